@@ -1,0 +1,278 @@
+#include "framework/navigator.h"
+
+#include <QUrlQuery>
+
+namespace framework {
+
+namespace {
+Navigator* g_instance = nullptr;
+
+QMap<QString, QString> queryPairs(const QString& query)
+{
+    QMap<QString, QString> pairs;
+    const QUrlQuery parsed(query);
+    for (const auto& [key, value] : parsed.queryItems(QUrl::FullyDecoded)) {
+        pairs.insert(key, value);
+    }
+    return pairs;
+}
+} // namespace
+
+Transition RoutePage::effectiveTransition() const
+{
+    if (fullscreenDialog && (!transition || *transition == Transition::Slide)) {
+        return Transition::FullscreenDialog;
+    }
+    return transition.value_or(Transition::Default);
+}
+
+QString withQuery(const QString& name, const QMap<QString, QString>& parameters)
+{
+    if (parameters.isEmpty()) {
+        return name;
+    }
+    QUrlQuery query;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        query.addQueryItem(it.key(), it.value());
+    }
+    return name + (name.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           query.toString(QUrl::FullyEncoded);
+}
+
+Navigator::Navigator(QList<RoutePage> routes, Registry& registry, QObject* parent)
+    : QObject(parent)
+    , m_routes(std::move(routes))
+    , m_registry(registry)
+    , m_view(new QStackedWidget)
+{
+    m_view->setObjectName(QStringLiteral("navigatorView"));
+}
+
+Navigator::~Navigator()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    while (!m_stack.empty()) {
+        auto route = std::move(m_stack.back());
+        m_stack.pop_back();
+        m_registry.routeRemoved(route->id);
+    }
+    if (m_view && !m_view->parent()) {
+        delete m_view.data();
+    }
+}
+
+Navigator* Navigator::instance() { return g_instance; }
+
+void Navigator::setInstance(Navigator* navigator) { g_instance = navigator; }
+
+const RoutePage* Navigator::findPage(const QString& name) const
+{
+    QString path = name.section(QLatin1Char('?'), 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& page : m_routes) {
+            if (page.name == path) {
+                return &page;
+            }
+        }
+        // One trailing "/" is tolerated.
+        if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+            path.chop(1);
+        } else {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+bool Navigator::routeNamed(const Route& route, const QString& name)
+{
+    return route.page && route.page->name == name;
+}
+
+QStringList Navigator::stackNames() const
+{
+    QStringList names;
+    for (const auto& route : m_stack) {
+        names.append(route->name);
+    }
+    return names;
+}
+
+std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arguments)
+{
+    const RoutePage* page = findPage(name);
+    if (!page) {
+        throw RouteError(QStringLiteral("no route named \"%1\"").arg(name).toStdString());
+    }
+    auto route = std::make_unique<Route>();
+    route->id = m_nextId++;
+    route->page = page;
+    route->name = name;
+    route->arguments = arguments;
+    const qsizetype question = name.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        route->parameters = queryPairs(name.mid(question + 1));
+    }
+
+    // The route exists before its binding runs: what the binding registers is linked to it.
+    const Registry::RouteId previous = m_registry.currentRoute();
+    m_registry.setCurrentRoute(route->id);
+    const Route* top = current();
+    m_stack.push_back(std::move(route)); // visible to the page factory as the current route
+    try {
+        if (page->binding) {
+            page->binding->dependencies();
+        }
+        QWidget* widget = page->page ? page->page() : new QWidget;
+        m_stack.back()->widget = widget;
+    } catch (...) {
+        auto failed = std::move(m_stack.back());
+        m_stack.pop_back();
+        Q_UNUSED(top)
+        m_registry.routeRemoved(failed->id);
+        m_registry.setCurrentRoute(previous);
+        throw;
+    }
+    auto built = std::move(m_stack.back());
+    m_stack.pop_back();
+    return built;
+}
+
+void Navigator::push(std::unique_ptr<Route> route)
+{
+    const Route* previous = current();
+    m_view->addWidget(route->widget);
+    m_stack.push_back(std::move(route));
+    showTop();
+    for (auto* observer : m_observers) {
+        observer->didPush(*m_stack.back(), previous);
+    }
+}
+
+void Navigator::dispose(std::unique_ptr<Route> route)
+{
+    m_registry.routeRemoved(route->id);
+    if (route->widget) {
+        m_view->removeWidget(route->widget);
+        route->widget->deleteLater();
+    }
+}
+
+void Navigator::showTop()
+{
+    if (const Route* top = current(); top && top->widget) {
+        m_view->setCurrentWidget(top->widget);
+    }
+    emit routeChanged();
+}
+
+void Navigator::open(const QString& name, const QVariant& arguments, const QMap<QString, QString>& parameters)
+{
+    if (current() && current()->name == name) {
+        return;
+    }
+    push(build(withQuery(name, parameters), arguments));
+}
+
+void Navigator::replace(const QString& name, const QVariant& arguments)
+{
+    if (current() && current()->name == name) {
+        return;
+    }
+    auto route = build(name, arguments);
+    std::unique_ptr<Route> old;
+    if (!m_stack.empty()) {
+        old = std::move(m_stack.back());
+        m_stack.pop_back();
+    }
+    m_view->addWidget(route->widget);
+    m_stack.push_back(std::move(route));
+    showTop();
+    for (auto* observer : m_observers) {
+        observer->didReplace(*m_stack.back(), old.get());
+    }
+    if (old) {
+        dispose(std::move(old));
+    }
+}
+
+void Navigator::popAndOpen(const QString& name, const QVariant& arguments)
+{
+    auto route = build(name, arguments);
+    back();
+    push(std::move(route));
+}
+
+void Navigator::clearAndOpen(const QString& name, const QVariant& arguments)
+{
+    openAndRemoveUntil(name, [](const Route&) { return false; }, arguments);
+}
+
+void Navigator::openAndRemoveUntil(const QString& name, const Predicate& keep, const QVariant& arguments)
+{
+    push(build(name, arguments));
+    // Remove below the new top, from just under it downwards, until a route is to be kept.
+    while (m_stack.size() > 1) {
+        auto below = m_stack.end() - 2;
+        if (keep(**below)) {
+            break;
+        }
+        auto removed = std::move(*below);
+        m_stack.erase(below);
+        const Route* under = m_stack.size() > 1 ? (m_stack.end() - 2)->get() : nullptr;
+        for (auto* observer : m_observers) {
+            observer->didRemove(*removed, under);
+        }
+        dispose(std::move(removed));
+    }
+}
+
+void Navigator::back()
+{
+    if (m_stack.empty()) {
+        return;
+    }
+    auto popped = std::move(m_stack.back());
+    m_stack.pop_back();
+    showTop();
+    for (auto* observer : m_observers) {
+        observer->didPop(*popped, current());
+    }
+    dispose(std::move(popped));
+}
+
+void Navigator::backUntil(const Predicate& stop)
+{
+    while (m_stack.size() > 1 && !stop(*m_stack.back())) {
+        back();
+    }
+}
+
+void Navigator::remove(Registry::RouteId id)
+{
+    for (auto it = m_stack.begin(); it != m_stack.end(); ++it) {
+        if ((*it)->id != id) {
+            continue;
+        }
+        const bool wasTop = (it + 1 == m_stack.end());
+        auto removed = std::move(*it);
+        m_stack.erase(it);
+        if (wasTop) {
+            showTop();
+        }
+        for (auto* observer : m_observers) {
+            observer->didRemove(*removed, current());
+        }
+        dispose(std::move(removed));
+        return;
+    }
+}
+
+void Navigator::removeObserver(NavigatorObserver* observer)
+{
+    std::erase(m_observers, observer);
+}
+
+} // namespace framework

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "framework/registry.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace framework {
+
+class RouteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Registers a page's controllers before the page is built; runs once per pushed route.
+class Binding {
+public:
+    virtual ~Binding() = default;
+    virtual void dependencies() = 0;
+};
+
+// A binding written as a function.
+class BindingFn : public Binding {
+public:
+    explicit BindingFn(std::function<void()> dependencies)
+        : m_dependencies(std::move(dependencies))
+    {
+    }
+    void dependencies() override { m_dependencies(); }
+
+private:
+    std::function<void()> m_dependencies;
+};
+
+enum class Transition { Slide, FullscreenDialog, None, Cupertino, Default };
+
+// One entry of a route table.
+struct RoutePage {
+    QString name;
+    std::function<QWidget*()> page;
+    std::shared_ptr<Binding> binding;
+    std::optional<Transition> transition;
+    std::optional<int> durationMs;
+    bool easeInSine = false;
+    bool dragBack = false;
+    bool fullscreenDialog = false;
+
+    // The transition that is actually run: a full-screen dialog rises from the bottom whatever else is named.
+    Transition effectiveTransition() const;
+};
+
+// A route on the stack.
+struct Route {
+    Registry::RouteId id = 0;
+    const RoutePage* page = nullptr;
+    QString name;     // the full name it was opened with, query included
+    QVariant arguments;
+    QMap<QString, QString> parameters;
+    QPointer<QWidget> widget;
+};
+
+class NavigatorObserver {
+public:
+    virtual ~NavigatorObserver() = default;
+    virtual void didPush(const Route& /*route*/, const Route* /*previous*/) {}
+    virtual void didPop(const Route& /*route*/, const Route* /*previous*/) {}
+    virtual void didRemove(const Route& /*route*/, const Route* /*previous*/) {}
+    virtual void didReplace(const Route& /*route*/, const Route* /*old*/) {}
+};
+
+// Named routes over a page stack. Pushing a route tells the registry it is the route created last, runs its
+// binding, then builds its page; a route that leaves the stack has its linked controllers deleted.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    using Predicate = std::function<bool(const Route&)>;
+
+    explicit Navigator(QList<RoutePage> routes, Registry& registry = Registry::instance(), QObject* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator the app's pages use.
+    static Navigator* instance();
+    static void setInstance(Navigator* navigator);
+
+    // The widget that shows the top page.
+    QStackedWidget* view() const { return m_view; }
+
+    // Pushes the route unless name equals the full name of the top route (checked before parameters are
+    // appended as a query). Throws RouteError for a name that matches no route.
+    void open(const QString& name, const QVariant& arguments = {}, const QMap<QString, QString>& parameters = {});
+    // The named route takes the top route's place, unless it is the top route's name.
+    void replace(const QString& name, const QVariant& arguments = {});
+    void popAndOpen(const QString& name, const QVariant& arguments = {});
+    void clearAndOpen(const QString& name, const QVariant& arguments = {});
+    void openAndRemoveUntil(const QString& name, const Predicate& keep, const QVariant& arguments = {});
+    void back();
+    void backUntil(const Predicate& stop);
+    // Removes one route wherever it is on the stack.
+    void remove(Registry::RouteId route);
+
+    const Route* current() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
+    QString currentName() const { return current() ? current()->name : QString(); }
+    QVariant arguments() const { return current() ? current()->arguments : QVariant(); }
+    QMap<QString, QString> parameters() const { return current() ? current()->parameters : QMap<QString, QString>(); }
+    QStringList stackNames() const;
+    int depth() const { return static_cast<int>(m_stack.size()); }
+    const RoutePage* findPage(const QString& name) const;
+
+    void addObserver(NavigatorObserver* observer) { m_observers.push_back(observer); }
+    void removeObserver(NavigatorObserver* observer);
+
+    static bool routeNamed(const Route& route, const QString& name);
+
+signals:
+    void routeChanged();
+
+private:
+    std::unique_ptr<Route> build(const QString& name, const QVariant& arguments);
+    void push(std::unique_ptr<Route> route);
+    void dispose(std::unique_ptr<Route> route);
+    void showTop();
+
+    QList<RoutePage> m_routes;
+    Registry& m_registry;
+    QPointer<QStackedWidget> m_view;
+    std::vector<std::unique_ptr<Route>> m_stack;
+    std::vector<NavigatorObserver*> m_observers;
+    Registry::RouteId m_nextId = 1;
+};
+
+// The name with the parameters appended as a query ("/a?x=1&y=2").
+QString withQuery(const QString& name, const QMap<QString, QString>& parameters);
+
+} // namespace framework

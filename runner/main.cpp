@@ -1,0 +1,39 @@
+#include "engine/engine.h"
+#include "platform/process.h"
+#include "runner/arguments.h"
+#include "runner/host_window.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    platform::setUpConsole();
+    platform::initializeCom();
+
+    // The app code receives the arguments unchanged; Qt is given none of them to interpret.
+    const QStringList arguments = runner::commandLineArguments(argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Murvel"));
+    QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));
+
+    engine::Project project = engine::Project::forProgramFolder(QCoreApplication::applicationDirPath());
+    project.entrypointArguments = arguments;
+
+    int exitCode = 0;
+    {
+        runner::HostWindow window(project);
+        if (!window.Create(QStringLiteral("tovu"), {10, 10}, {1900, 900})) {
+            std::fprintf(stderr, "Murvel cannot start: %s\n", qPrintable(window.error()));
+            exitCode = 1;
+        } else {
+            window.SetQuitWhenDestroyed(true);
+            application.exec();
+        }
+    }
+    platform::uninitializeCom();
+    return exitCode;
+}
