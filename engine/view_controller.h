@@ -22,8 +22,8 @@ public:
     const QString& error() const { return m_error; }
 
 private:
+    QString m_error; // before m_engine: creating the engine writes it
     std::unique_ptr<Engine> m_engine;
-    QString m_error;
 };
 
 } // namespace engine

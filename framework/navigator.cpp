@@ -104,7 +104,7 @@ std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arg
 {
     const RoutePage* page = findPage(name);
     if (!page) {
-        throw RouteError(QStringLiteral("no route named \"%1\"").arg(name).toStdString());
+        throw RouteError(QStringLiteral("no route named \"%1\"").arg(name));
     }
     auto route = std::make_unique<Route>();
     route->id = m_nextId++;
@@ -119,7 +119,6 @@ std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arg
     // The route exists before its binding runs: what the binding registers is linked to it.
     const Registry::RouteId previous = m_registry.currentRoute();
     m_registry.setCurrentRoute(route->id);
-    const Route* top = current();
     m_stack.push_back(std::move(route)); // visible to the page factory as the current route
     try {
         if (page->binding) {
@@ -130,7 +129,6 @@ std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arg
     } catch (...) {
         auto failed = std::move(m_stack.back());
         m_stack.pop_back();
-        Q_UNUSED(top)
         m_registry.routeRemoved(failed->id);
         m_registry.setCurrentRoute(previous);
         throw;

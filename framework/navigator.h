@@ -20,7 +20,10 @@ namespace framework {
 
 class RouteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RouteError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // Registers a page's controllers before the page is built; runs once per pushed route.

@@ -15,7 +15,10 @@ namespace framework {
 
 class RegistryError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RegistryError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // Process-wide registry of controllers and services by type and tag.

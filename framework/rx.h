@@ -142,10 +142,10 @@ public:
 };
 
 // Runs watcher on every change of the observable for as long as owner lives.
-template <typename T>
-QMetaObject::Connection ever(const Rx<T>& observable, const QObject* owner, std::function<void(const T&)> watcher)
+template <typename T, typename F>
+QMetaObject::Connection ever(const Rx<T>& observable, const QObject* owner, F&& watcher)
 {
-    return observable.listen(owner, std::move(watcher));
+    return observable.listen(owner, std::function<void(const T&)>(std::forward<F>(watcher)));
 }
 
 } // namespace framework

@@ -1,0 +1,143 @@
+#include "framework/navigator.h"
+#include "tests/support/test_support.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using framework::Navigator;
+using framework::Route;
+using framework::RoutePage;
+
+namespace {
+
+class Recorder : public framework::NavigatorObserver {
+public:
+    void didPush(const Route& route, const Route* previous) override { log("push", route, previous); }
+    void didPop(const Route& route, const Route* previous) override { log("pop", route, previous); }
+    void didRemove(const Route& route, const Route* previous) override { log("remove", route, previous); }
+    void didReplace(const Route& route, const Route* old) override { log("replace", route, old); }
+
+    QStringList events;
+
+private:
+    void log(const char* kind, const Route& route, const Route* other)
+    {
+        events.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(kind), route.name, other ? other->name : "-"));
+    }
+};
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QList<RoutePage> routes;
+        for (const char* name : {"/splash", "/chat-new", "/chat-new-two", "/passwordLockInput", "/pcmain", "/x"}) {
+            routes.append({QString::fromLatin1(name), [name] { return new QLabel(QString::fromLatin1(name)); }});
+        }
+        navigator = std::make_unique<Navigator>(routes);
+        navigator->addObserver(&recorder);
+        navigator->open(QStringLiteral("/splash"));
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        framework::Registry::instance().clear();
+        testing_support::spin();
+    }
+
+    std::unique_ptr<Navigator> navigator;
+    Recorder recorder;
+};
+
+TEST_F(NavigatorTest, DuplicateOpenIsComparedWithTheFullNameBeforeParametersAreAppended)
+{
+    const QMap<QString, QString> id{{QStringLiteral("id"), QStringLiteral("7")}};
+    navigator->open(QStringLiteral("/chat-new"));
+    navigator->open(QStringLiteral("/chat-new"));
+    EXPECT_EQ(navigator->depth(), 2);
+    // The bare name equals the top's full name, whatever parameters come with it.
+    navigator->open(QStringLiteral("/chat-new"), {}, id);
+    EXPECT_EQ(navigator->depth(), 2);
+
+    navigator->open(QStringLiteral("/x"));
+    navigator->open(QStringLiteral("/chat-new"), {}, id);
+    EXPECT_EQ(navigator->currentName(), QStringLiteral("/chat-new?id=7"));
+    EXPECT_EQ(navigator->parameters().value(QStringLiteral("id")), QStringLiteral("7"));
+    // A route opened with parameters never equals a bare name, so both of these push.
+    navigator->open(QStringLiteral("/chat-new"), {}, id);
+    EXPECT_EQ(navigator->depth(), 5);
+    navigator->open(QStringLiteral("/chat-new"));
+    EXPECT_EQ(navigator->depth(), 6);
+}
+
+TEST_F(NavigatorTest, NamesAreMatchedWholeAndQueriesBecomeParameters)
+{
+    navigator->open(QStringLiteral("/chat-new-two"));
+    EXPECT_EQ(navigator->current()->page->name, QStringLiteral("/chat-new-two"));
+
+    navigator->open(QStringLiteral("/passwordLockInput?tag=x"));
+    EXPECT_EQ(navigator->parameters().value(QStringLiteral("tag")), QStringLiteral("x"));
+    navigator->open(QStringLiteral("/passwordLockInput"));
+    EXPECT_FALSE(navigator->parameters().contains(QStringLiteral("tag")));
+
+    navigator->open(QStringLiteral("/pcmain/"), QVariant(5));
+    EXPECT_EQ(navigator->current()->page->name, QStringLiteral("/pcmain")) << "one trailing slash is tolerated";
+    EXPECT_EQ(navigator->arguments().toInt(), 5);
+}
+
+TEST_F(NavigatorTest, UnknownNameFailsAndLeavesTheStackAsItWas)
+{
+    const QStringList before = navigator->stackNames();
+    EXPECT_THROW(navigator->open(QStringLiteral("/chat")), framework::RouteError);
+    EXPECT_THROW(navigator->open(QStringLiteral("/CHAT-NEW")), framework::RouteError);
+    EXPECT_EQ(navigator->stackNames(), before);
+}
+
+TEST_F(NavigatorTest, FailingPageLeavesTheStackAsItWas)
+{
+    QList<RoutePage> routes{{QStringLiteral("/ok"), nullptr},
+                            {QStringLiteral("/broken"), []() -> QWidget* { throw std::runtime_error("no controller"); }}};
+    Navigator local(routes);
+    local.open(QStringLiteral("/ok"));
+    EXPECT_THROW(local.open(QStringLiteral("/broken")), std::runtime_error);
+    EXPECT_EQ(local.stackNames(), QStringList{"/ok"});
+}
+
+TEST_F(NavigatorTest, StackOperations)
+{
+    navigator->open(QStringLiteral("/chat-new"));
+    navigator->replace(QStringLiteral("/chat-new"));
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/chat-new"})) << "replace by the same name";
+
+    navigator->replace(QStringLiteral("/x"));
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/x"}));
+
+    navigator->popAndOpen(QStringLiteral("/x"));
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/x"})) << "pop-and-open has no duplicate check";
+
+    navigator->open(QStringLiteral("/chat-new"));
+    navigator->open(QStringLiteral("/chat-new-two"));
+    navigator->backUntil([](const Route& route) { return Navigator::routeNamed(route, "/x"); });
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/x"}));
+
+    navigator->open(QStringLiteral("/chat-new"));
+    navigator->openAndRemoveUntil(QStringLiteral("/pcmain"),
+                                  [](const Route& route) { return Navigator::routeNamed(route, "/splash"); });
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/pcmain"}));
+
+    navigator->clearAndOpen(QStringLiteral("/chat-new"));
+    EXPECT_EQ(navigator->stackNames(), QStringList{"/chat-new"});
+    EXPECT_EQ(qobject_cast<QLabel*>(navigator->view()->currentWidget())->text(), QStringLiteral("/chat-new"));
+}
+
+TEST_F(NavigatorTest, ObserversSeeEveryChangeWithTheRouteBelow)
+{
+    recorder.events.clear();
+    navigator->open(QStringLiteral("/chat-new"));
+    navigator->back();
+    navigator->replace(QStringLiteral("/x"));
+    EXPECT_EQ(recorder.events, (QStringList{"push /chat-new /splash", "pop /chat-new /splash", "replace /x /splash"}));
+}
+
+} // namespace
