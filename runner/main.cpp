@@ -1,9 +1,8 @@
 #include "engine/engine.h"
 #include "platform/process.h"
 #include "runner/arguments.h"
+#include "runner/host_application.h"
 #include "runner/host_window.h"
-
-#include <QApplication>
 
 #include <cstdio>
 
@@ -16,7 +15,7 @@ int main(int argc, char** argv)
     const QStringList arguments = runner::commandLineArguments(argc, argv);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    runner::HostApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Murvel"));
     QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));
 

@@ -1,6 +1,7 @@
 #include "runner/plugin_registrant.h"
 
 #include "platform/unavailable_plugin.h"
+#include "platform/window_manager.h"
 #include "plugins/picture_clip/picture_clip_plugin.h"
 
 #include <cstring>
@@ -45,6 +46,8 @@ void RegisterPlugins(engine::Engine& engine)
             platform::registerInertPlugin(registrar);
         } else if (std::strcmp(entry.channel, picture_clip::kChannelName) == 0) {
             PictureClipPluginCApiRegisterWithRegistrar(engine::toHandle(registrar));
+        } else if (std::strcmp(entry.channel, "window_manager") == 0) {
+            platform::registerWindowManagerPlugin(registrar);
         } else {
             platform::registerUnavailablePlugin(registrar, QString::fromLatin1(entry.channel));
         }

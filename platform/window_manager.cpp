@@ -1,0 +1,209 @@
+#include "platform/window_manager.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace platform {
+
+WindowManager::WindowManager(QWidget* anyWidgetOfTheWindow)
+    : m_anchor(anyWidgetOfTheWindow)
+{
+    attach();
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+}
+
+void WindowManager::attach()
+{
+    QWidget* top = m_anchor ? m_anchor->window() : nullptr;
+    if (top == m_window) {
+        return;
+    }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = top;
+    if (m_window) {
+        m_window->installEventFilter(this);
+    }
+}
+
+QWidget* WindowManager::window() const { return m_window; }
+
+void WindowManager::waitUntilReadyToShow(std::function<void()> callback)
+{
+    // The host window exists by the time the app runs; the next turn lets it finish its own set-up.
+    QTimer::singleShot(0, this, [this, callback = std::move(callback)] {
+        attach();
+        callback();
+    });
+}
+
+void WindowManager::setTitleBarStyle(const QString& style, bool windowButtonVisibility)
+{
+    attach();
+    if (!m_window) {
+        return;
+    }
+    const bool hidden = style == QLatin1String("hidden");
+    m_window->setWindowFlag(Qt::FramelessWindowHint, hidden);
+    m_window->setWindowFlag(Qt::WindowMinMaxButtonsHint, windowButtonVisibility);
+    m_window->setWindowFlag(Qt::WindowCloseButtonHint, windowButtonVisibility);
+}
+
+void WindowManager::setMinimumSize(const QSize& size)
+{
+    attach();
+    if (m_window) {
+        m_window->setMinimumSize(size);
+    }
+}
+
+void WindowManager::setSize(const QSize& size)
+{
+    attach();
+    if (m_window) {
+        m_window->resize(size);
+    }
+}
+
+void WindowManager::center()
+{
+    attach();
+    if (!m_window) {
+        return;
+    }
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    QRect frame = m_window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    m_window->move(frame.topLeft());
+}
+
+void WindowManager::show()
+{
+    attach();
+    if (m_window) {
+        m_window->show();
+    }
+}
+
+void WindowManager::hide()
+{
+    if (m_window) {
+        m_window->hide();
+    }
+}
+
+void WindowManager::setResizable(bool resizable)
+{
+    attach();
+    if (!m_window) {
+        return;
+    }
+    if (resizable) {
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        m_window->setFixedSize(m_window->size());
+    }
+}
+
+void WindowManager::setTitle(const QString& title)
+{
+    attach();
+    if (m_window) {
+        m_window->setWindowTitle(title);
+    }
+}
+
+void WindowManager::minimize()
+{
+    if (m_window) {
+        m_window->showMinimized();
+    }
+}
+
+void WindowManager::restore()
+{
+    if (m_window) {
+        m_window->showNormal();
+    }
+}
+
+void WindowManager::focus()
+{
+    if (m_window) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+void WindowManager::destroy()
+{
+    if (m_window) {
+        const bool prevent = std::exchange(m_preventClose, false);
+        m_window->close();
+        m_preventClose = prevent;
+    }
+}
+
+bool WindowManager::isMaximized() const { return m_window && m_window->isMaximized(); }
+
+bool WindowManager::isMinimized() const { return m_window && m_window->isMinimized(); }
+
+bool WindowManager::isVisible() const { return m_window && m_window->isVisible(); }
+
+void WindowManager::setPreventClose(bool prevent) { m_preventClose = prevent; }
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Close:
+        if (m_preventClose) {
+            event->ignore();
+            emit windowEvent(QStringLiteral("close"));
+            return true;
+        }
+        break;
+    case QEvent::WindowStateChange: {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
+        if (m_window->isMinimized() && !wasMinimized) {
+            emit windowEvent(QStringLiteral("minimize"));
+        } else if (!m_window->isMinimized() && wasMinimized) {
+            emit windowEvent(QStringLiteral("restore"));
+        }
+        break;
+    }
+    case QEvent::WindowActivate:
+        emit windowEvent(QStringLiteral("focus"));
+        break;
+    case QEvent::WindowDeactivate:
+        emit windowEvent(QStringLiteral("blur"));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void registerWindowManagerPlugin(engine::PluginRegistrar& registrar)
+{
+    auto plugin = std::make_unique<WindowManager>(registrar.view());
+    registrar.addPlugin(std::move(plugin));
+}
+
+} // namespace platform

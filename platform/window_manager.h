@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/plugin_registrar.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+namespace platform {
+
+// The main window's manager: size, position, title, visibility and close interception, with the window's
+// events reported to listeners by name ("close", "minimize", "restore", "focus", "blur").
+class WindowManager : public QObject, public engine::Plugin {
+    Q_OBJECT
+public:
+    // Manages the top-level window of the given widget (the engine's view, once it is in its window).
+    explicit WindowManager(QWidget* anyWidgetOfTheWindow);
+    ~WindowManager() override;
+
+    QWidget* window() const;
+
+    // Runs the callback once the window can be shown: the app has content and the window exists.
+    void waitUntilReadyToShow(std::function<void()> callback);
+    void setTitleBarStyle(const QString& style, bool windowButtonVisibility = true);
+    void setMinimumSize(const QSize& size);
+    void setSize(const QSize& size);
+    void center();
+    void show();
+    void hide();
+    void setResizable(bool resizable);
+    void setTitle(const QString& title);
+    void minimize();
+    void restore();
+    void focus();
+    void destroy();
+    bool isMaximized() const;
+    bool isMinimized() const;
+    bool isVisible() const;
+    // While set, the close button only reports "close" and the window stays.
+    void setPreventClose(bool prevent);
+    bool isPreventClose() const { return m_preventClose; }
+
+signals:
+    void windowEvent(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attach();
+
+    QPointer<QWidget> m_anchor;
+    QPointer<QWidget> m_window;
+    bool m_preventClose = false;
+};
+
+void registerWindowManagerPlugin(engine::PluginRegistrar& registrar);
+
+} // namespace platform
