@@ -1,11 +1,22 @@
 #include "app/service/file_utils.h"
 
-#include <QDebug>
+#include "app/service/document_store_manager.h"
+#include "app/service/log_report_utils.h"
+#include "app/service/redaction.h"
+#include "app/shell/console_log.h"
 
 namespace app {
 
-// First form: the text goes to the console until the log store and its upload exist.
-void FileUtils::writeToLogFile(const QString& text) { qInfo().noquote() << text; }
+void FileUtils::writeToLogFile(const QString& text)
+{
+    if (text.contains(QLatin1String("PCLive")) || text.contains(QLatin1String("input_status"))) {
+        return;
+    }
+    const QString safe = redactText(text);
+    LogUtil::d(safe);
+    const LogEntry entry = DocumentStoreManager::instance().addLog(safe);
+    LogReportUtils::instance().writeToLogFile(entry);
+}
 
 void FileUtils::saveErrorIMLog(const QString& error, const QString& stackTrace)
 {
@@ -18,6 +29,6 @@ void FileUtils::saveOnErrorDetailLog(const QString& details)
     writeToLogFile(QStringLiteral("IMErrorDetail:") + details + QStringLiteral(" \n"));
 }
 
-void FileUtils::clearReportLogFile() {}
+void FileUtils::clearReportLogFile() { DocumentStoreManager::instance().deleteLog(); }
 
 } // namespace app

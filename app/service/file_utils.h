@@ -4,12 +4,15 @@
 
 namespace app {
 
-// The application log's one entry point. Texts never carry tokens, passwords, lock codes or PINs.
-class FileUtils {
+// The application log's one entry point: every text is kept in the log store (the newest 1000 entries)
+// and reported to the API (batches of 10, error details at once). Values of secret keys are masked on the
+// way in; callers still leave tokens, passwords, lock codes and PINs out of what they write.
+class FileUtils final {
 public:
-    // Keeps the text in the log store and reports it; callers do not wait for it.
+    // Presence and typing notices ("PCLive", "input_status") are dropped before any work.
     static void writeToLogFile(const QString& text);
     static void saveErrorIMLog(const QString& error, const QString& stackTrace);
+    // Logged with the prefix "IMErrorDetail:", which sends it at once.
     static void saveOnErrorDetailLog(const QString& details);
     static void clearReportLogFile();
 };

@@ -1,0 +1,79 @@
+#include "app/service/app_file_utils.h"
+
+#include "app/service/redaction.h"
+#include "app/shell/console_log.h"
+#include "app/shell/lifecycle_timer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+QString& cachePathOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString AppFileUtils::getLocalCachePath()
+{
+    if (!cachePathOverride().isEmpty()) {
+        return cachePathOverride();
+    }
+#ifdef _WIN32
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+#endif
+}
+
+void AppFileUtils::setLocalCachePath(const QString& path) { cachePathOverride() = path; }
+
+QString AppFileUtils::versionLogFileName(const QDate& date)
+{
+    return QStringLiteral("version_log_") + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+QString AppFileUtils::versionLogLine(const QDateTime& time, const QString& text)
+{
+    const int hour = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
+    return time.toString(QStringLiteral("yyyy-MM-dd-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) +
+           time.toString(QStringLiteral(":mm")) + QLatin1Char(' ') + text;
+}
+
+void AppFileUtils::writeVersionLogToFile(const QString& text)
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(appScheduler().nowMs());
+    writeLogToFile(versionLogLine(now, text), versionLogFileName(now.date()));
+}
+
+void AppFileUtils::writeLogToFile(const QString& line, const QString& fileName)
+{
+    if (line.isEmpty()) {
+        return;
+    }
+    const QString base = getLocalCachePath();
+    if (base.isEmpty()) {
+        ConsoleLog::write(QStringLiteral("缓存目录获取失败"), true);
+        return;
+    }
+    const QString folder = base + QStringLiteral("/Log");
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("cannot create the log folder");
+    }
+    // Only a plain name is taken: the file stays inside the folder.
+    const QString name = QFileInfo(fileName).fileName();
+    QFile file(folder + QLatin1Char('/') + name);
+    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw std::runtime_error("cannot write the version log");
+    }
+    file.write((redactText(line) + QLatin1Char('\n')).toUtf8());
+}
+
+} // namespace app
