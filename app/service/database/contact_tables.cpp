@@ -1,0 +1,180 @@
+// The contact tables: friends and groups, read back page by page at start.
+#include "app/service/database/database_tool.h"
+
+#include "app/service/database/sql_names.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace app {
+
+namespace {
+
+const TableFields* contactFields(const QString& table)
+{
+    if (table == QLatin1String(FriendRow::tableName)) {
+        return &FriendRow::tableFields();
+    }
+    if (table == QLatin1String(GroupRow::tableName)) {
+        return &GroupRow::tableFields();
+    }
+    return nullptr;
+}
+
+// A group's join password is not kept on disk: the group record from the server carries it.
+bool isStoredColumn(const QString& table, const std::string& column)
+{
+    return !(table == QLatin1String(GroupRow::tableName) && column == "groupPwd");
+}
+
+// The part of a row map that the table stores, in the map's order.
+Row storedRow(const QString& table, const TableFields& fields, const Row& row)
+{
+    Row stored = Row::object();
+    if (!row.is_object()) {
+        return stored;
+    }
+    for (const auto& [key, value] : row.items()) {
+        if (hasField(fields, key) && isStoredColumn(table, key)) {
+            stored[key] = value;
+        }
+    }
+    return stored;
+}
+
+QString whereText(const KeyCondition& where)
+{
+    return QString::fromStdString(where.column) + QStringLiteral(" = ") + QString::fromStdString(valueText(where.value));
+}
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+} // namespace
+
+QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row)
+{
+    const TableFields* fields = contactFields(table);
+    auto* db = live();
+    if (!fields) {
+        refuseTable(table);
+        co_return false;
+    }
+    if (!db) {
+        co_return false;
+    }
+    const Row stored = storedRow(table, *fields, row);
+    try {
+        std::string names;
+        std::string marks;
+        for (const auto& [key, value] : stored.items()) {
+            names += (names.empty() ? "" : ",") + quoteIdentifier(key);
+            marks += marks.empty() ? "?" : ",?";
+        }
+        if (names.empty()) {
+            throw DatabaseError("the row has no column of the table");
+        }
+        SQLite::Statement insert(*db, "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
+                                          ") VALUES (" + marks + ")");
+        int index = 1;
+        for (const auto& [key, value] : stored.items()) {
+            bindValue(insert, index++, value);
+        }
+        co_return insert.exec() > 0;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + errorText(error) + QStringLiteral("数据:") +
+            QString::fromStdString(stored.dump()));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where)
+{
+    const TableFields* fields = contactFields(table);
+    if (!fields) {
+        refuseTable(table);
+        co_return false;
+    }
+    log(QStringLiteral("表") + table + QStringLiteral(" 更新"));
+    auto* db = live();
+    if (!db) {
+        co_return false;
+    }
+    try {
+        if (!hasField(*fields, where.column)) {
+            throw DatabaseError("no such key column");
+        }
+        const Row stored = storedRow(table, *fields, row);
+        std::string assignments;
+        for (const auto& [key, value] : stored.items()) {
+            assignments += (assignments.empty() ? "" : ",") + quoteIdentifier(key) + " = ?";
+        }
+        if (assignments.empty()) {
+            throw DatabaseError("the row has no column of the table");
+        }
+        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE " +
+                                             quoteIdentifier(where.column) + " = ?");
+        int index = 1;
+        for (const auto& [key, value] : stored.items()) {
+            bindValue(statement, index++, value);
+        }
+        bindValue(statement, index, where.value);
+        co_return statement.exec() > 0;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + errorText(error) + QStringLiteral("where:") +
+            whereText(where));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where)
+{
+    const TableFields* fields = contactFields(table);
+    if (!fields) {
+        refuseTable(table);
+        co_return false;
+    }
+    auto* db = live();
+    if (!db) {
+        co_return false;
+    }
+    try {
+        if (!hasField(*fields, where.column)) {
+            throw DatabaseError("no such key column");
+        }
+        SQLite::Statement statement(*db, "DELETE FROM " + quoteIdentifier(table) + " WHERE " +
+                                             quoteIdentifier(where.column) + " = ?");
+        bindValue(statement, 1, where.value);
+        co_return statement.exec() > 0;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + errorText(error) + QStringLiteral("where:") +
+            whereText(where));
+        co_return false;
+    }
+}
+
+QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset)
+{
+    if (!contactFields(table)) {
+        refuseTable(table);
+        co_return Rows{};
+    }
+    ensureOpen();
+    auto& db = requireOpen();
+    // The key breaks ties, so that rows of equal activity neither repeat nor go missing across pages.
+    const std::string key = table == QLatin1String(FriendRow::tableName) ? FriendRow::keyColumn : GroupRow::keyColumn;
+    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY latestTimeToken DESC, " +
+                                    quoteIdentifier(key) + " LIMIT ? OFFSET ?");
+    query.bind(1, kContactPageSize);
+    query.bind(2, offset);
+    co_return readRows(query);
+}
+
+QCoro::Task<int> DataBaseTool::getTableCount()
+{
+    ensureOpen();
+    auto& db = requireOpen();
+    SQLite::Statement query(db, "SELECT COUNT(*) FROM " + quoteIdentifier(std::string(FriendRow::tableName)));
+    co_return query.executeStep() ? query.getColumn(0).getInt() : 0;
+}
+
+} // namespace app
