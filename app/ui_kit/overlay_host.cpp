@@ -89,6 +89,7 @@ public:
     {
         clear();
         m_content = content;
+        m_ownMaximumWidth.reset();
         m_alignment = alignment;
         content->setParent(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -115,7 +116,11 @@ public:
         if (!m_content) {
             return;
         }
-        const int maxWidth = std::max(1, width() - 2 * kToastSideMargin);
+        // A toast with a fixed size keeps it; others may not come closer than the margin to the edges.
+        if (!m_ownMaximumWidth) {
+            m_ownMaximumWidth = m_content->maximumWidth();
+        }
+        const int maxWidth = std::max(1, std::min(*m_ownMaximumWidth, width() - 2 * kToastSideMargin));
         m_content->setMaximumWidth(maxWidth);
         const QSize size = contentSize(m_content, maxWidth);
         m_content->setGeometry(QRect(alignedPosition(this->size(), size, m_alignment, kToastSideMargin,
@@ -125,6 +130,7 @@ public:
 
 private:
     QPointer<QWidget> m_content;
+    std::optional<int> m_ownMaximumWidth;
     Qt::Alignment m_alignment = Qt::AlignCenter;
 };
 
@@ -431,7 +437,7 @@ void OverlayHost::layoutAll()
     }
     if (m_toastLayer) {
         m_toastLayer->setGeometry(m_window->rect());
-        static_cast<ToastLayer*>(m_toastLayer.data())->place();
+        m_toastLayer->place();
     }
 }
 

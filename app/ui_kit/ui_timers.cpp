@@ -8,6 +8,7 @@ namespace app {
 namespace {
 
 UiTimers* g_installed = nullptr;
+UiTimers::TimerId g_nextId = 1;
 
 } // namespace
 
@@ -31,7 +32,7 @@ QtUiTimers::~QtUiTimers() = default;
 
 UiTimers::TimerId QtUiTimers::start(int delayMs, std::function<void()> callback, const QObject* context)
 {
-    const TimerId id = m_next++;
+    const TimerId id = g_nextId++;
     auto* timer = new QTimer(m_owner.get());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
@@ -72,7 +73,7 @@ ManualUiTimers::ManualUiTimers(qint64 startMs)
 
 UiTimers::TimerId ManualUiTimers::start(int delayMs, std::function<void()> callback, const QObject* context)
 {
-    const TimerId id = m_next++;
+    const TimerId id = g_nextId++;
     m_pending.emplace(id, Entry{m_now + std::max(0, delayMs), std::move(callback), context, context != nullptr});
     return id;
 }

@@ -16,6 +16,7 @@ namespace app {
 // by hand, so nothing sleeps through a 300 ms interval or a toast's seconds.
 class UiTimers {
 public:
+    // Unique across every instance, so cancelling an id that another instance handed out does nothing.
     using TimerId = std::uint64_t;
 
     virtual ~UiTimers() = default;
@@ -45,7 +46,6 @@ public:
 private:
     std::unique_ptr<QObject> m_owner;
     std::map<TimerId, QPointer<QTimer>> m_timers;
-    TimerId m_next = 1;
 };
 
 // Time that moves only when told: advance() fires every due timer in due order, each at its own moment
@@ -69,7 +69,6 @@ private:
     };
     std::map<TimerId, Entry> m_pending;
     qint64 m_now;
-    TimerId m_next = 1;
 };
 
 // Installs timers for one scope (a test) and restores the previous ones after.
