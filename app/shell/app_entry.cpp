@@ -1,21 +1,14 @@
+#include "app/shell/root_app.h"
+#include "app/shell/startup.h"
 #include "engine/engine.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "framework/task.h"
 
 // The app code's entry point: the engine calls it once, with the program's arguments in its project.
 extern "C" Q_DECL_EXPORT void MurvelAppMain(engine::Engine* engine)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("firstPage"));
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(QStringLiteral("Murvel"), page);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(32);
-    title->setFont(font);
-    layout->addWidget(title);
-    engine->setRootWidget(page);
+    auto& services = app::startupServices();
+    if (!services.runRootApp) {
+        services.runRootApp = [engine] { app::runRootApp(engine); };
+    }
+    framework::startTask(app::appMain(engine, engine->project().entrypointArguments), QStringLiteral("main"));
 }

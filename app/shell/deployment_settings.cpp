@@ -1,0 +1,86 @@
+#include "app/shell/deployment_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace app {
+
+namespace {
+struct Field {
+    const char* key;
+    QString DeploymentSettings::*member;
+};
+
+const Field kFields[] = {
+    {"api_host", &DeploymentSettings::apiHost},
+    {"web_service_host", &DeploymentSettings::webServiceHost},
+    {"realtime_subscribe_key", &DeploymentSettings::realtimeSubscribeKey},
+    {"realtime_publish_key", &DeploymentSettings::realtimePublishKey},
+    {"realtime_cipher_key", &DeploymentSettings::realtimeCipherKey},
+    {"realtime_origin", &DeploymentSettings::realtimeOrigin},
+    {"rtc_app_id", &DeploymentSettings::rtcAppId},
+};
+
+std::optional<DeploymentSettings>& overridden()
+{
+    static std::optional<DeploymentSettings> settings;
+    return settings;
+}
+} // namespace
+
+DeploymentSettings DeploymentSettings::builtIn()
+{
+    DeploymentSettings settings;
+    // Production hosts are supplied by the deployment; the keys have no built-in value at all.
+    settings.apiHost = QStringLiteral("api.murvel.app");
+    settings.webServiceHost = QStringLiteral("web.murvel.app");
+    settings.realtimeOrigin = QStringLiteral("rt.murvel.app");
+    return settings;
+}
+
+DeploymentSettings DeploymentSettings::load(const QString& settingsFile, const QProcessEnvironment& environment)
+{
+    DeploymentSettings settings = builtIn();
+    QFile file(settingsFile);
+    if (!settingsFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+        if (json.is_object()) {
+            for (const Field& field : kFields) {
+                const auto it = json.find(field.key);
+                if (it != json.end() && it->is_string()) {
+                    settings.*field.member = QString::fromStdString(it->get<std::string>());
+                }
+            }
+        }
+    }
+    for (const Field& field : kFields) {
+        const QString name = QStringLiteral("MURVEL_") + QString::fromLatin1(field.key).toUpper();
+        if (environment.contains(name)) {
+            settings.*field.member = environment.value(name);
+        }
+    }
+    return settings;
+}
+
+const DeploymentSettings& DeploymentSettings::current()
+{
+    if (!overridden()) {
+        overridden() = load(defaultSettingsFile(), QProcessEnvironment::systemEnvironment());
+    }
+    return *overridden();
+}
+
+void DeploymentSettings::setCurrent(DeploymentSettings settings) { overridden() = std::move(settings); }
+
+QString DeploymentSettings::defaultSettingsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("deployment.json"));
+}
+
+} // namespace app

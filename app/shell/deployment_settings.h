@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace app {
+
+// Values that differ between deployments: service hosts, the real-time keyset and origin, the RTC app id.
+// One source for all of them: built-in defaults, then a settings file, then the environment (development).
+// Nothing else in the code names these values.
+struct DeploymentSettings {
+    QString apiHost;
+    QString webServiceHost;
+    QString realtimeSubscribeKey;
+    QString realtimePublishKey;
+    QString realtimeCipherKey;
+    QString realtimeOrigin;
+    QString rtcAppId;
+
+    static DeploymentSettings builtIn();
+    // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
+    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id"; the environment
+    // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
+    // value; a file that cannot be read or parsed changes nothing.
+    static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);
+
+    // The settings of this run: "deployment.json" in the app's config folder, then the environment.
+    static const DeploymentSettings& current();
+    static void setCurrent(DeploymentSettings settings);
+    static QString defaultSettingsFile();
+};
+
+} // namespace app

@@ -1,0 +1,187 @@
+#include "app/shell/startup.h"
+
+#include "app/service/file_utils.h"
+#include "app/service/preferences_store.h"
+#include "app/service/user_data.h"
+#include "app/shell/config.h"
+#include "app/shell/start_mode.h"
+#include "app/shell/sub_window.h"
+#include "engine/engine.h"
+#include "engine/uncaught_error.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+#include "platform/single_instance.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdio>
+
+namespace app {
+
+namespace {
+const char kRealtimeLoggerName[] = "MurvelRealtime";
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Awaits the task, or gives up after the limit; answers whether it finished in time without failing.
+QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limit)
+{
+    auto finished = std::make_shared<int>(0); // 0 running, 1 done, 2 failed
+    auto wrapped = [](QCoro::Task<> inner, std::shared_ptr<int> state) -> QCoro::Task<> {
+        try {
+            co_await std::move(inner);
+            *state = 1;
+        } catch (...) {
+            *state = 2;
+        }
+    };
+    framework::startTask(wrapped(std::move(task), finished));
+    QTimer clock;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (*finished == 0 && std::chrono::steady_clock::now() < deadline) {
+        clock.start(10);
+        co_await clock;
+    }
+    co_return *finished == 1;
+}
+} // namespace
+
+StartupServices& startupServices()
+{
+    static StartupServices services;
+    return services;
+}
+
+QCoro::Task<bool> runStartupBody(std::vector<StartupStep> steps)
+{
+    for (auto& step : steps) {
+        switch (step.kind) {
+        case StartupStep::Kind::NotAwaited:
+            framework::startTask(step.run(), step.name);
+            break;
+        case StartupStep::Kind::Optional:
+            co_await awaitWithin(step.run(), step.timeLimit);
+            break;
+        case StartupStep::Kind::Awaited: {
+            std::exception_ptr failure;
+            try {
+                co_await step.run();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                FileUtils::saveErrorIMLog(step.name + QStringLiteral(": ") + describe(failure), QString());
+                co_return false;
+            }
+            break;
+        }
+        }
+    }
+    co_return true;
+}
+
+bool realtimeLogLevelKept(int level) { return level == 20 || level == 40 || level == 80; }
+
+QString realtimeLogLine(int level, const QString& time, const QString& message)
+{
+    const char* name = level == 20 ? "FATAL" : level == 40 ? "SEVERE" : level == 80 ? "WARNING" : "INFO";
+    return QString::fromLatin1(kRealtimeLoggerName) + QStringLiteral(": [") + time + QStringLiteral("] ") +
+           QString::fromLatin1(name) + QStringLiteral(": ") + message;
+}
+
+std::vector<StartupStep> mainStartupSteps()
+{
+    auto& hooks = startupServices();
+    auto now = [](std::function<void()> work) {
+        return [work = std::move(work)]() -> QCoro::Task<> {
+            if (work) {
+                work();
+            }
+            co_return;
+        };
+    };
+    std::vector<StartupStep> steps;
+    steps.push_back({QStringLiteral("desktop notifications"), now(hooks.initPcNotification),
+                     StartupStep::Kind::NotAwaited});
+    steps.push_back({QStringLiteral("failed-message monitor"),
+                     [&hooks]() -> QCoro::Task<> {
+                         if (hooks.initFailedMessageMonitor) {
+                             co_await hooks.initFailedMessageMonitor();
+                         }
+                     },
+                     StartupStep::Kind::Optional, std::chrono::seconds(10)});
+    steps.push_back({QStringLiteral("hot keys"), now([] {
+                         // A previous run's system-wide keys are dropped; this platform holds none.
+                     })});
+    steps.push_back({QStringLiteral("preferences"), now([] {
+                         if (!PreferencesStore::instance().isLoaded() && !PreferencesStore::instance().load()) {
+                             throw std::runtime_error("the preferences cannot be read");
+                         }
+                     })});
+    steps.push_back({QStringLiteral("theme controller"), now(hooks.registerThemeController)});
+    steps.push_back({QStringLiteral("device id"), now([] { (void)UserData::instance().deviceId(); })});
+    steps.push_back({QStringLiteral("sql engine"), now([] {
+                         SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                         probe.exec("SELECT 1");
+                     })});
+    steps.push_back({QStringLiteral("strategies"), now(hooks.installStrategies)});
+    steps.push_back({QStringLiteral("configuration"), [] { return Config::init(); }});
+    steps.push_back({QStringLiteral("root app"), now(hooks.runRootApp)});
+    return steps;
+}
+
+void installErrorHooks()
+{
+    engine::setUncaughtErrorHandler([](const QString& error, const QString& trace) {
+        FileUtils::saveErrorIMLog(error, trace);
+        FileUtils::saveOnErrorDetailLog(error);
+    });
+    framework::setErrorSink([](const QString& error) { FileUtils::saveErrorIMLog(error, QString()); });
+}
+
+QCoro::Task<> appMain(engine::Engine* engine, QStringList arguments)
+{
+    // The keyboard needs no set-up on this platform; the toolkit tracks it itself.
+    const QString name = platform::currentProcessName();
+    if (!platform::isFirstInstance(name, platform::userRuntimeFolder())) {
+        std::fputs("App is already running\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+        co_return;
+    }
+
+    const StartMode mode = chooseStartMode(arguments);
+    switch (mode.kind) {
+    case StartMode::Kind::TitleBar:
+        // Web-view windows of this app have no title bar of their own to draw.
+        co_return;
+    case StartMode::Kind::SubWindow:
+        if (!mode.error.isEmpty()) {
+            FileUtils::writeToLogFile(QStringLiteral("secondary window not started: ") + mode.error);
+            co_return;
+        }
+        framework::Translations::instance().setLocale(mode.language(), mode.country());
+        showSubWindow(engine, mode);
+        co_return;
+    case StartMode::Kind::Main:
+        break;
+    }
+
+    installErrorHooks();
+    co_await runStartupBody(mainStartupSteps());
+}
+
+} // namespace app
