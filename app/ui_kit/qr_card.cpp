@@ -1,0 +1,189 @@
+#include "app/ui_kit/qr_card.h"
+
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
+#include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
+#include "framework/translations.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <qrencode.h>
+
+#include <memory>
+
+namespace app {
+
+QImage qrCodeImage(const QString& text, int side, int padding)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_H, QR_MODE_8, 1), &QRcode_free);
+    if (!code || code->width <= 0) {
+        return {};
+    }
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int modules = code->width;
+    const qreal module = static_cast<qreal>(side - 2 * padding) / modules;
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = 0; y < modules; ++y) {
+        for (int x = 0; x < modules; ++x) {
+            if (code->data[y * modules + x] & 1) {
+                painter.drawRect(QRectF(padding + x * module, padding + y * module, module, module));
+            }
+        }
+    }
+    return image;
+}
+
+QString userQrText(const QString& autoId) { return QStringLiteral("Torlim:") + autoId; }
+
+namespace {
+
+// A local picture; web addresses wait for the network picture cache, so they show the default avatar.
+QImage avatarPicture(const QString& faceUrl)
+{
+    if (faceUrl.isEmpty() || faceUrl == u"null") {
+        return {};
+    }
+    const QUrl url(faceUrl);
+    if (url.scheme() == u"http" || url.scheme() == u"https") {
+        return {};
+    }
+    return QImage(url.isLocalFile() ? url.toLocalFile() : faceUrl);
+}
+
+// A round avatar of the given side: the picture, or the default one.
+class AvatarView final : public QWidget {
+public:
+    AvatarView(QImage picture, int side, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(std::move(picture))
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        painter.setClipPath(circle);
+        if (!m_picture.isNull()) {
+            painter.drawImage(QRectF(rect()), m_picture);
+            return;
+        }
+        const QPixmap fallback = uiAssetPixmap(QStringLiteral("default_avatar"), size());
+        if (!fallback.isNull()) {
+            painter.drawPixmap(rect(), fallback);
+            return;
+        }
+        // Without the asset: a grey disc with a head and shoulders.
+        painter.fillRect(rect(), QColor(0xFFC7C7CC));
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        const qreal s = width();
+        painter.drawEllipse(QPointF(s / 2, s * 0.4), s * 0.18, s * 0.18);
+        painter.drawEllipse(QPointF(s / 2, s * 0.95), s * 0.34, s * 0.3);
+    }
+
+private:
+    QImage m_picture;
+};
+
+// The 250 by 250 square: background picture, the code centred and the avatar over the code's centre.
+class QrSquare final : public QWidget {
+public:
+    QrSquare(const QImage& code, const QImage& avatar, QWidget* parent)
+        : QWidget(parent)
+        , m_code(code)
+        , m_background(uiAssetFile(QStringLiteral("qr_background")))
+    {
+        setFixedSize(250, 250);
+        auto* face = new AvatarView(avatar, 45, this);
+        face->move((250 - 45) / 2, (250 - 45) / 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (!m_background.isNull()) {
+            painter.drawImage(QRectF(rect()), m_background);
+        }
+        painter.drawImage(QPointF((width() - m_code.width()) / 2.0, (height() - m_code.height()) / 2.0), m_code);
+    }
+
+private:
+    QImage m_code;
+    QImage m_background;
+};
+
+} // namespace
+
+QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+{
+    PreferencesStore& prefs = PreferencesStore::instance();
+    m_text = userQrText(prefs.getString(QString::fromLatin1(prefs::kAutoId)));
+    m_code = qrCodeImage(m_text);
+    m_avatar = avatarPicture(prefs.getString(QString::fromLatin1(prefs::kFaceUrl)));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AvatarView(m_avatar, 50, content), 0, Qt::AlignHCenter);
+    column->addWidget(makePlainLabel(prefs.getString(QString::fromLatin1(prefs::kUserName)), uiFont(11, 700),
+                                     Qt::black, Qt::AlignHCenter, content));
+    column->addSpacing(3);
+    column->addWidget(makePlainLabel(framework::translate(QStringLiteral("user_im")) + QStringLiteral(": ") +
+                                         prefs.getString(QString::fromLatin1(prefs::kAutoId)),
+                                     uiFont(14, 700), Qt::black, Qt::AlignHCenter, content));
+    column->addSpacing(20);
+    column->addWidget(new QrSquare(m_code, m_avatar, content), 0, Qt::AlignHCenter);
+
+    m_card = new ThrottleButton(
+        [this] {
+            if (m_actions.capturePngAndShare) {
+                m_actions.capturePngAndShare(m_card);
+            }
+            if (m_actions.markUsed) {
+                m_actions.markUsed();
+            }
+        },
+        content, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card);
+
+    auto* arrow = new QLabel;
+    arrow->setPixmap(uiAssetPixmap(QStringLiteral("arrow-left"), QSize(33, 33), QColor(Qt::black)));
+    arrow->setFixedSize(33, 33);
+    m_back = new ThrottleButton(
+        [this] {
+            if (m_actions.back) {
+                m_actions.back();
+            } else if (auto* navigator = framework::Navigator::instance()) {
+                navigator->back();
+            }
+        },
+        arrow, this, kThrottleInterval, HitBehavior::Opaque);
+    m_back->setGeometry(19, 13, 33, 33);
+    m_back->raise();
+}
+
+} // namespace app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+// The QR code of text at error-correction level H, so that an avatar over its centre does not stop it
+// being read: black modules on white, side pixels wide with padding free on every side. A null image
+// when the text cannot be encoded.
+[[nodiscard]] QImage qrCodeImage(const QString& text, int side = 220, int padding = 30);
+
+// The text the user's own QR code carries: "Torlim" + ":" + the user's IM id.
+[[nodiscard]] QString userQrText(const QString& autoId);
+
+// What the card asks of the profile and QR pages' controllers.
+struct QrCardActions {
+    // Renders the card as a PNG picture and shares it; the card hands itself over.
+    std::function<void(QWidget* card)> capturePngAndShare;
+    // Tells the QR page the card was used (its observable flag goes false).
+    std::function<void()> markUsed;
+    // Navigates back; the default goes back one route.
+    std::function<void()> back;
+};
+
+// The user's own QR card: avatar ("face_url"), name ("user_name") and "user_im": id ("autoId") from the
+// preferences, then a 250 by 250 square with the code and the avatar again over its centre. A click on
+// the card captures and shares it; the back arrow only goes back.
+class QrWidget final : public QWidget {
+    Q_OBJECT
+public:
+    explicit QrWidget(QrCardActions actions = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] QString qrText() const { return m_text; }
+    [[nodiscard]] QWidget* card() const { return m_card; }
+    [[nodiscard]] QWidget* backControl() const { return m_back; }
+    // The code as drawn in the card.
+    [[nodiscard]] QImage codeImage() const { return m_code; }
+    // Whether the avatar is the default one (no usable "face_url").
+    [[nodiscard]] bool showsDefaultAvatar() const { return m_avatar.isNull(); }
+
+private:
+    QrCardActions m_actions;
+    QString m_text;
+    QImage m_code;
+    QImage m_avatar;
+    QWidget* m_card = nullptr;
+    QWidget* m_back = nullptr;
+};
+
+} // namespace app
