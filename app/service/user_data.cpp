@@ -11,7 +11,8 @@ namespace app {
 namespace {
 QString& defaultOrigin()
 {
-    static QString origin = QStringLiteral("ps.pndsn.com");
+    // Set at start-up from the deployment settings.
+    static QString origin;
     return origin;
 }
 QString key(const char* name) { return QString::fromLatin1(name); }

@@ -1,18 +1,22 @@
 #include "app/shell/startup.h"
 
+#include "app/service/document_store_manager.h"
 #include "app/service/file_utils.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/shell/app_theme.h"
 #include "app/shell/config.h"
+#include "app/shell/deployment_settings.h"
 #include "app/shell/start_mode.h"
 #include "app/shell/sub_window.h"
+#include "app/shell/translation_service.h"
 #include "engine/engine.h"
 #include "engine/uncaught_error.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 #include "platform/single_instance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -130,6 +134,7 @@ std::vector<StartupStep> mainStartupSteps()
                          if (!PreferencesStore::instance().isLoaded() && !PreferencesStore::instance().load()) {
                              throw std::runtime_error("the preferences cannot be read");
                          }
+                         UserData::setDefaultPubnubOrigin(DeploymentSettings::current().realtimeOrigin);
                      })});
     steps.push_back({QStringLiteral("theme controller"), now(hooks.registerThemeController)});
     steps.push_back({QStringLiteral("device id"), now([] { (void)UserData::instance().deviceId(); })});
@@ -137,8 +142,26 @@ std::vector<StartupStep> mainStartupSteps()
                          SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
                          probe.exec("SELECT 1");
                      })});
+    // Built-in tables first: the language files merged by the configuration step then win over them.
+    steps.push_back({QStringLiteral("translations"), now([] { TranslationService::installBuiltInTables(); })});
     steps.push_back({QStringLiteral("strategies"), now(hooks.installStrategies)});
-    steps.push_back({QStringLiteral("configuration"), [] { return Config::init(); }});
+    steps.push_back({QStringLiteral("configuration"), [] {
+                         Config::Services services;
+                         services.openDocumentStores = [] { DocumentStoreManager::instance().openDataBase(); };
+                         services.storeLanguageVersion = [](const QString& key, int version) {
+                             PreferencesStore::instance().setInt(key, version);
+                         };
+                         services.initApiClient = startupServices().initApiClient;
+                         services.startSoundService = startupServices().startSoundService;
+                         Config::setServices(std::move(services));
+                         return Config::init();
+                     }});
+    steps.push_back({QStringLiteral("theme and locale"), now([] {
+                         if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                             applyStartTheme(*application);
+                         }
+                         applyStartLocale();
+                     })});
     steps.push_back({QStringLiteral("root app"), now(hooks.runRootApp)});
     return steps;
 }

@@ -37,6 +37,8 @@ struct StartupServices {
     std::function<QCoro::Task<>()> initFailedMessageMonitor;
     std::function<void()> registerThemeController;
     std::function<void()> installStrategies;
+    std::function<void(const QString& baseUrl)> initApiClient;
+    std::function<QCoro::Task<>()> startSoundService;
     std::function<void()> runRootApp;
 };
 StartupServices& startupServices();

@@ -65,8 +65,8 @@ TEST(StartupBody, MainBodyHasItsStepsInOrder)
         names.append(step.name);
     }
     EXPECT_EQ(names, (QStringList{"desktop notifications", "failed-message monitor", "hot keys", "preferences",
-                                  "theme controller", "device id", "sql engine", "strategies", "configuration",
-                                  "root app"}));
+                                  "theme controller", "device id", "sql engine", "translations", "strategies",
+                                  "configuration", "theme and locale", "root app"}));
 }
 
 TEST(RealtimeLog, OnlyFatalSevereAndWarningRecordsReachTheAppLog)
