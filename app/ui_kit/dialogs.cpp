@@ -106,7 +106,7 @@ CustomAlertBox::CustomAlertBox(QString button1Text, QString content, CustomAlert
     text->setWordWrap(true);
     text->setContentsMargins(28, 0, 28, 0);
     column->addWidget(text);
-    column->addSpacing(20 + 20);
+    column->addSpacing(20);
     column->addWidget(line(this, kLine, 0, 1));
 
     auto* row = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "app/ui_kit/ui_timers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 
@@ -33,7 +34,9 @@ QtUiTimers::~QtUiTimers() = default;
 UiTimers::TimerId QtUiTimers::start(int delayMs, std::function<void()> callback, const QObject* context)
 {
     const TimerId id = g_nextId++;
-    auto* timer = new QTimer(m_owner.get());
+    // Parented to the application while there is one, so no timer outlives the event loop it runs on.
+    QObject* owner = QCoreApplication::instance() ? static_cast<QObject*>(QCoreApplication::instance()) : m_owner.get();
+    auto* timer = new QTimer(owner);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     QPointer<const QObject> guard(context);
