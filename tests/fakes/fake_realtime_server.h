@@ -1,0 +1,121 @@
+#pragma once
+
+#include "tests/fakes/https_server.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace fakes {
+
+// A fake of the real-time service's REST protocol: time, publish (GET and POST), subscribe v2 with the
+// time-token handshake and held long-polls, presence channels, leave and v3 history. Every channel keeps
+// a log with strictly increasing 17-digit time tokens. Faults can be injected per endpoint, and every
+// publish, subscribe and leave is recorded for the test to look at.
+class FakeRealtimeServer final : public HttpsServer {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    enum class Endpoint { time, publish, subscribe, leave, history };
+    enum class Fault {
+        serverError,    // HTTP 500 with a body that is not JSON
+        dropConnection, // the connection is cut, no answer
+        errorAnswer,    // publish: HTTP 400 with [0,"Error",...]
+        holdStored,     // publish: stored and delivered, the answer held until releaseHeld()
+        holdUnstored,   // publish: neither stored nor answered until releaseHeld()
+    };
+
+    struct Entry {
+        QString channel;
+        QString publisher;
+        Json payload;
+        qint64 timetoken = 0;
+        bool seeded = false;
+    };
+    struct SubscribeCall {
+        QStringList channels;
+        qint64 timetoken = 0;
+        std::optional<int> region;
+        QString userId;
+    };
+    struct LeaveCall {
+        QStringList channels;
+        QString userId;
+    };
+
+    FakeRealtimeServer(QString subscribeKey, QString publishKey, QObject* parent = nullptr);
+    ~FakeRealtimeServer() override;
+
+    // The next count requests to the endpoint meet the fault.
+    void failNext(Endpoint endpoint, int count, Fault fault);
+    void clearFaults() { m_faults.clear(); }
+    // Answers held publishes; held ones that were not stored are cut off.
+    void releaseHeld();
+    [[nodiscard]] int heldPublishes() const;
+    // How long an idle long-poll is held before its empty answer (the service holds about 280 s).
+    void setLongPollHold(std::chrono::milliseconds hold) { m_hold = hold; }
+
+    // An entry that was in the channel's history before the test began; live subscribers do not get it.
+    qint64 seedHistory(const QString& channel, const Json& payload, const QString& publisher = {});
+
+    // Publishes that reached the log, in order (seeded entries not included).
+    [[nodiscard]] std::vector<Entry> published(const QString& channel) const;
+    [[nodiscard]] int publishRequests() const { return m_publishRequests; }
+    [[nodiscard]] QList<SubscribeCall> subscribeCalls() const { return m_subscribeCalls; }
+    [[nodiscard]] QList<LeaveCall> leaveCalls() const { return m_leaveCalls; }
+    [[nodiscard]] int heldSubscribes() const;
+
+Q_SIGNALS:
+    void publishReceived(const QString& channel);
+
+protected:
+    void handle(const HttpRequest& request, HttpReplyPtr reply) override;
+
+private:
+    struct Poll {
+        QStringList channels;
+        qint64 cursor = 0;
+        HttpReplyPtr reply;
+        std::unique_ptr<QTimer> timer;
+    };
+    struct Held {
+        HttpReplyPtr reply;
+        qint64 timetoken = 0;
+        bool stored = false;
+    };
+
+    qint64 nextTimetoken();
+    qint64 currentTimetoken() const;
+    std::optional<Fault> takeFault(Endpoint endpoint);
+    void answerPoll(Poll& poll, const std::vector<const Entry*>& entries);
+    std::vector<const Entry*> entriesFor(const QStringList& channels, qint64 after) const;
+    void append(Entry entry);
+
+    void onTime(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onPublish(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onSubscribe(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onLeave(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onHistory(const HttpRequest& request, const HttpReplyPtr& reply);
+
+    QString m_subscribeKey;
+    QString m_publishKey;
+    std::chrono::milliseconds m_hold{280000};
+    qint64 m_lastTimetoken = 0;
+    std::vector<Entry> m_log;
+    std::vector<std::unique_ptr<Poll>> m_polls;
+    std::vector<Held> m_held;
+    std::map<Endpoint, std::deque<Fault>> m_faults;
+    int m_publishRequests = 0;
+    QList<SubscribeCall> m_subscribeCalls;
+    QList<LeaveCall> m_leaveCalls;
+};
+
+} // namespace fakes
