@@ -1,3 +1,4 @@
+#include "app/shell/im_common_strategies.h"
 #include "app/shell/root_app.h"
 #include "app/shell/startup.h"
 #include "engine/engine.h"
@@ -7,6 +8,9 @@
 extern "C" Q_DECL_EXPORT void MurvelAppMain(engine::Engine* engine)
 {
     auto& services = app::startupServices();
+    if (!services.installStrategies) {
+        services.installStrategies = app::installCommonStrategies;
+    }
     if (!services.runRootApp) {
         services.runRootApp = [engine] { app::runRootApp(engine); };
     }

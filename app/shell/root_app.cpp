@@ -1,6 +1,7 @@
 #include "app/shell/root_app.h"
 
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/overlay_host.h"
 #include "engine/engine.h"
 #include "framework/frame.h"
 #include "framework/navigator.h"
@@ -18,6 +19,8 @@ RootApp::RootApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator->view());
     framework::Navigator::setInstance(m_navigator.get());
+    // Toasts and dialogs are drawn over the pages of this window.
+    OverlayHost::install(this);
 }
 
 RootApp::~RootApp()
