@@ -41,12 +41,11 @@ void paintBox(QWidget* widget, qreal radius, bool bottomRounded = true)
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     const QRectF area = widget->rect();
     path.addRoundedRect(area, radius, radius);
     if (!bottomRounded) {
-        QPainterPath bottom;
-        bottom.addRect(area.adjusted(0, area.height() / 2, 0, 0));
-        path = path.united(bottom);
+        path.addRect(area.adjusted(0, area.height() / 2, 0, 0));
     }
     painter.fillPath(path, Qt::white);
 }
@@ -191,7 +190,7 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     panelColumn->addSpacing(16);
 
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(23, 0, 0, 0);
+    body->setContentsMargins(23, 0, 23, 0);
     body->setSpacing(16);
     auto* unavailable =
         makePlainLabel(translated("server_not_available"), uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
@@ -202,8 +201,10 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
                                       Qt::AlignLeft | Qt::AlignVCenter, panel));
     auto* window = makePlainLabel(timeWindow, uiFont(16), kPurpleText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     window->setObjectName(QStringLiteral("timeWindow"));
-    timeRow->addWidget(window);
-    timeRow->addStretch();
+    // A long window wraps inside the notice instead of running past its edge.
+    window->setWordWrap(true);
+    window->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    timeRow->addWidget(window, 1);
     body->addLayout(timeRow);
     panelColumn->addLayout(body);
     panelColumn->addSpacing(24);
