@@ -1,0 +1,613 @@
+#include "app/messaging/pub_service.h"
+
+#include "app/service/file_utils.h"
+#include "app/service/redaction.h"
+#include "app/service/user_data.h"
+#include "app/shell/deployment_settings.h"
+#include "engine/method_channel.h"
+#include "framework/task.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace app {
+
+namespace {
+constexpr auto kCloseLimit = std::chrono::seconds(3);
+constexpr auto kWaitAfterError = std::chrono::seconds(20);
+constexpr auto kWaitAfterException = std::chrono::seconds(10);
+constexpr auto kPendingGap = std::chrono::milliseconds(500);
+constexpr auto kSubscribeQuiet = std::chrono::seconds(1);
+constexpr auto kProbePeriod = std::chrono::seconds(120);
+constexpr auto kResendGap = std::chrono::seconds(1);
+constexpr int kMaxAttempts = 2;
+constexpr int kHistoryMax = 100;
+const QString kMethodChannel = QStringLiteral("com.pubnub.im.channel");
+
+// The logged form of a wire map: secrets (the "token" of a sign-in notice) masked.
+QString loggable(const MessageMap& map) { return QString::fromStdString(redactJson(map).dump()); }
+} // namespace
+
+QString pubnubStatusText(PubnubStatus status)
+{
+    return status == PubnubStatus::connected ? QStringLiteral("PubnubStatus.connected")
+                                             : QStringLiteral("PubnubStatus.connecting");
+}
+
+PubServiceSettings PubServiceSettings::fromDeployment()
+{
+    const DeploymentSettings& deployment = DeploymentSettings::current();
+    PubServiceSettings settings;
+    settings.subscribeKey = deployment.realtimeSubscribeKey;
+    settings.publishKey = deployment.realtimePublishKey;
+    settings.cipherKeyBase64 = deployment.realtimeCipherKey;
+    settings.defaultOrigin = deployment.realtimeOrigin;
+    return settings;
+}
+
+void SendMessageModel::complete(MessageResult value)
+{
+    if (result) {
+        return;
+    }
+    result = std::move(value);
+    promise->fire();
+}
+
+PubService::PubService(PubServiceSettings settings, PubServiceHost& host, UserData& userData,
+                       realtime::Scheduler& scheduler, engine::BinaryMessenger* messenger)
+    : m_settings(std::move(settings))
+    , m_host(host)
+    , m_userData(userData)
+    , m_scheduler(scheduler)
+    , m_messenger(messenger)
+    , m_uuid(userData.uuid())
+{
+}
+
+PubService::~PubService() { *m_alive = false; }
+
+std::chrono::milliseconds PubService::limitFor(int sendCount) const { return std::chrono::seconds(10) * sendCount; }
+
+void PubService::connectPunNub()
+{
+    QString origin = m_userData.pubnubOrigin();
+    if (origin.isEmpty()) {
+        origin = m_settings.defaultOrigin;
+    }
+    qDebug().noquote() << "pubnub origin:" << origin << m_userData.pubnubOriginLabel();
+    realtime::ClientConfiguration configuration;
+    configuration.origin = origin;
+    configuration.tls = true;
+    configuration.retryPolicy = m_settings.retryPolicy;
+    configuration.sslConfiguration = m_settings.sslConfiguration;
+    // An earlier instance is dropped without closing it; dropping it stops its loops.
+    m_pubnub = std::make_unique<realtime::Client>(
+        configuration, realtime::Keyset(m_settings.subscribeKey, m_settings.publishKey, m_uuid), m_scheduler);
+}
+
+realtime::Keyset PubService::getKeySetFromUUid() const
+{
+    const realtime::Keyset plain(m_settings.subscribeKey, m_settings.publishKey, m_uuid);
+    return plain.withCipherKey(m_settings.cipherKeyBase64).value_or(plain);
+}
+
+QCoro::Task<> PubService::init(bool isLogin)
+{
+    try {
+        connectPunNub();
+        framework::startTask(initNotification(isLogin), QStringLiteral("initNotification"));
+        clearSubscribedChannels();
+        initSubscription();
+        QObject::disconnect(m_statusListener);
+        m_statusListener = m_status.listen(this, [this](const PubnubStatus& status) {
+            if (status == PubnubStatus::connected) {
+                framework::startTask(resendWalk(), QStringLiteral("resend walk"));
+            }
+        });
+        pubnubConnectHeartbeat();
+        FileUtils::writeToLogFile(QStringLiteral("addSubscriptionListen  init()"));
+        if (m_messenger) {
+            m_messenger->setHandler(kMethodChannel, [this, alive = std::weak_ptr<bool>(m_alive)](
+                                                        const engine::MethodCall& call, engine::MethodResult result) {
+                if (alive.lock()) {
+                    handleMethodCall(call.method, call.arguments);
+                }
+                result.success();
+            });
+        }
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("pubnub- init") + QString::fromUtf8(error.what()));
+    }
+    co_return;
+}
+
+QCoro::Task<> PubService::reset()
+{
+    auto alive = m_alive;
+    QString failure;
+    try {
+        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, close())) {
+            failure = QStringLiteral("timeout");
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!*alive) {
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        FileUtils::writeToLogFile(QStringLiteral("reset  失败") + failure);
+        // The old instance is abandoned rather than left in place: without a new start, sign-out and line
+        // switching would leave the app without a connection.
+        if (m_subscription) {
+            co_await m_subscription->cancel();
+        }
+        m_pubnub.reset();
+    }
+    co_await init();
+}
+
+QCoro::Task<> PubService::close(bool isReconnect)
+{
+    (void)isReconnect;
+    auto alive = m_alive;
+    if (!m_pubnub) {
+        co_return;
+    }
+    if (m_subscription && !co_await realtime::withTimeout(m_scheduler, kCloseLimit, m_subscription->cancel())) {
+        throw std::runtime_error("cancel of the subscription timed out");
+    }
+    if (!*alive || !m_pubnub) {
+        co_return;
+    }
+    auto cancel = std::make_shared<realtime::CancelToken>();
+    if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, m_pubnub->unsubscribeAll(cancel),
+                                        [cancel] { cancel->cancel(); })) {
+        throw std::runtime_error("unsubscribe timed out");
+    }
+    if (*alive) {
+        m_pubnub.reset();
+    }
+}
+
+QCoro::Task<> PubService::reReconnect()
+{
+    auto alive = m_alive;
+    FileUtils::writeToLogFile(QStringLiteral("reReconnect  pubnub发送异常重新链接"));
+    QString failure;
+    try {
+        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, close(true))) {
+            failure = QStringLiteral("timeout");
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!*alive) {
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        FileUtils::writeToLogFile(QStringLiteral("reReconnect  失败") + failure);
+        co_return;
+    }
+    connectPunNub();
+    addNewSubscribe(m_subscribedChannels, true);
+}
+
+void PubService::initSubscription() { addNewSubscribe({m_userData.userChannel()}); }
+
+void PubService::addNewSubscribe(const QStringList& channels, bool isReconnect)
+{
+    if (!m_pubnub || std::none_of(channels.begin(), channels.end(), [](const QString& c) { return !c.isEmpty(); })) {
+        return;
+    }
+    const bool allThere = std::all_of(channels.begin(), channels.end(), [this](const QString& channel) {
+        return channel.isEmpty() || m_subscribedChannels.contains(channel);
+    });
+    if (allThere && !isReconnect) {
+        return;
+    }
+    for (const QString& channel : channels) {
+        if (!channel.isEmpty() && !m_subscribedChannels.contains(channel)) {
+            m_subscribedChannels.append(channel);
+        }
+    }
+    m_subscribeTimer = m_scheduler.start(kSubscribeQuiet, false, [this] { subscribe(); });
+}
+
+void PubService::removeSubscribe(const QString& channel)
+{
+    if (!m_pubnub) {
+        return;
+    }
+    m_subscribedChannels.removeAll(channel);
+    auto next = m_pubnub->subscribe(m_subscribedChannels, true, getKeySetFromUUid());
+    framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
+}
+
+void PubService::subscribe()
+{
+    if (!m_pubnub) {
+        return;
+    }
+    auto next = m_pubnub->subscribe(m_subscribedChannels, false, getKeySetFromUUid());
+    framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
+}
+
+QCoro::Task<> PubService::addSubscriptionListen(std::shared_ptr<realtime::Subscription> next)
+{
+    auto alive = m_alive;
+    if (auto previous = m_subscription) {
+        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, previous->cancel())) {
+            throw std::runtime_error("cancel of the previous subscription timed out");
+        }
+    }
+    if (!*alive) {
+        co_return;
+    }
+    m_subscription = next;
+    QObject::connect(next.get(), &realtime::Subscription::envelopeReceived, this,
+                     [this](const realtime::Envelope& envelope) { onEnvelope(envelope); });
+    QObject::connect(next.get(), &realtime::Subscription::failed, this,
+                     [](const QString& reason) { qDebug().noquote() << "subscription error:" << reason; });
+    QObject::connect(next.get(), &realtime::Subscription::finished, this,
+                     [] { qDebug().noquote() << "subscription ended"; });
+    next->start();
+}
+
+void PubService::onEnvelope(const realtime::Envelope& envelope)
+{
+    if (!envelope.payload.is_object()) {
+        return;
+    }
+    if (envelope.messageType != realtime::MessageType::normal) {
+        qDebug().noquote() << "real-time event of another kind on" << envelope.channel;
+        return;
+    }
+    m_host.addMessageForChannel(ChatMessage::fromEnvelope(envelope, m_uuid), envelope.channel);
+}
+
+void PubService::checkSubscription()
+{
+    if (m_subscription && !m_subscription->isStarted() && !m_subscription->isCancelled()) {
+        m_subscription->start();
+    } else if (m_subscription && m_subscription->isCancelled()) {
+        addNewSubscribe(m_subscribedChannels, true);
+    }
+    pubnubConnectHeartbeat();
+}
+
+QCoro::Task<MessageResult> PubService::sendMessage(QString channel, ChatMessagePtr message, bool isPending)
+{
+    (*message->map)["sendTimeToken"] = std::to_string(message->timetoken);
+    (*message->map)["messageId"] = message->timetoken;
+    if (!m_pubnub) {
+        FileUtils::writeToLogFile(QStringLiteral("sendMessage: _pubnub not create"));
+        throw std::runtime_error("_pubnub not create");
+    }
+    message->sendType.setValue(SendType::sending);
+    auto model = std::make_shared<SendMessageModel>();
+    model->channel = std::move(channel);
+    model->message = std::move(message);
+    framework::startTask(publishWithRetry(model, isPending), QStringLiteral("publishWithRetry"));
+    co_await realtime::wait(model->promise);
+    co_return *model->result;
+}
+
+void PubService::park(const SendMessageModelPtr& model)
+{
+    const qint64 key = model->message->timetoken;
+    for (auto& [timetoken, waiting] : m_pendingMessages) {
+        if (timetoken == key) {
+            waiting = model;
+            return;
+        }
+    }
+    m_pendingMessages.emplace_back(key, model);
+}
+
+void PubService::unpark(qint64 key)
+{
+    std::erase_if(m_pendingMessages, [key](const auto& entry) { return entry.first == key; });
+}
+
+QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPending, bool reconnectSend)
+{
+    auto alive = m_alive;
+    if (m_host.networkStatus() == NetworkStatus::notConnect && m_status() == PubnubStatus::connecting && isPending) {
+        park(model);
+        co_return;
+    }
+    if (model->channel.isEmpty()) {
+        // Nothing can be published there; the caller gets an answer instead of waiting for ever.
+        qDebug().noquote() << "publish to an empty channel refused";
+        model->complete({true, QStringLiteral("empty channel"), 0});
+        co_return;
+    }
+    const MessageMap& map = *model->message->map;
+    FileUtils::writeToLogFile(QStringLiteral(" publishWithRetry message:") + loggable(map) +
+                              QStringLiteral(",sendModel.sendCount") + QString::number(model->sendCount));
+    if (reconnectSend) {
+        const auto [found, timetoken] = co_await checkMessageSended(model);
+        if (!*alive) {
+            co_return;
+        }
+        if (found) {
+            unpark(model->message->timetoken);
+            model->complete({false, QString(), timetoken.value_or(0)});
+            co_return;
+        }
+    }
+    MessageResult result;
+    QString exceptionText;
+    bool threw = false;
+    try {
+        if (!m_pubnub) {
+            throw std::runtime_error("_pubnub not create");
+        }
+        auto cancel = std::make_shared<realtime::CancelToken>();
+        auto answer = co_await realtime::withTimeout(
+            m_scheduler, limitFor(model->sendCount), m_pubnub->publish(model->channel, map, getKeySetFromUUid(), cancel),
+            [cancel] { cancel->cancel(); });
+        result = answer ? MessageResult{!answer->isSuccess(), answer->description, answer->timetoken}
+                        : MessageResult{true, QStringLiteral("timeout"), -1};
+    } catch (const std::exception& error) {
+        threw = true;
+        exceptionText = QString::fromUtf8(error.what());
+    }
+    if (!*alive) {
+        co_return;
+    }
+    if (threw) {
+        if (model->sendCount < kMaxAttempts) {
+            co_await reReconnect();
+            if (!*alive) {
+                co_return;
+            }
+            ++model->sendCount;
+            co_await m_scheduler.sleep(kWaitAfterException);
+            if (*alive) {
+                framework::startTask(publishWithRetry(model, isPending, true), QStringLiteral("publishWithRetry"));
+            }
+            co_return;
+        }
+        result = {true, exceptionText, -2};
+        FileUtils::writeToLogFile(QStringLiteral(" publishWithRetry message:") + loggable(map) +
+                                  QStringLiteral(",sendModel.sendCount") + QString::number(model->sendCount) +
+                                  QStringLiteral("--") + exceptionText);
+    } else if (!result.isError) {
+        if (m_status() != PubnubStatus::connected) {
+            m_status.setValue(PubnubStatus::connected);
+            framework::startTask(sendPendingMessage(), QStringLiteral("sendPendingMessage"));
+        }
+    } else if (model->sendCount < kMaxAttempts) {
+        co_await reReconnect();
+        if (!*alive) {
+            co_return;
+        }
+        ++model->sendCount;
+        co_await m_scheduler.sleep(kWaitAfterError);
+        if (!*alive) {
+            co_return;
+        }
+        framework::startTask(publishWithRetry(model, isPending, true), QStringLiteral("publishWithRetry"));
+        FileUtils::writeToLogFile(QStringLiteral(" pubnub publish result isError:") + QStringLiteral("true") +
+                                  QStringLiteral("，description:") + result.description + QStringLiteral(",timetoken:") +
+                                  QString::number(result.timetoken) + QStringLiteral(",sendModel.sendCount") +
+                                  QString::number(model->sendCount));
+        co_return;
+    }
+    if (result.timetoken < 0) {
+        model->sendCount = 1;
+        park(model);
+    } else {
+        unpark(model->message->timetoken);
+    }
+    model->complete(result);
+}
+
+QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSended(SendMessageModelPtr model)
+{
+    if (!m_pubnub) {
+        co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
+    }
+    auto alive = m_alive;
+    const QString wanted = QString::number(model->message->timetoken);
+    const realtime::Keyset cipher = getKeySetFromUUid();
+    try {
+        realtime::HistoryQuery query;
+        query.max = kHistoryMax;
+        query.end = model->message->timetoken;
+        const auto history = co_await m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
+        auto entries = history.find(model->channel);
+        if (entries != history.end()) {
+            for (const auto& entry : entries->second) {
+                if (!entry.message.is_string() || !cipher.cryptor()) {
+                    continue;
+                }
+                auto plain = cipher.cryptor()->decryptText(QString::fromStdString(entry.message.get<std::string>()));
+                if (!plain) {
+                    FileUtils::writeToLogFile(QStringLiteral("Error in _checkMessageSended: ") +
+                                              QStringLiteral("entry does not decrypt"));
+                    continue;
+                }
+                const auto decoded = realtime::Json::parse(plain->toStdString(), nullptr, false);
+                if (decoded.is_object() && decoded.value("sendTimeToken", std::string()) == wanted.toStdString()) {
+                    co_return std::pair<bool, std::optional<qint64>>{true, entry.timetoken};
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("Error in _checkMessageSended: ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
+}
+
+QCoro::Task<> PubService::sendPendingMessage()
+{
+    auto alive = m_alive;
+    const auto waiting = std::exchange(m_pendingMessages, {});
+    for (const auto& [timetoken, model] : waiting) {
+        framework::startTask(publishWithRetry(model, true), QStringLiteral("publishWithRetry"));
+        co_await m_scheduler.sleep(kPendingGap);
+        if (!*alive) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> PubService::resendWalk()
+{
+    auto alive = m_alive;
+    const int count = m_host.conversationCount();
+    for (const auto& [channel, messages] : m_host.conversationMessages()) {
+        for (const ChatMessagePtr& message : messages) {
+            if (message->sendType() != SendType::planSend || !message->position) {
+                continue;
+            }
+            m_host.sendUnsendMessage(channel, message);
+            co_await m_scheduler.sleep(kResendGap);
+            if (!*alive || m_host.conversationCount() != count) {
+                co_return;
+            }
+        }
+    }
+}
+
+void PubService::mayNeedToReconnect()
+{
+    if (m_host.networkStatus() == NetworkStatus::notConnect) {
+        m_host.reCheckNetWorkStatus();
+    }
+    m_status.setValue(PubnubStatus::connecting);
+    pubnubConnectHeartbeat();
+    framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+                         QStringLiteral("sendReconnectTestMessage"));
+}
+
+QCoro::Task<MessageResult> PubService::sendReconnectTestMessage()
+{
+    checkSubscription();
+    auto map = std::make_shared<MessageMap>(MessageMap{{"mType", ""}});
+    auto probe = std::make_shared<ChatMessage>(m_scheduler.nowUs() * 10, map, QString(), QString(),
+                                               static_cast<int>(SendType::planSend));
+    co_return co_await sendMessage(m_userData.userChannel(), probe, false);
+}
+
+void PubService::pubnubConnectHeartbeat()
+{
+    m_heartbeatTimer = m_scheduler.start(kProbePeriod, true, [this] {
+        framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+                             QStringLiteral("sendReconnectTestMessage"));
+    });
+}
+
+void PubService::onNetworkStatusChanged(NetworkStatus status)
+{
+    if (status == NetworkStatus::connected) {
+        framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+                             QStringLiteral("sendReconnectTestMessage"));
+    }
+}
+
+QCoro::Task<> PubService::initNotification(bool isLogin)
+{
+    if (m_userData.userId().isEmpty()) {
+        co_return;
+    }
+    const QString pushToken = m_userData.pushToken();
+    const QString voiceToken = m_userData.voiceToken();
+    if (!pushToken.isEmpty()) {
+        m_pushToken = pushToken;
+        if (isLogin) {
+            (void)co_await removeAllPushChannels();
+        }
+        framework::startTask(addPushChannels({m_userData.userChannel()}), QStringLiteral("addPushChannels"));
+    }
+    if (!m_pushToken.isEmpty()) {
+        m_host.uploadPushToken(m_pushToken, voiceToken.isEmpty() ? std::nullopt : std::optional<QString>(voiceToken));
+    }
+}
+
+// Push channels are not registered with the service: the push tokens go to the HTTP API.
+QCoro::Task<> PubService::addPushChannels(const QStringList& channels)
+{
+    (void)channels;
+    if (!m_pubnub) {
+        throw std::runtime_error("_pubnub not create");
+    }
+    co_return;
+}
+
+QCoro::Task<bool> PubService::removePushChannels(const QStringList& channels)
+{
+    (void)channels;
+    co_return m_pubnub == nullptr;
+}
+
+QCoro::Task<bool> PubService::removeAllPushChannels() { co_return m_pubnub == nullptr; }
+
+void PubService::handleMethodCall(const QString& method, const QVariant& arguments)
+{
+    if (method != QLatin1String("getVoicePush")) {
+        return;
+    }
+    const QString token = arguments.toString();
+    if (m_userData.voiceToken().isEmpty()) {
+        m_userData.setVoiceToken(token);
+        if (!token.isEmpty()) {
+            m_host.uploadPushToken(m_pushToken, token);
+        }
+    }
+}
+
+QString PubService::encrypt(const QString& text) const
+{
+    const realtime::Keyset keyset = getKeySetFromUUid();
+    if (!m_pubnub || !keyset.cryptor()) {
+        throw std::runtime_error("_pubnub not create");
+    }
+    return keyset.cryptor()->encryptText(text);
+}
+
+QString PubService::decrypt(const QString& text) const
+{
+    const realtime::Keyset keyset = getKeySetFromUUid();
+    if (!m_pubnub || !keyset.cryptor()) {
+        throw std::runtime_error("_pubnub not create");
+    }
+    auto plain = keyset.cryptor()->decryptText(text);
+    if (!plain) {
+        throw std::runtime_error("text does not decrypt");
+    }
+    return *plain;
+}
+
+QString PubService::encode(const realtime::Json& value) { return QString::fromStdString(value.dump()); }
+
+QString PubService::timeStampId()
+{
+    static const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    return stamp;
+}
+
+QCoro::Task<> PubService::specialInit(QString channel)
+{
+    connectPunNub();
+    auto scan = m_pubnub->subscribe({channel, deviceId}, true, getKeySetFromUUid());
+    m_subscription = scan;
+    QObject::connect(scan.get(), &realtime::Subscription::envelopeReceived, this,
+                     [this](const realtime::Envelope& envelope) { m_host.receiverScanLoginMessage(envelope); });
+    QObject::connect(scan.get(), &realtime::Subscription::failed, this,
+                     [](const QString& reason) { qDebug().noquote() << "QR-login subscription error:" << reason; });
+    scan->start();
+    const realtime::Json exitNotice = {{"mType", "extension"}, {"text", "exit"}, {"value", timeStampId().toStdString()}};
+    framework::startTask(
+        [](realtime::Client* client, QString device, realtime::Json notice, realtime::Keyset keyset) -> QCoro::Task<> {
+            (void)co_await client->publish(device, notice, keyset);
+        }(m_pubnub.get(), deviceId, exitNotice, getKeySetFromUUid()),
+        QStringLiteral("exit notice"));
+    co_return;
+}
+
+} // namespace app

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/messaging/chat_message.h"
+#include "app/messaging/message_result.h"
+#include "app/messaging/pub_service_host.h"
+#include "framework/rx.h"
+#include "realtime/client.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine {
+class BinaryMessenger;
+}
+
+namespace app {
+
+class UserData;
+
+enum class PubnubStatus { connecting, connected };
+[[nodiscard]] QString pubnubStatusText(PubnubStatus status);
+
+// How the wrapper reaches the service: the deployment's keys and default origin, and the trust used
+// for its certificate (the system's when unset).
+struct PubServiceSettings {
+    QString subscribeKey;
+    QString publishKey;
+    QString cipherKeyBase64;
+    QString defaultOrigin;
+    std::optional<QSslConfiguration> sslConfiguration;
+    realtime::RetryPolicy retryPolicy;
+
+    // From the deployment settings of this run.
+    static PubServiceSettings fromDeployment();
+};
+
+// One publish in progress; its result is delivered once.
+struct SendMessageModel {
+    QString channel;
+    ChatMessagePtr message;
+    int sendCount = 1;
+    std::shared_ptr<realtime::Latch> promise = std::make_shared<realtime::Latch>();
+    std::optional<MessageResult> result;
+
+    void complete(MessageResult value);
+};
+using SendMessageModelPtr = std::shared_ptr<SendMessageModel>;
+
+// The app's one client of the real-time service: the connection, the subscribed channel set and the one
+// live subscription, the listener that hands arriving messages to the conversation store, publishing with
+// a time limit, reconnection, a history look-up and a second attempt, the queue of messages that wait for
+// the connection, the 120 s connection probe, and the payload cipher. Every wait comes from the
+// scheduler, so tests run it on a virtual clock.
+class PubService final : public QObject {
+    Q_OBJECT
+public:
+    PubService(PubServiceSettings settings, PubServiceHost& host, UserData& userData,
+               realtime::Scheduler& scheduler, engine::BinaryMessenger* messenger = nullptr);
+    ~PubService() override;
+
+    QCoro::Task<> init(bool isLogin = false);
+    QCoro::Task<> reset();
+    QCoro::Task<> close(bool isReconnect = false);
+    QCoro::Task<> reReconnect();
+    void connectPunNub();
+    [[nodiscard]] realtime::Keyset getKeySetFromUUid() const;
+
+    void initSubscription();
+    void addNewSubscribe(const QStringList& channels, bool isReconnect = false);
+    void removeSubscribe(const QString& channel);
+    void clearSubscribedChannels() { m_subscribedChannels.clear(); }
+    void subscribe();
+    QCoro::Task<> addSubscriptionListen(std::shared_ptr<realtime::Subscription> subscription);
+    void checkSubscription();
+
+    // Publishes with retry; fails with "_pubnub not create" when there is no connection.
+    QCoro::Task<MessageResult> sendMessage(QString channel, ChatMessagePtr message, bool isPending = true);
+    QCoro::Task<> publishWithRetry(SendMessageModelPtr model, bool isPending, bool reconnectSend = false);
+    QCoro::Task<std::pair<bool, std::optional<qint64>>> checkMessageSended(SendMessageModelPtr model);
+    QCoro::Task<> sendPendingMessage();
+    void mayNeedToReconnect();
+    QCoro::Task<MessageResult> sendReconnectTestMessage();
+    void pubnubConnectHeartbeat();
+
+    QCoro::Task<> initNotification(bool isLogin);
+    QCoro::Task<> addPushChannels(const QStringList& channels);
+    QCoro::Task<bool> removePushChannels(const QStringList& channels);
+    QCoro::Task<bool> removeAllPushChannels();
+
+    [[nodiscard]] QString encrypt(const QString& text) const;
+    [[nodiscard]] QString decrypt(const QString& text) const;
+    [[nodiscard]] static QString encode(const realtime::Json& value);
+
+    QCoro::Task<> specialInit(QString channel);
+    static QString timeStampId();
+
+    // The connectivity check reports each change here.
+    void onNetworkStatusChanged(NetworkStatus status);
+
+    const framework::Rx<PubnubStatus>& status() const { return m_status; }
+    void setStatus(PubnubStatus status) { m_status.setValue(status); }
+    [[nodiscard]] bool hasConnection() const { return m_pubnub != nullptr; }
+    const QStringList& subscribedChannels() const { return m_subscribedChannels; }
+    const std::shared_ptr<realtime::Subscription>& subscription() const { return m_subscription; }
+    [[nodiscard]] int pendingCount() const { return int(m_pendingMessages.size()); }
+    QString deviceId;
+
+private:
+    void park(const SendMessageModelPtr& model);
+    void unpark(qint64 timetoken);
+    void onEnvelope(const realtime::Envelope& envelope);
+    QCoro::Task<> resendWalk();
+    void handleMethodCall(const QString& method, const QVariant& arguments);
+    std::chrono::milliseconds limitFor(int sendCount) const;
+
+    PubServiceSettings m_settings;
+    PubServiceHost& m_host;
+    UserData& m_userData;
+    realtime::Scheduler& m_scheduler;
+    engine::BinaryMessenger* m_messenger;
+    QString m_uuid;
+    std::unique_ptr<realtime::Client> m_pubnub;
+    std::shared_ptr<realtime::Subscription> m_subscription;
+    framework::Rx<PubnubStatus> m_status{PubnubStatus::connecting};
+    QMetaObject::Connection m_statusListener;
+    std::unique_ptr<realtime::TimerHandle> m_heartbeatTimer;
+    std::unique_ptr<realtime::TimerHandle> m_subscribeTimer;
+    QStringList m_subscribedChannels;
+    std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
+    QString m_pushToken;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace app
