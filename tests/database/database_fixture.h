@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 

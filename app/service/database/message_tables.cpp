@@ -263,8 +263,17 @@ QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchT
     if (!acceptTable(table)) {
         co_return Rows{};
     }
-    const Rows candidates =
-        selectWhere(table, std::string("mType IN ('text', 'link', 'reply', '@') AND ") + kVisible);
+    // The plain kinds are matched by SQLite already (instr is the same exact, case-sensitive test), so
+    // that a search of a long conversation does not load every row; mention rows need the shown text
+    // and are all read. The rules below still decide, in the stored order.
+    auto& db = requireOpen();
+    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) +
+                                    " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
+                                    " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
+                                    " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
+                                    " AND (?1 = '' OR instr(text, ?1) > 0)))");
+    query.bind(1, searchText.toStdString());
+    const Rows candidates = readRows(query);
     qCDebug(lcDatabase).noquote() << "list--------" << candidates.size();
     Rows kept;
     for (const auto& row : candidates) {

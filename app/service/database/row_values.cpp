@@ -46,22 +46,25 @@ void bindValue(SQLite::Statement& statement, int index, const Row& value)
 Row readRow(const SQLite::Statement& statement)
 {
     Row row = Row::object();
+    auto& object = row.get_ref<Row::object_t&>();
     const int count = statement.getColumnCount();
+    object.reserve(static_cast<std::size_t>(count));
+    // Result column names are distinct, so each is appended without a lookup.
     for (int i = 0; i < count; ++i) {
         const SQLite::Column column = statement.getColumn(i);
         const char* name = statement.getColumnName(i);
         switch (column.getType()) {
         case SQLITE_INTEGER:
-            row[name] = column.getInt64();
+            object.emplace_back(name, column.getInt64());
             break;
         case SQLITE_FLOAT:
-            row[name] = column.getDouble();
+            object.emplace_back(name, column.getDouble());
             break;
         case SQLITE_NULL:
-            row[name] = nullptr;
+            object.emplace_back(name, nullptr);
             break;
         default:
-            row[name] = column.getString();
+            object.emplace_back(name, column.getString());
             break;
         }
     }

@@ -1,0 +1,334 @@
+// Storing, paging, lists, searches and state changes of a conversation's messages.
+#include "database_fixture.h"
+
+#include <functional>
+#include <map>
+
+namespace database_test {
+namespace {
+
+using app::PageDirection;
+
+const QString kTable = QStringLiteral("chpeer00000001");
+constexpr qint64 kBase = 17000000000000000; // above 2^53: a double cannot hold neighbouring tokens apart
+constexpr qint64 kNow = 99999999999999999;
+
+std::string token(int offset) { return std::to_string(kBase + offset); }
+
+Row message(int offset, Row extra = Row::object())
+{
+    Row row = {{"timeToken", token(offset)}, {"channel", kTable.toStdString()}, {"position", 0},
+               {"mType", "text"},            {"text", "hello"},                  {"isRead", false}};
+    for (const auto& [key, value] : extra.items()) {
+        row[key] = value;
+    }
+    return row;
+}
+
+class MessageTest : public DatabaseFixture {
+protected:
+    void SetUp() override { open(); }
+
+    void insertAll(const std::vector<Row>& rows)
+    {
+        for (const auto& row : rows) {
+            ASSERT_GT(await(db.insertDataToDataBase(kTable, row)), 0) << row.dump();
+        }
+    }
+    Row stored(int offset)
+    {
+        const Rows rows = await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(offset))));
+        return rows.size() == 1 ? rows[0] : Row();
+    }
+    std::vector<std::string> tokens(std::initializer_list<int> offsets)
+    {
+        std::vector<std::string> out;
+        for (int offset : offsets) {
+            out.push_back(token(offset));
+        }
+        return out;
+    }
+};
+
+TEST_F(MessageTest, ExistingTimeTokenLeavesTheStoredRowUnchanged)
+{
+    const qint64 first = await(db.insertDataToDataBase(kTable, message(1, {{"text", "original"}})));
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(await(db.insertDataToDataBase(kTable, message(1, {{"text", "replacement"}}))), 0);
+    EXPECT_EQ(stored(1).at("text"), "original");
+
+    // Neighbouring tokens above 2^53 stay apart and exact, as do large integer columns.
+    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(2, {{"messageId", 9007199254740993LL}}))), first);
+    EXPECT_EQ(stored(2).at("timeToken"), "17000000000000002");
+    EXPECT_EQ(stored(2).at("messageId").get<std::int64_t>(), 9007199254740993LL);
+    // A token given as a number is stored as its decimal text all the same.
+    EXPECT_GT(await(db.insertDataToDataBase(kTable, Row{{"timeToken", kBase + 3}, {"isTop", true}})), 0);
+    EXPECT_EQ(stored(3).at("timeToken"), "17000000000000003");
+    EXPECT_EQ(stored(3).at("isTop"), 1);
+}
+
+TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken)
+{
+    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(1, {{"notAColumn", 1}, {"sendProgress", 0.5}}))), 0);
+    EXPECT_EQ(stored(1).at("text"), "hello");
+    EXPECT_FALSE(stored(1).contains("notAColumn"));
+
+    logLines.clear();
+    EXPECT_EQ(await(db.insertDataToDataBase(kTable, Row{{"text", "no token"}})), 0);
+    EXPECT_TRUE(loggedStartingWith(QStringLiteral("消息表 插入有报错")));
+}
+
+TEST_F(MessageTest, LookupByTimeTokenNeedsATokenAndATable)
+{
+    insertAll({message(1)});
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString())).empty());
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(QStringLiteral("chnothere"), QString::fromStdString(token(1)))).empty());
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chnothere"))));
+    EXPECT_EQ(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).size(), 1u);
+}
+
+TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility)
+{
+    insertAll({
+        message(1),
+        message(2, {{"deleteStatue", 1}}),
+        message(3, {{"mType", "extension"}}),
+        message(4, {{"deleteStatue", nullptr}}),
+        message(5, {{"deleteStatue", 2}}),
+        message(6, {{"mType", "edit"}}),
+        message(7, {{"deleteStatue", 0}}),
+        message(8, {{"mType", "delete"}}),
+        message(9, {{"deleteStatue", 3}}),
+    });
+    struct Case {
+        const char* what;
+        int limit;
+        qint64 anchor;
+        PageDirection direction;
+        bool order;
+        bool showMessage;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases{
+        {"newest first from now", 20, kNow, PageDirection::down, false, false, {9, 8, 7, 6, 4, 3, 1}},
+        {"without control rows", 20, kNow, PageDirection::down, false, true, {9, 7, 4, 1}},
+        {"limit counts visible rows", 2, kNow, PageDirection::down, false, true, {9, 7}},
+        {"older than the anchor", 20, kBase + 7, PageDirection::down, false, false, {6, 4, 3, 1}},
+        {"newer than the anchor, ascending", 20, kBase + 3, PageDirection::up, true, false, {4, 6, 7, 8, 9}},
+        {"newer than the anchor, descending", 3, kBase + 3, PageDirection::up, false, true, {9, 7, 4}},
+        {"the one neighbour below", 1, kBase + 4, PageDirection::down, false, false, {3}},
+        {"nothing beyond the newest", 20, kBase + 9, PageDirection::up, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows page =
+            await(db.selectLoadMoreMessage(kTable, c.limit, c.anchor, c.direction, c.order, c.showMessage));
+        std::vector<std::string> expected;
+        for (int offset : c.expected) {
+            expected.push_back(token(offset));
+        }
+        EXPECT_EQ(tokensOf(page), expected);
+    }
+}
+
+TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows)
+{
+    insertAll({
+        message(1, {{"isRead", true}}),
+        message(2),
+        message(3, {{"position", 1}}),
+        message(4, {{"deleteStatue", 2}}),
+        message(5, {{"mType", "extension"}}),
+    });
+    EXPECT_EQ(tokensOf(await(db.selectAllMessage(kTable))), tokens({3, 2, 1}));
+    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({2, 5}));
+}
+
+TEST_F(MessageTest, ClearingHidesEveryListButKeepsRowsForLookup)
+{
+    insertAll({message(1), message(2, {{"mType", "image"}}), message(3, {{"mType", "file"}}),
+               message(4, {{"mType", "video"}})});
+    await(db.clearAllMessage(kTable));
+
+    EXPECT_TRUE(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down)).empty());
+    EXPECT_TRUE(await(db.selectAllMessage(kTable)).empty());
+    EXPECT_TRUE(await(db.selectUnreadMessages(kTable)).empty());
+    EXPECT_TRUE(await(db.selectImageAndVideoMessage(kTable)).empty());
+    EXPECT_TRUE(await(db.selectFileMessage(kTable)).empty());
+    EXPECT_TRUE(await(db.selectTextMessage(kTable, QStringLiteral("hello"), {})).empty());
+    for (int offset : {1, 2, 3, 4}) {
+        EXPECT_EQ(stored(offset).value("deleteStatue", 0), 1);
+    }
+}
+
+TEST_F(MessageTest, ReadMarksTouchOnlyReceivedRowsUpToTheToken)
+{
+    insertAll({message(1), message(2, {{"position", 1}}), message(3), message(4), message(5, {{"position", 1}})});
+    await(db.modifyMessageRead(kTable, kBase + 3));
+
+    const std::map<int, int> expected{{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}};
+    for (const auto& [offset, isRead] : expected) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(stored(offset).at("isRead"), isRead);
+    }
+    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({4}));
+}
+
+TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies)
+{
+    struct Kind {
+        int offset;
+        const char* mType;
+        const char* replyType;
+    };
+    const std::vector<Kind> kinds{
+        {1, "image", ""},  {2, "video", ""}, {3, "file", ""},  {4, "reply", "image"}, {5, "reply", "video"},
+        {6, "reply", "file"}, {7, "@", "video"}, {8, "@", "file"}, {9, "reply", "text"}, {10, "text", "image"},
+    };
+    for (const auto& kind : kinds) {
+        insertAll({message(kind.offset, {{"mType", kind.mType}, {"replyType", kind.replyType}})});
+    }
+    insertAll({message(11, {{"mType", "image"}, {"deleteStatue", 2}})});
+
+    const auto sorted = [](Rows rows) {
+        auto t = tokensOf(rows);
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    EXPECT_EQ(sorted(await(db.selectImageAndVideoMessage(kTable))), tokens({1, 2, 4, 5, 7}));
+    EXPECT_EQ(sorted(await(db.selectImageMessage(kTable))), tokens({1, 4}));
+    EXPECT_EQ(sorted(await(db.selectVideoMessage(kTable))), tokens({2, 5, 7}));
+    EXPECT_EQ(sorted(await(db.selectFileMessage(kTable))), tokens({3, 6}));
+}
+
+TEST_F(MessageTest, TextSearchMatchesTheTextAsShown)
+{
+    const Rows friends{
+        {{"userId", 501}, {"nickName", "Annie"}, {"friendRemark", "Boss"}},
+        {{"userId", "502"}, {"nickName", "Carl"}, {"friendRemark", ""}},
+    };
+    insertAll({
+        message(1, {{"text", "lunch at noon"}}),
+        message(2, {{"mType", "link"}, {"text", "lunch https://x"}}),
+        message(3, {{"mType", "reply"}, {"replyType", "text"}, {"text", "lunch too"}}),
+        message(4, {{"mType", "reply"}, {"replyType", "image"}, {"text", "lunch picture"}}),
+        // "@Boss please ~`@Carl and @Dora" once the mentions are put back.
+        message(5, {{"mType", "@"},
+                    {"text", "please ~`and "},
+                    {"userList", R"({"index":0,"userId":501,"name":"Ann"}~{"index":"1","userId":502,"name":"C"}~)"
+                                 R"({"index":2,"userId":777,"name":"Dora"})"}}),
+        message(6, {{"mType", "reply"}, {"replyType", "@"}, {"text", "see"}, {"userList", R"(not json~{"index":1,"userId":502})"}}),
+        message(7, {{"text", "lunch hidden"}, {"deleteStatue", 2}}),
+    });
+    struct Case {
+        const char* search;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases{
+        {"lunch", {1, 3}},
+        {"", {1, 3, 5, 6}},
+        {"@Boss please", {5}},
+        {"@Carl and", {5}},
+        {"@Dora", {5}},
+        {"Annie", {}},
+        {"see@Carl", {6}},
+        {"nothing like this", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        std::vector<std::string> expected;
+        for (int offset : c.expected) {
+            expected.push_back(token(offset));
+        }
+        EXPECT_EQ(tokensOf(await(db.selectTextMessage(kTable, QString::fromUtf8(c.search), friends))), expected);
+    }
+}
+
+TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow)
+{
+    struct Case {
+        const char* column;
+        std::function<QCoro::Task<>(DataBaseTool&, qint64)> change;
+        Row expected;
+    };
+    const std::vector<Case> cases{
+        {"isSendType", [](DataBaseTool& d, qint64 t) { return d.modifySendType(kTable, t, 2); }, 2},
+        {"continuousStatue", [](DataBaseTool& d, qint64 t) { return d.modifyContinuousStatue(kTable, t, 1); }, 1},
+        {"isKeep", [](DataBaseTool& d, qint64 t) { return d.modifyKeepStatue(kTable, t, QStringLiteral("1")); }, "1"},
+        {"isTop", [](DataBaseTool& d, qint64 t) { return d.modifyMessageTop(kTable, t, true); }, 1},
+        {"isRead", [](DataBaseTool& d, qint64 t) { return d.modifyMessageReadWithTimeToken(kTable, t); }, 1},
+        {"deleteStatue", [](DataBaseTool& d, qint64 t) { return d.virtualDeleteOnlyMessage(t, kTable); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        await(db.deleteTable(kTable));
+        insertAll({message(1, {{"isTop", false}}), message(2, {{"isTop", true}}), message(3, {{"isTop", false}})});
+        const Row before1 = stored(1);
+        const Row before3 = stored(3);
+        // Not awaited, as callers do: the next read still sees the change.
+        (void)c.change(db, kBase + 2);
+        EXPECT_EQ(stored(2).at(c.column), c.expected);
+        EXPECT_EQ(stored(1), before1);
+        EXPECT_EQ(stored(3), before3);
+    }
+
+    (void)db.modifyMessageTop(kTable, kBase + 2, false);
+    EXPECT_EQ(stored(2).at("isTop"), 0);
+}
+
+TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap)
+{
+    insertAll({message(1), message(2)});
+    await(db.updateMessageEditWStatus(kTable, Row{{"timeToken", token(1)}, {"descriptionText", "edited"},
+                                                   {"isEdit", 1}, {"editTime", 17100000000000000LL}}));
+    const Row row = stored(1);
+    EXPECT_EQ(row.at("descriptionText"), "edited");
+    EXPECT_EQ(row.at("isEdit"), 1);
+    EXPECT_EQ(row.at("editTime").get<std::int64_t>(), 17100000000000000LL);
+    EXPECT_EQ(row.at("text"), "hello");
+    EXPECT_TRUE(stored(2).at("descriptionText").is_null());
+}
+
+TEST_F(MessageTest, DeletionsSoftAndHard)
+{
+    insertAll({message(1), message(2), message(3), message(4)});
+    await(db.virtualDeleteMessagesOnLastTime(kTable, kBase + 3));
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({4, 3}));
+
+    await(db.deleteOnlyMessage(kTable, kBase + 4));
+    EXPECT_TRUE(stored(4).is_null());
+    EXPECT_FALSE(stored(3).is_null());
+
+    await(db.deleteTable(kTable));
+    EXPECT_FALSE(await(db.isTableExists(kTable)));
+}
+
+TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail)
+{
+    insertAll({message(1)});
+    await(db.closeDataBase());
+
+    (void)db.modifySendType(kTable, kBase + 1, 3);
+    (void)db.clearAllMessage(kTable);
+    await(db.modifyMessageRead(kTable, kNow));
+    EXPECT_EQ(await(db.insertDataToDataBase(kTable, message(2))), 0);
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).empty());
+    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectAllMessage(kTable)));
+    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectTextMessage(kTable, QStringLiteral("x"), {})));
+
+    open();
+    const Row row = stored(1);
+    EXPECT_EQ(row.at("isSendType"), nullptr);
+    EXPECT_EQ(row.at("deleteStatue"), nullptr);
+    EXPECT_EQ(row.at("isRead"), 0);
+    EXPECT_TRUE(stored(2).is_null());
+}
+
+TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt)
+{
+    EXPECT_NE(failureOf(db.selectAllMessage(QStringLiteral("chnotable"))), nullptr);
+    EXPECT_TRUE(await(db.selectLoadMoreMessage(QStringLiteral("chnotable"), 20, kNow, PageDirection::down)).empty());
+}
+
+} // namespace
+} // namespace database_test
