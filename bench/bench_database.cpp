@@ -29,11 +29,12 @@ constexpr qint64 kNow = 99999999999999999;
 // Messages received per batch: one history page of the catch-up, each message stored on its own.
 constexpr int kReceiveBatch = 100;
 
-template <typename T> T run(QCoro::Task<T>&& task) { return QCoro::waitFor(std::move(task)); }
+template <typename T> T run(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 // Every 50th message mentions two members; every 10th is someone else's reply; the rest are texts.
-Row message(qint64 index)
-{
+Row message(qint64 index) {
     Row row = {{"timeToken", std::to_string(kBase + index * 10)},
                {"channel", kTable.toStdString()},
                {"nickName", "member"},
@@ -64,8 +65,7 @@ struct Conversation {
     qint64 next = 0;
 };
 
-Conversation& conversation()
-{
+Conversation& conversation() {
     static Conversation* filled = [] {
         auto* c = new Conversation;
         c->db = std::make_unique<DataBaseTool>(c->dir.path(), [](const QString&) {});
@@ -81,13 +81,15 @@ Conversation& conversation()
             run(c->db->insertDataToDataBase(kTable, message(i)));
         }
         transaction.commit();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("filled %lld messages in %.1f s (%.0f rows/s inside one transaction)\n",
                     static_cast<long long>(c->rows), seconds, static_cast<double>(c->rows) / seconds);
 
-        SQLite::Statement plan(*c->db->connection(), "EXPLAIN QUERY PLAN SELECT * FROM \"chgpbench0001\" WHERE "
-                                                     "timeToken < ? AND (deleteStatue IS NULL OR deleteStatue NOT "
-                                                     "IN (1, 2)) ORDER BY timeToken DESC LIMIT ?");
+        SQLite::Statement plan(*c->db->connection(),
+                               "EXPLAIN QUERY PLAN SELECT * FROM \"chgpbench0001\" WHERE "
+                               "timeToken < ? AND (deleteStatue IS NULL OR deleteStatue NOT "
+                               "IN (1, 2)) ORDER BY timeToken DESC LIMIT ?");
         while (plan.executeStep()) {
             std::printf("page query plan: %s\n", plan.getColumn(3).getString().c_str());
         }
@@ -97,8 +99,7 @@ Conversation& conversation()
     return *filled;
 }
 
-void insertInReceiveBatches(benchmark::State& state)
-{
+void insertInReceiveBatches(benchmark::State& state) {
     auto& c = conversation();
     for (auto _ : state) {
         // Each message is its own statement and commit, as when it arrives.
@@ -106,12 +107,11 @@ void insertInReceiveBatches(benchmark::State& state)
             benchmark::DoNotOptimize(run(c.db->insertDataToDataBase(kTable, message(c.next++))));
         }
     }
-    state.counters["rows/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kReceiveBatch), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kReceiveBatch),
+                                                  benchmark::Counter::kIsRate);
 }
 
-void firstPageOfTwenty(benchmark::State& state)
-{
+void firstPageOfTwenty(benchmark::State& state) {
     auto& c = conversation();
     for (auto _ : state) {
         auto page = run(c.db->selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down, false, true));
@@ -122,8 +122,7 @@ void firstPageOfTwenty(benchmark::State& state)
     }
 }
 
-void pageHalfAMillionBack(benchmark::State& state)
-{
+void pageHalfAMillionBack(benchmark::State& state) {
     auto& c = conversation();
     const qint64 anchor = kBase + (c.rows / 2) * 10;
     for (auto _ : state) {
@@ -135,8 +134,7 @@ void pageHalfAMillionBack(benchmark::State& state)
     }
 }
 
-void mentionSearch(benchmark::State& state)
-{
+void mentionSearch(benchmark::State& state) {
     auto& c = conversation();
     const app::Rows friends{{{"userId", 501}, {"nickName", "Annie"}, {"friendRemark", "Boss"}}};
     std::size_t found = 0;
@@ -155,8 +153,7 @@ BENCHMARK(insertInReceiveBatches)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     // The console lines of the database would drown the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("murvel.database.debug=false"));

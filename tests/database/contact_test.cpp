@@ -9,8 +9,7 @@ using app::KeyCondition;
 const QString kFriends = QStringLiteral("friend_contacts");
 const QString kGroups = QStringLiteral("group_contacts");
 
-Row friendRow(int userId, qint64 latest, const char* nickName = "friend")
-{
+Row friendRow(int userId, qint64 latest, const char* nickName = "friend") {
     return {{"userId", userId}, {"nickName", nickName}, {"latestTimeToken", latest}, {"friendRemark", ""}};
 }
 
@@ -19,8 +18,7 @@ protected:
     void SetUp() override { open(); }
 
     // The contact store's start-up load: pages of 10 until a page is not full.
-    std::vector<std::size_t> loadPages(const QString& table, Rows& loaded)
-    {
+    std::vector<std::size_t> loadPages(const QString& table, Rows& loaded) {
         std::vector<std::size_t> sizes;
         for (;;) {
             const Rows page = await(db.getLimitDataList(table, static_cast<int>(loaded.size())));
@@ -33,8 +31,7 @@ protected:
     }
 };
 
-TEST_F(ContactTest, FriendsLoadInPagesOfTenMostRecentFirst)
-{
+TEST_F(ContactTest, FriendsLoadInPagesOfTenMostRecentFirst) {
     struct Case {
         int friends;
         std::vector<std::size_t> pages;
@@ -60,13 +57,13 @@ TEST_F(ContactTest, FriendsLoadInPagesOfTenMostRecentFirst)
                       loaded[i].at("latestTimeToken").get<std::int64_t>());
         }
         if (!loaded.empty()) {
-            EXPECT_EQ(loaded.front().at("latestTimeToken").get<std::int64_t>(), 17000000000000000 + (c.friends - 1) / 3);
+            EXPECT_EQ(loaded.front().at("latestTimeToken").get<std::int64_t>(),
+                      17000000000000000 + (c.friends - 1) / 3);
         }
     }
 }
 
-TEST_F(ContactTest, WritesByKeyReportWhetherARowChanged)
-{
+TEST_F(ContactTest, WritesByKeyReportWhetherARowChanged) {
     ASSERT_TRUE(await(db.insertData(kFriends, friendRow(7, 1, "Ann"))));
     EXPECT_FALSE(await(db.insertData(kFriends, friendRow(7, 2, "Changed"))));
     Rows rows = await(db.getLimitDataList(kFriends, 0));
@@ -77,7 +74,8 @@ TEST_F(ContactTest, WritesByKeyReportWhetherARowChanged)
     EXPECT_FALSE(await(db.update(kFriends, Row{{"nickName", "Nobody"}}, KeyCondition{"userId", 8})));
     EXPECT_EQ(logLines, QStringList{QStringLiteral("表friend_contacts 更新")});
 
-    EXPECT_TRUE(await(db.update(kFriends, Row{{"nickName", "Annie"}, {"friendRemark", "Boss"}}, KeyCondition{"userId", 7})));
+    EXPECT_TRUE(await(db.update(kFriends, Row{{"nickName", "Annie"}, {"friendRemark", "Boss"}},
+                                KeyCondition{"userId", 7})));
     rows = await(db.getLimitDataList(kFriends, 0));
     EXPECT_EQ(rows[0].at("nickName"), "Annie");
     EXPECT_EQ(rows[0].at("friendRemark"), "Boss");
@@ -88,8 +86,7 @@ TEST_F(ContactTest, WritesByKeyReportWhetherARowChanged)
     EXPECT_EQ(await(db.getTableCount()), 0);
 }
 
-TEST_F(ContactTest, GroupsKeyedByIdKeepTheirMembersAsTextButNotTheirPassword)
-{
+TEST_F(ContactTest, GroupsKeyedByIdKeepTheirMembersAsTextButNotTheirPassword) {
     const Row group = {{"id", 42},
                        {"chatGroupName", "Team"},
                        {"groupPwd", "secret-join-code"},
@@ -98,7 +95,8 @@ TEST_F(ContactTest, GroupsKeyedByIdKeepTheirMembersAsTextButNotTheirPassword)
                        {"latestTimeToken", 17000000000000009},
                        {"list", Row::array({{{"userId", 1}}, {{"userId", 2}}})}};
     ASSERT_TRUE(await(db.insertData(kGroups, group)));
-    EXPECT_TRUE(await(db.update(kGroups, Row{{"groupPwd", "other"}, {"memberCount", 2}}, KeyCondition{"id", 42})));
+    EXPECT_TRUE(
+        await(db.update(kGroups, Row{{"groupPwd", "other"}, {"memberCount", 2}}, KeyCondition{"id", 42})));
 
     const Rows rows = await(db.getLimitDataList(kGroups, 0));
     ASSERT_EQ(rows.size(), 1u);
@@ -112,32 +110,39 @@ TEST_F(ContactTest, GroupsKeyedByIdKeepTheirMembersAsTextButNotTheirPassword)
     EXPECT_TRUE(await(db.deleteData(kGroups, KeyCondition{"id", 42})));
 }
 
-TEST_F(ContactTest, KeysOutsideTheTableAreLeftOutOfTheRow)
-{
+TEST_F(ContactTest, KeysOutsideTheTableAreLeftOutOfTheRow) {
     Row row = friendRow(9, 1);
     row["is_voice"] = 1; // read from the server, not a column of the table
     EXPECT_TRUE(await(db.insertData(kFriends, row)));
     EXPECT_FALSE(await(db.getLimitDataList(kFriends, 0)).at(0).contains("is_voice"));
 }
 
-TEST_F(ContactTest, FailuresGiveFalseAndAreLogged)
-{
+TEST_F(ContactTest, FailuresGiveFalseAndAreLogged) {
     struct Case {
         const char* what;
         std::function<QCoro::Task<bool>(DataBaseTool&)> write;
         QString logPrefix;
     };
     const std::vector<Case> cases{
-        {"insert of no column", [](DataBaseTool& d) { return d.insertData(kFriends, Row{{"nope", 1}}); },
+        {"insert of no column",
+         [](DataBaseTool& d) {
+             return d.insertData(kFriends, Row{{"nope", 1}});
+         },
          QStringLiteral("表friend_contacts插入有报错")},
         {"update by a column that is not the table's",
-         [](DataBaseTool& d) { return d.update(kFriends, Row{{"nickName", "x"}}, KeyCondition{"userId = 1 OR 1", 1}); },
+         [](DataBaseTool& d) {
+             return d.update(kFriends, Row{{"nickName", "x"}}, KeyCondition{"userId = 1 OR 1", 1});
+         },
          QStringLiteral("表friend_contacts 更新有报错")},
         {"delete by a column that is not the table's",
-         [](DataBaseTool& d) { return d.deleteData(kGroups, KeyCondition{"1=1; --", 1}); },
+         [](DataBaseTool& d) {
+             return d.deleteData(kGroups, KeyCondition{"1=1; --", 1});
+         },
          QStringLiteral("表group_contacts 删除有报错")},
         {"a table that is not a contact table",
-         [](DataBaseTool& d) { return d.insertData(QStringLiteral("request_cache"), Row{{"cacheKey", "k"}}); },
+         [](DataBaseTool& d) {
+             return d.insertData(QStringLiteral("request_cache"), Row{{"cacheKey", "k"}});
+         },
          QStringLiteral("refused table name")},
     };
     ASSERT_TRUE(await(db.insertData(kFriends, friendRow(1, 1))));
@@ -152,8 +157,7 @@ TEST_F(ContactTest, FailuresGiveFalseAndAreLogged)
     EXPECT_EQ(await(db.getLimitDataList(kGroups, 0)).size(), 1u);
 }
 
-TEST_F(ContactTest, WithoutAnOpenDatabase)
-{
+TEST_F(ContactTest, WithoutAnOpenDatabase) {
     await(db.closeDataBase());
     logLines.clear();
     EXPECT_FALSE(await(db.insertData(kFriends, friendRow(1, 1))));

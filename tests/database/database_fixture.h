@@ -29,8 +29,7 @@ inline constexpr const char* kChannel = "chuser0001";
 
 // The failure a task ends with (null when it succeeds). The shared await helper does not return when the
 // awaited task throws, so failures are caught inside a coroutine of our own.
-template <typename T> std::exception_ptr failureOf(QCoro::Task<T>&& task)
-{
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T>&& task) {
     std::exception_ptr failure;
     auto run = [](QCoro::Task<T> inner, std::exception_ptr& out) -> QCoro::Task<> {
         try {
@@ -43,8 +42,7 @@ template <typename T> std::exception_ptr failureOf(QCoro::Task<T>&& task)
     return failure;
 }
 
-template <typename Error, typename T> bool failsWith(QCoro::Task<T>&& task)
-{
+template <typename Error, typename T> bool failsWith(QCoro::Task<T>&& task) {
     const auto failure = failureOf(std::move(task));
     if (!failure) {
         return false;
@@ -65,17 +63,14 @@ protected:
     QStringList logLines;
     DataBaseTool db{dir.path(), [this](const QString& text) { logLines << text; }};
 
-    QString filePath(const QString& channel = QString::fromLatin1(kChannel)) const
-    {
+    QString filePath(const QString& channel = QString::fromLatin1(kChannel)) const {
         return dir.filePath(channel + QStringLiteral(".db"));
     }
-    void open(const QString& channel = QString::fromLatin1(kChannel))
-    {
+    void open(const QString& channel = QString::fromLatin1(kChannel)) {
         await(db.openDataBase(channel, QStringLiteral("1001")));
     }
     bool logged(const QString& text) const { return logLines.contains(text); }
-    bool loggedStartingWith(const QString& prefix) const
-    {
+    bool loggedStartingWith(const QString& prefix) const {
         for (const auto& line : logLines) {
             if (line.startsWith(prefix)) {
                 return true;
@@ -86,16 +81,16 @@ protected:
 };
 
 // An independent connection to a file, to prepare or inspect it beside the tool.
-inline SQLite::Database rawFile(const QString& path)
-{
+inline SQLite::Database rawFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
 }
 
-inline int userVersion(SQLite::Database& file) { return file.execAndGet("PRAGMA user_version").getInt(); }
+inline int userVersion(SQLite::Database& file) {
+    return file.execAndGet("PRAGMA user_version").getInt();
+}
 
-inline std::vector<std::string> columnsOf(SQLite::Database& file, const std::string& table)
-{
+inline std::vector<std::string> columnsOf(SQLite::Database& file, const std::string& table) {
     std::vector<std::string> names;
     SQLite::Statement query(file, "SELECT name FROM pragma_table_info(?)");
     query.bind(1, table);
@@ -105,8 +100,7 @@ inline std::vector<std::string> columnsOf(SQLite::Database& file, const std::str
     return names;
 }
 
-inline std::vector<std::string> tablesOf(SQLite::Database& file)
-{
+inline std::vector<std::string> tablesOf(SQLite::Database& file) {
     std::vector<std::string> names;
     SQLite::Statement query(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (query.executeStep()) {
@@ -115,8 +109,7 @@ inline std::vector<std::string> tablesOf(SQLite::Database& file)
     return names;
 }
 
-inline std::vector<std::string> namesOf(const app::TableFields& fields)
-{
+inline std::vector<std::string> namesOf(const app::TableFields& fields) {
     std::vector<std::string> names;
     for (const auto& field : fields) {
         names.push_back(field.name);
@@ -125,8 +118,7 @@ inline std::vector<std::string> namesOf(const app::TableFields& fields)
 }
 
 // The time tokens of a list of rows, in list order.
-inline std::vector<std::string> tokensOf(const Rows& rows)
-{
+inline std::vector<std::string> tokensOf(const Rows& rows) {
     std::vector<std::string> tokens;
     for (const auto& row : rows) {
         tokens.push_back(row.at("timeToken").get<std::string>());

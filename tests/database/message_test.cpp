@@ -13,12 +13,17 @@ const QString kTable = QStringLiteral("chpeer00000001");
 constexpr qint64 kBase = 17000000000000000; // above 2^53: a double cannot hold neighbouring tokens apart
 constexpr qint64 kNow = 99999999999999999;
 
-std::string token(int offset) { return std::to_string(kBase + offset); }
+std::string token(int offset) {
+    return std::to_string(kBase + offset);
+}
 
-Row message(int offset, Row extra = Row::object())
-{
-    Row row = {{"timeToken", token(offset)}, {"channel", kTable.toStdString()}, {"position", 0},
-               {"mType", "text"},            {"text", "hello"},                  {"isRead", false}};
+Row message(int offset, Row extra = Row::object()) {
+    Row row = {{"timeToken", token(offset)},
+               {"channel", kTable.toStdString()},
+               {"position", 0},
+               {"mType", "text"},
+               {"text", "hello"},
+               {"isRead", false}};
     for (const auto& [key, value] : extra.items()) {
         row[key] = value;
     }
@@ -29,19 +34,16 @@ class MessageTest : public DatabaseFixture {
 protected:
     void SetUp() override { open(); }
 
-    void insertAll(const std::vector<Row>& rows)
-    {
+    void insertAll(const std::vector<Row>& rows) {
         for (const auto& row : rows) {
             ASSERT_GT(await(db.insertDataToDataBase(kTable, row)), 0) << row.dump();
         }
     }
-    Row stored(int offset)
-    {
+    Row stored(int offset) {
         const Rows rows = await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(offset))));
         return rows.size() == 1 ? rows[0] : Row();
     }
-    std::vector<std::string> tokens(std::initializer_list<int> offsets)
-    {
+    std::vector<std::string> tokens(std::initializer_list<int> offsets) {
         std::vector<std::string> out;
         for (int offset : offsets) {
             out.push_back(token(offset));
@@ -50,8 +52,7 @@ protected:
     }
 };
 
-TEST_F(MessageTest, ExistingTimeTokenLeavesTheStoredRowUnchanged)
-{
+TEST_F(MessageTest, ExistingTimeTokenLeavesTheStoredRowUnchanged) {
     const qint64 first = await(db.insertDataToDataBase(kTable, message(1, {{"text", "original"}})));
     EXPECT_GT(first, 0);
     EXPECT_EQ(await(db.insertDataToDataBase(kTable, message(1, {{"text", "replacement"}}))), 0);
@@ -67,9 +68,9 @@ TEST_F(MessageTest, ExistingTimeTokenLeavesTheStoredRowUnchanged)
     EXPECT_EQ(stored(3).at("isTop"), 1);
 }
 
-TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken)
-{
-    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(1, {{"notAColumn", 1}, {"sendProgress", 0.5}}))), 0);
+TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken) {
+    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(1, {{"notAColumn", 1}, {"sendProgress", 0.5}}))),
+              0);
     EXPECT_EQ(stored(1).at("text"), "hello");
     EXPECT_FALSE(stored(1).contains("notAColumn"));
 
@@ -78,17 +79,17 @@ TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken)
     EXPECT_TRUE(loggedStartingWith(QStringLiteral("消息表 插入有报错")));
 }
 
-TEST_F(MessageTest, LookupByTimeTokenNeedsATokenAndATable)
-{
+TEST_F(MessageTest, LookupByTimeTokenNeedsATokenAndATable) {
     insertAll({message(1)});
     EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString())).empty());
-    EXPECT_TRUE(await(db.selectMessageWithTimeToken(QStringLiteral("chnothere"), QString::fromStdString(token(1)))).empty());
+    EXPECT_TRUE(
+        await(db.selectMessageWithTimeToken(QStringLiteral("chnothere"), QString::fromStdString(token(1))))
+            .empty());
     EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chnothere"))));
     EXPECT_EQ(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).size(), 1u);
 }
 
-TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility)
-{
+TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility) {
     insertAll({
         message(1),
         message(2, {{"deleteStatue", 1}}),
@@ -131,8 +132,7 @@ TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility)
     }
 }
 
-TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows)
-{
+TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows) {
     insertAll({
         message(1, {{"isRead", true}}),
         message(2),
@@ -144,8 +144,7 @@ TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows)
     EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({2, 5}));
 }
 
-TEST_F(MessageTest, ClearingHidesEveryListButKeepsRowsForLookup)
-{
+TEST_F(MessageTest, ClearingHidesEveryListButKeepsRowsForLookup) {
     insertAll({message(1), message(2, {{"mType", "image"}}), message(3, {{"mType", "file"}}),
                message(4, {{"mType", "video"}})});
     await(db.clearAllMessage(kTable));
@@ -161,9 +160,9 @@ TEST_F(MessageTest, ClearingHidesEveryListButKeepsRowsForLookup)
     }
 }
 
-TEST_F(MessageTest, ReadMarksTouchOnlyReceivedRowsUpToTheToken)
-{
-    insertAll({message(1), message(2, {{"position", 1}}), message(3), message(4), message(5, {{"position", 1}})});
+TEST_F(MessageTest, ReadMarksTouchOnlyReceivedRowsUpToTheToken) {
+    insertAll(
+        {message(1), message(2, {{"position", 1}}), message(3), message(4), message(5, {{"position", 1}})});
     await(db.modifyMessageRead(kTable, kBase + 3));
 
     const std::map<int, int> expected{{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}};
@@ -174,16 +173,16 @@ TEST_F(MessageTest, ReadMarksTouchOnlyReceivedRowsUpToTheToken)
     EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({4}));
 }
 
-TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies)
-{
+TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies) {
     struct Kind {
         int offset;
         const char* mType;
         const char* replyType;
     };
     const std::vector<Kind> kinds{
-        {1, "image", ""},  {2, "video", ""}, {3, "file", ""},  {4, "reply", "image"}, {5, "reply", "video"},
-        {6, "reply", "file"}, {7, "@", "video"}, {8, "@", "file"}, {9, "reply", "text"}, {10, "text", "image"},
+        {1, "image", ""},      {2, "video", ""},      {3, "file", ""},   {4, "reply", "image"},
+        {5, "reply", "video"}, {6, "reply", "file"},  {7, "@", "video"}, {8, "@", "file"},
+        {9, "reply", "text"},  {10, "text", "image"},
     };
     for (const auto& kind : kinds) {
         insertAll({message(kind.offset, {{"mType", kind.mType}, {"replyType", kind.replyType}})});
@@ -201,8 +200,7 @@ TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies)
     EXPECT_EQ(sorted(await(db.selectFileMessage(kTable))), tokens({3, 6}));
 }
 
-TEST_F(MessageTest, TextSearchMatchesTheTextAsShown)
-{
+TEST_F(MessageTest, TextSearchMatchesTheTextAsShown) {
     const Rows friends{
         {{"userId", 501}, {"nickName", "Annie"}, {"friendRemark", "Boss"}},
         {{"userId", "502"}, {"nickName", "Carl"}, {"friendRemark", ""}},
@@ -213,11 +211,15 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown)
         message(3, {{"mType", "reply"}, {"replyType", "text"}, {"text", "lunch too"}}),
         message(4, {{"mType", "reply"}, {"replyType", "image"}, {"text", "lunch picture"}}),
         // "@Boss please ~`@Carl and @Dora" once the mentions are put back.
-        message(5, {{"mType", "@"},
-                    {"text", "please ~`and "},
-                    {"userList", R"({"index":0,"userId":501,"name":"Ann"}~{"index":"1","userId":502,"name":"C"}~)"
-                                 R"({"index":2,"userId":777,"name":"Dora"})"}}),
-        message(6, {{"mType", "reply"}, {"replyType", "@"}, {"text", "see"}, {"userList", R"(not json~{"index":1,"userId":502})"}}),
+        message(
+            5, {{"mType", "@"},
+                {"text", "please ~`and "},
+                {"userList", R"({"index":0,"userId":501,"name":"Ann"}~{"index":"1","userId":502,"name":"C"}~)"
+                             R"({"index":2,"userId":777,"name":"Dora"})"}}),
+        message(6, {{"mType", "reply"},
+                    {"replyType", "@"},
+                    {"text", "see"},
+                    {"userList", R"(not json~{"index":1,"userId":502})"}}),
         message(7, {{"text", "lunch hidden"}, {"deleteStatue", 2}}),
     });
     struct Case {
@@ -225,14 +227,8 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown)
         std::vector<int> expected;
     };
     const std::vector<Case> cases{
-        {"lunch", {1, 3}},
-        {"", {1, 3, 5, 6}},
-        {"@Boss please", {5}},
-        {"@Carl and", {5}},
-        {"@Dora", {5}},
-        {"Annie", {}},
-        {"see@Carl", {6}},
-        {"nothing like this", {}},
+        {"lunch", {1, 3}}, {"", {1, 3, 5, 6}}, {"@Boss please", {5}}, {"@Carl and", {5}},
+        {"@Dora", {5}},    {"Annie", {}},      {"see@Carl", {6}},     {"nothing like this", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
@@ -240,12 +236,12 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown)
         for (int offset : c.expected) {
             expected.push_back(token(offset));
         }
-        EXPECT_EQ(tokensOf(await(db.selectTextMessage(kTable, QString::fromUtf8(c.search), friends))), expected);
+        EXPECT_EQ(tokensOf(await(db.selectTextMessage(kTable, QString::fromUtf8(c.search), friends))),
+                  expected);
     }
 }
 
-TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow)
-{
+TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow) {
     struct Case {
         const char* column;
         std::function<QCoro::Task<>(DataBaseTool&, qint64)> change;
@@ -253,8 +249,10 @@ TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow)
     };
     const std::vector<Case> cases{
         {"isSendType", [](DataBaseTool& d, qint64 t) { return d.modifySendType(kTable, t, 2); }, 2},
-        {"continuousStatue", [](DataBaseTool& d, qint64 t) { return d.modifyContinuousStatue(kTable, t, 1); }, 1},
-        {"isKeep", [](DataBaseTool& d, qint64 t) { return d.modifyKeepStatue(kTable, t, QStringLiteral("1")); }, "1"},
+        {"continuousStatue", [](DataBaseTool& d, qint64 t) { return d.modifyContinuousStatue(kTable, t, 1); },
+         1},
+        {"isKeep",
+         [](DataBaseTool& d, qint64 t) { return d.modifyKeepStatue(kTable, t, QStringLiteral("1")); }, "1"},
         {"isTop", [](DataBaseTool& d, qint64 t) { return d.modifyMessageTop(kTable, t, true); }, 1},
         {"isRead", [](DataBaseTool& d, qint64 t) { return d.modifyMessageReadWithTimeToken(kTable, t); }, 1},
         {"deleteStatue", [](DataBaseTool& d, qint64 t) { return d.virtualDeleteOnlyMessage(t, kTable); }, 2},
@@ -262,7 +260,8 @@ TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         await(db.deleteTable(kTable));
-        insertAll({message(1, {{"isTop", false}}), message(2, {{"isTop", true}}), message(3, {{"isTop", false}})});
+        insertAll(
+            {message(1, {{"isTop", false}}), message(2, {{"isTop", true}}), message(3, {{"isTop", false}})});
         const Row before1 = stored(1);
         const Row before3 = stored(3);
         // Not awaited, as callers do: the next read still sees the change.
@@ -276,11 +275,12 @@ TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow)
     EXPECT_EQ(stored(2).at("isTop"), 0);
 }
 
-TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap)
-{
+TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap) {
     insertAll({message(1), message(2)});
-    await(db.updateMessageEditWStatus(kTable, Row{{"timeToken", token(1)}, {"descriptionText", "edited"},
-                                                   {"isEdit", 1}, {"editTime", 17100000000000000LL}}));
+    await(db.updateMessageEditWStatus(kTable, Row{{"timeToken", token(1)},
+                                                  {"descriptionText", "edited"},
+                                                  {"isEdit", 1},
+                                                  {"editTime", 17100000000000000LL}}));
     const Row row = stored(1);
     EXPECT_EQ(row.at("descriptionText"), "edited");
     EXPECT_EQ(row.at("isEdit"), 1);
@@ -289,11 +289,11 @@ TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap)
     EXPECT_TRUE(stored(2).at("descriptionText").is_null());
 }
 
-TEST_F(MessageTest, DeletionsSoftAndHard)
-{
+TEST_F(MessageTest, DeletionsSoftAndHard) {
     insertAll({message(1), message(2), message(3), message(4)});
     await(db.virtualDeleteMessagesOnLastTime(kTable, kBase + 3));
-    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({4, 3}));
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))),
+              tokens({4, 3}));
 
     await(db.deleteOnlyMessage(kTable, kBase + 4));
     EXPECT_TRUE(stored(4).is_null());
@@ -303,8 +303,7 @@ TEST_F(MessageTest, DeletionsSoftAndHard)
     EXPECT_FALSE(await(db.isTableExists(kTable)));
 }
 
-TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail)
-{
+TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail) {
     insertAll({message(1)});
     await(db.closeDataBase());
 
@@ -324,10 +323,10 @@ TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail)
     EXPECT_TRUE(stored(2).is_null());
 }
 
-TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt)
-{
+TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt) {
     EXPECT_NE(failureOf(db.selectAllMessage(QStringLiteral("chnotable"))), nullptr);
-    EXPECT_TRUE(await(db.selectLoadMoreMessage(QStringLiteral("chnotable"), 20, kNow, PageDirection::down)).empty());
+    EXPECT_TRUE(
+        await(db.selectLoadMoreMessage(QStringLiteral("chnotable"), 20, kNow, PageDirection::down)).empty());
 }
 
 } // namespace

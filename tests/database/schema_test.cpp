@@ -12,15 +12,15 @@ using app::FriendRow;
 using app::GroupRow;
 using app::MessageRow;
 
-std::vector<std::string> without(std::vector<std::string> names, const std::vector<std::string>& removed)
-{
-    std::erase_if(names, [&](const std::string& n) { return std::find(removed.begin(), removed.end(), n) != removed.end(); });
+std::vector<std::string> without(std::vector<std::string> names, const std::vector<std::string>& removed) {
+    std::erase_if(names, [&](const std::string& n) {
+        return std::find(removed.begin(), removed.end(), n) != removed.end();
+    });
     return names;
 }
 
 // A CREATE TABLE column list of the given columns with their message-table types.
-std::string messageColumnsSql(const std::vector<std::string>& names)
-{
+std::string messageColumnsSql(const std::vector<std::string>& names) {
     std::string sql;
     for (const auto& field : MessageRow::tableFields()) {
         if (std::find(names.begin(), names.end(), field.name) != names.end()) {
@@ -32,8 +32,7 @@ std::string messageColumnsSql(const std::vector<std::string>& names)
 
 using SchemaTest = DatabaseFixture;
 
-TEST_F(SchemaTest, NewUserGetsFileAtVersion18WithTheFixedTables)
-{
+TEST_F(SchemaTest, NewUserGetsFileAtVersion18WithTheFixedTables) {
     open();
 
     ASSERT_TRUE(db.isDataBaseOpen());
@@ -43,15 +42,15 @@ TEST_F(SchemaTest, NewUserGetsFileAtVersion18WithTheFixedTables)
 
     auto file = rawFile(filePath());
     EXPECT_EQ(userVersion(file), 18);
-    EXPECT_EQ(tablesOf(file), (std::vector<std::string>{"friend_contacts", "group_contacts", "request_cache"}));
+    EXPECT_EQ(tablesOf(file),
+              (std::vector<std::string>{"friend_contacts", "group_contacts", "request_cache"}));
     EXPECT_EQ(columnsOf(file, "friend_contacts"), namesOf(FriendRow::tableFields()));
     EXPECT_EQ(columnsOf(file, "group_contacts"), namesOf(GroupRow::tableFields()));
     EXPECT_EQ(columnsOf(file, "request_cache"),
               (std::vector<std::string>{"cacheKey", "userId", "responseString", "timeSpace"}));
 }
 
-TEST_F(SchemaTest, StoredVersionDecidesTheUpgradeAndEndsAt18)
-{
+TEST_F(SchemaTest, StoredVersionDecidesTheUpgradeAndEndsAt18) {
     struct Case {
         int stored;
         bool upgradeLine;
@@ -78,14 +77,14 @@ TEST_F(SchemaTest, StoredVersionDecidesTheUpgradeAndEndsAt18)
     }
 }
 
-TEST_F(SchemaTest, OlderMessageTableGainsExactlyTheMissingColumnsWhenCreated)
-{
+TEST_F(SchemaTest, OlderMessageTableGainsExactlyTheMissingColumnsWhenCreated) {
     const auto all = namesOf(MessageRow::tableFields());
     const auto older = without(all, {"deleteStatue", "extraInfo"});
     {
         auto file = rawFile(filePath());
         file.exec("CREATE TABLE chfriend (" + messageColumnsSql(older) + ")");
-        file.exec("INSERT INTO chfriend (timeToken, text, mType) VALUES ('17000000000000001', 'old', 'text')");
+        file.exec(
+            "INSERT INTO chfriend (timeToken, text, mType) VALUES ('17000000000000001', 'old', 'text')");
         file.exec("PRAGMA user_version = 12");
     }
     open();
@@ -105,27 +104,28 @@ TEST_F(SchemaTest, OlderMessageTableGainsExactlyTheMissingColumnsWhenCreated)
     expected.push_back("extraInfo");
     EXPECT_EQ(columnsOf(file, "chfriend"), expected);
     EXPECT_EQ(file.execAndGet("SELECT text FROM chfriend").getString(), "old");
-    EXPECT_TRUE(loggedStartingWith(QStringLiteral("数据库升级->当前本地数据已有字段： [timeToken, channel,")));
+    EXPECT_TRUE(
+        loggedStartingWith(QStringLiteral("数据库升级->当前本地数据已有字段： [timeToken, channel,")));
 }
 
-TEST_F(SchemaTest, MessageToAStaleTableIsStoredNotLost)
-{
+TEST_F(SchemaTest, MessageToAStaleTableIsStoredNotLost) {
     {
         auto file = rawFile(filePath());
-        file.exec("CREATE TABLE chstale (" + messageColumnsSql(without(namesOf(MessageRow::tableFields()), {"extraInfo"})) + ")");
+        file.exec("CREATE TABLE chstale (" +
+                  messageColumnsSql(without(namesOf(MessageRow::tableFields()), {"extraInfo"})) + ")");
         file.exec("PRAGMA user_version = 15");
     }
     open();
 
     const Row row = {{"timeToken", "17000000000000005"}, {"mType", "voiceCall"}, {"extraInfo", "{\"a\":1}"}};
     EXPECT_GT(await(db.insertDataToDataBase(QStringLiteral("chstale"), row)), 0);
-    const Rows stored = await(db.selectMessageWithTimeToken(QStringLiteral("chstale"), QStringLiteral("17000000000000005")));
+    const Rows stored =
+        await(db.selectMessageWithTimeToken(QStringLiteral("chstale"), QStringLiteral("17000000000000005")));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("extraInfo"), "{\"a\":1}");
 }
 
-TEST_F(SchemaTest, OlderContactTableGainsItsNewColumnEmptyOrNot)
-{
+TEST_F(SchemaTest, OlderContactTableGainsItsNewColumnEmptyOrNot) {
     // Read from the table's own column list, so an empty table is widened too.
     for (const bool withRow : {false, true}) {
         SCOPED_TRACE(withRow);
@@ -150,16 +150,18 @@ TEST_F(SchemaTest, OlderContactTableGainsItsNewColumnEmptyOrNot)
         const auto columns = columnsOf(file, "friend_contacts");
         EXPECT_EQ(columns.back(), "open_wallet");
         EXPECT_EQ(columns.size(), FriendRow::tableFields().size());
-        EXPECT_TRUE(await(db.insertData(QStringLiteral("friend_contacts"), Row{{"userId", 8}, {"open_wallet", 1}})));
+        EXPECT_TRUE(
+            await(db.insertData(QStringLiteral("friend_contacts"), Row{{"userId", 8}, {"open_wallet", 1}})));
     }
 }
 
-TEST_F(SchemaTest, ChannelNameIsTheTableNameExactly)
-{
+TEST_F(SchemaTest, ChannelNameIsTheTableNameExactly) {
     open();
     for (const char* name : {"chgp-group.01", "chsn_service", "CH9"}) {
         SCOPED_TRACE(name);
-        EXPECT_GT(await(db.insertDataToDataBase(QString::fromLatin1(name), Row{{"timeToken", "17000000000000001"}})), 0);
+        EXPECT_GT(await(db.insertDataToDataBase(QString::fromLatin1(name),
+                                                Row{{"timeToken", "17000000000000001"}})),
+                  0);
         auto file = rawFile(filePath());
         const auto tables = tablesOf(file);
         EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end());
@@ -167,13 +169,14 @@ TEST_F(SchemaTest, ChannelNameIsTheTableNameExactly)
     }
 }
 
-TEST_F(SchemaTest, HostileChannelNameIsRefusedAsFileAndAsTable)
-{
+TEST_F(SchemaTest, HostileChannelNameIsRefusedAsFileAndAsTable) {
     const std::vector<QString> hostile{
-        QStringLiteral("ch\"x"),        QStringLiteral("a/b"),    QStringLiteral(".."),
-        QStringLiteral("../outside"),   QStringLiteral(".hidden"), QString(),
-        QStringLiteral("ch x"),         QStringLiteral("ch\");DROP TABLE friend_contacts;--"),
-        QStringLiteral("ch\\x"),        QStringLiteral("ché"),     QString(129, u'c'),
+        QStringLiteral("ch\"x"),   QStringLiteral("a/b"),
+        QStringLiteral(".."),      QStringLiteral("../outside"),
+        QStringLiteral(".hidden"), QString(),
+        QStringLiteral("ch x"),    QStringLiteral("ch\");DROP TABLE friend_contacts;--"),
+        QStringLiteral("ch\\x"),   QStringLiteral("ché"),
+        QString(129, u'c'),
     };
     QTemporaryDir other;
     for (const QString& name : hostile) {
@@ -182,8 +185,10 @@ TEST_F(SchemaTest, HostileChannelNameIsRefusedAsFileAndAsTable)
         logLines.clear();
         await(refused.openDataBase(name, QStringLiteral("1")));
         EXPECT_FALSE(refused.isDataBaseOpen());
-        EXPECT_TRUE(QDir(other.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
-        EXPECT_TRUE(QDir(QFileInfo(other.path()).absolutePath()).entryList({QStringLiteral("*.db")}).isEmpty());
+        EXPECT_TRUE(
+            QDir(other.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(
+            QDir(QFileInfo(other.path()).absolutePath()).entryList({QStringLiteral("*.db")}).isEmpty());
         EXPECT_FALSE(logLines.isEmpty());
     }
 
@@ -199,15 +204,15 @@ TEST_F(SchemaTest, HostileChannelNameIsRefusedAsFileAndAsTable)
         await(db.createTable(name));
         await(db.clearAllMessage(name));
         await(db.deleteTable(name));
-        EXPECT_TRUE(await(db.selectLoadMoreMessage(name, 20, 99999999999999999, app::PageDirection::down)).empty());
+        EXPECT_TRUE(
+            await(db.selectLoadMoreMessage(name, 20, 99999999999999999, app::PageDirection::down)).empty());
         EXPECT_TRUE(loggedStartingWith(QStringLiteral("refused table name")));
     }
     auto file = rawFile(filePath());
     EXPECT_EQ(tablesOf(file), before);
 }
 
-TEST_F(SchemaTest, CreateTableWithoutDatabaseOnlyLogsTheColumnCheck)
-{
+TEST_F(SchemaTest, CreateTableWithoutDatabaseOnlyLogsTheColumnCheck) {
     await(db.createTable(QStringLiteral("chnobody")));
 
     const QStringList expected{
@@ -221,8 +226,7 @@ TEST_F(SchemaTest, CreateTableWithoutDatabaseOnlyLogsTheColumnCheck)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST_F(SchemaTest, FailedOpenLeavesTheDatabaseAbsent)
-{
+TEST_F(SchemaTest, FailedOpenLeavesTheDatabaseAbsent) {
     struct Case {
         const char* what;
         std::function<void(const QString& path)> prepare;
@@ -247,22 +251,25 @@ TEST_F(SchemaTest, FailedOpenLeavesTheDatabaseAbsent)
 
         EXPECT_FALSE(broken.isDataBaseOpen());
         EXPECT_FALSE(lines.filter(QStringLiteral("打开数据库失败")).isEmpty());
-        EXPECT_EQ(await(broken.insertDataToDataBase(QStringLiteral("chx"), Row{{"timeToken", "17000000000000001"}})), 0);
+        EXPECT_EQ(await(broken.insertDataToDataBase(QStringLiteral("chx"),
+                                                    Row{{"timeToken", "17000000000000001"}})),
+                  0);
         EXPECT_TRUE(failsWith<app::DatabaseError>(broken.selectAllMessage(QStringLiteral("chx"))));
     }
 }
 
-TEST_F(SchemaTest, ClosedDatabaseStaysClosedUntilOpenedAgain)
-{
+TEST_F(SchemaTest, ClosedDatabaseStaysClosedUntilOpenedAgain) {
     open();
     auto* first = db.connection();
     open();
     EXPECT_EQ(db.connection(), first) << "a second open of the same file keeps its connection";
 
-    EXPECT_GT(await(db.insertDataToDataBase(QStringLiteral("chpeer"), Row{{"timeToken", "17000000000000001"}})), 0);
+    EXPECT_GT(
+        await(db.insertDataToDataBase(QStringLiteral("chpeer"), Row{{"timeToken", "17000000000000001"}})), 0);
     await(db.closeDataBase());
     EXPECT_FALSE(db.isDataBaseOpen());
-    EXPECT_EQ(await(db.insertDataToDataBase(QStringLiteral("chpeer"), Row{{"timeToken", "17000000000000002"}})), 0);
+    EXPECT_EQ(
+        await(db.insertDataToDataBase(QStringLiteral("chpeer"), Row{{"timeToken", "17000000000000002"}})), 0);
     EXPECT_TRUE(await(db.selectLoadMoreMessage(QStringLiteral("chpeer"), 20, 99999999999999999,
                                                app::PageDirection::down))
                     .empty());
@@ -275,8 +282,7 @@ TEST_F(SchemaTest, ClosedDatabaseStaysClosedUntilOpenedAgain)
               1u);
 }
 
-TEST_F(SchemaTest, NeverOpenedDatabaseOpensLazilyForTheLastUser)
-{
+TEST_F(SchemaTest, NeverOpenedDatabaseOpensLazilyForTheLastUser) {
     // A failed first open (the folder could not be made) is retried by the next read.
     QTemporaryDir parent;
     const QString folder = parent.filePath(QStringLiteral("databases"));

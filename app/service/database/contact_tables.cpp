@@ -10,8 +10,7 @@ namespace app {
 
 namespace {
 
-const TableFields* contactFields(const QString& table)
-{
+const TableFields* contactFields(const QString& table) {
     if (table == QLatin1String(FriendRow::tableName)) {
         return &FriendRow::tableFields();
     }
@@ -22,14 +21,12 @@ const TableFields* contactFields(const QString& table)
 }
 
 // A group's join password is not kept on disk: the group record from the server carries it.
-bool isStoredColumn(const QString& table, const std::string& column)
-{
+bool isStoredColumn(const QString& table, const std::string& column) {
     return !(table == QLatin1String(GroupRow::tableName) && column == "groupPwd");
 }
 
 // The part of a row map that the table stores, in the map's order.
-Row storedRow(const QString& table, const TableFields& fields, const Row& row)
-{
+Row storedRow(const QString& table, const TableFields& fields, const Row& row) {
     Row stored = Row::object();
     if (!row.is_object()) {
         return stored;
@@ -42,17 +39,18 @@ Row storedRow(const QString& table, const TableFields& fields, const Row& row)
     return stored;
 }
 
-QString whereText(const KeyCondition& where)
-{
-    return QString::fromStdString(where.column) + QStringLiteral(" = ") + QString::fromStdString(valueText(where.value));
+QString whereText(const KeyCondition& where) {
+    return QString::fromStdString(where.column) + QStringLiteral(" = ") +
+           QString::fromStdString(valueText(where.value));
 }
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
 } // namespace
 
-QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row)
-{
+QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row) {
     const TableFields* fields = contactFields(table);
     auto* db = live();
     if (!fields) {
@@ -81,14 +79,13 @@ QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row)
         }
         co_return insert.exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + errorText(error) + QStringLiteral("数据:") +
-            QString::fromStdString(stored.dump()));
+        log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + errorText(error) +
+            QStringLiteral("数据:") + QString::fromStdString(stored.dump()));
         co_return false;
     }
 }
 
-QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where)
-{
+QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where) {
     const TableFields* fields = contactFields(table);
     if (!fields) {
         refuseTable(table);
@@ -111,8 +108,8 @@ QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition wher
         if (assignments.empty()) {
             throw DatabaseError("the row has no column of the table");
         }
-        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE " +
-                                             quoteIdentifier(where.column) + " = ?");
+        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + assignments +
+                                             " WHERE " + quoteIdentifier(where.column) + " = ?");
         int index = 1;
         for (const auto& [key, value] : stored.items()) {
             bindValue(statement, index++, value);
@@ -120,14 +117,13 @@ QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition wher
         bindValue(statement, index, where.value);
         co_return statement.exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + errorText(error) + QStringLiteral("where:") +
-            whereText(where));
+        log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + errorText(error) +
+            QStringLiteral("where:") + whereText(where));
         co_return false;
     }
 }
 
-QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where)
-{
+QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where) {
     const TableFields* fields = contactFields(table);
     if (!fields) {
         refuseTable(table);
@@ -146,14 +142,13 @@ QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where)
         bindValue(statement, 1, where.value);
         co_return statement.exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + errorText(error) + QStringLiteral("where:") +
-            whereText(where));
+        log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + errorText(error) +
+            QStringLiteral("where:") + whereText(where));
         co_return false;
     }
 }
 
-QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset)
-{
+QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset) {
     if (!contactFields(table)) {
         refuseTable(table);
         co_return Rows{};
@@ -161,16 +156,17 @@ QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset)
     ensureOpen();
     auto& db = requireOpen();
     // The key breaks ties, so that rows of equal activity neither repeat nor go missing across pages.
-    const std::string key = table == QLatin1String(FriendRow::tableName) ? FriendRow::keyColumn : GroupRow::keyColumn;
-    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY latestTimeToken DESC, " +
-                                    quoteIdentifier(key) + " LIMIT ? OFFSET ?");
+    const std::string key =
+        table == QLatin1String(FriendRow::tableName) ? FriendRow::keyColumn : GroupRow::keyColumn;
+    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) +
+                                    " ORDER BY latestTimeToken DESC, " + quoteIdentifier(key) +
+                                    " LIMIT ? OFFSET ?");
     query.bind(1, kContactPageSize);
     query.bind(2, offset);
     co_return readRows(query);
 }
 
-QCoro::Task<int> DataBaseTool::getTableCount()
-{
+QCoro::Task<int> DataBaseTool::getTableCount() {
     ensureOpen();
     auto& db = requireOpen();
     SQLite::Statement query(db, "SELECT COUNT(*) FROM " + quoteIdentifier(std::string(FriendRow::tableName)));

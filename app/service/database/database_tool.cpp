@@ -19,8 +19,7 @@ namespace app {
 
 namespace {
 
-QString listText(const std::vector<std::string>& names)
-{
+QString listText(const std::vector<std::string>& names) {
     QStringList parts;
     for (const auto& name : names) {
         parts << QString::fromStdString(name);
@@ -28,47 +27,51 @@ QString listText(const std::vector<std::string>& names)
     return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
 } // namespace
 
-DataBaseTool& DataBaseTool::instance()
-{
+DataBaseTool& DataBaseTool::instance() {
     static DataBaseTool tool(defaultFolder());
     return tool;
 }
 
-QString DataBaseTool::defaultFolder()
-{
+QString DataBaseTool::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/databases");
 }
 
 DataBaseTool::DataBaseTool(QString folder, LogSink log)
     : folder_(std::move(folder))
-    , log_(log ? std::move(log) : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); }))
-{
-}
+    , log_(log ? std::move(log) : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); })) {}
 
 DataBaseTool::~DataBaseTool() = default;
 
-bool DataBaseTool::isDataBaseOpen() const { return db_ && state_ == State::open; }
+bool DataBaseTool::isDataBaseOpen() const {
+    return db_ && state_ == State::open;
+}
 
-SQLite::Database* DataBaseTool::connection() const { return live(); }
+SQLite::Database* DataBaseTool::connection() const {
+    return live();
+}
 
-SQLite::Database* DataBaseTool::live() const { return isDataBaseOpen() ? db_.get() : nullptr; }
+SQLite::Database* DataBaseTool::live() const {
+    return isDataBaseOpen() ? db_.get() : nullptr;
+}
 
-SQLite::Database& DataBaseTool::requireOpen() const
-{
+SQLite::Database& DataBaseTool::requireOpen() const {
     if (!isDataBaseOpen()) {
         throw DatabaseError("the database is not open");
     }
     return *db_;
 }
 
-void DataBaseTool::log(const QString& text) const { log_(text); }
+void DataBaseTool::log(const QString& text) const {
+    log_(text);
+}
 
-bool DataBaseTool::acceptTable(const QString& table)
-{
+bool DataBaseTool::acceptTable(const QString& table) {
     if (isSafeChannelName(table)) {
         return true;
     }
@@ -76,14 +79,12 @@ bool DataBaseTool::acceptTable(const QString& table)
     return false;
 }
 
-void DataBaseTool::refuseTable(const QString& table)
-{
+void DataBaseTool::refuseTable(const QString& table) {
     // The name is shown escaped: it came from outside and may hold anything.
     log(QStringLiteral("refused table name ") + QString::fromStdString(Row(table.toStdString()).dump()));
 }
 
-void DataBaseTool::ensureOpen()
-{
+void DataBaseTool::ensureOpen() {
     // Only a database never opened (or whose open failed) opens lazily; a closed one stays closed
     // until the next sign-in opens it again.
     if (state_ == State::absent && !channel_.isEmpty()) {
@@ -93,14 +94,12 @@ void DataBaseTool::ensureOpen()
 
 // ---- File and lifecycle ----
 
-QCoro::Task<> DataBaseTool::openDataBase(QString channel, QString userId)
-{
+QCoro::Task<> DataBaseTool::openDataBase(QString channel, QString userId) {
     openNow(channel, userId);
     co_return;
 }
 
-void DataBaseTool::openNow(const QString& channel, const QString& userId)
-{
+void DataBaseTool::openNow(const QString& channel, const QString& userId) {
     channel_ = channel;
     userId_ = userId;
     if (!isSafeChannelName(channel)) {
@@ -125,7 +124,9 @@ void DataBaseTool::openNow(const QString& channel, const QString& userId)
         const int oldVersion = db_->execAndGet("PRAGMA user_version").getInt();
         if (oldVersion < kSchemaVersion) {
             // Every table is brought up to date by its own column check, so the upgrade only records itself.
-            log(QStringLiteral("数据库升级 old_version == %1  new_version == %2").arg(oldVersion).arg(kSchemaVersion));
+            log(QStringLiteral("数据库升级 old_version == %1  new_version == %2")
+                    .arg(oldVersion)
+                    .arg(kSchemaVersion));
         }
         if (oldVersion != kSchemaVersion) {
             db_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
@@ -152,8 +153,7 @@ void DataBaseTool::openNow(const QString& channel, const QString& userId)
     createDataTableNow(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
 }
 
-QCoro::Task<> DataBaseTool::closeDataBase()
-{
+QCoro::Task<> DataBaseTool::closeDataBase() {
     if (isDataBaseOpen()) {
         db_.reset();
         state_ = State::closed;
@@ -163,8 +163,7 @@ QCoro::Task<> DataBaseTool::closeDataBase()
 
 // ---- Generic tables ----
 
-std::string DataBaseTool::createTableFields(const TableFields& fields)
-{
+std::string DataBaseTool::createTableFields(const TableFields& fields) {
     std::string text;
     for (const auto& field : fields) {
         if (!text.empty()) {
@@ -175,33 +174,30 @@ std::string DataBaseTool::createTableFields(const TableFields& fields)
     return text;
 }
 
-QCoro::Task<> DataBaseTool::createDataTable(QString name, TableFields fields)
-{
+QCoro::Task<> DataBaseTool::createDataTable(QString name, TableFields fields) {
     createDataTableNow(name, fields);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::checkAndAddFields(QString name, TableFields fields)
-{
+QCoro::Task<> DataBaseTool::checkAndAddFields(QString name, TableFields fields) {
     checkAndAddFieldsNow(name, fields);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::createAllContactDataTable()
-{
+QCoro::Task<> DataBaseTool::createAllContactDataTable() {
     createDataTableNow(QString::fromLatin1(FriendRow::tableName), FriendRow::tableFields());
     createDataTableNow(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
     co_return;
 }
 
-void DataBaseTool::createDataTableNow(const QString& name, const TableFields& fields)
-{
+void DataBaseTool::createDataTableNow(const QString& name, const TableFields& fields) {
     auto* db = live();
     if (!db || !acceptTable(name)) {
         return;
     }
     try {
-        db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) + ")");
+        db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) +
+                 ")");
     } catch (const std::exception& error) {
         log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + errorText(error));
     }
@@ -210,8 +206,7 @@ void DataBaseTool::createDataTableNow(const QString& name, const TableFields& fi
 
 namespace {
 
-std::vector<std::string> columnNames(SQLite::Database& db, const QString& table)
-{
+std::vector<std::string> columnNames(SQLite::Database& db, const QString& table) {
     std::vector<std::string> names;
     SQLite::Statement query(db, "PRAGMA table_info(" + quoteIdentifier(table) + ")");
     while (query.executeStep()) {
@@ -220,15 +215,13 @@ std::vector<std::string> columnNames(SQLite::Database& db, const QString& table)
     return names;
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name)
-{
+bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
 
-void DataBaseTool::checkAndAddFieldsNow(const QString& name, const TableFields& fields)
-{
+void DataBaseTool::checkAndAddFieldsNow(const QString& name, const TableFields& fields) {
     auto* db = live();
     if (!db || !acceptTable(name)) {
         return;
@@ -246,26 +239,24 @@ void DataBaseTool::checkAndAddFieldsNow(const QString& name, const TableFields& 
             continue;
         }
         try {
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(field.name) + " " +
-                     field.type);
+            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(field.name) +
+                     " " + field.type);
         } catch (const std::exception& error) {
-            log(QStringLiteral("表") + name + QStringLiteral("添加字段") + QString::fromStdString(field.name) +
-                QStringLiteral(" ") + QString::fromStdString(field.type) + QStringLiteral("失败-") +
-                errorText(error));
+            log(QStringLiteral("表") + name + QStringLiteral("添加字段") +
+                QString::fromStdString(field.name) + QStringLiteral(" ") +
+                QString::fromStdString(field.type) + QStringLiteral("失败-") + errorText(error));
         }
     }
 }
 
 // ---- Message table schema ----
 
-QCoro::Task<> DataBaseTool::createTable(QString name)
-{
+QCoro::Task<> DataBaseTool::createTable(QString name) {
     createTableNow(name);
     co_return;
 }
 
-void DataBaseTool::createTableNow(const QString& name)
-{
+void DataBaseTool::createTableNow(const QString& name) {
     if (state_ == State::closed || !acceptTable(name)) {
         return;
     }
@@ -280,16 +271,14 @@ void DataBaseTool::createTableNow(const QString& name)
     updateDatabaseNow(name);
 }
 
-QCoro::Task<> DataBaseTool::updateDatabase(QString name)
-{
+QCoro::Task<> DataBaseTool::updateDatabase(QString name) {
     if (acceptTable(name)) {
         updateDatabaseNow(name);
     }
     co_return;
 }
 
-void DataBaseTool::updateDatabaseNow(const QString& name)
-{
+void DataBaseTool::updateDatabaseNow(const QString& name) {
     auto* db = live();
     std::vector<std::string> existing;
     if (db) {
@@ -307,7 +296,8 @@ void DataBaseTool::updateDatabaseNow(const QString& name)
             continue;
         }
         if (step.logged) {
-            log(QStringLiteral("Update ") + QString::fromStdString(step.column) + QStringLiteral("： ") + columns);
+            log(QStringLiteral("Update ") + QString::fromStdString(step.column) + QStringLiteral("： ") +
+                columns);
         }
         if (!db) {
             continue;
@@ -315,14 +305,16 @@ void DataBaseTool::updateDatabaseNow(const QString& name)
         try {
             if (step.column == "isNotifyMessage") {
                 // A second look at the create statement before altering.
-                SQLite::Statement query(*db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+                SQLite::Statement query(*db,
+                                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
                 query.bind(1, name.toStdString());
-                if (query.executeStep() && query.getColumn(0).getString().find(step.column) != std::string::npos) {
+                if (query.executeStep() &&
+                    query.getColumn(0).getString().find(step.column) != std::string::npos) {
                     continue;
                 }
             }
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(step.column) + " " +
-                     step.type);
+            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(step.column) +
+                     " " + step.type);
             qCDebug(lcDatabase).noquote() << QString::fromStdString(step.added);
         } catch (const std::exception& error) {
             qCDebug(lcDatabase).noquote() << QString::fromStdString(step.failed) << errorText(error);
@@ -330,8 +322,7 @@ void DataBaseTool::updateDatabaseNow(const QString& name)
     }
 }
 
-QCoro::Task<> DataBaseTool::checkTable(QString name)
-{
+QCoro::Task<> DataBaseTool::checkTable(QString name) {
     if (acceptTable(name)) {
         ensureOpen();
         if (!isTableExistsNow(name)) {
@@ -341,13 +332,11 @@ QCoro::Task<> DataBaseTool::checkTable(QString name)
     co_return;
 }
 
-QCoro::Task<bool> DataBaseTool::isTableExists(QString name)
-{
+QCoro::Task<bool> DataBaseTool::isTableExists(QString name) {
     co_return acceptTable(name) && isTableExistsNow(name);
 }
 
-bool DataBaseTool::isTableExistsNow(const QString& name) const
-{
+bool DataBaseTool::isTableExistsNow(const QString& name) const {
     auto* db = live();
     if (!db) {
         return false;

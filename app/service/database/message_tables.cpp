@@ -18,19 +18,21 @@ namespace {
 constexpr const char* kVisible = "(deleteStatue IS NULL OR deleteStatue NOT IN (1, 2))";
 constexpr const char* kNotControl = "(mType IS NULL OR mType NOT IN ('extension', 'delete', 'edit'))";
 
-std::string tokenText(qint64 timeToken) { return std::to_string(timeToken); }
+std::string tokenText(qint64 timeToken) {
+    return std::to_string(timeToken);
+}
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
-bool isMissingColumn(const std::exception& error)
-{
+bool isMissingColumn(const std::exception& error) {
     return std::string_view(error.what()).find("has no column named") != std::string_view::npos;
 }
 
 // The columns of the row map that the message table has, in the map's order; others are not ours to
 // write (and would fail the whole statement).
-std::vector<std::string> messageColumns(const Row& row)
-{
+std::vector<std::string> messageColumns(const Row& row) {
     std::vector<std::string> columns;
     for (const auto& [key, value] : row.items()) {
         if (hasField(MessageRow::tableFields(), key)) {
@@ -40,8 +42,7 @@ std::vector<std::string> messageColumns(const Row& row)
     return columns;
 }
 
-void bindColumn(SQLite::Statement& statement, int index, const std::string& column, const Row& value)
-{
+void bindColumn(SQLite::Statement& statement, int index, const std::string& column, const Row& value) {
     // Time tokens are kept as their decimal text, however the map carries them.
     if (column == "timeToken") {
         statement.bind(index, valueText(value));
@@ -54,8 +55,7 @@ void bindColumn(SQLite::Statement& statement, int index, const std::string& colu
 
 // ---- Store and look up ----
 
-QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row)
-{
+QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row) {
     if (!acceptTable(table)) {
         co_return 0;
     }
@@ -83,8 +83,7 @@ QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row)
     }
 }
 
-qint64 DataBaseTool::insertMessageNow(SQLite::Database& db, const QString& table, const Row& row)
-{
+qint64 DataBaseTool::insertMessageNow(SQLite::Database& db, const QString& table, const Row& row) {
     if (!row.is_object() || !row.contains("timeToken") || valueText(row["timeToken"]).empty()) {
         throw DatabaseError("a message row needs its timeToken");
     }
@@ -95,8 +94,8 @@ qint64 DataBaseTool::insertMessageNow(SQLite::Database& db, const QString& table
         names += (names.empty() ? "" : ",") + quoteIdentifier(column);
         marks += marks.empty() ? "?" : ",?";
     }
-    SQLite::Statement insert(db, "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names + ") VALUES (" +
-                                     marks + ")");
+    SQLite::Statement insert(db, "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
+                                     ") VALUES (" + marks + ")");
     for (std::size_t i = 0; i < columns.size(); ++i) {
         bindColumn(insert, static_cast<int>(i + 1), columns[i], row[columns[i]]);
     }
@@ -106,8 +105,7 @@ qint64 DataBaseTool::insertMessageNow(SQLite::Database& db, const QString& table
     return db.getLastInsertRowid();
 }
 
-QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QString timeToken)
-{
+QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QString timeToken) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -122,8 +120,7 @@ QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QStrin
 }
 
 QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, qint64 anchor,
-                                                      PageDirection direction, bool order, bool showMessage)
-{
+                                                      PageDirection direction, bool order, bool showMessage) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -146,23 +143,20 @@ QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, 
     }
 }
 
-Rows DataBaseTool::selectWhere(const QString& table, const std::string& condition)
-{
+Rows DataBaseTool::selectWhere(const QString& table, const std::string& condition) {
     auto& db = requireOpen();
     SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) + " WHERE " + condition);
     return readRows(query);
 }
 
-QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
     co_return selectWhere(table, std::string(kVisible) + " AND " + kNotControl + " ORDER BY timeToken DESC");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -171,8 +165,7 @@ QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table)
 
 // ---- Media and search lists (in the table's stored order) ----
 
-QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -180,8 +173,7 @@ QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table)
                                      " AND (mType IN ('image', 'video') OR replyType IN ('video', 'image'))");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -189,8 +181,7 @@ QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table)
                                      " AND (mType = 'image' OR replyType = 'image')");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -198,8 +189,7 @@ QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table)
                                      " AND (mType = 'video' OR replyType = 'video')");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table)
-{
+QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -209,16 +199,14 @@ QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table)
 
 namespace {
 
-QString textField(const Row& row, const char* key)
-{
+QString textField(const Row& row, const char* key) {
     const auto it = row.find(key);
     return it == row.end() ? QString() : QString::fromStdString(valueText(*it));
 }
 
 // A mention's name as the user sees it: the friend's remark, else the friend's nickname; the name the
 // sender wrote when the user is not a friend.
-QString displayName(const Row& entry, const Rows& friends)
-{
+QString displayName(const Row& entry, const Rows& friends) {
     const QString userId = textField(entry, "userId");
     for (const auto& friendRow : friends) {
         if (textField(friendRow, "userId") == userId) {
@@ -230,8 +218,7 @@ QString displayName(const Row& entry, const Rows& friends)
 }
 
 // The text of a mention message as shown: the mentions re-inserted at their positions among the segments.
-QString shownMentionText(const Row& row, const Rows& friends)
-{
+QString shownMentionText(const Row& row, const Rows& friends) {
     const QStringList segments = textField(row, "text").split(QStringLiteral("~`"));
     std::vector<Row> entries;
     for (const QString& part : textField(row, "userList").split(u'~')) {
@@ -258,8 +245,7 @@ QString shownMentionText(const Row& row, const Rows& friends)
 
 } // namespace
 
-QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends)
-{
+QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends) {
     if (!acceptTable(table)) {
         co_return Rows{};
     }
@@ -267,11 +253,12 @@ QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchT
     // that a search of a long conversation does not load every row; mention rows need the shown text
     // and are all read. The rules below still decide, in the stored order.
     auto& db = requireOpen();
-    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) +
-                                    " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
-                                    " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
-                                    " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
-                                    " AND (?1 = '' OR instr(text, ?1) > 0)))");
+    SQLite::Statement query(db,
+                            "SELECT * FROM " + quoteIdentifier(table) +
+                                " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
+                                " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
+                                " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
+                                " AND (?1 = '' OR instr(text, ?1) > 0)))");
     query.bind(1, searchText.toStdString());
     const Rows candidates = readRows(query);
     qCDebug(lcDatabase).noquote() << "list--------" << candidates.size();
@@ -299,51 +286,46 @@ QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchT
 // ---- Change state ----
 
 void DataBaseTool::updateByToken(const QString& table, qint64 timeToken, const std::string& column,
-                                 const Row& value)
-{
+                                 const Row& value) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         return;
     }
     try {
-        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + quoteIdentifier(column) +
-                                             " = ? WHERE timeToken = ?");
+        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " +
+                                             quoteIdentifier(column) + " = ? WHERE timeToken = ?");
         bindValue(statement, 1, value);
         statement.bind(2, tokenText(timeToken));
         statement.exec();
     } catch (const std::exception& error) {
         // Callers do not wait for these; the console keeps the failure visible.
-        qCWarning(lcDatabase).noquote() << "update" << QString::fromStdString(column) << "failed:" << errorText(error);
+        qCWarning(lcDatabase).noquote()
+            << "update" << QString::fromStdString(column) << "failed:" << errorText(error);
         throw;
     }
 }
 
-QCoro::Task<> DataBaseTool::modifySendType(QString table, qint64 timeToken, int state)
-{
+QCoro::Task<> DataBaseTool::modifySendType(QString table, qint64 timeToken, int state) {
     updateByToken(table, timeToken, "isSendType", state);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyContinuousStatue(QString table, qint64 timeToken, int value)
-{
+QCoro::Task<> DataBaseTool::modifyContinuousStatue(QString table, qint64 timeToken, int value) {
     updateByToken(table, timeToken, "continuousStatue", value);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyKeepStatue(QString table, qint64 timeToken, QString value)
-{
+QCoro::Task<> DataBaseTool::modifyKeepStatue(QString table, qint64 timeToken, QString value) {
     updateByToken(table, timeToken, "isKeep", value.toStdString());
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyMessageTop(QString table, qint64 timeToken, bool pinned)
-{
+QCoro::Task<> DataBaseTool::modifyMessageTop(QString table, qint64 timeToken, bool pinned) {
     updateByToken(table, timeToken, "isTop", pinned ? 1 : 0);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64 timeToken)
-{
+QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64 timeToken) {
     try {
         updateByToken(table, timeToken, "isRead", 1);
     } catch (const std::exception& error) {
@@ -353,8 +335,7 @@ QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToken)
-{
+QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;
@@ -369,13 +350,13 @@ QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToke
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row)
-{
+QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;
     }
-    const auto token = row.is_object() && row.contains("timeToken") ? valueText(row["timeToken"]) : std::string();
+    const auto token =
+        row.is_object() && row.contains("timeToken") ? valueText(row["timeToken"]) : std::string();
     const auto columns = messageColumns(row);
     if (token.empty() || columns.empty()) {
         co_return;
@@ -402,14 +383,12 @@ QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row)
 
 // ---- Delete ----
 
-QCoro::Task<> DataBaseTool::virtualDeleteOnlyMessage(qint64 timeToken, QString table)
-{
+QCoro::Task<> DataBaseTool::virtualDeleteOnlyMessage(qint64 timeToken, QString table) {
     updateByToken(table, timeToken, "deleteStatue", 2);
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint64 timeToken)
-{
+QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint64 timeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;
@@ -423,8 +402,7 @@ QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint6
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::clearAllMessage(QString table)
-{
+QCoro::Task<> DataBaseTool::clearAllMessage(QString table) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;
@@ -433,8 +411,7 @@ QCoro::Task<> DataBaseTool::clearAllMessage(QString table)
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken)
-{
+QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;
@@ -445,8 +422,7 @@ QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken)
     co_return;
 }
 
-QCoro::Task<> DataBaseTool::deleteTable(QString table)
-{
+QCoro::Task<> DataBaseTool::deleteTable(QString table) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         co_return;

@@ -4,13 +4,11 @@
 
 namespace app {
 
-bool hasField(const TableFields& fields, std::string_view name)
-{
+bool hasField(const TableFields& fields, std::string_view name) {
     return std::any_of(fields.begin(), fields.end(), [&](const TableField& f) { return f.name == name; });
 }
 
-const TableFields& MessageRow::tableFields()
-{
+const TableFields& MessageRow::tableFields() {
     static const TableFields fields{
         {"timeToken", "TEXT PRIMARY KEY"},
         {"channel", "TEXT"},
@@ -61,8 +59,7 @@ const TableFields& MessageRow::tableFields()
     return fields;
 }
 
-const std::vector<MessageRow::Widening>& MessageRow::widenings()
-{
+const std::vector<MessageRow::Widening>& MessageRow::widenings() {
     static const std::string plainAdded = "value ===== 000";
     static const std::string plainFailed = "error == 000";
     static const std::vector<Widening> steps{
@@ -91,8 +88,7 @@ const std::vector<MessageRow::Widening>& MessageRow::widenings()
     return steps;
 }
 
-const TableFields& FriendRow::tableFields()
-{
+const TableFields& FriendRow::tableFields() {
     static const TableFields fields{
         {"userId", "INT PRIMARY KEY"},
         {"random_uid", "INT"},
@@ -122,8 +118,7 @@ const TableFields& FriendRow::tableFields()
     return fields;
 }
 
-const TableFields& GroupRow::tableFields()
-{
+const TableFields& GroupRow::tableFields() {
     static const TableFields fields{
         {"id", "INT PRIMARY KEY"},
         {"chatGroupName", "TEXT"},

@@ -9,8 +9,7 @@
 
 namespace app {
 
-void bindValue(SQLite::Statement& statement, int index, const Row& value)
-{
+void bindValue(SQLite::Statement& statement, int index, const Row& value) {
     switch (value.type()) {
     case Row::value_t::null:
         statement.bind(index);
@@ -43,8 +42,7 @@ void bindValue(SQLite::Statement& statement, int index, const Row& value)
     }
 }
 
-Row readRow(const SQLite::Statement& statement)
-{
+Row readRow(const SQLite::Statement& statement) {
     Row row = Row::object();
     auto& object = row.get_ref<Row::object_t&>();
     const int count = statement.getColumnCount();
@@ -71,8 +69,7 @@ Row readRow(const SQLite::Statement& statement)
     return row;
 }
 
-Rows readRows(SQLite::Statement& statement)
-{
+Rows readRows(SQLite::Statement& statement) {
     Rows rows;
     while (statement.executeStep()) {
         rows.push_back(readRow(statement));
@@ -80,8 +77,7 @@ Rows readRows(SQLite::Statement& statement)
     return rows;
 }
 
-std::string valueText(const Row& value)
-{
+std::string valueText(const Row& value) {
     switch (value.type()) {
     case Row::value_t::string:
         return value.get<std::string>();

@@ -2,15 +2,14 @@
 
 namespace app {
 
-bool isSafeChannelName(const QString& name)
-{
+bool isSafeChannelName(const QString& name) {
     if (name.isEmpty() || name.size() > kMaxChannelNameLength || name.front() == u'.') {
         return false;
     }
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                             u == u'_' || u == u'-' || u == u'.';
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                             (u >= u'0' && u <= u'9') || u == u'_' || u == u'-' || u == u'.';
         if (!allowed) {
             return false;
         }
@@ -18,8 +17,7 @@ bool isSafeChannelName(const QString& name)
     return true;
 }
 
-std::string quoteIdentifier(const std::string& name)
-{
+std::string quoteIdentifier(const std::string& name) {
     std::string quoted;
     quoted.reserve(name.size() + 2);
     quoted.push_back('"');
@@ -33,6 +31,8 @@ std::string quoteIdentifier(const std::string& name)
     return quoted;
 }
 
-std::string quoteIdentifier(const QString& name) { return quoteIdentifier(name.toStdString()); }
+std::string quoteIdentifier(const QString& name) {
+    return quoteIdentifier(name.toStdString());
+}
 
 } // namespace app
