@@ -314,7 +314,7 @@ void PubService::unpark(qint64 key)
 QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPending, bool reconnectSend)
 {
     auto alive = m_alive;
-    if (m_host.networkStatus() == NetworkStatus::notConnect && m_status() == PubnubStatus::connecting && isPending) {
+    if (m_host.networkStatus() == LinkStatus::notConnect && m_status() == PubnubStatus::connecting && isPending) {
         park(model);
         co_return;
     }
@@ -476,7 +476,7 @@ QCoro::Task<> PubService::resendWalk()
 
 void PubService::mayNeedToReconnect()
 {
-    if (m_host.networkStatus() == NetworkStatus::notConnect) {
+    if (m_host.networkStatus() == LinkStatus::notConnect) {
         m_host.reCheckNetWorkStatus();
     }
     m_status.setValue(PubnubStatus::connecting);
@@ -502,9 +502,9 @@ void PubService::pubnubConnectHeartbeat()
     });
 }
 
-void PubService::onNetworkStatusChanged(NetworkStatus status)
+void PubService::onNetworkStatusChanged(LinkStatus status)
 {
-    if (status == NetworkStatus::connected) {
+    if (status == LinkStatus::connected) {
         framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
                              QStringLiteral("sendReconnectTestMessage"));
     }

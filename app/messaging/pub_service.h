@@ -101,7 +101,7 @@ public:
     static QString timeStampId();
 
     // The connectivity check reports each change here.
-    void onNetworkStatusChanged(NetworkStatus status);
+    void onNetworkStatusChanged(LinkStatus status);
 
     const framework::Rx<PubnubStatus>& status() const { return m_status; }
     void setStatus(PubnubStatus status) { m_status.setValue(status); }

@@ -11,7 +11,8 @@
 
 namespace app {
 
-enum class NetworkStatus { connecting, connected, notConnect };
+// The connectivity states as the app's network check reports them (folds into its own type once that lands).
+enum class LinkStatus { connecting, connected, notConnect };
 
 // What the real-time client wrapper needs of the rest of the app: the conversation store that takes
 // arriving messages and holds the planned ones, the connectivity check, the push-token upload and the QR
@@ -25,7 +26,7 @@ public:
     // Envelopes of the QR-login subscription.
     virtual void receiverScanLoginMessage(const realtime::Envelope& envelope) { (void)envelope; }
 
-    virtual NetworkStatus networkStatus() const { return NetworkStatus::connected; }
+    virtual LinkStatus networkStatus() const { return LinkStatus::connected; }
     virtual void reCheckNetWorkStatus() {}
 
     virtual void uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken)
