@@ -400,8 +400,10 @@ QCoro::Task<> CropEditor::crop()
     const QRect region = CropGeometry::cropRegion(m_fit, size(), m_picture.size());
     const QImage picture = m_picture;
     const Done done = m_onCropDone;
-    const QByteArray png =
-        co_await QtConcurrent::run([picture, region] { return encodePng(picture.copy(region)); });
+    // A named future: g++ 12 destroys a lambda's captures twice when the lambda is a temporary of the
+    // co_await expression.
+    auto encoding = QtConcurrent::run([picture, region] { return encodePng(picture.copy(region)); });
+    const QByteArray png = co_await encoding;
     if (done && !png.isEmpty()) {
         done(png);
     }
