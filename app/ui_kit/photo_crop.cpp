@@ -337,8 +337,11 @@ void CropEditor::startDecode()
         }
         m_picture = std::move(image);
         m_fit = CropGeometry::resetCroppingArea(area, m_picture.size());
-        m_scaled = QPixmap::fromImage(m_picture.scaled(m_fit.imageRect.size().toSize() * devicePixelRatioF(),
-                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Kept as a named image: the in-place conversion of a temporary would take over pixels that the
+        // picture still shares whenever no scaling is needed.
+        const QImage scaled = m_picture.scaled(m_fit.imageRect.size().toSize() * devicePixelRatioF(),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = QPixmap::fromImage(scaled);
         m_scaled.setDevicePixelRatio(devicePixelRatioF());
         m_pending = 0;
         placeControls();
