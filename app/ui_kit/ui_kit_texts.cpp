@@ -11,5 +11,10 @@ const app::TextRowsRegistration rows{
      "Dịch vụ tạm thời không khả dụng do bảo trì"},
     {"server_maintenance_time", "Maintenance time", "维护时间", "Время обслуживания", "Thời gian bảo trì"},
     {"add_group_sure", "OK", "确定", "ОК", "Đồng ý"},
+    {"done", "Done", "完成", "Готово", "Xong"},
+    {"user_im", "IM ID", "IM号", "IM ID", "ID IM"},
+    {"connection_successful", "Connected", "连接成功", "Подключено", "Kết nối thành công"},
+    {"network_unavailable", "The network is unavailable", "网络不可用", "Сеть недоступна", "Mạng không khả dụng"},
+    {"network_route", "Network line", "网络线路", "Сетевая линия", "Tuyến mạng"},
 };
 } // namespace
