@@ -1,11 +1,22 @@
 #include "framework/navigator.h"
 
+#include "framework/page_transition.h"
+
 #include <QUrlQuery>
 
 namespace framework {
 
 namespace {
 Navigator* g_instance = nullptr;
+
+// Routes that name no duration take this one.
+constexpr int kDefaultTransitionMs = 300;
+
+bool animating(const QWidget* view) { return PageTransition::isEnabled() && view && view->isVisible(); }
+
+QPixmap snapshot(QWidget* page) { return page ? page->grab() : QPixmap(); }
+
+int durationOf(const RoutePage* page) { return page ? page->durationMs.value_or(kDefaultTransitionMs) : 0; }
 
 QMap<QString, QString> queryPairs(const QString& query)
 {
@@ -141,9 +152,17 @@ std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arg
 void Navigator::push(std::unique_ptr<Route> route)
 {
     const Route* previous = current();
+    // The first page of the stack simply appears.
+    const bool animate = previous && animating(m_view);
+    const QPixmap under = animate ? snapshot(m_view->currentWidget()) : QPixmap();
     m_view->addWidget(route->widget);
     m_stack.push_back(std::move(route));
     showTop();
+    if (animate) {
+        const RoutePage* page = m_stack.back()->page;
+        PageTransition::play(m_view, under, snapshot(m_stack.back()->widget), page->effectiveTransition(),
+                             durationOf(page), false);
+    }
     for (auto* observer : m_observers) {
         observer->didPush(*m_stack.back(), previous);
     }
@@ -234,7 +253,13 @@ void Navigator::back()
     }
     auto popped = std::move(m_stack.back());
     m_stack.pop_back();
+    const bool animate = animating(m_view) && current();
+    const QPixmap leaving = animate ? snapshot(popped->widget) : QPixmap();
     showTop();
+    if (animate) {
+        PageTransition::play(m_view, snapshot(current()->widget), leaving, popped->page->effectiveTransition(),
+                             durationOf(popped->page), true);
+    }
     for (auto* observer : m_observers) {
         observer->didPop(*popped, current());
     }

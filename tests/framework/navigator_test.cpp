@@ -1,4 +1,5 @@
 #include "framework/navigator.h"
+#include "framework/page_transition.h"
 #include "tests/support/test_support.h"
 
 #include <QLabel>
@@ -138,6 +139,48 @@ TEST_F(NavigatorTest, ObserversSeeEveryChangeWithTheRouteBelow)
     navigator->back();
     navigator->replace(QStringLiteral("/x"));
     EXPECT_EQ(recorder.events, (QStringList{"push /chat-new /splash", "pop /chat-new /splash", "replace /x /splash"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PageTransition, SlideCurvesRunFromStartToEnd)
+{
+    const QEasingCurve in = framework::PageTransition::forwardCurve();
+    const QEasingCurve out = framework::PageTransition::reverseCurve();
+    for (const QEasingCurve& curve : {in, out}) {
+        EXPECT_NEAR(curve.valueForProgress(0), 0, 1e-6);
+        EXPECT_NEAR(curve.valueForProgress(1), 1, 1e-6);
+        qreal last = -1;
+        for (int i = 0; i <= 20; ++i) {
+            const qreal value = curve.valueForProgress(i / 20.0);
+            EXPECT_GE(value, last - 0.02) << i; // the forward curve dips by at most 1 % at its start
+            last = value;
+        }
+    }
+    // The in-curve is fast at first: halfway through time most of the way is covered.
+    EXPECT_GT(in.valueForProgress(0.5), 0.8);
+}
+
+TEST(PageTransition, AnimatesOverAVisibleStackAndThenGoesAway)
+{
+    QList<RoutePage> routes{{QStringLiteral("/a"), [] { return new QLabel("a"); }},
+                            {QStringLiteral("/b"), [] { return new QLabel("b"); }}};
+    routes[1].transition = framework::Transition::Slide;
+    routes[1].durationMs = 50;
+    Navigator navigator(routes);
+    navigator.view()->resize(300, 200);
+    navigator.view()->show();
+    navigator.open(QStringLiteral("/a"));
+    navigator.open(QStringLiteral("/b"));
+    EXPECT_EQ(navigator.currentName(), QStringLiteral("/b")) << "the stack changes at once";
+    auto overlays = [&] { return navigator.view()->findChildren<framework::PageTransition*>().size(); };
+    EXPECT_EQ(overlays(), 1);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return overlays() == 0; }));
+    navigator.back();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return overlays() == 0; }));
+    framework::Registry::instance().clear();
 }
 
 } // namespace
