@@ -63,6 +63,21 @@ public:
     [[nodiscard]] static const Json& dataMap(const ApiResponse& reply);
 
     // ---- Operations ----
+    // One section per family of operations; each family's definitions live in repository_<family>.cpp.
+
+    // -- Account
+    // -- Server lines, configuration, service accounts and notices
+    // -- Messages
+    // -- Usage tracking and log report
+    // -- Message copy and version check
+    // -- Friends
+    // -- Groups
+    // -- Calls
+    // -- File uploads
+    // -- Wallet
+    // -- Transfers and orders
+
+    // -- Samples of the mechanism
 
     QCoro::Task<ApiResponse> queryPubNetworkLinks(QString userId, CacheCallback cacheCallback = {}) const;
     QCoro::Task<ApiResponse> inTopMessage(QString channel, QString chatType, QString timeToken, QString userId) const;
