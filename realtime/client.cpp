@@ -1,5 +1,7 @@
 #include "realtime/client.h"
 
+#include "realtime/log.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -77,7 +79,8 @@ struct Transport {
             });
         }
         if (!reply->isFinished()) {
-            co_await qCoro(reply).waitForFinished();
+            auto finished = qCoro(reply).waitForFinished();
+            co_await finished;
         }
         if (cancel) {
             cancel->remove(cancelId);
@@ -114,7 +117,8 @@ struct Transport {
             std::optional<RealtimeError> failure;
             std::optional<std::chrono::milliseconds> retryAfter;
             try {
-                HttpReply reply = co_await send(network.get(), "GET", pathAndQuery, configuration.requestTimeout, cancel);
+                auto sending = send(network.get(), "GET", pathAndQuery, configuration.requestTimeout, cancel);
+                HttpReply reply = co_await sending;
                 if (reply.status == 429 || reply.status >= 500) {
                     failure.emplace(RealtimeError::Kind::http,
                                     QStringLiteral("service answered %1").arg(reply.status), reply.status);
@@ -125,11 +129,23 @@ struct Transport {
             } catch (const RealtimeError& error) {
                 failure.emplace(error);
             }
-            if (!failure->isTransient() || retries >= configuration.retryPolicy.maxRetries) {
+            if (!failure->isTransient()) {
+                throw *failure;
+            }
+            if (retries >= configuration.retryPolicy.maxRetries) {
+                log(LogLevel::severe, QStringLiteral("request gave up after %1 retries: %2")
+                                          .arg(retries)
+                                          .arg(QString::fromUtf8(failure->what())));
                 throw *failure;
             }
             ++retries;
-            co_await scheduler->sleep(delay(retries, retryAfter));
+            const auto wait = delay(retries, retryAfter);
+            log(LogLevel::warning, QStringLiteral("request failed (%1), retry %2 in %3 ms")
+                                       .arg(QString::fromUtf8(failure->what()))
+                                       .arg(retries)
+                                       .arg(wait.count()));
+            auto pause = scheduler->sleep(wait);
+            co_await pause;
             if (cancel && cancel->isCancelled()) {
                 throw RealtimeError(RealtimeError::Kind::cancelled, QStringLiteral("request cancelled"));
             }
@@ -316,8 +332,9 @@ QCoro::Task<> runBatch(std::shared_ptr<SubscriptionState> state, Batch* batch)
         std::optional<std::chrono::milliseconds> retryAfter;
         Json body;
         try {
-            HttpReply reply = co_await transport.send(batch->network.get(), "GET", path + '?' + query,
-                                                      transport.configuration.subscribeTimeout, state->cancel);
+            auto polling = transport.send(batch->network.get(), "GET", path + '?' + query,
+                                          transport.configuration.subscribeTimeout, state->cancel);
+            HttpReply reply = co_await polling;
             if (reply.status != 200) {
                 failure.emplace(RealtimeError::Kind::http, QStringLiteral("subscribe answered %1").arg(reply.status),
                                 reply.status);
@@ -337,16 +354,25 @@ QCoro::Task<> runBatch(std::shared_ptr<SubscriptionState> state, Batch* batch)
         }
         if (failure) {
             if (!failure->isTransient()) {
+                log(LogLevel::severe, QStringLiteral("subscribe refused: %1").arg(QString::fromUtf8(failure->what())));
                 state->fail(QString::fromUtf8(failure->what()));
                 co_return;
             }
             if (++failures > transport.configuration.retryPolicy.maxRetries) {
-                state->fail(QStringLiteral("subscribe gave up after %1 retries: %2")
-                                .arg(failures - 1)
-                                .arg(QString::fromUtf8(failure->what())));
+                const QString reason = QStringLiteral("subscribe gave up after %1 retries: %2")
+                                           .arg(failures - 1)
+                                           .arg(QString::fromUtf8(failure->what()));
+                log(LogLevel::severe, reason);
+                state->fail(reason);
                 co_return;
             }
-            co_await transport.scheduler->sleep(transport.delay(failures, retryAfter));
+            const auto wait = transport.delay(failures, retryAfter);
+            log(LogLevel::warning, QStringLiteral("subscribe failed (%1), retry %2 in %3 ms")
+                                       .arg(QString::fromUtf8(failure->what()))
+                                       .arg(failures)
+                                       .arg(wait.count()));
+            auto pause = transport.scheduler->sleep(wait);
+            co_await pause;
             continue;
         }
         failures = 0;
@@ -368,7 +394,11 @@ QCoro::Task<> runBatch(std::shared_ptr<SubscriptionState> state, Batch* batch)
             if (!item.is_object()) {
                 continue;
             }
-            Q_EMIT state->owner->envelopeReceived(envelopeFrom(item, state->keyset));
+            const Envelope envelope = envelopeFrom(item, state->keyset);
+            if (envelope.decryptionFailed) {
+                log(LogLevel::warning, QStringLiteral("a message on %1 did not decrypt").arg(envelope.channel));
+            }
+            Q_EMIT state->owner->envelopeReceived(envelope);
         }
     }
 }
@@ -458,8 +488,8 @@ std::vector<QByteArray> Client::packNames(const QStringList& names, int budget)
 QCoro::Task<qint64> Client::time(CancelTokenPtr cancel)
 {
     auto transport = m_transport;
-    const detail::HttpReply reply =
-        co_await transport->sendWithRetry("/time/0?" + transport->commonQuery(m_defaultKeyset.userId()), cancel);
+    auto asking = transport->sendWithRetry("/time/0?" + transport->commonQuery(m_defaultKeyset.userId()), cancel);
+    const detail::HttpReply reply = co_await asking;
     const Json body = detail::parseBody(reply.body);
     if (reply.status != 200 || !body.is_array() || body.empty()) {
         throw RealtimeError(RealtimeError::Kind::malformed, QStringLiteral("unreadable time answer"), reply.status);
@@ -481,9 +511,9 @@ QCoro::Task<PublishResult> Client::publish(QString channel, Json message, Keyset
     const QByteArray path = "/publish/" + encodeComponent(keyset.publishKey()) + '/' +
                             encodeComponent(keyset.subscribeKey()) + "/0/" + encodeComponent(channel) + "/0?" +
                             transport->commonQuery(keyset.userId());
-    const detail::HttpReply reply = co_await transport->send(transport->network.get(), "POST", path,
-                                                             transport->configuration.requestTimeout, cancel,
-                                                             QByteArray::fromStdString(text));
+    auto sending = transport->send(transport->network.get(), "POST", path, transport->configuration.requestTimeout,
+                                   cancel, QByteArray::fromStdString(text));
+    const detail::HttpReply reply = co_await sending;
     const Json body = detail::parseBody(reply.body);
     PublishResult result;
     result.httpStatus = reply.status;
@@ -583,7 +613,8 @@ QCoro::Task<> Client::unsubscribeAll(CancelTokenPtr cancel)
     const int budget = std::max(256, transport->configuration.maxUrlLength - int(transport->base().size()) -
                                          int(prefix.size()) - int(query.size()));
     for (const QByteArray& group : packNames(names, budget)) {
-        const detail::HttpReply reply = co_await transport->sendWithRetry(prefix + group + query, cancel);
+        auto leaving = transport->sendWithRetry(prefix + group + query, cancel);
+        const detail::HttpReply reply = co_await leaving;
         if (reply.status != 200) {
             throw RealtimeError(RealtimeError::Kind::http, QStringLiteral("leave answered %1").arg(reply.status),
                                 reply.status);
@@ -604,7 +635,8 @@ QCoro::Task<HistoryResult> Client::fetchHistory(QString channel, HistoryQuery qu
     if (query.end) {
         path += "&end=" + QByteArray::number(*query.end);
     }
-    const detail::HttpReply reply = co_await transport->sendWithRetry(path, cancel);
+    auto fetching = transport->sendWithRetry(path, cancel);
+    const detail::HttpReply reply = co_await fetching;
     const Json body = detail::parseBody(reply.body);
     if (reply.status != 200 || !body.is_object()) {
         QString reason = body.is_object() ? detail::textOf(body, "error_message") : QString();

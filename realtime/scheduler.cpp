@@ -29,7 +29,8 @@ QCoro::Task<> Scheduler::sleep(std::chrono::milliseconds delay)
 {
     auto latch = std::make_shared<Latch>();
     auto timer = start(delay, false, [latch] { latch->fire(); });
-    co_await wait(latch);
+    auto fired = wait(latch);
+    co_await fired;
 }
 
 std::unique_ptr<TimerHandle> SystemScheduler::start(std::chrono::milliseconds delay, bool repeating,
@@ -75,7 +76,8 @@ QCoro::Task<bool> withTimeout(Scheduler& scheduler, std::chrono::milliseconds li
         }
     });
     (void)detail::runInto(std::move(task), state);
-    co_await wait(state->latch);
+    auto settled = wait(state->latch);
+    co_await settled;
     timer.reset();
     if (state->timedOut) {
         if (onTimeout) {

@@ -117,7 +117,8 @@ QCoro::Task<std::optional<T>> withTimeout(Scheduler& scheduler, std::chrono::mil
         }
     });
     (void)detail::runInto(std::move(task), state);
-    co_await wait(state->latch);
+    auto settled = wait(state->latch);
+    co_await settled;
     timer.reset();
     if (state->timedOut) {
         if (onTimeout) {

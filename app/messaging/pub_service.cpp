@@ -26,6 +26,13 @@ const QString kMethodChannel = QStringLiteral("com.pubnub.im.channel");
 
 // The logged form of a wire map: secrets (the "token" of a sign-in notice) masked.
 QString loggable(const MessageMap& map) { return QString::fromStdString(redactJson(map).dump()); }
+
+// Sends one connection probe; nobody waits for its result.
+QCoro::Task<> probe(PubService* service)
+{
+    auto sending = service->sendReconnectTestMessage();
+    (void)co_await sending;
+}
 } // namespace
 
 QString pubnubStatusText(PubnubStatus status)
@@ -127,7 +134,8 @@ QCoro::Task<> PubService::reset()
     auto alive = m_alive;
     QString failure;
     try {
-        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, close())) {
+        auto closing = realtime::withTimeout(m_scheduler, kCloseLimit, close());
+        if (!co_await closing) {
             failure = QStringLiteral("timeout");
         }
     } catch (const std::exception& error) {
@@ -140,12 +148,14 @@ QCoro::Task<> PubService::reset()
         FileUtils::writeToLogFile(QStringLiteral("reset  失败") + failure);
         // The old instance is abandoned rather than left in place: without a new start, sign-out and line
         // switching would leave the app without a connection.
-        if (m_subscription) {
-            co_await m_subscription->cancel();
+        if (auto stale = m_subscription) {
+            auto cancelling = stale->cancel();
+            co_await cancelling;
         }
         m_pubnub.reset();
     }
-    co_await init();
+    auto starting = init();
+    co_await starting;
 }
 
 QCoro::Task<> PubService::close(bool isReconnect)
@@ -155,15 +165,19 @@ QCoro::Task<> PubService::close(bool isReconnect)
     if (!m_pubnub) {
         co_return;
     }
-    if (m_subscription && !co_await realtime::withTimeout(m_scheduler, kCloseLimit, m_subscription->cancel())) {
-        throw std::runtime_error("cancel of the subscription timed out");
+    if (auto current = m_subscription) {
+        auto cancelling = realtime::withTimeout(m_scheduler, kCloseLimit, current->cancel());
+        if (!co_await cancelling) {
+            throw std::runtime_error("cancel of the subscription timed out");
+        }
     }
     if (!*alive || !m_pubnub) {
         co_return;
     }
     auto cancel = std::make_shared<realtime::CancelToken>();
-    if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, m_pubnub->unsubscribeAll(cancel),
-                                        [cancel] { cancel->cancel(); })) {
+    std::function<void()> abort = [cancel] { cancel->cancel(); };
+    auto leaving = realtime::withTimeout(m_scheduler, kCloseLimit, m_pubnub->unsubscribeAll(cancel), std::move(abort));
+    if (!co_await leaving) {
         throw std::runtime_error("unsubscribe timed out");
     }
     if (*alive) {
@@ -177,7 +191,8 @@ QCoro::Task<> PubService::reReconnect()
     FileUtils::writeToLogFile(QStringLiteral("reReconnect  pubnub发送异常重新链接"));
     QString failure;
     try {
-        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, close(true))) {
+        auto closing = realtime::withTimeout(m_scheduler, kCloseLimit, close(true));
+        if (!co_await closing) {
             failure = QStringLiteral("timeout");
         }
     } catch (const std::exception& error) {
@@ -238,7 +253,8 @@ QCoro::Task<> PubService::addSubscriptionListen(std::shared_ptr<realtime::Subscr
 {
     auto alive = m_alive;
     if (auto previous = m_subscription) {
-        if (!co_await realtime::withTimeout(m_scheduler, kCloseLimit, previous->cancel())) {
+        auto cancelling = realtime::withTimeout(m_scheduler, kCloseLimit, previous->cancel());
+        if (!co_await cancelling) {
             throw std::runtime_error("cancel of the previous subscription timed out");
         }
     }
@@ -290,7 +306,8 @@ QCoro::Task<MessageResult> PubService::sendMessage(QString channel, ChatMessageP
     model->channel = std::move(channel);
     model->message = std::move(message);
     framework::startTask(publishWithRetry(model, isPending), QStringLiteral("publishWithRetry"));
-    co_await realtime::wait(model->promise);
+    auto answered = realtime::wait(model->promise);
+    co_await answered;
     co_return *model->result;
 }
 
@@ -328,7 +345,8 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
     FileUtils::writeToLogFile(QStringLiteral(" publishWithRetry message:") + loggable(map) +
                               QStringLiteral(",sendModel.sendCount") + QString::number(model->sendCount));
     if (reconnectSend) {
-        const auto [found, timetoken] = co_await checkMessageSended(model);
+        auto looking = checkMessageSended(model);
+        const auto [found, timetoken] = co_await looking;
         if (!*alive) {
             co_return;
         }
@@ -346,9 +364,11 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
             throw std::runtime_error("_pubnub not create");
         }
         auto cancel = std::make_shared<realtime::CancelToken>();
-        auto answer = co_await realtime::withTimeout(
-            m_scheduler, limitFor(model->sendCount), m_pubnub->publish(model->channel, map, getKeySetFromUUid(), cancel),
-            [cancel] { cancel->cancel(); });
+        std::function<void()> abort = [cancel] { cancel->cancel(); };
+        auto publishing = realtime::withTimeout(m_scheduler, limitFor(model->sendCount),
+                                                m_pubnub->publish(model->channel, map, getKeySetFromUUid(), cancel),
+                                                std::move(abort));
+        auto answer = co_await publishing;
         result = answer ? MessageResult{!answer->isSuccess(), answer->description, answer->timetoken}
                         : MessageResult{true, QStringLiteral("timeout"), -1};
     } catch (const std::exception& error) {
@@ -360,12 +380,14 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
     }
     if (threw) {
         if (model->sendCount < kMaxAttempts) {
-            co_await reReconnect();
+            auto reconnecting = reReconnect();
+            co_await reconnecting;
             if (!*alive) {
                 co_return;
             }
             ++model->sendCount;
-            co_await m_scheduler.sleep(kWaitAfterException);
+            auto waiting = m_scheduler.sleep(kWaitAfterException);
+            co_await waiting;
             if (*alive) {
                 framework::startTask(publishWithRetry(model, isPending, true), QStringLiteral("publishWithRetry"));
             }
@@ -381,12 +403,14 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
             framework::startTask(sendPendingMessage(), QStringLiteral("sendPendingMessage"));
         }
     } else if (model->sendCount < kMaxAttempts) {
-        co_await reReconnect();
+        auto reconnecting = reReconnect();
+        co_await reconnecting;
         if (!*alive) {
             co_return;
         }
         ++model->sendCount;
-        co_await m_scheduler.sleep(kWaitAfterError);
+        auto waiting = m_scheduler.sleep(kWaitAfterError);
+        co_await waiting;
         if (!*alive) {
             co_return;
         }
@@ -418,7 +442,11 @@ QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSend
         realtime::HistoryQuery query;
         query.max = kHistoryMax;
         query.end = model->message->timetoken;
-        const auto history = co_await m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
+        auto fetching = m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
+        const auto history = co_await fetching;
+        if (!*alive) {
+            co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
+        }
         auto entries = history.find(model->channel);
         if (entries != history.end()) {
             for (const auto& entry : entries->second) {
@@ -449,7 +477,8 @@ QCoro::Task<> PubService::sendPendingMessage()
     const auto waiting = std::exchange(m_pendingMessages, {});
     for (const auto& [timetoken, model] : waiting) {
         framework::startTask(publishWithRetry(model, true), QStringLiteral("publishWithRetry"));
-        co_await m_scheduler.sleep(kPendingGap);
+        auto gap = m_scheduler.sleep(kPendingGap);
+        co_await gap;
         if (!*alive) {
             co_return;
         }
@@ -466,7 +495,8 @@ QCoro::Task<> PubService::resendWalk()
                 continue;
             }
             m_host.sendUnsendMessage(channel, message);
-            co_await m_scheduler.sleep(kResendGap);
+            auto gap = m_scheduler.sleep(kResendGap);
+            co_await gap;
             if (!*alive || m_host.conversationCount() != count) {
                 co_return;
             }
@@ -481,7 +511,7 @@ void PubService::mayNeedToReconnect()
     }
     m_status.setValue(PubnubStatus::connecting);
     pubnubConnectHeartbeat();
-    framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+    framework::startTask(probe(this),
                          QStringLiteral("sendReconnectTestMessage"));
 }
 
@@ -491,13 +521,14 @@ QCoro::Task<MessageResult> PubService::sendReconnectTestMessage()
     auto map = std::make_shared<MessageMap>(MessageMap{{"mType", ""}});
     auto probe = std::make_shared<ChatMessage>(m_scheduler.nowUs() * 10, map, QString(), QString(),
                                                static_cast<int>(SendType::planSend));
-    co_return co_await sendMessage(m_userData.userChannel(), probe, false);
+    auto sending = sendMessage(m_userData.userChannel(), probe, false);
+    co_return co_await sending;
 }
 
 void PubService::pubnubConnectHeartbeat()
 {
     m_heartbeatTimer = m_scheduler.start(kProbePeriod, true, [this] {
-        framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+        framework::startTask(probe(this),
                              QStringLiteral("sendReconnectTestMessage"));
     });
 }
@@ -505,7 +536,7 @@ void PubService::pubnubConnectHeartbeat()
 void PubService::onNetworkStatusChanged(LinkStatus status)
 {
     if (status == LinkStatus::connected) {
-        framework::startTask([](PubService* self) -> QCoro::Task<> { (void)co_await self->sendReconnectTestMessage(); }(this),
+        framework::startTask(probe(this),
                              QStringLiteral("sendReconnectTestMessage"));
     }
 }
@@ -520,7 +551,8 @@ QCoro::Task<> PubService::initNotification(bool isLogin)
     if (!pushToken.isEmpty()) {
         m_pushToken = pushToken;
         if (isLogin) {
-            (void)co_await removeAllPushChannels();
+            auto removing = removeAllPushChannels();
+            (void)co_await removing;
         }
         framework::startTask(addPushChannels({m_userData.userChannel()}), QStringLiteral("addPushChannels"));
     }
@@ -604,7 +636,8 @@ QCoro::Task<> PubService::specialInit(QString channel)
     const realtime::Json exitNotice = {{"mType", "extension"}, {"text", "exit"}, {"value", timeStampId().toStdString()}};
     framework::startTask(
         [](realtime::Client* client, QString device, realtime::Json notice, realtime::Keyset keyset) -> QCoro::Task<> {
-            (void)co_await client->publish(device, notice, keyset);
+            auto publishing = client->publish(device, notice, keyset);
+            (void)co_await publishing;
         }(m_pubnub.get(), deviceId, exitNotice, getKeySetFromUUid()),
         QStringLiteral("exit notice"));
     co_return;

@@ -15,6 +15,7 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 #include "platform/single_instance.h"
+#include "realtime/log.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -118,6 +119,17 @@ std::vector<StartupStep> mainStartupSteps()
         };
     };
     std::vector<StartupStep> steps;
+    // The real-time client's own fatal, severe and warning records go to the app log for the life of the process.
+    steps.push_back({QStringLiteral("real-time client log"), now([] {
+                         realtime::setLogSink([](const realtime::LogRecord& record) {
+                             const int level = static_cast<int>(record.level);
+                             if (realtimeLogLevelKept(level)) {
+                                 FileUtils::writeToLogFile(realtimeLogLine(
+                                     level, record.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                                     record.message));
+                             }
+                         });
+                     })});
     steps.push_back({QStringLiteral("desktop notifications"), now(hooks.initPcNotification),
                      StartupStep::Kind::NotAwaited});
     steps.push_back({QStringLiteral("failed-message monitor"),

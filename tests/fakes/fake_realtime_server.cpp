@@ -109,16 +109,17 @@ int FakeRealtimeServer::heldSubscribes() const
     return open;
 }
 
-qint64 FakeRealtimeServer::currentTimetoken() const
+qint64 FakeRealtimeServer::nowTimetoken() const
 {
-    return std::max(QDateTime::currentMSecsSinceEpoch() * 10000, m_lastTimetoken);
+    return m_clock ? m_clock->nowUs() * 10 : QDateTime::currentMSecsSinceEpoch() * 10000;
 }
+
+qint64 FakeRealtimeServer::currentTimetoken() const { return std::max(nowTimetoken(), m_lastTimetoken); }
 
 qint64 FakeRealtimeServer::nextTimetoken()
 {
     // Microseconds times 10, never twice the same: a burst within one microsecond still gets rising tokens.
-    const qint64 now = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 10000;
-    m_lastTimetoken = std::max(now, m_lastTimetoken + 1);
+    m_lastTimetoken = std::max(nowTimetoken(), m_lastTimetoken + 1);
     return m_lastTimetoken;
 }
 
@@ -314,7 +315,7 @@ void FakeRealtimeServer::onSubscribe(const HttpRequest& request, const HttpReply
                 append(Entry{channel, QString(),
                              Json{{"action", "join"},
                                   {"uuid", call.userId.toStdString()},
-                                  {"timestamp", QDateTime::currentSecsSinceEpoch()},
+                                  {"timestamp", nowTimetoken() / 10000000},
                                   {"occupancy", 1}},
                              nextTimetoken(), false});
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realtime/scheduler.h"
 #include "tests/fakes/https_server.h"
 
 #include <QString>
@@ -60,6 +61,9 @@ public:
     // Answers held publishes; held ones that were not stored are cut off.
     void releaseHeld();
     [[nodiscard]] int heldPublishes() const;
+    // Where the service's time comes from: the wall clock unless a test hands the virtual clock its client
+    // runs on, so that time tokens of the log and the client's local ones stay in step.
+    void setClock(const realtime::Scheduler* clock) { m_clock = clock; }
     // How long an idle long-poll is held before its empty answer (the service holds about 280 s).
     void setLongPollHold(std::chrono::milliseconds hold) { m_hold = hold; }
 
@@ -94,6 +98,7 @@ private:
 
     qint64 nextTimetoken();
     qint64 currentTimetoken() const;
+    qint64 nowTimetoken() const;
     std::optional<Fault> takeFault(Endpoint endpoint);
     void answerPoll(Poll& poll, const std::vector<const Entry*>& entries);
     std::vector<const Entry*> entriesFor(const QStringList& channels, qint64 after) const;
@@ -107,6 +112,7 @@ private:
 
     QString m_subscribeKey;
     QString m_publishKey;
+    const realtime::Scheduler* m_clock = nullptr;
     std::chrono::milliseconds m_hold{280000};
     qint64 m_lastTimetoken = 0;
     std::vector<Entry> m_log;

@@ -1,4 +1,5 @@
 #include "realtime/client.h"
+#include "realtime/log.h"
 #include "tests/fakes/await_task.h"
 #include "tests/fakes/fake_realtime_server.h"
 #include "tests/fakes/manual_scheduler.h"
@@ -42,6 +43,32 @@ struct Received {
             }
         }
         return normal;
+    }
+};
+
+// Catches the client's log records while it lives.
+struct RecordedLog {
+    std::vector<realtime::LogRecord> records;
+
+    RecordedLog()
+    {
+        realtime::setLogSink([this](const realtime::LogRecord& record) { records.push_back(record); });
+    }
+    ~RecordedLog() { realtime::setLogSink({}); }
+    [[nodiscard]] int count(realtime::LogLevel level) const
+    {
+        return int(std::count_if(records.begin(), records.end(),
+                                 [level](const realtime::LogRecord& record) { return record.level == level; }));
+    }
+    // No record shows a key or a request address.
+    void expectNoSecrets(const fakes::RandomKeys& keys) const
+    {
+        for (const auto& record : records) {
+            for (const QString& secret : {keys.subscribeKey, keys.publishKey, keys.cipherKeyBase64}) {
+                EXPECT_FALSE(record.message.contains(secret)) << record.message.toStdString();
+            }
+            EXPECT_FALSE(record.message.contains(QLatin1String("/v2/"))) << record.message.toStdString();
+        }
     }
 };
 
@@ -207,6 +234,7 @@ TEST_F(RealtimeClientTest, ChannelNamesAndPayloadsSurviveEncoding)
 
 TEST_F(RealtimeClientTest, UndecryptablePayloadsArriveAsTheyCameAndTheLoopGoesOn)
 {
+    RecordedLog log;
     auto alice = makeClient(QStringLiteral("alice"));
     auto plainSender = makeClient(QStringLiteral("mallory"));
     Received received;
@@ -232,6 +260,8 @@ TEST_F(RealtimeClientTest, UndecryptablePayloadsArriveAsTheyCameAndTheLoopGoesOn
         EXPECT_EQ(got[index].payload, corrupt[index].second);
     }
     EXPECT_TRUE(got[3].decryptionFailed) << "another cipher key";
+    EXPECT_EQ(log.count(realtime::LogLevel::warning), 4);
+    log.expectNoSecrets(keys);
     EXPECT_FALSE(got[4].decryptionFailed);
     EXPECT_EQ(got[4].payload, (Json{{"ok", true}}));
     EXPECT_TRUE(received.failures.isEmpty());
@@ -251,6 +281,7 @@ TEST_F(RealtimeClientTest, SubscribeRecoversFromFailuresWithinTheRetryPolicy)
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
+        RecordedLog log;
         auto alice = makeClient(QStringLiteral("alice"));
         auto bob = makeClient(QStringLiteral("bob"));
         Received received;
@@ -277,6 +308,12 @@ TEST_F(RealtimeClientTest, SubscribeRecoversFromFailuresWithinTheRetryPolicy)
         EXPECT_EQ(received.messages()[1].payload.at("n"), 2);
         EXPECT_FALSE(subscription->isCancelled());
         EXPECT_TRUE(received.failures.isEmpty());
+        // Each failed poll is a warning (Qt itself may try a dropped connection again, so one failure can
+        // take two faults); a recovered loop reports nothing more serious.
+        EXPECT_GE(log.count(realtime::LogLevel::warning), 1);
+        EXPECT_LE(log.count(realtime::LogLevel::warning), item.count);
+        EXPECT_EQ(log.count(realtime::LogLevel::severe), 0);
+        log.expectNoSecrets(keys);
         // Retries keep the cursor: the message published meanwhile is not lost and not repeated.
         const auto calls = server.subscribeCalls();
         for (qsizetype index = callsBefore + 1; index < calls.size(); ++index) {
@@ -288,6 +325,7 @@ TEST_F(RealtimeClientTest, SubscribeRecoversFromFailuresWithinTheRetryPolicy)
 
 TEST_F(RealtimeClientTest, SubscribeEndsCancelledWhenRetriesRunOutOrTheServiceRefuses)
 {
+    RecordedLog log;
     auto alice = makeClient(QStringLiteral("alice"));
     server.failNext(FakeRealtimeServer::Endpoint::subscribe, 6, FakeRealtimeServer::Fault::serverError);
     Received received;
@@ -303,6 +341,8 @@ TEST_F(RealtimeClientTest, SubscribeEndsCancelledWhenRetriesRunOutOrTheServiceRe
     EXPECT_TRUE(subscription->isStarted());
     EXPECT_EQ(received.failures.size(), 1);
     EXPECT_EQ(server.subscribeCalls().size(), 6);
+    EXPECT_EQ(log.count(realtime::LogLevel::warning), 5);
+    EXPECT_EQ(log.count(realtime::LogLevel::severe), 1) << "giving up";
 
     // A refusal (wrong key) is final at once, without retries.
     realtime::Client stranger(configuration(), realtime::Keyset(QStringLiteral("sub-c-wrong"), keys.publishKey,
@@ -314,6 +354,8 @@ TEST_F(RealtimeClientTest, SubscribeEndsCancelledWhenRetriesRunOutOrTheServiceRe
     ASSERT_TRUE(waitUntil([&] { return refused.finished == 1; }));
     EXPECT_TRUE(denied->isCancelled());
     EXPECT_TRUE(scheduler.pendingDelays().isEmpty());
+    EXPECT_EQ(log.count(realtime::LogLevel::severe), 2) << "the refusal";
+    log.expectNoSecrets(keys);
 }
 
 TEST_F(RealtimeClientTest, HundredsOfChannelsAreSplitWithinTheAddressLimit)

@@ -64,9 +64,9 @@ TEST(StartupBody, MainBodyHasItsStepsInOrder)
     for (const auto& step : app::mainStartupSteps()) {
         names.append(step.name);
     }
-    EXPECT_EQ(names, (QStringList{"desktop notifications", "failed-message monitor", "hot keys", "preferences",
-                                  "theme controller", "device id", "sql engine", "translations", "strategies",
-                                  "configuration", "theme and locale", "root app"}));
+    EXPECT_EQ(names, (QStringList{"real-time client log", "desktop notifications", "failed-message monitor",
+                                  "hot keys", "preferences", "theme controller", "device id", "sql engine",
+                                  "translations", "strategies", "configuration", "theme and locale", "root app"}));
 }
 
 TEST(RealtimeLog, OnlyFatalSevereAndWarningRecordsReachTheAppLog)
