@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,66 @@ void paintTriangleDecoration(QPainter& painter, const QRectF& box)
     triangle.lineTo(box.right(), box.bottom());
     triangle.closeSubpath();
     painter.fillPath(triangle, QColor(0xFF9E9E9E));
+}
+
+Emoji removeSkinTone(const Emoji& emoji)
+{
+    Emoji plain = emoji;
+    // The modifiers U+1F3FB..U+1F3FF are the surrogate pair D83C DFFB..DFFF.
+    for (qsizetype i = 0; i + 1 < plain.emoji.size(); ++i) {
+        const char16_t high = plain.emoji.at(i).unicode();
+        const char16_t low = plain.emoji.at(i + 1).unicode();
+        if (high == 0xD83C && low >= 0xDFFB && low <= 0xDFFF) {
+            plain.emoji.remove(i, 2);
+            break;
+        }
+    }
+    return plain;
+}
+
+QList<RecentEmoji> addEmojiToRecentlyUsed(QList<RecentEmoji> recents, const Emoji& emoji, int limit)
+{
+    const Emoji chosen = emoji.hasSkinTone ? removeSkinTone(emoji) : emoji;
+    const auto found = std::find_if(recents.begin(), recents.end(),
+                                    [&](const RecentEmoji& entry) { return entry.emoji.emoji == chosen.emoji; });
+    if (found != recents.end()) {
+        ++found->counter;
+    } else {
+        recents.append(RecentEmoji{chosen, 1});
+    }
+    std::stable_sort(recents.begin(), recents.end(),
+                     [](const RecentEmoji& a, const RecentEmoji& b) { return a.counter > b.counter; });
+    if (recents.size() > limit) {
+        recents.resize(std::max(0, limit));
+    }
+    return recents;
+}
+
+EmojiPicker::EmojiPicker(ViewBuilder builder, QWidget* parent)
+    : QWidget(parent)
+    , m_builder(std::move(builder))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void EmojiPicker::setLoaded(bool loaded)
+{
+    m_loaded = loaded;
+    rebuild();
+}
+
+void EmojiPicker::rebuild()
+{
+    delete m_view;
+    if (!m_loaded || !m_builder) {
+        return;
+    }
+    m_view = m_builder(this);
+    if (m_view) {
+        layout()->addWidget(m_view);
+    }
 }
 
 } // namespace app

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "app/ui_kit/ui_timers.h"
+
+#include <functional>
 
 namespace app {
 
@@ -77,5 +82,54 @@ private:
 // The triangle decoration: a right-angled grey (0xFF9E9E9E) triangle with 5-long legs in the bottom-right
 // corner of box, the right angle at the corner.
 void paintTriangleDecoration(class QPainter& painter, const QRectF& box);
+
+// One emoji: its glyph (possibly followed by a skin-tone modifier), English name and whether it takes a
+// skin tone.
+struct Emoji {
+    QString emoji;
+    QString name;
+    bool hasSkinTone = false;
+    friend bool operator==(const Emoji&, const Emoji&) = default;
+};
+
+// One entry of the recently used emojis: the emoji and how often it was chosen.
+struct RecentEmoji {
+    Emoji emoji;
+    int counter = 0;
+    friend bool operator==(const RecentEmoji&, const RecentEmoji&) = default;
+};
+
+inline constexpr int kRecentEmojiLimit = 28;
+
+// A copy of emoji without the first skin-tone modifier (U+1F3FB to U+1F3FF) of its glyph.
+[[nodiscard]] Emoji removeSkinTone(const Emoji& emoji);
+
+// The recents after emoji was chosen: its entry (by exact glyph, without skin tone when it takes one)
+// counts one more, or a new entry with 1 is appended; then the list is sorted by count, highest first,
+// equal counts keeping their order, and cut to limit. A full list so takes no new emoji.
+[[nodiscard]] QList<RecentEmoji> addEmojiToRecentlyUsed(QList<RecentEmoji> recents, const Emoji& emoji,
+                                                        int limit = kRecentEmojiLimit);
+
+// The outer shell of the emoji picker: an empty box until its emoji data is loaded, then whatever its
+// view builder returns; rebuild() asks the builder again.
+class EmojiPicker final : public QWidget {
+    Q_OBJECT
+public:
+    using ViewBuilder = std::function<QWidget*(QWidget* parent)>;
+
+    explicit EmojiPicker(ViewBuilder builder, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+    // Loaded shows the builder's view; unloaded shows the empty box again.
+    void setLoaded(bool loaded);
+    void rebuild();
+    // The builder's view on screen, or null while unloaded.
+    [[nodiscard]] QWidget* view() const { return m_view; }
+
+private:
+    ViewBuilder m_builder;
+    bool m_loaded = false;
+    QPointer<QWidget> m_view;
+};
 
 } // namespace app
