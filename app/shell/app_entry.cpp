@@ -1,5 +1,6 @@
 #include "app/shell/im_common_strategies.h"
 #include "app/shell/root_app.h"
+#include "app/shell/service_wiring.h"
 #include "app/shell/startup.h"
 #include "engine/engine.h"
 #include "framework/task.h"
@@ -7,6 +8,7 @@
 // The app code's entry point: the engine calls it once, with the program's arguments in its project.
 extern "C" Q_DECL_EXPORT void MurvelAppMain(engine::Engine* engine)
 {
+    app::wireServices();
     auto& services = app::startupServices();
     if (!services.installStrategies) {
         services.installStrategies = app::installCommonStrategies;

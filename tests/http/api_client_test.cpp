@@ -350,8 +350,10 @@ TEST_F(RetryTest, AReadFailingFourTimesIsSentFourTimesApartAndReportsTheFirstFai
     }
     const auto sent = server.requestsTo(kPath);
     ASSERT_EQ(sent.size(), 4);
+    // Qt's coarse timers may fire up to 5 % early, and the two clocks round to whole milliseconds.
+    const auto leastGap = retryInterval.count() * 95 / 100 - 1;
     for (qsizetype i = 1; i < sent.size(); ++i) {
-        EXPECT_GE(sent[i].receivedAtMs - sent[i - 1].receivedAtMs, retryInterval.count());
+        EXPECT_GE(sent[i].receivedAtMs - sent[i - 1].receivedAtMs, leastGap);
     }
 }
 

@@ -14,6 +14,26 @@ namespace {
 // Types whose braced construction calls a constructor (not aggregate initialisation), so they are safe.
 const QStringList kNonAggregates{QStringLiteral("Call")};
 
+// The awaited expression: from co_await to the end of its statement, its argument or its condition.
+QString awaitedExpression(const QString& text, qsizetype at)
+{
+    int depth = 0;
+    qsizetype end = at;
+    for (; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth < 0) {
+                break;
+            }
+        } else if (depth == 0 && (c == QLatin1Char(';') || c == QLatin1Char(','))) {
+            break;
+        }
+    }
+    return text.mid(at, end - at);
+}
+
 QString withoutComments(QString text)
 {
     static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
@@ -54,6 +74,8 @@ TEST(CoroutineTemporaries, TheRuleCatchesWhatTheCompilerGetsWrong)
     EXPECT_TRUE(offences(QStringLiteral("co_await call(Call{QStringLiteral(\"a/b\"), std::move(body)})")).isEmpty());
     EXPECT_TRUE(offences(QStringLiteral("co_await transmit(request)")).isEmpty());
     EXPECT_TRUE(offences(QStringLiteral("co_await future")).isEmpty());
+    EXPECT_EQ(awaitedExpression(QStringLiteral("if (!co_await done) { run([x] {}); }"), 5), QStringLiteral("co_await done"));
+    EXPECT_EQ(awaitedExpression(QStringLiteral("f(co_await a(b, c), [x] {});"), 2), QStringLiteral("co_await a(b, c)"));
 }
 
 TEST(CoroutineTemporaries, NoCoAwaitExpressionBuildsAnAggregateOrLambdaTemporary)
@@ -75,13 +97,12 @@ TEST(CoroutineTemporaries, NoCoAwaitExpressionBuildsAnAggregateOrLambdaTemporary
             const QString text = withoutComments(QString::fromUtf8(file.readAll()));
             for (qsizetype at = text.indexOf(QLatin1String("co_await")); at >= 0;
                  at = text.indexOf(QLatin1String("co_await"), at + 8)) {
-                const qsizetype end = text.indexOf(QLatin1Char(';'), at);
-                const QString expression = text.mid(at, end < 0 ? -1 : end - at);
+                const QString expression = awaitedExpression(text, at);
                 const QStringList found = offences(expression);
                 if (!found.isEmpty()) {
                     const int line = static_cast<int>(text.left(at).count(QLatin1Char('\n'))) + 1;
                     problems.append(QStringLiteral("%1:%2: %3").arg(root.relativeFilePath(path)).arg(line).arg(
-                        found.join(QStringLiteral(", "))));
+                        found.join(QStringLiteral(", ")) + QStringLiteral(": ") + expression.simplified().left(120)));
                 }
             }
         }

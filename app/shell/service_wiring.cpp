@@ -1,0 +1,36 @@
+#include "app/shell/service_wiring.h"
+
+#include "app/service/database/database_tool.h"
+#include "app/service/file_utils.h"
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/base_remote_source.h"
+#include "app/service/http/response_cache.h"
+#include "app/shell/common_dialog.h"
+#include "app/shell/startup.h"
+#include "framework/navigator.h"
+
+namespace app {
+
+void wireServices()
+{
+    startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
+    CacheRequestManager::setDefaultConnectionSource([] { return DataBaseTool::instance().connection(); });
+
+    ReplyActions actions;
+    actions.currentRoute = [] {
+        auto* navigator = framework::Navigator::instance();
+        return navigator ? navigator->currentName() : QString();
+    };
+    actions.showStopServiceAlertDialog = [](std::function<void()> onConfirm, QString timeWindow) {
+        if (CommonDialog::instance().hasStrategy()) {
+            CommonDialog::instance().showStopServiceAlertDialog(std::move(onConfirm), timeWindow);
+        }
+    };
+    // Signing out belongs to the messaging core; until it is there the request is recorded.
+    actions.logout = [](std::optional<QString> device) {
+        FileUtils::writeToLogFile(QStringLiteral("signed in on another device: ") + device.value_or(QString()));
+    };
+    setReplyActions(std::move(actions));
+}
+
+} // namespace app
