@@ -4,10 +4,15 @@
 #include "app/service/redaction.h"
 #include "app/service/user_data.h"
 #include "app/shell/deployment_settings.h"
+#include "app/ui_kit/photo_crop.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QDebug>
 
 namespace app {
@@ -117,10 +122,9 @@ QCoro::Task<> PubService::init(bool isLogin)
         if (m_messenger) {
             m_messenger->setHandler(kMethodChannel, [this, alive = std::weak_ptr<bool>(m_alive)](
                                                         const engine::MethodCall& call, engine::MethodResult result) {
-                if (alive.lock()) {
-                    handleMethodCall(call.method, call.arguments);
+                if (auto living = alive.lock(); living && *living) {
+                    handleMethodCall(call, std::move(result));
                 }
-                result.success();
             });
         }
     } catch (const std::exception& error) {
@@ -579,18 +583,65 @@ QCoro::Task<bool> PubService::removePushChannels(const QStringList& channels)
 
 QCoro::Task<bool> PubService::removeAllPushChannels() { co_return m_pubnub == nullptr; }
 
-void PubService::handleMethodCall(const QString& method, const QVariant& arguments)
+void PubService::handleMethodCall(const engine::MethodCall& call, engine::MethodResult result)
 {
-    if (method != QLatin1String("getVoicePush")) {
-        return;
+    if (call.method == QLatin1String("getVoicePush")) {
+        const QString token = call.arguments.toString();
+        // A stored voice token is never replaced.
+        if (m_userData.voiceToken().isEmpty()) {
+            m_userData.setVoiceToken(token);
+            if (!token.isEmpty()) {
+                m_host.uploadPushToken(m_pushToken, token);
+            }
+        }
+        result.success();
+    } else if (call.method == QLatin1String("heicTranformPng")) {
+        const QString source = call.arguments.toMap().value(QStringLiteral("heicString")).toString();
+        if (auto copy = pngCopyOf(source)) {
+            result.success(*copy);
+        } else {
+            // The caller then sends nothing rather than a picture no peer could show.
+            result.error(QStringLiteral("heic_unsupported"),
+                         QStringLiteral("the picture cannot be decoded on this system"));
+        }
+    } else {
+        result.notImplemented();
     }
-    const QString token = arguments.toString();
-    if (m_userData.voiceToken().isEmpty()) {
-        m_userData.setVoiceToken(token);
-        if (!token.isEmpty()) {
-            m_host.uploadPushToken(m_pushToken, token);
+}
+
+std::optional<QString> PubService::pngCopyOf(const QString& source)
+{
+    if (source.isEmpty()) {
+        return std::nullopt;
+    }
+    // The content decides, not the name: whatever image reader the system has is tried.
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qDebug().noquote() << "picture not decoded:" << reader.errorString();
+        return std::nullopt;
+    }
+    const QString folder = tempImagesFolder();
+    if (!QDir().mkpath(folder)) {
+        return std::nullopt;
+    }
+    // The copy keeps the picture's own name, reduced to characters that are safe in any file system.
+    QString name = QFileInfo(source).completeBaseName();
+    for (QChar& character : name) {
+        if (character.category() == QChar::Other_Control || QStringLiteral("\\/:*?\"<>|").contains(character)) {
+            character = QLatin1Char('_');
         }
     }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        name.prepend(QStringLiteral("picture"));
+    }
+    const QString target = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!image.save(target, "PNG")) {
+        return std::nullopt;
+    }
+    return target;
 }
 
 QString PubService::encrypt(const QString& text) const

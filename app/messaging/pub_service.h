@@ -17,6 +17,8 @@
 
 namespace engine {
 class BinaryMessenger;
+class MethodResult;
+struct MethodCall;
 }
 
 namespace app {
@@ -116,7 +118,9 @@ private:
     void unpark(qint64 timetoken);
     void onEnvelope(const realtime::Envelope& envelope);
     QCoro::Task<> resendWalk();
-    void handleMethodCall(const QString& method, const QVariant& arguments);
+    void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
+    // A PNG copy of a picture in the temporary pictures folder, when this system can decode it.
+    static std::optional<QString> pngCopyOf(const QString& source);
     std::chrono::milliseconds limitFor(int sendCount) const;
 
     PubServiceSettings m_settings;

@@ -1,6 +1,8 @@
 #include "app/messaging/pub_service.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/photo_crop.h"
+#include "engine/method_channel.h"
 #include "framework/task.h"
 #include "tests/fakes/await_task.h"
 #include "tests/fakes/fake_realtime_server.h"
@@ -8,6 +10,9 @@
 #include "tests/fakes/random_keys.h"
 #include "tests/support/test_support.h"
 
+#include <QFile>
+#include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +25,11 @@ using testing_support::waitUntil;
 struct Host final : app::PubServiceHost {
     std::vector<std::pair<app::ChatMessagePtr, QString>> received;
     app::LinkStatus network = app::LinkStatus::connected;
+    std::vector<std::pair<QString, std::optional<QString>>> uploads;
+    void uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken) override
+    {
+        uploads.emplace_back(pushToken, voipToken);
+    }
     void addMessageForChannel(const app::ChatMessagePtr& message, const QString& channel) override
     {
         received.emplace_back(message, channel);
@@ -43,7 +53,7 @@ protected:
         settings.cipherKeyBase64 = keys.cipherKeyBase64;
         settings.defaultOrigin = server.origin();
         settings.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
-        service = std::make_unique<app::PubService>(settings, host, user, scheduler);
+        service = std::make_unique<app::PubService>(settings, host, user, scheduler, &messenger);
         fakes::awaitTask(service->init());
         scheduler.advance(std::chrono::seconds(1)); // the subscribe debounce
         EXPECT_TRUE(waitUntil([&] { return server.heldSubscribes() == 1; }));
@@ -87,6 +97,7 @@ protected:
     FakeRealtimeServer server;
     app::UserData user;
     Host host;
+    engine::BinaryMessenger messenger;
     std::unique_ptr<app::PubService> service;
 };
 
@@ -201,6 +212,59 @@ TEST_F(PubServiceTest, ArrivingMessagesReachTheStoreAndOtherPayloadsAreDropped)
     EXPECT_EQ(host.received[0].first->nickName, QStringLiteral("Pat"));
     EXPECT_EQ(host.received[0].first->avatar, QStringLiteral("null"));
     EXPECT_FALSE(host.received[0].first->position);
+}
+
+TEST_F(PubServiceTest, TheNativeChannelKeepsTheFirstVoiceTokenAndMakesPngCopies)
+{
+    engine::MethodChannel channel(messenger, QStringLiteral("com.pubnub.im.channel"));
+    auto call = [&](const char* method, QVariant arguments) {
+        return fakes::awaitTask(channel.invokeMethod(QString::fromLatin1(method), std::move(arguments)));
+    };
+
+    // The first voice token is stored and uploaded; a later one changes nothing.
+    EXPECT_TRUE(call("getVoicePush", QStringLiteral("voip-1")).isSuccess());
+    EXPECT_TRUE(call("getVoicePush", QStringLiteral("voip-2")).isSuccess());
+    EXPECT_EQ(user.voiceToken(), QStringLiteral("voip-1"));
+    ASSERT_EQ(host.uploads.size(), 1u);
+    EXPECT_EQ(host.uploads[0].second, QStringLiteral("voip-1"));
+
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    // A picture this system can read, under a HEIC name, and files it cannot read.
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("holiday.heic")), "JPEG"));
+    QFile undecodable(dir.filePath(QStringLiteral("camera.HEIC")));
+    ASSERT_TRUE(undecodable.open(QIODevice::WriteOnly));
+    undecodable.write(QByteArray("\0\0\0\x18" "ftypheic" "not really a picture", 32));
+    undecodable.close();
+
+    struct Case {
+        const char* name;
+        QString source;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"readable picture", dir.filePath(QStringLiteral("holiday.heic")), true},
+        {"undecodable", dir.filePath(QStringLiteral("camera.HEIC")), false},
+        {"missing", dir.filePath(QStringLiteral("gone.heic")), false},
+        {"no path", QString(), false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto answer = call("heicTranformPng", QVariantMap{{QStringLiteral("heicString"), item.source}});
+        if (!item.converted) {
+            EXPECT_EQ(answer.kind, engine::MethodResponse::Kind::Error);
+            EXPECT_EQ(answer.errorCode, QStringLiteral("heic_unsupported"));
+            continue;
+        }
+        ASSERT_TRUE(answer.isSuccess());
+        const QString copy = answer.value.toString();
+        EXPECT_EQ(copy, app::tempImagesFolder() + QStringLiteral("/holiday.png"));
+        const auto removeCopy = qScopeGuard([&] { QFile::remove(copy); });
+        QImage decoded;
+        ASSERT_TRUE(decoded.load(copy, "PNG"));
+        EXPECT_EQ(decoded.size(), picture.size());
+    }
+    EXPECT_EQ(call("somethingElse", {}).kind, engine::MethodResponse::Kind::NotImplemented);
 }
 
 } // namespace
