@@ -175,6 +175,34 @@ TEST_F(ReorderableListTest, TheHandleIsAStripAtTheRowsEndOverItsFullHeight) {
     EXPECT_EQ(shell->y(), 10 + 40) << "rows follow the insets";
 }
 
+TEST_F(ReorderableListTest, AHorizontalListShowsItsHandleAtTheBottomCentre) {
+    CustomReorderableListOptions options;
+    options.itemCount = 2;
+    options.scrollDirection = Qt::Horizontal;
+    options.itemBuilder = [](int index) {
+        auto* cell = new QLabel(QString::number(index));
+        cell->setFixedSize(80, 100);
+        return ReorderableRow{QString::number(index), cell};
+    };
+    std::vector<std::pair<int, int>> seen;
+    options.onReorder = [&](int from, int to) { seen.emplace_back(from, to); };
+    CustomReorderableListView horizontal(options, window.get());
+    horizontal.setGeometry(0, 0, 400, 100);
+    horizontal.show();
+    QCoreApplication::processEvents();
+    QWidget* handle = horizontal.dragHandle(0);
+    const QWidget* shell = handle->parentWidget();
+    EXPECT_EQ(shell->x(), 0);
+    EXPECT_EQ(horizontal.dragHandle(1)->parentWidget()->x(), 80) << "rows run across";
+    EXPECT_EQ(handle->geometry().center().x(), shell->rect().center().x());
+    EXPECT_EQ(handle->geometry().bottom(), shell->height() - 1);
+    EXPECT_EQ(handle->height(), CustomReorderableListView::kHandleExtent);
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+    QTest::mouseMove(handle, handle->rect().center() + QPoint(60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center() + QPoint(60, 0));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
 struct DragCase {
     const char* name;
     int row;
