@@ -1,0 +1,111 @@
+#include "app/service/files/file_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString FileStore::fileDirectory()
+{
+    QString folder = folderOverride();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/file");
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void FileStore::setFileDirectory(const QString& folder) { folderOverride() = folder; }
+
+QString FileStore::getFileName(const QString& pathOrUrl)
+{
+    const qsizetype slash = std::max(pathOrUrl.lastIndexOf(QLatin1Char('/')), pathOrUrl.lastIndexOf(QLatin1Char('\\')));
+    return pathOrUrl.mid(slash + 1);
+}
+
+QString FileStore::safeFileName(const QString& name)
+{
+    QString text = name;
+    if (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        const QUrl url(text);
+        if (url.isValid()) {
+            text = url.path();
+        }
+    }
+    text = getFileName(text);
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control && c != QLatin1Char(':')) {
+            cleaned.append(c);
+        }
+    }
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String("..")) {
+        return {};
+    }
+    return cleaned;
+}
+
+QString FileStore::getLocalPathByUrl(const QString& url)
+{
+    const QString name = safeFileName(url);
+    return name.isEmpty() ? QString() : fileDirectory() + QLatin1Char('/') + name;
+}
+
+QString FileStore::copyExistsFileToDir(const QString& source, const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() && name.isEmpty()) {
+        return {};
+    }
+    const QString targetFolder = folder.isEmpty() ? fileDirectory() : folder;
+    const QString targetName = safeFileName(name.isEmpty() ? getFileName(source) : name);
+    if (targetName.isEmpty() || !QFileInfo(source).isFile()) {
+        return {};
+    }
+    QDir().mkpath(targetFolder);
+    const QString target = QDir(targetFolder).filePath(targetName);
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+        return target;
+    }
+    QFile::remove(target);
+    return QFile::copy(source, target) ? target : QString();
+}
+
+bool FileStore::renameFile(const QString& path, const QString& newPath)
+{
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    if (QFile::exists(newPath) && !QFile::remove(newPath)) {
+        return false;
+    }
+    return QFile::rename(path, newPath);
+}
+
+TransferSettings& TransferSettings::instance()
+{
+    static TransferSettings settings;
+    return settings;
+}
+
+void TransferSettings::apply(QNetworkRequest& request) const
+{
+    if (sslConfiguration) {
+        request.setSslConfiguration(*sslConfiguration);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,456 @@
+#include "app/service/files/image_utils.h"
+
+#include "app/service/files/file_store.h"
+#include "app/ui_kit/photo_crop.h"
+#include "engine/engine.h"
+#include "framework/task.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <qcoro/qcorosignal.h>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+QString& cacheFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QSize sizeOf(const ImageUtils::Look& look, QSize natural)
+{
+    if (look.width && look.height) {
+        return {*look.width, *look.height};
+    }
+    if (natural.isEmpty()) {
+        return {look.width.value_or(look.height.value_or(0)), look.height.value_or(look.width.value_or(0))};
+    }
+    if (look.width) {
+        return {*look.width, natural.height() * *look.width / std::max(1, natural.width())};
+    }
+    if (look.height) {
+        return {natural.width() * *look.height / std::max(1, natural.height()), *look.height};
+    }
+    return natural;
+}
+
+QPixmap fitted(const QImage& image, const ImageUtils::Look& look)
+{
+    const QSize box = sizeOf(look, image.size());
+    if (image.isNull() || box.isEmpty()) {
+        return {};
+    }
+    const Qt::AspectRatioMode mode = look.fit == ImageUtils::Fit::fill      ? Qt::IgnoreAspectRatio
+                                     : look.fit == ImageUtils::Fit::cover ? Qt::KeepAspectRatioByExpanding
+                                                                          : Qt::KeepAspectRatio;
+    QImage scaled = image.scaled(box, mode, Qt::SmoothTransformation);
+    if (look.color) {
+        QPainter painter(&scaled);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(scaled.rect(), *look.color);
+    }
+    return QPixmap::fromImage(scaled);
+}
+
+QLabel* pictureLabel(const QPixmap& pixmap, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QImage readImage(const QString& file)
+{
+    QFile source(file);
+    return source.open(QIODevice::ReadOnly) ? decodeUprightPicture(source.readAll()) : QImage();
+}
+
+ImageUtils::ThumbnailMaker& thumbnailMaker();
+
+// The first frame of a video through Qt Multimedia; false when none arrives within the wait.
+QCoro::Task<bool> multimediaThumbnail(QString video, QString png)
+{
+    QMediaPlayer player;
+    QVideoSink sink;
+    player.setVideoSink(&sink);
+    QImage frame;
+    bool ended = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& f) {
+        if (frame.isNull() && f.isValid()) {
+            frame = f.toImage();
+            ended = true;
+            player.stop();
+            limit.start(0);
+        }
+    });
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &player, [&] {
+        ended = true;
+        limit.start(0);
+    });
+    player.setSource(QUrl::fromLocalFile(video));
+    player.play();
+    limit.start(10000);
+    if (!ended) {
+        co_await qCoro(&limit, &QTimer::timeout);
+    }
+    if (frame.isNull()) {
+        co_return false;
+    }
+    const QImage small = frame.scaled(QSize(300, 300).boundedTo(frame.size()), Qt::KeepAspectRatio,
+                                      Qt::SmoothTransformation);
+    co_return small.save(png, "PNG", 90);
+}
+
+ImageUtils::ThumbnailMaker& thumbnailMaker()
+{
+    static ImageUtils::ThumbnailMaker maker = [](QString video, QString png) { return multimediaThumbnail(video, png); };
+    return maker;
+}
+} // namespace
+
+NetworkImageCache& NetworkImageCache::instance()
+{
+    static NetworkImageCache cache;
+    return cache;
+}
+
+void NetworkImageCache::setFolder(const QString& folder) { cacheFolderOverride() = folder; }
+
+QString NetworkImageCache::folder()
+{
+    QString folder = cacheFolderOverride();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/network_images");
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString NetworkImageCache::fileOf(const QString& url)
+{
+    return folder() + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<QString> NetworkImageCache::localPath(const QString& url) const
+{
+    const QString file = fileOf(url);
+    return QFileInfo(file).isFile() ? std::optional<QString>(file) : std::nullopt;
+}
+
+void NetworkImageCache::evict(const QString& url) { QFile::remove(fileOf(url)); }
+
+QCoro::Task<std::optional<QByteArray>> NetworkImageCache::fetch(QString url)
+{
+    const QString file = fileOf(url);
+    if (QFile held(file); held.open(QIODevice::ReadOnly)) {
+        co_return held.readAll();
+    }
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    TransferSettings::instance().apply(request);
+    request.setTransferTimeout(static_cast<int>(TransferSettings::instance().requestTimeout.count()));
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    if (!reply->isFinished()) {
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || bytes.isEmpty()) {
+        evict(url);
+        co_return std::nullopt;
+    }
+    QFile out(file + QStringLiteral(".part"));
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+        out.close();
+        FileStore::renameFile(out.fileName(), file);
+    }
+    co_return bytes;
+}
+
+QString ImageUtils::imageResStr(const QString& name) { return QStringLiteral("assets/images/") + name + QStringLiteral(".webp"); }
+
+QString ImageUtils::imagePngResStr(const QString& name) { return QStringLiteral("assets/images/") + name + QStringLiteral(".png"); }
+
+QString ImageUtils::assetFile(const QString& relative)
+{
+    // Asset names are the app's own; anything that would climb out of the assets folder is refused.
+    if (relative.contains(QLatin1String(".."))) {
+        return {};
+    }
+    QString root;
+    if (auto* engine = engine::Engine::current(); engine && !engine->project().assetsPath.isEmpty()) {
+        root = engine->project().assetsPath;
+    } else {
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/data/flutter_assets/assets");
+    }
+    QString inside = relative;
+    if (inside.startsWith(QLatin1String("assets/"))) {
+        inside = inside.mid(7);
+    }
+    return QDir(root).filePath(inside);
+}
+
+QLabel* ImageUtils::assetsImage(const QString& name, const Look& look, QWidget* parent)
+{
+    return pictureLabel(fitted(readImage(assetFile(imageResStr(name))), look), parent);
+}
+
+QLabel* ImageUtils::assetsImagePng(const QString& name, const Look& look, QWidget* parent)
+{
+    const QImage image = readImage(assetFile(imagePngResStr(name)));
+    if (!image.isNull()) {
+        return pictureLabel(fitted(image, look), parent);
+    }
+    const int side = std::max(1, look.width.value_or(24));
+    QPixmap sign(side, side);
+    sign.fill(Qt::transparent);
+    QPainter painter(&sign);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 31), std::max(1.0, side / 12.0)));
+    const QRectF frame = QRectF(sign.rect()).adjusted(side * 0.12, side * 0.12, -side * 0.12, -side * 0.12);
+    painter.drawRoundedRect(frame, side * 0.08, side * 0.08);
+    QPainterPath hills;
+    hills.moveTo(frame.left(), frame.bottom() - frame.height() * 0.2);
+    hills.lineTo(frame.left() + frame.width() * 0.35, frame.top() + frame.height() * 0.5);
+    hills.lineTo(frame.left() + frame.width() * 0.6, frame.bottom() - frame.height() * 0.25);
+    hills.lineTo(frame.right(), frame.top() + frame.height() * 0.45);
+    painter.drawPath(hills);
+    painter.end();
+    return pictureLabel(sign, parent);
+}
+
+QLabel* ImageUtils::assetsImageFile(const QString& path, const Look& look, QWidget* parent)
+{
+    return pictureLabel(fitted(readImage(path), look), parent);
+}
+
+QLabel* ImageUtils::error(std::optional<int> height, std::optional<int> width, QWidget* parent)
+{
+    Look look;
+    look.height = height;
+    look.width = width;
+    return assetsImage(QStringLiteral("ic_load_error"), look, parent);
+}
+
+int ImageUtils::networkDecodeWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int width = screen ? screen->geometry().width() : 0;
+    return std::max(1, static_cast<int>(std::floor(0.75 * width)));
+}
+
+QWidget* ImageUtils::lowMemoryNetworkImage(const QString& url, NetworkLook look, QWidget* parent)
+{
+    auto* box = new QLabel(parent);
+    box->setAlignment(Qt::AlignCenter);
+    box->setAccessibleName(QString());
+    QWidget* waiting = look.placeholder ? look.placeholder() : nullptr;
+    if (waiting) {
+        waiting->setParent(box);
+    } else {
+        box->setMinimumSize(50, 50);
+    }
+    QPointer<QLabel> guard(box);
+    auto task = [](QPointer<QLabel> target, QString source, NetworkLook style, QWidget* holder) -> QCoro::Task<> {
+        auto fetching = NetworkImageCache::instance().fetch(source);
+        const std::optional<QByteArray> bytes = co_await fetching;
+        if (!target) {
+            co_return;
+        }
+        delete holder;
+        QImage image;
+        if (bytes) {
+            QImageReader reader;
+            QBuffer buffer;
+            buffer.setData(*bytes);
+            reader.setDevice(&buffer);
+            reader.setAutoTransform(true);
+            const QSize natural = reader.size();
+            const int decodeWidth = networkDecodeWidth();
+            if (natural.isValid() && natural.width() > decodeWidth) {
+                reader.setScaledSize(QSize(decodeWidth, natural.height() * decodeWidth / natural.width()));
+            }
+            image = reader.read();
+        }
+        if (image.isNull()) {
+            NetworkImageCache::instance().evict(source);
+            QWidget* fallback = style.errorWidget ? style.errorWidget() : error(style.look.height, style.look.width);
+            fallback->setParent(target);
+            fallback->show();
+            co_return;
+        }
+        QPixmap pixmap = fitted(image, style.look);
+        if (style.radius && *style.radius > 0 && !pixmap.isNull()) {
+            QPixmap rounded(pixmap.size());
+            rounded.fill(Qt::transparent);
+            QPainter painter(&rounded);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rounded.rect()), *style.radius, *style.radius);
+            painter.setClipPath(clip);
+            painter.drawPixmap(0, 0, pixmap);
+            painter.end();
+            pixmap = rounded;
+        }
+        target->setPixmap(pixmap);
+    };
+    framework::startTask(task(guard, url, std::move(look), waiting), QStringLiteral("lowMemoryNetworkImage"));
+    return box;
+}
+
+std::optional<QString> ImageUtils::thumbnailPathOf(const QString& videoPath)
+{
+    const qsizetype dot = videoPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return std::nullopt;
+    }
+    QString thumbnail = videoPath;
+    thumbnail.replace(QLatin1Char('.') + videoPath.mid(dot + 1), QStringLiteral("image.png"));
+    if (thumbnail == videoPath) {
+        return std::nullopt;
+    }
+    return thumbnail;
+}
+
+QCoro::Task<std::optional<QString>> ImageUtils::videoThumbnail(QString path)
+{
+    if (path.startsWith(QLatin1String("http"))) {
+        co_return QString();
+    }
+    const std::optional<QString> thumbnail = thumbnailPathOf(path);
+    if (!thumbnail || !QFileInfo(path).isFile()) {
+        co_return std::nullopt;
+    }
+    auto making = thumbnailMaker()(path, *thumbnail);
+    const bool made = co_await making;
+    co_return made ? thumbnail : std::nullopt;
+}
+
+void ImageUtils::setThumbnailMaker(ThumbnailMaker maker)
+{
+    thumbnailMaker() = maker ? std::move(maker)
+                             : ThumbnailMaker([](QString video, QString png) { return multimediaThumbnail(video, png); });
+}
+
+QString IconUtils::iconResStr(const QString& name) { return QStringLiteral("assets/images/") + name + QStringLiteral(".svg"); }
+
+QLabel* IconUtils::assetsIcon(const QString& name, std::optional<QColor> color, std::optional<int> height,
+                              std::optional<int> width, QWidget* parent)
+{
+    QSvgRenderer renderer(ImageUtils::assetFile(iconResStr(name)));
+    const QSize natural = renderer.isValid() ? renderer.defaultSize() : QSize();
+    ImageUtils::Look look;
+    look.color = color;
+    look.height = height;
+    look.width = width;
+    const QSize size = sizeOf(look, natural);
+    QImage image(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        renderer.render(&painter);
+        if (color) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), *color);
+        }
+    }
+    return pictureLabel(QPixmap::fromImage(image), parent);
+}
+
+ImageHelper& ImageHelper::instance()
+{
+    static ImageHelper helper;
+    return helper;
+}
+
+QString ImageHelper::getNetworkFileName(const QString& url)
+{
+    return url.isEmpty() ? QString() : url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QCoro::Task<std::optional<QByteArray>> ImageHelper::getImageData(QString source)
+{
+    if (source.isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QUrl url(source);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+        auto fetching = NetworkImageCache::instance().fetch(source);
+        co_return co_await fetching;
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << file.errorString();
+        co_return std::nullopt;
+    }
+    co_return file.readAll();
+}
+
+QCoro::Task<QSizeF> ImageHelper::getAsyncImageSize(QString source)
+{
+    if (source.isEmpty()) {
+        co_return QSizeF(0, 0);
+    }
+    std::optional<QByteArray> bytes;
+    if (source.contains(QLatin1String("http"))) {
+        auto fetching = NetworkImageCache::instance().fetch(source);
+        bytes = co_await fetching;
+    } else if (QFile file(source); file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    const QImage image = bytes ? decodeUprightPicture(*bytes) : QImage();
+    co_return image.isNull() ? QSizeF(0, 0) : QSizeF(image.size());
+}
+
+std::optional<QString> ImageHelper::getImageLocalPath(const QString& url) const
+{
+    return NetworkImageCache::instance().localPath(url);
+}
+
+QCoro::Task<std::optional<QString>> ImageHelper::uint8ListToFile(QByteArray bytes)
+{
+    const QString stem = QStringLiteral("image_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString folder = FileStore::fileDirectory();
+    QString path = folder + QLatin1Char('/') + stem + QStringLiteral(".png");
+    for (int counter = 1; QFileInfo::exists(path); ++counter) {
+        path = folder + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(counter) + QStringLiteral(".png");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
+        co_return std::nullopt;
+    }
+    co_return path;
+}
+
+} // namespace app

@@ -1,0 +1,72 @@
+#include "app/service/files/up_file_data.h"
+
+namespace app {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::optional<QString> textAt(const Json& data, const char* key)
+{
+    const auto found = data.find(key);
+    if (found == data.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+Json sizeMapAt(const Json& data, const char* key)
+{
+    const auto found = data.find(key);
+    if (found == data.end() || !found->is_object() || found->empty()) {
+        return Json::object();
+    }
+    return *found;
+}
+
+void putText(Json& out, const char* key, const std::optional<QString>& value)
+{
+    out[key] = value ? Json(value->toStdString()) : Json();
+}
+} // namespace
+
+UpFileData UpFileData::fromJson(const Json& data)
+{
+    UpFileData result;
+    if (!data.is_object()) {
+        return result;
+    }
+    result.fileUrl = textAt(data, "fileUrl");
+    if (const auto size = data.find("fileSize"); size != data.end() && size->is_number_integer()) {
+        result.fileSize = size->get<qint64>();
+    }
+    result.vmUrl = textAt(data, "vmUrl");
+    result.smfileUrl = textAt(data, "smfileUrl");
+    result.smallBigUrl = textAt(data, "smallBigUrl");
+    result.fileUrlSize = sizeMapAt(data, "fileUrlSize");
+    result.vmUrlSize = sizeMapAt(data, "vmUrlSize");
+    result.smallBigUrlSize = sizeMapAt(data, "smallBigUrlSize");
+    return result;
+}
+
+UpFileData UpFileData::error()
+{
+    UpFileData result;
+    result.fileUrl = QString::fromLatin1(kErrorUrl);
+    return result;
+}
+
+Json UpFileData::toJson() const
+{
+    Json out = Json::object();
+    putText(out, "fileUrl", fileUrl);
+    out["fileSize"] = fileSize ? Json(*fileSize) : Json();
+    putText(out, "vmUrl", vmUrl);
+    putText(out, "smfileUrl", smfileUrl);
+    putText(out, "smallBigUrl", smallBigUrl);
+    out["fileUrlSize"] = fileUrlSize;
+    out["smallBigUrlSize"] = smallBigUrlSize;
+    out["vmUrlSize"] = vmUrlSize;
+    return out;
+}
+
+} // namespace app
