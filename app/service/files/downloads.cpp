@@ -139,11 +139,13 @@ QCoro::Task<QString> DownloadManager::downloadFile(QString url, Fraction progres
     QString result;
     try {
         const QString temporary = local + QStringLiteral(".tem");
-        co_await download(url, temporary, [&progress](qint64 received, qint64 total) {
+        // Named before the co_await: g++ 12 destroys a capturing lambda of the expression twice.
+        const auto report = [&progress](qint64 received, qint64 total) {
             if (progress && total > 0) {
                 progress(static_cast<double>(received) / static_cast<double>(total));
             }
-        });
+        };
+        co_await download(url, temporary, report);
         if (!FileStore::renameFile(temporary, local)) {
             QFile::remove(temporary);
             throw std::runtime_error("cannot rename the downloaded file to " + local.toStdString());

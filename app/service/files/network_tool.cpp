@@ -74,7 +74,7 @@ void NetworkTool::removeEntry(const QString& stamp, bool running)
 
 QCoro::Task<ApiResponse> NetworkTool::sendChunk(int fileType, MultipartForm form) const
 {
-    co_return co_await m_options.api->uploadBigFile(fileType, std::move(form), {});
+    co_return co_await m_options.api->uploadBigFile(fileType, std::move(form), nullptr);
 }
 
 QCoro::Task<std::optional<ApiResponse>> NetworkTool::uploadBigFile(QString userId, QString channelName,
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<ApiResponse>> NetworkTool::uploadBigFile(QString userI
     final.fields.emplace_back(QStringLiteral("chunk_final"), QStringLiteral("true"));
     final.fields.emplace_back(QStringLiteral("file_id"), fileId);
     try {
-        ApiResponse reply = co_await m_options.api->uploadBigFile(fileType, std::move(final), {});
+        ApiResponse reply = co_await m_options.api->uploadBigFile(fileType, std::move(final), nullptr);
         removeEntry(stamp, true);
         co_return reply;
     } catch (...) {

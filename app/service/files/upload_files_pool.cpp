@@ -226,7 +226,7 @@ QCoro::Task<> UploadFilesPool::upload(UploadFileData item)
                         {QStringLiteral("fileType"), QString::number(m_current->data.fileType)},
                         {QStringLiteral("chunk_final"), QStringLiteral("true")},
                         {QStringLiteral("file_id"), m_current->data.fileId()}};
-        const ApiResponse reply = co_await m_options.api->uploadBigFile(m_current->data.fileType, std::move(final), {});
+        const ApiResponse reply = co_await m_options.api->uploadBigFile(m_current->data.fileType, std::move(final), nullptr);
         result = UpFileData::fromJson(reply.data);
     } catch (...) {
         result.reset();
