@@ -3,9 +3,13 @@
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/http_session.h"
 #include "app/service/http/http_types.h"
+#include "app/service/records/agora_token.h"
+#include "app/service/records/contact_records.h"
+#include "app/service/records/wallet_records.h"
 #include "app/service/login_model.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -145,11 +149,160 @@ public:
     QCoro::Task<ApiResponse> reportLog(Json logsData) const;
     // -- Message copy and version check
     // -- Friends
+    // The named arguments of getNewFriends.
+    struct NewFriendsQuery {
+        CacheCallback cacheCallback;
+        std::optional<QString> search;
+        std::optional<qint64> type;
+    };
+    QCoro::Task<FriendsModel> getFriendList(QString userId, qint64 pageNum, qint64 pageSize) const;
+    // Nothing when the reply carries no data.
+    QCoro::Task<std::optional<FriendList>> getFriedInfo(QString userId, QString uuid,
+                                                        CacheCallback cacheCallback = {}) const;
+    QCoro::Task<ApiResponse> getFriedInfo2(CacheCallback cacheCallback, QString userId, QString uuid) const;
+    QCoro::Task<ApiResponse> searchFriendUserIM(QString userId, QString search) const;
+    QCoro::Task<FriendsAndGroupModel> getFriendAndGroupSearchList(QString userId, QString search) const;
+    QCoro::Task<ApiResponse> applyAddFriends(QString sendUserId, QString receiveUserId, QString desc,
+                                             QString remark) const;
+    QCoro::Task<FriendsModel> getNewFriends(QString userId, NewFriendsQuery query = {}) const;
+    QCoro::Task<FriendsApplyModel> getNewFriendsNum(QString userId, CacheCallback cacheCallback) const;
+    QCoro::Task<ApiResponse> setNewFriendsNumRead(QString userId, CacheCallback cacheCallback) const;
+    QCoro::Task<ApiResponse> auditFriends(QString applyId, QString status, QString remark) const;
+    QCoro::Task<ApiResponse> deleteChannel(QString userId, qint64 friendUserId) const;
+    // Nothing when the reply carries no data.
+    QCoro::Task<std::optional<ApiResponse>> addTempFriend(qint64 strangerUserId) const;
+    QCoro::Task<TempFriendsModel> getTempFriendList(QString userId, qint64 pageNum) const;
+    // body: "friend_user_id", "userId" and the one setting changed ("friendRemark", "is_voice" or
+    // "timed_msg_long"), sent as given.
+    QCoro::Task<bool> updateFriendInfor(Json body) const;
+    QCoro::Task<bool> updateFriendInfo(qint64 friendUserId, QString remark, QString userId) const;
+    QCoro::Task<ApiResponse> addUserToBlackList(QString blackUserId) const;
+    QCoro::Task<ApiResponse> removeUserFromBlackList(QString blackUserId) const;
     // -- Groups
+    // The named arguments of getGroupMember.
+    struct GroupMemberQuery {
+        CacheCallback cacheCallback;
+        qint64 pageNum = 0;
+        qint64 pageSize = 50;
+        std::optional<qint64> queryType;
+        std::optional<QString> search;
+    };
+    // What getGroupInfo does locally when the server says the group is gone or the user left it: the
+    // conversation store removes the group by its id. Installed by the messaging core; until then the
+    // removal is only logged.
+    static void setRemoveGroupById(std::function<void(qint64 groupId)> removeGroupById);
+
+    QCoro::Task<GroupsModel> getAlreadyAddGroups(QString userId, qint64 pageNum,
+                                                 std::optional<qint64> changeTime = std::nullopt) const;
+    QCoro::Task<GroupModel> getGroupInfo(QString userId, QString groupId, CacheCallback cacheCallback = {}) const;
+    QCoro::Task<GroupMembersModel> getGroupMember(QString userId, QString groupId, GroupMemberQuery query) const;
+    QCoro::Task<GroupMembersModel> getGroupMember(QString userId, QString groupId) const;
+    // The ids go out in the order given, each once.
+    QCoro::Task<GroupModel> createGroup(QString userId, QList<qint64> memberUserIds) const;
+    QCoro::Task<ApiResponse> addFriendToGroup(QString userId, QString groupId, QList<qint64> userIds) const;
+    QCoro::Task<ApiResponse> kickOutGroupsMember(QString userId, QString groupId, QList<qint64> userIds) const;
+    // kind 0 adds administrators, any other kind removes them.
+    QCoro::Task<ApiResponse> groupManagerOperation(QString userId, QString groupId, QList<qint64> userIds,
+                                                   int kind) const;
+    QCoro::Task<ApiResponse> deleteGroup(QString userId, QString groupId) const;
+    // body: "userId", "groupId" and the settings changed, sent as given.
+    QCoro::Task<ApiResponse> modifyGroupInfo(Json body) const;
+    QCoro::Task<ApiResponse> operationToMessageList(QString channelName, int chatType, int operation,
+                                                    QString userId) const;
+    QCoro::Task<TopMessageListModel> getToMessageList(QString userId) const;
     // -- Calls
+    QCoro::Task<AgoraToken> getAgoraToken(QString channelName, bool callOut = true) const;
+    QCoro::Task<ApiResponse> createVideoRoom(QString channelName, int chatType, QString groupId,
+                                             QString groupName) const;
+    QCoro::Task<ApiResponse> joinVideoRoom(QString channelName, int operateType) const;
+    QCoro::Task<ApiResponse> refuseJoinVideoRoom(QString channelName, int operateType) const;
+    QCoro::Task<ApiResponse> leaveVideoRoom(QString channelName) const;
+    QCoro::Task<ApiResponse> inviteMemberJoinRoom(QString channelName, int chatType, Json inviteUserList) const;
+    QCoro::Task<ApiResponse> getVideoRoomUserList(QString channelName) const;
+    QCoro::Task<ApiResponse> applyShareScreen(QString channelName) const;
+    QCoro::Task<ApiResponse> stopShareScreen(QString channelName) const;
+    QCoro::Task<ApiResponse> closeMicrophone(QString channelName, qint64 otherUserId) const;
+    QCoro::Task<ApiResponse> openMicrophoneStatus(QString channelName) const;
     // -- File uploads
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+    // Waits for an upload's reply and parses its envelope.
+    QCoro::Task<ApiResponse> callApi(QCoro::Task<RawResponse> response) const;
+    // checkCode: the lower-case hex MD5 of the file's bytes. The compression flag does not change the
+    // request. A file that cannot be read fails before anything is sent.
+    QCoro::Task<ApiResponse> uploadFile(QString userId, QString channelName, int fileType, QString filePath,
+                                        QString fileName, QString checkCode, bool compress,
+                                        UploadProgress progress = {}) const;
+    // form: one part of a large file, or the final form that closes it, as the uploader builds it.
+    QCoro::Task<ApiResponse> uploadBigFile(int fileType, MultipartForm form, UploadProgress onProgress = {}) const;
+    QCoro::Task<ApiResponse> uploadAvatar(QString userId, QString filePath, QString fileName) const;
     // -- Wallet
+    // The named arguments of getTransactionsHistoryList.
+    struct TransactionsQuery {
+        std::optional<qint64> status;
+        std::optional<qint64> tradeType;
+        std::optional<qint64> transactionType;
+        std::optional<qint64> startDate;
+        std::optional<qint64> endDate;
+        std::optional<qint64> pageNumber;
+    };
+    QCoro::Task<ApiResponse> fetchWallet(QString userId) const;
+    QCoro::Task<ApiResponse> fetchWalletMessages(QString userId) const;
+    QCoro::Task<ApiResponse> fetchUnreadCount(QString userId) const;
+    QCoro::Task<ApiResponse> readMessage(QString userId, qint64 messageId) const;
+    QCoro::Task<ApiResponse> fetchBankCards(QString userId) const;
+    QCoro::Task<ApiResponse> addNewCard(QString userId, QString realName, QString bankNumber, QString bankCode) const;
+    QCoro::Task<ApiResponse> paymentMethods(CacheCallback cacheCallback, qint64 paymentType) const;
+    QCoro::Task<ApiResponse> deleteCard(QString userId, qint64 payInfoId) const;
+    QCoro::Task<TransactionHistoryData> getTransactionsHistoryList(QString userId, TransactionsQuery query = {}) const;
+    QCoro::Task<TransactionData> getTransactionDetail(QString userId, qint64 transactionId) const;
+    QCoro::Task<VerifyData> getVerifyWallet() const;
+    QCoro::Task<ApiResponse> checkPasswordPayment() const;
+    QCoro::Task<ApiResponse> passwordExist() const;
+    QCoro::Task<ApiResponse> checkCurrentPaymentPassword(QString walletPassword) const;
+    QCoro::Task<ApiResponse> createPaymentPassword(QString walletPassword, QString checkRandom) const;
+    QCoro::Task<ApiResponse> getPayment(CacheCallback cacheCallback) const;
+    // Nothing when the reply carries no data.
+    QCoro::Task<std::optional<ApiResponse>> getPaymentList(Money amount, qint64 transactionType,
+                                                           qint64 tradeType) const;
+    QCoro::Task<std::optional<ApiResponse>> paymentRange(qint64 goldType, qint64 transactionType,
+                                                         qint64 tradeType) const;
+    QCoro::Task<ApiResponse> getFeesCharge(qint64 feeType, qint64 goldType) const;
+    QCoro::Task<ApiResponse> queryFeeConfig(qint64 feeType, qint64 goldType) const;
     // -- Transfers and orders
+    QCoro::Task<ApiResponse> transferGold(QString channelName, QString checkRandom, QString receiveUserId,
+                                          Money amount) const;
+    QCoro::Task<ApiResponse> collectionGold(QString channelName, qint64 preTradeId) const;
+    QCoro::Task<ApiResponse> getOrderCollectionDetail(qint64 preTradeId) const;
+    QCoro::Task<ApiResponse> getOrderCmsDetail(qint64 transactionId) const;
+    QCoro::Task<ApiResponse> requestCreatePayOrder(QString channelName, qint64 clubRandomId, QList<qint64> userIds,
+                                                   Money amount, qint64 tradeType, QString receiveUserId) const;
+    QCoro::Task<ApiResponse> requestConfirmPayOrder(QString channelName, qint64 payInfoId, qint64 preTradeId) const;
+    QCoro::Task<OrderInfo> getClubTopUpOrderDetail(qint64 preTradeId) const;
+    QCoro::Task<OrderListModel> getClubTopUpOrderList(qint64 pageNum, QString userId) const;
+    // Nothing when the reply carries no data.
+    QCoro::Task<std::optional<ApiResponse>> checkTradeRecharge(qint64 userId, Money amount) const;
+    QCoro::Task<ApiResponse> confirmReceiveAmount(qint64 orderId, qint64 sourceType) const;
+    QCoro::Task<ApiResponse> requestPayUserDisable(qint64 state, qint64 clubRandomId, qint64 userRandomId,
+                                                   qint64 friendUserId) const;
+    QCoro::Task<ApiResponse> requestPayInfoList(qint64 goldType, std::optional<qint64> paymentType, QString userName,
+                                                qint64 userRandomId, qint64 friendUserId) const;
+    QCoro::Task<ApiResponse> queryPayUserList(QString search, qint64 friendUserId) const;
+    // The bank card of an order's counterparty.
+    struct CounterpartyCard {
+        QString bankAddress;
+        QString bankCode;
+        QString bankName;
+        QString bankNumber;
+        QString contactInfo;
+        qint64 goldType = 0;
+        qint64 paymentType = 0;
+        QString realName;
+        qint64 clubRandomId = 0;
+        QString userName;
+        qint64 userRandomId = 0;
+        qint64 friendUserId = 0;
+    };
+    QCoro::Task<ApiResponse> requestAddBankCard(CounterpartyCard card) const;
 
     // -- Samples of the mechanism
 

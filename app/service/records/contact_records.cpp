@@ -1,0 +1,295 @@
+#include "app/service/records/contact_records.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace app {
+
+using records::flagAt;
+using records::intAt;
+using records::Json;
+using records::textAt;
+using records::valueOf;
+
+namespace {
+
+std::optional<QString> nonEmpty(std::optional<QString> text) {
+    return text && text->isEmpty() ? std::nullopt : std::move(text);
+}
+
+Json flagValue(bool flag) {
+    return flag ? 1 : 0;
+}
+
+} // namespace
+
+FriendList FriendList::fromJson(const Json& map) {
+    FriendList contact;
+    try {
+        records::requireMap(map, "FriendList");
+        contact.userId = intAt(map, "userId");
+        contact.id = intAt(map, "id");
+        contact.userUUid = textAt(map, "userUUid");
+        contact.randomUid = intAt(map, "random_uid");
+        contact.nickName = textAt(map, "nickName");
+        contact.avatar = textAt(map, "avatar");
+        contact.sex = intAt(map, "sex");
+        contact.desc = textAt(map, "desc").value_or(QString());
+        contact.randomNo = textAt(map, "randomNo");
+        contact.selfChannelName = textAt(map, "selfChannelName");
+        contact.chatChannelName = textAt(map, "chatChannelName");
+        contact.friendRemark = textAt(map, "friendRemark");
+        contact.isBlackState = flagAt(map, "isBlackState");
+        contact.isBlackStatedBy = flagAt(map, "isBlackStatedBy");
+        contact.isFriend = intAt(map, "is_friend").value_or(0);
+        contact.latestTimeToken = intAt(map, "latestTimeToken");
+        contact.createTimeLong = intAt(map, "create_time_long");
+        contact.isCancelAccount = flagAt(map, "isCancelAccount");
+        contact.isVoice = intAt(map, "is_voice");
+        contact.type = intAt(map, "type");
+        contact.status = intAt(map, "status");
+        contact.timedMsgLong = intAt(map, "timed_msg_long");
+        contact.createTime = textAt(map, "createTime");
+        contact.openWallet = intAt(map, "open_wallet");
+        contact.officialVerify = intAt(map, "official_verify");
+    } catch (const records::RecordFormatError& error) {
+        qWarning().noquote() << "FriendList.fromJson error: " + QString::fromUtf8(error.what());
+    }
+    return contact;
+}
+
+Json FriendList::toJson() const {
+    Json map = Json::object();
+    map["userId"] = valueOf(userId);
+    map["random_uid"] = valueOf(randomUid);
+    map["id"] = valueOf(id);
+    map["userUUid"] = valueOf(userUUid);
+    map["nickName"] = valueOf(nickName);
+    map["randomNo"] = valueOf(randomNo);
+    map["avatar"] = valueOf(avatar);
+    map["sex"] = valueOf(sex);
+    map["desc"] = desc.toStdString();
+    map["selfChannelName"] = valueOf(selfChannelName);
+    map["chatChannelName"] = valueOf(chatChannelName);
+    map["friendRemark"] = valueOf(friendRemark);
+    map["isBlackState"] = flagValue(isBlackState);
+    map["isBlackStatedBy"] = flagValue(isBlackStatedBy);
+    map["is_friend"] = isFriend;
+    map["latestTimeToken"] = valueOf(latestTimeToken);
+    map["create_time_long"] = valueOf(createTimeLong);
+    map["createTime"] = valueOf(createTime);
+    map["isCancelAccount"] = flagValue(isCancelAccount);
+    map["type"] = valueOf(type);
+    map["status"] = valueOf(status);
+    map["timed_msg_long"] = valueOf(timedMsgLong);
+    map["open_wallet"] = valueOf(openWallet);
+    map["official_verify"] = valueOf(officialVerify);
+    return map;
+}
+
+Members Members::fromJson(const Json& map) {
+    records::requireMap(map, "Members");
+    Members member;
+    member.isSelected = false;
+    member.id = textAt(map, "id");
+    member.groupId = intAt(map, "groupId");
+    member.userId = intAt(map, "userId");
+    member.randomUid = intAt(map, "random_uid");
+    member.userUUid = textAt(map, "userUUid");
+    member.avatar = textAt(map, "avatar");
+    member.sex = intAt(map, "sex");
+    member.selfChannelName = textAt(map, "selfChannelName");
+    member.memberType = intAt(map, "memberType");
+    member.isForbidChat = intAt(map, "isForbidChat");
+    member.isAllowInvite = intAt(map, "isAllowInvite");
+    member.createTime = textAt(map, "createTime");
+    member.updateTime = textAt(map, "updateTime");
+    member.status = intAt(map, "status");
+    member.nickName = textAt(map, "nickName");
+    member.friendRemark = nonEmpty(textAt(map, "friendRemark"));
+    member.randomNo = textAt(map, "randomNo");
+    member.isCancelAccount = flagAt(map, "isCancelAccount");
+    return member;
+}
+
+Json Members::toJson() const {
+    Json map = Json::object();
+    map["isSelected"] = isSelected ? Json(*isSelected) : Json();
+    map["id"] = valueOf(id);
+    map["groupId"] = valueOf(groupId);
+    map["userId"] = valueOf(userId);
+    map["random_uid"] = valueOf(randomUid);
+    map["userUUid"] = valueOf(userUUid);
+    map["avatar"] = valueOf(avatar);
+    map["sex"] = valueOf(sex);
+    map["selfChannelName"] = valueOf(selfChannelName);
+    map["memberType"] = valueOf(memberType);
+    map["isForbidChat"] = valueOf(isForbidChat);
+    map["isAllowInvite"] = valueOf(isAllowInvite);
+    map["createTime"] = valueOf(createTime);
+    map["updateTime"] = valueOf(updateTime);
+    map["status"] = valueOf(status);
+    map["nickName"] = valueOf(nickName);
+    map["friendRemark"] = valueOf(friendRemark);
+    map["randomNo"] = valueOf(randomNo);
+    map["isCancelAccount"] = flagValue(isCancelAccount);
+    return map;
+}
+
+GroupModel GroupModel::fromJson(const Json& map) {
+    records::requireMap(map, "GroupModel");
+    GroupModel group;
+    group.id = intAt(map, "id");
+    group.chatGroupName = nonEmpty(textAt(map, "chatGroupName"));
+    group.description = textAt(map, "description");
+    group.groupType = intAt(map, "groupType");
+    group.groupPwd = textAt(map, "groupPwd");
+    group.groupPwdOn = intAt(map, "groupPwdOn");
+    group.isAllowInvite = intAt(map, "isAllowInvite");
+    group.groupAvatar = nonEmpty(textAt(map, "groupAvatar"));
+    group.memberCount = intAt(map, "memberCount");
+    group.status = intAt(map, "status");
+    group.creatorId = intAt(map, "creatorId");
+    group.groupChannelName = textAt(map, "groupChannelName");
+    group.createTime = textAt(map, "createTime");
+    group.updateTime = textAt(map, "updateTime");
+    group.latestTimeToken = intAt(map, "latestTimeToken");
+    group.updateTimeLong = intAt(map, "updateTimeLong");
+    group.currentMemberJoinTime = intAt(map, "current_member_join_time");
+    group.currentMemberType = intAt(map, "current_member_type");
+    group.isVoice = intAt(map, "is_voice");
+    group.timedMsgLong = intAt(map, "timed_msg_long");
+    group.isTimedManager = intAt(map, "is_timed_manager");
+    group.isTimedMember = intAt(map, "is_timed_member");
+    // A table row keeps the members as JSON text; a text that is no list means no member list.
+    if (const auto text = map.find("list"); text != map.end() && text->is_string()) {
+        const Json decoded = Json::parse(text->get<std::string>(), nullptr, false);
+        if (decoded.is_array()) {
+            group.list = records::itemsAt<Members>(Json{{"list", decoded}}, "list");
+        }
+    } else {
+        group.list = records::itemsAt<Members>(map, "list");
+    }
+    return group;
+}
+
+Json GroupModel::toJson() const {
+    Json map = Json::object();
+    map["id"] = valueOf(id);
+    map["chatGroupName"] = valueOf(chatGroupName);
+    map["description"] = valueOf(description);
+    map["groupType"] = valueOf(groupType);
+    map["groupPwd"] = valueOf(groupPwd);
+    map["groupPwdOn"] = valueOf(groupPwdOn);
+    map["isAllowInvite"] = valueOf(isAllowInvite);
+    map["groupAvatar"] = valueOf(groupAvatar);
+    map["memberCount"] = valueOf(memberCount);
+    map["status"] = valueOf(status);
+    map["creatorId"] = valueOf(creatorId);
+    map["groupChannelName"] = valueOf(groupChannelName);
+    map["createTime"] = valueOf(createTime);
+    map["updateTime"] = valueOf(updateTime);
+    map["latestTimeToken"] = valueOf(latestTimeToken);
+    map["updateTimeLong"] = valueOf(updateTimeLong);
+    map["current_member_join_time"] = valueOf(currentMemberJoinTime);
+    map["current_member_type"] = valueOf(currentMemberType);
+    map["is_voice"] = valueOf(isVoice);
+    map["timed_msg_long"] = valueOf(timedMsgLong);
+    map["is_timed_manager"] = valueOf(isTimedManager);
+    map["is_timed_member"] = valueOf(isTimedMember);
+    if (list) {
+        map["list"] = records::listOf(*list);
+    }
+    return map;
+}
+
+Json GroupModel::toDatabaseJson() const {
+    Json row = toJson();
+    row["list"] = list ? records::listOf(*list).dump() : std::string("null");
+    row["groupPwd"] = nullptr;
+    return row;
+}
+
+FriendsModel FriendsModel::fromJson(const Json& map) {
+    FriendsModel page;
+    page.readPage(map, "FriendsModel");
+    return page;
+}
+
+TempFriendsModel TempFriendsModel::fromJson(const Json& map) {
+    TempFriendsModel page;
+    page.readPage(map, "TempFriendsModel");
+    return page;
+}
+
+GroupsModel GroupsModel::fromJson(const Json& map) {
+    GroupsModel page;
+    page.readPage(map, "GroupsModel");
+    if (page.list) {
+        std::vector<GroupModel> unique;
+        for (GroupModel& group : *page.list) {
+            const bool seen = std::any_of(unique.begin(), unique.end(), [&](const GroupModel& earlier) {
+                return earlier.groupChannelName == group.groupChannelName;
+            });
+            if (!seen) {
+                unique.push_back(std::move(group));
+            }
+        }
+        page.list = std::move(unique);
+    }
+    return page;
+}
+
+GroupMembersModel GroupMembersModel::fromJson(const Json& map) {
+    GroupMembersModel page;
+    page.readPage(map, "GroupMembersModel");
+    return page;
+}
+
+FriendsApplyModel FriendsApplyModel::fromJson(const Json& map) {
+    records::requireMap(map, "FriendsApplyModel");
+    return FriendsApplyModel{intAt(map, "count")};
+}
+
+Json FriendsApplyModel::toJson() const {
+    return Json{{"count", valueOf(count)}};
+}
+
+TopMessageModel TopMessageModel::fromJson(const Json& map) {
+    records::requireMap(map, "TopMessageModel");
+    (void)intAt(map, "chat_type"); // must be a number when present; not kept
+    return TopMessageModel{textAt(map, "chat_channel_name")};
+}
+
+Json TopMessageModel::toJson() const {
+    return Json{{"chat_channel_name", valueOf(chatChannelName)}};
+}
+
+TopMessageListModel TopMessageListModel::fromJson(const Json& map) {
+    records::requireMap(map, "TopMessageListModel");
+    return TopMessageListModel{records::itemsAt<TopMessageModel>(map, "list")};
+}
+
+Json TopMessageListModel::toJson() const {
+    Json map = Json::object();
+    map["list"] = list ? records::listOf(*list) : Json();
+    return map;
+}
+
+FriendsAndGroupModel FriendsAndGroupModel::fromJson(const Json& map) {
+    records::requireMap(map, "FriendsAndGroupModel");
+    FriendsAndGroupModel result;
+    if (const Json* friends = records::mapAt(map, "friend_list")) {
+        result.friendList = FriendsModel::fromJson(*friends);
+    }
+    if (const Json* groups = records::mapAt(map, "group_list")) {
+        result.groupList = GroupsModel::fromJson(*groups);
+    }
+    if (const Json* services = records::mapAt(map, "service_list")) {
+        result.serviceList = *services;
+    }
+    return result;
+}
+
+} // namespace app
