@@ -65,30 +65,20 @@ void Latch::fire()
     }
 }
 
+namespace {
+QCoro::Task<detail::Unit> asUnit(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return detail::Unit{};
+}
+} // namespace
+
 QCoro::Task<bool> withTimeout(Scheduler& scheduler, std::chrono::milliseconds limit, QCoro::Task<> task,
                               std::function<void()> onTimeout)
 {
-    auto state = std::make_shared<detail::RaceState<detail::Unit>>();
-    auto timer = scheduler.start(limit, false, [state] {
-        if (!state->latch->isFired()) {
-            state->timedOut = true;
-            state->latch->fire();
-        }
-    });
-    (void)detail::runInto(std::move(task), state);
-    auto settled = wait(state->latch);
-    co_await settled;
-    timer.reset();
-    if (state->timedOut) {
-        if (onTimeout) {
-            onTimeout();
-        }
-        co_return false;
-    }
-    if (state->error) {
-        std::rethrow_exception(state->error);
-    }
-    co_return true;
+    auto raced = withTimeout<detail::Unit>(scheduler, limit, asUnit(std::move(task)), std::move(onTimeout));
+    const std::optional<detail::Unit> finished = co_await raced;
+    co_return finished.has_value();
 }
 
 } // namespace realtime

@@ -90,16 +90,6 @@ template <typename T> QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr
     }
     state->latch->fire();
 }
-inline QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<RaceState<Unit>> state)
-{
-    try {
-        co_await std::move(task);
-        state->value.emplace();
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->latch->fire();
-}
 } // namespace detail
 
 // Awaits task for at most limit. On time-out, onTimeout runs (it should abort the work, for example through
