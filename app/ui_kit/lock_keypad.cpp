@@ -107,13 +107,38 @@ void PasswordInputController::publish()
 
 // ---------------------------------------------------------------------------------------------------------
 
-KeyboardKey::KeyboardKey(QString label, int width, std::function<void()> onTap, QWidget* parent)
+KeypadKey::KeypadKey(QString label, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
     , m_label(std::move(label))
     , m_onTap(std::move(onTap))
 {
-    setFixedSize(width, kKeyHeight);
     setCursor(Qt::PointingHandCursor);
+}
+
+void KeypadKey::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    update();
+}
+
+void KeypadKey::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && releaseInside(this, event);
+    m_pressed = false;
+    update();
+    if (click && m_onTap) {
+        runUiCallback(m_onTap);
+    }
+}
+
+KeyboardKey::KeyboardKey(QString label, int width, std::function<void()> onTap, QWidget* parent)
+    : KeypadKey(std::move(label), std::move(onTap), parent)
+{
+    setFixedSize(width, kKeyHeight);
 }
 
 QColor KeyboardKey::keyColor() const
@@ -136,33 +161,10 @@ void KeyboardKey::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, m_label);
 }
 
-void KeyboardKey::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    update();
-}
-
-void KeyboardKey::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && releaseInside(this, event);
-    m_pressed = false;
-    update();
-    if (click && m_onTap) {
-        runUiCallback(m_onTap);
-    }
-}
-
 RoundKeyboardKey::RoundKeyboardKey(QString label, int width, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent)
-    , m_label(std::move(label))
-    , m_onTap(std::move(onTap))
+    : KeypadKey(std::move(label), std::move(onTap), parent)
 {
     setFixedSize(width, width);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void RoundKeyboardKey::paintEvent(QPaintEvent*)
@@ -176,26 +178,6 @@ void RoundKeyboardKey::paintEvent(QPaintEvent*)
     painter.setPen(m_pressed ? grey : QColor(Qt::white));
     painter.setFont(uiFont(21));
     painter.drawText(rect(), Qt::AlignCenter, m_label);
-}
-
-void RoundKeyboardKey::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    update();
-}
-
-void RoundKeyboardKey::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && releaseInside(this, event);
-    m_pressed = false;
-    update();
-    if (click && m_onTap) {
-        runUiCallback(m_onTap);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -57,45 +57,46 @@ private:
 
 enum class PasswordInputKeyboardType { normal, round };
 
+// A key of the lock-code keypads: press and release inside run onTap; the look is the subclass's.
+class KeypadKey : public QWidget {
+    Q_OBJECT
+public:
+    KeypadKey(QString label, std::function<void()> onTap, QWidget* parent = nullptr);
+    [[nodiscard]] QString label() const { return m_label; }
+    [[nodiscard]] bool isPressed() const { return m_pressed; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    QString m_label;
+    bool m_pressed = false;
+
+private:
+    std::function<void()> m_onTap;
+};
+
 // A square key of the plain keypad: width by 48, the label in white (size 22) on grey 0xFF646465 (black for
-// "X"), radius 4, 0xFF6715FF while pressed. A click runs onTap.
-class KeyboardKey final : public QWidget {
+// "X"), radius 4, 0xFF6715FF while pressed.
+class KeyboardKey final : public KeypadKey {
     Q_OBJECT
 public:
     KeyboardKey(QString label, int width, std::function<void()> onTap, QWidget* parent = nullptr);
-    [[nodiscard]] QString label() const { return m_label; }
-    [[nodiscard]] bool isPressed() const { return m_pressed; }
     [[nodiscard]] QColor keyColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QString m_label;
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
 };
 
 // A round key of the lock screen: a disc width across, the label in white (size 21) on 0xFF585859; white
-// with the label in 0xFF585859 while pressed. A click runs onTap.
-class RoundKeyboardKey final : public QWidget {
+// with the label in 0xFF585859 while pressed.
+class RoundKeyboardKey final : public KeypadKey {
     Q_OBJECT
 public:
     RoundKeyboardKey(QString label, int width, std::function<void()> onTap, QWidget* parent = nullptr);
-    [[nodiscard]] QString label() const { return m_label; }
-    [[nodiscard]] bool isPressed() const { return m_pressed; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QString m_label;
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
 };
 
 // The digit keypad: "1" to "9", a blank, "0" and "X" in rows of three, keys floor((W − 2s) / 3) wide for
