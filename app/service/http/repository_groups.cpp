@@ -92,7 +92,8 @@ QCoro::Task<GroupMembersModel> RepositoryImpl::getGroupMember(QString userId, QS
 }
 
 QCoro::Task<GroupMembersModel> RepositoryImpl::getGroupMember(QString userId, QString groupId) const {
-    co_return co_await getGroupMember(std::move(userId), std::move(groupId), GroupMemberQuery());
+    GroupMemberQuery defaults;
+    co_return co_await getGroupMember(std::move(userId), std::move(groupId), std::move(defaults));
 }
 
 QCoro::Task<GroupModel> RepositoryImpl::createGroup(QString userId, QList<qint64> memberUserIds) const {
