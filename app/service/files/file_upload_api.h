@@ -3,6 +3,7 @@
 #include "app/service/http/api_response.h"
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/http_types.h"
+#include "app/service/http/repository_impl.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -29,23 +30,20 @@ public:
 
     // The process-wide sender: the main client's uploads.
     [[nodiscard]] static const FileUploadApi& instance();
-
-    // The path of a whole-file upload by file kind.
-    [[nodiscard]] static QString uploadFilePath(int fileType);
-    // The path of a chunk or closing form by file kind.
-    [[nodiscard]] static QString uploadBigFilePath(int fileType);
 };
 
-// The operations sent with a given client's upload (longer time-outs, cancel token) and read by the one
-// reply parser.
-class ClientFileUploadApi final : public FileUploadApi, private BaseRemoteSource {
+// The repository's upload operations on a given client.
+class ClientFileUploadApi final : public FileUploadApi {
 public:
-    explicit ClientFileUploadApi(ApiClientProvider& client, LogSink appLog = {});
+    explicit ClientFileUploadApi(ApiClientProvider& client, BaseRemoteSource::LogSink appLog = {});
 
     QCoro::Task<ApiResponse> uploadFile(QString userId, QString channelName, int fileType, QString path,
                                         QString fileName, QString checkCode, bool isCompress,
                                         Progress progress) const override;
     QCoro::Task<ApiResponse> uploadBigFile(int fileType, MultipartForm form, Progress onProgress) const override;
+
+private:
+    RepositoryImpl m_repository;
 };
 
 } // namespace app
