@@ -1,0 +1,199 @@
+#pragma once
+
+#include "app/ui_kit/overlay_host.h"
+
+#include "framework/rx.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace app {
+
+class MyButton;
+
+// The receiving conversation as the dialog shows it.
+struct SendFileConversation {
+    QString name;
+    // Local path of the avatar picture; without one the name's first letter is drawn.
+    QString avatarPath;
+    bool isGroup = false;
+    // The chat input's text when the dialog opens.
+    QString inputText;
+};
+
+// What the dialog asks of the open conversation's controller.
+struct SendFileChatHooks {
+    // Set while a crop or edit dialog is open over the send dialog.
+    std::function<void(bool)> setPhotoEditing;
+    // Gives the keyboard focus back to the chat input.
+    std::function<void()> focusInput;
+    // Each change of the description is written to the conversation's input text.
+    std::function<void(const QString&)> setInputText;
+};
+
+// How the dialog is built.
+struct SendFileDialogParams {
+    // Called once at opening with a function that rebuilds the dialog; the conversation logic calls it
+    // after it changes the file list.
+    std::function<void(std::function<void()> refresh)> onRegisterRefresh;
+    SendFileConversation conversation;
+    std::optional<QString> fileName;
+    std::optional<QString> sizeText;
+    std::function<void(const QString& description)> onSend;
+    std::function<void()> onCancel;
+    // The picked files (local paths), shared with the conversation logic; the dialog only removes or
+    // replaces entries. Must outlive the dialog.
+    framework::RxList<QString>* files = nullptr;
+    std::optional<QString> picturePath;
+    std::function<void(const std::optional<QString>& path)> onPictureEdited;
+    SendFileChatHooks chat;
+    // Files dropped on the dialog go to the conversation logic like files dropped on the chat page.
+    std::function<void(const QStringList& paths)> onDropFiles;
+};
+
+// The extension written over a row's file picture: the text after the last "." of the lower-cased name,
+// empty when the name holds no dot.
+[[nodiscard]] QString fileRowExtension(const QString& fileName);
+// Whether a row offers edit and crop: its extension is one of the picture extensions.
+[[nodiscard]] bool isEditablePicture(const QString& fileName);
+// The icon of the single-file card: the icon map looked up with the text after the last "." of the
+// unchanged name (the whole name without a dot), else "icon_file_type_unknown".
+[[nodiscard]] QString singleFileIconName(const QString& fileName);
+
+class SendFileRow;
+
+// The confirmation step before files reach a conversation: the receiver, the files with their sizes (crop,
+// edit and delete of each), and "cancel" and "send (n)". It sends nothing itself: onSend's owner sends the
+// files and closes the dialog.
+class SendFileDialog final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { multiFile, picture, singleFile };
+
+    static constexpr int kMaxWidth = 427;
+    static constexpr int kMinHeight = 200;
+    static constexpr int kMaxHeight = 553;
+    static constexpr int kRowHeight = 80;
+
+    explicit SendFileDialog(SendFileDialogParams params, QWidget* parent = nullptr);
+    ~SendFileDialog() override;
+
+    // Opens it centred in the window's overlay, where a click outside does not close it.
+    static SendFileDialog* show(SendFileDialogParams params);
+
+    [[nodiscard]] Mode mode() const;
+    [[nodiscard]] QString sendButtonText() const;
+    [[nodiscard]] MyButton* sendButton() const { return m_send; }
+    [[nodiscard]] MyButton* cancelButton() const { return m_cancel; }
+    [[nodiscard]] QList<SendFileRow*> rows() const;
+    [[nodiscard]] bool isDragging() const { return m_dragging; }
+    [[nodiscard]] QWidget* dragTip() const { return m_dragTip; }
+    [[nodiscard]] QLineEdit* descriptionInput() const { return m_description; }
+    [[nodiscard]] std::optional<QString> picturePath() const { return m_params.picturePath; }
+    // The picture-mode view and its buttons (null in the other modes).
+    [[nodiscard]] QWidget* pictureArea() const { return m_pictureArea; }
+    [[nodiscard]] QWidget* pictureEditButton() const { return m_pictureButtons[0]; }
+    [[nodiscard]] QWidget* pictureCropButton() const { return m_pictureButtons[1]; }
+    [[nodiscard]] QWidget* pictureDeleteButton() const { return m_pictureButtons[2]; }
+    // The single-file card's icon name (empty in the other modes).
+    [[nodiscard]] QString singleIconName() const { return m_singleIcon; }
+
+    void rebuild();
+
+    // The row actions.
+    void deleteFile(int index);
+    void cropFile(int index);
+    void editFile(int index);
+    void cropPicture();
+    void editPicture();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void close();
+    void cancel();
+    void send();
+    void setDragging(bool dragging);
+    void replaceFile(int index, const QString& path);
+    void pictureEdited(const QString& path);
+    void setPictureHover(bool hover);
+    QWidget* buildFileArea();
+
+    SendFileDialogParams m_params;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
+    QLineEdit* m_description = nullptr;
+    MyButton* m_cancel = nullptr;
+    MyButton* m_send = nullptr;
+    QWidget* m_dragTip = nullptr;
+    QWidget* m_pictureArea = nullptr;
+    QWidget* m_pictureButtons[3] = {};
+    QString m_singleIcon;
+    QString m_text;
+    bool m_dragging = false;
+    bool m_pictureHover = false;
+    bool m_closed = false;
+    std::optional<OverlayHost::Id> m_overlayId;
+};
+
+// One row of the file list: the file picture with its extension, the lower-cased name over the size, and
+// the actions that show while the pointer is over it.
+class SendFileRow final : public QWidget {
+    Q_OBJECT
+public:
+    SendFileRow(QString path, int index, std::function<void()> onEdit, std::function<void()> onCrop,
+                std::function<void()> onDelete, QWidget* parent = nullptr);
+
+    [[nodiscard]] int index() const { return m_index; }
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] QString nameText() const;
+    [[nodiscard]] QString sizeText() const { return m_sizeText; }
+    [[nodiscard]] QString extensionText() const { return m_extension; }
+    [[nodiscard]] bool showHiddenWidget() const { return m_showHiddenWidget; }
+    void setShowHiddenWidget(bool show);
+    // Null when the row offers no such action.
+    [[nodiscard]] QWidget* editButton() const { return m_edit; }
+    [[nodiscard]] QWidget* cropButton() const { return m_crop; }
+    [[nodiscard]] QWidget* deleteButton() const { return m_delete; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_path;
+    int m_index;
+    QString m_sizeText;
+    QString m_extension;
+    QLabel* m_name = nullptr;
+    QWidget* m_actions = nullptr;
+    QWidget* m_edit = nullptr;
+    QWidget* m_crop = nullptr;
+    QWidget* m_delete = nullptr;
+    bool m_showHiddenWidget = false;
+};
+
+// A size in bytes as the file dialogs show it ("1.50 KB").
+[[nodiscard]] QString formatFileSize(qint64 bytes);
+
+} // namespace app
