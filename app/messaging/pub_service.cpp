@@ -136,15 +136,8 @@ QCoro::Task<> PubService::init(bool isLogin)
 QCoro::Task<> PubService::reset()
 {
     auto alive = m_alive;
-    QString failure;
-    try {
-        auto closing = realtime::withTimeout(m_scheduler, kCloseLimit, close());
-        if (!co_await closing) {
-            failure = QStringLiteral("timeout");
-        }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    auto closing = closeWithinLimit(false);
+    const QString failure = co_await closing;
     if (!*alive) {
         co_return;
     }
@@ -160,6 +153,19 @@ QCoro::Task<> PubService::reset()
     }
     auto starting = init();
     co_await starting;
+}
+
+QCoro::Task<QString> PubService::closeWithinLimit(bool isReconnect)
+{
+    try {
+        auto closing = realtime::withTimeout(m_scheduler, kCloseLimit, close(isReconnect));
+        if (!co_await closing) {
+            co_return QStringLiteral("timeout");
+        }
+    } catch (const std::exception& error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
 }
 
 QCoro::Task<> PubService::close(bool isReconnect)
@@ -193,15 +199,8 @@ QCoro::Task<> PubService::reReconnect()
 {
     auto alive = m_alive;
     FileUtils::writeToLogFile(QStringLiteral("reReconnect  pubnub发送异常重新链接"));
-    QString failure;
-    try {
-        auto closing = realtime::withTimeout(m_scheduler, kCloseLimit, close(true));
-        if (!co_await closing) {
-            failure = QStringLiteral("timeout");
-        }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    auto closing = closeWithinLimit(true);
+    const QString failure = co_await closing;
     if (!*alive) {
         co_return;
     }

@@ -69,6 +69,8 @@ public:
     QCoro::Task<> init(bool isLogin = false);
     QCoro::Task<> reset();
     QCoro::Task<> close(bool isReconnect = false);
+    // Closes within the close limit; the failure ("timeout" or the error's text), or empty on success.
+    QCoro::Task<QString> closeWithinLimit(bool isReconnect);
     QCoro::Task<> reReconnect();
     void connectPunNub();
     [[nodiscard]] realtime::Keyset getKeySetFromUUid() const;
