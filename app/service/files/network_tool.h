@@ -10,11 +10,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app {
 
 class FileUploadApi;
+class ChatMessage;
+using ChatMessagePtr = std::shared_ptr<ChatMessage>;
 
 struct NetworkToolOptions {
     const FileUploadApi* api = nullptr;             // the process-wide sender when null
@@ -53,6 +56,11 @@ public:
     // {"chunk_number": 0, "all": N}. Read by the video send path; emptied at sign-out.
     [[nodiscard]] const Json& loadList() const { return m_loadList; }
     void clearLoadList() { m_loadList = Json::array(); }
+
+    // The server-side copy of a sent message (repository_copy.cpp) and the version check
+    // (version_check.cpp); both swallow every failure. Their collaborators are set in version_check.h.
+    static QCoro::Task<> asyncMessageSave(ChatMessagePtr message, QString chatChannelName);
+    static QCoro::Task<> getAppVersionInfo();
 
     // The chunk count of a file of size bytes.
     [[nodiscard]] static int chunkCount(qint64 size) { return static_cast<int>(size / kChunkSize) + 1; }

@@ -1,0 +1,355 @@
+#include "app/service/http/repository_impl.h"
+
+#include "app/service/user_data.h"
+#include "app/ui_kit/toasts.h"
+#include "framework/translations.h"
+
+// Account operations under "usercenter/user/". Bodies are built completely before anything is sent, so a
+// malformed id fails with nothing on the wire; keys follow the API's order and spelling.
+namespace app {
+
+namespace {
+std::string text(const QString& value) { return value.toStdString(); }
+} // namespace
+
+QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QString password, QString qkAccount) const
+{
+    Call request{QStringLiteral("usercenter/user/login")};
+    request.body["area"] = text(area);
+    request.body["phone"] = text(phone);
+    request.body["password"] = text(password);
+    request.body["qk_account"] = text(qkAccount);
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    if (reply.data.is_null()) {
+        const QString message = framework::translate(QStringLiteral("login_failed"));
+        showToastTextCenter(message);
+        throw AppException(-1, message);
+    }
+    co_return LoginModel::fromJson(dataMap(reply));
+}
+
+QCoro::Task<LoginModel> RepositoryImpl::getTokenLoginInfo(QString token) const
+{
+    Call request{QStringLiteral("usercenter/user/auto_login")};
+    request.body["token"] = text(token);
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    co_return LoginModel::fromJson(dataMap(reply));
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::registerAccount(QString password, QString verifiycode, QString qkAccount,
+                                                         QString questionOneId, QString questionOneAnswer,
+                                                         QString questionTwoId, QString questionTwoAnswer,
+                                                         QString qkEmail) const
+{
+    Call request{QStringLiteral("usercenter/user/register")};
+    request.body["area"] = "";
+    request.body["phone"] = "";
+    request.body["password"] = text(password);
+    request.body["verifiycode"] = text(verifiycode);
+    request.body["devicetype"] = 4;
+    request.body["qk_account"] = text(qkAccount);
+    request.body["question_one_id"] = idValue(questionOneId);
+    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_two_id"] = idValue(questionTwoId);
+    request.body["question_two_answer"] = text(questionTwoAnswer);
+    request.body["qk_email"] = text(qkEmail);
+    request.idempotent = false;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::sendPhoneCode(QString area, QString phone) const
+{
+    Call request{QStringLiteral("usercenter/user/send_code")};
+    request.body["area"] = text(area);
+    request.body["phone"] = text(phone);
+    request.body["devicetype"] = 4;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::sendEmailCode(QString email) const
+{
+    Call request{QStringLiteral("usercenter/user/send_email_code")};
+    request.body["email"] = text(email);
+    request.body["devicetype"] = 4;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::sendOtpEmail(QString email) const
+{
+    Call request{QStringLiteral("usercenter/user/send_email_code")};
+    request.body["email"] = text(email);
+    request.body["lang"] = 2;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordNoLogin(Json body) const
+{
+    Call request{QStringLiteral("usercenter/user/reset_password_nologin")};
+    request.body = body.is_object() ? std::move(body) : Json::object();
+    // Text here, where the other account operations send the integer 4.
+    request.body["devicetype"] = "4";
+    request.dedicatedError.insert(90015, framework::translate(QStringLiteral("code_error")));
+    request.dedicatedError.insert(90003, framework::translate(QStringLiteral("password_character_latter_combination")));
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::updatePassWord(QString userId, QString oldPassword, QString newPassword) const
+{
+    Call request{QStringLiteral("usercenter/user/update_password")};
+    request.body["userId"] = idValue(userId);
+    request.body["oldPassword"] = text(oldPassword);
+    request.body["newPassword"] = text(newPassword);
+    request.body["confirmPassword"] = text(newPassword);
+    request.dedicatedError.insert(20068, framework::translate(QStringLiteral("old_password_error")));
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::checkLoginPassword(QString loginPassword) const
+{
+    Call request{QStringLiteral("usercenter/user/check/login/password")};
+    request.body["login_password"] = text(loginPassword);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::getUserInfo() const
+{
+    Call request{QStringLiteral("usercenter/user/user_info")};
+    request.body["userId"] = ownUserId();
+    request.cachePolicy = RequestCachePolicy::NoCachePolicy;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::updateUserInfo(QString userId, QString nickName, QString randomId) const
+{
+    Call request{QStringLiteral("usercenter/user/update_user_info")};
+    request.body["userId"] = idValue(userId);
+    request.body["nickName"] = text(nickName);
+    request.body["avatar"] = "";
+    request.body["sex"] = 0;
+    request.body["randomId"] = text(randomId);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::updateUserPopMark(QString userId) const
+{
+    Call request{QStringLiteral("usercenter/user/update_user_info")};
+    request.body["userId"] = idValue(userId);
+    request.body["modify_name_times"] = 1;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::uploadPushToken(QString pushToken, std::optional<QString> voipPushToken) const
+{
+    Call request{QStringLiteral("usercenter/user/init")};
+    request.body["push_token"] = text(pushToken);
+    request.body["uuid"] = text(UserData::instance().uuid());
+    request.body["user_id"] = ownUserId();
+    request.body["device_id"] = 4;
+    if (voipPushToken) {
+        request.body["voip_push_token"] = text(*voipPushToken);
+    }
+    // A registration must reach the server: a stored earlier reply would report success while offline.
+    request.cachePolicy = RequestCachePolicy::NoCachePolicy;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::logoutRequest() const
+{
+    Call request{QStringLiteral("usercenter/user/logout")};
+    request.body["token"] = text(m_session().token ? m_session().token() : QString());
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount() const
+{
+    Call request{QStringLiteral("usercenter/user/cancel")};
+    request.body["token"] = text(m_session().token ? m_session().token() : QString());
+    request.idempotent = false;
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPCTemplateChannelAndUUID(qint64 userid) const
+{
+    Call request{QStringLiteral("usercenter/user/pc/apply_login")};
+    request.body["userid"] = userid;
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    co_return dataMap(reply);
+}
+
+QCoro::Task<std::optional<RepositoryImpl::Json>> RepositoryImpl::rollPolingPcLoginState(QString channel) const
+{
+    Call request{QStringLiteral("usercenter/user/pc/login/token")};
+    request.body["channel"] = text(channel);
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    if (reply.data.is_null()) {
+        co_return std::nullopt;
+    }
+    co_return dataMap(reply);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::appAuthorPCLogin(QString channel, QString uuid, QString status) const
+{
+    Call request{QStringLiteral("usercenter/user/app/confirm_login")};
+    request.body["channel"] = text(channel);
+    request.body["uuid"] = text(uuid);
+    request.body["status"] = idValue(status);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockCreate(QString lockCode) const
+{
+    Call request{QStringLiteral("usercenter/user/create/screen_passord")};
+    request.body["screen_pass_word"] = text(lockCode);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdate(QString newLockCode, QString currentLockCode) const
+{
+    Call request{QStringLiteral("usercenter/user/update/screen_passord")};
+    request.body["screen_pass_word"] = text(currentLockCode);
+    request.body["new_screen_pass_word"] = text(newLockCode);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateReset(QString loginPassword, QString newLockCode) const
+{
+    Call request{QStringLiteral("usercenter/user/reset/screen_passord")};
+    request.body["new_screen_pass_word"] = text(newLockCode);
+    request.body["login_pass_word"] = text(loginPassword);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockVerify(QString lockCode) const
+{
+    Call request{QStringLiteral("usercenter/user/verify/screen_passord")};
+    request.body["screen_pass_word"] = text(lockCode);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockClose(QString lockCode) const
+{
+    Call request{QStringLiteral("usercenter/user/close/screen_passord")};
+    request.body["screen_pass_word"] = text(lockCode);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateTime(QString lockCode, QString lockDelay) const
+{
+    Call request{QStringLiteral("usercenter/user/update/screen_time")};
+    request.body["screen_pass_word"] = text(lockCode);
+    request.body["screen_time"] = idValue(lockDelay);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getQuestionsList() const
+{
+    Call request{QStringLiteral("usercenter/user/verify/list")};
+    request.body["pageNum"] = 0;
+    request.body["pageSize"] = 20;
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    co_return dataMap(reply);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::verifyQuestions(QString qkAccount, QString questionOneId,
+                                                         QString questionTwoId, QString questionOneAnswer,
+                                                         QString questionTwoAnswer) const
+{
+    Call request{QStringLiteral("usercenter/user/verify/confirm")};
+    request.body["qk_account"] = text(qkAccount);
+    request.body["question_one_id"] = idValue(questionOneId);
+    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_two_id"] = idValue(questionTwoId);
+    request.body["question_two_answer"] = text(questionTwoAnswer);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordQuestion(QString qkEmail, QString qkAccount,
+                                                               QString walletPassword, QString verifiycode,
+                                                               QString questionOneId, QString questionTwoId,
+                                                               QString questionOneAnswer, QString questionTwoAnswer,
+                                                               QString checkRandom) const
+{
+    Call request{QStringLiteral("usercenter/user/wallet/reset/password")};
+    request.body["area"] = "";
+    request.body["phone"] = "";
+    request.body["email"] = "";
+    request.body["qk_account"] = text(qkAccount);
+    request.body["qk_email"] = text(qkEmail);
+    request.body["check_random"] = text(checkRandom);
+    request.body["wallet_password"] = text(walletPassword);
+    request.body["verifiycode"] = text(verifiycode);
+    request.body["question_one_id"] = idValue(questionOneId);
+    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_two_id"] = idValue(questionTwoId);
+    request.body["question_two_answer"] = text(questionTwoAnswer);
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::checkService() const
+{
+    Call request{QStringLiteral("usercenter/user/maintenance/detail")};
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPubnubMonitor() const
+{
+    Call request{QStringLiteral("usercenter/user/config/get_config_by_code")};
+    request.body["userId"] = 0;
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    co_return dataMap(reply);
+}
+
+QCoro::Task<RepositoryImpl::Json> RepositoryImpl::queryAllAreaCode() const
+{
+    Call request{QStringLiteral("usercenter/user/config/register/area/list")};
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    co_return dataMap(reply);
+}
+
+QCoro::Task<std::optional<QString>> RepositoryImpl::getHtmlToken() const
+{
+    Call request{QStringLiteral("usercenter/user/inner/generate/token")};
+    request.body["user_id"] = ownUserId();
+    auto pending = call(std::move(request));
+    const ApiResponse reply = co_await std::move(pending);
+    if (!reply.data.is_object()) {
+        co_return std::nullopt;
+    }
+    const auto token = reply.data.find("token_temp");
+    if (token == reply.data.end() || !token->is_string()) {
+        co_return std::nullopt;
+    }
+    co_return QString::fromStdString(token->get<std::string>());
+}
+
+} // namespace app

@@ -1,0 +1,15 @@
+#include "app/service/http/repository_impl.h"
+
+// The log report's upload. The reply parser never signs the user out or shows the service-stopped
+// notice for this path: a failing log upload must not end the session.
+namespace app {
+
+QCoro::Task<ApiResponse> RepositoryImpl::reportLog(Json logsData) const
+{
+    Call request{QStringLiteral("manage/chatfile/app/report_detail")};
+    request.body["logs_data"] = logsData.is_array() ? std::move(logsData) : Json::array();
+    auto pending = call(std::move(request));
+    co_return co_await std::move(pending);
+}
+
+} // namespace app

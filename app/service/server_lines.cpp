@@ -1,0 +1,144 @@
+#include "app/service/server_lines.h"
+
+#include "app/service/http/repository_impl.h"
+#include "app/service/user_data.h"
+#include "framework/task.h"
+
+#include <QPointer>
+
+namespace app {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::optional<QString> textAt(const Json& map, const char* key)
+{
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<qint64> integerAt(const Json& map, const char* key)
+{
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_number_integer()) {
+        return std::nullopt;
+    }
+    return found->get<qint64>();
+}
+
+Json anyAt(const Json& map, const char* key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? Json() : *found;
+}
+
+Json orNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(); }
+Json orNull(const std::optional<qint64>& value) { return value ? Json(*value) : Json(); }
+} // namespace
+
+Networklink Networklink::fromJson(const Json& map)
+{
+    Networklink line;
+    if (!map.is_object()) {
+        return line;
+    }
+    line.id = integerAt(map, "id");
+    line.name = textAt(map, "name");
+    line.apiUrl = textAt(map, "api_url");
+    line.customOrigin = textAt(map, "custom_origin");
+    line.openSsl = anyAt(map, "open_ssl");
+    line.status = integerAt(map, "status");
+    line.createTime = textAt(map, "create_time");
+    line.updateTime = textAt(map, "update_time");
+    line.description = textAt(map, "description");
+    line.sort = integerAt(map, "sort");
+    line.opId = anyAt(map, "opId");
+    return line;
+}
+
+Json Networklink::toJson() const
+{
+    Json map = Json::object();
+    map["id"] = orNull(id);
+    map["name"] = orNull(name);
+    map["apiUrl"] = orNull(apiUrl);
+    map["customOrigin"] = orNull(customOrigin);
+    map["openSsl"] = openSsl;
+    map["status"] = orNull(status);
+    map["createTime"] = orNull(createTime);
+    map["updateTime"] = orNull(updateTime);
+    map["description"] = orNull(description);
+    map["sort"] = orNull(sort);
+    map["opId"] = opId;
+    return map;
+}
+
+NetworkLinkModel NetworkLinkModel::fromJson(const Json& map)
+{
+    NetworkLinkModel model;
+    if (!map.is_object()) {
+        return model;
+    }
+    const auto found = map.find("networklink");
+    if (found == map.end() || !found->is_array()) {
+        return model;
+    }
+    QList<Networklink> lines;
+    for (const Json& entry : *found) {
+        lines.append(Networklink::fromJson(entry));
+    }
+    model.networklink = std::move(lines);
+    return model;
+}
+
+Json NetworkLinkModel::toJson() const
+{
+    Json list = Json::array();
+    for (const Networklink& line : networklink.value_or(QList<Networklink>())) {
+        list.push_back(line.toJson());
+    }
+    return Json{{"networklink", std::move(list)}};
+}
+
+void SwitchLineController::onInit()
+{
+    BaseController::onInit();
+    framework::startTask(queryNetworkLinks(), QStringLiteral("line list"));
+}
+
+void SwitchLineController::take(const Json& data)
+{
+    NetworkLinkModel model = NetworkLinkModel::fromJson(data);
+    if (model.networklink) {
+        m_lines.assign(std::move(*model.networklink));
+    }
+}
+
+QCoro::Task<> SwitchLineController::queryNetworkLinks()
+{
+    const framework::LifeGuard alive = guard();
+    const QString userId = m_userId ? m_userId() : UserData::instance().userId();
+    QPointer<SwitchLineController> self(this);
+    auto fromStore = [self, alive](const Json& stored) {
+        if (self && alive && stored.is_object()) {
+            const auto data = stored.find("data");
+            if (data != stored.end()) {
+                self->take(*data);
+            }
+        }
+    };
+    try {
+        auto pending = repository().queryPubNetworkLinks(userId, fromStore);
+        const ApiResponse reply = co_await std::move(pending);
+        if (alive && reply.isSuccess()) {
+            take(reply.data);
+        }
+    } catch (const std::exception&) {
+        // The page keeps the lines it shows; a failed refresh is not worth a message.
+    }
+}
+
+} // namespace app
