@@ -1,6 +1,7 @@
 #include "app/shell/root_app.h"
 
 #include "app/shell/app_pages.h"
+#include "app/shell/initial_binding.h"
 #include "app/ui_kit/overlay_host.h"
 #include "engine/engine.h"
 #include "framework/frame.h"
@@ -38,6 +39,7 @@ RootApp* runRootApp(engine::Engine* engine)
         framework::setFrameScheduler([engine](std::function<void()> work) { engine->runAfterNextFrame(std::move(work)); });
         engine->setRootWidget(root);
     }
+    InitialBinding().dependencies();
     root->navigator().open(QStringLiteral("/splash"));
     return root;
 }

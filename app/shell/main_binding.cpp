@@ -1,0 +1,55 @@
+#include "app/shell/main_binding.h"
+
+#include "app/account/change_pwd_controller.h"
+#include "app/contacts/contacts_controllers.h"
+#include "app/messaging/init_app_execute_controller.h"
+#include "app/messaging/message_controller.h"
+#include "app/service/server_lines.h"
+#include "app/settings/settings_controllers.h"
+#include "app/shell/app_pages.h"
+#include "app/shell/main_controller.h"
+#include "app/wallet/wallet_controller.h"
+#include "framework/registry.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+template <typename T> void lazy(framework::Registry& registry)
+{
+    registry.lazyPut<T>([] { return std::make_unique<T>(); });
+}
+template <typename T> void eager(framework::Registry& registry)
+{
+    registry.put<T>(std::make_unique<T>());
+}
+} // namespace
+
+void MainBinding::dependencies()
+{
+    framework::Registry& registry = framework::Registry::instance();
+    lazy<MainController>(registry);
+    eager<MessageController>(registry);
+    eager<ContactsNewController>(registry);
+    eager<MeController>(registry);
+    lazy<ContactsSearchController>(registry);
+    eager<PcMainContactController>(registry);
+    eager<WalletController>(registry);
+    eager<InitAppExecuteController>(registry);
+    lazy<PersonalInforController>(registry);
+    lazy<ChangePwdController>(registry);
+    lazy<LanguageController>(registry);
+    lazy<SwitchLineController>(registry);
+    lazy<FeedbackController>(registry);
+}
+
+namespace {
+// The newer-layout main page belongs to its own subsystem; until it is there the route shows a placeholder
+// over the same binding.
+const bool kMainRegistered = AppPages::registerPage(
+    QStringLiteral("/main"),
+    {[]() -> QWidget* { return AppPages::placeholderPage(QStringLiteral("/main")); }, std::make_shared<MainBinding>()});
+} // namespace
+
+} // namespace app

@@ -1,0 +1,355 @@
+#include "app/shell/pc_main_view.h"
+
+#include "app/contacts/contacts_controllers.h"
+#include "app/messaging/init_app_execute_controller.h"
+#include "app/messaging/message_controller.h"
+#include "app/service/file_utils.h"
+#include "app/service/http/concurrent_pool.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
+#include "app/shell/app_pages.h"
+#include "app/shell/console_log.h"
+#include "app/shell/main_binding.h"
+#include "app/shell/main_controller.h"
+#include "app/shell/messaging_link.h"
+#include "app/ui_kit/throttle_button.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "platform/window_manager.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int kBadgeSize = 16;
+
+QWidget* destinationPage(const char* objectName)
+{
+    // The destination pages belong to their own subsystems; until they are there each is a plain page.
+    auto* page = new QLabel;
+    page->setObjectName(QString::fromLatin1(objectName));
+    page->setTextFormat(Qt::PlainText);
+    page->setAlignment(Qt::AlignCenter);
+    page->setText(QString::fromLatin1(objectName));
+    return page;
+}
+
+} // namespace
+
+RailBadge::RailBadge(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setFixedSize(kBadgeSize, kBadgeSize);
+    setStyleSheet(QStringLiteral("background:#FF5F82; color:white; border-radius:8px; font-weight:bold; "
+                                 "font-size:9px;"));
+    setCount(0);
+}
+
+QString RailBadge::textFor(int count)
+{
+    if (count <= 0) {
+        return {};
+    }
+    return count >= 100 ? QStringLiteral("...") : QString::number(count);
+}
+
+void RailBadge::setCount(int count)
+{
+    const QString shown = textFor(count);
+    setText(shown);
+    setVisible(!shown.isEmpty());
+}
+
+HomePageWidget::HomePageWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_main(&framework::find<MainController>())
+    , m_trayMenu(std::make_unique<QMenu>())
+    , m_window(mainWindowManager())
+{
+    setObjectName(QStringLiteral("homePageWidget"));
+    PreferencesStore& store = PreferencesStore::instance();
+    m_autoId = store.getString(QString::fromLatin1(prefs::kAutoId));
+    m_userName = store.getString(QStringLiteral("user_name"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* rail = new QWidget(this);
+    rail->setObjectName(QStringLiteral("navigationRail"));
+    rail->setFixedWidth(kRailWidth);
+    rail->setAttribute(Qt::WA_StyledBackground);
+    rail->setStyleSheet(QStringLiteral("#navigationRail { background:#1E1E2A; }"));
+    auto* railLayout = new QVBoxLayout(rail);
+    railLayout->setContentsMargins(10, 18, 10, 0);
+    railLayout->setSpacing(0);
+    auto* logo = new QLabel(rail);
+    logo->setObjectName(QStringLiteral("railLogo"));
+    logo->setFixedHeight(30);
+    railLayout->addWidget(logo, 0, Qt::AlignHCenter);
+    railLayout->addSpacing(15 + 22);
+
+    m_avatar = new QLabel;
+    m_avatar->setObjectName(QStringLiteral("railAvatar"));
+    m_avatar->setFixedSize(54, 54);
+    m_avatar->setStyleSheet(QStringLiteral("background:#44445A; border-radius:27px;"));
+    auto* avatarButton = new ThrottleButton([] { MessagingLink::instance().usage(QStringLiteral("aan***004")); },
+                                            m_avatar, rail, std::chrono::milliseconds(300));
+    avatarButton->setObjectName(QStringLiteral("railAvatarButton"));
+    railLayout->addWidget(avatarButton, 0, Qt::AlignHCenter);
+    railLayout->addSpacing(8);
+    const auto showAvatar = [this](const QString& url) { m_avatar->setProperty("avatarUrl", url); };
+    showAvatar(m_main->avatarUrl.value());
+    m_main->avatarUrl.listen(this, showAvatar);
+
+    m_destinations = new QButtonGroup(this);
+    m_destinations->setExclusive(true);
+    const char* names[] = {"railConversations", "railContacts", "railSettings"};
+    for (int index = 0; index < 3; ++index) {
+        auto* button = new QToolButton(rail);
+        button->setObjectName(QString::fromLatin1(names[index]));
+        button->setCheckable(true);
+        button->setFixedSize(70, 56);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(27, 27));
+        m_destinations->addButton(button, index);
+        railLayout->addWidget(button, 0, Qt::AlignHCenter);
+        if (index < 2) {
+            auto* badge = new RailBadge(button);
+            badge->move(button->width() / 2 + 6, 6);
+            (index == 0 ? m_conversationsBadge : m_contactsBadge) = badge;
+        }
+    }
+    railLayout->addStretch(1);
+    connect(m_destinations, &QButtonGroup::idClicked, this, [this](int index) {
+        selectDestination(index);
+        // The selection follows selectedIndex, not the click: a refused change keeps the old button checked.
+        showSelected(m_main->selectedIndex.value());
+    });
+    layout->addWidget(rail);
+
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("homeContent"));
+    m_content->addWidget(destinationPage("pcMainChatPage"));
+    m_content->addWidget(destinationPage("pcMainContactPage"));
+    m_content->addWidget(destinationPage("pcSettingsView"));
+    layout->addWidget(m_content, 1);
+
+    showSelected(m_main->selectedIndex.value());
+    m_main->selectedIndex.listen(this, [this](int index) { showSelected(index); });
+
+    MessagingLink& link = MessagingLink::instance();
+    m_conversationsBadge->setCount(link.unreadTotal.value());
+    link.unreadTotal.listen(this, [this](int count) { m_conversationsBadge->setCount(count); });
+    const auto redrawContacts = [this](int) { m_contactsBadge->setCount(m_main->newFriendCount.value()); };
+    redrawContacts(0);
+    m_main->newFriendCount.listen(this, redrawContacts);
+    m_main->friendApplyCount.listen(this, redrawContacts);
+
+    initApp();
+    link.usage(QStringLiteral("aan***001"));
+    if (m_window) {
+        connect(m_window, &platform::WindowManager::windowEvent, this, &HomePageWidget::onWindowEvent);
+    }
+    initTray();
+}
+
+HomePageWidget::~HomePageWidget() = default;
+
+QAbstractButton* HomePageWidget::destinationButton(int index) const
+{
+    return m_destinations->button(index);
+}
+
+void HomePageWidget::showSelected(int index)
+{
+    if (index >= 0 && index < m_content->count()) {
+        m_content->setCurrentIndex(index);
+    }
+    if (QAbstractButton* button = m_destinations->button(index)) {
+        button->setChecked(true);
+    }
+}
+
+void HomePageWidget::initApp()
+{
+    QTimer::singleShot(kInitDelayMs, this, [this] { afterForeground(); });
+}
+
+void HomePageWidget::afterForeground()
+{
+    MessagingLink& link = MessagingLink::instance();
+    link.inBackground = false;
+    // The chat screen's read marking joins here once that subsystem registers its controller.
+    if (link.openChatChannel.isEmpty()) {
+        checkControllerState();
+    }
+}
+
+void HomePageWidget::initTray()
+{
+    if (m_window) {
+        m_window->setPreventClose(true);
+    }
+    QAction* quit = m_trayMenu->addAction(QStringLiteral("退出IM"));
+    quit->setObjectName(QStringLiteral("trayQuit"));
+    connect(quit, &QAction::triggered, this, &HomePageWidget::quitFromTray);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral("assets/images/app_icon_128px.ico")), this);
+        m_tray->setContextMenu(m_trayMenu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                onTrayIconMouseDown();
+            } else if (reason == QSystemTrayIcon::Context) {
+                onTrayIconRightMouseDown();
+            }
+        });
+        m_tray->show();
+    }
+}
+
+void HomePageWidget::quitFromTray()
+{
+    MessagingLink::instance().usage(QStringLiteral("aan***002"));
+    if (m_window) {
+        m_window->destroy();
+    }
+}
+
+void HomePageWidget::onTrayIconMouseDown()
+{
+    LogUtil::d(QStringLiteral("--------onTrayIconMouseDown----"));
+    if (m_window) {
+        m_window->restore();
+        m_window->show();
+        m_window->focus();
+    }
+}
+
+void HomePageWidget::onTrayIconRightMouseDown()
+{
+    LogUtil::d(QStringLiteral("--------onTrayIconRightMouseDown----"));
+    m_trayMenu->popup(QCursor::pos());
+}
+
+void HomePageWidget::onWindowClose()
+{
+    LogUtil::d(QStringLiteral("--------onWindowClose----"));
+}
+
+void HomePageWidget::onWindowEvent(const QString& name)
+{
+    LogUtil::d(QStringLiteral("[WindowManager] pc_main_view_onWindowEvent: ") + name);
+    MessagingLink& link = MessagingLink::instance();
+    QString event = name;
+    if (event == QLatin1String("close")) {
+        if (m_window) {
+            m_window->minimize();
+        }
+        event = QStringLiteral("minimize");
+    }
+    if (event == QLatin1String("minimize")) {
+        link.inBackground = true;
+        if (auto* executor = framework::Registry::instance().tryFind<InitAppExecuteController>()) {
+            ConcurrentPool::instance().clear();
+            executor->getRealTimeMessage(60);
+            FileUtils::writeToLogFile(QStringLiteral("pc->main->pc_main_view---进入后台-关闭定时器"));
+        }
+    } else if (event == QLatin1String("focus") || event == QLatin1String("restore") ||
+               event == QLatin1String("blur")) {
+        link.inBackground = false;
+        if (link.openChatChannel.isEmpty()) {
+            checkControllerState();
+        }
+    }
+}
+
+void HomePageWidget::checkControllerState()
+{
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator || !navigator->currentName().startsWith(QLatin1String("/pcmain"))) {
+        return;
+    }
+    framework::Registry& registry = framework::Registry::instance();
+    if (!registry.isRegistered<MessageController>()) {
+        registry.put<MessageController>(std::make_unique<MessageController>());
+        FileUtils::writeToLogFile(
+            QStringLiteral("pc->main->pc_main_view----从后台切换到前台，MessageController被释放了，需要重新加载"));
+    } else if (!registry.isRegistered<InitAppExecuteController>()) {
+        registry.put<InitAppExecuteController>(std::make_unique<InitAppExecuteController>());
+        FileUtils::writeToLogFile(QStringLiteral(
+            "pc->main->pc_main_view----从后台切换到前台，InitAppExecuteController被释放了，需要重新加载"));
+    }
+}
+
+void HomePageWidget::selectDestination(int index)
+{
+    framework::Registry& registry = framework::Registry::instance();
+    const int current = m_main->selectedIndex.value();
+    if (index == current) {
+        if (auto* messages = registry.tryFind<MessageController>()) {
+            messages->toNextUnreadItem();
+        }
+        return;
+    }
+    if (index == 1) {
+        if (auto* contacts = registry.tryFind<ContactsNewController>()) {
+            contacts->searchKeyword.setValue(QString());
+        }
+        if (auto* search = registry.tryFind<ContactsSearchController>()) {
+            search->statusCancel();
+        }
+        if (auto* contacts = registry.tryFind<ContactsNewController>()) {
+            contacts->isSearching.setValue(false);
+        }
+        auto* pane = registry.tryFind<PcMainContactController>();
+        if (!pane) {
+            pane = &registry.put<PcMainContactController>(std::make_unique<PcMainContactController>());
+        }
+        pane->showLeftContact();
+    }
+    if (current == 0 && index == 1) {
+        if (!registry.isRegistered<MessageController>()) {
+            return;
+        }
+    } else if (index == 0) {
+        auto* messages = registry.tryFind<MessageController>();
+        if (!messages) {
+            return;
+        }
+        messages->reGoChat(MessagingLink::instance().openChatChannel);
+    }
+    m_main->selectedIndex.setValue(index);
+    MessagingLink::instance().versionCheck();
+}
+
+PcMainView::PcMainView(QWidget* parent)
+    : QWidget(parent)
+    , m_home(new HomePageWidget(this))
+{
+    setObjectName(QStringLiteral("pcMainView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_home);
+}
+
+namespace {
+const bool kRegistered = AppPages::registerPage(
+    QStringLiteral("/pcmain"), {[]() -> QWidget* { return new PcMainView; }, std::make_shared<MainBinding>()});
+} // namespace
+
+} // namespace app

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QButtonGroup;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QAbstractButton;
+
+namespace platform {
+class WindowManager;
+}
+
+namespace app {
+
+class MainController;
+
+// A rail badge: a 16 by 16 circle with the count, "..." from 100 on, hidden at 0 or less.
+class RailBadge final : public QLabel {
+    Q_OBJECT
+public:
+    explicit RailBadge(QWidget* parent = nullptr);
+    void setCount(int count);
+    // The text shown for count; empty when the badge is hidden.
+    [[nodiscard]] static QString textFor(int count);
+};
+
+// The desktop main page's body: the navigation rail (logo, own avatar, three destinations with badges) and
+// the three destination pages, all kept built in one stack that shows the selected one. It also owns the
+// window and tray behaviour: closing the window only minimises it, and the tray menu's item is the only way
+// to quit.
+class HomePageWidget final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRailWidth = 90;
+    static constexpr int kInitDelayMs = 1000;
+
+    explicit HomePageWidget(QWidget* parent = nullptr);
+    ~HomePageWidget() override;
+
+    // The rail's selection callback.
+    void selectDestination(int index);
+    void onWindowEvent(const QString& name);
+    void onWindowClose();
+    void onTrayIconMouseDown();
+    void onTrayIconRightMouseDown();
+    // Re-creates at most one released messaging controller while the main route is shown.
+    void checkControllerState();
+    // The tray menu's only item.
+    void quitFromTray();
+
+    [[nodiscard]] QStackedWidget* content() const { return m_content; }
+    [[nodiscard]] RailBadge* conversationsBadge() const { return m_conversationsBadge; }
+    [[nodiscard]] RailBadge* contactsBadge() const { return m_contactsBadge; }
+    [[nodiscard]] QAbstractButton* destinationButton(int index) const;
+    [[nodiscard]] QMenu* trayMenu() const { return m_trayMenu.get(); }
+    [[nodiscard]] QLabel* avatar() const { return m_avatar; }
+
+private:
+    void initApp();
+    void initTray();
+    void afterForeground();
+    void showSelected(int index);
+
+    MainController* m_main;
+    QString m_autoId;
+    QString m_userName;
+    QStackedWidget* m_content = nullptr;
+    QButtonGroup* m_destinations = nullptr;
+    RailBadge* m_conversationsBadge = nullptr;
+    RailBadge* m_contactsBadge = nullptr;
+    QLabel* m_avatar = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QSystemTrayIcon* m_tray = nullptr;
+    QPointer<platform::WindowManager> m_window;
+};
+
+// The page of "/pcmain": a plain frame around HomePageWidget.
+class PcMainView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PcMainView(QWidget* parent = nullptr);
+    [[nodiscard]] HomePageWidget* home() const { return m_home; }
+
+private:
+    HomePageWidget* m_home;
+};
+
+} // namespace app
