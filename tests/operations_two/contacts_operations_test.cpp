@@ -50,7 +50,7 @@ TEST_F(FriendOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
         {"getNewFriendsNum", [&] { return discard(repository->getNewFriendsNum(k7, {})); },
          "manage/friend/apply_count", R"({"userId":7})", true},
         {"setNewFriendsNumRead", [&] { return discard(repository->setNewFriendsNumRead(k7, {})); },
-         "manage/friend/change/read/status", R"({"userId":7})", true},
+         "manage/friend/change/read/status", R"({"userId":7})"},
         {"auditFriends",
          [&] {
              return discard(repository->auditFriends(QStringLiteral("31"), QStringLiteral("1"), QString()));
@@ -59,7 +59,7 @@ TEST_F(FriendOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
         {"deleteChannel", [&] { return discard(repository->deleteChannel(k7, 9)); }, "manage/friend/remove",
          R"({"userId":7,"friendUserId":9})", false, false},
         {"addTempFriend", [&] { return discard(repository->addTempFriend(12)); },
-         "manage/friend/stranger/create", R"({"stranger_user_id":12})", true, false},
+         "manage/friend/stranger/create", R"({"stranger_user_id":12})", false, false},
         {"getTempFriendList", [&] { return discard(repository->getTempFriendList(k7, 3)); },
          "manage/friend/stranger/list", R"({"userId":7,"pageNum":3,"pageSize":100})", true, true, page},
         {"updateFriendInfor",

@@ -181,7 +181,7 @@ TEST_F(TransferOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
         {"checkTradeRecharge",
          [&] { return discard(repository->checkTradeRecharge(7, Money::fromHundredths(300))); },
          "payment/trade/order/check/recharge",
-         R"({"user_id":7,"market_order_id":0,"amount":300,"payment_type":0,"payment_type_id":0})", true},
+         R"({"user_id":7,"market_order_id":0,"amount":300,"payment_type":0,"payment_type_id":0})"},
         {"confirmReceiveAmount", [&] { return discard(repository->confirmReceiveAmount(88, 2)); },
          "payment/trade/order/confirm/receive/amount", R"({"order_id":88,"confirm_pay":3,"source_type":2})",
          false, false},

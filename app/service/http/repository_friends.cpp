@@ -102,8 +102,10 @@ QCoro::Task<ApiResponse> RepositoryImpl::setNewFriendsNumRead(QString userId,
                                                               CacheCallback cacheCallback) const {
     Call request{QStringLiteral("manage/friend/change/read/status")};
     request.body["userId"] = idValue(userId);
-    request.cachePolicy = kCacheFirst;
-    request.cacheCallback = std::move(cacheCallback);
+    // A write must reach the server: a stored earlier reply would report it done while offline. The
+    // callback stays in the signature for its callers; without a stored reply it is never called.
+    request.cachePolicy = RequestCachePolicy::NoCachePolicy;
+    (void)cacheCallback;
     co_return co_await call(std::move(request));
 }
 
@@ -126,7 +128,8 @@ QCoro::Task<ApiResponse> RepositoryImpl::deleteChannel(QString userId, qint64 fr
 QCoro::Task<std::optional<ApiResponse>> RepositoryImpl::addTempFriend(qint64 strangerUserId) const {
     Call request{QStringLiteral("manage/friend/stranger/create")};
     request.body["stranger_user_id"] = strangerUserId;
-    request.cachePolicy = kCacheFirst;
+    // Creates the relation on the server: never answered from a stored reply.
+    request.cachePolicy = RequestCachePolicy::NoCachePolicy;
     request.idempotent = false;
     ApiResponse reply = co_await call(std::move(request));
     co_return envelopeOrNothing(std::move(reply));

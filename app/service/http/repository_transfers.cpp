@@ -109,7 +109,8 @@ QCoro::Task<std::optional<ApiResponse>> RepositoryImpl::checkTradeRecharge(qint6
     request.body["amount"] = amount.toWire();
     request.body["payment_type"] = 0;
     request.body["payment_type_id"] = 0;
-    request.cachePolicy = RequestCachePolicy::ReturnCacheDataAndLoadData;
+    // A money check answered from an old stored reply could clear an order the server would refuse.
+    request.cachePolicy = RequestCachePolicy::NoCachePolicy;
     request.dedicatedError.insert(90016, framework::translate(QStringLiteral(
                                              "user have same amount order in progress,cant submit again")));
     ApiResponse reply = co_await call(std::move(request));
