@@ -1,6 +1,7 @@
 #include "app/ui_kit/send_file_dialog.h"
 
 #include "app/service/files/image_utils.h"
+#include "app/service/local_files.h"
 #include "app/shell/config.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/edit_photo_dialog.h"
@@ -205,21 +206,7 @@ ThrottleButton* iconButton(Glyph glyph, const QString& asset, int side, std::fun
 
 } // namespace
 
-QString formatFileSize(qint64 bytes)
-{
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
-    if (bytes < 1) {
-        return QStringLiteral("0 B");
-    }
-    // Counted in whole steps of 1024, since logarithms land just below whole numbers at its powers.
-    int index = 0;
-    qint64 scale = 1;
-    while (index < 6 && bytes / scale >= 1024) {
-        scale *= 1024;
-        ++index;
-    }
-    return QString::number(double(bytes) / double(scale), 'f', 2) + QLatin1Char(' ') + QLatin1String(units[index]);
-}
+QString formatFileSize(qint64 bytes) { return LocalFiles::formatBytes(bytes); }
 
 QString fileRowExtension(const QString& fileName)
 {

@@ -193,7 +193,7 @@ private:
     bool m_showHiddenWidget = false;
 };
 
-// A size in bytes as the file dialogs show it ("1.50 KB").
+// A size in bytes as the file dialogs show it ("1.50 KB"): the app's one size format.
 [[nodiscard]] QString formatFileSize(qint64 bytes);
 
 } // namespace app
