@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/calls/call_room.h"
 #include "app/shell/base_controller.h"
 #include "framework/rx.h"
 
@@ -12,17 +13,18 @@ namespace app {
 class MessageController final : public BaseController {
     Q_OBJECT
 public:
-    static constexpr int kRingSeconds = 60;
-
     // Raised by one for each request to scroll to the next conversation with unread messages.
     framework::Rx<int> nextUnreadRequests{0};
     // The channel last asked to be shown again.
     framework::Rx<QString> reopenedChannel;
-    int ringCountdown = kRingSeconds;
+    // The ring of an incoming invitation (its sound, 1-second timer and countdown) and the call's other
+    // participants shown on the banner.
+    CallRing ring;
+    framework::RxList<ChatUserModel> roomUsers;
 
     void toNextUnreadItem() { nextUnreadRequests.setValue(nextUnreadRequests.value() + 1); }
     void reGoChat(const QString& channel) { reopenedChannel.setValue(channel); reopenedChannel.refresh(); }
-    void cancelTimer() { ringCountdown = kRingSeconds; }
+    void cancelTimer() { ring.cancelTimer(); }
 };
 
 } // namespace app

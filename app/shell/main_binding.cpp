@@ -6,7 +6,6 @@
 #include "app/messaging/message_controller.h"
 #include "app/service/server_lines.h"
 #include "app/settings/settings_controllers.h"
-#include "app/shell/app_pages.h"
 #include "app/shell/main_controller.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/registry.h"
@@ -43,13 +42,5 @@ void MainBinding::dependencies()
     lazy<SwitchLineController>(registry);
     lazy<FeedbackController>(registry);
 }
-
-namespace {
-// The newer-layout main page belongs to its own subsystem; until it is there the route shows a placeholder
-// over the same binding.
-const bool kMainRegistered = AppPages::registerPage(
-    QStringLiteral("/main"),
-    {[]() -> QWidget* { return AppPages::placeholderPage(QStringLiteral("/main")); }, std::make_shared<MainBinding>()});
-} // namespace
 
 } // namespace app

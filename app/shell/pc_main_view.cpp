@@ -8,11 +8,15 @@
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/shell/app_pages.h"
+#include "app/shell/call_signalling.h"
+#include "app/shell/pc_person_info_dialogue.h"
 #include "app/shell/console_log.h"
 #include "app/shell/main_binding.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "platform/window_manager.h"
@@ -100,32 +104,39 @@ HomePageWidget::HomePageWidget(QWidget* parent)
     auto* logo = new QLabel(rail);
     logo->setObjectName(QStringLiteral("railLogo"));
     logo->setFixedHeight(30);
+    logo->setPixmap(uiAssetPixmap(QStringLiteral("dark_logo"), QSize(30, 30)));
     railLayout->addWidget(logo, 0, Qt::AlignHCenter);
     railLayout->addSpacing(15 + 22);
 
-    m_avatar = new QLabel;
+    m_avatar = new QWidget;
     m_avatar->setObjectName(QStringLiteral("railAvatar"));
     m_avatar->setFixedSize(54, 54);
-    m_avatar->setStyleSheet(QStringLiteral("background:#44445A; border-radius:27px;"));
-    auto* avatarButton = new ThrottleButton([] { MessagingLink::instance().usage(QStringLiteral("aan***004")); },
-                                            m_avatar, rail, std::chrono::milliseconds(300));
+    auto* avatarButton = new ThrottleButton([this] { openOwnProfileCard(); }, m_avatar, rail,
+                                            std::chrono::milliseconds(300));
     avatarButton->setObjectName(QStringLiteral("railAvatarButton"));
     railLayout->addWidget(avatarButton, 0, Qt::AlignHCenter);
     railLayout->addSpacing(8);
-    const auto showAvatar = [this](const QString& url) { m_avatar->setProperty("avatarUrl", url); };
     showAvatar(m_main->avatarUrl.value());
-    m_main->avatarUrl.listen(this, showAvatar);
+    m_main->avatarUrl.listen(this, [this](const QString& url) { showAvatar(url); });
 
     m_destinations = new QButtonGroup(this);
     m_destinations->setExclusive(true);
     const char* names[] = {"railConversations", "railContacts", "railSettings"};
+    const char* icons[][2] = {{"ic_chat", "ic_chat_sel"}, {"ic_cont", "ic_profile"}, {"ic_setting", "ic_setting_sel"}};
+    constexpr QSize kIconSize(27, 27); // 26.67
     for (int index = 0; index < 3; ++index) {
         auto* button = new QToolButton(rail);
         button->setObjectName(QString::fromLatin1(names[index]));
         button->setCheckable(true);
         button->setFixedSize(70, 56);
         button->setAutoRaise(true);
-        button->setIconSize(QSize(27, 27));
+        button->setIconSize(kIconSize);
+        QIcon icon;
+        icon.addPixmap(uiAssetPixmap(QString::fromLatin1(icons[index][0]), kIconSize, QColor(Qt::white)), QIcon::Normal,
+                       QIcon::Off);
+        icon.addPixmap(uiAssetPixmap(QString::fromLatin1(icons[index][1]), kIconSize, QColor(0xFF6715FF)),
+                       QIcon::Normal, QIcon::On);
+        button->setIcon(icon);
         m_destinations->addButton(button, index);
         railLayout->addWidget(button, 0, Qt::AlignHCenter);
         if (index < 2) {
@@ -166,6 +177,7 @@ HomePageWidget::HomePageWidget(QWidget* parent)
         connect(m_window, &platform::WindowManager::windowEvent, this, &HomePageWidget::onWindowEvent);
     }
     initTray();
+    m_signalling = new CallSignalling(CallSignalling::Layout::desktop, this);
 }
 
 HomePageWidget::~HomePageWidget() = default;
@@ -173,6 +185,34 @@ HomePageWidget::~HomePageWidget() = default;
 QAbstractButton* HomePageWidget::destinationButton(int index) const
 {
     return m_destinations->button(index);
+}
+
+void HomePageWidget::showAvatar(const QString& url)
+{
+    m_avatar->setProperty("avatarUrl", url);
+    delete m_avatarImage;
+    m_avatarImage = makeRoundAvatar(url, m_avatar->width(), m_avatar);
+    m_avatarImage->show();
+}
+
+void HomePageWidget::openOwnProfileCard()
+{
+    MessagingLink::instance().usage(QStringLiteral("aan***004"));
+    OverlayHost* host = OverlayHost::current();
+    if (!host) {
+        return;
+    }
+    FriendList own;
+    own.avatar = m_main->avatarUrl.value();
+    own.nickName = m_userName;
+    own.randomNo = m_autoId;
+    auto* card = new PcPersonInfoDialogue(own, true);
+    OverlayOptions options;
+    options.maskColor = Qt::transparent;
+    // Beside the rail, level with the avatar.
+    const QPoint avatarTop = m_avatar->mapTo(host->window(), QPoint(0, 0));
+    options.position = QPoint(kRailWidth + 8, avatarTop.y());
+    host->showOverlay(card, options);
 }
 
 void HomePageWidget::showSelected(int index)

@@ -18,6 +18,7 @@ class WindowManager;
 
 namespace app {
 
+class CallSignalling;
 class MainController;
 
 // A rail badge: a 16 by 16 circle with the count, "..." from 100 on, hidden at 0 or less.
@@ -53,19 +54,23 @@ public:
     void checkControllerState();
     // The tray menu's only item.
     void quitFromTray();
+    // The avatar's tap: the usage code and the own-profile card.
+    void openOwnProfileCard();
 
     [[nodiscard]] QStackedWidget* content() const { return m_content; }
     [[nodiscard]] RailBadge* conversationsBadge() const { return m_conversationsBadge; }
     [[nodiscard]] RailBadge* contactsBadge() const { return m_contactsBadge; }
     [[nodiscard]] QAbstractButton* destinationButton(int index) const;
     [[nodiscard]] QMenu* trayMenu() const { return m_trayMenu.get(); }
-    [[nodiscard]] QLabel* avatar() const { return m_avatar; }
+    [[nodiscard]] QWidget* avatar() const { return m_avatar; }
+    [[nodiscard]] CallSignalling* callSignalling() const { return m_signalling; }
 
 private:
     void initApp();
     void initTray();
     void afterForeground();
     void showSelected(int index);
+    void showAvatar(const QString& url);
 
     MainController* m_main;
     QString m_autoId;
@@ -74,10 +79,12 @@ private:
     QButtonGroup* m_destinations = nullptr;
     RailBadge* m_conversationsBadge = nullptr;
     RailBadge* m_contactsBadge = nullptr;
-    QLabel* m_avatar = nullptr;
+    QWidget* m_avatar = nullptr;
+    QWidget* m_avatarImage = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon* m_tray = nullptr;
     QPointer<platform::WindowManager> m_window;
+    CallSignalling* m_signalling = nullptr;
 };
 
 // The page of "/pcmain": a plain frame around HomePageWidget.
