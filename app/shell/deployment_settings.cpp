@@ -1,7 +1,10 @@
 #include "app/shell/deployment_settings.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +27,7 @@ const Field kFields[] = {
     {"realtime_cipher_key", &DeploymentSettings::realtimeCipherKey},
     {"realtime_origin", &DeploymentSettings::realtimeOrigin},
     {"rtc_app_id", &DeploymentSettings::rtcAppId},
+    {"trusted_certificate_file", &DeploymentSettings::trustedCertificateFile},
 };
 
 std::optional<DeploymentSettings>& overridden()
@@ -71,6 +75,11 @@ const DeploymentSettings& DeploymentSettings::current()
 {
     if (!overridden()) {
         overridden() = load(defaultSettingsFile(), QProcessEnvironment::systemEnvironment());
+        if (!overridden()->trustedCertificateFile.isEmpty() &&
+            !trustCertificateFile(overridden()->trustedCertificateFile)) {
+            qWarning().noquote() << "the trusted certificate file holds no certificate:"
+                                 << overridden()->trustedCertificateFile;
+        }
     }
     return *overridden();
 }
@@ -81,6 +90,18 @@ QString DeploymentSettings::defaultSettingsFile()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         .filePath(QStringLiteral("deployment.json"));
+}
+
+bool DeploymentSettings::trustCertificateFile(const QString& pemFile)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pemFile, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        return false;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
 }
 
 } // namespace app

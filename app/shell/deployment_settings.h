@@ -16,18 +16,26 @@ struct DeploymentSettings {
     QString realtimeCipherKey;
     QString realtimeOrigin;
     QString rtcAppId;
+    // A PEM certificate trusted as one more authority for this run's TLS connections, beside the system's
+    // own. Empty in production; only a development configuration (the local server) sets it.
+    QString trustedCertificateFile;
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
-    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id"; the environment
+    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "trusted_certificate_file"; the environment
     // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
     // value; a file that cannot be read or parsed changes nothing.
     static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);
 
-    // The settings of this run: "deployment.json" in the app's config folder, then the environment.
+    // The settings of this run: "deployment.json" in the app's config folder, then the environment. The
+    // first call also adds the trusted certificate, if any, to the process's default TLS configuration.
     static const DeploymentSettings& current();
     static void setCurrent(DeploymentSettings settings);
     static QString defaultSettingsFile();
+
+    // Adds the certificates of a PEM file to the authorities of the default TLS configuration; peers are
+    // still verified. Answers false (and changes nothing) when the file holds no readable certificate.
+    static bool trustCertificateFile(const QString& pemFile);
 };
 
 } // namespace app

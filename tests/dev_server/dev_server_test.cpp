@@ -1,0 +1,224 @@
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/http/response_cache.h"
+#include "app/service/login_model.h"
+#include "app/service/preferences_store.h"
+#include "app/service/user_data.h"
+#include "app/shell/deployment_settings.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing_support::binDir;
+
+const QString kSeededToken = QStringLiteral("dev-token-10001");
+
+template <typename T> QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error)
+{
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+template <typename T> T run(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    testing_support::await(captureInto(std::move(task), &result, &error));
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return std::move(*result);
+}
+
+QCoro::Task<app::LoginModel> autoLogin(const app::RepositoryImpl& repository, QString token)
+{
+    app::RepositoryImpl::Call request{QStringLiteral("usercenter/user/auto_login")};
+    request.body["token"] = token.toStdString();
+    const app::ApiResponse reply = co_await repository.call(std::move(request));
+    co_return app::LoginModel::fromJson(app::RepositoryImpl::dataMap(reply));
+}
+
+// The development server program on ports of its own, and the app's real client configured through the
+// deployment file the server writes, trusting its certificate the way the client does.
+class DevServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        server = new QProcess;
+        server->start(binDir() + QStringLiteral("/murvel_dev_server"),
+                      {QStringLiteral("--certificate-file"), folder->filePath(QStringLiteral("dev.pem")),
+                       QStringLiteral("--deployment-file"), folder->filePath(QStringLiteral("deployment.json"))});
+        ASSERT_TRUE(server->waitForStarted());
+        // The first line comes once both servers listen.
+        ASSERT_TRUE(testing_support::waitUntil([] { return server->canReadLine(); }, std::chrono::seconds(20)))
+            << server->readAllStandardError().toStdString();
+        apiLine = QString::fromUtf8(server->readLine()).trimmed();
+        settings = app::DeploymentSettings::load(folder->filePath(QStringLiteral("deployment.json")), {});
+        ASSERT_TRUE(app::DeploymentSettings::trustCertificateFile(settings.trustedCertificateFile));
+    }
+
+    static void TearDownTestSuite()
+    {
+        server->terminate();
+        server->waitForFinished(5000);
+        delete server;
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(cacheFolder.isValid());
+        database = std::make_unique<SQLite::Database>(cacheFolder.filePath(QStringLiteral("user.db")).toStdString(),
+                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        cache = std::make_unique<app::CacheRequestManager>(
+            app::CacheRequestDataBaseManager([this] { return database.get(); }, [] { return QStringLiteral("10001"); }),
+            [] { return app::NetworkStatus::connected; }, [](const QString&) {});
+        cache->initCacheRequestManager();
+        app::ApiClientOptions options;
+        // No TLS configuration of its own: the client relies on the process's trusted authorities.
+        options.baseUrl = QStringLiteral("https://") + settings.apiHost + QStringLiteral("/api/");
+        options.retries = 0;
+        options.cache = cache.get();
+        options.token = [this] { return token; };
+        options.country = [] { return QStringLiteral("US"); };
+        options.log.appLog = [](const QString&) {};
+        options.log.debug = [](const QString&) {};
+        options.log.error = [](const QString&) {};
+        client = std::make_unique<app::ApiClientProvider>(options);
+        repository = std::make_unique<app::RepositoryImpl>(
+            *client, [this] { return app::HttpSession{[this] { return token; }, [] { return QStringLiteral("10001"); }}; },
+            [](const QString&) {});
+    }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline QProcess* server = nullptr;
+    static inline QString apiLine;
+    static inline app::DeploymentSettings settings;
+
+    QTemporaryDir cacheFolder;
+    std::unique_ptr<SQLite::Database> database;
+    std::unique_ptr<app::CacheRequestManager> cache;
+    std::unique_ptr<app::ApiClientProvider> client;
+    std::unique_ptr<app::RepositoryImpl> repository;
+    QString token;
+};
+
+TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
+{
+    EXPECT_TRUE(settings.apiHost.startsWith(QLatin1String("127.0.0.1:"))) << settings.apiHost.toStdString();
+    EXPECT_TRUE(settings.realtimeOrigin.startsWith(QLatin1String("127.0.0.1:")));
+    EXPECT_NE(settings.apiHost, settings.realtimeOrigin);
+    EXPECT_FALSE(settings.realtimeSubscribeKey.isEmpty());
+    EXPECT_FALSE(settings.realtimePublishKey.isEmpty());
+    EXPECT_FALSE(settings.realtimeCipherKey.isEmpty());
+    EXPECT_EQ(apiLine, QStringLiteral("api https://") + settings.apiHost + QStringLiteral("/api/"));
+}
+
+TEST_F(DevServerTest, AutoLoginAnswersTheSeededAccountAndRefusesOtherTokens)
+{
+    const app::LoginModel record = run(autoLogin(*repository, kSeededToken));
+    EXPECT_EQ(record.userId, 10001);
+    EXPECT_EQ(record.nickName, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(record.channelName, QStringLiteral("dev_user_10001"));
+    EXPECT_EQ(record.token, kSeededToken);
+    EXPECT_NE(record.retpwd, QStringLiteral("2")) << "no forced password reset";
+    ASSERT_TRUE(record.avatar);
+    EXPECT_TRUE(record.avatar->startsWith(QStringLiteral("https://") + settings.apiHost));
+
+    for (const QString& wrong : {QString(), QStringLiteral("dev-token-1000"), QStringLiteral("DEV-TOKEN-10001")}) {
+        SCOPED_TRACE(wrong.toStdString());
+        EXPECT_THROW(run(autoLogin(*repository, wrong)), app::BaseException);
+    }
+}
+
+TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
+{
+    token = kSeededToken;
+    const app::FriendsModel friends = run(repository->getFriendList(QStringLiteral("10001"), 0, 20));
+    ASSERT_TRUE(friends.list);
+    ASSERT_EQ(friends.list->size(), 2u);
+    EXPECT_EQ(friends.list->at(0).nickName, QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(friends.list->at(1).nickName, QStringLiteral("Alan Turing"));
+    EXPECT_EQ(friends.list->at(0).chatChannelName, QStringLiteral("dev_chat_10001_10002"));
+
+    const app::FriendsApplyModel pending = run(repository->getNewFriendsNum(QStringLiteral("10001"), {}));
+    EXPECT_EQ(pending.count, 2);
+
+    const app::GroupsModel groups = run(repository->getAlreadyAddGroups(QStringLiteral("10001"), 0, std::nullopt));
+    ASSERT_TRUE(groups.list);
+    ASSERT_EQ(groups.list->size(), 1u);
+    EXPECT_EQ(groups.list->at(0).memberCount, 3);
+
+    // Another account's token sees that account's world.
+    token = QStringLiteral("dev-token-10004");
+    const app::FriendsModel none = run(repository->getFriendList(QStringLiteral("10004"), 0, 20));
+    EXPECT_TRUE(!none.list || none.list->empty());
+}
+
+TEST_F(DevServerTest, ServesAvatarPictures)
+{
+    QNetworkAccessManager manager;
+    const auto fetch = [&](const QString& path) {
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("https://") + settings.apiHost + path)));
+        EXPECT_TRUE(testing_support::waitUntil([reply] { return reply->isFinished(); }));
+        const auto result = std::make_pair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                           reply->readAll());
+        reply->deleteLater();
+        return result;
+    };
+    const auto [status, body] = fetch(QStringLiteral("/dev/avatar/10002.svg"));
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(body.contains("<svg")) << body.toStdString();
+    EXPECT_TRUE(body.contains(">GH<"));
+    EXPECT_EQ(fetch(QStringLiteral("/dev/avatar/99999.svg")).first, 404);
+}
+
+// The profile helper stores the login through the app's own preferences: the token reads back, but the
+// file never holds it in the clear.
+TEST(DevProfileTest, SignsTheProfileInWithASealedToken)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    helper.setProcessEnvironment(environment);
+    helper.start(binDir() + QStringLiteral("/murvel_dev_profile"), {});
+    ASSERT_TRUE(helper.waitForFinished(20000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+
+    const QString file = home.filePath(QStringLiteral("data/Murvel/preferences.json"));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray content = raw.readAll();
+    EXPECT_FALSE(content.contains(kSeededToken.toUtf8()));
+    EXPECT_TRUE(content.contains("Ada Lovelace"));
+
+    app::PreferencesStore store;
+    ASSERT_TRUE(store.load(file));
+    app::UserData user(&store);
+    EXPECT_EQ(user.token(), kSeededToken);
+    EXPECT_EQ(user.userId(), QStringLiteral("10001"));
+    EXPECT_EQ(user.userChannel(), QStringLiteral("dev_user_10001"));
+}
+
+} // namespace

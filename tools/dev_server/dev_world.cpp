@@ -1,0 +1,339 @@
+#include "tools/dev_server/dev_world.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace devserver {
+
+namespace {
+using fakes::ApiAnswer;
+using fakes::ApiRequest;
+
+constexpr char kAvatarPrefix[] = "/dev/avatar/";
+
+qint64 idOf(const Json& value)
+{
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 id = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
+        return ok ? id : 0;
+    }
+    return 0;
+}
+
+QString textOf(const Json& record, const char* key)
+{
+    const auto found = record.find(key);
+    return found != record.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                       : QString();
+}
+
+Json page(const Json& list)
+{
+    Json data = Json::object();
+    data["pageNum"] = 0;
+    data["pageSize"] = std::max<std::size_t>(list.size(), 20);
+    data["total"] = list.size();
+    data["list"] = list;
+    return data;
+}
+
+// The XML text of a name: the seed is ours, but the picture must stay well-formed whatever it holds.
+QString escapedXml(const QString& text)
+{
+    QString escaped = text.toHtmlEscaped();
+    return escaped.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString chatChannel(qint64 first, qint64 second)
+{
+    return QStringLiteral("dev_chat_%1_%2").arg(std::min(first, second)).arg(std::max(first, second));
+}
+} // namespace
+
+QString avatarPath(qint64 userId) { return QLatin1String(kAvatarPrefix) + QString::number(userId) + ".svg"; }
+
+QString DevWorld::Account::token() const { return textOf(record, "token"); }
+
+QString DevWorld::Account::nickName() const { return textOf(record, "nickName"); }
+
+QString DevWorld::Account::color() const
+{
+    const QString color = textOf(record, "color");
+    // Only a plain "#rrggbb" reaches the picture.
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    return hex.match(color).hasMatch() ? color : QStringLiteral("#636E72");
+}
+
+DevWorld DevWorld::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the seed file cannot be read: " + path.toStdString());
+    }
+    const Json seed = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!seed.is_object()) {
+        throw std::runtime_error("the seed file is not a JSON object: " + path.toStdString());
+    }
+    return fromJson(seed);
+}
+
+DevWorld DevWorld::fromJson(const Json& seed)
+{
+    DevWorld world;
+    for (const Json& entry : seed.value("accounts", Json::array())) {
+        Account account;
+        account.userId = idOf(entry.value("userId", Json()));
+        account.record = entry;
+        if (account.userId <= 0 || account.token().isEmpty()) {
+            throw std::runtime_error("a seeded account needs a user id and a token");
+        }
+        world.m_accounts.push_back(std::move(account));
+    }
+    for (const Json& pair : seed.value("friends", Json::array())) {
+        if (pair.is_array() && pair.size() == 2) {
+            world.m_friends.emplace_back(idOf(pair[0]), idOf(pair[1]));
+        }
+    }
+    for (const Json& entry : seed.value("friend_requests", Json::array())) {
+        world.m_requests.push_back(FriendRequest{idOf(entry.value("id", Json())), idOf(entry.value("from", Json())),
+                                                 idOf(entry.value("to", Json())), textOf(entry, "desc")});
+    }
+    for (const Json& entry : seed.value("groups", Json::array())) {
+        Group group;
+        group.record = entry;
+        group.record.erase("members");
+        for (const Json& member : entry.value("members", Json::array())) {
+            group.members.push_back(idOf(member));
+        }
+        world.m_groups.push_back(std::move(group));
+    }
+    world.m_signedIn = idOf(seed.value("signed_in", Json()));
+    if (!world.signedIn()) {
+        throw std::runtime_error("\"signed_in\" names no seeded account");
+    }
+    return world;
+}
+
+const DevWorld::Account* DevWorld::account(qint64 userId) const
+{
+    const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
+                                    [userId](const Account& account) { return account.userId == userId; });
+    return found == m_accounts.end() ? nullptr : &*found;
+}
+
+const DevWorld::Account* DevWorld::accountByToken(const QString& token) const
+{
+    if (token.isEmpty()) {
+        return nullptr;
+    }
+    const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
+                                    [&token](const Account& account) { return account.token() == token; });
+    return found == m_accounts.end() ? nullptr : &*found;
+}
+
+const DevWorld::Account* DevWorld::signedIn() const { return account(m_signedIn); }
+
+std::vector<const DevWorld::Account*> DevWorld::friendsOf(qint64 userId) const
+{
+    std::vector<const Account*> friends;
+    for (const auto& [first, second] : m_friends) {
+        const qint64 other = first == userId ? second : second == userId ? first : 0;
+        if (const Account* found = other ? account(other) : nullptr) {
+            friends.push_back(found);
+        }
+    }
+    return friends;
+}
+
+std::vector<DevWorld::FriendRequest> DevWorld::requestsTo(qint64 userId) const
+{
+    std::vector<FriendRequest> requests;
+    std::copy_if(m_requests.begin(), m_requests.end(), std::back_inserter(requests),
+                 [userId](const FriendRequest& request) { return request.to == userId; });
+    return requests;
+}
+
+std::vector<const DevWorld::Group*> DevWorld::groupsOf(qint64 userId) const
+{
+    std::vector<const Group*> groups;
+    for (const Group& group : m_groups) {
+        if (std::find(group.members.begin(), group.members.end(), userId) != group.members.end()) {
+            groups.push_back(&group);
+        }
+    }
+    return groups;
+}
+
+Json DevWorld::loginRecord(const Account& account, const QString& origin) const
+{
+    Json record = Json::object();
+    for (const char* key : {"userId", "random_uid", "userUUid", "nickName", "channelName", "sex", "token", "randomNo",
+                            "area", "phone", "email"}) {
+        if (account.record.contains(key)) {
+            record[key] = account.record.at(key);
+        }
+    }
+    if (!origin.isEmpty()) {
+        record["avatar"] = (QStringLiteral("https://") + origin + avatarPath(account.userId)).toStdString();
+    }
+    record["retpwd"] = "1";
+    record["openWallet"] = "1";
+    record["openVoice"] = "1";
+    record["openVideo"] = "1";
+    record["screenTime"] = 0;
+    record["userType"] = 1;
+    record["modifyNameTimes"] = 1;
+    record["resinfo"] = 1;
+    return record;
+}
+
+Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString& origin) const
+{
+    Json record = Json::object();
+    record["userId"] = account.userId;
+    record["id"] = account.userId;
+    record["userUUid"] = account.record.value("userUUid", Json());
+    record["random_uid"] = account.record.value("random_uid", Json());
+    record["nickName"] = account.record.value("nickName", Json());
+    record["avatar"] = (QStringLiteral("https://") + origin + avatarPath(account.userId)).toStdString();
+    record["sex"] = account.record.value("sex", Json());
+    record["desc"] = "";
+    record["randomNo"] = account.record.value("randomNo", Json());
+    record["selfChannelName"] = account.record.value("channelName", Json());
+    record["chatChannelName"] = chatChannel(viewer, account.userId).toStdString();
+    record["isBlackState"] = 0;
+    record["isBlackStatedBy"] = 0;
+    record["is_friend"] = 1;
+    record["isCancelAccount"] = 0;
+    record["status"] = 1;
+    return record;
+}
+
+Json DevWorld::groupRecord(const Group& group, const QString& origin) const
+{
+    Json record = group.record;
+    record["memberCount"] = group.members.size();
+    record["status"] = 1;
+    record["groupType"] = 1;
+    record["isAllowInvite"] = 1;
+    Json members = Json::array();
+    for (qint64 memberId : group.members) {
+        if (const Account* member = account(memberId)) {
+            Json entry = Json::object();
+            entry["groupId"] = record.value("id", Json());
+            entry["userId"] = member->userId;
+            entry["userUUid"] = member->record.value("userUUid", Json());
+            entry["nickName"] = member->record.value("nickName", Json());
+            entry["avatar"] = (QStringLiteral("https://") + origin + avatarPath(member->userId)).toStdString();
+            entry["selfChannelName"] = member->record.value("channelName", Json());
+            entry["memberType"] = idOf(record.value("creatorId", Json())) == memberId ? 1 : 3;
+            entry["status"] = 1;
+            members.push_back(std::move(entry));
+        }
+    }
+    record["list"] = std::move(members);
+    return record;
+}
+
+QByteArray DevWorld::avatarSvg(const Account& account) const
+{
+    QString initials;
+    for (const QString& word : account.nickName().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (initials.size() < 2) {
+            initials += word.front().toUpper();
+        }
+    }
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\" viewBox=\"0 0 128 128\">"
+                          "<rect width=\"128\" height=\"128\" fill=\"%1\"/>"
+                          "<text x=\"64\" y=\"80\" font-family=\"sans-serif\" font-size=\"48\" fill=\"#FFFFFF\" "
+                          "text-anchor=\"middle\">%2</text></svg>")
+        .arg(account.color(), escapedXml(initials))
+        .toUtf8();
+}
+
+void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute) const
+{
+    const QString origin = server.origin();
+    // Every signed-in route names its caller by the token in "Authorization".
+    auto signedInRoute = [this, &server](const QString& path,
+                                         std::function<ApiAnswer(const Account&, const ApiRequest&)> answer) {
+        server.on(path, [this, answer](const ApiRequest& request) {
+            const Account* caller = accountByToken(QString::fromUtf8(request.header("Authorization")));
+            return caller ? answer(*caller, request) : ApiAnswer::failure(401, QStringLiteral("not signed in"));
+        });
+    };
+
+    server.on(QStringLiteral("usercenter/user/auto_login"), [this, origin](const ApiRequest& request) {
+        const Json body = request.json();
+        const Account* account =
+            body.is_object() ? accountByToken(textOf(body, "token")) : nullptr;
+        return account ? ApiAnswer::success(loginRecord(*account, origin))
+                       : ApiAnswer::failure(401, QStringLiteral("the token is not valid"));
+    });
+    signedInRoute(QStringLiteral("usercenter/user/user_info"),
+                  [this, origin](const Account& caller, const ApiRequest&) {
+                      return ApiAnswer::success(loginRecord(caller, origin));
+                  });
+    server.on(QStringLiteral("usercenter/user/maintenance/detail"),
+              ApiAnswer::success(Json{{"maintenance_status", 0}}));
+    signedInRoute(QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
+                  [](const Account&, const ApiRequest&) { return ApiAnswer::success(Json{{"list", Json::array()}}); });
+    signedInRoute(QStringLiteral("manage/friend/list"), [this, origin](const Account& caller, const ApiRequest&) {
+        Json list = Json::array();
+        for (const Account* friendAccount : friendsOf(caller.userId)) {
+            list.push_back(friendRecord(*friendAccount, caller.userId, origin));
+        }
+        return ApiAnswer::success(page(list));
+    });
+    signedInRoute(QStringLiteral("manage/friend/apply_list"),
+                  [this, origin](const Account& caller, const ApiRequest&) {
+                      Json list = Json::array();
+                      for (const FriendRequest& request : requestsTo(caller.userId)) {
+                          if (const Account* sender = account(request.from)) {
+                              Json record = friendRecord(*sender, caller.userId, origin);
+                              record["id"] = request.id;
+                              record["desc"] = request.desc.toStdString();
+                              record["is_friend"] = 0;
+                              record["status"] = 0;
+                              list.push_back(std::move(record));
+                          }
+                      }
+                      return ApiAnswer::success(page(list));
+                  });
+    signedInRoute(QStringLiteral("manage/friend/apply_count"), [this](const Account& caller, const ApiRequest&) {
+        return ApiAnswer::success(Json{{"count", requestsTo(caller.userId).size()}});
+    });
+    signedInRoute(QStringLiteral("manage/group/group_list"), [this, origin](const Account& caller, const ApiRequest&) {
+        Json list = Json::array();
+        for (const Group* group : groupsOf(caller.userId)) {
+            list.push_back(groupRecord(*group, origin));
+        }
+        return ApiAnswer::success(page(list));
+    });
+    signedInRoute(QStringLiteral("manage/heartbeat/record"),
+                  [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
+
+    server.setFallback([this, unknownRoute](const ApiRequest& request) {
+        if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {
+            const QString name = request.path.mid(static_cast<qsizetype>(sizeof(kAvatarPrefix)) - 1);
+            bool ok = false;
+            const qint64 userId = name.endsWith(QLatin1String(".svg")) ? name.chopped(4).toLongLong(&ok) : 0;
+            if (const Account* found = ok ? account(userId) : nullptr) {
+                return ApiAnswer::http(200, avatarSvg(*found), "image/svg+xml");
+            }
+        }
+        if (unknownRoute) {
+            unknownRoute(request.path);
+        }
+        return ApiAnswer::http(404, "no such operation");
+    });
+}
+
+} // namespace devserver

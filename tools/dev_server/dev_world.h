@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tests/fakes/fake_api_server.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+using Json = nlohmann::ordered_json;
+
+// The accounts, friendships, friend requests and groups the local server starts with, read from a seed
+// file, and the API routes that answer from them.
+class DevWorld {
+public:
+    struct Account {
+        qint64 userId = 0;
+        Json record; // the seed entry: login-record fields plus "token" and "color"
+        [[nodiscard]] QString token() const;
+        [[nodiscard]] QString nickName() const;
+        [[nodiscard]] QString color() const;
+    };
+    struct FriendRequest {
+        qint64 id = 0;
+        qint64 from = 0;
+        qint64 to = 0;
+        QString desc;
+    };
+    struct Group {
+        Json record;
+        std::vector<qint64> members;
+    };
+
+    // Throws std::runtime_error when the file cannot be read or is not a seed.
+    static DevWorld fromFile(const QString& path);
+    static DevWorld fromJson(const Json& seed);
+
+    [[nodiscard]] const Account* account(qint64 userId) const;
+    [[nodiscard]] const Account* accountByToken(const QString& token) const;
+    [[nodiscard]] const Account* signedIn() const;
+    [[nodiscard]] std::vector<const Account*> friendsOf(qint64 userId) const;
+    [[nodiscard]] std::vector<FriendRequest> requestsTo(qint64 userId) const;
+    [[nodiscard]] std::vector<const Group*> groupsOf(qint64 userId) const;
+
+    // The login record the API answers for an account (no colour; the avatar served by this server at the
+    // origin, none without one).
+    [[nodiscard]] Json loginRecord(const Account& account, const QString& origin) const;
+    // A picture of the account's initials on its colour.
+    [[nodiscard]] QByteArray avatarSvg(const Account& account) const;
+
+    // Registers every seeded route on the server; unknown routes keep answering HTTP 404 and are reported
+    // through the given sink, so a developer sees what the client asked for and the world lacks.
+    void install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute = {}) const;
+
+private:
+    [[nodiscard]] Json friendRecord(const Account& account, qint64 viewer, const QString& origin) const;
+    [[nodiscard]] Json groupRecord(const Group& group, const QString& origin) const;
+
+    std::vector<Account> m_accounts;
+    std::vector<std::pair<qint64, qint64>> m_friends;
+    std::vector<FriendRequest> m_requests;
+    std::vector<Group> m_groups;
+    qint64 m_signedIn = 0;
+};
+
+// "/dev/avatar/<userId>.svg", where the server hands out account pictures.
+QString avatarPath(qint64 userId);
+
+} // namespace devserver

@@ -1,0 +1,123 @@
+// The local development server: the fake API and real-time services on 127.0.0.1, seeded with a few
+// accounts, so the client can run its whole start road on one machine.
+
+#include "tests/fakes/fake_api_server.h"
+#include "tests/fakes/fake_realtime_server.h"
+#include "tests/fakes/random_keys.h"
+#include "tests/fakes/tls_certificate.h"
+#include "tools/dev_server/dev_world.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using devserver::Json;
+
+bool writeAtomically(const QString& path, const QByteArray& content)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+// SIGTERM and SIGINT end the event loop, so the servers close their sockets on the way out.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication& application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] { QCoreApplication::quit(); });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("murvel_dev_server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local development server for Murvel (127.0.0.1 only)."));
+    parser.addHelpOption();
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed file of accounts."),
+                                        QStringLiteral("file"), QStringLiteral(MURVEL_DEV_SEED_FILE));
+    const QCommandLineOption certificateOption(QStringLiteral("certificate-file"),
+                                               QStringLiteral("Where to write the server's certificate (PEM)."),
+                                               QStringLiteral("file"));
+    const QCommandLineOption deploymentOption(
+        QStringLiteral("deployment-file"),
+        QStringLiteral("Where to write the client's deployment settings for this server (JSON)."),
+        QStringLiteral("file"));
+    parser.addOptions({seedOption, certificateOption, deploymentOption});
+    parser.process(application);
+    if (!parser.isSet(certificateOption)) {
+        std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
+        return 2;
+    }
+
+    try {
+        const devserver::DevWorld world = devserver::DevWorld::fromFile(parser.value(seedOption));
+        const fakes::TlsIdentity& identity = fakes::TlsIdentity::forThisRun();
+        const QString certificateFile = QFileInfo(parser.value(certificateOption)).absoluteFilePath();
+        if (!writeAtomically(certificateFile, identity.certificate.toPem())) {
+            std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(certificateFile));
+            return 1;
+        }
+
+        fakes::FakeApiServer api;
+        world.install(api, [](const QString& path) {
+            std::fprintf(stderr, "murvel_dev_server: no seeded answer for %s\n", qPrintable(path));
+        });
+        const fakes::RandomKeys keys = fakes::RandomKeys::make();
+        fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
+
+        Json deployment = Json::object();
+        deployment["api_host"] = api.origin().toStdString();
+        deployment["web_service_host"] = api.origin().toStdString();
+        deployment["realtime_subscribe_key"] = keys.subscribeKey.toStdString();
+        deployment["realtime_publish_key"] = keys.publishKey.toStdString();
+        deployment["realtime_cipher_key"] = keys.cipherKeyBase64.toStdString();
+        deployment["realtime_origin"] = realtime.origin().toStdString();
+        deployment["rtc_app_id"] = "local-development";
+        deployment["trusted_certificate_file"] = certificateFile.toStdString();
+        if (parser.isSet(deploymentOption) &&
+            !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
+            std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(parser.value(deploymentOption)));
+            return 1;
+        }
+
+        quitOnSignals(application);
+        // One line each, read by the run script and the tests once the sockets listen.
+        std::printf("api %s\nrealtime https://%s\n", qPrintable(api.baseUrl()), qPrintable(realtime.origin()));
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "murvel_dev_server: %s\n", error.what());
+        return 1;
+    }
+}

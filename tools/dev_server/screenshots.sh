@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Takes the run command's two screenshots on a virtual display: the seeded account's main page and, with
+# an empty profile, the sign-in road. Needs xvfb-run and ImageMagick's "import".
+#   tools/dev_server/screenshots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before each shot)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+out="${1:-$ROOT/docs/screenshots}"
+wait_seconds="${MURVEL_SCREENSHOT_WAIT:-20}"
+command -v import >/dev/null || { echo "ImageMagick's import is needed (apt-get install imagemagick)" >&2; exit 1; }
+mkdir -p "$out"
+
+# shoot <png file> [run arguments...]
+shoot() {
+    local file="$1"
+    shift
+    xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+        root="$1" wait_seconds="$2" file="$3"
+        shift 3
+        bash "$root/scripts/run" "$@" &
+        run_pid=$!
+        sleep "$wait_seconds"
+        import -window root "$file.full.png"
+        kill "$run_pid"
+        wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$file" "$@"
+    # The display is black outside the window: keep the window alone.
+    convert "$file.full.png" -trim +repage "$file"
+    rm -f "$file.full.png"
+    echo "wrote $file"
+}
+
+shoot "$out/pcmain.png"
+shoot "$out/scanlogin.png" --fresh
