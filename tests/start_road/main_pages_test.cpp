@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -187,6 +188,23 @@ TEST_F(MainPagesTest, ThePageRingsOnAnIncomingCallEventAndCloseAllDialogEndsIt)
     EXPECT_FALSE(framework::find<app::MessageController>().ring.isRinging());
 }
 
+TEST_F(MainPagesTest, TheDesktopPageRingsAtOnceAndReloadsTheMembersOnAMemberChange)
+{
+    navigator->open(QStringLiteral("/pcmain"));
+    ASSERT_TRUE(waitForRoute(QStringLiteral("/pcmain")));
+    fire(app::SignalingEventType::incomingCall, invitation(QStringLiteral("chA")));
+    ASSERT_TRUE(testing_support::waitUntil([] { return app::VoiceCallNotificationScreen::isShowing(); }));
+    EXPECT_TRUE(server.requestsTo(kRoomUsersPath).isEmpty()); // no room check on the desktop layout
+
+    server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", Json::array({{{"userId", "3"}, {"uuid", "u3"}},
+                                                                             {{"userId", "4"}, {"uuid", "u4"}},
+                                                                             {{"userId", "7"}, {"uuid", "own-uuid"}}})}}));
+    fire(app::SignalingEventType::addMember, invitation(QStringLiteral("chA")));
+    auto& messages = framework::find<app::MessageController>();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return messages.roomUsers.size() == 2; }));
+    EXPECT_EQ(server.requestsTo(kRoomUsersPath).at(0).json()["channel_name"], "engine-chA");
+}
+
 TEST_F(MainPagesTest, EveryTabAndRailIconIsAnAssetOfTheApp)
 {
     engine::Project project;
@@ -306,6 +324,24 @@ TEST_F(CallSignallingTest, TheSameCallIsIgnoredAndAnotherIsDeclinedWithTheToast)
                                           QStringLiteral("Bob") +
                                           framework::translate(QStringLiteral("was declined")));
     EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().chatChannel, QStringLiteral("chA"));
+}
+
+TEST_F(CallSignallingTest, DecliningOnTheBannerRefusesTheCallAndEndsTheRing)
+{
+    testing_support::await(signalling->onReceiveInvite(invitation(QStringLiteral("chA"))));
+    QWidget* banner = app::VoiceCallNotificationScreen::banner();
+    ASSERT_NE(banner, nullptr);
+    auto* decline = banner->findChild<QPushButton*>(QStringLiteral("bannerDecline"));
+    ASSERT_NE(decline, nullptr);
+    QTest::mouseClick(decline, Qt::LeftButton);
+    EXPECT_FALSE(app::VoiceCallNotificationScreen::isShowing());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !roomRegistered(); }));
+    const auto refused = server.requestsTo(kRefusePath);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].json()["channel_name"], "chA");
+    EXPECT_EQ(refused[0].json()["operate_type"], 2);
+    EXPECT_FALSE(messages->ring.isRinging());
+    EXPECT_FALSE(app::SingleAudioPlayer::instance().isPlaying());
 }
 
 TEST_F(CallSignallingTest, AcceptOtherFromADesktopOnlyStopsTheRing)
