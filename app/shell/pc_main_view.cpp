@@ -97,7 +97,9 @@ HomePageWidget::HomePageWidget(QWidget* parent)
     rail->setObjectName(QStringLiteral("navigationRail"));
     rail->setFixedWidth(kRailWidth);
     rail->setAttribute(Qt::WA_StyledBackground);
-    rail->setStyleSheet(QStringLiteral("#navigationRail { background:#1E1E2A; }"));
+    // No selection indicator: only the selected icon shows which destination is open.
+    rail->setStyleSheet(QStringLiteral("#navigationRail { background:#1E1E2A; } "
+                                       "#navigationRail QToolButton { border:none; background:transparent; }"));
     auto* railLayout = new QVBoxLayout(rail);
     railLayout->setContentsMargins(10, 18, 10, 0);
     railLayout->setSpacing(0);
