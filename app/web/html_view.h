@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWebEnginePage>
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace app {
+
+class AppBar;
+
+// The page of a link from a chat: web addresses only, on the link profile, without the bridge.
+class LinkPage final : public QWebEnginePage {
+    Q_OBJECT
+public:
+    explicit LinkPage(QObject* parent = nullptr);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+};
+
+// A web address from a link message, under a white title bar with the title "webpage" and a back arrow
+// that closes the page.
+class HtmlView final : public QWidget {
+    Q_OBJECT
+public:
+    // The route that shows it; its argument "url" (or the route parameter of that name) is the address.
+    static constexpr char kRoute[] = "/webview_page";
+
+    explicit HtmlView(QString url, QWidget* parent = nullptr);
+
+    // Opens the page for url on the app's navigator.
+    static void open(const QString& url);
+
+    [[nodiscard]] QString url() const { return m_url; }
+    [[nodiscard]] AppBar* titleBar() const { return m_bar; }
+    // The web view that shows the page (the page's controller).
+    [[nodiscard]] QWebEngineView* controller() const { return m_controller; }
+
+private:
+    QString m_url;
+    AppBar* m_bar = nullptr;
+    QWebEngineView* m_controller = nullptr;
+};
+
+// A text argument of the route being opened: from its argument map, else from its query.
+[[nodiscard]] QString routeTextArgument(const QString& key);
+
+} // namespace app

@@ -1,0 +1,187 @@
+#include "app/web/web_bridge.h"
+
+#include <QUrlQuery>
+
+#include <utility>
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Prefix {
+    const char* text;
+    BridgeAction action;
+};
+
+// Checked in this order; the first that matches decides.
+const Prefix kPrefixes[] = {
+    {"sw://close", BridgeAction::close},
+    {"sw://login/success", BridgeAction::loginSuccess},
+    {"sw://im/binding", BridgeAction::imBinding},
+    {"sw://im/order", BridgeAction::imOrder},
+    {"sw://cms/login/success", BridgeAction::cmsLoginSuccess},
+    {"sw://cms/loginOut", BridgeAction::cmsLoginOut},
+    {"sw://cms/isSave", BridgeAction::cmsIsSave},
+    {"sw://cms/saveName", BridgeAction::cmsSaveName},
+    {"sw://cms/language", BridgeAction::cmsLanguage},
+};
+
+Json parseObject(const QString& text)
+{
+    Json json = Json::parse(text.toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        throw BridgeValueError("the page value is not a JSON object");
+    }
+    return json;
+}
+
+std::optional<QString> optionalText(const Json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> optionalInteger(const Json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number_integer()) {
+        return std::nullopt;
+    }
+    return it->get<qint64>();
+}
+
+// The two signed fields come percent-encoded inside the JSON text.
+QString requiredEncodedText(const Json& json, const char* key)
+{
+    const std::optional<QString> value = optionalText(json, key);
+    if (!value) {
+        throw BridgeValueError(std::string("the page value lacks \"") + key + "\"");
+    }
+    return QUrl::fromPercentEncoding(value->toUtf8());
+}
+
+} // namespace
+
+BridgeAction bridgeActionOf(const QString& url)
+{
+    for (const Prefix& prefix : kPrefixes) {
+        if (url.startsWith(QLatin1String(prefix.text))) {
+            return prefix.action;
+        }
+    }
+    return BridgeAction::none;
+}
+
+QString languageTaggedUrl(const QString& url, const QString& language, const QString& country)
+{
+    const QString tag = (language.isEmpty() ? QStringLiteral("en") : language) + QLatin1Char('_')
+        + (country.isEmpty() ? QStringLiteral("US") : country);
+    return url + (url.contains(QLatin1Char('?')) ? QStringLiteral("&lang=") : QStringLiteral("?lang=")) + tag;
+}
+
+bool isOnWebServiceHost(const QUrl& url, const QString& webServiceHost)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || webServiceHost.isEmpty()) {
+        return false;
+    }
+    // The setting is "host" or "host:port"; read it as the authority of an https address.
+    const QUrl allowed(QStringLiteral("https://") + webServiceHost);
+    if (!allowed.isValid() || allowed.host().isEmpty() || !allowed.userInfo().isEmpty()
+        || (!allowed.path().isEmpty() && allowed.path() != QLatin1String("/"))) {
+        return false;
+    }
+    return url.host().compare(allowed.host(), Qt::CaseInsensitive) == 0 && url.port(443) == allowed.port(443);
+}
+
+bool isBridgeRequestAllowed(const QUrl& requestUrl, bool isMainFrame, const QUrl& pageUrl,
+                            const QString& webServiceHost)
+{
+    return isMainFrame && requestUrl.scheme() == QLatin1String("sw") && isOnWebServiceHost(pageUrl, webServiceHost);
+}
+
+QString bridgeUrlForLog(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key)
+{
+    const QUrlQuery query(url.query(QUrl::FullyEncoded));
+    if (!query.hasQueryItem(key)) {
+        return std::nullopt;
+    }
+    // Pages encode spaces in query values as "+".
+    QString encoded = query.queryItemValue(key, QUrl::FullyEncoded);
+    encoded.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
+ClubUserModel ClubUserModel::fromJsonText(const QString& text)
+{
+    const Json json = parseObject(text);
+    ClubUserModel model;
+    model.area = optionalText(json, "area");
+    model.phone = optionalText(json, "phone");
+    model.email = optionalText(json, "email");
+    model.clubId = optionalText(json, "club_id");
+    model.clubRandomId = optionalText(json, "club_random_id");
+    model.clubName = optionalText(json, "club_name");
+    model.clubLogo = optionalText(json, "club_logo");
+    model.nickname = optionalText(json, "nickname");
+    model.avatar = optionalText(json, "avatar");
+    model.storeId = optionalText(json, "store_id");
+    model.imAccount = optionalText(json, "im_account");
+    model.imName = optionalText(json, "im_name");
+    model.status = optionalInteger(json, "status");
+    model.ciphertext = requiredEncodedText(json, "ciphertext");
+    model.sign = requiredEncodedText(json, "sign");
+    return model;
+}
+
+OrderModel OrderModel::fromJsonText(const QString& text)
+{
+    const Json json = parseObject(text);
+    OrderModel model;
+    model.orderNo = optionalText(json, "order_no");
+    model.storeId = optionalText(json, "store_id");
+    model.currency = optionalText(json, "currency");
+    model.description = optionalText(json, "description");
+    model.payee = optionalText(json, "payee");
+    if (const auto it = json.find("amount"); it != json.end() && it->is_number()) {
+        model.amount = it->get<double>();
+    }
+    if (const auto it = json.find("order_type"); it != json.end() && it->is_number()) {
+        if (it->is_number_integer()) {
+            model.orderType = it->get<qint64>();
+        } else if (const double value = it->get<double>(); value == static_cast<double>(static_cast<qint64>(value))) {
+            model.orderType = static_cast<qint64>(value);
+        }
+    }
+    model.ciphertext = requiredEncodedText(json, "ciphertext");
+    model.sign = requiredEncodedText(json, "sign");
+    return model;
+}
+
+QString scriptStringLiteral(const QString& text)
+{
+    // nlohmann escapes quotes, backslashes and control characters; the two separators end a line in
+    // older script engines, so they are escaped as well.
+    QString literal = QString::fromStdString(Json(text.toStdString()).dump());
+    literal.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    literal.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return literal;
+}
+
+QString localStorageScript(const QString& key, const QString& value)
+{
+    const QString keyLiteral = scriptStringLiteral(key);
+    return QStringLiteral("localStorage.setItem(%1, %2); localStorage.getItem(%1);")
+        .arg(keyLiteral, scriptStringLiteral(value));
+}
+
+} // namespace app
