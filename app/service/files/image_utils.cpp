@@ -236,7 +236,8 @@ QLabel* ImageUtils::assetsImagePng(const QString& name, const Look& look, QWidge
     sign.fill(Qt::transparent);
     QPainter painter(&sign);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 31), std::max(1.0, side / 12.0)));
+    // Drawn opaque and faded as a whole afterwards: strokes that cross must not add up to a darker tone.
+    painter.setPen(QPen(Qt::black, std::max(1.0, side / 12.0)));
     const QRectF frame = QRectF(sign.rect()).adjusted(side * 0.12, side * 0.12, -side * 0.12, -side * 0.12);
     painter.drawRoundedRect(frame, side * 0.08, side * 0.08);
     QPainterPath hills;
@@ -246,7 +247,13 @@ QLabel* ImageUtils::assetsImagePng(const QString& name, const Look& look, QWidge
     hills.lineTo(frame.right(), frame.top() + frame.height() * 0.45);
     painter.drawPath(hills);
     painter.end();
-    return pictureLabel(sign, parent);
+    QPixmap faded(side, side);
+    faded.fill(Qt::transparent);
+    QPainter fading(&faded);
+    fading.setOpacity(0.12);
+    fading.drawPixmap(0, 0, sign);
+    fading.end();
+    return pictureLabel(faded, parent);
 }
 
 QLabel* ImageUtils::assetsImageFile(const QString& path, const Look& look, QWidget* parent)

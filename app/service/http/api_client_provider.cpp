@@ -133,6 +133,10 @@ ApiClientProvider::ApiClientProvider(ApiClientOptions options, QObject* parent)
     if (!m_options.log.error) {
         m_options.log.error = [](const QString& text) { qWarning().noquote() << text; };
     }
+    if (m_options.chain) {
+        m_chain = m_options.chain(*this, m_options);
+        return;
+    }
     m_chain.push_back(std::make_unique<AnalysisIntercepter>(m_options.clock, m_options.log));
     m_chain.push_back(std::make_unique<RequestInterceptor>(m_options.token, m_options.country));
     m_chain.push_back(std::make_unique<NetCacheInterceptor>(*m_options.cache));
@@ -266,10 +270,11 @@ QCoro::Task<RawResponse> ApiClientProvider::fetch(RequestOptions request)
     throw std::move(*failure);
 }
 
-QCoro::Task<ApiClientProvider::Decoded> ApiClientProvider::decodeReplyBody(QByteArray bytes)
+QCoro::Task<ApiClientProvider::Decoded> ApiClientProvider::decodeReplyBody(QByteArray bytes, QThreadPool* pool)
 {
     if (QString::fromUtf8(bytes).size() >= kWorkerDecodeThreshold) {
-        QFuture<Json> future = QtConcurrent::run([bytes] { return parseText(bytes); });
+        QFuture<Json> future = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
+                                                 [bytes] { return parseText(bytes); });
         Json value = co_await future;
         co_return Decoded{std::move(value), true};
     }
@@ -382,7 +387,7 @@ QCoro::Task<RawResponse> ApiClientProvider::transmit(RequestOptions request)
     }
     const QByteArray bytes = live->readAll();
     received.request = request;
-    Decoded decoded = co_await decodeReplyBody(bytes);
+    Decoded decoded = co_await decodeReplyBody(bytes, m_options.decodePool);
     received.body = std::move(decoded.value);
     if (received.statusCode >= 200 && received.statusCode < 300) {
         co_return received;

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslConfiguration>
+#include <QThreadPool>
 
 #include <chrono>
 #include <memory>
@@ -34,6 +35,9 @@ struct ApiClientOptions {
     std::function<QString()> country;                // the current locale's country when null
     MillisClock clock;                               // wall clock in ms when null
     HttpLogSinks log;                                // app log, console debug, console error by default
+    // The interceptors in order, made once with the client; the main chain when not given.
+    std::function<std::vector<std::unique_ptr<Interceptor>>(ApiClientProvider&, const ApiClientOptions&)> chain;
+    QThreadPool* decodePool = nullptr;               // workers of long reply decodes; Qt's global pool when null
 };
 
 // The named arguments of ApiClientProvider::post.
@@ -89,7 +93,7 @@ public:
         bool onWorker = false;
     };
     // The reply text as JSON (a text that is no JSON stays a JSON string; an empty one is null).
-    static QCoro::Task<Decoded> decodeReplyBody(QByteArray bytes);
+    static QCoro::Task<Decoded> decodeReplyBody(QByteArray bytes, QThreadPool* pool = nullptr);
 
 private:
     QCoro::Task<RawResponse> transmit(RequestOptions request);
