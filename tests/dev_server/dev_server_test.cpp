@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -189,6 +190,24 @@ TEST_F(DevServerTest, ServesAvatarPictures)
     EXPECT_TRUE(body.contains("<svg")) << body.toStdString();
     EXPECT_TRUE(body.contains(">GH<"));
     EXPECT_EQ(fetch(QStringLiteral("/dev/avatar/99999.svg")).first, 404);
+}
+
+// A trusted-certificate setting that names no readable certificate adds no authority.
+TEST(TrustedCertificateSettingTest, RefusesFilesWithoutACertificate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile notPem(folder.filePath(QStringLiteral("not.pem")));
+    ASSERT_TRUE(notPem.open(QIODevice::WriteOnly));
+    notPem.write("-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n");
+    notPem.close();
+    const auto authorities = QSslConfiguration::defaultConfiguration().caCertificates().size();
+    for (const QString& file : {folder.filePath(QStringLiteral("missing.pem")), notPem.fileName(), folder.path(),
+                                folder.filePath(QStringLiteral("*.pem"))}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(app::DeploymentSettings::trustCertificateFile(file));
+    }
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates().size(), authorities);
 }
 
 // The profile helper stores the login through the app's own preferences: the token reads back, but the
