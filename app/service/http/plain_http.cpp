@@ -63,6 +63,20 @@ QString valueText(const Json& value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
+// The text the older cache key digests: the API base, the URL, then the body's entries as a query.
+QString keyedUrl(const QString& url, const Json& data)
+{
+    QString text = ApisPath::defaultUrl() + url;
+    if (data.is_object() && !data.empty()) {
+        QStringList entries;
+        for (const auto& [key, value] : data.items()) {
+            entries.append(QString::fromStdString(key) + QLatin1Char('=') + valueText(value));
+        }
+        text += QLatin1Char('?') + entries.join(QLatin1Char('&'));
+    }
+    return text;
+}
+
 bool cacheFirst(std::optional<RequestCachePolicy> policy)
 {
     return policy == RequestCachePolicy::ReturnCacheDataDontLoad ||
@@ -161,18 +175,7 @@ Http::Http(HttpOptions options)
 
 Http::~Http() = default;
 
-QString Http::cacheKeyOf(const QString& url, const Json& data)
-{
-    QString text = ApisPath::defaultUrl() + url;
-    if (data.is_object() && !data.empty()) {
-        QStringList entries;
-        for (const auto& [key, value] : data.items()) {
-            entries.append(QString::fromStdString(key) + QLatin1Char('=') + valueText(value));
-        }
-        text += QLatin1Char('?') + entries.join(QLatin1Char('&'));
-    }
-    return MD5Util::generateMd5(text);
-}
+QString Http::cacheKeyOf(const QString& url, const Json& data) { return MD5Util::generateMd5(keyedUrl(url, data)); }
 
 QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optional<RequestCachePolicy> policy,
                              Json data, bool showDialog)
@@ -219,15 +222,8 @@ QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optio
 
 void Http::getCacheData(const QString& url, const DataCallback& cacheCallback, const Json& data)
 {
-    const QString key = cacheKeyOf(url, data);
-    QString keyed = ApisPath::defaultUrl() + url;
-    if (data.is_object() && !data.empty()) {
-        QStringList entries;
-        for (const auto& [name, value] : data.items()) {
-            entries.append(QString::fromStdString(name) + QLatin1Char('=') + valueText(value));
-        }
-        keyed += QLatin1Char('?') + entries.join(QLatin1Char('&'));
-    }
+    const QString keyed = keyedUrl(url, data);
+    const QString key = MD5Util::generateMd5(keyed);
     plainHttpHooks().console(QStringLiteral("url == ") + keyed);
     try {
         const std::optional<RawResponse> stored = m_options.cache->readCacheWithKey(key);
