@@ -9,9 +9,11 @@
 #include "app/web/web_view_util.h"
 #include "app/web/web_view_window.h"
 #include "framework/navigator.h"
+#include "framework/translations.h"
 #include "tests/fakes/https_server.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -36,6 +39,7 @@ using namespace std::chrono_literals;
 // Serves fixed HTML pages by path over TLS on 127.0.0.1.
 class PageServer final : public fakes::HttpsServer {
 public:
+    using fakes::HttpsServer::HttpsServer;
     QHash<QString, QByteArray> pages;
 
 protected:
@@ -110,6 +114,43 @@ TEST_F(WebWindowTest, APageOfAnotherHostIsNotHeard)
     ASSERT_TRUE(testing_support::waitUntil([&] { return window->page()->title() == QStringLiteral("done"); }, 30s));
     EXPECT_TRUE(userData.cmsLoginName().isEmpty());
     window->close();
+}
+
+TEST_F(WebWindowTest, APageWithAnUntrustedCertificateIsNotShown)
+{
+    // A certificate of its own: the browser remembers the ones it was told to accept.
+    PageServer stranger(fakes::TlsIdentity::generate());
+    stranger.pages = server.pages;
+    util().setWebServiceHost(stranger.origin());
+    QPointer<app::WebViewWindow> window =
+        app::WebViewWindow::open(QUrl(QStringLiteral("https://") + stranger.origin() + QStringLiteral("/cs")));
+    std::optional<bool> loaded;
+    QObject::connect(window->page(), &QWebEnginePage::loadFinished, [&loaded](bool ok) { loaded = ok; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return loaded.has_value(); }, 30s));
+    EXPECT_FALSE(*loaded);
+    testing_support::spin(std::chrono::milliseconds(300));
+    EXPECT_TRUE(userData.cmsLoginName().isEmpty());
+    window->close();
+}
+
+TEST_F(WebWindowTest, OpeningAPageTagsItWithTheAppLanguage)
+{
+    auto& translations = framework::Translations::instance();
+    const QString language = translations.language();
+    const QString country = translations.country();
+    translations.setLocale(QStringLiteral("ru"), QStringLiteral("RU"));
+    util().openWebView(address("/cs?from=profile").toString());
+    translations.setLocale(language, country);
+
+    app::WebViewWindow* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<app::WebViewWindow*>(widget); window && window->isVisible()) {
+            opened = window;
+        }
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->view()->url().query(), QStringLiteral("from=profile&lang=ru_RU"));
+    opened->close();
 }
 
 TEST_F(WebWindowTest, OnlyDevelopmentBuildsOpenTheDeveloperTools)
