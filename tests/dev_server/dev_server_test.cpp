@@ -5,7 +5,9 @@
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/shell/deployment_settings.h"
+#include "tests/fakes/fake_api_server.h"
 #include "tests/support/test_support.h"
+#include "tools/dev_server/dev_world.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -56,6 +58,41 @@ QCoro::Task<app::LoginModel> autoLogin(const app::RepositoryImpl& repository, QS
     co_return app::LoginModel::fromJson(app::RepositoryImpl::dataMap(reply));
 }
 
+// The app's real client and repository, with its response cache in a temporary SQLite file.
+struct Client {
+    Client(const QString& baseUrl, std::optional<QSslConfiguration> tls)
+    {
+        EXPECT_TRUE(cacheFolder.isValid());
+        database = std::make_unique<SQLite::Database>(cacheFolder.filePath(QStringLiteral("user.db")).toStdString(),
+                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        cache = std::make_unique<app::CacheRequestManager>(
+            app::CacheRequestDataBaseManager([this] { return database.get(); }, [] { return QStringLiteral("10001"); }),
+            [] { return app::NetworkStatus::connected; }, [](const QString&) {});
+        cache->initCacheRequestManager();
+        app::ApiClientOptions options;
+        options.baseUrl = baseUrl;
+        options.sslConfiguration = std::move(tls);
+        options.retries = 0;
+        options.cache = cache.get();
+        options.token = [this] { return token; };
+        options.country = [] { return QStringLiteral("US"); };
+        options.log.appLog = [](const QString&) {};
+        options.log.debug = [](const QString&) {};
+        options.log.error = [](const QString&) {};
+        client = std::make_unique<app::ApiClientProvider>(options);
+        repository = std::make_unique<app::RepositoryImpl>(
+            *client, [this] { return app::HttpSession{[this] { return token; }, [] { return QStringLiteral("10001"); }}; },
+            [](const QString&) {});
+    }
+
+    QTemporaryDir cacheFolder;
+    std::unique_ptr<SQLite::Database> database;
+    std::unique_ptr<app::CacheRequestManager> cache;
+    std::unique_ptr<app::ApiClientProvider> client;
+    std::unique_ptr<app::RepositoryImpl> repository;
+    QString token;
+};
+
 // The development server program on ports of its own, and the app's real client configured through the
 // deployment file the server writes, trusting its certificate the way the client does.
 class DevServerTest : public ::testing::Test {
@@ -84,42 +121,15 @@ protected:
         delete folder;
     }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(cacheFolder.isValid());
-        database = std::make_unique<SQLite::Database>(cacheFolder.filePath(QStringLiteral("user.db")).toStdString(),
-                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        cache = std::make_unique<app::CacheRequestManager>(
-            app::CacheRequestDataBaseManager([this] { return database.get(); }, [] { return QStringLiteral("10001"); }),
-            [] { return app::NetworkStatus::connected; }, [](const QString&) {});
-        cache->initCacheRequestManager();
-        app::ApiClientOptions options;
-        // No TLS configuration of its own: the client relies on the process's trusted authorities.
-        options.baseUrl = QStringLiteral("https://") + settings.apiHost + QStringLiteral("/api/");
-        options.retries = 0;
-        options.cache = cache.get();
-        options.token = [this] { return token; };
-        options.country = [] { return QStringLiteral("US"); };
-        options.log.appLog = [](const QString&) {};
-        options.log.debug = [](const QString&) {};
-        options.log.error = [](const QString&) {};
-        client = std::make_unique<app::ApiClientProvider>(options);
-        repository = std::make_unique<app::RepositoryImpl>(
-            *client, [this] { return app::HttpSession{[this] { return token; }, [] { return QStringLiteral("10001"); }}; },
-            [](const QString&) {});
-    }
-
     static inline QTemporaryDir* folder = nullptr;
     static inline QProcess* server = nullptr;
     static inline QString apiLine;
     static inline app::DeploymentSettings settings;
 
-    QTemporaryDir cacheFolder;
-    std::unique_ptr<SQLite::Database> database;
-    std::unique_ptr<app::CacheRequestManager> cache;
-    std::unique_ptr<app::ApiClientProvider> client;
-    std::unique_ptr<app::RepositoryImpl> repository;
-    QString token;
+    // No TLS configuration of its own: the client relies on the process's trusted authorities.
+    Client client{QStringLiteral("https://") + settings.apiHost + QStringLiteral("/api/"), std::nullopt};
+    app::RepositoryImpl* repository = client.repository.get();
+    QString& token = client.token;
 };
 
 TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
@@ -208,6 +218,49 @@ TEST(TrustedCertificateSettingTest, RefusesFilesWithoutACertificate)
         EXPECT_FALSE(app::DeploymentSettings::trustCertificateFile(file));
     }
     EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates().size(), authorities);
+}
+
+// The QR sign-in of the desktop: nothing is decided until a seeded account's client confirms the temporary
+// login (or the delay of the automatic approval passes); the poll then answers that account's token once.
+TEST(DevScanLoginTest, PollAnswersTheApprovingAccountOnce)
+{
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    qint64 now = 1'000'000;
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic approval" : "confirmed by a client");
+        fakes::FakeApiServer server;
+        devserver::DevWorld::ScanLoginOptions options;
+        options.autoApproveAfter = automatic ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(0);
+        options.nowMs = [&now] { return now; };
+        world.install(server, {}, options);
+        Client desktop(server.baseUrl(), server.clientConfiguration());
+        Client phone(server.baseUrl(), server.clientConfiguration());
+
+        const Json temporary = run(desktop.repository->getPCTemplateChannelAndUUID(0));
+        const QString channel = QString::fromStdString(temporary.value("channel", std::string()));
+        const QString uuid = QString::fromStdString(temporary.value("uuid", std::string()));
+        ASSERT_FALSE(channel.isEmpty());
+        ASSERT_FALSE(uuid.isEmpty());
+        EXPECT_FALSE(run(desktop.repository->rollPolingPcLoginState(channel))) << "nothing decided yet";
+
+        qint64 expectedUser = 10001;
+        if (automatic) {
+            now += 5000;
+        } else {
+            phone.token = QStringLiteral("dev-token-10002");
+            EXPECT_THROW(run(phone.repository->appAuthorPCLogin(channel, QStringLiteral("other"), QStringLiteral("1"))),
+                         app::BaseException)
+                << "a wrong uuid settles nothing";
+            (void)run(phone.repository->appAuthorPCLogin(channel, uuid, QStringLiteral("1")));
+            expectedUser = 10002;
+        }
+        const std::optional<Json> decided = run(desktop.repository->rollPolingPcLoginState(channel));
+        ASSERT_TRUE(decided);
+        EXPECT_EQ(decided->value("userId", qint64(0)), expectedUser);
+        EXPECT_EQ(decided->value("token", std::string()), "dev-token-" + std::to_string(expectedUser));
+        EXPECT_FALSE(run(desktop.repository->rollPolingPcLoginState(channel))) << "used up";
+    }
 }
 
 // The profile helper stores the login through the app's own preferences: the token reads back, but the

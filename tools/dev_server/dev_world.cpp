@@ -1,9 +1,13 @@
 #include "tools/dev_server/dev_world.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace devserver {
@@ -258,7 +262,8 @@ QByteArray DevWorld::avatarSvg(const Account& account) const
         .toUtf8();
 }
 
-void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute) const
+void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute,
+                       ScanLoginOptions scanLogin) const
 {
     const QString origin = server.origin();
     // Every signed-in route names its caller by the token in "Authorization".
@@ -317,6 +322,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
         }
         return ApiAnswer::success(page(list));
     });
+    installScanLogin(server, std::move(scanLogin));
     signedInRoute(QStringLiteral("manage/heartbeat/record"),
                   [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
 
@@ -333,6 +339,73 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             unknownRoute(request.path);
         }
         return ApiAnswer::http(404, "no such operation");
+    });
+}
+
+void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions options) const
+{
+    struct Pending {
+        QString uuid;
+        qint64 createdAtMs = 0;
+        qint64 approvedBy = 0;
+    };
+    struct State {
+        std::map<QString, Pending> byChannel;
+        int next = 1;
+    };
+    auto state = std::make_shared<State>();
+    if (!options.nowMs) {
+        options.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    }
+
+    server.on(QStringLiteral("usercenter/user/pc/apply_login"), [state, options](const ApiRequest&) {
+        const QString channel = QStringLiteral("dev_pc_login_%1").arg(state->next++);
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state->byChannel[channel] = Pending{uuid, options.nowMs(), 0};
+        return ApiAnswer::success(Json{{"channel", channel.toStdString()}, {"uuid", uuid.toStdString()}});
+    });
+    server.on(QStringLiteral("usercenter/user/pc/login/token"), [this, state, options](const ApiRequest& request) {
+        const Json body = request.json();
+        const QString channel = body.is_object() ? textOf(body, "channel") : QString();
+        const auto found = state->byChannel.find(channel);
+        if (found == state->byChannel.end()) {
+            return ApiAnswer::success();
+        }
+        Pending& pending = found->second;
+        if (!pending.approvedBy && options.autoApproveAfter.count() > 0 &&
+            options.nowMs() - pending.createdAtMs >= options.autoApproveAfter.count()) {
+            pending.approvedBy = m_signedIn;
+        }
+        const Account* approver = pending.approvedBy ? account(pending.approvedBy) : nullptr;
+        if (!approver) {
+            return ApiAnswer::success(); // nothing decided yet
+        }
+        // Answered once: the temporary login is used up.
+        state->byChannel.erase(found);
+        Json data = Json::object();
+        data["userId"] = approver->userId;
+        data["token"] = approver->token().toStdString();
+        data["channel"] = channel.toStdString();
+        data["device"] = "app";
+        return ApiAnswer::success(data);
+    });
+    server.on(QStringLiteral("usercenter/user/app/confirm_login"), [this, state](const ApiRequest& request) {
+        const Account* caller = accountByToken(QString::fromUtf8(request.header("Authorization")));
+        if (!caller) {
+            return ApiAnswer::failure(401, QStringLiteral("not signed in"));
+        }
+        const Json body = request.json();
+        const QString channel = body.is_object() ? textOf(body, "channel") : QString();
+        const auto found = state->byChannel.find(channel);
+        if (found == state->byChannel.end() || found->second.uuid != textOf(body, "uuid")) {
+            return ApiAnswer::failure(1, QStringLiteral("no such sign-in"));
+        }
+        if (body.value("status", Json()) == Json(1)) {
+            found->second.approvedBy = caller->userId;
+        } else {
+            state->byChannel.erase(found);
+        }
+        return ApiAnswer::success();
     });
 }
 

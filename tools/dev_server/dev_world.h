@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,6 +14,14 @@
 namespace devserver {
 
 using Json = nlohmann::ordered_json;
+
+// How the desktop QR sign-in is settled: a seeded account's client confirms it
+// ("usercenter/user/app/confirm_login"), or, when a delay is set, the "signed_in" account approves every
+// waiting sign-in that old on its own, so a person can sign in without a phone.
+struct ScanLoginOptions {
+    std::chrono::milliseconds autoApproveAfter{0}; // 0: never on its own
+    std::function<qint64()> nowMs;                 // the wall clock unless given
+};
 
 // The accounts, friendships, friend requests and groups the local server starts with, read from a seed
 // file, and the API routes that answer from them.
@@ -53,11 +62,16 @@ public:
     // A picture of the account's initials on its colour.
     [[nodiscard]] QByteArray avatarSvg(const Account& account) const;
 
+    using ScanLoginOptions = devserver::ScanLoginOptions;
+
+
     // Registers every seeded route on the server; unknown routes keep answering HTTP 404 and are reported
     // through the given sink, so a developer sees what the client asked for and the world lacks.
-    void install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute = {}) const;
+    void install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute = {},
+                 ScanLoginOptions scanLogin = {}) const;
 
 private:
+    void installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions options) const;
     [[nodiscard]] Json friendRecord(const Account& account, qint64 viewer, const QString& origin) const;
     [[nodiscard]] Json groupRecord(const Group& group, const QString& origin) const;
 

@@ -73,7 +73,12 @@ int main(int argc, char** argv)
         QStringLiteral("deployment-file"),
         QStringLiteral("Where to write the client's deployment settings for this server (JSON)."),
         QStringLiteral("file"));
-    parser.addOptions({seedOption, certificateOption, deploymentOption});
+    const QCommandLineOption approveOption(
+        QStringLiteral("approve-scan-login-after"),
+        QStringLiteral("Seconds after which a waiting QR sign-in is approved for the seed's signed-in account "
+                       "(0: only when a seeded client confirms it)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
+    parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -90,9 +95,14 @@ int main(int argc, char** argv)
         }
 
         fakes::FakeApiServer api;
-        world.install(api, [](const QString& path) {
-            std::fprintf(stderr, "murvel_dev_server: no seeded answer for %s\n", qPrintable(path));
-        });
+        devserver::DevWorld::ScanLoginOptions scanLogin;
+        scanLogin.autoApproveAfter = std::chrono::seconds(qMax(0, parser.value(approveOption).toInt()));
+        world.install(
+            api,
+            [](const QString& path) {
+                std::fprintf(stderr, "murvel_dev_server: no seeded answer for %s\n", qPrintable(path));
+            },
+            scanLogin);
         const fakes::RandomKeys keys = fakes::RandomKeys::make();
         fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
 
