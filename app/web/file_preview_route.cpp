@@ -6,11 +6,13 @@ namespace app {
 
 namespace {
 // The document preview page, from the route's arguments "title" and "path".
-const bool kFilePreviewRegistered = AppPages::registerPage(
-    QStringLiteral("/file-preview"), {[]() -> QWidget* {
-        return new FilePreviewPage(routeTextArgument(QStringLiteral("title")), routeTextArgument(QStringLiteral("path")));
-    },
-                                      nullptr});
+const bool kFilePreviewRegistered =
+    AppPages::registerPage(QStringLiteral("/file-preview"),
+                           {[]() -> QWidget* {
+                                return new FilePreviewPage(routeTextArgument(QStringLiteral("title")),
+                                                           routeTextArgument(QStringLiteral("path")));
+                            },
+                            nullptr});
 } // namespace
 
 } // namespace app

@@ -15,21 +15,18 @@
 namespace app {
 
 LinkPage::LinkPage(QObject* parent)
-    : QWebEnginePage(linkProfile(), parent)
-{
+    : QWebEnginePage(linkProfile(), parent) {
     applyCertificateRule(this);
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
-bool LinkPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*isMainFrame*/)
-{
+bool LinkPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*isMainFrame*/) {
     return isLinkNavigationAllowed(url);
 }
 
 HtmlView::HtmlView(QString url, QWidget* parent)
     : QWidget(parent)
-    , m_url(std::move(url))
-{
+    , m_url(std::move(url)) {
     setObjectName(QStringLiteral("htmlView"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -61,15 +58,13 @@ HtmlView::HtmlView(QString url, QWidget* parent)
     }
 }
 
-void HtmlView::open(const QString& url)
-{
+void HtmlView::open(const QString& url) {
     if (auto* navigator = framework::Navigator::instance()) {
         navigator->open(QString::fromLatin1(kRoute), QVariantMap{{QStringLiteral("url"), url}});
     }
 }
 
-QString routeTextArgument(const QString& key)
-{
+QString routeTextArgument(const QString& key) {
     auto* navigator = framework::Navigator::instance();
     if (!navigator) {
         return {};

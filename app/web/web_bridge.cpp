@@ -2,6 +2,7 @@
 
 #include <QUrlQuery>
 
+#include <cmath>
 #include <utility>
 
 namespace app {
@@ -28,8 +29,7 @@ const Prefix kPrefixes[] = {
     {"sw://cms/language", BridgeAction::cmsLanguage},
 };
 
-Json parseObject(const QString& text)
-{
+Json parseObject(const QString& text) {
     Json json = Json::parse(text.toStdString(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         throw BridgeValueError("the page value is not a JSON object");
@@ -37,8 +37,7 @@ Json parseObject(const QString& text)
     return json;
 }
 
-std::optional<QString> optionalText(const Json& json, const char* key)
-{
+std::optional<QString> optionalText(const Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_string()) {
         return std::nullopt;
@@ -46,8 +45,7 @@ std::optional<QString> optionalText(const Json& json, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<qint64> optionalInteger(const Json& json, const char* key)
-{
+std::optional<qint64> optionalInteger(const Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_number_integer()) {
         return std::nullopt;
@@ -56,8 +54,7 @@ std::optional<qint64> optionalInteger(const Json& json, const char* key)
 }
 
 // The two signed fields come percent-encoded inside the JSON text.
-QString requiredEncodedText(const Json& json, const char* key)
-{
+QString requiredEncodedText(const Json& json, const char* key) {
     const std::optional<QString> value = optionalText(json, key);
     if (!value) {
         throw BridgeValueError(std::string("the page value lacks \"") + key + "\"");
@@ -67,8 +64,7 @@ QString requiredEncodedText(const Json& json, const char* key)
 
 } // namespace
 
-BridgeAction bridgeActionOf(const QString& url)
-{
+BridgeAction bridgeActionOf(const QString& url) {
     for (const Prefix& prefix : kPrefixes) {
         if (url.startsWith(QLatin1String(prefix.text))) {
             return prefix.action;
@@ -77,40 +73,36 @@ BridgeAction bridgeActionOf(const QString& url)
     return BridgeAction::none;
 }
 
-QString languageTaggedUrl(const QString& url, const QString& language, const QString& country)
-{
-    const QString tag = (language.isEmpty() ? QStringLiteral("en") : language) + QLatin1Char('_')
-        + (country.isEmpty() ? QStringLiteral("US") : country);
+QString languageTaggedUrl(const QString& url, const QString& language, const QString& country) {
+    const QString tag = (language.isEmpty() ? QStringLiteral("en") : language) + QLatin1Char('_') +
+                        (country.isEmpty() ? QStringLiteral("US") : country);
     return url + (url.contains(QLatin1Char('?')) ? QStringLiteral("&lang=") : QStringLiteral("?lang=")) + tag;
 }
 
-bool isOnWebServiceHost(const QUrl& url, const QString& webServiceHost)
-{
+bool isOnWebServiceHost(const QUrl& url, const QString& webServiceHost) {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || webServiceHost.isEmpty()) {
         return false;
     }
     // The setting is "host" or "host:port"; read it as the authority of an https address.
     const QUrl allowed(QStringLiteral("https://") + webServiceHost);
-    if (!allowed.isValid() || allowed.host().isEmpty() || !allowed.userInfo().isEmpty()
-        || (!allowed.path().isEmpty() && allowed.path() != QLatin1String("/"))) {
+    if (!allowed.isValid() || allowed.host().isEmpty() || !allowed.userInfo().isEmpty() ||
+        (!allowed.path().isEmpty() && allowed.path() != QLatin1String("/"))) {
         return false;
     }
     return url.host().compare(allowed.host(), Qt::CaseInsensitive) == 0 && url.port(443) == allowed.port(443);
 }
 
 bool isBridgeRequestAllowed(const QUrl& requestUrl, bool isMainFrame, const QUrl& pageUrl,
-                            const QString& webServiceHost)
-{
-    return isMainFrame && requestUrl.scheme() == QLatin1String("sw") && isOnWebServiceHost(pageUrl, webServiceHost);
+                            const QString& webServiceHost) {
+    return isMainFrame && requestUrl.scheme() == QLatin1String("sw") &&
+           isOnWebServiceHost(pageUrl, webServiceHost);
 }
 
-QString bridgeUrlForLog(const QUrl& url)
-{
+QString bridgeUrlForLog(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
-std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key)
-{
+std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key) {
     const QUrlQuery query(url.query(QUrl::FullyEncoded));
     if (!query.hasQueryItem(key)) {
         return std::nullopt;
@@ -121,8 +113,7 @@ std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key)
     return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
-ClubUserModel ClubUserModel::fromJsonText(const QString& text)
-{
+ClubUserModel ClubUserModel::fromJsonText(const QString& text) {
     const Json json = parseObject(text);
     ClubUserModel model;
     model.area = optionalText(json, "area");
@@ -143,8 +134,7 @@ ClubUserModel ClubUserModel::fromJsonText(const QString& text)
     return model;
 }
 
-OrderModel OrderModel::fromJsonText(const QString& text)
-{
+OrderModel OrderModel::fromJsonText(const QString& text) {
     const Json json = parseObject(text);
     OrderModel model;
     model.orderNo = optionalText(json, "order_no");
@@ -158,7 +148,9 @@ OrderModel OrderModel::fromJsonText(const QString& text)
     if (const auto it = json.find("order_type"); it != json.end() && it->is_number()) {
         if (it->is_number_integer()) {
             model.orderType = it->get<qint64>();
-        } else if (const double value = it->get<double>(); value == static_cast<double>(static_cast<qint64>(value))) {
+        } else if (const double value = it->get<double>();
+                   std::abs(value) < 9.0e15 && value == std::trunc(value)) {
+            // A whole number written with a fraction ("1.0"); anything else is no order type.
             model.orderType = static_cast<qint64>(value);
         }
     }
@@ -167,8 +159,7 @@ OrderModel OrderModel::fromJsonText(const QString& text)
     return model;
 }
 
-QString scriptStringLiteral(const QString& text)
-{
+QString scriptStringLiteral(const QString& text) {
     // nlohmann escapes quotes, backslashes and control characters; the two separators end a line in
     // older script engines, so they are escaped as well.
     QString literal = QString::fromStdString(Json(text.toStdString()).dump());
@@ -177,8 +168,7 @@ QString scriptStringLiteral(const QString& text)
     return literal;
 }
 
-QString localStorageScript(const QString& key, const QString& value)
-{
+QString localStorageScript(const QString& key, const QString& value) {
     const QString keyLiteral = scriptStringLiteral(key);
     return QStringLiteral("localStorage.setItem(%1, %2); localStorage.getItem(%1);")
         .arg(keyLiteral, scriptStringLiteral(value));

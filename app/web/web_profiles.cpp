@@ -14,15 +14,13 @@
 namespace app {
 
 namespace {
-QList<QSslCertificate>& trusted()
-{
+QList<QSslCertificate>& trusted() {
     static QList<QSslCertificate> certificates;
     return certificates;
 }
 } // namespace
 
-void prepareWebEngine()
-{
+void prepareWebEngine() {
     static bool prepared = false;
     if (prepared) {
         return;
@@ -41,8 +39,7 @@ void prepareWebEngine()
 #endif
 }
 
-QWebEngineProfile* bridgeProfile()
-{
+QWebEngineProfile* bridgeProfile() {
     prepareWebEngine();
     static QWebEngineProfile* profile = [] {
         auto* made = new QWebEngineProfile(QStringLiteral("webview"), QCoreApplication::instance());
@@ -52,37 +49,37 @@ QWebEngineProfile* bridgeProfile()
     return profile;
 }
 
-QWebEngineProfile* linkProfile()
-{
+QWebEngineProfile* linkProfile() {
     prepareWebEngine();
     // A profile without a storage name is off the record.
     static QWebEngineProfile* profile = new QWebEngineProfile(QCoreApplication::instance());
     return profile;
 }
 
-void setTrustedWebCertificates(QList<QSslCertificate> certificates) { trusted() = std::move(certificates); }
+void setTrustedWebCertificates(QList<QSslCertificate> certificates) {
+    trusted() = std::move(certificates);
+}
 
-bool isTrustedWebCertificate(const QList<QSslCertificate>& chain)
-{
+bool isTrustedWebCertificate(const QList<QSslCertificate>& chain) {
     return !chain.isEmpty() && !chain.first().isNull() && trusted().contains(chain.first());
 }
 
-void applyCertificateRule(QWebEnginePage* page)
-{
-    QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError& error) {
-        QWebEngineCertificateError copy = error;
-        if (isTrustedWebCertificate(copy.certificateChain())) {
-            copy.acceptCertificate();
-        } else {
-            copy.rejectCertificate();
-        }
-    });
+void applyCertificateRule(QWebEnginePage* page) {
+    QObject::connect(page, &QWebEnginePage::certificateError, page,
+                     [](const QWebEngineCertificateError& error) {
+                         QWebEngineCertificateError copy = error;
+                         if (isTrustedWebCertificate(copy.certificateChain())) {
+                             copy.acceptCertificate();
+                         } else {
+                             copy.rejectCertificate();
+                         }
+                     });
 }
 
-bool isLinkNavigationAllowed(const QUrl& url)
-{
+bool isLinkNavigationAllowed(const QUrl& url) {
     const QString scheme = url.scheme();
-    return scheme == QLatin1String("https") || scheme == QLatin1String("http") || url.toString() == QLatin1String("about:blank");
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+           url.toString() == QLatin1String("about:blank");
 }
 
 } // namespace app

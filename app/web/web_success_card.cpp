@@ -13,14 +13,12 @@ namespace {
 class CheckMark final : public QWidget {
 public:
     explicit CheckMark(QWidget* parent)
-        : QWidget(parent)
-    {
+        : QWidget(parent) {
         setFixedSize(40, 40);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -34,8 +32,7 @@ protected:
 
 class SuccessCard final : public QWidget {
 public:
-    explicit SuccessCard(const QString& text)
-    {
+    explicit SuccessCard(const QString& text) {
         setObjectName(QStringLiteral("webSuccessCard"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 20, 24, 20);
@@ -49,8 +46,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -61,6 +57,8 @@ protected:
 
 } // namespace
 
-QWidget* makeSuccessCard(const QString& text) { return new SuccessCard(text); }
+QWidget* makeSuccessCard(const QString& text) {
+    return new SuccessCard(text);
+}
 
 } // namespace app

@@ -26,10 +26,11 @@ namespace {
 constexpr char kBindDialogTag[] = "ZavezozorBindDialog";
 constexpr char kPaymentDialogTag[] = "ZavezozorPaymentDialog";
 
-void logBridge(const QString& text) { FileUtils::writeToLogFile(QStringLiteral("web view: ") + text); }
+void logBridge(const QString& text) {
+    FileUtils::writeToLogFile(QStringLiteral("web view: ") + text);
+}
 
-QCoro::Task<bool> passwordExistFromServer()
-{
+QCoro::Task<bool> passwordExistFromServer() {
     RepositoryImpl* repository =
         framework::Registry::instance().tryFind<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
     if (!repository) {
@@ -37,13 +38,12 @@ QCoro::Task<bool> passwordExistFromServer()
     }
     const ApiResponse response = co_await repository->passwordExist();
     const auto& data = response.data;
-    co_return data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean()
-        && data["passwd_exist"].get<bool>();
+    co_return data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean() &&
+        data["passwd_exist"].get<bool>();
 }
 
 // Shows a wallet dialog at the bottom centre; false when there is nothing to show or nowhere to show it.
-bool showAtBottom(QWidget* dialog, const QString& tag, std::function<void()> onDismiss = {})
-{
+bool showAtBottom(QWidget* dialog, const QString& tag, std::function<void()> onDismiss = {}) {
     if (!dialog) {
         return false;
     }
@@ -61,8 +61,7 @@ bool showAtBottom(QWidget* dialog, const QString& tag, std::function<void()> onD
     return true;
 }
 
-void dismissTopOverlay()
-{
+void dismissTopOverlay() {
     if (OverlayHost* host = OverlayHost::current()) {
         host->dismiss();
     }
@@ -70,68 +69,67 @@ void dismissTopOverlay()
 
 } // namespace
 
-void reportBridgeFailure(const QString& what) { engine::reportUncaughtError(QStringLiteral("web view bridge: ") + what); }
+void reportBridgeFailure(const QString& what) {
+    engine::reportUncaughtError(QStringLiteral("web view bridge: ") + what);
+}
 
-QWidget* UnavailableWebWalletDialogs::setPaymentDialog(bool /*wrongPassword*/)
-{
+QWidget* UnavailableWebWalletDialogs::setPaymentDialog(bool /*wrongPassword*/) {
     logBridge(QStringLiteral("the set-password dialog is not available"));
     return nullptr;
 }
 
-QWidget* UnavailableWebWalletDialogs::bindDialog(const ClubUserModel& /*user*/, std::function<void(const QString&)>)
-{
+QWidget* UnavailableWebWalletDialogs::bindDialog(const ClubUserModel& /*user*/,
+                                                 std::function<void(const QString&)>) {
     logBridge(QStringLiteral("the binding dialog is not available"));
     return nullptr;
 }
 
-QWidget* UnavailableWebWalletDialogs::paymentDialog(const OrderModel& /*order*/, std::function<void(bool)>)
-{
+QWidget* UnavailableWebWalletDialogs::paymentDialog(const OrderModel& /*order*/, std::function<void(bool)>) {
     logBridge(QStringLiteral("the payment dialog is not available"));
     return nullptr;
 }
 
-WebViewUtil& WebViewUtil::instance()
-{
+WebViewUtil& WebViewUtil::instance() {
     static WebViewUtil util;
     return util;
 }
 
 WebViewUtil::WebViewUtil()
     : m_dialogs(std::make_unique<UnavailableWebWalletDialogs>())
-    , m_passwordExist(passwordExistFromServer)
-{
-}
+    , m_passwordExist(passwordExistFromServer) {}
 
-void WebViewUtil::setWalletDialogs(std::unique_ptr<WebWalletDialogs> dialogs)
-{
+void WebViewUtil::setWalletDialogs(std::unique_ptr<WebWalletDialogs> dialogs) {
     m_dialogs = dialogs ? std::move(dialogs) : std::make_unique<UnavailableWebWalletDialogs>();
 }
 
-void WebViewUtil::setPasswordExistSource(PasswordExistSource source)
-{
+void WebViewUtil::setPasswordExistSource(PasswordExistSource source) {
     m_passwordExist = source ? std::move(source) : PasswordExistSource(passwordExistFromServer);
 }
 
-void WebViewUtil::setUserData(UserData* userData) { m_userData = userData; }
+void WebViewUtil::setUserData(UserData* userData) {
+    m_userData = userData;
+}
 
-void WebViewUtil::setWebServiceHost(const QString& host) { m_webServiceHost = host; }
+void WebViewUtil::setWebServiceHost(const QString& host) {
+    m_webServiceHost = host;
+}
 
-QString WebViewUtil::webServiceHost() const
-{
+QString WebViewUtil::webServiceHost() const {
     return m_webServiceHost.isEmpty() ? DeploymentSettings::current().webServiceHost : m_webServiceHost;
 }
 
-UserData& WebViewUtil::userData() const { return m_userData ? *m_userData : UserData::instance(); }
+UserData& WebViewUtil::userData() const {
+    return m_userData ? *m_userData : UserData::instance();
+}
 
-void WebViewUtil::openWebView(const QString& url)
-{
+void WebViewUtil::openWebView(const QString& url) {
     const auto& translations = framework::Translations::instance();
     const QString tagged = languageTaggedUrl(url, translations.language(), translations.country());
     WebViewWindow::open(QUrl(tagged));
 }
 
-bool WebViewUtil::handleNavigation(BridgeWindow& window, const QUrl& url, bool isMainFrame, const QUrl& pageUrl)
-{
+bool WebViewUtil::handleNavigation(BridgeWindow& window, const QUrl& url, bool isMainFrame,
+                                   const QUrl& pageUrl) {
     if (url.scheme() != QLatin1String("sw")) {
         // Other schemes would be handed to programs outside the app.
         if (isLinkNavigationAllowed(url)) {
@@ -150,8 +148,7 @@ bool WebViewUtil::handleNavigation(BridgeWindow& window, const QUrl& url, bool i
     return false;
 }
 
-void WebViewUtil::serviceManage(BridgeWindow& window, const QString& url)
-{
+void WebViewUtil::serviceManage(BridgeWindow& window, const QString& url) {
     const QUrl uri(url, QUrl::StrictMode);
     if (!uri.isValid()) {
         reportBridgeFailure(QStringLiteral("an address that cannot be read"));
@@ -188,7 +185,8 @@ void WebViewUtil::serviceManage(BridgeWindow& window, const QString& url)
         userData().setCmsToken(std::nullopt);
         return;
     case BridgeAction::cmsIsSave:
-        userData().setCmsIsSaveLoginName(bridgeQueryValue(uri, QStringLiteral("data")) == QStringLiteral("1"));
+        userData().setCmsIsSaveLoginName(bridgeQueryValue(uri, QStringLiteral("data")) ==
+                                         QStringLiteral("1"));
         return;
     case BridgeAction::cmsSaveName:
         userData().setCmsLoginName(bridgeQueryValue(uri, QStringLiteral("data")));
@@ -199,11 +197,11 @@ void WebViewUtil::serviceManage(BridgeWindow& window, const QString& url)
     }
 }
 
-void WebViewUtil::binding(BridgeWindow& window, const QUrl& uri)
-{
+void WebViewUtil::binding(BridgeWindow& window, const QUrl& uri) {
     ClubUserModel user;
     try {
-        user = ClubUserModel::fromJsonText(bridgeQueryValue(uri, QStringLiteral("userModel")).value_or(QString()));
+        user = ClubUserModel::fromJsonText(
+            bridgeQueryValue(uri, QStringLiteral("userModel")).value_or(QString()));
     } catch (const BridgeValueError& error) {
         reportBridgeFailure(QString::fromUtf8(error.what()));
         return;
@@ -227,13 +225,11 @@ void WebViewUtil::binding(BridgeWindow& window, const QUrl& uri)
     });
 }
 
-void WebViewUtil::getPasswordExist(std::function<void(bool)> callback)
-{
+void WebViewUtil::getPasswordExist(std::function<void(bool)> callback) {
     framework::startTask(checkPasswordExist(std::move(callback)), QStringLiteral("payment password check"));
 }
 
-QCoro::Task<> WebViewUtil::checkPasswordExist(std::function<void(bool)> callback)
-{
+QCoro::Task<> WebViewUtil::checkPasswordExist(std::function<void(bool)> callback) {
     bool exists = false;
     try {
         exists = co_await m_passwordExist();
@@ -244,8 +240,7 @@ QCoro::Task<> WebViewUtil::checkPasswordExist(std::function<void(bool)> callback
     callback(exists);
 }
 
-void WebViewUtil::setPassword(bool wrongPassword)
-{
+void WebViewUtil::setPassword(bool wrongPassword) {
     using framework::translate;
     CommonDialogOptions options;
     if (!wrongPassword) {
@@ -265,13 +260,11 @@ void WebViewUtil::setPassword(bool wrongPassword)
     }
 }
 
-void WebViewUtil::showSetPaymentDialog(bool wrongPassword)
-{
+void WebViewUtil::showSetPaymentDialog(bool wrongPassword) {
     showAtBottom(m_dialogs->setPaymentDialog(wrongPassword), QString());
 }
 
-void WebViewUtil::setOrder(BridgeWindow& window, const QUrl& uri)
-{
+void WebViewUtil::setOrder(BridgeWindow& window, const QUrl& uri) {
     OrderModel order;
     try {
         order = OrderModel::fromJsonText(bridgeQueryValue(uri, QStringLiteral("order")).value_or(QString()));
@@ -296,8 +289,7 @@ void WebViewUtil::setOrder(BridgeWindow& window, const QUrl& uri)
     });
 }
 
-void WebViewUtil::paymentSuccess(const OrderModel& order, BridgeWindow& window)
-{
+void WebViewUtil::paymentSuccess(const OrderModel& order, BridgeWindow& window) {
     if (order.orderType == 1) {
         window.runScript(localStorageScript(QString::fromLatin1(kGoBackKey), QStringLiteral("1")), {});
     }
@@ -309,8 +301,8 @@ void WebViewUtil::paymentSuccess(const OrderModel& order, BridgeWindow& window)
         OverlayOptions options;
         options.clickMaskDismiss = false;
         options.maskColor = Qt::transparent;
-        const OverlayHost::Id card =
-            host->showOverlay(makeSuccessCard(framework::translate(QStringLiteral("payment_successful"))), options);
+        const OverlayHost::Id card = host->showOverlay(
+            makeSuccessCard(framework::translate(QStringLiteral("payment_successful"))), options);
         QPointer<OverlayHost> guard(host);
         uiTimers().start(kSuccessShownMs, [guard, card] {
             if (!guard) {
@@ -326,15 +318,15 @@ void WebViewUtil::paymentSuccess(const OrderModel& order, BridgeWindow& window)
     });
 }
 
-void WebViewUtil::setImUserUuid(BridgeWindow& window, const QString& uuid)
-{
+void WebViewUtil::setImUserUuid(BridgeWindow& window, const QString& uuid) {
     QPointer<QObject> alive = window.object();
     BridgeWindow* target = &window;
-    window.runScript(localStorageScript(QString::fromLatin1(kImUserUuidKey), uuid), [alive, target](const QString&) {
-        if (alive) {
-            target->reloadPage();
-        }
-    });
+    window.runScript(localStorageScript(QString::fromLatin1(kImUserUuidKey), uuid),
+                     [alive, target](const QString&) {
+                         if (alive) {
+                             target->reloadPage();
+                         }
+                     });
 }
 
 } // namespace app

@@ -38,7 +38,8 @@ public:
     virtual QWidget* setPaymentDialog(bool wrongPassword) = 0;
     // The binding dialog; answer gets "0" (wrong payment password), "-1" (binding failed) or the bound
     // user's id.
-    virtual QWidget* bindDialog(const ClubUserModel& user, std::function<void(const QString& answer)> answer) = 0;
+    virtual QWidget* bindDialog(const ClubUserModel& user,
+                                std::function<void(const QString& answer)> answer) = 0;
     // The payment dialog; answer gets true when paid, false when the payment password was wrong.
     virtual QWidget* paymentDialog(const OrderModel& order, std::function<void(bool paid)> answer) = 0;
 };

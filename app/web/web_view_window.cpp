@@ -11,22 +11,19 @@ namespace app {
 
 BridgePage::BridgePage(WebViewWindow* window, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
-    , m_window(window)
-{
+    , m_window(window) {
     applyCertificateRule(this);
     // Pages reach the bridge by navigating to "sw://" addresses, also without a click; every such request
     // still passes acceptNavigationRequest, which never lets one leave the app.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 }
 
-bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool isMainFrame)
-{
+bool BridgePage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool isMainFrame) {
     // The page's own address is still the one that asks: a navigation is decided before it commits.
     return WebViewUtil::instance().handleNavigation(*m_window, url, isMainFrame, this->url());
 }
 
-WebViewWindow* WebViewWindow::open(const QUrl& url)
-{
+WebViewWindow* WebViewWindow::open(const QUrl& url) {
     auto* window = new WebViewWindow;
     window->m_view->setUrl(url);
     window->show();
@@ -37,8 +34,7 @@ WebViewWindow* WebViewWindow::open(const QUrl& url)
 }
 
 WebViewWindow::WebViewWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-{
+    : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("webViewWindow"));
     setWindowTitle(QString());
@@ -52,19 +48,21 @@ WebViewWindow::WebViewWindow(QWidget* parent)
     layout->addWidget(m_view);
 }
 
-WebViewWindow::~WebViewWindow()
-{
+WebViewWindow::~WebViewWindow() {
     if (m_devTools) {
         m_devTools->deleteLater();
     }
 }
 
-void WebViewWindow::closeWindow() { close(); }
+void WebViewWindow::closeWindow() {
+    close();
+}
 
-void WebViewWindow::reloadPage() { m_page->triggerAction(QWebEnginePage::Reload); }
+void WebViewWindow::reloadPage() {
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
 
-void WebViewWindow::runScript(const QString& script, std::function<void(const QString& result)> done)
-{
+void WebViewWindow::runScript(const QString& script, std::function<void(const QString& result)> done) {
     m_page->runJavaScript(script, [done = std::move(done)](const QVariant& result) {
         if (done) {
             done(result.toString());
@@ -72,8 +70,7 @@ void WebViewWindow::runScript(const QString& script, std::function<void(const QS
     });
 }
 
-void WebViewWindow::openDevTools()
-{
+void WebViewWindow::openDevTools() {
     auto* tools = new QWebEngineView;
     tools->setAttribute(Qt::WA_DeleteOnClose);
     tools->setObjectName(QStringLiteral("webViewDevTools"));

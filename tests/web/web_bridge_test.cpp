@@ -16,8 +16,7 @@ struct PrefixCase {
     BridgeAction action;
 };
 
-TEST(BridgeActions, EachPrefixDecidesInItsOrder)
-{
+TEST(BridgeActions, EachPrefixDecidesInItsOrder) {
     const PrefixCase cases[] = {
         {"sw://close", BridgeAction::close},
         {"sw://closeAll?x=1", BridgeAction::close}, // anything that begins with it
@@ -39,11 +38,12 @@ TEST(BridgeActions, EachPrefixDecidesInItsOrder)
     }
 }
 
-TEST(BridgeLanguage, TagIsAppendedWithTheRightSeparator)
-{
-    EXPECT_EQ(app::languageTaggedUrl(QStringLiteral("https://w/page"), QStringLiteral("zh"), QStringLiteral("TW")),
-              QStringLiteral("https://w/page?lang=zh_TW"));
-    EXPECT_EQ(app::languageTaggedUrl(QStringLiteral("https://w/page?a=1"), QStringLiteral("ru"), QStringLiteral("RU")),
+TEST(BridgeLanguage, TagIsAppendedWithTheRightSeparator) {
+    EXPECT_EQ(
+        app::languageTaggedUrl(QStringLiteral("https://w/page"), QStringLiteral("zh"), QStringLiteral("TW")),
+        QStringLiteral("https://w/page?lang=zh_TW"));
+    EXPECT_EQ(app::languageTaggedUrl(QStringLiteral("https://w/page?a=1"), QStringLiteral("ru"),
+                                     QStringLiteral("RU")),
               QStringLiteral("https://w/page?a=1&lang=ru_RU"));
     EXPECT_EQ(app::languageTaggedUrl(QStringLiteral("https://w/page"), QString(), QString()),
               QStringLiteral("https://w/page?lang=en_US"));
@@ -59,8 +59,7 @@ struct OriginCase {
     bool allowed;
 };
 
-TEST(BridgeOrigin, OnlyTheMainFrameOfAnHttpsWebServicePageIsHeard)
-{
+TEST(BridgeOrigin, OnlyTheMainFrameOfAnHttpsWebServicePageIsHeard) {
     const OriginCase cases[] = {
         {"sw://close", true, "https://web.murvel.app/cs", "web.murvel.app", true},
         {"sw://close", true, "https://WEB.murvel.app/cs?x=1", "web.murvel.app", true},
@@ -79,29 +78,28 @@ TEST(BridgeOrigin, OnlyTheMainFrameOfAnHttpsWebServicePageIsHeard)
     };
     for (const OriginCase& entry : cases) {
         EXPECT_EQ(app::isBridgeRequestAllowed(QUrl(QString::fromLatin1(entry.request)), entry.mainFrame,
-                                              QUrl(QString::fromLatin1(entry.page)), QString::fromLatin1(entry.host)),
+                                              QUrl(QString::fromLatin1(entry.page)),
+                                              QString::fromLatin1(entry.host)),
                   entry.allowed)
             << entry.request << " from " << entry.page << " (host " << entry.host << ")";
     }
 }
 
-TEST(BridgeLog, AddressesLoseTheirQueryAndFragment)
-{
+TEST(BridgeLog, AddressesLoseTheirQueryAndFragment) {
     const QString logged = app::bridgeUrlForLog(QUrl(QStringLiteral("sw://login/success?token=SECRET#frag")));
     EXPECT_EQ(logged, QStringLiteral("sw://login/success"));
-    EXPECT_FALSE(app::bridgeUrlForLog(QUrl(QStringLiteral("https://u:pw@h/p?token=SECRET"))).contains(QStringLiteral("pw")));
+    EXPECT_FALSE(app::bridgeUrlForLog(QUrl(QStringLiteral("https://u:pw@h/p?token=SECRET")))
+                     .contains(QStringLiteral("pw")));
 }
 
-TEST(BridgeQuery, ValuesArePercentAndPlusDecoded)
-{
+TEST(BridgeQuery, ValuesArePercentAndPlusDecoded) {
     const QUrl url(QStringLiteral("sw://cms/saveName?data=J%C3%BCrgen+M%26M&empty="));
     EXPECT_EQ(app::bridgeQueryValue(url, QStringLiteral("data")), QStringLiteral("Jürgen M&M"));
     EXPECT_EQ(app::bridgeQueryValue(url, QStringLiteral("empty")), QString());
     EXPECT_FALSE(app::bridgeQueryValue(url, QStringLiteral("token")).has_value());
 }
 
-TEST(BridgeRecords, UserModelKeepsItsFieldsAndDecodesTheSignedOnes)
-{
+TEST(BridgeRecords, UserModelKeepsItsFieldsAndDecodesTheSignedOnes) {
     const auto user = app::ClubUserModel::fromJsonText(QStringLiteral(
         R"({"area":"86","nickname":"Ann","status":2,"club_id":7,"ciphertext":"a%2Bb%3D","sign":"s%20t"})"));
     EXPECT_EQ(user.area, QStringLiteral("86"));
@@ -112,8 +110,7 @@ TEST(BridgeRecords, UserModelKeepsItsFieldsAndDecodesTheSignedOnes)
     EXPECT_EQ(user.sign, QStringLiteral("s t"));
 }
 
-TEST(BridgeRecords, OrderModelReadsNumbers)
-{
+TEST(BridgeRecords, OrderModelReadsNumbers) {
     const auto order = app::OrderModel::fromJsonText(
         QStringLiteral(R"({"order_no":"N1","amount":12.5,"order_type":1,"ciphertext":"c","sign":"s"})"));
     EXPECT_EQ(order.orderNo, QStringLiteral("N1"));
@@ -122,28 +119,28 @@ TEST(BridgeRecords, OrderModelReadsNumbers)
     const auto floatType =
         app::OrderModel::fromJsonText(QStringLiteral(R"({"order_type":2.0,"ciphertext":"c","sign":"s"})"));
     EXPECT_EQ(floatType.orderType, 2);
+    for (const char* type : {"1.5", "1e300", "\"1\""}) {
+        const auto odd =
+            app::OrderModel::fromJsonText(QStringLiteral(R"({"order_type":%1,"ciphertext":"c","sign":"s"})")
+                                              .arg(QString::fromLatin1(type)));
+        EXPECT_FALSE(odd.orderType.has_value()) << type;
+    }
 }
 
-TEST(BridgeRecords, UnusableValuesAreRefused)
-{
+TEST(BridgeRecords, UnusableValuesAreRefused) {
     const char* bad[] = {
-        "",
-        "not json",
-        "[1,2]",
-        R"({"sign":"s"})",
-        R"({"ciphertext":"c"})",
-        R"({"ciphertext":1,"sign":"s"})",
+        "", "not json", "[1,2]", R"({"sign":"s"})", R"({"ciphertext":"c"})", R"({"ciphertext":1,"sign":"s"})",
     };
     for (const char* text : bad) {
-        EXPECT_THROW(app::ClubUserModel::fromJsonText(QString::fromLatin1(text)), app::BridgeValueError) << text;
+        EXPECT_THROW(app::ClubUserModel::fromJsonText(QString::fromLatin1(text)), app::BridgeValueError)
+            << text;
         EXPECT_THROW(app::OrderModel::fromJsonText(QString::fromLatin1(text)), app::BridgeValueError) << text;
     }
 }
 
-TEST(BridgeScripts, ValuesBecomeFullyEscapedStringLiterals)
-{
-    const QString hostile = QStringLiteral("a\"); alert('x'); (\"\\\n\r\t</script>") + QChar(0x2028) + QChar(0x2029)
-        + QChar(0x01) + QStringLiteral("ü");
+TEST(BridgeScripts, ValuesBecomeFullyEscapedStringLiterals) {
+    const QString hostile = QStringLiteral("a\"); alert('x'); (\"\\\n\r\t</script>") + QChar(0x2028) +
+                            QChar(0x2029) + QChar(0x01) + QStringLiteral("ü");
     const QString literal = app::scriptStringLiteral(hostile);
     ASSERT_TRUE(literal.startsWith(QLatin1Char('"')) && literal.endsWith(QLatin1Char('"')));
     // No raw line break or separator survives, and the literal reads back as the same text.
@@ -154,12 +151,13 @@ TEST(BridgeScripts, ValuesBecomeFullyEscapedStringLiterals)
     EXPECT_EQ(QString::fromStdString(parsed.get<std::string>()), hostile);
 
     const QString script = app::localStorageScript(QStringLiteral("im_user_uuid"), hostile);
-    EXPECT_EQ(script, QStringLiteral("localStorage.setItem(\"im_user_uuid\", %1); localStorage.getItem(\"im_user_uuid\");")
-                          .arg(literal));
+    EXPECT_EQ(
+        script,
+        QStringLiteral("localStorage.setItem(\"im_user_uuid\", %1); localStorage.getItem(\"im_user_uuid\");")
+            .arg(literal));
 }
 
-TEST(LinkPages, OnlyWebAddressesAreOpened)
-{
+TEST(LinkPages, OnlyWebAddressesAreOpened) {
     EXPECT_TRUE(app::isLinkNavigationAllowed(QUrl(QStringLiteral("https://example.org/a"))));
     EXPECT_TRUE(app::isLinkNavigationAllowed(QUrl(QStringLiteral("http://example.org/a"))));
     for (const char* url : {"sw://close", "sw://login/success?token=t", "file:///etc/passwd", "mailto:a@b",

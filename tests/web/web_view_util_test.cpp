@@ -32,8 +32,7 @@ public:
     QObject* object() override { return this; }
     void closeWindow() override { ++closes; }
     void reloadPage() override { ++reloads; }
-    void runScript(const QString& script, std::function<void(const QString&)> done) override
-    {
+    void runScript(const QString& script, std::function<void(const QString&)> done) override {
         scripts.append(script);
         if (done) {
             done(QString());
@@ -48,19 +47,16 @@ public:
 // Wallet dialogs as plain labels; the test answers in their place.
 class RecordingDialogs final : public app::WebWalletDialogs {
 public:
-    QWidget* setPaymentDialog(bool wrongPassword) override
-    {
+    QWidget* setPaymentDialog(bool wrongPassword) override {
         setPasswordFlags.append(wrongPassword);
         return new QLabel(QStringLiteral("set password"));
     }
-    QWidget* bindDialog(const app::ClubUserModel& user, std::function<void(const QString&)> answer) override
-    {
+    QWidget* bindDialog(const app::ClubUserModel& user, std::function<void(const QString&)> answer) override {
         boundUser = user;
         bindAnswer = std::move(answer);
         return new QLabel(QStringLiteral("bind"));
     }
-    QWidget* paymentDialog(const app::OrderModel& order, std::function<void(bool)> answer) override
-    {
+    QWidget* paymentDialog(const app::OrderModel& order, std::function<void(bool)> answer) override {
         paidOrder = order;
         payAnswer = std::move(answer);
         return new QLabel(QStringLiteral("pay"));
@@ -79,8 +75,7 @@ struct PasswordState {
     int calls = 0;
 };
 
-QCoro::Task<bool> answerPasswordExist(PasswordState* state)
-{
+QCoro::Task<bool> answerPasswordExist(PasswordState* state) {
     ++state->calls;
     if (state->fail) {
         throw app::AppException(90001, QStringLiteral("server says no"));
@@ -92,16 +87,14 @@ const QString kUser = QStringLiteral(R"({"nickname":"Ann","ciphertext":"c%2B1","
 const QString kOrderType1 = QStringLiteral(R"({"order_no":"N1","order_type":1,"ciphertext":"c","sign":"s"})");
 const QString kOrderType2 = QStringLiteral(R"({"order_no":"N2","order_type":2,"ciphertext":"c","sign":"s"})");
 
-QString withValue(const char* prefix, const char* key, const QString& value)
-{
-    return QString::fromLatin1(prefix) + QLatin1Char('?') + QString::fromLatin1(key) + QLatin1Char('=')
-        + QString::fromLatin1(QUrl::toPercentEncoding(value));
+QString withValue(const char* prefix, const char* key, const QString& value) {
+    return QString::fromLatin1(prefix) + QLatin1Char('?') + QString::fromLatin1(key) + QLatin1Char('=') +
+           QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 class WebViewUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(store.load(dir.filePath(QStringLiteral("prefs/preferences.json"))));
         mainWindow = std::make_unique<QWidget>();
@@ -116,11 +109,11 @@ protected:
         util().setUserData(&userData);
         util().setPasswordExistSource([state = &password] { return answerPasswordExist(state); });
         util().setWebServiceHost(QStringLiteral("web.murvel.app"));
-        engine::setUncaughtErrorHandler([this](const QString& error, const QString&) { errors.append(error); });
+        engine::setUncaughtErrorHandler(
+            [this](const QString& error, const QString&) { errors.append(error); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         util().setWalletDialogs(nullptr);
         util().setUserData(nullptr);
         util().setPasswordExistSource(nullptr);
@@ -132,14 +125,12 @@ protected:
 
     static WebViewUtil& util() { return WebViewUtil::instance(); }
 
-    void serve(const QString& url)
-    {
+    void serve(const QString& url) {
         util().serviceManage(page, url);
         QCoreApplication::processEvents();
     }
 
-    void advance(int ms)
-    {
+    void advance(int ms) {
         timers.advance(ms);
         QCoreApplication::processEvents();
     }
@@ -148,9 +139,10 @@ protected:
     bool has(const char* key) const { return store.contains(QString::fromLatin1(key)); }
 
     // The confirm box on top of the overlay, or null.
-    app::CommonConfirmBox* confirmBox() const { return qobject_cast<app::CommonConfirmBox*>(host->topContent()); }
-    QString confirmText() const
-    {
+    app::CommonConfirmBox* confirmBox() const {
+        return qobject_cast<app::CommonConfirmBox*>(host->topContent());
+    }
+    QString confirmText() const {
         auto* box = confirmBox();
         if (!box) {
             return {};
@@ -175,15 +167,13 @@ protected:
     QStringList errors;
 };
 
-TEST_F(WebViewUtilTest, CloseClosesTheWindowOfThePage)
-{
+TEST_F(WebViewUtilTest, CloseClosesTheWindowOfThePage) {
     serve(QStringLiteral("sw://close"));
     serve(QStringLiteral("sw://close/now?x=1"));
     EXPECT_EQ(page.closes, 2);
 }
 
-TEST_F(WebViewUtilTest, TokensAndSettingsAreStoredOrRemoved)
-{
+TEST_F(WebViewUtilTest, TokensAndSettingsAreStoredOrRemoved) {
     serve(QStringLiteral("sw://login/success?token=svc-1"));
     EXPECT_EQ(userData.serviceToken(), QStringLiteral("svc-1"));
     serve(QStringLiteral("sw://login/success"));
@@ -216,8 +206,7 @@ TEST_F(WebViewUtilTest, TokensAndSettingsAreStoredOrRemoved)
     EXPECT_EQ(password.calls, 0);
 }
 
-TEST_F(WebViewUtilTest, TheWebTokensAreNotKeptInTheClear)
-{
+TEST_F(WebViewUtilTest, TheWebTokensAreNotKeptInTheClear) {
     serve(QStringLiteral("sw://login/success?token=plain-service-token"));
     serve(QStringLiteral("sw://cms/login/success?token=plain-cms-token"));
     QFile file(store.filePath());
@@ -227,16 +216,18 @@ TEST_F(WebViewUtilTest, TheWebTokensAreNotKeptInTheClear)
     EXPECT_FALSE(content.contains("plain-cms-token"));
 }
 
-TEST_F(WebViewUtilTest, RequestsFromOutsideTheWebServiceAreIgnoredAndLoggedWithoutValues)
-{
+TEST_F(WebViewUtilTest, RequestsFromOutsideTheWebServiceAreIgnoredAndLoggedWithoutValues) {
     QStringList lines;
     app::ConsoleLog::setDevelopmentBuild(true);
     app::ConsoleLog::setSink([&lines](const QString& line, bool) { lines.append(line); });
     const QUrl request(QStringLiteral("sw://login/success?token=SECRET-VALUE"));
 
-    EXPECT_FALSE(util().handleNavigation(page, request, true, QUrl(QStringLiteral("https://evil.example/x"))));
-    EXPECT_FALSE(util().handleNavigation(page, request, false, QUrl(QStringLiteral("https://web.murvel.app/x"))));
-    EXPECT_FALSE(util().handleNavigation(page, request, true, QUrl(QStringLiteral("http://web.murvel.app/x"))));
+    EXPECT_FALSE(
+        util().handleNavigation(page, request, true, QUrl(QStringLiteral("https://evil.example/x"))));
+    EXPECT_FALSE(
+        util().handleNavigation(page, request, false, QUrl(QStringLiteral("https://web.murvel.app/x"))));
+    EXPECT_FALSE(
+        util().handleNavigation(page, request, true, QUrl(QStringLiteral("http://web.murvel.app/x"))));
     EXPECT_FALSE(util().handleNavigation(page, QUrl(QStringLiteral("sw://close")), true,
                                          QUrl(QStringLiteral("https://evil.example/x"))));
     app::ConsoleLog::setSink({});
@@ -248,7 +239,8 @@ TEST_F(WebViewUtilTest, RequestsFromOutsideTheWebServiceAreIgnoredAndLoggedWitho
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("sw://login/success")));
 
     // The same request from the web service's own page is served; ordinary addresses go on as they are.
-    EXPECT_FALSE(util().handleNavigation(page, request, true, QUrl(QStringLiteral("https://web.murvel.app/x"))));
+    EXPECT_FALSE(
+        util().handleNavigation(page, request, true, QUrl(QStringLiteral("https://web.murvel.app/x"))));
     EXPECT_EQ(userData.serviceToken(), QStringLiteral("SECRET-VALUE"));
     EXPECT_TRUE(util().handleNavigation(page, QUrl(QStringLiteral("https://evil.example/next")), true,
                                         QUrl(QStringLiteral("https://web.murvel.app/x"))));
@@ -256,13 +248,13 @@ TEST_F(WebViewUtilTest, RequestsFromOutsideTheWebServiceAreIgnoredAndLoggedWitho
                                          QUrl(QStringLiteral("https://web.murvel.app/x"))));
 }
 
-TEST_F(WebViewUtilTest, BindingWithoutPaymentPasswordAsksToSetOne)
-{
+TEST_F(WebViewUtilTest, BindingWithoutPaymentPasswordAsksToSetOne) {
     password.exists = false;
     serve(withValue("sw://im/binding", "userModel", kUser));
     EXPECT_FALSE(dialogs->boundUser.has_value());
     ASSERT_NE(confirmBox(), nullptr);
-    EXPECT_TRUE(confirmText().contains(QStringLiteral("set_payment_pwd_tips"))) << confirmText().toStdString();
+    EXPECT_TRUE(confirmText().contains(QStringLiteral("set_payment_pwd_tips")))
+        << confirmText().toStdString();
     QTest::mouseClick(confirmBox()->confirmButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs->setPasswordFlags.isEmpty());
@@ -270,8 +262,7 @@ TEST_F(WebViewUtilTest, BindingWithoutPaymentPasswordAsksToSetOne)
     EXPECT_EQ(dialogs->setPasswordFlags, QList<bool>{false});
 }
 
-TEST_F(WebViewUtilTest, BindingAnswersDecideWhatFollows)
-{
+TEST_F(WebViewUtilTest, BindingAnswersDecideWhatFollows) {
     serve(withValue("sw://im/binding", "userModel", kUser));
     ASSERT_TRUE(dialogs->boundUser.has_value());
     EXPECT_EQ(dialogs->boundUser->nickname, QStringLiteral("Ann"));
@@ -305,12 +296,12 @@ TEST_F(WebViewUtilTest, BindingAnswersDecideWhatFollows)
     dialogs->bindAnswer(QStringLiteral("u-\"42\"\n"));
     QCoreApplication::processEvents();
     ASSERT_EQ(page.scripts.size(), 1);
-    EXPECT_EQ(page.scripts.first(), app::localStorageScript(QStringLiteral("im_user_uuid"), QStringLiteral("u-\"42\"\n")));
+    EXPECT_EQ(page.scripts.first(),
+              app::localStorageScript(QStringLiteral("im_user_uuid"), QStringLiteral("u-\"42\"\n")));
     EXPECT_EQ(page.reloads, 1);
 }
 
-TEST_F(WebViewUtilTest, UnusableUserModelStopsWithAnErrorReport)
-{
+TEST_F(WebViewUtilTest, UnusableUserModelStopsWithAnErrorReport) {
     serve(QStringLiteral("sw://im/binding"));
     serve(withValue("sw://im/binding", "userModel", QStringLiteral(R"({"ciphertext":"c"})")));
     EXPECT_EQ(errors.size(), 2);
@@ -319,8 +310,7 @@ TEST_F(WebViewUtilTest, UnusableUserModelStopsWithAnErrorReport)
     EXPECT_EQ(host->overlayCount(), 0);
 }
 
-TEST_F(WebViewUtilTest, FailedPasswordCheckShowsTheServerMessage)
-{
+TEST_F(WebViewUtilTest, FailedPasswordCheckShowsTheServerMessage) {
     password.fail = true;
     serve(withValue("sw://im/order", "order", kOrderType1));
     EXPECT_FALSE(dialogs->paidOrder.has_value());
@@ -330,8 +320,7 @@ TEST_F(WebViewUtilTest, FailedPasswordCheckShowsTheServerMessage)
     EXPECT_EQ(toast->text(), QStringLiteral("server says no"));
 }
 
-TEST_F(WebViewUtilTest, OrderWithoutPaymentPasswordPromptsEvenWhenTheOrderIsUnusable)
-{
+TEST_F(WebViewUtilTest, OrderWithoutPaymentPasswordPromptsEvenWhenTheOrderIsUnusable) {
     password.exists = false;
     serve(QStringLiteral("sw://im/order?order=broken"));
     EXPECT_EQ(password.calls, 1);
@@ -345,8 +334,7 @@ TEST_F(WebViewUtilTest, OrderWithoutPaymentPasswordPromptsEvenWhenTheOrderIsUnus
     EXPECT_EQ(host->overlayCount(), 0);
 }
 
-TEST_F(WebViewUtilTest, PaidOrderOfTypeOneTellsThePageAndShowsTheSuccessCard)
-{
+TEST_F(WebViewUtilTest, PaidOrderOfTypeOneTellsThePageAndShowsTheSuccessCard) {
     serve(withValue("sw://im/order", "order", kOrderType1));
     ASSERT_TRUE(dialogs->paidOrder.has_value());
     EXPECT_TRUE(host->hasTag(QStringLiteral("ZavezozorPaymentDialog")));
@@ -367,8 +355,7 @@ TEST_F(WebViewUtilTest, PaidOrderOfTypeOneTellsThePageAndShowsTheSuccessCard)
     EXPECT_EQ(page.reloads, 1);
 }
 
-TEST_F(WebViewUtilTest, PaidOrderOfTypeTwoLeavesThePageStorageAlone)
-{
+TEST_F(WebViewUtilTest, PaidOrderOfTypeTwoLeavesThePageStorageAlone) {
     serve(withValue("sw://im/order", "order", kOrderType2));
     ASSERT_TRUE(dialogs->payAnswer);
     dialogs->payAnswer(true);
@@ -377,8 +364,7 @@ TEST_F(WebViewUtilTest, PaidOrderOfTypeTwoLeavesThePageStorageAlone)
     EXPECT_EQ(page.reloads, 1);
 }
 
-TEST_F(WebViewUtilTest, ClosingThePaymentWithoutPayingReloadsThePage)
-{
+TEST_F(WebViewUtilTest, ClosingThePaymentWithoutPayingReloadsThePage) {
     serve(withValue("sw://im/order", "order", kOrderType1));
     ASSERT_TRUE(host->hasTag(QStringLiteral("ZavezozorPaymentDialog")));
     host->dismiss();
@@ -387,8 +373,7 @@ TEST_F(WebViewUtilTest, ClosingThePaymentWithoutPayingReloadsThePage)
     EXPECT_TRUE(page.scripts.isEmpty());
 }
 
-TEST_F(WebViewUtilTest, WrongPaymentPasswordOffersRetryAndChange)
-{
+TEST_F(WebViewUtilTest, WrongPaymentPasswordOffersRetryAndChange) {
     serve(withValue("sw://im/order", "order", kOrderType1));
     dialogs->payAnswer(false);
     QCoreApplication::processEvents();
@@ -399,8 +384,7 @@ TEST_F(WebViewUtilTest, WrongPaymentPasswordOffersRetryAndChange)
     EXPECT_TRUE(dialogs->setPasswordFlags.isEmpty());
 }
 
-TEST_F(WebViewUtilTest, AFlowWhoseWindowClosedLeavesItAlone)
-{
+TEST_F(WebViewUtilTest, AFlowWhoseWindowClosedLeavesItAlone) {
     auto window = std::make_unique<RecordingWindow>();
     util().serviceManage(*window, withValue("sw://im/order", "order", kOrderType1));
     QCoreApplication::processEvents();
@@ -412,8 +396,7 @@ TEST_F(WebViewUtilTest, AFlowWhoseWindowClosedLeavesItAlone)
     SUCCEED();
 }
 
-TEST_F(WebViewUtilTest, WithoutWalletDialogsNothingIsShown)
-{
+TEST_F(WebViewUtilTest, WithoutWalletDialogsNothingIsShown) {
     util().setWalletDialogs(nullptr);
     serve(withValue("sw://im/binding", "userModel", kUser));
     serve(withValue("sw://im/order", "order", kOrderType1));

@@ -43,8 +43,7 @@ public:
     QHash<QString, QByteArray> pages;
 
 protected:
-    void handle(const fakes::HttpRequest& request, fakes::HttpReplyPtr reply) override
-    {
+    void handle(const fakes::HttpRequest& request, fakes::HttpReplyPtr reply) override {
         const QString path = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
         if (pages.contains(path)) {
             reply->respond(200, pages.value(path), QByteArrayLiteral("text/html; charset=utf-8"));
@@ -55,30 +54,29 @@ protected:
 };
 
 // A page that asks for a login name to be stored, then shows "done" in its title.
-QByteArray askingPage(const char* name)
-{
+QByteArray askingPage(const char* name) {
     return QByteArrayLiteral("<html><head><title>start</title></head><body><script>"
-                             "location.href = 'sw://cms/saveName?data=")
-        + name + QByteArrayLiteral("';"
-                                   "setTimeout(function () { document.title = 'done'; }, 400);"
-                                   "</script></body></html>");
+                             "location.href = 'sw://cms/saveName?data=") +
+           name +
+           QByteArrayLiteral("';"
+                             "setTimeout(function () { document.title = 'done'; }, 400);"
+                             "</script></body></html>");
 }
 
 class WebWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(store.load(dir.filePath(QStringLiteral("preferences.json"))));
         app::setTrustedWebCertificates({fakes::TlsIdentity::forThisRun().certificate});
         util().setUserData(&userData);
         server.pages.insert(QStringLiteral("/cs"), askingPage("from-page"));
-        server.pages.insert(QStringLiteral("/close"),
-                            QByteArrayLiteral("<html><body><script>location.href = 'sw://close';</script></body></html>"));
+        server.pages.insert(
+            QStringLiteral("/close"),
+            QByteArrayLiteral("<html><body><script>location.href = 'sw://close';</script></body></html>"));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         util().setUserData(nullptr);
         util().setWebServiceHost(QString());
         app::setTrustedWebCertificates({});
@@ -86,7 +84,9 @@ protected:
     }
 
     static app::WebViewUtil& util() { return app::WebViewUtil::instance(); }
-    QUrl address(const char* path) const { return QUrl(QStringLiteral("https://") + server.origin() + QLatin1String(path)); }
+    QUrl address(const char* path) const {
+        return QUrl(QStringLiteral("https://") + server.origin() + QLatin1String(path));
+    }
 
     QTemporaryDir dir;
     app::PreferencesStore store;
@@ -94,36 +94,35 @@ protected:
     PageServer server;
 };
 
-TEST_F(WebWindowTest, AWebServicePageIsServedAndCanCloseItsWindow)
-{
+TEST_F(WebWindowTest, AWebServicePageIsServedAndCanCloseItsWindow) {
     util().setWebServiceHost(server.origin());
     QPointer<app::WebViewWindow> window = app::WebViewWindow::open(address("/cs"));
     EXPECT_EQ(window->size(), app::WebViewWindow::kSize);
     EXPECT_TRUE(window->windowTitle().isEmpty());
     EXPECT_EQ(window->devTools(), nullptr); // not a development build
-    ASSERT_TRUE(testing_support::waitUntil([&] { return userData.cmsLoginName() == QStringLiteral("from-page"); }, 30s));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return userData.cmsLoginName() == QStringLiteral("from-page"); }, 30s));
 
     window->view()->setUrl(address("/close"));
     EXPECT_TRUE(testing_support::waitUntil([&] { return window.isNull(); }, 30s));
 }
 
-TEST_F(WebWindowTest, APageOfAnotherHostIsNotHeard)
-{
+TEST_F(WebWindowTest, APageOfAnotherHostIsNotHeard) {
     util().setWebServiceHost(QStringLiteral("web.murvel.app"));
     auto* window = app::WebViewWindow::open(address("/cs"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window->page()->title() == QStringLiteral("done"); }, 30s));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return window->page()->title() == QStringLiteral("done"); }, 30s));
     EXPECT_TRUE(userData.cmsLoginName().isEmpty());
     window->close();
 }
 
-TEST_F(WebWindowTest, APageWithAnUntrustedCertificateIsNotShown)
-{
+TEST_F(WebWindowTest, APageWithAnUntrustedCertificateIsNotShown) {
     // A certificate of its own: the browser remembers the ones it was told to accept.
     PageServer stranger(fakes::TlsIdentity::generate());
     stranger.pages = server.pages;
     util().setWebServiceHost(stranger.origin());
-    QPointer<app::WebViewWindow> window =
-        app::WebViewWindow::open(QUrl(QStringLiteral("https://") + stranger.origin() + QStringLiteral("/cs")));
+    QPointer<app::WebViewWindow> window = app::WebViewWindow::open(
+        QUrl(QStringLiteral("https://") + stranger.origin() + QStringLiteral("/cs")));
     std::optional<bool> loaded;
     QObject::connect(window->page(), &QWebEnginePage::loadFinished, [&loaded](bool ok) { loaded = ok; });
     ASSERT_TRUE(testing_support::waitUntil([&] { return loaded.has_value(); }, 30s));
@@ -133,8 +132,7 @@ TEST_F(WebWindowTest, APageWithAnUntrustedCertificateIsNotShown)
     window->close();
 }
 
-TEST_F(WebWindowTest, OpeningAPageTagsItWithTheAppLanguage)
-{
+TEST_F(WebWindowTest, OpeningAPageTagsItWithTheAppLanguage) {
     auto& translations = framework::Translations::instance();
     const QString language = translations.language();
     const QString country = translations.country();
@@ -153,8 +151,7 @@ TEST_F(WebWindowTest, OpeningAPageTagsItWithTheAppLanguage)
     opened->close();
 }
 
-TEST_F(WebWindowTest, OnlyDevelopmentBuildsOpenTheDeveloperTools)
-{
+TEST_F(WebWindowTest, OnlyDevelopmentBuildsOpenTheDeveloperTools) {
     app::ConsoleLog::setDevelopmentBuild(true);
     QPointer<app::WebViewWindow> window = app::WebViewWindow::open(address("/cs"));
     app::ConsoleLog::setDevelopmentBuild(false);
@@ -166,20 +163,19 @@ TEST_F(WebWindowTest, OnlyDevelopmentBuildsOpenTheDeveloperTools)
     EXPECT_TRUE(tools.isNull());
 }
 
-TEST_F(WebWindowTest, ALinkPageHasNoBridge)
-{
+TEST_F(WebWindowTest, ALinkPageHasNoBridge) {
     util().setWebServiceHost(server.origin());
     app::HtmlView view(address("/cs").toString());
     view.resize(800, 600);
     view.show();
     ASSERT_EQ(view.titleBar()->titleLabel()->text(), QStringLiteral("webpage"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return view.controller()->page()->title() == QStringLiteral("done"); }, 30s));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return view.controller()->page()->title() == QStringLiteral("done"); }, 30s));
     EXPECT_TRUE(userData.cmsLoginName().isEmpty());
     EXPECT_NE(view.controller()->page()->profile(), app::bridgeProfile());
 }
 
-TEST(WebRoutes, FilePreviewAndWebPageRoutesShowTheirPages)
-{
+TEST(WebRoutes, FilePreviewAndWebPageRoutesShowTheirPages) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
     QFile file(path);
@@ -189,8 +185,9 @@ TEST(WebRoutes, FilePreviewAndWebPageRoutesShowTheirPages)
 
     framework::Navigator navigator(app::AppPages::allRouters());
     framework::Navigator::setInstance(&navigator);
-    navigator.open(QStringLiteral("/file-preview"),
-                   QVariantMap{{QStringLiteral("title"), QStringLiteral("Notes")}, {QStringLiteral("path"), path}});
+    navigator.open(
+        QStringLiteral("/file-preview"),
+        QVariantMap{{QStringLiteral("title"), QStringLiteral("Notes")}, {QStringLiteral("path"), path}});
     auto* preview = qobject_cast<app::FilePreviewPage*>(navigator.current()->widget.data());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->titleBar()->titleLabel()->text(), QStringLiteral("Notes"));
