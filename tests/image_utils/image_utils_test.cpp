@@ -64,6 +64,55 @@ QByteArray jpegWithOrientation(QSize size, quint16 orientation)
     return plain.left(2) + segment + plain.mid(2);
 }
 
+// A short Motion-JPEG AVI of solid frames: the smallest video file a media backend decodes without an
+// encoder at hand.
+QByteArray mjpegAvi(QSize size, int frames)
+{
+    const auto u32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i) {
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        }
+        return b;
+    };
+    const auto u16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        b[0] = static_cast<char>(v & 0xff);
+        b[1] = static_cast<char>(v >> 8);
+        return b;
+    };
+    const auto chunk = [&u32](const QByteArray& id, QByteArray data) {
+        QByteArray out = id + u32(static_cast<quint32>(data.size())) + data;
+        if (data.size() % 2) {
+            out.append('\0');
+        }
+        return out;
+    };
+    const auto list = [&chunk](const QByteArray& kind, const QByteArray& items) { return chunk("LIST", kind + items); };
+    const QByteArray jpeg = encoded(solid(size, Qt::magenta), "JPEG");
+    const auto w = static_cast<quint32>(size.width());
+    const auto h = static_cast<quint32>(size.height());
+    const auto n = static_cast<quint32>(frames);
+
+    const QByteArray avih = u32(40000) + u32(0) + u32(0) + u32(0x10) + u32(n) + u32(0) + u32(1) +
+                            u32(static_cast<quint32>(jpeg.size())) + u32(w) + u32(h) + QByteArray(16, 0);
+    const QByteArray strh = QByteArray("vidsMJPG") + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) + u32(25) + u32(0) +
+                            u32(n) + u32(static_cast<quint32>(jpeg.size())) + u32(0xffffffff) + u32(0) + u16(0) +
+                            u16(0) + u16(static_cast<quint16>(w)) + u16(static_cast<quint16>(h));
+    const QByteArray strf = u32(40) + u32(w) + u32(h) + u16(1) + u16(24) + QByteArray("MJPG") + u32(w * h * 3) +
+                            QByteArray(16, 0);
+    const QByteArray header = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    QByteArray movieItems;
+    QByteArray index;
+    for (quint32 i = 0; i < n; ++i) {
+        index += QByteArray("00dc") + u32(0x10) + u32(static_cast<quint32>(4 + movieItems.size())) +
+                 u32(static_cast<quint32>(jpeg.size()));
+        movieItems += chunk("00dc", jpeg);
+    }
+    const QByteArray body = QByteArray("AVI ") + header + list("movi", movieItems) + chunk("idx1", index);
+    return QByteArray("RIFF") + u32(static_cast<quint32>(body.size())) + body;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -76,6 +125,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // network pictures served by the fake over HTTPS on loopback.
 class ImageUtilsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The media backend whose decoders come with its Debian library; the other one needs GStreamer
+        // plugins that this machine need not have. Chosen before the first player of the program.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        }
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -272,6 +330,18 @@ TEST_F(ImageUtilsTest, VideoThumbnailPaths)
 
     app::ImageUtils::setThumbnailMaker([](QString, QString) -> QCoro::Task<bool> { co_return false; });
     EXPECT_FALSE(await(app::ImageUtils::videoThumbnail(video)));
+}
+
+// The thumbnail of a real video through the media backend: a PNG beside it, at most 300 × 300, aspect kept.
+TEST_F(ImageUtilsTest, VideoThumbnailOfARealVideo)
+{
+    const QString video = folder.filePath(QStringLiteral("clip.avi"));
+    writeFile(video, mjpegAvi({640, 320}, 5));
+    const std::optional<QString> thumbnail = await(app::ImageUtils::videoThumbnail(video));
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(*thumbnail, folder.filePath(QStringLiteral("clipimage.png")));
+    const QImage image(*thumbnail);
+    EXPECT_EQ(image.size(), QSize(300, 150));
 }
 
 TEST(ImageHelperNames, NetworkFileName)
