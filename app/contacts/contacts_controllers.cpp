@@ -1,0 +1,36 @@
+#include "app/contacts/contacts_controllers.h"
+
+#include "app/service/http/repository_impl.h"
+#include "app/service/user_data.h"
+#include "app/shell/main_controller.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+
+namespace app {
+
+void ContactsNewController::onInit()
+{
+    BaseController::onInit();
+    framework::startTask(getNewFriendsNum(), QStringLiteral("new friend count"));
+}
+
+QCoro::Task<> ContactsNewController::getNewFriendsNum()
+{
+    const QString userId = UserData::instance().userId();
+    if (userId.isEmpty()) {
+        co_return;
+    }
+    auto request = repository().getNewFriendsNum(userId, {});
+    const std::function<void(const FriendsApplyModel&)> onCount = [](const FriendsApplyModel& model) {
+        if (model.count && framework::Registry::instance().isRegistered<MainController>()) {
+            framework::find<MainController>().newFriendCount.setValue(static_cast<int>(*model.count));
+        }
+    };
+    CallOptions<FriendsApplyModel> quiet;
+    quiet.showError = false;
+    quiet.showLoad = false;
+    auto pending = callDataService<FriendsApplyModel>(std::move(request), onCount, std::move(quiet));
+    co_await std::move(pending);
+}
+
+} // namespace app
