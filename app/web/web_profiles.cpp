@@ -1,6 +1,7 @@
 #include "app/web/web_profiles.h"
 
 #include "app/shell/console_log.h"
+#include "app/shell/deployment_settings.h"
 
 #include <QCoreApplication>
 #include <QWebEngineCertificateError>
@@ -14,6 +15,15 @@
 namespace app {
 
 namespace {
+// The certificate a development configuration names for its local server (none in production).
+const QList<QSslCertificate>& deploymentCertificates() {
+    static const QList<QSslCertificate> certificates = [] {
+        const QString file = DeploymentSettings::current().trustedCertificateFile;
+        return file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
+    }();
+    return certificates;
+}
+
 QList<QSslCertificate>& trusted() {
     static QList<QSslCertificate> certificates;
     return certificates;
@@ -61,7 +71,11 @@ void setTrustedWebCertificates(QList<QSslCertificate> certificates) {
 }
 
 bool isTrustedWebCertificate(const QList<QSslCertificate>& chain) {
-    return !chain.isEmpty() && !chain.first().isNull() && trusted().contains(chain.first());
+    // Only the server's own certificate counts: a server can send any authority along with its chain.
+    if (chain.isEmpty() || chain.first().isNull()) {
+        return false;
+    }
+    return trusted().contains(chain.first()) || deploymentCertificates().contains(chain.first());
 }
 
 void applyCertificateRule(QWebEnginePage* page) {

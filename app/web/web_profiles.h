@@ -21,8 +21,9 @@ QWebEngineProfile* bridgeProfile();
 // linked page neither sees the web service's storage nor reaches the bridge.
 QWebEngineProfile* linkProfile();
 
-// Certificates trusted besides the system's (a test's or a local server's own). A certificate error is
-// accepted only when the server's own certificate is one of these; every other one stops the load.
+// Certificates trusted besides the system's (a test's, or the local server's own that the deployment
+// settings name as "trusted_certificate_file"). A certificate error is accepted only when the server's own
+// certificate is one of these; every other one stops the load.
 void setTrustedWebCertificates(QList<QSslCertificate> certificates);
 [[nodiscard]] bool isTrustedWebCertificate(const QList<QSslCertificate>& chain);
 // Connects the page's certificate errors to the rule above.
