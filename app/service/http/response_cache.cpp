@@ -242,7 +242,8 @@ CacheRequestManager::Decision CacheRequestManager::onRequestIntercepter(const Re
     }
     const RequestCachePolicy policy = cachePolicyOf(request.extras);
     const bool online = m_status && m_status() == NetworkStatus::connected;
-    if (policy == RequestCachePolicy::NoCachePolicy) {
+    // Without its own key a request would share one stored reply with every other keyless request.
+    if (policy == RequestCachePolicy::NoCachePolicy || keyOf(request).isEmpty()) {
         return Proceed{};
     }
     if (!online || policy == RequestCachePolicy::ReturnCacheDataDontLoad) {
@@ -254,7 +255,7 @@ CacheRequestManager::Decision CacheRequestManager::onRequestIntercepter(const Re
 void CacheRequestManager::onResponseIntercepter(const RawResponse& reply)
 {
     if (!reply.request.bodyIsMap() || !reply.body.is_object() ||
-        cachePolicyOf(reply.request.extras) == RequestCachePolicy::NoCachePolicy) {
+        cachePolicyOf(reply.request.extras) == RequestCachePolicy::NoCachePolicy || keyOf(reply.request).isEmpty()) {
         return;
     }
     saveResponseDataToCache(keyOf(reply.request), reply);
