@@ -66,14 +66,4 @@ void DialogFixture::click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-void DialogFixture::screenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("MURVEL_SHOT_DIR");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(name));
-}
-
 } // namespace file_dialogs

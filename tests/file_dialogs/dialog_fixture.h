@@ -23,9 +23,6 @@ public:
     static void hover(QWidget* widget, bool inside);
     static void click(QWidget* widget);
 
-    // Saves the widget's picture to the screenshot folder when MURVEL_SHOT_DIR names one.
-    static void screenshot(QWidget* widget, const QString& name);
-
     QTemporaryDir dir;
     QWidget window;
     app::OverlayHost* host = nullptr;

@@ -147,7 +147,6 @@ TEST_F(ReceiveFileDialogTest, CloseCallsOnCloseOnceAndReopeningStartsAfresh)
 {
     {
         ReceiveFileDialog dialog(params());
-        screenshot(&dialog, "receive_file_dialog.png");
         click(dialog.closeButton());
         EXPECT_EQ(closes, 1);
         click(dialog.actionButton());

@@ -77,7 +77,6 @@ TEST_F(SendFileDialogTest, CountInTheSendButtonFollowsRemovalsAndTheLastRemovalC
     conversation.files.assign({writePicture("one.png", {40, 30}), writeFile("two.pdf", QByteArray(2048, 'x')),
                                writeFile("three", QByteArray(10, 'x'))});
     SendFileDialog* dialog = open(conversation.params());
-    screenshot(dialog, "send_file_dialog.png");
     ASSERT_EQ(dialog->mode(), SendFileDialog::Mode::multiFile);
     EXPECT_EQ(dialog->sendButton()->text(), sendText(3));
     ASSERT_EQ(dialog->rows().size(), 3);

@@ -245,39 +245,6 @@ TEST_F(MainPagesTest, DesktopAvatarFollowsTheControllerAndOpensTheOwnProfileCard
     EXPECT_TRUE(card->imNumber()->text().endsWith(QStringLiteral("880012")));
 }
 
-// Run on demand (--gtest_also_run_disabled_tests) with MURVEL_SCREENSHOT_DIR set: draws the page with
-// the app's assets into that folder.
-TEST_F(MainPagesTest, DISABLED_ScreenshotOfTheNewerMainPage)
-{
-    engine::Project project;
-    project.assetsPath = QDir(testing_support::sourceDir()).filePath(QStringLiteral("assets"));
-    engine::Engine withAssets(project, nullptr);
-    app::MessagingLink::instance().unreadTotal.setValue(12);
-    app::ZavezozorMainPage* page = openMain();
-    ASSERT_NE(page, nullptr);
-    framework::find<app::MainController>().newFriendCount.setValue(3);
-    window->resize(390, 844);
-    testing_support::spin(std::chrono::milliseconds(50));
-    const QString folderName = qEnvironmentVariable("MURVEL_SCREENSHOT_DIR");
-    ASSERT_FALSE(folderName.isEmpty());
-    EXPECT_TRUE(window->grab().save(QDir(folderName).filePath(QStringLiteral("newer_main.png"))));
-}
-
-TEST_F(MainPagesTest, DISABLED_ScreenshotOfTheDesktopMainPage)
-{
-    engine::Project project;
-    project.assetsPath = QDir(testing_support::sourceDir()).filePath(QStringLiteral("assets"));
-    engine::Engine withAssets(project, nullptr);
-    app::MessagingLink::instance().unreadTotal.setValue(120);
-    navigator->open(QStringLiteral("/pcmain"));
-    ASSERT_TRUE(waitForRoute(QStringLiteral("/pcmain")));
-    framework::find<app::MainController>().newFriendCount.setValue(2);
-    testing_support::spin(std::chrono::milliseconds(50));
-    const QString folderName = qEnvironmentVariable("MURVEL_SCREENSHOT_DIR");
-    ASSERT_FALSE(folderName.isEmpty());
-    EXPECT_TRUE(window->grab().save(QDir(folderName).filePath(QStringLiteral("desktop_main_rail.png"))));
-}
-
 // Call signalling, on the desktop page's component (no room check before ringing).
 class CallSignallingTest : public MainPagesTest {
 protected:

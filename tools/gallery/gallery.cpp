@@ -1,0 +1,235 @@
+// Renders dialogs and views of the app with sample content into PNG files: murvel_gallery <folder>.
+// Each view is built as the app builds it, shown in a window of its own and grabbed once it has painted.
+
+#include "app/service/http/repository_impl.h"
+#include "app/shell/main_controller.h"
+#include "app/shell/messaging_link.h"
+#include "app/shell/translation_service.h"
+#include "app/shell/zavezozor_main_page.h"
+#include "app/ui_kit/connection_banner.h"
+#include "app/ui_kit/lock_keypad.h"
+#include "app/ui_kit/photo_crop.h"
+#include "app/ui_kit/receive_file_dialog.h"
+#include "app/ui_kit/send_file_dialog.h"
+#include "app/ui_kit/settings_rows.h"
+#include "app/ui_kit/ui_timers.h"
+#include "engine/engine.h"
+#include "framework/registry.h"
+#include "framework/rx.h"
+#include "framework/translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Shows the widget, lets it lay out and paint, then saves what it drew.
+bool capture(QWidget* widget, const QString& path, int settleMs = 300)
+{
+    widget->show();
+    // Pictures are decoded off the UI thread; give them time to arrive.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < settleMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const bool saved = widget->grab().save(path);
+    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+QString writePicture(const QDir& folder, const QString& name, QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(0xFF6715FF));
+    gradient.setColorAt(1, QColor(0xFFFF5F82));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 160));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(size.width() / 2, size.height() / 2), size.height() / 4, size.height() / 4);
+    painter.end();
+    const QString path = folder.filePath(name);
+    picture.save(path);
+    return path;
+}
+
+QString writeFile(const QDir& folder, const QString& name, qint64 size)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray(static_cast<int>(size), 'x'));
+    }
+    return path;
+}
+
+// A download halfway through, for the receive dialog.
+class SampleDownload final : public app::ReceiveFileDownload {
+public:
+    SampleDownload()
+    {
+        status = downloading;
+        progress = 0.45;
+    }
+    void startDownFile(const QString&, const QString&, const QString&) override {}
+    void openFile(const QString&, const QString&, qint64, const QString&, bool) override {}
+};
+
+QWidget* settingsRows()
+{
+    auto* list = new QWidget;
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    list->setPalette(palette);
+    list->setAutoFillBackground(true);
+    list->setFixedWidth(420);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    app::CommonSettingsItemOptions language;
+    language.iconLeft = QStringLiteral("language");
+    language.isShowLeftIcon = true;
+    language.isShowRightArrow = true;
+    language.isShowRightTip = true;
+    language.rightTipValue = QStringLiteral("English");
+    layout->addWidget(new app::CommonSettingsItem(QStringLiteral("Language"), language));
+
+    app::CommonSettingsItemOptions sound;
+    sound.isShowRightSwitchButton = true;
+    sound.switchOn = true;
+    layout->addWidget(new app::CommonSettingsItem(QStringLiteral("Message sound"), sound));
+
+    app::CommonSettingsItemOptions lines;
+    lines.isShowRightArrow = true;
+    lines.isShowRightTip = true;
+    lines.rightTipValue = QStringLiteral("Line 2");
+    layout->addWidget(new app::CommonSettingsItem(QStringLiteral("Switch line"), lines));
+
+    app::CommonSettingsItemOptions check;
+    check.isShowRightCheckBox = true;
+    layout->addWidget(new app::CommonSettingsItem(QStringLiteral("Show message preview"), check));
+
+    app::PCSettingsItemOptions lock;
+    lock.isShowSwitch = true;
+    lock.switchValue = true;
+    layout->addWidget(new app::PCSettingsItem(QStringLiteral("App lock"), lock));
+    layout->addWidget(new app::PCSettingsItem(QStringLiteral("About"), {}));
+    list->adjustSize();
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The views open the per-user stores: keep them in a scratch profile, never the user's own.
+    QTemporaryDir profile;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        qputenv(variable, QDir(profile.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    }
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: murvel_gallery <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    app::TranslationService::installBuiltInTables();
+    framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+
+    // Icons come from the assets beside app.so, as in the program.
+    engine::Project project;
+    project.assetsPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data/assets"));
+    engine::Engine withAssets(project, nullptr);
+
+    QTemporaryDir scratch;
+    const QDir files(scratch.path());
+    // Animations run on the app's UI timers; the gallery moves them to their end by hand.
+    app::ManualUiTimers timers;
+    app::ScopedUiTimers useTimers(&timers);
+    bool ok = true;
+
+    {
+        app::PCCropPhotoDialog crop(writePicture(files, QStringLiteral("holiday.jpg"), {4000, 3000}),
+                                    [](const QString&) {});
+        crop.resize(crop.sizeHint().expandedTo(QSize(640, 560)));
+        ok &= capture(&crop, out.filePath(QStringLiteral("crop_dialog.png")), 3000);
+    }
+    {
+        framework::RxList<QString> picked;
+        picked.assign({writePicture(files, QStringLiteral("whiteboard.png"), {800, 600}),
+                       writeFile(files, QStringLiteral("minutes.pdf"), 184'320),
+                       writeFile(files, QStringLiteral("budget-2027.xlsx"), 52'224)});
+        app::SendFileDialogParams params;
+        params.conversation = {QStringLiteral("Design team"), {}, true, QStringLiteral("Notes from today")};
+        params.files = &picked;
+        params.onRegisterRefresh = [](std::function<void()>) {};
+        app::SendFileDialog dialog(std::move(params));
+        ok &= capture(&dialog, out.filePath(QStringLiteral("send_file_dialog.png")));
+    }
+    {
+        app::ReceiveFileDialogParams params;
+        params.fileName = QStringLiteral("quarterly-report-final-version.pdf");
+        params.url = QStringLiteral("https://files.example/quarterly.pdf");
+        params.size = 3'250'000;
+        params.download = [] { return std::make_unique<SampleDownload>(); };
+        app::ReceiveFileDialog dialog(std::move(params));
+        ok &= capture(&dialog, out.filePath(QStringLiteral("receive_file_dialog.png")));
+    }
+    {
+        std::unique_ptr<QWidget> rows(settingsRows());
+        ok &= capture(rows.get(), out.filePath(QStringLiteral("settings_rows.png")));
+    }
+    {
+        app::SettableConnectionFeed feed(true);
+        app::PubnubNetStatusAniView banner(&feed);
+        banner.resize(600, 0);
+        banner.show();
+        feed.setConnected(false);
+        timers.advance(600);
+        ok &= capture(&banner, out.filePath(QStringLiteral("banner_offline.png")));
+    }
+    {
+        QWidget pad;
+        QPalette palette = pad.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    pad.setPalette(palette);
+    pad.setAutoFillBackground(true);
+        pad.resize(360, 520);
+        auto* layout = new QVBoxLayout(&pad);
+        auto* controller = new app::PasswordInputController(&pad);
+        layout->addWidget(new app::PasswordIndicatorView(controller));
+        layout->addWidget(new app::PasswordInputKeyboard(controller, app::PasswordInputKeyboardType::round));
+        controller->addInput(QStringLiteral("4"));
+        controller->addInput(QStringLiteral("2"));
+        ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
+    }
+    {
+        // The page's controllers, with no server behind them: the counts are set by hand.
+        framework::Registry& registry = framework::Registry::instance();
+        app::RepositoryImpl::registerInstance(registry);
+        registry.put<app::MainController>(std::make_unique<app::MainController>());
+        framework::find<app::MainController>().newFriendCount.setValue(3);
+        app::MessagingLink::instance().unreadTotal.setValue(12);
+        app::ZavezozorMainPage page;
+        page.resize(390, 844);
+        ok &= capture(&page, out.filePath(QStringLiteral("newer_main.png")));
+        registry.clear();
+    }
+    return ok ? 0 : 1;
+}
