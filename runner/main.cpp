@@ -15,6 +15,11 @@ int main(int argc, char** argv)
     const QStringList arguments = runner::commandLineArguments(argc, argv);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    // Sounds, voice notes and video thumbnails decode through Qt Multimedia's FFmpeg backend, which Debian
+    // ships with it; its GStreamer backend needs plug-ins most systems lack. A user's own choice stays.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
     // The web-view windows of the app code need GL contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     runner::HostApplication application(qtArgc, qtArgv);
