@@ -117,9 +117,16 @@ std::unique_ptr<Route> Navigator::build(const QString& name, const QVariant& arg
     if (!page) {
         throw RouteError(QStringLiteral("no route named \"%1\"").arg(name));
     }
+    return build(page, nullptr, name, arguments);
+}
+
+std::unique_ptr<Route> Navigator::build(const RoutePage* page, std::shared_ptr<const RoutePage> ownPage,
+                                        const QString& name, const QVariant& arguments)
+{
     auto route = std::make_unique<Route>();
     route->id = m_nextId++;
     route->page = page;
+    route->ownPage = std::move(ownPage);
     route->name = name;
     route->arguments = arguments;
     const qsizetype question = name.indexOf(QLatin1Char('?'));
@@ -191,6 +198,13 @@ void Navigator::open(const QString& name, const QVariant& arguments, const QMap<
         return;
     }
     push(build(withQuery(name, parameters), arguments));
+}
+
+void Navigator::openPage(RoutePage page, const QVariant& arguments)
+{
+    auto owned = std::make_shared<const RoutePage>(std::move(page));
+    const RoutePage* raw = owned.get();
+    push(build(raw, std::move(owned), raw->name, arguments));
 }
 
 void Navigator::replace(const QString& name, const QVariant& arguments)

@@ -67,6 +67,7 @@ struct RoutePage {
 struct Route {
     Registry::RouteId id = 0;
     const RoutePage* page = nullptr;
+    std::shared_ptr<const RoutePage> ownPage; // a page pushed without an entry in the route table
     QString name;     // the full name it was opened with, query included
     QVariant arguments;
     QMap<QString, QString> parameters;
@@ -102,6 +103,9 @@ public:
     // Pushes the route unless name equals the full name of the top route (checked before parameters are
     // appended as a query). Throws RouteError for a name that matches no route.
     void open(const QString& name, const QVariant& arguments = {}, const QMap<QString, QString>& parameters = {});
+    // Pushes a page that has no entry in the route table (one built for a single use, such as the web view
+    // of a link). Its name, which may be empty, is only what observers and stack queries see.
+    void openPage(RoutePage page, const QVariant& arguments = {});
     // The named route takes the top route's place, unless it is the top route's name.
     void replace(const QString& name, const QVariant& arguments = {});
     void popAndOpen(const QString& name, const QVariant& arguments = {});
@@ -130,6 +134,8 @@ signals:
 
 private:
     std::unique_ptr<Route> build(const QString& name, const QVariant& arguments);
+    std::unique_ptr<Route> build(const RoutePage* page, std::shared_ptr<const RoutePage> ownPage,
+                                 const QString& name, const QVariant& arguments);
     void push(std::unique_ptr<Route> route);
     void dispose(std::unique_ptr<Route> route);
     void showTop();

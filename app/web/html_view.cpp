@@ -1,6 +1,5 @@
 #include "app/web/html_view.h"
 
-#include "app/shell/app_pages.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/web/web_profiles.h"
 #include "framework/navigator.h"
@@ -60,7 +59,9 @@ HtmlView::HtmlView(QString url, QWidget* parent)
 
 void HtmlView::open(const QString& url) {
     if (auto* navigator = framework::Navigator::instance()) {
-        navigator->open(QString::fromLatin1(kRoute), QVariantMap{{QStringLiteral("url"), url}});
+        framework::RoutePage page;
+        page.page = [url]() -> QWidget* { return new HtmlView(url); };
+        navigator->openPage(std::move(page));
     }
 }
 
@@ -75,13 +76,5 @@ QString routeTextArgument(const QString& key) {
     }
     return navigator->parameters().value(key);
 }
-
-namespace {
-
-const bool kRegistered = AppPages::registerPage(
-    QString::fromLatin1(HtmlView::kRoute),
-    {[]() -> QWidget* { return new HtmlView(routeTextArgument(QStringLiteral("url"))); }, nullptr});
-
-} // namespace
 
 } // namespace app

@@ -25,12 +25,9 @@ protected:
 class HtmlView final : public QWidget {
     Q_OBJECT
 public:
-    // The route that shows it; its argument "url" (or the route parameter of that name) is the address.
-    static constexpr char kRoute[] = "/webview_page";
-
     explicit HtmlView(QString url, QWidget* parent = nullptr);
 
-    // Opens the page for url on the app's navigator.
+    // Opens the page for url on the app's navigator, as a page of its own outside the route table.
     static void open(const QString& url);
 
     [[nodiscard]] QString url() const { return m_url; }

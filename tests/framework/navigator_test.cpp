@@ -141,6 +141,26 @@ TEST_F(NavigatorTest, ObserversSeeEveryChangeWithTheRouteBelow)
     EXPECT_EQ(recorder.events, (QStringList{"push /chat-new /splash", "pop /chat-new /splash", "replace /x /splash"}));
 }
 
+TEST_F(NavigatorTest, PageOutsideTheTableIsPushedWithItsBindingAndGoesWithBack)
+{
+    int bindings = 0;
+    RoutePage page;
+    page.page = [] { return new QLabel(QStringLiteral("one use")); };
+    page.binding = std::make_shared<framework::BindingFn>([&bindings] { ++bindings; });
+    navigator->openPage(page, QStringLiteral("argument"));
+    navigator->openPage(page);
+    EXPECT_EQ(bindings, 2) << "no duplicate rule for pages outside the table";
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(qobject_cast<QLabel*>(navigator->view()->currentWidget())->text(), QStringLiteral("one use"));
+
+    navigator->back();
+    EXPECT_EQ(navigator->arguments().toString(), QStringLiteral("argument"));
+    navigator->back();
+    EXPECT_EQ(navigator->stackNames(), QStringList{"/splash"});
+    navigator->open(QStringLiteral("/x"));
+    EXPECT_EQ(navigator->stackNames(), (QStringList{"/splash", "/x"}));
+}
+
 } // namespace
 
 namespace {
