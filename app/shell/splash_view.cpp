@@ -10,6 +10,7 @@
 #include "app/shell/console_log.h"
 #include "app/shell/messaging_link.h"
 #include "app/ui_kit/toasts.h"
+#include "app/ui_kit/ui_assets.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -171,9 +172,9 @@ LaunchSplashTimerView::LaunchSplashTimerView(std::function<void()> callback, QWi
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("darkLogo"));
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(QStringLiteral(":/images/dark_logo.png"));
+    const QPixmap image = uiAssetPixmap(QStringLiteral("dark_logo"), QSize(130, 130));
     if (!image.isNull()) {
-        logo->setPixmap(image.scaledToHeight(130, Qt::SmoothTransformation));
+        logo->setPixmap(image);
     } else {
         logo->setTextFormat(Qt::PlainText);
         logo->setText(QStringLiteral("Murvel"));
