@@ -100,11 +100,13 @@ protected:
     std::shared_ptr<realtime::Subscription> listen(realtime::Client& client, const QStringList& channels,
                                                    Received& received, bool presence = false)
     {
-        const int held = server.heldSubscribes();
+        // Counted by calls, not by open polls: a poll of an earlier, cancelled subscription may still be
+        // open on the server and close meanwhile.
+        const qsizetype calls = server.subscribeCalls().size();
         auto subscription = client.subscribe(channels, presence, cipherKeyset(client.defaultKeyset().userId()));
         received.attach(*subscription);
         subscription->start();
-        EXPECT_TRUE(waitUntil([&] { return server.heldSubscribes() > held; }));
+        EXPECT_TRUE(waitUntil([&] { return server.subscribeCalls().size() >= calls + 2 && server.heldSubscribes() > 0; }));
         return subscription;
     }
 
@@ -332,8 +334,10 @@ TEST_F(RealtimeClientTest, SubscribeEndsCancelledWhenRetriesRunOutOrTheServiceRe
     auto subscription = alice->subscribe({QStringLiteral("c")}, false, cipherKeyset(QStringLiteral("alice")));
     received.attach(*subscription);
     subscription->start();
-    for (int retry = 1; retry <= 5; ++retry) {
-        ASSERT_TRUE(waitUntil([&] { return !scheduler.pendingDelays().isEmpty(); })) << "retry " << retry;
+    // One advance may run several waits: a quick reply schedules the next wait inside the same advance.
+    for (int advances = 0; received.finished == 0 && advances < 10; ++advances) {
+        ASSERT_TRUE(waitUntil([&] { return !scheduler.pendingDelays().isEmpty() || received.finished == 1; }))
+            << "advance " << advances;
         scheduler.advance(std::chrono::milliseconds(20000));
     }
     ASSERT_TRUE(waitUntil([&] { return received.finished == 1; }));
