@@ -19,8 +19,7 @@ QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QStri
     request.body["phone"] = text(phone);
     request.body["password"] = text(password);
     request.body["qk_account"] = text(qkAccount);
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     if (reply.data.is_null()) {
         const QString message = framework::translate(QStringLiteral("login_failed"));
         showToastTextCenter(message);
@@ -33,8 +32,7 @@ QCoro::Task<LoginModel> RepositoryImpl::getTokenLoginInfo(QString token) const
 {
     Call request{QStringLiteral("usercenter/user/auto_login")};
     request.body["token"] = text(token);
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return LoginModel::fromJson(dataMap(reply));
 }
 
@@ -56,8 +54,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::registerAccount(QString password, QStri
     request.body["question_two_answer"] = text(questionTwoAnswer);
     request.body["qk_email"] = text(qkEmail);
     request.idempotent = false;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::sendPhoneCode(QString area, QString phone) const
@@ -66,8 +63,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::sendPhoneCode(QString area, QString pho
     request.body["area"] = text(area);
     request.body["phone"] = text(phone);
     request.body["devicetype"] = 4;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::sendEmailCode(QString email) const
@@ -75,8 +71,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::sendEmailCode(QString email) const
     Call request{QStringLiteral("usercenter/user/send_email_code")};
     request.body["email"] = text(email);
     request.body["devicetype"] = 4;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::sendOtpEmail(QString email) const
@@ -84,8 +79,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::sendOtpEmail(QString email) const
     Call request{QStringLiteral("usercenter/user/send_email_code")};
     request.body["email"] = text(email);
     request.body["lang"] = 2;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordNoLogin(Json body) const
@@ -96,8 +90,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordNoLogin(Json body) const
     request.body["devicetype"] = "4";
     request.dedicatedError.insert(90015, framework::translate(QStringLiteral("code_error")));
     request.dedicatedError.insert(90003, framework::translate(QStringLiteral("password_character_latter_combination")));
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::updatePassWord(QString userId, QString oldPassword, QString newPassword) const
@@ -108,16 +101,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::updatePassWord(QString userId, QString 
     request.body["newPassword"] = text(newPassword);
     request.body["confirmPassword"] = text(newPassword);
     request.dedicatedError.insert(20068, framework::translate(QStringLiteral("old_password_error")));
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::checkLoginPassword(QString loginPassword) const
 {
     Call request{QStringLiteral("usercenter/user/check/login/password")};
     request.body["login_password"] = text(loginPassword);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::getUserInfo() const
@@ -125,8 +116,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::getUserInfo() const
     Call request{QStringLiteral("usercenter/user/user_info")};
     request.body["userId"] = ownUserId();
     request.cachePolicy = RequestCachePolicy::NoCachePolicy;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::updateUserInfo(QString userId, QString nickName, QString randomId) const
@@ -137,8 +127,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::updateUserInfo(QString userId, QString 
     request.body["avatar"] = "";
     request.body["sex"] = 0;
     request.body["randomId"] = text(randomId);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::updateUserPopMark(QString userId) const
@@ -146,8 +135,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::updateUserPopMark(QString userId) const
     Call request{QStringLiteral("usercenter/user/update_user_info")};
     request.body["userId"] = idValue(userId);
     request.body["modify_name_times"] = 1;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::uploadPushToken(QString pushToken, std::optional<QString> voipPushToken) const
@@ -162,16 +150,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::uploadPushToken(QString pushToken, std:
     }
     // A registration must reach the server: a stored earlier reply would report success while offline.
     request.cachePolicy = RequestCachePolicy::NoCachePolicy;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::logoutRequest() const
 {
     Call request{QStringLiteral("usercenter/user/logout")};
     request.body["token"] = text(m_session().token ? m_session().token() : QString());
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount() const
@@ -179,16 +165,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount() const
     Call request{QStringLiteral("usercenter/user/cancel")};
     request.body["token"] = text(m_session().token ? m_session().token() : QString());
     request.idempotent = false;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPCTemplateChannelAndUUID(qint64 userid) const
 {
     Call request{QStringLiteral("usercenter/user/pc/apply_login")};
     request.body["userid"] = userid;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -196,8 +180,7 @@ QCoro::Task<std::optional<RepositoryImpl::Json>> RepositoryImpl::rollPolingPcLog
 {
     Call request{QStringLiteral("usercenter/user/pc/login/token")};
     request.body["channel"] = text(channel);
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     if (reply.data.is_null()) {
         co_return std::nullopt;
     }
@@ -210,16 +193,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::appAuthorPCLogin(QString channel, QStri
     request.body["channel"] = text(channel);
     request.body["uuid"] = text(uuid);
     request.body["status"] = idValue(status);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockCreate(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/create/screen_passord")};
     request.body["screen_pass_word"] = text(lockCode);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdate(QString newLockCode, QString currentLockCode) const
@@ -227,8 +208,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdate(QString newLockCode, Q
     Call request{QStringLiteral("usercenter/user/update/screen_passord")};
     request.body["screen_pass_word"] = text(currentLockCode);
     request.body["new_screen_pass_word"] = text(newLockCode);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateReset(QString loginPassword, QString newLockCode) const
@@ -236,24 +216,21 @@ QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateReset(QString loginPass
     Call request{QStringLiteral("usercenter/user/reset/screen_passord")};
     request.body["new_screen_pass_word"] = text(newLockCode);
     request.body["login_pass_word"] = text(loginPassword);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockVerify(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/verify/screen_passord")};
     request.body["screen_pass_word"] = text(lockCode);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockClose(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/close/screen_passord")};
     request.body["screen_pass_word"] = text(lockCode);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateTime(QString lockCode, QString lockDelay) const
@@ -261,8 +238,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateTime(QString lockCode, 
     Call request{QStringLiteral("usercenter/user/update/screen_time")};
     request.body["screen_pass_word"] = text(lockCode);
     request.body["screen_time"] = idValue(lockDelay);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getQuestionsList() const
@@ -270,8 +246,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getQuestionsList() const
     Call request{QStringLiteral("usercenter/user/verify/list")};
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 20;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -285,8 +260,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::verifyQuestions(QString qkAccount, QStr
     request.body["question_one_answer"] = text(questionOneAnswer);
     request.body["question_two_id"] = idValue(questionTwoId);
     request.body["question_two_answer"] = text(questionTwoAnswer);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordQuestion(QString qkEmail, QString qkAccount,
@@ -308,31 +282,27 @@ QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordQuestion(QString qkEmail, 
     request.body["question_one_answer"] = text(questionOneAnswer);
     request.body["question_two_id"] = idValue(questionTwoId);
     request.body["question_two_answer"] = text(questionTwoAnswer);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::checkService() const
 {
     Call request{QStringLiteral("usercenter/user/maintenance/detail")};
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPubnubMonitor() const
 {
     Call request{QStringLiteral("usercenter/user/config/get_config_by_code")};
     request.body["userId"] = 0;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::queryAllAreaCode() const
 {
     Call request{QStringLiteral("usercenter/user/config/register/area/list")};
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -340,8 +310,7 @@ QCoro::Task<std::optional<QString>> RepositoryImpl::getHtmlToken() const
 {
     Call request{QStringLiteral("usercenter/user/inner/generate/token")};
     request.body["user_id"] = ownUserId();
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     if (!reply.data.is_object()) {
         co_return std::nullopt;
     }

@@ -84,8 +84,7 @@ QCoro::Task<> NetworkTool::asyncMessageSave(ChatMessagePtr message, QString chat
     try {
         Json request = Json::object();
         request["text"] = copyServices().encodeAndEncrypt(*body).toStdString();
-        auto pending = repository->asyncMessageSave(std::move(request));
-        (void)co_await std::move(pending);
+        (void)co_await repository->asyncMessageSave(std::move(request));
     } catch (...) {
         // A copy that failed is not sent again, and the user is not bothered with it.
     }

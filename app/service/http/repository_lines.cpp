@@ -19,8 +19,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::getSupportLanguages(QString language) c
 {
     Call request{QStringLiteral("manage/config/app/language")};
     request.body["language"] = language.toStdString();
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::getAppVersionInfo(Json body) const
@@ -29,8 +28,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::getAppVersionInfo(Json body) const
     if (body.is_object()) {
         request.body = std::move(body);
     }
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPushConfig() const
@@ -39,8 +37,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPushConfig() const
     request.body["pageNum"] = 1;
     request.body["pangeSize"] = 10; // the API spells the page size so
     request.cachePolicy = RequestCachePolicy::NoCachePolicy;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -50,8 +47,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::settingPushConfig(qint64 value) const
     request.body["config_type"] = 1;
     request.body["config_value"] = value;
     request.cachePolicy = RequestCachePolicy::NoCachePolicy;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::getCustomerServiceList() const
@@ -59,8 +55,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::getCustomerServiceList() const
     Call request{QStringLiteral("manage/config/chat/customer/list")};
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 10;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getServiceList(QString userId, qint64 pageNum) const
@@ -70,8 +65,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getServiceList(QString userId,
     request.body["search"] = "";
     request.body["pageNum"] = pageNum;
     request.body["pageSize"] = 100;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -80,8 +74,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getServiceDetail(qint64 servic
     Call request{QStringLiteral("seracc/service/info/randomid")};
     request.body["user_id"] = ownUserId();
     request.body["service_id"] = serviceId;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -91,16 +84,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::followServiceMethod(qint64 serviceId, Q
     request.body["user_id"] = ownUserId();
     request.body["service_id"] = serviceId;
     request.body["status"] = idValue(status);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<qint64> RepositoryImpl::queryExpandMessageUnreadCount() const
 {
     Call request{QStringLiteral("expand/message/unread/count")};
     request.body["lang"] = currentLocale();
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     const Json& data = dataMap(reply);
     const auto count = data.find("unread_count");
     if (count == data.end() || !count->is_number_integer()) {
@@ -113,8 +104,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::queryExpandMessageGroupMsgList
 {
     Call request{QStringLiteral("expand/message/group/msg/list")};
     request.body["lang"] = currentLocale();
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -123,8 +113,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::expandMessageProcess(QString messageId,
     Call request{QStringLiteral("expand/message/process")};
     request.body["message_id"] = idValue(messageId);
     request.body["process"] = idValue(process);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 } // namespace app

@@ -16,23 +16,20 @@ RepositoryImpl::Json mapOrEmpty(RepositoryImpl::Json body)
 QCoro::Task<ApiResponse> RepositoryImpl::getHistoryMessage(Json body) const
 {
     Call request{QStringLiteral("manage/chatfile/get/history/message/list/by/time"), mapOrEmpty(std::move(body))};
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::latestOneMessage(Json body) const
 {
     Call request{QStringLiteral("manage/chatfile/get/history/latest/one/message"), mapOrEmpty(std::move(body))};
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::asyncMessageSave(Json body) const
 {
     Call request{QStringLiteral("manage/chatfile/save/message"), mapOrEmpty(std::move(body))};
     request.idempotent = false;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::deleteMessageId(qint64 chatType, QString channel, QString uuid,
@@ -56,8 +53,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::deleteMessageId(qint64 chatType, QStrin
         request.body["time_token_list"] = timeTokenList ? std::move(*timeTokenList) : Json();
     }
     request.idempotent = false;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::cancelTopMessage(QString channel, QString chatType, QString timeToken,
@@ -68,8 +64,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::cancelTopMessage(QString channel, QStri
     request.body["chat_type"] = idValue(chatType);
     request.body["time_token"] = idValue(timeToken);
     request.body["chat_channel_name"] = channel.toStdString();
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getTopMessages(QString channel, QString chatType, qint64 pageSize,
@@ -81,8 +76,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getTopMessages(QString channel
     request.body["chat_channel_name"] = channel.toStdString();
     request.body["pageNum"] = 0;
     request.body["pageSize"] = pageSize;
-    auto pending = call(std::move(request));
-    const ApiResponse reply = co_await std::move(pending);
+    const ApiResponse reply = co_await call(std::move(request));
     co_return dataMap(reply);
 }
 
@@ -97,8 +91,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::accountComplaint(QString description, Q
     request.body["plain_type"] = plainType.is_array() ? std::move(plainType) : Json::array();
     request.body["description"] = description.toStdString();
     request.idempotent = false;
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::feedback(QString content, QString description, QString userId) const
@@ -112,8 +105,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::feedback(QString content, QString descr
     ApiClientProvider::UploadOptions options;
     options.idempotent = false;
     auto sent = client().upload(QStringLiteral("manage/chatfile/app/report"), std::move(body), std::move(options));
-    auto parsed = callApiWithErrorParser(std::move(sent));
-    co_return co_await std::move(parsed);
+    co_return co_await callApiWithErrorParser(std::move(sent));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::requestUsefulExpressionsList(qint64 pageNum, CacheCallback cacheCallback) const
@@ -123,8 +115,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestUsefulExpressionsList(qint64 pag
     request.body["pageSize"] = 50;
     request.cachePolicy = RequestCachePolicy::ReturnCacheDataAndLoadData;
     request.cacheCallback = std::move(cacheCallback);
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 } // namespace app

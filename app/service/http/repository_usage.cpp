@@ -8,8 +8,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::reportLog(Json logsData) const
 {
     Call request{QStringLiteral("manage/chatfile/app/report_detail")};
     request.body["logs_data"] = logsData.is_array() ? std::move(logsData) : Json::array();
-    auto pending = call(std::move(request));
-    co_return co_await std::move(pending);
+    co_return co_await call(std::move(request));
 }
 
 } // namespace app
