@@ -4,8 +4,6 @@
 #include "app/shell/config.h"
 #include "framework/translations.h"
 
-#include <algorithm>
-
 namespace app {
 
 namespace {
@@ -52,17 +50,6 @@ QCoro::Task<std::optional<Json>> plainData(QString path, Json body)
         co_return std::nullopt;
     }
     co_return reply->value("data", Json());
-}
-
-// The part's file name goes into a Content-Disposition header: a base name without quotes or line breaks.
-QString formFileName(const QString& path)
-{
-    QString base =
-        path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
-    base.remove(QLatin1Char('"'));
-    base.remove(QLatin1Char('\r'));
-    base.remove(QLatin1Char('\n'));
-    return base.isEmpty() ? QStringLiteral("file") : base;
 }
 
 ApiResponse readUpload(const RawResponse& reply)
@@ -238,7 +225,7 @@ QCoro::Task<ApiResponse> Apis::uploadImagesWallet(QString userId, QString filePa
     MultipartForm multipart;
     MultipartForm::File file;
     file.field = QStringLiteral("file");
-    file.fileName = formFileName(filePath);
+    file.fileName = MultipartForm::safeFileName(filePath);
     file.path = filePath;
     multipart.files.push_back(std::move(file));
     multipart.fields = {

@@ -1,5 +1,6 @@
 #include "app/service/http/http_types.h"
 
+#include <algorithm>
 #include <array>
 
 namespace app {
@@ -34,6 +35,16 @@ RequestCachePolicy cachePolicyOf(const nlohmann::ordered_json& extras)
         return RequestCachePolicy::NoCachePolicy;
     }
     return cachePolicyFromName(QString::fromStdString(found->get<std::string>()));
+}
+
+QString MultipartForm::safeFileName(const QString& name)
+{
+    QString base =
+        name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    base.remove(QLatin1Char('"'));
+    base.remove(QLatin1Char('\r'));
+    base.remove(QLatin1Char('\n'));
+    return base.isEmpty() ? QStringLiteral("file") : base;
 }
 
 void CancelToken::cancel()

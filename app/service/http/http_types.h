@@ -57,6 +57,10 @@ struct MultipartForm {
     };
     std::vector<std::pair<QString, QString>> fields;
     std::vector<File> files;
+
+    // A file part's name goes into a Content-Disposition header: keep only a base name without quotes or
+    // line breaks, so that a name cannot end the header or add fields; "file" when nothing is left.
+    [[nodiscard]] static QString safeFileName(const QString& name);
 };
 
 using Headers = std::vector<std::pair<QByteArray, QByteArray>>;

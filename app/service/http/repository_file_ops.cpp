@@ -5,8 +5,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 // The three operations that send files as multipart forms: a chat message's file, one part of a large
 // file, and the avatar.
 
@@ -14,25 +12,15 @@ namespace app {
 
 namespace {
 
-// The part's file name goes into a Content-Disposition header: keep only a base name without quotes or
-// line breaks, so that a name cannot end the header or add fields.
-QString formFileName(const QString& name) {
-    QString base =
-        name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
-    base.remove(QLatin1Char('"'));
-    base.remove(QLatin1Char('\r'));
-    base.remove(QLatin1Char('\n'));
-    return base.isEmpty() ? QStringLiteral("file") : base;
-}
-
 MultipartForm::File filePart(const QString& path, const QString& fileName) {
     QFile probe(path);
     if (path.isEmpty() || !probe.open(QIODevice::ReadOnly)) {
-        throw AppException(-1, QStringLiteral("cannot read the file to upload: ") + formFileName(fileName));
+        throw AppException(-1,
+                           QStringLiteral("cannot read the file to upload: ") + MultipartForm::safeFileName(fileName));
     }
     MultipartForm::File part;
     part.field = QStringLiteral("file");
-    part.fileName = formFileName(fileName);
+    part.fileName = MultipartForm::safeFileName(fileName);
     part.path = path;
     return part;
 }
