@@ -222,12 +222,9 @@ void ApiClientProvider::readStoredCopy(const QString& key, std::function<void(co
         this,
         [this, key, callback = std::move(callback)] {
             try {
-                const QStringList rows = m_options.cache->database().queryRequestCache(key);
-                if (rows.isEmpty()) {
-                    return;
+                if (const std::optional<RawResponse> stored = m_options.cache->readCacheWithKey(key)) {
+                    callback(stored->body);
                 }
-                const RawResponse stored = CacheRequestManager::fromStoredForm(Json::parse(rows.last().toStdString()));
-                callback(stored.body);
             } catch (const std::exception& error) {
                 writeLog(QStringLiteral("获取缓存失败---") + key + QLatin1Char(' ') + QString::fromUtf8(error.what()) +
                          QLatin1Char(' '));
