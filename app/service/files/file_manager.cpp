@@ -62,13 +62,13 @@ QCoro::Task<UpFileData> FileManager::uploadFile(QString userId, QString channelN
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     if (fileName.isEmpty()) {
         fileName = FileStore::getFileName(path);
     }
 
-    if (bytes.size() > NetworkTool::kChunkSize && (fileType == 3 || fileType == 4)) {
+    // The chunked road reads the file itself; only the single request needs its bytes here.
+    if (file.size() > NetworkTool::kChunkSize && (fileType == 3 || fileType == 4)) {
+        file.close();
         std::function<void(int, int)> onProgress = [fileType, progress](int done, int all) {
             if (progress && (fileType == 1 || fileType == 4) && all > 0) {
                 progress(static_cast<double>(done) / all);
@@ -83,6 +83,8 @@ QCoro::Task<UpFileData> FileManager::uploadFile(QString userId, QString channelN
         }
     }
 
+    const QByteArray bytes = file.readAll();
+    file.close();
     m_options.appLog(QStringLiteral("uploadFile: >>>>>>>上传--") + path);
     const QString checkCode = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     QString failure;
