@@ -229,25 +229,17 @@ QCoro::Task<> UploadFilesPool::upload(UploadFileData item)
         const ApiResponse reply = co_await m_options.api->uploadBigFile(m_current->data.fileType, std::move(final), nullptr);
         result = UpFileData::fromJson(reply.data);
     } catch (...) {
-        result.reset();
+        // No result: the callback gets UpFileData::error().
     }
 
-    if (result) {
-        try {
-            if (onUploaded) {
-                onUploaded(channelName, message, *result, extras);
-            }
-        } catch (...) {
-            m_options.appLog(QStringLiteral("onComplete.error----") + errorText(std::current_exception()));
+    try {
+        if (onUploaded) {
+            onUploaded(channelName, message, result.value_or(UpFileData::error()), extras);
         }
-    } else {
-        try {
-            if (onUploaded) {
-                onUploaded(channelName, message, UpFileData::error(), extras);
-            }
-        } catch (...) {
-            m_options.appLog(QStringLiteral("error onComplete.error----") + errorText(std::current_exception()));
-        }
+    } catch (...) {
+        const QString prefix =
+            result ? QStringLiteral("onComplete.error----") : QStringLiteral("error onComplete.error----");
+        m_options.appLog(prefix + errorText(std::current_exception()));
     }
     m_current.reset();
     m_sent.clear();
