@@ -1,6 +1,7 @@
 #include "app/service/server_lines.h"
 
 #include "app/service/http/repository_impl.h"
+#include "app/service/records/record_json.h"
 #include "app/service/user_data.h"
 #include "framework/task.h"
 
@@ -34,10 +35,9 @@ Json anyAt(const Json& map, const char* key)
     const auto found = map.find(key);
     return found == map.end() ? Json() : *found;
 }
-
-Json orNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(); }
-Json orNull(const std::optional<qint64>& value) { return value ? Json(*value) : Json(); }
 } // namespace
+
+using records::valueOf;
 
 Networklink Networklink::fromJson(const Json& map)
 {
@@ -62,16 +62,16 @@ Networklink Networklink::fromJson(const Json& map)
 Json Networklink::toJson() const
 {
     Json map = Json::object();
-    map["id"] = orNull(id);
-    map["name"] = orNull(name);
-    map["apiUrl"] = orNull(apiUrl);
-    map["customOrigin"] = orNull(customOrigin);
+    map["id"] = valueOf(id);
+    map["name"] = valueOf(name);
+    map["apiUrl"] = valueOf(apiUrl);
+    map["customOrigin"] = valueOf(customOrigin);
     map["openSsl"] = openSsl;
-    map["status"] = orNull(status);
-    map["createTime"] = orNull(createTime);
-    map["updateTime"] = orNull(updateTime);
-    map["description"] = orNull(description);
-    map["sort"] = orNull(sort);
+    map["status"] = valueOf(status);
+    map["createTime"] = valueOf(createTime);
+    map["updateTime"] = valueOf(updateTime);
+    map["description"] = valueOf(description);
+    map["sort"] = valueOf(sort);
     map["opId"] = opId;
     return map;
 }

@@ -1,5 +1,7 @@
 #include "app/service/files/up_file_data.h"
 
+#include "app/service/records/record_json.h"
+
 namespace app {
 
 namespace {
@@ -21,11 +23,6 @@ Json sizeMapAt(const Json& data, const char* key)
         return Json::object();
     }
     return *found;
-}
-
-void putText(Json& out, const char* key, const std::optional<QString>& value)
-{
-    out[key] = value ? Json(value->toStdString()) : Json();
 }
 } // namespace
 
@@ -58,11 +55,11 @@ UpFileData UpFileData::error()
 Json UpFileData::toJson() const
 {
     Json out = Json::object();
-    putText(out, "fileUrl", fileUrl);
-    out["fileSize"] = fileSize ? Json(*fileSize) : Json();
-    putText(out, "vmUrl", vmUrl);
-    putText(out, "smfileUrl", smfileUrl);
-    putText(out, "smallBigUrl", smallBigUrl);
+    out["fileUrl"] = records::valueOf(fileUrl);
+    out["fileSize"] = records::valueOf(fileSize);
+    out["vmUrl"] = records::valueOf(vmUrl);
+    out["smfileUrl"] = records::valueOf(smfileUrl);
+    out["smallBigUrl"] = records::valueOf(smallBigUrl);
     out["fileUrlSize"] = fileUrlSize;
     out["smallBigUrlSize"] = smallBigUrlSize;
     out["vmUrlSize"] = vmUrlSize;
