@@ -2,6 +2,7 @@
 
 #include "app/service/app_file_utils.h"
 #include "app/service/file_utils.h"
+#include "app/service/files/file_store.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -91,11 +92,7 @@ QString LocalFiles::fileDirectory()
 
 QString LocalFiles::getFileName(const QString& pathOrUrl)
 {
-    if (pathOrUrl.isEmpty()) {
-        return QString();
-    }
-    const qsizetype cut = std::max(pathOrUrl.lastIndexOf(QLatin1Char('/')), pathOrUrl.lastIndexOf(QLatin1Char('\\')));
-    return pathOrUrl.mid(cut + 1);
+    return pathOrUrl.isEmpty() ? QString() : FileStore::getFileName(pathOrUrl);
 }
 
 QString LocalFiles::safeFileName(const QString& name)
