@@ -17,18 +17,19 @@ namespace app {
 
 namespace {
 
-void goBack() {
+int widthOf(QWidget* widget) {
+    return std::max(widget->sizeHint().width(), widget->minimumWidth());
+}
+
+} // namespace
+
+void navigateBack() {
     if (auto* navigator = framework::Navigator::instance()) {
         navigator->back();
     }
 }
 
-int widthOf(QWidget* widget) {
-    return std::max(widget->sizeHint().width(), widget->minimumWidth());
-}
-
-// Lays the actions out from the right edge, each centred up and down; answers the width they take.
-int placeActions(const QList<QWidget*>& actions, int right, int height) {
+int placeBarActions(const QList<QWidget*>& actions, int right, int height) {
     int x = right;
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         QWidget* action = *it;
@@ -39,8 +40,6 @@ int placeActions(const QList<QWidget*>& actions, int right, int height) {
     }
     return right - x;
 }
-
-} // namespace
 
 BackArrowIcon::BackArrowIcon(QSizeF iconSize, QColor color, int left, QWidget* parent)
     : QWidget(parent)
@@ -86,7 +85,7 @@ IMAppBar::IMAppBar(IMAppBarOptions options, QWidget* parent)
     if (options.leading) {
         m_leading = options.leading;
     } else {
-        auto onBack = options.onBack ? options.onBack : std::function<void()>(goBack);
+        auto onBack = options.onBack ? options.onBack : std::function<void()>(navigateBack);
         m_back = new ThrottleButton(std::move(onBack), new BackArrowIcon(QSizeF(18.67, 18.67), Qt::white, 22),
                                     nullptr, kThrottleInterval, HitBehavior::Opaque);
         m_leading = m_back;
@@ -109,7 +108,7 @@ void IMAppBar::place() {
     const int h = height();
     // The leading slot is as wide as the toolbar is high, as the toolkit's bars have it.
     m_leading->setGeometry(0, 0, std::max(kToolbarHeight, m_leading == m_back ? 0 : widthOf(m_leading)), h);
-    const int actionsWidth = placeActions(m_actions, width(), h);
+    const int actionsWidth = placeBarActions(m_actions, width(), h);
     if (!m_title) {
         return;
     }
@@ -134,7 +133,7 @@ AppBar::AppBar(const QString& title, AppBarOptions options, QWidget* parent)
     if (m_options.leading) {
         m_leading = m_options.leading;
     } else if (m_options.showBack) {
-        auto onBack = m_options.onBack ? m_options.onBack : std::function<void()>(goBack);
+        auto onBack = m_options.onBack ? m_options.onBack : std::function<void()>(navigateBack);
         // A plain icon button: 48 wide around a 24 icon.
         m_leading = new ThrottleButton(std::move(onBack), new BackArrowIcon(QSizeF(24, 24), Qt::black, 12),
                                        nullptr, std::chrono::milliseconds(0), HitBehavior::Opaque);
@@ -216,7 +215,7 @@ void AppBar::place() {
         // The toolkit's leading slot is as wide as a default toolbar is high.
         x = std::max(m_leading->width(), kDefaultToolbarHeight);
     }
-    const int actionsWidth = placeActions(m_options.list, width(), th);
+    const int actionsWidth = placeBarActions(m_options.list, width(), th);
     const QSize hint = m_title->sizeHint();
     const int w = std::max(0, std::min({hint.width(), m_title->maximumWidth(), width() - x - actionsWidth}));
     m_title->setGeometry(x, (th - std::min(hint.height(), th)) / 2, w, std::min(hint.height(), th));

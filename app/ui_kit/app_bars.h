@@ -13,6 +13,13 @@ class QLabel;
 
 namespace app {
 
+// The title bars' default back action: the app's navigator, when there is one, goes back one route.
+void navigateBack();
+
+// Lays a title bar's actions out from the right edge leftwards, each at its size hint (never higher than
+// the bar) and centred up and down; answers the width they take.
+int placeBarActions(const QList<QWidget*>& actions, int right, int height);
+
 // The back-arrow mark of the title bars: the vector icon "arrow-left" tinted with colour, or a drawn
 // arrow when the asset is missing, drawn at iconSize from the given left offset, centred up and down.
 class BackArrowIcon final : public QWidget {

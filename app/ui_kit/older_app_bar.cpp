@@ -5,7 +5,6 @@
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
-#include "framework/navigator.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -36,8 +35,8 @@ ImAppBar::ImAppBar(const QString& title, ImAppBarOptions options, QWidget* paren
         [this] {
             if (m_options.onBack) {
                 m_options.onBack();
-            } else if (auto* navigator = framework::Navigator::instance()) {
-                navigator->back();
+            } else {
+                navigateBack();
             }
         },
         icon, this, std::chrono::milliseconds(0), HitBehavior::Opaque);
@@ -68,16 +67,9 @@ void ImAppBar::resizeEvent(QResizeEvent*) {
 void ImAppBar::place() {
     const int h = height();
     m_back->setGeometry(12, (h - 25) / 2, 32, 25);
-    int right = width();
-    for (auto it = m_options.list.rbegin(); it != m_options.list.rend(); ++it) {
-        QWidget* action = *it;
-        const QSize hint = action->sizeHint().expandedTo(action->minimumSize());
-        right -= hint.width();
-        action->setGeometry(right, (h - std::min(hint.height(), h)) / 2, hint.width(),
-                            std::min(hint.height(), h));
-    }
+    const int actionsWidth = placeBarActions(m_options.list, width(), h);
     // Centred in the bar, clear of the arrow and the controls on both sides.
-    const int side = std::max(12 + 32, width() - right);
+    const int side = std::max(12 + 32, actionsWidth);
     const int room = std::max(0, width() - 2 * side);
     const QSize hint = m_title->sizeHint();
     const int w = std::min(hint.width(), room);
