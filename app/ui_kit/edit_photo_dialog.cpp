@@ -5,10 +5,8 @@
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
-#include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,11 +127,6 @@ QImage readPicture(const QString& path) {
     return decodeUprightPicture(file.readAll());
 }
 
-QWidget* whiteTextButton(const QString& key, std::function<void()> onTap, QWidget* parent) {
-    auto* label = makePlainLabel(framework::translate(key), uiFont(16), Qt::white, Qt::AlignCenter);
-    return new ThrottleButton(std::move(onTap), label, parent);
-}
-
 // The undo control: the white "restart" icon, or a drawn circular arrow without the asset.
 class RestartIcon final : public QWidget {
 public:
@@ -163,16 +156,6 @@ protected:
 private:
     QPixmap m_pixmap;
 };
-
-QByteArray encodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) {
-        return {};
-    }
-    return bytes;
-}
 
 } // namespace
 

@@ -144,18 +144,18 @@ QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation
     return image.transformed(QTransform().rotate(degrees));
 }
 
+} // namespace
+
 QByteArray encodePng(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
         return {};
     }
     return bytes;
 }
-
-} // namespace
 
 QImage decodeUprightPicture(const QByteArray& bytes)
 {
@@ -428,15 +428,11 @@ QSizeF photoDisplaySize(std::optional<QSize> pictureSize, qreal wideWidth)
     return {w * c, h * c};
 }
 
-namespace {
-
 QWidget* whiteTextButton(const QString& key, std::function<void()> onTap, QWidget* parent)
 {
     auto* label = makePlainLabel(framework::translate(key), uiFont(16), Qt::white, Qt::AlignCenter);
     return new ThrottleButton(std::move(onTap), label, parent);
 }
-
-} // namespace
 
 PCCropPhotoDialog::PCCropPhotoDialog(QString path, std::function<void(const QString&)> onDone,
                                      PhotoDialogRelease release, QWidget* parent)

@@ -56,6 +56,11 @@ struct Fit {
 [[nodiscard]] QString tempImagesFolder();
 // Writes PNG bytes to "im-image-" + milliseconds + ".png" there; the path, or none when writing failed.
 [[nodiscard]] std::optional<QString> writeImageUnit8ListData(const QByteArray& pngBytes);
+// The picture as PNG bytes; empty when it is null or cannot be encoded.
+[[nodiscard]] QByteArray encodePng(const QImage& image);
+
+// A button of the crop and edit dialogs: the text of key, translated, white at 16 px, in a throttled button.
+[[nodiscard]] QWidget* whiteTextButton(const QString& key, std::function<void()> onTap, QWidget* parent);
 
 class CropEditor;
 
