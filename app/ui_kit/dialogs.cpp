@@ -7,7 +7,6 @@
 #include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/task.h"
-#include "framework/translations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +23,6 @@ const QColor kPurpleText(0x9D, 0x6F, 0xFF);
 const QColor kGreyText(0x91, 0x8F, 0x99);
 const QColor kPaleTint(0xF7, 0xF4, 0xFD);
 constexpr std::chrono::milliseconds kNoThrottle{0};
-
-QString translated(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 OverlayHost* hostFor(const char* what)
 {
@@ -184,7 +181,7 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);
-    auto* title = makePlainLabel(translated("server_stop"), uiFont(21), QColor(0x31, 0x2B, 0x3E), Qt::AlignCenter, panel);
+    auto* title = makePlainLabel(keyText("server_stop"), uiFont(21), QColor(0x31, 0x2B, 0x3E), Qt::AlignCenter, panel);
     title->setObjectName(QStringLiteral("title"));
     panelColumn->addWidget(title);
     panelColumn->addSpacing(16);
@@ -193,11 +190,11 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     body->setContentsMargins(23, 0, 23, 0);
     body->setSpacing(16);
     auto* unavailable =
-        makePlainLabel(translated("server_not_available"), uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
+        makePlainLabel(keyText("server_not_available"), uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     body->addWidget(unavailable);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(0);
-    timeRow->addWidget(makePlainLabel(translated("server_maintenance_time") + QStringLiteral("："), uiFont(16), kGreyText,
+    timeRow->addWidget(makePlainLabel(keyText("server_maintenance_time") + QStringLiteral("："), uiFont(16), kGreyText,
                                       Qt::AlignLeft | Qt::AlignVCenter, panel));
     auto* window = makePlainLabel(timeWindow, uiFont(16), kPurpleText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     window->setObjectName(QStringLiteral("timeWindow"));
@@ -209,7 +206,7 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     panelColumn->addLayout(body);
     panelColumn->addSpacing(24);
 
-    auto* knownLabel = makePlainLabel(translated("known"), uiFont(10), kPurpleText, Qt::AlignCenter);
+    auto* knownLabel = makePlainLabel(keyText("known"), uiFont(10), kPurpleText, Qt::AlignCenter);
     knownLabel->setAutoFillBackground(false);
     knownLabel->setFixedSize(161, 32);
     knownLabel->setStyleSheet(QStringLiteral("background-color: #F7F4FD; color: #9D6FFF; border-radius: 5px;"));
@@ -271,12 +268,12 @@ CommonConfirmBox::CommonConfirmBox(const QString& content, CommonDialogOptions o
     row->setSpacing(0);
     const QFont font = uiFont(16, 500);
     if (m_options.isShowCancelBtn) {
-        m_cancel = textButton(m_options.cancel.value_or(translated("cancel")), font, kGreyText,
+        m_cancel = textButton(m_options.cancel.value_or(keyText("cancel")), font, kGreyText,
                               [this] { closeThen(m_options.onCancel); }, kThrottleInterval, HitBehavior::Opaque, this);
         m_cancel->setObjectName(QStringLiteral("cancel"));
         row->addWidget(m_cancel, 1);
     }
-    m_confirm = textButton(m_options.conform.value_or(translated("add_group_sure")), font, kPurpleText,
+    m_confirm = textButton(m_options.conform.value_or(keyText("add_group_sure")), font, kPurpleText,
                            [this] { closeThen(m_options.onSure); }, kThrottleInterval, HitBehavior::Opaque, this);
     m_confirm->setObjectName(QStringLiteral("confirm"));
     row->addWidget(m_confirm, 1);

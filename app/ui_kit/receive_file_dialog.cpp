@@ -7,8 +7,6 @@
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 
-#include "framework/translations.h"
-
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,8 +16,6 @@
 namespace app {
 
 namespace {
-
-QString keyText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 constexpr QRgb kBoxColor = 0xFFF5F5F7;
 constexpr QRgb kLilac = 0xFF8B6CFF;

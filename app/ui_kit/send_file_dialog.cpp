@@ -10,8 +10,6 @@
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 
-#include "framework/translations.h"
-
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,8 +25,6 @@
 namespace app {
 
 namespace {
-
-QString keyText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 constexpr QRgb kLilacHover = 0xFFF1ECFF;
 constexpr QRgb kCardBorder = 0xFFE8E8EE;
@@ -585,9 +581,7 @@ void SendFileDialog::cropFile(int index)
     if (!m_params.files || index < 0 || index >= m_params.files->size()) {
         return;
     }
-    if (m_params.chat.setPhotoEditing) {
-        m_params.chat.setPhotoEditing(true);
-    }
+    const PhotoDialogRelease release = beginPhotoEditing();
     // The crop reports the entry it was opened on, so a list that changed meanwhile keeps its order.
     const QString original = m_params.files->at(index);
     auto onDone = [self = QPointer<SendFileDialog>(this), index, original](const QString& path) {
@@ -598,11 +592,7 @@ void SendFileDialog::cropFile(int index)
         const int at = index < files.size() && files.at(index) == original ? index : int(files.indexOf(original));
         self->replaceFile(at, path);
     };
-    PCCropPhotoDialog::show(original, onDone, [setFlag = m_params.chat.setPhotoEditing] {
-        if (setFlag) {
-            setFlag(false);
-        }
-    });
+    PCCropPhotoDialog::show(original, onDone, release);
 }
 
 void SendFileDialog::editFile(int index)
@@ -610,19 +600,13 @@ void SendFileDialog::editFile(int index)
     if (!m_params.files || index < 0 || index >= m_params.files->size()) {
         return;
     }
-    if (m_params.chat.setPhotoEditing) {
-        m_params.chat.setPhotoEditing(true);
-    }
+    const PhotoDialogRelease release = beginPhotoEditing();
     auto onDone = [self = QPointer<SendFileDialog>(this), index](const QString& path) {
         if (self) {
             self->replaceFile(index, path);
         }
     };
-    EditPhotoDialog::show(m_params.files->at(index), onDone, [setFlag = m_params.chat.setPhotoEditing] {
-        if (setFlag) {
-            setFlag(false);
-        }
-    });
+    EditPhotoDialog::show(m_params.files->at(index), onDone, release);
 }
 
 void SendFileDialog::pictureEdited(const QString& path)
@@ -637,39 +621,39 @@ void SendFileDialog::pictureEdited(const QString& path)
     rebuild();
 }
 
-void SendFileDialog::cropPicture()
+PhotoDialogRelease SendFileDialog::beginPhotoEditing()
 {
     if (m_params.chat.setPhotoEditing) {
         m_params.chat.setPhotoEditing(true);
     }
-    auto onDone = [self = QPointer<SendFileDialog>(this)](const QString& path) {
+    return [setFlag = m_params.chat.setPhotoEditing] {
+        if (setFlag) {
+            setFlag(false);
+        }
+    };
+}
+
+std::function<void(const QString&)> SendFileDialog::pictureEditedCallback()
+{
+    return [self = QPointer<SendFileDialog>(this)](const QString& path) {
         if (self) {
             self->pictureEdited(path);
         }
     };
-    PCCropPhotoDialog::show(m_params.picturePath.value_or(QString()), onDone,
-                            [setFlag = m_params.chat.setPhotoEditing] {
-                                if (setFlag) {
-                                    setFlag(false);
-                                }
-                            });
+}
+
+void SendFileDialog::cropPicture()
+{
+    const PhotoDialogRelease release = beginPhotoEditing();
+    const auto onDone = pictureEditedCallback();
+    PCCropPhotoDialog::show(m_params.picturePath.value_or(QString()), onDone, release);
 }
 
 void SendFileDialog::editPicture()
 {
-    if (m_params.chat.setPhotoEditing) {
-        m_params.chat.setPhotoEditing(true);
-    }
-    auto onDone = [self = QPointer<SendFileDialog>(this)](const QString& path) {
-        if (self) {
-            self->pictureEdited(path);
-        }
-    };
-    EditPhotoDialog::show(m_params.picturePath.value_or(QString()), onDone, [setFlag = m_params.chat.setPhotoEditing] {
-        if (setFlag) {
-            setFlag(false);
-        }
-    });
+    const PhotoDialogRelease release = beginPhotoEditing();
+    const auto onDone = pictureEditedCallback();
+    EditPhotoDialog::show(m_params.picturePath.value_or(QString()), onDone, release);
 }
 
 void SendFileDialog::setPictureHover(bool hover)

@@ -135,6 +135,11 @@ private:
     void setDragging(bool dragging);
     void replaceFile(int index, const QString& path);
     void pictureEdited(const QString& path);
+    // Tells the chat a crop or edit dialog opens over this one; answers the release that tells it the
+    // dialog has gone.
+    [[nodiscard]] std::function<void()> beginPhotoEditing();
+    // What a crop or edit of the picture hands its result to, safe after this dialog has gone.
+    [[nodiscard]] std::function<void(const QString&)> pictureEditedCallback();
     void setPictureHover(bool hover);
     QWidget* buildFileArea();
 

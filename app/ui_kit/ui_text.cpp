@@ -1,8 +1,12 @@
 #include "app/ui_kit/ui_text.h"
 
+#include "framework/translations.h"
+
 #include <QPalette>
 
 namespace app {
+
+QString keyText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QFont uiFont(qreal pixelSize, int weight)
 {

@@ -7,6 +7,9 @@
 
 namespace app {
 
+// The app's text under key in the language chosen now.
+[[nodiscard]] QString keyText(const char* key);
+
 // A font of the given pixel size and weight on the app's family; weights as on a 100..900 scale.
 QFont uiFont(qreal pixelSize, int weight = 400);
 
