@@ -89,13 +89,19 @@ public:
     void openFile(const QString&, const QString&, qint64, const QString&, bool) override {}
 };
 
+// A white background behind what the widget draws.
+void fillWhite(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QWidget* settingsRows()
 {
     auto* list = new QWidget;
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    list->setPalette(palette);
-    list->setAutoFillBackground(true);
+    fillWhite(list);
     list->setFixedWidth(420);
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -206,10 +212,7 @@ int main(int argc, char** argv)
     }
     {
         QWidget pad;
-        QPalette palette = pad.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pad.setPalette(palette);
-    pad.setAutoFillBackground(true);
+        fillWhite(&pad);
         pad.resize(360, 520);
         auto* layout = new QVBoxLayout(&pad);
         auto* controller = new app::PasswordInputController(&pad);
