@@ -51,12 +51,11 @@ void PageTransition::setEnabled(bool enabled) { g_enabled = enabled; }
 
 bool PageTransition::isEnabled() { return g_enabled; }
 
-PageTransition::PageTransition(QWidget* view, QPixmap under, QPixmap moving, Transition kind, bool reverse)
+PageTransition::PageTransition(QWidget* view, QPixmap under, QPixmap moving, Transition kind)
     : QWidget(view)
     , m_under(std::move(under))
     , m_moving(std::move(moving))
     , m_kind(kind)
-    , m_reverse(reverse)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(view->rect());
@@ -69,7 +68,7 @@ void PageTransition::play(QWidget* view, const QPixmap& under, const QPixmap& mo
         moving.isNull()) {
         return;
     }
-    auto* overlay = new PageTransition(view, under, moving, kind, reverse);
+    auto* overlay = new PageTransition(view, under, moving, kind);
     overlay->show();
     overlay->raise();
     auto* animation = new QVariantAnimation(overlay);
@@ -81,12 +80,10 @@ void PageTransition::play(QWidget* view, const QPixmap& under, const QPixmap& mo
     } else {
         animation->setEasingCurve(QEasingCurve::OutCubic);
     }
-    QPointer<PageTransition> guard(overlay);
-    connect(animation, &QVariantAnimation::valueChanged, overlay, [guard](const QVariant& value) {
-        if (guard) {
-            guard->m_progress = value.toReal();
-            guard->update();
-        }
+    // The overlay is the connection's context and the animation's parent: the slot never outlives it.
+    connect(animation, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant& value) {
+        overlay->m_progress = value.toReal();
+        overlay->update();
     });
     connect(animation, &QVariantAnimation::finished, overlay, &QWidget::close);
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -3,7 +3,6 @@
 #include "framework/navigator.h"
 
 #include <QPixmap>
-#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -30,12 +29,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PageTransition(QWidget* view, QPixmap under, QPixmap moving, Transition kind, bool reverse);
+    PageTransition(QWidget* view, QPixmap under, QPixmap moving, Transition kind);
 
     QPixmap m_under;
     QPixmap m_moving;
     Transition m_kind;
-    bool m_reverse;
     qreal m_progress = 0; // 0 = the moving page off its place, 1 = in place
 };
 
