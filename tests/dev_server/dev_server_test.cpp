@@ -6,6 +6,7 @@
 #include "app/service/user_data.h"
 #include "app/shell/deployment_settings.h"
 #include "tests/fakes/fake_api_server.h"
+#include "tests/http/http_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/dev_server/dev_world.h"
 
@@ -26,29 +27,10 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using http_tests::run;
 using testing_support::binDir;
 
 const QString kSeededToken = QStringLiteral("dev-token-10001");
-
-template <typename T> QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error)
-{
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
-template <typename T> T run(QCoro::Task<T>&& task)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    testing_support::await(captureInto(std::move(task), &result, &error));
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return std::move(*result);
-}
 
 QCoro::Task<app::LoginModel> autoLogin(const app::RepositoryImpl& repository, QString token)
 {

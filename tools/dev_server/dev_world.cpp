@@ -63,6 +63,14 @@ QString chatChannel(qint64 first, qint64 second)
 
 QString avatarPath(qint64 userId) { return QLatin1String(kAvatarPrefix) + QString::number(userId) + ".svg"; }
 
+namespace {
+// The address of an account's picture on the server at origin, as the records carry it.
+std::string avatarUrl(const QString& origin, qint64 userId)
+{
+    return (QStringLiteral("https://") + origin + avatarPath(userId)).toStdString();
+}
+} // namespace
+
 QString DevWorld::Account::token() const { return textOf(record, "token"); }
 
 QString DevWorld::Account::nickName() const { return textOf(record, "nickName"); }
@@ -185,7 +193,7 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
         }
     }
     if (!origin.isEmpty()) {
-        record["avatar"] = (QStringLiteral("https://") + origin + avatarPath(account.userId)).toStdString();
+        record["avatar"] = avatarUrl(origin, account.userId);
     }
     record["retpwd"] = "1";
     record["openWallet"] = "1";
@@ -206,7 +214,7 @@ Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString
     record["userUUid"] = account.record.value("userUUid", Json());
     record["random_uid"] = account.record.value("random_uid", Json());
     record["nickName"] = account.record.value("nickName", Json());
-    record["avatar"] = (QStringLiteral("https://") + origin + avatarPath(account.userId)).toStdString();
+    record["avatar"] = avatarUrl(origin, account.userId);
     record["sex"] = account.record.value("sex", Json());
     record["desc"] = "";
     record["randomNo"] = account.record.value("randomNo", Json());
@@ -235,7 +243,7 @@ Json DevWorld::groupRecord(const Group& group, const QString& origin) const
             entry["userId"] = member->userId;
             entry["userUUid"] = member->record.value("userUUid", Json());
             entry["nickName"] = member->record.value("nickName", Json());
-            entry["avatar"] = (QStringLiteral("https://") + origin + avatarPath(member->userId)).toStdString();
+            entry["avatar"] = avatarUrl(origin, member->userId);
             entry["selfChannelName"] = member->record.value("channelName", Json());
             entry["memberType"] = idOf(record.value("creatorId", Json())) == memberId ? 1 : 3;
             entry["status"] = 1;
@@ -262,18 +270,19 @@ QByteArray DevWorld::avatarSvg(const Account& account) const
         .toUtf8();
 }
 
+void DevWorld::onSignedIn(fakes::FakeApiServer& server, const QString& path, SignedInHandler answer) const
+{
+    // A signed-in route names its caller by the token in "Authorization".
+    server.on(path, [this, answer = std::move(answer)](const ApiRequest& request) {
+        const Account* caller = accountByToken(QString::fromUtf8(request.header("Authorization")));
+        return caller ? answer(*caller, request) : ApiAnswer::failure(401, QStringLiteral("not signed in"));
+    });
+}
+
 void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute,
                        ScanLoginOptions scanLogin) const
 {
     const QString origin = server.origin();
-    // Every signed-in route names its caller by the token in "Authorization".
-    auto signedInRoute = [this, &server](const QString& path,
-                                         std::function<ApiAnswer(const Account&, const ApiRequest&)> answer) {
-        server.on(path, [this, answer](const ApiRequest& request) {
-            const Account* caller = accountByToken(QString::fromUtf8(request.header("Authorization")));
-            return caller ? answer(*caller, request) : ApiAnswer::failure(401, QStringLiteral("not signed in"));
-        });
-    };
 
     server.on(QStringLiteral("usercenter/user/auto_login"), [this, origin](const ApiRequest& request) {
         const Json body = request.json();
@@ -282,49 +291,50 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
         return account ? ApiAnswer::success(loginRecord(*account, origin))
                        : ApiAnswer::failure(401, QStringLiteral("the token is not valid"));
     });
-    signedInRoute(QStringLiteral("usercenter/user/user_info"),
-                  [this, origin](const Account& caller, const ApiRequest&) {
-                      return ApiAnswer::success(loginRecord(caller, origin));
-                  });
+    onSignedIn(server, QStringLiteral("usercenter/user/user_info"),
+               [this, origin](const Account& caller, const ApiRequest&) {
+                   return ApiAnswer::success(loginRecord(caller, origin));
+               });
     server.on(QStringLiteral("usercenter/user/maintenance/detail"),
               ApiAnswer::success(Json{{"maintenance_status", 0}}));
-    signedInRoute(QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
-                  [](const Account&, const ApiRequest&) { return ApiAnswer::success(Json{{"list", Json::array()}}); });
-    signedInRoute(QStringLiteral("manage/friend/list"), [this, origin](const Account& caller, const ApiRequest&) {
+    onSignedIn(server, QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(Json{{"list", Json::array()}}); });
+    onSignedIn(server, QStringLiteral("manage/friend/list"), [this, origin](const Account& caller, const ApiRequest&) {
         Json list = Json::array();
         for (const Account* friendAccount : friendsOf(caller.userId)) {
             list.push_back(friendRecord(*friendAccount, caller.userId, origin));
         }
         return ApiAnswer::success(page(list));
     });
-    signedInRoute(QStringLiteral("manage/friend/apply_list"),
-                  [this, origin](const Account& caller, const ApiRequest&) {
-                      Json list = Json::array();
-                      for (const FriendRequest& request : requestsTo(caller.userId)) {
-                          if (const Account* sender = account(request.from)) {
-                              Json record = friendRecord(*sender, caller.userId, origin);
-                              record["id"] = request.id;
-                              record["desc"] = request.desc.toStdString();
-                              record["is_friend"] = 0;
-                              record["status"] = 0;
-                              list.push_back(std::move(record));
-                          }
-                      }
-                      return ApiAnswer::success(page(list));
-                  });
-    signedInRoute(QStringLiteral("manage/friend/apply_count"), [this](const Account& caller, const ApiRequest&) {
+    onSignedIn(server, QStringLiteral("manage/friend/apply_list"),
+               [this, origin](const Account& caller, const ApiRequest&) {
+                   Json list = Json::array();
+                   for (const FriendRequest& request : requestsTo(caller.userId)) {
+                       if (const Account* sender = account(request.from)) {
+                           Json record = friendRecord(*sender, caller.userId, origin);
+                           record["id"] = request.id;
+                           record["desc"] = request.desc.toStdString();
+                           record["is_friend"] = 0;
+                           record["status"] = 0;
+                           list.push_back(std::move(record));
+                       }
+                   }
+                   return ApiAnswer::success(page(list));
+               });
+    onSignedIn(server, QStringLiteral("manage/friend/apply_count"), [this](const Account& caller, const ApiRequest&) {
         return ApiAnswer::success(Json{{"count", requestsTo(caller.userId).size()}});
     });
-    signedInRoute(QStringLiteral("manage/group/group_list"), [this, origin](const Account& caller, const ApiRequest&) {
-        Json list = Json::array();
-        for (const Group* group : groupsOf(caller.userId)) {
-            list.push_back(groupRecord(*group, origin));
-        }
-        return ApiAnswer::success(page(list));
-    });
+    onSignedIn(server, QStringLiteral("manage/group/group_list"),
+               [this, origin](const Account& caller, const ApiRequest&) {
+                   Json list = Json::array();
+                   for (const Group* group : groupsOf(caller.userId)) {
+                       list.push_back(groupRecord(*group, origin));
+                   }
+                   return ApiAnswer::success(page(list));
+               });
     installScanLogin(server, std::move(scanLogin));
-    signedInRoute(QStringLiteral("manage/heartbeat/record"),
-                  [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
+    onSignedIn(server, QStringLiteral("manage/heartbeat/record"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {
@@ -389,24 +399,21 @@ void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions o
         data["device"] = "app";
         return ApiAnswer::success(data);
     });
-    server.on(QStringLiteral("usercenter/user/app/confirm_login"), [this, state](const ApiRequest& request) {
-        const Account* caller = accountByToken(QString::fromUtf8(request.header("Authorization")));
-        if (!caller) {
-            return ApiAnswer::failure(401, QStringLiteral("not signed in"));
-        }
-        const Json body = request.json();
-        const QString channel = body.is_object() ? textOf(body, "channel") : QString();
-        const auto found = state->byChannel.find(channel);
-        if (found == state->byChannel.end() || found->second.uuid != textOf(body, "uuid")) {
-            return ApiAnswer::failure(1, QStringLiteral("no such sign-in"));
-        }
-        if (body.value("status", Json()) == Json(1)) {
-            found->second.approvedBy = caller->userId;
-        } else {
-            state->byChannel.erase(found);
-        }
-        return ApiAnswer::success();
-    });
+    onSignedIn(server, QStringLiteral("usercenter/user/app/confirm_login"),
+               [state](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const QString channel = body.is_object() ? textOf(body, "channel") : QString();
+                   const auto found = state->byChannel.find(channel);
+                   if (found == state->byChannel.end() || found->second.uuid != textOf(body, "uuid")) {
+                       return ApiAnswer::failure(1, QStringLiteral("no such sign-in"));
+                   }
+                   if (body.value("status", Json()) == Json(1)) {
+                       found->second.approvedBy = caller.userId;
+                   } else {
+                       state->byChannel.erase(found);
+                   }
+                   return ApiAnswer::success();
+               });
 }
 
 } // namespace devserver

@@ -71,6 +71,10 @@ public:
                  ScanLoginOptions scanLogin = {}) const;
 
 private:
+    using SignedInHandler =
+        std::function<fakes::ApiAnswer(const Account& caller, const fakes::ApiRequest& request)>;
+    // Registers a route that answers a seeded account's token, and the failure of status 401 to anyone else.
+    void onSignedIn(fakes::FakeApiServer& server, const QString& path, SignedInHandler answer) const;
     void installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions options) const;
     [[nodiscard]] Json friendRecord(const Account& account, qint64 viewer, const QString& origin) const;
     [[nodiscard]] Json groupRecord(const Group& group, const QString& origin) const;
