@@ -29,15 +29,6 @@ namespace app {
 
 namespace {
 
-// The token login of the API; its reply's data is the login record.
-QCoro::Task<LoginModel> autoLogin(const RepositoryImpl& repository, QString token)
-{
-    RepositoryImpl::Call request{QStringLiteral("usercenter/user/auto_login")};
-    request.body["token"] = token.toStdString();
-    const ApiResponse reply = co_await repository.call(std::move(request));
-    co_return LoginModel::fromJson(RepositoryImpl::dataMap(reply));
-}
-
 void replaceWith(const QString& name, const QVariant& arguments = {})
 {
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
@@ -90,7 +81,7 @@ QCoro::Task<> SplashController::getTokenLoginInfo(QString token, ErrorHandler on
             onError(error.message());
         }
     };
-    auto request = autoLogin(repository(), std::move(token));
+    auto request = repository().getTokenLoginInfo(std::move(token));
     auto call = callDataService<LoginModel>(std::move(request), {}, std::move(options));
     const std::optional<LoginModel> record = co_await std::move(call);
     if (!alive) {
