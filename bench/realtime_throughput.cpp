@@ -3,7 +3,7 @@
 // Run by hand:
 //   bench/realtime_throughput [--benchmark_filter=...]
 // "messages/s" is the figure; the window is how many publishes are in flight at once.
-#include "app/messaging/chat_message.h"
+#include "app/service/records/chat_message.h"
 #include "realtime/client.h"
 #include "realtime/cryptor.h"
 #include "tests/fakes/fake_realtime_server.h"

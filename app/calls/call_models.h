@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/im_event_bus.h"
+#include "app/core/im_event_bus.h"
 
 #include <QList>
 #include <QString>

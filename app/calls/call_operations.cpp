@@ -1,8 +1,8 @@
 #include "app/calls/call_operations.h"
 
 #include "app/calls/call_room.h"
-#include "app/messaging/message_controller.h"
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
 #include "app/service/http/repository_impl.h"
 #include "framework/registry.h"
 
@@ -15,17 +15,6 @@ namespace {
 RepositoryImpl& repository()
 {
     return framework::find<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
-}
-
-QString reasonOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // Until the call room exists, answering is logged and goes no further; declining reaches the server. The
@@ -60,10 +49,8 @@ public:
         if (!co_await refuse(channel, 2)) {
             co_return;
         }
+        CallRing::cancelRinging();
         framework::Registry& registry = framework::Registry::instance();
-        if (auto* messages = registry.tryFind<MessageController>()) {
-            messages->cancelTimer();
-        }
         if (FloatChatDialog::isShowing()) {
             FloatChatDialog::close();
         }
@@ -91,7 +78,7 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
-        FileUtils::writeToLogFile(QStringLiteral("refuseJoinVideoRoom failed: ") + reasonOf(failure));
+        FileUtils::writeToLogFile(QStringLiteral("refuseJoinVideoRoom failed: ") + exceptionText(failure));
         co_return false;
     }
 };

@@ -143,8 +143,27 @@ void SingleAudioPlayer::stopAudioPlay()
     m_sound.clear();
 }
 
+namespace {
+CallRing* ringing = nullptr;
+} // namespace
+
+CallRing::~CallRing()
+{
+    if (ringing == this) {
+        ringing = nullptr;
+    }
+}
+
+void CallRing::cancelRinging()
+{
+    if (ringing) {
+        ringing->cancelTimer();
+    }
+}
+
 void CallRing::start(std::function<void()> onTimeout, realtime::Scheduler* scheduler)
 {
+    ringing = this;
     m_timer = LifecycleTimer::periodic(
         std::chrono::seconds(1),
         [this, onTimeout = std::move(onTimeout)](LifecycleTimer&) {
@@ -163,6 +182,9 @@ void CallRing::start(std::function<void()> onTimeout, realtime::Scheduler* sched
 
 void CallRing::cancelTimer()
 {
+    if (ringing == this) {
+        ringing = nullptr;
+    }
     SingleAudioPlayer::instance().stopAudioPlay();
     countdown = kRingSeconds;
     if (m_timer) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/calls/call_models.h"
-#include "app/shell/lifecycle_timer.h"
+#include "app/core/lifecycle_timer.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
@@ -69,6 +69,14 @@ public:
     static constexpr int kRingSeconds = 60;
 
     int countdown = kRingSeconds;
+
+    CallRing() = default;
+    CallRing(const CallRing&) = delete;
+    CallRing& operator=(const CallRing&) = delete;
+    ~CallRing();
+
+    // Stops whichever invitation is ringing: a call declined elsewhere ends the ring that announced it.
+    static void cancelRinging();
 
     // The scheduler is the app's unless one is given.
     void start(std::function<void()> onTimeout, realtime::Scheduler* scheduler = nullptr);

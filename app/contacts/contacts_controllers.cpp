@@ -2,7 +2,6 @@
 
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
-#include "app/shell/main_controller.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
@@ -22,8 +21,10 @@ QCoro::Task<> ContactsNewController::getNewFriendsNum()
     }
     auto request = repository().getNewFriendsNum(userId, {});
     const std::function<void(const FriendsApplyModel&)> onCount = [](const FriendsApplyModel& model) {
-        if (model.count && framework::Registry::instance().isRegistered<MainController>()) {
-            framework::find<MainController>().newFriendCount.setValue(static_cast<int>(*model.count));
+        if (model.count) {
+            NewFriendCountEvent counted;
+            counted.count = static_cast<int>(*model.count);
+            IMEventBus::instance().fire(std::move(counted));
         }
     };
     CallOptions<FriendsApplyModel> quiet;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/shell/base_controller.h"
+#include "app/core/im_event_bus.h"
+#include "app/ui_kit/base_controller.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
@@ -8,6 +9,12 @@
 #include <QString>
 
 namespace app {
+
+// Fired when the server's count of unread friend requests arrives; the main page shows it on the contacts
+// badge.
+struct NewFriendCountEvent : IMEvent {
+    int count = 0;
+};
 
 // The contacts page's controller, as far as the main pages reach it: the search keyword and state, and
 // the count of unread friend requests that the contacts badge shows.
@@ -19,7 +26,7 @@ public:
     framework::Rx<QString> searchKeyword;
     framework::Rx<bool> isSearching{false};
 
-    // Asks the server for the unread friend requests and hands the count to the main controller; a
+    // Asks the server for the unread friend requests and fires NewFriendCountEvent with the count; a
     // failure keeps the badge as it is.
     QCoro::Task<> getNewFriendsNum();
 

@@ -1,10 +1,10 @@
 #include "app/messaging/pub_service.h"
 
-#include "app/service/file_utils.h"
-#include "app/service/redaction.h"
+#include "app/core/deployment_settings.h"
+#include "app/core/file_utils.h"
+#include "app/core/redaction.h"
+#include "app/service/local_files.h"
 #include "app/service/user_data.h"
-#include "app/shell/deployment_settings.h"
-#include "app/ui_kit/photo_crop.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
 
@@ -622,10 +622,11 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
         qDebug().noquote() << "picture not decoded:" << reader.errorString();
         return std::nullopt;
     }
-    const QString folder = tempImagesFolder();
-    if (!QDir().mkpath(folder)) {
+    const std::optional<QString> temp = LocalFiles::tempImagesFolder();
+    if (!temp || !QDir().mkpath(*temp)) {
         return std::nullopt;
     }
+    const QString& folder = *temp;
     // The copy keeps the picture's own name, reduced to characters that are safe in any file system.
     QString name = QFileInfo(source).completeBaseName();
     for (QChar& character : name) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/messaging/chat_message.h"
 #include "app/messaging/message_result.h"
 #include "app/messaging/pub_service_host.h"
+#include "app/service/records/chat_message.h"
 #include "framework/rx.h"
 #include "realtime/client.h"
 

@@ -1,8 +1,9 @@
 #include "app/service/app_file_utils.h"
 
-#include "app/service/redaction.h"
-#include "app/shell/console_log.h"
-#include "app/shell/lifecycle_timer.h"
+#include "app/core/console_log.h"
+#include "app/core/lifecycle_timer.h"
+#include "app/core/redaction.h"
+#include "app/core/text_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,7 @@ QString AppFileUtils::versionLogFileName(const QDate& date)
 
 QString AppFileUtils::versionLogLine(const QDateTime& time, const QString& text)
 {
-    const int hour = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
-    return time.toString(QStringLiteral("yyyy-MM-dd-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) +
+    return time.toString(QStringLiteral("yyyy-MM-dd-")) + twelveHourText(time.time()) +
            time.toString(QStringLiteral(":mm")) + QLatin1Char(' ') + text;
 }
 

@@ -1,7 +1,7 @@
 #include "app/service/document_store_manager.h"
 
-#include "app/shell/console_log.h"
-#include "app/shell/lifecycle_timer.h"
+#include "app/core/console_log.h"
+#include "app/core/lifecycle_timer.h"
 
 #include <QDebug>
 #include <QDir>

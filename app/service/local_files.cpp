@@ -1,7 +1,7 @@
 #include "app/service/local_files.h"
 
+#include "app/core/file_utils.h"
 #include "app/service/app_file_utils.h"
-#include "app/service/file_utils.h"
 #include "app/service/files/file_store.h"
 
 #include <QDBusConnection>
@@ -247,19 +247,32 @@ std::optional<QString> LocalFiles::getTempDir()
     return folder;
 }
 
+std::optional<QString> LocalFiles::tempImagesFolder()
+{
+    const std::optional<QString> temp = getTempDir();
+    if (!temp) {
+        return std::nullopt;
+    }
+    return QDir(*temp).filePath(QStringLiteral("im_temp_images"));
+}
+
 std::optional<QString> LocalFiles::writeImageUnit8ListData(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) {
         return std::nullopt;
     }
-    const std::optional<QString> temp = getTempDir();
-    if (!temp) {
+    const std::optional<QString> folder = tempImagesFolder();
+    if (!folder || !QDir().mkpath(*folder)) {
         return std::nullopt;
     }
-    const QString path = QDir(*temp).filePath(QStringLiteral("im_temp_images/im-image-%1.png")
-                                                  .arg(QDateTime::currentMSecsSinceEpoch()));
+    QFile::setPermissions(*folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    QString path;
+    // Two pictures made within one millisecond must not overwrite each other.
+    do {
+        path = QDir(*folder).filePath(QStringLiteral("im-image-%1.png").arg(stamp++));
+    } while (QFileInfo::exists(path));
     FileUtils::writeToLogFile(QStringLiteral("---writeImageUnit8ListData:fileFullPath:") + path);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning().noquote() << "writeImageUnit8ListData:" << file.errorString();

@@ -64,7 +64,11 @@ public:
     [[nodiscard]] static QString formatBytes(qint64 bytes);
     // The per-user temporary folder; none when there is none.
     static std::optional<QString> getTempDir();
-    // Writes image bytes to temp + "/im_temp_images/im-image-<ms>.png"; none for no bytes or an error.
+    // The folder of pictures the app makes itself (clipboard, crop and edit): "im_temp_images" in the
+    // per-user temporary folder; none when there is no temporary folder.
+    static std::optional<QString> tempImagesFolder();
+    // Writes image bytes to "im-image-<ms>.png" in that folder (readable only by the user), the next free
+    // millisecond when two pictures come within one; none for no bytes or an error.
     static std::optional<QString> writeImageUnit8ListData(const QByteArray& bytes);
 
     // A kind the desktop would run rather than show: a launcher, a script, an installer or a file with

@@ -1,10 +1,10 @@
 #include "app/service/log_report_utils.h"
 
+#include "app/core/console_log.h"
+#include "app/core/lifecycle_timer.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
-#include "app/shell/console_log.h"
-#include "app/shell/lifecycle_timer.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 

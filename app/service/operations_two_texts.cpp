@@ -1,4 +1,4 @@
-#include "app/shell/translation_service.h"
+#include "app/core/translation_service.h"
 
 // Texts of the failures that friend, wallet and order operations report in their own words.
 namespace {

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/shell/base_controller.h"
-#include "framework/rx.h"
 
 #include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <optional>
 
 namespace app {
@@ -42,30 +39,6 @@ struct NetworkLinkModel {
 
     static NetworkLinkModel fromJson(const nlohmann::ordered_json& map);
     [[nodiscard]] nlohmann::ordered_json toJson() const;
-};
-
-// Controller of the line-switching page: loads the list, the stored copy first and then the network's.
-class SwitchLineController : public BaseController {
-    Q_OBJECT
-public:
-    using BaseController::BaseController;
-
-    // The signed-in user's id ("userId") by default.
-    void setUserIdSource(std::function<QString()> source) { m_userId = std::move(source); }
-
-    // Every failure is silent: the list keeps what it had.
-    QCoro::Task<> queryNetworkLinks();
-
-    const framework::RxList<Networklink>& lines() const { return m_lines; }
-
-protected:
-    void onInit() override;
-
-private:
-    void take(const nlohmann::ordered_json& data);
-
-    framework::RxList<Networklink> m_lines;
-    std::function<QString()> m_userId;
 };
 
 } // namespace app

@@ -3,7 +3,6 @@
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
-#include "app/shell/im_common_strategies.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
@@ -37,13 +36,6 @@ Json lenientId(const QString& text)
     return value;
 }
 
-// The service layer hands the shell its registration of the remote data source.
-const bool kRegistrationHandedIn = [] {
-    ImCommonFunctionStrategy::remoteDataSourceRegistration() = [] {
-        RemoteDataSourceImpl::registerInstance(framework::Registry::instance());
-    };
-    return true;
-}();
 } // namespace
 
 bool isUsageCode(const QString& code)

@@ -1,9 +1,10 @@
 #include "app/service/version_check.h"
 
+#include "app/core/common_dialog.h"
+#include "app/core/text_utils.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/repository_impl.h"
-#include "app/shell/common_dialog.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -90,10 +91,8 @@ bool isAcceptableDownloadUrl(const QString& url)
 
 QString installerFileName(const QDateTime& localTime)
 {
-    const int hour = localTime.time().hour() % 12 == 0 ? 12 : localTime.time().hour() % 12;
     return QStringLiteral("release-") + localTime.toString(QStringLiteral("yyyy-MM-dd-")) +
-           QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) + localTime.toString(QStringLiteral("-mm-ss")) +
-           QStringLiteral(".exe");
+           twelveHourText(localTime.time()) + localTime.toString(QStringLiteral("-mm-ss")) + QStringLiteral(".exe");
 }
 
 QCoro::Task<> NetworkTool::getAppVersionInfo()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messaging/chat_message.h"
+#include "app/service/records/chat_message.h"
 
 #include <QCoroTask>
 #include <QDateTime>

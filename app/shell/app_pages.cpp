@@ -1,4 +1,5 @@
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/page_sources.h"
 
 #include <QHash>
 #include <QLabel>
@@ -156,12 +157,6 @@ const Entry kWalletRoutes[] = {
         {"/verify_account", kWallet},
 };
 
-QHash<QString, AppPages::PageSource>& sources()
-{
-    static QHash<QString, AppPages::PageSource> map;
-    return map;
-}
-
 framework::RoutePage makeRoute(const Entry& entry)
 {
     framework::RoutePage route;
@@ -171,7 +166,7 @@ framework::RoutePage makeRoute(const Entry& entry)
     route.dragBack = entry.motion.dragBack;
     route.fullscreenDialog = entry.motion.fullscreenDialog;
     route.easeInSine = entry.motion.easeInSine;
-    const auto source = sources().value(route.name);
+    const PageSources::PageSource source = PageSources::find(route.name);
     if (source.page) {
         route.page = source.page;
         route.binding = source.binding;
@@ -192,12 +187,6 @@ QList<framework::RoutePage> build(const Entry* begin, const Entry* end)
 }
 
 } // namespace
-
-bool AppPages::registerPage(const QString& name, PageSource source)
-{
-    sources().insert(name, std::move(source));
-    return true;
-}
 
 QWidget* AppPages::placeholderPage(const QString& name)
 {

@@ -2,8 +2,9 @@
 
 #include "app/calls/call_operations.h"
 #include "app/calls/call_room.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
 #include "app/messaging/message_controller.h"
-#include "app/service/file_utils.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/toasts.h"
@@ -28,17 +29,6 @@ QString describe(const QList<ChatUserModel>& users)
         parts.append(user.userId + QLatin1Char(':') + (user.isJoin ? QStringLiteral("joined") : QStringLiteral("away")));
     }
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-QString reasonOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -129,7 +119,7 @@ QCoro::Task<bool> CallSignalling::checkRoomList(ChatMessageModel model)
         failure = std::current_exception();
     }
     if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("checkRoomList error: ") + reasonOf(failure) +
+        FileUtils::writeToLogFile(QStringLiteral("checkRoomList error: ") + exceptionText(failure) +
                                   QStringLiteral(" 邀请人：") + model.nickName);
         showToastTextCenter(model.nickName + QStringLiteral("的语音邀请接通失败"));
     }
@@ -236,7 +226,7 @@ QCoro::Task<> CallSignalling::getRoomUserList(ChatMessageModel model)
         failure = std::current_exception();
     }
     if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("获取获取好友列表失败:") + reasonOf(failure));
+        FileUtils::writeToLogFile(QStringLiteral("获取获取好友列表失败:") + exceptionText(failure));
     }
 }
 

@@ -1,67 +1,16 @@
 #pragma once
 
-#include "app/shell/common_dialog.h"
-
-#include <QWidget>
-
-#include <functional>
+#include "app/core/common_dialog.h"
 
 namespace app {
 
-// The full app's dialogs for shared code: toasts, boxes and message actions of the UI kit and the chat
-// screen.
-class ImCommonDialogStrategy : public CommonDialogStrategy {
-public:
-    // Message actions and the new-version dialog belong to pages of other parts of the app, which hand
-    // them in when they are built; until then the call is logged.
-    struct MessageActions {
-        std::function<void(const nlohmann::ordered_json& version)> showNewVersion;
-        std::function<void(const nlohmann::ordered_json& message)> forward;
-        std::function<void(const nlohmann::ordered_json& message)> saveFile;
-        std::function<void(const QString& channel)> clearHistory;
-    };
-    static MessageActions& messageActions();
-
-    void showToastError(const QString& text) override;
-    void showSuccessToast(const QString& text) override;
-    void showImSnackBar(const QString& text) override;
-    void showErrorImSnackBar(const QString& text) override;
-    void showAlertDialog(std::function<void()> confirm, const QString& buttonText, const QString& content) override;
-    void showLoadingDialog(const QString& text) override;
-    void showStopServiceAlertDialog(std::function<void()> onConfirm, const QString& timeWindow) override;
-    void showNewVersionDialog(const nlohmann::ordered_json& version) override;
-    void showForwardingChatMsg(const nlohmann::ordered_json& message) override;
-    void showSaveFile(const nlohmann::ordered_json& message) override;
-    void clearHistoryMessage(const QString& channel) override;
-};
-
-// The main app's own registrations.
+// The main app's own registrations: the remote data source under the tag "RemoteDataSource".
 class ImCommonFunctionStrategy : public CommonFuncationStrategy {
 public:
-    // Registers the remote data source under the tag "RemoteDataSource"; handed in by the service layer.
-    static std::function<void()>& remoteDataSourceRegistration();
-
     void initBinding() override;
 };
 
-// The loading box: a dark rounded box with a white spinner and the text below it.
-class LoadingBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit LoadingBox(const QString& text, QWidget* parent = nullptr);
-    QString text() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    QString m_text;
-    int m_angle = 0;
-    int m_timer = 0;
-};
-
-// Installs both strategies (the full app only).
+// Installs the UI kit's dialog strategy and notices and the function strategy (the full app only).
 void installCommonStrategies();
 
 } // namespace app

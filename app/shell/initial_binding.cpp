@@ -1,8 +1,8 @@
 #include "app/shell/initial_binding.h"
 
+#include "app/core/common_dialog.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/usage_tracking.h"
-#include "app/shell/common_dialog.h"
 #include "framework/registry.h"
 
 namespace app {

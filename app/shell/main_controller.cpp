@@ -1,6 +1,7 @@
 #include "app/shell/main_controller.h"
 
-#include "app/service/file_utils.h"
+#include "app/contacts/contacts_controllers.h"
+#include "app/core/file_utils.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -86,6 +87,8 @@ void MainController::onReady()
             avatarUrl.setValue(PreferencesStore::instance().getString(QString::fromLatin1(prefs::kFaceUrl)));
         },
         this);
+    m_newFriendCountSubscription = IMEventBus::instance().on<NewFriendCountEvent>(
+        [this](const NewFriendCountEvent& event) { newFriendCount.setValue(event.count); }, this);
     m_userActionSubscription = IMEventBus::instance().on<UserActionEvent>(
         [this](const UserActionEvent&) {
             FileUtils::writeToLogFile(QStringLiteral("进入前台获取个人最新漏掉的消息"));
@@ -98,6 +101,7 @@ void MainController::onReady()
 void MainController::onClose()
 {
     m_changeUserDataSubscription.cancel();
+    m_newFriendCountSubscription.cancel();
     m_userActionSubscription.cancel();
     BaseController::onClose();
 }
@@ -105,8 +109,7 @@ void MainController::onClose()
 QCoro::Task<> MainController::checkServiceApi()
 {
     const framework::LifeGuard alive = guard();
-    RepositoryImpl::Call request{QStringLiteral("usercenter/user/maintenance/detail")};
-    const ApiResponse reply = co_await repository().call(std::move(request));
+    const ApiResponse reply = co_await repository().checkService();
     if (!alive) {
         co_return;
     }
@@ -166,8 +169,7 @@ QCoro::Task<> MainController::getAllLeaveOutMessageList()
     body["isNeedShowStartTime"] = true;
     body["status"] = 1;
     body["chat_type"] = 1;
-    RepositoryImpl::Call history{QStringLiteral("manage/chatfile/get/history/message/list/by/time"), std::move(body)};
-    auto request = repository().call(std::move(history));
+    auto request = repository().getHistoryMessage(std::move(body));
     CallOptions<ApiResponse> options;
     options.showLoad = false;
     auto call = callDataService<ApiResponse>(std::move(request), {}, std::move(options));

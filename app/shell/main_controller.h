@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/base_controller.h"
-#include "app/shell/im_event_bus.h"
+#include "app/core/im_event_bus.h"
+#include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -54,6 +54,7 @@ protected:
 private:
     IMEventSubscription m_changeUserDataSubscription;
     IMEventSubscription m_userActionSubscription;
+    IMEventSubscription m_newFriendCountSubscription;
 };
 
 } // namespace app

@@ -52,7 +52,7 @@ public:
 
 } // namespace app
 
-#include "app/shell/im_event_bus.h"
+#include "app/core/im_event_bus.h"
 
 namespace app {
 

@@ -1,20 +1,21 @@
 #include "app/shell/pc_main_view.h"
 
 #include "app/contacts/contacts_controllers.h"
+#include "app/core/console_log.h"
+#include "app/core/file_utils.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
-#include "app/service/file_utils.h"
 #include "app/service/http/concurrent_pool.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/shell/app_pages.h"
 #include "app/shell/call_signalling.h"
-#include "app/shell/pc_person_info_dialogue.h"
-#include "app/shell/console_log.h"
 #include "app/shell/main_binding.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
+#include "app/shell/pc_person_info_dialogue.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "framework/navigator.h"
@@ -390,7 +391,7 @@ PcMainView::PcMainView(QWidget* parent)
 }
 
 namespace {
-const bool kRegistered = AppPages::registerPage(
+const bool kRegistered = PageSources::registerPage(
     QStringLiteral("/pcmain"), {[]() -> QWidget* { return new PcMainView; }, std::make_shared<MainBinding>()});
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/core/common_dialog.h"
+#include "app/core/file_utils.h"
 #include "app/service/database/database_tool.h"
-#include "app/service/file_utils.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/response_cache.h"
-#include "app/shell/common_dialog.h"
 #include "app/shell/startup.h"
 #include "framework/navigator.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/translation_service.h"
+#include "app/core/translation_service.h"
 
 // Texts of the app shell and the local stores, and the sample rows every table must carry.
 namespace {

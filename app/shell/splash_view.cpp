@@ -1,14 +1,15 @@
 #include "app/shell/splash_view.h"
 
+#include "app/core/console_log.h"
+#include "app/core/file_utils.h"
 #include "app/service/database/database_tool.h"
-#include "app/service/file_utils.h"
 #include "app/service/http/check_net_work.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/login_model.h"
 #include "app/service/user_data.h"
 #include "app/shell/app_pages.h"
-#include "app/shell/console_log.h"
 #include "app/shell/messaging_link.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
 #include "framework/navigator.h"
@@ -197,7 +198,7 @@ SplashView::SplashView(QWidget* parent)
 }
 
 namespace {
-const bool kRegistered = AppPages::registerPage(
+const bool kRegistered = PageSources::registerPage(
     QStringLiteral("/splash"), {[]() -> QWidget* { return new SplashView; }, std::make_shared<SplashBinding>()});
 } // namespace
 

@@ -1,15 +1,16 @@
 #include "app/shell/startup.h"
 
+#include "app/core/app_theme.h"
+#include "app/core/config.h"
+#include "app/core/deployment_settings.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
 #include "app/service/document_store_manager.h"
-#include "app/service/file_utils.h"
+#include "app/service/language_preferences.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
-#include "app/shell/app_theme.h"
-#include "app/shell/config.h"
-#include "app/shell/deployment_settings.h"
 #include "app/shell/start_mode.h"
 #include "app/shell/sub_window.h"
-#include "app/shell/translation_service.h"
 #include "engine/engine.h"
 #include "engine/uncaught_error.h"
 #include "framework/task.h"
@@ -29,17 +30,6 @@ namespace app {
 
 namespace {
 const char kRealtimeLoggerName[] = "MurvelRealtime";
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Awaits the task, or gives up after the limit; answers whether it finished in time without failing.
 QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limit)
@@ -88,7 +78,7 @@ QCoro::Task<bool> runStartupBody(std::vector<StartupStep> steps)
                 failure = std::current_exception();
             }
             if (failure) {
-                FileUtils::saveErrorIMLog(step.name + QStringLiteral(": ") + describe(failure), QString());
+                FileUtils::saveErrorIMLog(step.name + QStringLiteral(": ") + exceptionText(failure), QString());
                 co_return false;
             }
             break;
@@ -170,7 +160,7 @@ std::vector<StartupStep> mainStartupSteps()
                      }});
     steps.push_back({QStringLiteral("theme and locale"), now([] {
                          if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                             applyStartTheme(*application);
+                             applyTheme(*application, themeForPreference(UserData::instance().theme()));
                          }
                          applyStartLocale();
                      })});

@@ -1,6 +1,6 @@
 #include "app/shell/sub_window.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "engine/engine.h"
 
 #include <QHash>

@@ -1,15 +1,16 @@
 #include "app/shell/zavezozor_main_page.h"
 
 #include "app/contacts/contacts_controllers.h"
+#include "app/core/app_theme.h"
 #include "app/messaging/message_controller.h"
 #include "app/service/user_data.h"
 #include "app/settings/settings_controllers.h"
 #include "app/shell/app_pages.h"
-#include "app/shell/app_theme.h"
 #include "app/shell/main_binding.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/pc_main_view.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
@@ -255,7 +256,7 @@ void ZavezozorMainPage::onPageChanged(int index)
 }
 
 namespace {
-const bool kRegistered = AppPages::registerPage(
+const bool kRegistered = PageSources::registerPage(
         QStringLiteral("/main"), {[]() -> QWidget* { return new ZavezozorMainPage; }, std::make_shared<MainBinding>()});
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "app/ui_kit/edit_photo_dialog.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
+#include "app/service/files/picture_orientation.h"
+#include "app/service/local_files.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/toasts.h"
@@ -285,7 +287,7 @@ void EditPhotoDialog::onDoneClicked() {
         FileUtils::writeToLogFile(QStringLiteral("edit photo: the picture could not be rendered"));
         return;
     }
-    const std::optional<QString> saved = writeImageUnit8ListData(png);
+    const std::optional<QString> saved = LocalFiles::writeImageUnit8ListData(png);
     if (!saved) {
         FileUtils::writeToLogFile(QStringLiteral("edit photo: the edited picture could not be written"));
         showToastTextCenter(framework::translate(QStringLiteral("edit_photo_save_failed")));

@@ -1,4 +1,4 @@
-#include "app/shell/translation_service.h"
+#include "app/core/translation_service.h"
 
 // Texts of the send-file and receive-file dialogs and the file pages.
 namespace {
@@ -9,7 +9,6 @@ const app::TextRowsRegistration rows{
     {"drag_drop_tip", "Drop files here to add them", "拖放文件到這裡添加", "Перетащите файлы сюда",
      "Thả tệp vào đây để thêm"},
     {"file_size", "File size: ", "文件大小：", "Размер файла: ", "Kích thước tệp: "},
-    {"file_local_path", "Saved to:", "保存位置：", "Сохранено в:", "Đã lưu tại:"},
     {"re_file", "Download", "接收文件", "Скачать", "Tải xuống"},
     {"open_file", "Open file", "打開文件", "Открыть файл", "Mở tệp"},
     {"webpage", "Web page", "網頁", "Веб-страница", "Trang web"},

@@ -1,7 +1,7 @@
 #include "app/ui_kit/older_app_bar.h"
 
+#include "app/core/app_theme.h"
 #include "app/service/user_data.h"
-#include "app/shell/app_theme.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"

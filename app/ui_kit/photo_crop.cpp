@@ -1,7 +1,8 @@
 #include "app/ui_kit/photo_crop.h"
 
-#include "app/service/app_file_utils.h"
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
+#include "app/service/files/picture_orientation.h"
+#include "app/service/local_files.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
@@ -127,23 +128,6 @@ QRect cropRegion(const Fit& fit, QSizeF area, QSize pictureSize)
 
 namespace {
 
-// Only the pure rotations are applied; mirrored orientations are left as they are.
-QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
-{
-    int degrees = 0;
-    if (transformation == QImageIOHandler::TransformationRotate180) {
-        degrees = 180;
-    } else if (transformation == QImageIOHandler::TransformationRotate90) {
-        degrees = 90;
-    } else if (transformation == QImageIOHandler::TransformationRotate270) {
-        degrees = -90;
-    }
-    if (degrees == 0 || image.isNull()) {
-        return image;
-    }
-    return image.transformed(QTransform().rotate(degrees));
-}
-
 } // namespace
 
 QByteArray encodePng(const QImage& image)
@@ -155,56 +139,6 @@ QByteArray encodePng(const QImage& image)
         return {};
     }
     return bytes;
-}
-
-QImage decodeUprightPicture(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    return turnUpright(std::move(image), reader.transformation());
-}
-
-std::optional<QSize> uprightPictureSize(const QString& path)
-{
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
-        return std::nullopt;
-    }
-    const auto t = reader.transformation();
-    if (t == QImageIOHandler::TransformationRotate90 || t == QImageIOHandler::TransformationRotate270) {
-        return size.transposed();
-    }
-    return size;
-}
-
-QString tempImagesFolder()
-{
-    return QDir(AppFileUtils::getLocalCachePath()).filePath(QStringLiteral("im_temp_images"));
-}
-
-std::optional<QString> writeImageUnit8ListData(const QByteArray& pngBytes)
-{
-    const QString folder = tempImagesFolder();
-    if (!QDir().mkpath(folder)) {
-        return std::nullopt;
-    }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    QString path;
-    // Two pictures made within one millisecond must not overwrite each other.
-    do {
-        path = QDir(folder).filePath(QStringLiteral("im-image-%1.png").arg(stamp++));
-    } while (QFileInfo::exists(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pngBytes) != pngBytes.size() || !file.commit()) {
-        return std::nullopt;
-    }
-    return path;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -452,7 +386,7 @@ PCCropPhotoDialog::PCCropPhotoDialog(QString path, std::function<void(const QStr
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     // The result arrives after the dialog has closed, so the callback holds nothing of the dialog.
     auto written = [onDone = m_onDone](const QByteArray& png) {
-        const std::optional<QString> saved = writeImageUnit8ListData(png);
+        const std::optional<QString> saved = LocalFiles::writeImageUnit8ListData(png);
         if (!saved) {
             FileUtils::writeToLogFile(QStringLiteral("crop: the cropped picture could not be written"));
             return;

@@ -45,17 +45,6 @@ struct Fit {
 
 } // namespace CropGeometry
 
-// The picture in bytes decoded and turned upright as its EXIF orientation says (3: 180°, 6: 90°, 8: −90°;
-// other values unchanged); a null image when it cannot be decoded.
-[[nodiscard]] QImage decodeUprightPicture(const QByteArray& bytes);
-// The upright pixel size of a picture file; none when it cannot be read.
-[[nodiscard]] std::optional<QSize> uprightPictureSize(const QString& path);
-
-// The folder of pictures made by the crop and edit dialogs: "im_temp_images" in the per-user temporary
-// folder, readable only by the user.
-[[nodiscard]] QString tempImagesFolder();
-// Writes PNG bytes to "im-image-" + milliseconds + ".png" there; the path, or none when writing failed.
-[[nodiscard]] std::optional<QString> writeImageUnit8ListData(const QByteArray& pngBytes);
 // The picture as PNG bytes; empty when it is null or cannot be encoded.
 [[nodiscard]] QByteArray encodePng(const QImage& image);
 

@@ -1,8 +1,8 @@
 #include "app/ui_kit/send_file_dialog.h"
 
+#include "app/core/config.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
-#include "app/shell/config.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/edit_photo_dialog.h"
 #include "app/ui_kit/photo_crop.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/base_controller.h"
+#include "app/ui_kit/base_controller.h"
 
 namespace app {
 

@@ -1,5 +1,5 @@
-#include "app/shell/app_pages.h"
 #include "app/ui_kit/file_preview.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/web/html_view.h"
 
 namespace app {
@@ -7,7 +7,7 @@ namespace app {
 namespace {
 // The document preview page, from the route's arguments "title" and "path".
 const bool kFilePreviewRegistered =
-    AppPages::registerPage(QStringLiteral("/file-preview"),
+    PageSources::registerPage(QStringLiteral("/file-preview"),
                            {[]() -> QWidget* {
                                 return new FilePreviewPage(routeTextArgument(QStringLiteral("title")),
                                                            routeTextArgument(QStringLiteral("path")));

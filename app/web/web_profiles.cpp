@@ -1,7 +1,7 @@
 #include "app/web/web_profiles.h"
 
-#include "app/shell/console_log.h"
-#include "app/shell/deployment_settings.h"
+#include "app/core/console_log.h"
+#include "app/core/deployment_settings.h"
 
 #include <QCoreApplication>
 #include <QWebEngineCertificateError>

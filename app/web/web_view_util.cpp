@@ -1,10 +1,10 @@
 #include "app/web/web_view_util.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/deployment_settings.h"
+#include "app/core/file_utils.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
-#include "app/shell/deployment_settings.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"

@@ -1,6 +1,6 @@
 #include "app/web/web_view_window.h"
 
-#include "app/shell/console_log.h"
+#include "app/core/console_log.h"
 #include "app/web/web_profiles.h"
 
 #include <QVBoxLayout>

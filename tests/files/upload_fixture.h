@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/messaging/chat_message.h"
 #include "app/service/files/file_manager.h"
 #include "app/service/files/file_upload_api.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/files/upload_files_pool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/response_cache.h"
+#include "app/service/records/chat_message.h"
 #include "tests/fakes/await_task.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/files/multipart.h"

@@ -1,7 +1,7 @@
 #include "app/messaging/pub_service.h"
+#include "app/service/local_files.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
-#include "app/ui_kit/photo_crop.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
 #include "tests/fakes/await_task.h"
@@ -258,7 +258,7 @@ TEST_F(PubServiceTest, TheNativeChannelKeepsTheFirstVoiceTokenAndMakesPngCopies)
         }
         ASSERT_TRUE(answer.isSuccess());
         const QString copy = answer.value.toString();
-        EXPECT_EQ(copy, app::tempImagesFolder() + QStringLiteral("/holiday.png"));
+        EXPECT_EQ(copy, app::LocalFiles::tempImagesFolder().value_or(QString()) + QStringLiteral("/holiday.png"));
         const auto removeCopy = qScopeGuard([&] { QFile::remove(copy); });
         QImage decoded;
         ASSERT_TRUE(decoded.load(copy, "PNG"));

@@ -1,6 +1,6 @@
 #include "operations_fixture.h"
 
-#include "app/shell/base_controller.h"
+#include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"

@@ -1,6 +1,7 @@
 #include "operations_fixture.h"
 
 #include "app/service/server_lines.h"
+#include "app/settings/switch_line_controller.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/core/config.h"
 #include "app/service/http/apis.h"
+#include "app/service/http/http_session.h"
 #include "app/service/http/plain_http.h"
 #include "app/service/http/response_cache.h"
-#include "app/service/http/http_session.h"
-#include "app/shell/config.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/support/test_support.h"
 

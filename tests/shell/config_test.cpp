@@ -1,5 +1,5 @@
-#include "app/shell/config.h"
-#include "app/shell/deployment_settings.h"
+#include "app/core/config.h"
+#include "app/core/deployment_settings.h"
 #include "engine/engine.h"
 #include "framework/translations.h"
 #include "platform/window_manager.h"

@@ -1,5 +1,6 @@
-#include "app/shell/common_dialog.h"
+#include "app/core/common_dialog.h"
 #include "app/shell/im_common_strategies.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"
 #include "tests/support/test_support.h"

@@ -2,11 +2,11 @@
 
 #include "app/account/change_pwd_controller.h"
 #include "app/contacts/contacts_controllers.h"
+#include "app/core/im_event_bus.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
-#include "app/service/server_lines.h"
 #include "app/settings/settings_controllers.h"
-#include "app/shell/im_event_bus.h"
+#include "app/settings/switch_line_controller.h"
 #include "app/shell/main_binding.h"
 #include "app/shell/pc_main_view.h"
 #include "app/wallet/wallet_controller.h"

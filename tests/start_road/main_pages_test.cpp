@@ -2,9 +2,9 @@
 
 #include "app/calls/call_room.h"
 #include "app/contacts/contacts_controllers.h"
+#include "app/core/lifecycle_timer.h"
 #include "app/messaging/message_controller.h"
 #include "app/shell/call_signalling.h"
-#include "app/shell/lifecycle_timer.h"
 #include "app/shell/pc_main_view.h"
 #include "app/shell/pc_person_info_dialogue.h"
 #include "app/shell/zavezozor_main_page.h"

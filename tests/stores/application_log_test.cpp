@@ -1,11 +1,11 @@
+#include "app/core/file_utils.h"
+#include "app/core/lifecycle_timer.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/document_store_manager.h"
-#include "app/service/file_utils.h"
 #include "app/service/log_report_utils.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
-#include "app/shell/lifecycle_timer.h"
 #include "tests/fakes/manual_scheduler.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/im_event_bus.h"
+#include "app/core/im_event_bus.h"
 #include "tests/support/test_support.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/service/redaction.h"
+#include "app/core/redaction.h"
 
 #include <gtest/gtest.h>
 

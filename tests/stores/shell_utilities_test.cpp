@@ -1,6 +1,6 @@
-#include "app/shell/console_log.h"
-#include "app/shell/lifecycle_timer.h"
-#include "app/shell/text_utils.h"
+#include "app/core/console_log.h"
+#include "app/core/lifecycle_timer.h"
+#include "app/core/text_utils.h"
 #include "tests/fakes/manual_scheduler.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/shell/app_theme.h"
-#include "app/shell/translation_service.h"
+#include "app/core/app_theme.h"
+#include "app/core/translation_service.h"
 
 #include <QApplication>
 #include <QFont>
@@ -84,6 +84,18 @@ TEST(TranslationsTest, EveryBuiltInTableHoldsTheSameKeys)
             EXPECT_FALSE(it.value().isEmpty()) << name.toStdString() << " " << it.key().toStdString();
         }
     }
+}
+
+TEST(TranslationsTest, EachKeyHasOneRow)
+{
+    EXPECT_TRUE(app::TranslationService::repeatedKeys().isEmpty())
+        << app::TranslationService::repeatedKeys().join(QStringLiteral(", ")).toStdString();
+    framework::Translations translations;
+    app::TranslationService::installBuiltInTables(translations);
+    translations.setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    EXPECT_EQ(translations.translate(QStringLiteral("file_local_path")), QStringLiteral("Saved to"));
+    translations.setLocale(QStringLiteral("zh"), QStringLiteral("TW"));
+    EXPECT_EQ(translations.translate(QStringLiteral("file_local_path")), QStringLiteral("已保存到"));
 }
 
 TEST(ThemeTest, OnlyLightSelectsTheLightTheme)

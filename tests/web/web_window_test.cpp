@@ -1,7 +1,7 @@
+#include "app/core/console_log.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/shell/app_pages.h"
-#include "app/shell/console_log.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/file_preview.h"
 #include "app/web/html_view.h"

@@ -21,8 +21,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Signs the profile in as a seeded development account."));
     parser.addHelpOption();
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed file of accounts."),
-                                        QStringLiteral("file"), QStringLiteral(MURVEL_DEV_SEED_FILE));
+    const QCommandLineOption seedOption = devserver::seedFileOption();
     const QCommandLineOption accountOption(QStringLiteral("account"),
                                            QStringLiteral("User id of the account (the seed's \"signed_in\" one "
                                                           "by default)."),

@@ -61,6 +61,12 @@ QString chatChannel(qint64 first, qint64 second)
 }
 } // namespace
 
+QCommandLineOption seedFileOption()
+{
+    return QCommandLineOption(QStringLiteral("seed"), QStringLiteral("Seed file of accounts."), QStringLiteral("file"),
+                              QStringLiteral(MURVEL_DEV_SEED_FILE));
+}
+
 QString avatarPath(qint64 userId) { return QLatin1String(kAvatarPrefix) + QString::number(userId) + ".svg"; }
 
 namespace {

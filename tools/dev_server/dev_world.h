@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_api_server.h"
 
+#include <QCommandLineOption>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,10 @@
 namespace devserver {
 
 using Json = nlohmann::ordered_json;
+
+// The "--seed" option of the server and the profile helper: the seed file, seed.json beside the sources
+// by default.
+[[nodiscard]] QCommandLineOption seedFileOption();
 
 // How the desktop QR sign-in is settled: a seeded account's client confirms it
 // ("usercenter/user/app/confirm_login"), or, when a delay is set, the "signed_in" account approves every

@@ -64,8 +64,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local development server for Murvel (127.0.0.1 only)."));
     parser.addHelpOption();
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed file of accounts."),
-                                        QStringLiteral("file"), QStringLiteral(MURVEL_DEV_SEED_FILE));
+    const QCommandLineOption seedOption = devserver::seedFileOption();
     const QCommandLineOption certificateOption(QStringLiteral("certificate-file"),
                                                QStringLiteral("Where to write the server's certificate (PEM)."),
                                                QStringLiteral("file"));

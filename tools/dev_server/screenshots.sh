@@ -2,12 +2,17 @@
 # Takes the run command's two screenshots on a virtual display: the seeded account's main page and, with
 # an empty profile, the sign-in road. Needs xvfb-run and ImageMagick's "import".
 #   tools/dev_server/screenshots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before each shot)
-set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# It builds once, then every shot runs the built client; MURVEL_SKIP_BUILD=1 says the build is done.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 out="${1:-$ROOT/docs/screenshots}"
 wait_seconds="${MURVEL_SCREENSHOT_WAIT:-20}"
 command -v import >/dev/null || { echo "ImageMagick's import is needed (apt-get install imagemagick)" >&2; exit 1; }
 mkdir -p "$out"
+if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
+    install_packages
+    build_all
+fi
+export MURVEL_SKIP_BUILD=1
 
 # shoot <png file> [run arguments...]
 shoot() {

@@ -1,10 +1,10 @@
 // Renders dialogs and views of the app with sample content into PNG files: murvel_gallery <folder>.
 // Each view is built as the app builds it, shown in a window of its own and grabbed once it has painted.
 
+#include "app/core/translation_service.h"
 #include "app/service/http/repository_impl.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
-#include "app/shell/translation_service.h"
 #include "app/shell/zavezozor_main_page.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/lock_keypad.h"

@@ -1,8 +1,8 @@
 #include "app/service/database/database_tool.h"
 
+#include "app/core/file_utils.h"
 #include "app/service/database/database_console.h"
 #include "app/service/database/sql_names.h"
-#include "app/service/file_utils.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

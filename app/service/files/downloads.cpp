@@ -1,6 +1,6 @@
 #include "app/service/files/downloads.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "app/service/files/down_transfer.h"
 #include "app/service/files/file_store.h"
 #include "framework/task.h"

@@ -1,14 +1,13 @@
 #include "app/service/files/file_manager.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/common_dialog.h"
+#include "app/core/file_utils.h"
+#include "app/core/user_notices.h"
 #include "app/service/files/downloads.h"
 #include "app/service/files/file_store.h"
 #include "app/service/files/file_upload_api.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/app_exception.h"
-#include "app/shell/common_dialog.h"
-#include "app/ui_kit/overlay_host.h"
-#include "app/ui_kit/toasts.h"
 #include "framework/translations.h"
 
 #include <QCryptographicHash>
@@ -27,11 +26,11 @@ FileUi& FileUi::instance()
             }
         },
         [] {
-            if (auto* host = OverlayHost::current(); host && CommonDialog::instance().hasStrategy()) {
-                host->backFromDialog();
+            if (CommonDialog::instance().hasStrategy()) {
+                UserNotices::backFromDialog();
             }
         },
-        [](const QString& text) { showToastTextCenter(text); }};
+        [](const QString& text) { UserNotices::toastTextCenter(text); }};
     return ui;
 }
 

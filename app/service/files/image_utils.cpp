@@ -1,7 +1,7 @@
 #include "app/service/files/image_utils.h"
 
 #include "app/service/files/file_store.h"
-#include "app/ui_kit/photo_crop.h"
+#include "app/service/files/picture_orientation.h"
 #include "engine/engine.h"
 #include "framework/task.h"
 

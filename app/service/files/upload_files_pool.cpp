@@ -1,6 +1,6 @@
 #include "app/service/files/upload_files_pool.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "app/service/files/file_store.h"
 #include "app/service/files/file_upload_api.h"
 #include "app/service/files/network_tool.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/messaging/chat_message.h"
 #include "app/service/files/up_file_data.h"
 #include "app/service/http/api_response.h"
 #include "app/service/http/http_types.h"
+#include "app/service/records/chat_message.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/service/http/api_client_provider.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "app/service/http/http_session.h"
 #include "app/service/http/md5_util.h"
 #include "app/service/http/response_cache.h"
@@ -178,9 +178,7 @@ QCoro::Task<RawResponse> ApiClientProvider::post(QString path, PostOptions optio
     writeLog(QStringLiteral("request of api ") + path + QLatin1Char(' ') +
              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
-    const bool cacheFirst = options.cachePolicy == RequestCachePolicy::ReturnCacheDataDontLoad ||
-                            options.cachePolicy == RequestCachePolicy::ReturnCacheDataAndLoadData;
-    if (cacheFirst && request.data.is_object()) {
+    if (isCacheFirst(options.cachePolicy) && request.data.is_object()) {
         const QString key = getMd5CacheKey(path, request.data);
         request.extras["md5CacheKey"] = key.toStdString();
         if (options.cacheCallback) {

@@ -1,7 +1,7 @@
 #include "app/service/http/apis.h"
 
+#include "app/core/config.h"
 #include "app/service/http/repository_impl.h"
-#include "app/shell/config.h"
 #include "framework/translations.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/service/http/base_remote_source.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "app/service/http/api_client_provider.h"
 #include "framework/navigator.h"
 #include "framework/translations.h"

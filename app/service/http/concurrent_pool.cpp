@@ -1,23 +1,11 @@
 #include "app/service/http/concurrent_pool.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
 #include "app/service/http/md5_util.h"
 #include "framework/task.h"
 
 namespace app {
-
-namespace {
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-} // namespace
 
 QString PoolData::getKey() const { return MD5Util::generateMd5(operation + keyTextForm(params)); }
 
@@ -134,12 +122,12 @@ QCoro::Task<> ConcurrentPool::start(std::shared_ptr<PoolData> item)
     if (!failure) {
         co_return;
     }
-    m_appLog(QStringLiteral("accessDataService.e----") + failureText(failure));
+    m_appLog(QStringLiteral("accessDataService.e----") + exceptionText(failure));
     if (item->onError) {
         try {
             item->onError(failure);
         } catch (...) {
-            m_appLog(QStringLiteral("onError.error----") + failureText(std::current_exception()));
+            m_appLog(QStringLiteral("onError.error----") + exceptionText(std::current_exception()));
         }
     }
 }

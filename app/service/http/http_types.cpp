@@ -15,6 +15,12 @@ QString cachePolicyName(RequestCachePolicy policy)
     return QString::fromLatin1(kPolicyNames.at(static_cast<std::size_t>(policy)));
 }
 
+bool isCacheFirst(std::optional<RequestCachePolicy> policy)
+{
+    return policy == RequestCachePolicy::ReturnCacheDataDontLoad ||
+           policy == RequestCachePolicy::ReturnCacheDataAndLoadData;
+}
+
 RequestCachePolicy cachePolicyFromName(const QString& name)
 {
     for (std::size_t i = 0; i < kPolicyNames.size(); ++i) {

@@ -26,6 +26,9 @@ enum class RequestCachePolicy {
 };
 
 [[nodiscard]] QString cachePolicyName(RequestCachePolicy policy);
+// Whether the policy answers from the store first (ReturnCacheDataDontLoad, ReturnCacheDataAndLoadData);
+// such a request carries its cache key. No policy is not cache-first.
+[[nodiscard]] bool isCacheFirst(std::optional<RequestCachePolicy> policy);
 // The policy of a name; NoCachePolicy for none or an unknown name.
 [[nodiscard]] RequestCachePolicy cachePolicyFromName(const QString& name);
 [[nodiscard]] RequestCachePolicy cachePolicyOf(const nlohmann::ordered_json& extras);

@@ -1,8 +1,8 @@
 #include "app/service/http/interceptors.h"
 
+#include "app/core/redaction.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/response_cache.h"
-#include "app/service/redaction.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,13 +1,12 @@
 #include "app/service/http/plain_http.h"
 
+#include "app/core/common_dialog.h"
+#include "app/core/user_notices.h"
 #include "app/service/http/apis.h"
 #include "app/service/http/check_net_work.h"
 #include "app/service/http/http_session.h"
 #include "app/service/http/md5_util.h"
 #include "app/service/http/response_cache.h"
-#include "app/shell/common_dialog.h"
-#include "app/ui_kit/overlay_host.h"
-#include "app/ui_kit/toasts.h"
 #include "framework/translations.h"
 
 #include <QDebug>
@@ -34,14 +33,10 @@ PlainHttpHooks withDefaults(PlainHttpHooks hooks)
         };
     }
     if (!hooks.dismissDialog) {
-        hooks.dismissDialog = [] {
-            if (OverlayHost* host = OverlayHost::current()) {
-                host->dismiss();
-            }
-        };
+        hooks.dismissDialog = [] { UserNotices::dismiss(); };
     }
     if (!hooks.toast) {
-        hooks.toast = [](const QString& text) { showToastTextCenter(text); };
+        hooks.toast = [](const QString& text) { UserNotices::toastTextCenter(text); };
     }
     if (!hooks.console) {
         hooks.console = [](const QString& text) { qDebug().noquote() << text; };
@@ -75,12 +70,6 @@ QString keyedUrl(const QString& url, const Json& data)
         text += QLatin1Char('?') + entries.join(QLatin1Char('&'));
     }
     return text;
-}
-
-bool cacheFirst(std::optional<RequestCachePolicy> policy)
-{
-    return policy == RequestCachePolicy::ReturnCacheDataDontLoad ||
-           policy == RequestCachePolicy::ReturnCacheDataAndLoadData;
 }
 } // namespace
 
@@ -184,7 +173,7 @@ QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optio
     request.path = url; // a full URL: the older client has no base URL
     request.data = std::move(data);
     request.extras["cachePolicy"] = policy ? Json(cachePolicyName(*policy).toStdString()) : Json();
-    if (cacheFirst(policy)) {
+    if (isCacheFirst(policy)) {
         request.extras["md5CacheKey"] = cacheKeyOf(url, request.data).toStdString();
     }
     if (!showDialog) {
@@ -196,7 +185,7 @@ QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optio
     m_tokens.push_back(request.cancelToken);
     const CancelTokenPtr token = request.cancelToken;
 
-    if (cacheFirst(policy)) {
+    if (isCacheFirst(policy)) {
         // Not awaited: the stored copy usually reaches the caller before the network reply.
         QMetaObject::invokeMethod(
             m_client.get(),

@@ -1,7 +1,7 @@
 #include "app/service/http/repository_impl.h"
 
+#include "app/core/user_notices.h"
 #include "app/service/user_data.h"
-#include "app/ui_kit/toasts.h"
 #include "framework/translations.h"
 
 // Account operations under "usercenter/user/". Bodies are built completely before anything is sent, so a
@@ -22,7 +22,7 @@ QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QStri
     const ApiResponse reply = co_await call(std::move(request));
     if (reply.data.is_null()) {
         const QString message = framework::translate(QStringLiteral("login_failed"));
-        showToastTextCenter(message);
+        UserNotices::toastTextCenter(message);
         throw AppException(-1, message);
     }
     co_return LoginModel::fromJson(dataMap(reply));

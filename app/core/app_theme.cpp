@@ -1,6 +1,4 @@
-#include "app/shell/app_theme.h"
-
-#include "app/service/user_data.h"
+#include "app/core/app_theme.h"
 
 #include <QApplication>
 #include <QFont>
@@ -53,13 +51,6 @@ void applyTheme(QApplication& application, const ThemeRecord& theme)
     QFont font = application.font();
     font.setFamily(theme.fontFamily);
     application.setFont(font);
-}
-
-const ThemeRecord& applyStartTheme(QApplication& application)
-{
-    const ThemeRecord& theme = themeForPreference(UserData::instance().theme());
-    applyTheme(application, theme);
-    return theme;
 }
 
 } // namespace app

@@ -1,7 +1,7 @@
-#include "app/shell/config.h"
+#include "app/core/config.h"
 
-#include "app/service/file_utils.h"
-#include "app/shell/deployment_settings.h"
+#include "app/core/deployment_settings.h"
+#include "app/core/file_utils.h"
 #include "engine/engine.h"
 #include "framework/translations.h"
 #include "platform/window_manager.h"

@@ -1,4 +1,4 @@
-#include "app/shell/deployment_settings.h"
+#include "app/core/deployment_settings.h"
 
 #include <QDir>
 #include <QDebug>

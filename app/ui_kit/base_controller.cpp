@@ -1,6 +1,6 @@
-#include "app/shell/base_controller.h"
+#include "app/ui_kit/base_controller.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"

@@ -1,4 +1,4 @@
-#include "app/shell/common_dialog.h"
+#include "app/core/common_dialog.h"
 
 namespace app {
 

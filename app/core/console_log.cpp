@@ -1,6 +1,6 @@
-#include "app/shell/console_log.h"
+#include "app/core/console_log.h"
 
-#include "app/service/redaction.h"
+#include "app/core/redaction.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/messaging/chat_message.h"
+#include "app/service/records/chat_message.h"
 
 namespace app {
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <vector>
@@ -30,6 +31,9 @@ struct TextRowsRegistration {
 class TranslationService final {
 public:
     static void addRows(std::initializer_list<TextRow> rows);
+    // Keys that were added more than once: each key has one owner, or the static initialisation order
+    // would decide which text shows.
+    static QStringList repeatedKeys();
     // The four built-in tables, in their order.
     static std::vector<std::pair<QString, framework::Translations::Table>> keys();
     // Adds the built-in tables to the translations, each replacing a table of the same key.
@@ -47,13 +51,4 @@ struct StartLocale {
 StartLocale chooseStartLocale(const QString& language, const QString& lastLanguage, const QString& countryCode,
                               const QString& lastCountryCode, const QString& deviceLanguage,
                               const QString& deviceCountry);
-// The same from the preferences store and the system locale.
-StartLocale chooseStartLocale(const QLocale& device = QLocale::system());
-// Chooses the start locale and makes it the translations' current (and fallback) locale.
-StartLocale applyStartLocale(const QLocale& device = QLocale::system());
-
-// The language switch: stores the language under "language" and "last_language" and the country under
-// "country_code" and "last_country_code", then switches the app's locale.
-void saveLanguageSwitch(const QString& language, const QString& country);
-
 } // namespace app

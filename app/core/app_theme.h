@@ -28,8 +28,7 @@ const ThemeRecord& lightTheme();
 const ThemeRecord& darkTheme();
 // "light" selects the light theme; anything else, also nothing, the dark one.
 const ThemeRecord& themeForPreference(const QString& theme);
-// The theme chosen by the preference "theme", applied to the application's palette and font.
-const ThemeRecord& applyStartTheme(QApplication& application);
+// The theme applied to the application's palette and font.
 void applyTheme(QApplication& application, const ThemeRecord& theme);
 
 } // namespace app

@@ -1,4 +1,4 @@
-#include "app/shell/lifecycle_timer.h"
+#include "app/core/lifecycle_timer.h"
 
 namespace app {
 

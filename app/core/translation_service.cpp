@@ -1,6 +1,4 @@
-#include "app/shell/translation_service.h"
-
-#include "app/service/user_data.h"
+#include "app/core/translation_service.h"
 
 namespace app {
 
@@ -12,6 +10,12 @@ std::vector<framework::Translations::Table>& tables()
     static std::vector<framework::Translations::Table> built(4);
     return built;
 }
+
+QStringList& repeatedKeyList()
+{
+    static QStringList repeated;
+    return repeated;
+}
 } // namespace
 
 TextRowsRegistration::TextRowsRegistration(std::initializer_list<TextRow> rows) { TranslationService::addRows(rows); }
@@ -21,12 +25,17 @@ void TranslationService::addRows(std::initializer_list<TextRow> rows)
     auto& built = tables();
     for (const TextRow& row : rows) {
         const QString key = QString::fromUtf8(row.key);
+        if (built[0].contains(key)) {
+            repeatedKeyList().append(key);
+        }
         const char* texts[] = {row.enUS, row.zhTW, row.ruRU, row.viVN};
         for (size_t i = 0; i < 4; ++i) {
             built[i].insert(key, QString::fromUtf8(texts[i]));
         }
     }
 }
+
+QStringList TranslationService::repeatedKeys() { return repeatedKeyList(); }
 
 std::vector<std::pair<QString, framework::Translations::Table>> TranslationService::keys()
 {
@@ -53,33 +62,6 @@ StartLocale chooseStartLocale(const QString& language, const QString& lastLangua
                      : !deviceCountry.isEmpty()   ? deviceCountry
                                                   : QStringLiteral("TW");
     return locale;
-}
-
-StartLocale chooseStartLocale(const QLocale& device)
-{
-    const UserData& user = UserData::instance();
-    const QString deviceLanguage = QLocale::languageToCode(device.language());
-    const QString deviceCountry =
-        device.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(device.territory());
-    return chooseStartLocale(user.language(), user.lastLanguage(), user.countryCode(), user.lastCountryCode(),
-                             deviceLanguage, deviceCountry);
-}
-
-StartLocale applyStartLocale(const QLocale& device)
-{
-    const StartLocale locale = chooseStartLocale(device);
-    framework::Translations::instance().setLocale(locale.language, locale.country);
-    return locale;
-}
-
-void saveLanguageSwitch(const QString& language, const QString& country)
-{
-    UserData& user = UserData::instance();
-    user.setLanguage(language);
-    user.setLastLanguage(language);
-    user.setCountryCode(country);
-    user.setLastCountryCode(country);
-    framework::Translations::instance().setLocale(language, country);
 }
 
 } // namespace app

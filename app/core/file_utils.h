@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace app {
 
 // The application log's one entry point: every text is kept in the log store (the newest 1000 entries)
@@ -9,6 +11,14 @@ namespace app {
 // way in; callers still leave tokens, passwords, lock codes and PINs out of what they write.
 class FileUtils final {
 public:
+    // Where entries are kept and reported. The service layer installs its log store when the app code
+    // loads; without one an entry reaches only the development console.
+    struct Store {
+        std::function<void(const QString& safeText)> add;
+        std::function<void()> clear;
+    };
+    static void setStore(Store store);
+
     // Presence and typing notices ("PCLive", "input_status") are dropped before any work.
     static void writeToLogFile(const QString& text);
     static void saveErrorIMLog(const QString& error, const QString& stackTrace);

@@ -1,6 +1,6 @@
-#include "app/shell/im_event_bus.h"
+#include "app/core/im_event_bus.h"
 
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 
 #include <QMetaObject>
 

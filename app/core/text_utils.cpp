@@ -1,4 +1,4 @@
-#include "app/shell/text_utils.h"
+#include "app/core/text_utils.h"
 
 #include <QRegularExpression>
 
@@ -92,6 +92,23 @@ std::optional<double> getDouble(const nlohmann::ordered_json& map, const std::st
 BubbleCorners getBorderRadius(bool flag)
 {
     return BubbleCorners{flag ? 10.0 : 2.0, 10.0, 10.0, flag ? 2.0 : 10.0};
+}
+
+QString twelveHourText(const QTime& time)
+{
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+}
+
+QString exceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 } // namespace app

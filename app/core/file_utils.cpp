@@ -1,11 +1,19 @@
-#include "app/service/file_utils.h"
+#include "app/core/file_utils.h"
 
-#include "app/service/document_store_manager.h"
-#include "app/service/log_report_utils.h"
-#include "app/service/redaction.h"
-#include "app/shell/console_log.h"
+#include "app/core/console_log.h"
+#include "app/core/redaction.h"
 
 namespace app {
+
+namespace {
+FileUtils::Store& store()
+{
+    static FileUtils::Store installed;
+    return installed;
+}
+} // namespace
+
+void FileUtils::setStore(Store installed) { store() = std::move(installed); }
 
 void FileUtils::writeToLogFile(const QString& text)
 {
@@ -14,8 +22,9 @@ void FileUtils::writeToLogFile(const QString& text)
     }
     const QString safe = redactText(text);
     LogUtil::d(safe);
-    const LogEntry entry = DocumentStoreManager::instance().addLog(safe);
-    LogReportUtils::instance().writeToLogFile(entry);
+    if (store().add) {
+        store().add(safe);
+    }
 }
 
 void FileUtils::saveErrorIMLog(const QString& error, const QString& stackTrace)
@@ -29,6 +38,11 @@ void FileUtils::saveOnErrorDetailLog(const QString& details)
     writeToLogFile(QStringLiteral("IMErrorDetail:") + details + QStringLiteral(" \n"));
 }
 
-void FileUtils::clearReportLogFile() { DocumentStoreManager::instance().deleteLog(); }
+void FileUtils::clearReportLogFile()
+{
+    if (store().clear) {
+        store().clear();
+    }
+}
 
 } // namespace app

@@ -1,0 +1,23 @@
+#include "app/ui_kit/page_sources.h"
+
+#include <QHash>
+
+namespace app {
+
+namespace {
+QHash<QString, PageSources::PageSource>& sources()
+{
+    static QHash<QString, PageSources::PageSource> map;
+    return map;
+}
+} // namespace
+
+bool PageSources::registerPage(const QString& name, PageSource source)
+{
+    sources().insert(name, std::move(source));
+    return true;
+}
+
+PageSources::PageSource PageSources::find(const QString& name) { return sources().value(name); }
+
+} // namespace app
