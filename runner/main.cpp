@@ -37,7 +37,8 @@ int main(int argc, char** argv)
             exitCode = 1;
         } else {
             window.SetQuitWhenDestroyed(true);
-            application.exec();
+            // The app code ends a start that cannot run with an exit code of its own.
+            exitCode = application.exec();
         }
     }
     platform::uninitializeCom();
