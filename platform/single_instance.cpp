@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ qint64 storedPid(const QString& path) {
 
 bool isFirstInstance(const QString& name, const QString& folder)
 {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QString path = pidFilePath(name, folder);
     const qint64 self = QCoreApplication::applicationPid();
 

@@ -7,6 +7,7 @@
 #include "app/ui_kit/photo_crop.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -623,7 +624,7 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
         return std::nullopt;
     }
     const QString folder = tempImagesFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!platform::makePrivateFolder(folder)) {
         return std::nullopt;
     }
     // The copy keeps the picture's own name, reduced to characters that are safe in any file system.

@@ -7,6 +7,7 @@
 #include "app/ui_kit/ui_text.h"
 #include "framework/task.h"
 #include "framework/translations.h"
+#include "platform/private_files.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -190,10 +191,9 @@ QString tempImagesFolder()
 std::optional<QString> writeImageUnit8ListData(const QByteArray& pngBytes)
 {
     const QString folder = tempImagesFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!platform::makePrivateFolder(folder)) {
         return std::nullopt;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     QString path;
     // Two pictures made within one millisecond must not overwrite each other.
