@@ -1,5 +1,7 @@
 #include "platform/secret_box.h"
 
+#include "platform/private_files.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -40,7 +42,7 @@ void wipe(QByteArray& bytes)
 // Writes a fresh key readable only by its owner; an existing file is never overwritten here.
 bool writeKeyFile(const QString& path, const QByteArray& key)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

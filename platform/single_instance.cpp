@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,21 +55,33 @@ QString processName(qint64 pid)
 #endif
 }
 
+namespace {
+QString pidFilePath(const QString& name, const QString& folder) {
+    return QDir(folder).filePath(name + QStringLiteral(".pid"));
+}
+
+// The process id the file holds; 0 when there is no file or it holds no number.
+qint64 storedPid(const QString& path) {
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    bool ok = false;
+    const qint64 stored = QString::fromLatin1(existing.read(32)).trimmed().toLongLong(&ok);
+    return ok ? stored : 0;
+}
+} // namespace
+
 bool isFirstInstance(const QString& name, const QString& folder)
 {
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".pid"));
+    makePrivateFolder(folder);
+    const QString path = pidFilePath(name, folder);
     const qint64 self = QCoreApplication::applicationPid();
 
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const qint64 stored = QString::fromLatin1(existing.read(32)).trimmed().toLongLong(&ok);
-        existing.close();
-        // A stale file (its process gone, or the id reused by another program) does not block the start.
-        if (ok && stored != self && processName(stored) == name) {
-            return false;
-        }
+    const qint64 stored = storedPid(path);
+    // A stale file (its process gone, or the id reused by another program) does not block the start.
+    if (stored != 0 && stored != self && processName(stored) == name) {
+        return false;
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
@@ -75,6 +89,13 @@ bool isFirstInstance(const QString& name, const QString& folder)
         file.commit();
     }
     return true;
+}
+
+void releaseInstance(const QString& name, const QString& folder) {
+    const QString path = pidFilePath(name, folder);
+    if (storedPid(path) == QCoreApplication::applicationPid()) {
+        QFile::remove(path);
+    }
 }
 
 } // namespace platform

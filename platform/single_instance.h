@@ -19,4 +19,8 @@ QString processName(qint64 pid);
 // its own id into the file.
 bool isFirstInstance(const QString& processName, const QString& folder);
 
+// Gives the place up for a start that ends before it runs: removes the file when it still holds this
+// process's id, so the next start is not taken for a second instance.
+void releaseInstance(const QString& processName, const QString& folder);
+
 } // namespace platform

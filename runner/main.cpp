@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 #include "runner/arguments.h"
 #include "runner/host_application.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // Messages, logs and caches are the user's alone: set before Qt or SQLite create any file.
+    platform::keepNewFilesPrivate();
     platform::setUpConsole();
     platform::initializeCom();
 
@@ -25,6 +28,8 @@ int main(int argc, char** argv)
     runner::HostApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Murvel"));
     QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));
+    // Folders that older versions left open to all are narrowed; the name above selects them.
+    platform::restrictAppFoldersToOwner();
 
     engine::Project project = engine::Project::forProgramFolder(QCoreApplication::applicationDirPath());
     project.entrypointArguments = arguments;
@@ -37,7 +42,8 @@ int main(int argc, char** argv)
             exitCode = 1;
         } else {
             window.SetQuitWhenDestroyed(true);
-            application.exec();
+            // The app code ends a start that cannot run with an exit code of its own.
+            exitCode = application.exec();
         }
     }
     platform::uninitializeCom();

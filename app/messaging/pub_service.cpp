@@ -7,6 +7,7 @@
 #include "app/service/user_data.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -623,7 +624,7 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
         return std::nullopt;
     }
     const std::optional<QString> temp = LocalFiles::tempImagesFolder();
-    if (!temp || !QDir().mkpath(*temp)) {
+    if (!temp || !platform::makePrivateFolder(*temp)) {
         return std::nullopt;
     }
     const QString& folder = *temp;

@@ -4,6 +4,7 @@
 #include "app/core/lifecycle_timer.h"
 #include "app/core/redaction.h"
 #include "app/core/text_utils.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ void AppFileUtils::writeLogToFile(const QString& line, const QString& fileName)
         return;
     }
     const QString folder = base + QStringLiteral("/Log");
-    if (!QDir().mkpath(folder)) {
+    if (!platform::makePrivateFolder(folder)) {
         throw std::runtime_error("cannot create the log folder");
     }
     // Only a plain name is taken: the file stays inside the folder.

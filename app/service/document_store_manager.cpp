@@ -2,6 +2,7 @@
 
 #include "app/core/console_log.h"
 #include "app/core/lifecycle_timer.h"
+#include "platform/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -81,7 +82,7 @@ void DocumentStoreManager::openLogFile(const QString& path)
 void DocumentStoreManager::openDataBase()
 {
     const QString dir = folder();
-    QDir().mkpath(dir);
+    platform::makePrivateFolder(dir);
     const QString keyValuePath = dir + QLatin1Char('/') + QLatin1String(kKeyValueFile);
     qInfo().noquote() << "dbPath == " + keyValuePath;
     if (!m_keyValueDb) {

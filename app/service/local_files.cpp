@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/file_store.h"
+#include "platform/private_files.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,20 +37,22 @@ bool systemShowInFileManager(const QString& path)
         return true;
     }
     // No file manager service: open the folder that holds the file.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    return platform::startAsUser([&folder] { return QDesktopServices::openUrl(folder); });
 }
 
 FileLauncher& launcher()
 {
-    static FileLauncher instance{[](const QUrl& url) { return QDesktopServices::openUrl(url); },
+    static FileLauncher instance{[](const QUrl& url) {
+                                     return platform::startAsUser(
+                                         [&url] { return QDesktopServices::openUrl(url); });
+                                 },
                                  systemShowInFileManager};
     return instance;
 }
 
-// Copies over an older file of the same name, as a save of the same name does.
-bool copyReplacing(const QString& source, const QString& target)
-{
-    QDir().mkpath(QFileInfo(target).absolutePath());
+// Copies over an older file of the same name, as a save of the same name does. The caller makes the folder.
+bool copyReplacing(const QString& source, const QString& target) {
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         return false;
     }
@@ -85,7 +88,7 @@ QString LocalFiles::fileDirectory()
 {
     const QString folder = QDir(documentsFolder()).filePath(QStringLiteral("file"));
     if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(folder);
+        platform::makePrivateFolder(folder);
     }
     return folder;
 }
@@ -197,8 +200,19 @@ QString LocalFiles::copyExistsFileToDir(const QString& source, const QString& fo
     const QString target = joinInside(targetFolder, targetName);
     qDebug().noquote() << "path=======" << source;
     qDebug().noquote() << "path=======" << target;
-    if (!QFileInfo(source).isFile() || !copyReplacing(source, target)) {
+    if (!QFileInfo(source).isFile()) {
         return QString();
+    }
+    // A place the user chose keeps his usual modes; the file folder stays the app's own.
+    const bool chosen = !folder.isEmpty();
+    if (chosen && !platform::makeUserFolder(targetFolder)) {
+        return QString();
+    }
+    if (!copyReplacing(source, target)) {
+        return QString();
+    }
+    if (chosen) {
+        platform::giveUsualMode(target);
     }
     return target;
 }
@@ -262,10 +276,9 @@ std::optional<QString> LocalFiles::writeImageUnit8ListData(const QByteArray& byt
         return std::nullopt;
     }
     const std::optional<QString> folder = tempImagesFolder();
-    if (!folder || !QDir().mkpath(*folder)) {
+    if (!folder || !platform::makePrivateFolder(*folder)) {
         return std::nullopt;
     }
-    QFile::setPermissions(*folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     QString path;
     // Two pictures made within one millisecond must not overwrite each other.

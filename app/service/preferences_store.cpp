@@ -1,6 +1,7 @@
 #include "app/service/preferences_store.h"
 
 #include "app/service/preference_keys.h"
+#include "platform/private_files.h"
 #include "platform/secret_box.h"
 
 #include <QDebug>
@@ -70,7 +71,7 @@ bool PreferencesStore::load(const QString& filePath)
     m_filePath = filePath;
     m_values = nlohmann::ordered_json::object();
     const QFileInfo info(filePath);
-    QDir().mkpath(info.absolutePath());
+    platform::makePrivateFolder(info.absolutePath());
     m_secretBox = std::make_unique<platform::SecretBox>(info.absolutePath() + QLatin1Char('/') +
                                                         QLatin1String(kKeyFileName));
     QFile file(filePath);

@@ -181,25 +181,36 @@ QCoro::Task<> appMain(engine::Engine* engine, QStringList arguments)
 {
     // The keyboard needs no set-up on this platform; the toolkit tracks it itself.
     const QString name = platform::currentProcessName();
-    if (!platform::isFirstInstance(name, platform::userRuntimeFolder())) {
+    const QString runtimeFolder = platform::userRuntimeFolder();
+    if (!platform::isFirstInstance(name, runtimeFolder)) {
         std::fputs("App is already running\n", stdout);
         std::fflush(stdout);
         QCoreApplication::exit(0);
         co_return;
     }
+    // A start that shows nothing ends the program and gives its place up: an invisible process would
+    // otherwise keep refusing the user's next start as a second instance.
+    const auto endStart = [&name, &runtimeFolder](int exitCode) {
+        platform::releaseInstance(name, runtimeFolder);
+        QCoreApplication::exit(exitCode);
+    };
 
     const StartMode mode = chooseStartMode(arguments);
     switch (mode.kind) {
     case StartMode::Kind::TitleBar:
-        // Web-view windows of this app have no title bar of their own to draw.
+        // Web-view windows of this app have no title bar of their own to draw: nothing is left to run.
+        endStart(0);
         co_return;
     case StartMode::Kind::SubWindow:
         if (!mode.error.isEmpty()) {
             FileUtils::writeToLogFile(QStringLiteral("secondary window not started: ") + mode.error);
+            endStart(1);
             co_return;
         }
         framework::Translations::instance().setLocale(mode.language(), mode.country());
-        showSubWindow(engine, mode);
+        if (!showSubWindow(engine, mode)) {
+            endStart(1);
+        }
         co_return;
     case StartMode::Kind::Main:
         break;

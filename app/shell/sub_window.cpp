@@ -74,12 +74,13 @@ SubWindow::SubWindow(qint64 windowId, const nlohmann::ordered_json& arguments, Q
     layout->addWidget(m_page);
 }
 
-void showSubWindow(engine::Engine* engine, const StartMode& mode)
-{
+bool showSubWindow(engine::Engine* engine, const StartMode& mode) {
     try {
         engine->setRootWidget(new SubWindow(mode.windowId, mode.arguments));
+        return true;
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("secondary window page failed: ") + QString::fromUtf8(error.what()));
+        return false;
     }
 }
 

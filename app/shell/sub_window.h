@@ -37,7 +37,7 @@ private:
 };
 
 // Shows the secondary window's page as the engine's root; a page that cannot be built is logged and the
-// window shows nothing.
-void showSubWindow(engine::Engine* engine, const StartMode& mode);
+// window shows nothing. Answers whether the page is shown.
+bool showSubWindow(engine::Engine* engine, const StartMode& mode);
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/service/app_file_utils.h"
+#include "app/service/files/file_store.h"
 #include "app/service/local_files.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -141,6 +144,40 @@ TEST_F(LocalFilesTest, CopiesRenamesAndSizes)
     EXPECT_TRUE(LocalFiles::renameFile(*copied, *copied + QStringLiteral(".old")));
     EXPECT_FALSE(LocalFiles::renameFile(*copied, *copied + QStringLiteral(".again")));
     EXPECT_EQ(LocalFiles::getFileSize(*copied), 0.0);
+}
+
+// A copy saved to a place the user chose gets the modes his own programs give there, also from a private
+// file of the app; the app's own file folder and the copies kept in it stay his alone.
+TEST_F(LocalFilesTest, ChosenPlacesGetTheUsualModesTheFileFolderStaysPrivate) {
+    const auto groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    app::FileStore::setFileDirectory(folder());
+    const QString source = write(QDir(documents.path()).filePath(QStringLiteral("private/photo.png")));
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // The modes of a plain new folder and file, from this process's umask.
+    const QString plain = QDir(documents.path()).filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkdir(plain));
+    const auto usualFolder = QFile::permissions(plain);
+    const auto usualFile = QFile::permissions(write(QDir(plain).filePath(QStringLiteral("plain.png"))));
+
+    using Copy = std::function<QString(const QString&, const QString&, const QString&)>;
+    const std::pair<const char*, Copy> copies[] = {{"LocalFiles", &LocalFiles::copyExistsFileToDir},
+                                                   {"FileStore", &app::FileStore::copyExistsFileToDir}};
+    for (const auto& [name, copy] : copies) {
+        SCOPED_TRACE(name);
+        const QString chosen = QDir(documents.path()).filePath(QStringLiteral("chosen-%1/deeper").arg(name));
+        const QString saved = copy(source, chosen, QStringLiteral("saved.png"));
+        ASSERT_EQ(saved, QDir(chosen).filePath(QStringLiteral("saved.png")));
+        EXPECT_EQ(QFile::permissions(saved), usualFile);
+        EXPECT_EQ(QFile::permissions(chosen), usualFolder);
+        EXPECT_EQ(QFile::permissions(QFileInfo(chosen).path()), usualFolder);
+
+        const QString kept = copy(source, QString(), QStringLiteral("kept-%1.png").arg(name));
+        EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(folder()).absoluteFilePath());
+        EXPECT_EQ(QFile::permissions(kept) & groupOrOthers, 0);
+    }
+    EXPECT_EQ(QFile::permissions(folder()) & groupOrOthers, 0);
+    app::FileStore::setFileDirectory(QString());
 }
 
 TEST_F(LocalFilesTest, TemporaryImagesGoToThePerUserTemporaryFolder)

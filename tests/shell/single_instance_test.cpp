@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +79,20 @@ protected:
         }
     }
 
+    QString pidFile() const { return QDir(runtime.path()).filePath("Murvel.pid"); }
+
+    // The lines of the app log (the "log" table of "log.db") that contain the text.
+    int logLinesWith(const QString& text) const {
+        const QString path = home.filePath("data/Murvel/databases/log.db");
+        if (!QFile::exists(path)) {
+            return 0;
+        }
+        SQLite::Database log(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(log, "SELECT count(*) FROM log WHERE instr(value, ?) > 0");
+        query.bind(1, text.toStdString());
+        return query.executeStep() ? query.getColumn(0).getInt() : 0;
+    }
+
     QTemporaryDir home;
     QTemporaryDir runtime;
     QProcessEnvironment environment;
@@ -89,8 +104,8 @@ TEST_F(TwoStarts, SecondStartSaysTheAppIsRunningAndEndsWithZero)
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(MURVEL_PROGRAM), {});
     ASSERT_TRUE(first.waitForStarted());
-    const QString pidFile = QDir(runtime.path()).filePath("Murvel.pid");
-    ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(pidFile); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return QFile::exists(pidFile()); }, std::chrono::seconds(20)));
 
     for (const QStringList& arguments :
          {QStringList{}, QStringList{"multi_window", "3", "{}"}, QStringList{"web_view_title_bar", "1"}}) {
@@ -103,6 +118,53 @@ TEST_F(TwoStarts, SecondStartSaysTheAppIsRunningAndEndsWithZero)
         EXPECT_TRUE(second.readAllStandardOutput().contains("App is already running")) << arguments.join(' ').toStdString();
     }
     EXPECT_EQ(first.state(), QProcess::Running) << "the first instance goes on";
+}
+
+// A start that can show nothing ends at once and gives its place up, so the user's next start runs.
+TEST_F(TwoStarts, StartsThatShowNothingEndAndLeaveNoPidFile) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* logged; // what the app log says about it; null: nothing
+    };
+    const Case cases[] = {
+        {{"multi_window", "x"}, 1, "secondary window not started"},
+        {{"multi_window"}, 1, "secondary window not started"},
+        {{"multi_window", "5", "{not json"}, 1, "secondary window not started"},
+        {{"multi_window", "5", "{\"code\": 5}"}, 1, "secondary window not started"},
+        // Valid arguments, but no page can be built for them.
+        {{"multi_window", "5", "{}"}, 1, "secondary window page failed"},
+        // There is no title bar to draw for this app's web-view windows.
+        {{"web_view_title_bar", "1"}, 0, nullptr},
+    };
+    for (const Case& start : cases) {
+        const std::string name = start.arguments.join(' ').toStdString();
+        const int loggedBefore = start.logged ? logLinesWith(start.logged) : 0;
+        QProcess refused;
+        refused.setProcessEnvironment(environment);
+        refused.start(QStringLiteral(MURVEL_PROGRAM), start.arguments);
+        ASSERT_TRUE(refused.waitForFinished(20000)) << name << ": still running";
+        EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(refused.exitCode(), start.exitCode) << name;
+        EXPECT_FALSE(QFile::exists(pidFile())) << name;
+        if (start.logged) {
+            EXPECT_EQ(logLinesWith(start.logged), loggedBefore + 1) << name;
+        }
+    }
+
+    // The next plain start is the first instance: it claims the place instead of being refused.
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(MURVEL_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QByteArray self = QByteArray::number(first.processId());
+    const auto claimed = [&] {
+        QFile file(pidFile());
+        return file.open(QIODevice::ReadOnly) && file.readAll() == self;
+    };
+    ASSERT_TRUE(testing_support::waitUntil(claimed, std::chrono::seconds(20)))
+        << first.readAllStandardOutput().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(first.readAllStandardOutput().contains("App is already running"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/service/database/database_console.h"
 #include "app/service/database/sql_names.h"
+#include "platform/private_files.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -115,7 +116,7 @@ void DataBaseTool::openNow(const QString& channel, const QString& userId) {
         if (!isDataBaseOpen() || db_->getFilename() != QFileInfo(path).absoluteFilePath().toStdString()) {
             db_.reset();
             state_ = State::absent;
-            if (!QDir().mkpath(folder_)) {
+            if (!platform::makePrivateFolder(folder_)) {
                 throw DatabaseError("cannot create the folder " + folder_.toStdString());
             }
             db_ = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

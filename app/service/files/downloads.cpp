@@ -4,6 +4,7 @@
 #include "app/service/files/down_transfer.h"
 #include "app/service/files/file_store.h"
 #include "framework/task.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -66,7 +67,7 @@ QCoro::Task<RawResponse> DownloadManager::download(QString url, QString path, Re
     co_await analysis.onRequest(options);
     co_await apiLog.onRequest(options);
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makePrivateFolder(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw TransportError(TransportErrorKind::unknown, QStringLiteral("cannot write ") + path, options);
@@ -180,7 +181,7 @@ DownTransfer::DownTransfer(QString url, DownLoadUtils utils, qint64 offset)
 bool DownTransfer::start(QString* error)
 {
     const QString receiving = m_utils.tempFile.value_or(m_utils.file);
-    QDir().mkpath(QFileInfo(receiving).absolutePath());
+    platform::makePrivateFolder(QFileInfo(receiving).absolutePath());
     m_file.setFileName(receiving);
     if (!m_file.open(QIODevice::ReadWrite) || !m_file.resize(m_offset) || !m_file.seek(m_offset)) {
         *error = QStringLiteral("cannot write ") + receiving + QStringLiteral(": ") + m_file.errorString();
@@ -292,7 +293,7 @@ void DownTransfer::complete()
     m_ended = true;
     m_file.close();
     if (m_utils.tempFile && QFileInfo(*m_utils.tempFile).absoluteFilePath() != QFileInfo(m_utils.file).absoluteFilePath()) {
-        QDir().mkpath(QFileInfo(m_utils.file).absolutePath());
+        platform::makePrivateFolder(QFileInfo(m_utils.file).absolutePath());
         if (!FileStore::renameFile(*m_utils.tempFile, m_utils.file)) {
             if (m_utils.onError) {
                 m_utils.onError(QStringLiteral("cannot rename ") + *m_utils.tempFile + QStringLiteral(" to ") +

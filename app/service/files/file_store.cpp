@@ -1,5 +1,7 @@
 #include "app/service/files/file_store.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ QString FileStore::fileDirectory()
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/file");
     }
-    QDir().mkpath(folder);
+    platform::makePrivateFolder(folder);
     return folder;
 }
 
@@ -75,13 +77,23 @@ QString FileStore::copyExistsFileToDir(const QString& source, const QString& fol
     if (targetName.isEmpty() || !QFileInfo(source).isFile()) {
         return {};
     }
-    QDir().mkpath(targetFolder);
+    // A place the user chose keeps his usual modes; the file folder stays the app's own.
+    const bool chosen = !folder.isEmpty();
+    if (chosen && !platform::makeUserFolder(targetFolder)) {
+        return {};
+    }
     const QString target = QDir(targetFolder).filePath(targetName);
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
         return target;
     }
     QFile::remove(target);
-    return QFile::copy(source, target) ? target : QString();
+    if (!QFile::copy(source, target)) {
+        return {};
+    }
+    if (chosen) {
+        platform::giveUsualMode(target);
+    }
+    return target;
 }
 
 bool FileStore::renameFile(const QString& path, const QString& newPath)

@@ -4,6 +4,7 @@
 #include "app/service/files/picture_orientation.h"
 #include "engine/engine.h"
 #include "framework/task.h"
+#include "platform/private_files.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ QString NetworkImageCache::folder()
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/network_images");
     }
-    QDir().mkpath(folder);
+    platform::makePrivateFolder(folder);
     return folder;
 }
 
