@@ -58,6 +58,13 @@ ApiAnswer ApiAnswer::drop()
     return answer;
 }
 
+ApiAnswer ApiAnswer::close()
+{
+    ApiAnswer answer;
+    answer.kind = Kind::close;
+    return answer;
+}
+
 ApiAnswer ApiAnswer::hold()
 {
     ApiAnswer answer;
@@ -158,6 +165,9 @@ void FakeApiServer::deliver(const ApiAnswer& answer, const HttpReplyPtr& reply)
         break;
     case ApiAnswer::Kind::drop:
         reply->drop();
+        break;
+    case ApiAnswer::Kind::close:
+        reply->close();
         break;
     case ApiAnswer::Kind::hold:
         m_held.append(reply);

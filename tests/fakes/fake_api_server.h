@@ -30,9 +30,10 @@ struct ApiRequest {
 };
 
 // What the fake does with a request: answer (an envelope, any body, any HTTP status), possibly later, break
-// the connection off, or hold the request unanswered until the test releases it.
+// the connection off, close it without an answer, or hold the request unanswered until the test releases it.
+// The request is always read whole first, so the two faults come after the server got it.
 struct ApiAnswer {
-    enum class Kind { respond, drop, hold };
+    enum class Kind { respond, drop, close, hold };
 
     Kind kind = Kind::respond;
     int httpStatus = 200;
@@ -48,6 +49,7 @@ struct ApiAnswer {
     static ApiAnswer json(const nlohmann::ordered_json& body, int httpStatus = 200);
     static ApiAnswer http(int httpStatus, const QByteArray& body = {}, const QByteArray& contentType = "text/plain");
     static ApiAnswer drop();
+    static ApiAnswer close();
     static ApiAnswer hold();
     [[nodiscard]] ApiAnswer after(std::chrono::milliseconds wait) const;
 };

@@ -73,6 +73,17 @@ void HttpReply::drop()
     }
 }
 
+void HttpReply::close()
+{
+    if (m_answered) {
+        return;
+    }
+    m_answered = true;
+    if (m_socket) {
+        m_socket->disconnectFromHost();
+    }
+}
+
 bool HttpReply::isOpen() const
 {
     return !m_answered && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
@@ -103,6 +114,22 @@ HttpsServer::~HttpsServer()
 quint16 HttpsServer::port() const { return m_server.serverPort(); }
 
 QString HttpsServer::origin() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+
+void HttpsServer::closeIdleConnections()
+{
+    // Collected first: a socket may report its end, and leave the table, while it is being closed.
+    QList<QPointer<QSslSocket>> idle;
+    for (auto connection = m_connections.cbegin(); connection != m_connections.cend(); ++connection) {
+        if (!connection->busy && connection->buffer.isEmpty()) {
+            idle.append(connection.key());
+        }
+    }
+    for (const QPointer<QSslSocket>& socket : idle) {
+        if (socket) {
+            socket->disconnectFromHost();
+        }
+    }
+}
 
 void HttpsServer::accept()
 {

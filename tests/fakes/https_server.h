@@ -26,14 +26,18 @@ struct HttpRequest {
     QByteArray body;
 };
 
-// One answer to give, now or later. A long-poll keeps it until something arrives; a fault drops the
-// connection instead. Answering twice, or after the client went away, does nothing.
+// One answer to give, now or later. A long-poll keeps it until something arrives; a fault breaks the
+// connection off or closes it instead. Answering twice, or after the client went away, does nothing.
 class HttpReply {
 public:
     void respond(int status, const QByteArray& body,
                  const QByteArray& contentType = QByteArrayLiteral("application/json; charset=UTF-8"),
                  const QList<std::pair<QByteArray, QByteArray>>& headers = {});
+    // Breaks the connection off at once.
     void drop();
+    // Closes the connection in good order (the TLS closing alert, then the TCP end) without an answer, as a
+    // server does whose keep-alive time ran out just as the request came in.
+    void close();
     [[nodiscard]] bool isOpen() const;
 
 private:
@@ -54,6 +58,9 @@ public:
     [[nodiscard]] quint16 port() const;
     // "127.0.0.1:<port>", what a client takes as its origin.
     [[nodiscard]] QString origin() const;
+    // Closes, in good order, every connection that waits for its next request, as a server does when their
+    // keep-alive time runs out.
+    void closeIdleConnections();
 
 protected:
     virtual void handle(const HttpRequest& request, HttpReplyPtr reply) = 0;

@@ -277,5 +277,62 @@ TEST_F(ApisTest, MultipartRepliesOtherThan200)
     }
 }
 
+// A connection that ends after the server read the request and before it answered: the confirmations and
+// creations of every way reach the server once, on a fresh connection and on one kept alive alike, and the
+// caller gets the connection failure.
+TEST_F(ApisTest, ConfirmationsAndCreationsReachTheServerOnceWhenTheConnectionEndsUnanswered)
+{
+    const auto discard = [](auto task) -> QCoro::Task<> { co_await std::move(task); };
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<>()> call;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"verifyAccount",
+         [&] { return discard(app::Apis::verifyAccount(QStringLiteral("7"), QStringLiteral("Ann"))); },
+         "payment/user/add_verification"},
+        {"confirmRejectTransaction",
+         [&] {
+             return discard(app::Apis::confirmRejectTransaction(QStringLiteral("7"), QStringLiteral("900"), 1,
+                                                                Json::array(), QString()));
+         },
+         "payment/trade/order/confirm_pay"},
+        {"confirmMatching",
+         [&] { return discard(app::Apis::confirmMatching(QStringLiteral("7"), QStringLiteral("900"))); },
+         "payment/trade/order/confirm_match"},
+        {"addPaymentMethod", [&] { return discard(app::Apis::addPaymentMethod({QStringLiteral("7")})); },
+         "payment/pay/add_pay_info"},
+    };
+    struct Fault {
+        const char* name;
+        ApiAnswer answer;
+    };
+    const std::vector<Fault> faults = {{"closed in good order", ApiAnswer::close()},
+                                       {"broken off", ApiAnswer::drop()}};
+    const QString read = QStringLiteral("payment/channel/payment_list");
+    server().on(read, ApiAnswer::success());
+    for (const Case& c : cases) {
+        for (const Fault& fault : faults) {
+            for (const bool keptAlive : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + fault.name + (keptAlive ? ", kept alive" : ""));
+                install();
+                if (keptAlive) {
+                    await(app::Apis::getPayments(1));
+                }
+                server().on(c.path, fault.answer);
+                server().clearRequests();
+                try {
+                    await(c.call());
+                    ADD_FAILURE() << "the call succeeded";
+                } catch (const app::TransportError& failure) {
+                    EXPECT_EQ(failure.kind(), app::TransportErrorKind::connectionError);
+                }
+                EXPECT_EQ(server().requestsTo(c.path).size(), 1);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace plain_http_tests

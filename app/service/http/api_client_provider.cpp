@@ -12,8 +12,12 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <array>
+#include <cstring>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -41,20 +45,28 @@ Json parseText(const QByteArray& bytes)
     return value;
 }
 
+QString fieldDisposition(const QString& name)
+{
+    return QStringLiteral("form-data; name=\"%1\"").arg(name);
+}
+
+QString fileDisposition(const MultipartForm::File& file)
+{
+    return QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, file.fileName);
+}
+
 QHttpMultiPart* buildForm(const MultipartForm& form)
 {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& [name, value] : form.fields) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, fieldDisposition(name));
         part.setBody(value.toUtf8());
         multipart->append(part);
     }
     for (const auto& file : form.files) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, file.fileName));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, fileDisposition(file));
         if (!file.contentType.isEmpty()) {
             part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
         }
@@ -73,6 +85,85 @@ QHttpMultiPart* buildForm(const MultipartForm& form)
     return multipart;
 }
 
+// A body that goes out once. When a connection ends before its reply, Qt's HTTP layer rewinds the body and
+// sends the request again on a new connection, without telling anyone; for work that must not be done twice
+// this body refuses to rewind once any of it was handed out, and Qt then gives up with ContentReSendError.
+// Before that (nothing of it was read, so the server cannot have the whole request) a new try is harmless.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+        , m_handedOut(m_bytes.isEmpty()) // an empty body may be complete with the headers alone
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
+    }
+    bool reset() override { return !m_handedOut; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_position >= m_bytes.size()) {
+            return -1;
+        }
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_position);
+        std::memcpy(data, m_bytes.constData() + m_position, static_cast<std::size_t>(count));
+        m_position += count;
+        m_handedOut = true;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+    bool m_handedOut;
+};
+
+// The form as one multipart/form-data body, laid out as QHttpMultiPart lays it out, for a form that must go
+// out once (QHttpMultiPart's own body can always be rewound). Such forms are a few fields; file parts are
+// read into memory.
+QByteArray encodeForm(const MultipartForm& form, const QByteArray& boundary)
+{
+    QByteArray body;
+    const auto part = [&](const QString& disposition, const QString& contentType, const QByteArray& content) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: " + disposition.toUtf8() + "\r\n";
+        if (!contentType.isEmpty()) {
+            body += "Content-Type: " + contentType.toUtf8() + "\r\n";
+        }
+        body += "\r\n" + content + "\r\n";
+    };
+    for (const auto& [name, value] : form.fields) {
+        part(fieldDisposition(name), QString(), value.toUtf8());
+    }
+    for (const auto& file : form.files) {
+        QByteArray content = file.content;
+        if (!file.path.isEmpty()) {
+            QFile device(file.path);
+            if (!device.open(QIODevice::ReadOnly)) {
+                throw std::runtime_error("cannot read the file to upload: " + file.path.toStdString());
+            }
+            content = device.readAll();
+        }
+        part(fileDisposition(file), file.contentType, content);
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
+QByteArray newBoundary()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return "boundary_" + QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
+}
+
 TransportError failureOf(QNetworkReply::NetworkError code, const QString& text, bool sawSslErrors,
                          const RequestOptions& request)
 {
@@ -85,6 +176,11 @@ TransportError failureOf(QNetworkReply::NetworkError code, const QString& text, 
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
         return TransportError(TransportErrorKind::connectionError, text, request, std::nullopt, true);
+    case QNetworkReply::ContentReSendError:
+        // Qt's own text for it says nothing ("Unknown error").
+        return TransportError(
+            TransportErrorKind::connectionError,
+            QStringLiteral("Connection closed before the reply; the request is not sent again"), request);
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -294,7 +390,23 @@ QCoro::Task<RawResponse> ApiClientProvider::transmit(RequestOptions request)
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
     const QByteArray verb = request.method.toLatin1();
-    if (request.form) {
+    if (!request.idempotent()) {
+        // Work that must not be done twice goes out from a body that cannot be sent a second time; Qt needs
+        // its length beforehand and must not keep a copy of its own (a copy it could send again).
+        QByteArray bytes;
+        if (request.form) {
+            const QByteArray boundary = newBoundary();
+            bytes = encodeForm(*request.form, boundary);
+            outgoing.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        } else if (!request.data.is_null()) {
+            bytes = QByteArray::fromStdString(request.data.dump());
+        }
+        outgoing.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OneShotBody(std::move(bytes));
+        reply.reset(m_network.sendCustomRequest(outgoing, verb, body));
+        body->setParent(reply.get());
+    } else if (request.form) {
         QHttpMultiPart* multipart = buildForm(*request.form);
         reply.reset(m_network.sendCustomRequest(outgoing, verb, multipart));
         multipart->setParent(reply.get());

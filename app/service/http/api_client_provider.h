@@ -45,7 +45,7 @@ struct ApiPostOptions {
     nlohmann::ordered_json data;                              // the body; null for none
     std::optional<RequestCachePolicy> cachePolicy;            // none: no cache
     std::function<void(const nlohmann::ordered_json&)> cacheCallback; // the stored earlier reply's envelope
-    bool idempotent = true; // false: payments, orders, creations, deletions
+    bool idempotent = true; // false: payments, orders, creations, deletions; sent at most once
 };
 
 // The named arguments of ApiClientProvider::upload.

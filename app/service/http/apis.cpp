@@ -28,9 +28,10 @@ QString statusText(const Json& body)
 
 // The plain way's outcome: the reply body when HTTP 200 came back (whatever its envelope), nothing
 // otherwise, the status reason printed.
-QCoro::Task<std::optional<Json>> plainCall(QString path, Json body)
+QCoro::Task<std::optional<Json>> plainCall(QString path, Json body, bool idempotent = true)
 {
-    Http::PlainReply reply = co_await Http::instance().plainPost(Apis::defaultUrl() + path, std::move(body));
+    Http::PlainReply reply =
+        co_await Http::instance().plainPost(Apis::defaultUrl() + path, std::move(body), idempotent);
     if (reply.statusCode != 200) {
         plainHttpHooks().console(reply.reason);
         co_return std::nullopt;
@@ -104,7 +105,7 @@ QCoro::Task<bool> Apis::verifyAccount(QString userId, QString realName)
     std::optional<Json> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await plainCall(QStringLiteral("payment/user/add_verification"), std::move(body));
+        reply = co_await plainCall(QStringLiteral("payment/user/add_verification"), std::move(body), false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -175,8 +176,11 @@ QCoro::Task<bool> Apis::confirmRejectTransaction(QString userId, QString transac
     body["confirm_pay"] = confirmPay;
     body["file_path"] = std::move(filePath);
     body["remark"] = remark.toStdString();
+    HttpUtilsOptions options;
+    options.idempotent = false;
     const ApiResponse envelope =
-        co_await HttpUtils::post(defaultUrl() + QStringLiteral("payment/trade/order/confirm_pay"), std::move(body));
+        co_await HttpUtils::post(defaultUrl() + QStringLiteral("payment/trade/order/confirm_pay"),
+                                 std::move(body), std::move(options));
     if (!envelope.isSuccess()) {
         toastMessage(envelope);
         co_return false;
@@ -191,8 +195,11 @@ QCoro::Task<bool> Apis::confirmMatching(QString userId, QString transactionId)
     body["transaction_id"] = RepositoryImpl::idValue(transactionId);
     body["confirm_match"] = 1;
     body["remark"] = "";
+    HttpUtilsOptions options;
+    options.idempotent = false;
     const ApiResponse envelope =
-        co_await HttpUtils::post(defaultUrl() + QStringLiteral("payment/trade/order/confirm_match"), std::move(body));
+        co_await HttpUtils::post(defaultUrl() + QStringLiteral("payment/trade/order/confirm_match"),
+                                 std::move(body), std::move(options));
     if (!envelope.isSuccess()) {
         toastMessage(envelope);
         co_return false;
@@ -215,8 +222,9 @@ QCoro::Task<ApiResponse> Apis::addPaymentMethod(PaymentMethodForm form)
         {QStringLiteral("id"), form.id},
         {QStringLiteral("gold_type"), QString::number(form.goldType)},
     };
+    // Adds a payment method (or edits one): not to be done twice.
     const RawResponse reply = co_await Http::instance().multipartPost(defaultUrl() + addPaymentMethodPath,
-                                                                      std::move(multipart));
+                                                                      std::move(multipart), false);
     co_return readUpload(reply);
 }
 

@@ -20,7 +20,9 @@ public:
 };
 
 // The wallet screens' operations on the older request paths. None of them throws for a failed envelope:
-// they toast and give nothing or false. Ids given as text are sent as integers.
+// they toast and give nothing or false. Ids given as text are sent as integers. The confirmations and
+// creations (verifyAccount, confirmRejectTransaction, confirmMatching, addPaymentMethod) reach the server
+// at most once.
 class Apis final {
 public:
     using Json = nlohmann::ordered_json;

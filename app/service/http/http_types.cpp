@@ -93,6 +93,12 @@ void RequestOptions::setHeader(const QByteArray& name, const QByteArray& value)
     headers.emplace_back(name, value);
 }
 
+bool RequestOptions::idempotent() const
+{
+    const auto found = extras.find("idempotent");
+    return found == extras.end() || !found->is_boolean() || found->get<bool>();
+}
+
 QString transportErrorKindName(TransportErrorKind kind)
 {
     switch (kind) {

@@ -89,6 +89,9 @@ struct RequestOptions {
     void setHeader(const QByteArray& name, const QByteArray& value);
     // The body as the cache and the dumps see it: the JSON body, or null for a form.
     [[nodiscard]] bool bodyIsMap() const { return !form && data.is_object(); }
+    // False for work that must not be done twice (extra "idempotent" false: transfers, orders, payments,
+    // creations, deletions): the client never repeats it, and it reaches the server at most once.
+    [[nodiscard]] bool idempotent() const;
 };
 
 // A reply as the client received and decoded it.

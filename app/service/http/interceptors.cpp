@@ -317,10 +317,7 @@ bool RetryInterceptor::mayRepeat(const TransportError& error)
     if (error.kind() == TransportErrorKind::cancel) {
         return false;
     }
-    const Json& extras = error.request().extras;
-    const auto idempotent = extras.find("idempotent");
-    const bool repeatable = idempotent == extras.end() || !idempotent->is_boolean() || idempotent->get<bool>();
-    if (repeatable) {
+    if (error.request().idempotent()) {
         return true;
     }
     // A payment or a creation may be repeated only when the first attempt cannot have arrived.

@@ -71,6 +71,14 @@ QString keyedUrl(const QString& url, const Json& data)
     }
     return text;
 }
+
+// Work that must not be done twice reaches the server at most once (see the main client's transmit).
+void markNotIdempotent(RequestOptions& request, bool idempotent)
+{
+    if (!idempotent) {
+        request.extras["idempotent"] = false;
+    }
+}
 } // namespace
 
 const PlainHttpHooks& plainHttpHooks()
@@ -166,9 +174,9 @@ Http::~Http() = default;
 
 QString Http::cacheKeyOf(const QString& url, const Json& data) { return MD5Util::generateMd5(keyedUrl(url, data)); }
 
-QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optional<RequestCachePolicy> policy,
-                             Json data, bool showDialog)
-{
+QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback,
+                             std::optional<RequestCachePolicy> policy, Json data, bool showDialog,
+                             bool idempotent) {
     RequestOptions request;
     request.path = url; // a full URL: the older client has no base URL
     request.data = std::move(data);
@@ -179,6 +187,7 @@ QCoro::Task<Json> Http::post(QString url, DataCallback cacheCallback, std::optio
     if (!showDialog) {
         request.extras["showDialog"] = false;
     }
+    markNotIdempotent(request, idempotent);
     request.connectTimeout = m_options.timeout;
     request.receiveTimeout = m_options.timeout;
     request.cancelToken = CancelToken::create();
@@ -229,11 +238,12 @@ void Http::getCacheData(const QString& url, const DataCallback& cacheCallback, c
     }
 }
 
-QCoro::Task<Http::PlainReply> Http::plainPost(QString url, Json body)
+QCoro::Task<Http::PlainReply> Http::plainPost(QString url, Json body, bool idempotent)
 {
     RequestOptions request;
     request.path = url;
     request.data = std::move(body);
+    markNotIdempotent(request, idempotent);
     request.setHeader("Content-Type", "application/json");
     const QString token = m_options.token();
     if (!token.isEmpty()) {
@@ -255,11 +265,12 @@ QCoro::Task<Http::PlainReply> Http::plainPost(QString url, Json body)
     co_return std::move(*answer);
 }
 
-QCoro::Task<RawResponse> Http::multipartPost(QString url, MultipartForm form)
+QCoro::Task<RawResponse> Http::multipartPost(QString url, MultipartForm form, bool idempotent)
 {
     RequestOptions request;
     request.path = url;
     request.form = std::move(form);
+    markNotIdempotent(request, idempotent);
     const QString token = m_options.token();
     if (!token.isEmpty()) {
         request.setHeader("Authorization", token.toUtf8());
@@ -280,7 +291,7 @@ QCoro::Task<ApiResponse> HttpUtils::post(QString url, nlohmann::ordered_json dat
     QString failureText;
     try {
         body = co_await Http::instance().post(url, std::move(options.cacheCallback), options.cachePolicy,
-                                              std::move(data), options.showDialog);
+                                              std::move(data), options.showDialog, options.idempotent);
     } catch (const TransportError& error) {
         failure = std::current_exception();
         failureText = error.text();

@@ -80,9 +80,11 @@ public:
 
     // POST of a JSON map to a full URL; completes with the reply body. For the two cache-first policies
     // the stored copy's data goes to cacheCallback first and the reply is stored under the same key.
-    // showDialog false: the caller shows no loading overlay, so a failure closes none.
+    // showDialog false: the caller shows no loading overlay, so a failure closes none. idempotent false:
+    // work that must not be done twice (orders, confirmations, creations) reaches the server at most once,
+    // on every way of this client.
     QCoro::Task<Json> post(QString url, DataCallback cacheCallback, std::optional<RequestCachePolicy> policy,
-                           Json data, bool showDialog = true);
+                           Json data, bool showDialog = true, bool idempotent = true);
     // Hands the stored copy's envelope data to the callback, when a copy exists.
     void getCacheData(const QString& url, const DataCallback& cacheCallback, const Json& data);
 
@@ -101,10 +103,10 @@ public:
     };
     // POST of a JSON body with "Content-Type" and "Authorization" set by hand. Any HTTP status completes;
     // a transport failure throws TransportError.
-    QCoro::Task<PlainReply> plainPost(QString url, Json body);
+    QCoro::Task<PlainReply> plainPost(QString url, Json body, bool idempotent = true);
     // POST of a multipart form with "Authorization" and "Device-type" 1; the form keeps its own multipart
     // content type. A non-2xx status or a transport failure throws TransportError.
-    QCoro::Task<RawResponse> multipartPost(QString url, MultipartForm form);
+    QCoro::Task<RawResponse> multipartPost(QString url, MultipartForm form, bool idempotent = true);
 
 private:
     HttpOptions m_options;
@@ -119,6 +121,7 @@ struct HttpUtilsOptions {
     bool showDialog = true; // the caller shows a loading overlay, closed when the request ends
     std::optional<RequestCachePolicy> cachePolicy;
     Http::DataCallback cacheCallback;
+    bool idempotent = true; // false: orders, confirmations, creations
 };
 
 class HttpUtils final {
