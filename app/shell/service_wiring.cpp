@@ -15,6 +15,8 @@ void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
     CacheRequestManager::setDefaultConnectionSource([] { return DataBaseTool::instance().connection(); });
+    // The cache takes the user when the user's database opens and lets go when it closes.
+    CacheRequestManager::instance().followDatabase(DataBaseTool::instance());
 
     ReplyActions actions;
     actions.currentRoute = [] {
