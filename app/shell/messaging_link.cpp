@@ -1,45 +1,41 @@
 #include "app/shell/messaging_link.h"
 
+#include "app/service/file_utils.h"
+
 namespace app {
 
-MessagingLink& MessagingLink::instance()
-{
+void reportMissingLinkHook(const char* name) {
+    FileUtils::writeToLogFile(QStringLiteral("messaging link: nothing provides ") +
+                              QString::fromLatin1(name) + QStringLiteral(" yet; the step is skipped"));
+}
+
+QCoro::Task<> completedLinkTask() {
+    co_return;
+}
+
+MessagingLink& MessagingLink::instance() {
     static MessagingLink link;
     return link;
 }
 
-QCoro::Task<> MessagingLink::run(const std::function<QCoro::Task<>()>& hook)
-{
-    if (hook) {
-        co_await hook();
-    }
+std::vector<MessagingLink::HookState> MessagingLink::hooks() const {
+    const auto state = [](const auto& hook) {
+        return HookState{QString::fromLatin1(hook.name()), hook.installed()};
+    };
+    return {state(startRealtime),   state(singleLoginMessage), state(handleNewMessage),
+            state(requestUserInfo), state(checkAppVersion),    state(sendUsageCode)};
 }
 
-void MessagingLink::usage(const QString& code) const
-{
-    if (sendUsageCode) {
-        sendUsageCode(code);
-    }
-}
-
-void MessagingLink::versionCheck() const
-{
-    if (checkAppVersion) {
-        checkAppVersion();
-    }
-}
-
-void MessagingLink::reset()
-{
+void MessagingLink::reset() {
     unreadTotal.setValue(0);
     inBackground = false;
     openChatChannel.clear();
-    startRealtime = {};
-    singleLoginMessage = {};
-    handleNewMessage = {};
-    requestUserInfo = {};
-    checkAppVersion = {};
-    sendUsageCode = {};
+    startRealtime.clear();
+    singleLoginMessage.clear();
+    handleNewMessage.clear();
+    requestUserInfo.clear();
+    checkAppVersion.clear();
+    sendUsageCode.clear();
 }
 
 } // namespace app
