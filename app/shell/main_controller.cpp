@@ -78,9 +78,7 @@ void MainController::onReady()
         if (platform::WindowManager* window = mainWindowManager()) {
             window->setSize(QSize(1066, 772));
         }
-        if (const auto& refresh = MessagingLink::instance().requestUserInfo) {
-            refresh();
-        }
+        MessagingLink::instance().requestUserInfo();
     });
     m_changeUserDataSubscription = IMEventBus::instance().on<ChangeUserDataEvent>(
         [this](const ChangeUserDataEvent&) {
@@ -182,9 +180,6 @@ QCoro::Task<> MainController::getAllLeaveOutMessageList()
         co_return;
     }
     const auto& handle = MessagingLink::instance().handleNewMessage;
-    if (!handle) {
-        co_return;
-    }
     for (const auto& message : *list) {
         handle(message, ownChannel);
     }

@@ -1,6 +1,19 @@
 #include "app/shell/messaging_link.h"
 
+#include "app/core/file_utils.h"
+
 namespace app {
+
+void reportMissingLinkHook(const char* name)
+{
+    FileUtils::writeToLogFile(QStringLiteral("messaging link: nothing provides ") +
+                              QString::fromLatin1(name) + QStringLiteral(" yet; the step is skipped"));
+}
+
+QCoro::Task<> completedLinkTask()
+{
+    co_return;
+}
 
 MessagingLink& MessagingLink::instance()
 {
@@ -8,25 +21,13 @@ MessagingLink& MessagingLink::instance()
     return link;
 }
 
-QCoro::Task<> MessagingLink::run(const std::function<QCoro::Task<>()>& hook)
+std::vector<MessagingLink::HookState> MessagingLink::hooks() const
 {
-    if (hook) {
-        co_await hook();
-    }
-}
-
-void MessagingLink::usage(const QString& code) const
-{
-    if (sendUsageCode) {
-        sendUsageCode(code);
-    }
-}
-
-void MessagingLink::versionCheck() const
-{
-    if (checkAppVersion) {
-        checkAppVersion();
-    }
+    const auto state = [](const auto& hook) {
+        return HookState{QString::fromLatin1(hook.name()), hook.installed()};
+    };
+    return {state(startRealtime),   state(singleLoginMessage), state(handleNewMessage),
+            state(requestUserInfo), state(checkAppVersion),    state(sendUsageCode)};
 }
 
 void MessagingLink::reset()
@@ -34,12 +35,12 @@ void MessagingLink::reset()
     unreadTotal.setValue(0);
     inBackground = false;
     openChatChannel.clear();
-    startRealtime = {};
-    singleLoginMessage = {};
-    handleNewMessage = {};
-    requestUserInfo = {};
-    checkAppVersion = {};
-    sendUsageCode = {};
+    startRealtime.clear();
+    singleLoginMessage.clear();
+    handleNewMessage.clear();
+    requestUserInfo.clear();
+    checkAppVersion.clear();
+    sendUsageCode.clear();
 }
 
 } // namespace app

@@ -8,13 +8,74 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace app {
 
+// Writes the one app-log line of a hook called while nothing provides it.
+void reportMissingLinkHook(const char* name);
+// A task that has already completed: what an awaited hook gives while nothing provides it.
+QCoro::Task<> completedLinkTask();
+
+// One hook of the link: the function of the service that provides the step. Calling a hook that nothing
+// installed skips the step (an awaited one completes at once) and says so once in the app log, so a missing
+// provider is visible without flooding the log on every call.
+template <typename Signature> class LinkHook;
+
+template <typename R, typename... Args> class LinkHook<R(Args...)> {
+    static_assert(std::is_void_v<R> || std::is_same_v<R, QCoro::Task<>>,
+                  "a hook either runs and returns nothing or returns a task to await");
+
+public:
+    using Function = std::function<R(Args...)>;
+
+    explicit LinkHook(const char* name)
+        : m_name(name) {}
+    LinkHook(const LinkHook&) = delete;
+    LinkHook& operator=(const LinkHook&) = delete;
+
+    LinkHook& operator=(Function function) {
+        m_function = std::move(function);
+        return *this;
+    }
+
+    [[nodiscard]] const char* name() const { return m_name; }
+    [[nodiscard]] bool installed() const { return static_cast<bool>(m_function); }
+
+    R operator()(Args... args) const
+    {
+        if (m_function) {
+            return m_function(args...);
+        }
+        if (!m_reported) {
+            m_reported = true;
+            reportMissingLinkHook(m_name);
+        }
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else {
+            return completedLinkTask();
+        }
+    }
+
+    // Back to uninstalled; the next call while missing is reported again.
+    void clear()
+    {
+        m_function = {};
+        m_reported = false;
+    }
+
+private:
+    const char* m_name;
+    Function m_function;
+    mutable bool m_reported = false;
+};
+
 // What the start-up road and the main pages need from the messaging centre, the real-time client, the
-// profile refresh, the usage codes and the version check. The messaging core fills the hooks when it starts;
-// until a hook is filled the step is skipped (and, for the awaited ones, completes at once), so the start
-// road runs on its own in tests and before those services exist.
+// profile refresh, the usage codes and the version check. The shell's wiring installs at start every hook
+// whose service exists; a hook still without one skips its step (see LinkHook), so the start road runs on
+// its own in tests and before those services exist.
 class MessagingLink final {
 public:
     using Json = nlohmann::ordered_json;
@@ -29,22 +90,27 @@ public:
     QString openChatChannel;
 
     // Creates and starts the real-time client and clears the signed-out flag so that a later sign-out runs.
-    std::function<QCoro::Task<>()> startRealtime;
+    LinkHook<QCoro::Task<>()> startRealtime{"startRealtime"};
     // Publishes the notice that ends the user's other desktop logins.
-    std::function<QCoro::Task<>()> singleLoginMessage;
+    LinkHook<QCoro::Task<>()> singleLoginMessage{"singleLoginMessage"};
     // Routes one message fetched from the server as if it had arrived live.
-    std::function<void(const Json& message, const QString& ownChannel)> handleNewMessage;
+    LinkHook<void(const Json& message, const QString& ownChannel)> handleNewMessage{"handleNewMessage"};
     // Refreshes the own user record from the server; fires ChangeUserDataEvent when done.
-    std::function<void()> requestUserInfo;
+    LinkHook<void()> requestUserInfo{"requestUserInfo"};
     // The program-version check; its outcome is not awaited.
-    std::function<void()> checkAppVersion;
+    LinkHook<void()> checkAppVersion{"checkAppVersion"};
     // Sends one usage code; failures are ignored.
-    std::function<void(const QString& code)> sendUsageCode;
+    LinkHook<void(const QString& code)> sendUsageCode{"sendUsageCode"};
 
-    // Runs a hook that may be empty.
-    static QCoro::Task<> run(const std::function<QCoro::Task<>()>& hook);
-    void usage(const QString& code) const;
-    void versionCheck() const;
+    struct HookState {
+        QString name;
+        bool installed = false;
+    };
+    // Every hook by name, in declaration order, with whether it is installed.
+    [[nodiscard]] std::vector<HookState> hooks() const;
+
+    void usage(const QString& code) const { sendUsageCode(code); }
+    void versionCheck() const { checkAppVersion(); }
 
     // Back to an empty link (tests).
     void reset();

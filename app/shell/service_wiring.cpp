@@ -3,11 +3,15 @@
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
 #include "app/service/database/database_tool.h"
+#include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/response_cache.h"
+#include "app/service/usage_tracking.h"
+#include "app/shell/messaging_link.h"
 #include "app/shell/startup.h"
 #include "framework/navigator.h"
+#include "framework/task.h"
 
 namespace app {
 
@@ -15,6 +19,8 @@ void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
     CacheRequestManager::setDefaultConnectionSource([] { return DataBaseTool::instance().connection(); });
+    // The cache takes the user when the user's database opens and lets go when it closes.
+    CacheRequestManager::instance().followDatabase(DataBaseTool::instance());
 
     ReplyActions actions;
     actions.currentRoute = [] {
@@ -31,6 +37,18 @@ void wireServices()
         FileUtils::writeToLogFile(QStringLiteral("signed in on another device: ") + device.value_or(QString()));
     };
     setReplyActions(std::move(actions));
+    installMessagingHooks();
+}
+
+void installMessagingHooks()
+{
+    MessagingLink& link = MessagingLink::instance();
+    link.checkAppVersion = [] {
+        framework::startTask(NetworkTool::getAppVersionInfo(), QStringLiteral("version check"));
+    };
+    link.sendUsageCode = [](const QString& code) { reportUsage(code); };
+    // startRealtime, singleLoginMessage, handleNewMessage and requestUserInfo belong to the conversation
+    // store and its real-time client, which own the arriving messages; they are installed with it.
 }
 
 } // namespace app

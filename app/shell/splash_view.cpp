@@ -120,7 +120,7 @@ QCoro::Task<> SplashController::startSignedInServices()
 {
     const framework::LifeGuard alive = guard();
     try {
-        co_await MessagingLink::run(MessagingLink::instance().startRealtime);
+        co_await MessagingLink::instance().startRealtime();
     } catch (const std::exception& error) {
         LogUtil::e(QStringLiteral("start of the real-time client failed: ") + QString::fromUtf8(error.what()));
     }
@@ -140,7 +140,7 @@ void SplashController::openMainPage()
     // After a zero delay, so the splash page finishes its current turn first.
     QTimer::singleShot(0, this, [] {
         replaceWith(QStringLiteral("/pcmain"));
-        framework::startTask(MessagingLink::run(MessagingLink::instance().singleLoginMessage),
+        framework::startTask(MessagingLink::instance().singleLoginMessage(),
                              QStringLiteral("single login notice"));
     });
 }

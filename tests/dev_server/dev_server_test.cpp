@@ -5,6 +5,8 @@
 #include "app/service/login_model.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/core/deployment_settings.h"
+#include "tests/dev_server/program_runs.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/http/http_fixture.h"
 #include "tests/support/test_support.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -28,7 +29,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using http_tests::run;
-using testing_support::binDir;
 
 const QString kSeededToken = QStringLiteral("dev-token-10001");
 
@@ -81,30 +81,24 @@ class DevServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new QTemporaryDir;
-        server = new QProcess;
-        server->start(binDir() + QStringLiteral("/murvel_dev_server"),
-                      {QStringLiteral("--certificate-file"), folder->filePath(QStringLiteral("dev.pem")),
-                       QStringLiteral("--deployment-file"), folder->filePath(QStringLiteral("deployment.json"))});
-        ASSERT_TRUE(server->waitForStarted());
-        // The first line comes once both servers listen.
-        ASSERT_TRUE(testing_support::waitUntil([] { return server->canReadLine(); }, std::chrono::seconds(20)))
-            << server->readAllStandardError().toStdString();
-        apiLine = QString::fromUtf8(server->readLine()).trimmed();
-        settings = app::DeploymentSettings::load(folder->filePath(QStringLiteral("deployment.json")), {});
+        profile = new program_runs::Profile;
+        ASSERT_TRUE(profile->isValid());
+        server = new program_runs::DevServerProcess(*profile);
+        const QString deployment = profile->path(QStringLiteral("server/deployment.json"));
+        ASSERT_TRUE(server->start(deployment)) << server->errors().toStdString();
+        apiLine = server->apiLine();
+        settings = app::DeploymentSettings::load(deployment, {});
         ASSERT_TRUE(app::DeploymentSettings::trustCertificateFile(settings.trustedCertificateFile));
     }
 
     static void TearDownTestSuite()
     {
-        server->terminate();
-        server->waitForFinished(5000);
         delete server;
-        delete folder;
+        delete profile;
     }
 
-    static inline QTemporaryDir* folder = nullptr;
-    static inline QProcess* server = nullptr;
+    static inline program_runs::Profile* profile = nullptr;
+    static inline program_runs::DevServerProcess* server = nullptr;
     static inline QString apiLine;
     static inline app::DeploymentSettings settings;
 
@@ -249,18 +243,12 @@ TEST(DevScanLoginTest, PollAnswersTheApprovingAccountOnce)
 // file never holds it in the clear.
 TEST(DevProfileTest, SignsTheProfileInWithASealedToken)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    helper.setProcessEnvironment(environment);
-    helper.start(binDir() + QStringLiteral("/murvel_dev_profile"), {});
-    ASSERT_TRUE(helper.waitForFinished(20000));
-    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+    program_runs::Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    const QString errors = program_runs::signIn(profile);
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
 
-    const QString file = home.filePath(QStringLiteral("data/Murvel/preferences.json"));
+    const QString file = profile.path(QStringLiteral("data/Murvel/preferences.json"));
     QFile raw(file);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray content = raw.readAll();

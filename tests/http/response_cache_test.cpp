@@ -1,5 +1,11 @@
 #include "http_fixture.h"
 
+#include "app/service/database/database_tool.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace http_tests;
@@ -164,6 +170,123 @@ TEST_F(ResponseCacheTest, NeverLoadIsAnsweredFromTheStoreEvenOnline)
         run(repository->callApiWithErrorParser(client->post(kLines, std::move(options))));
     EXPECT_EQ(reply.data["networklink"][0]["name"], "stored");
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The cache over the user's own database file: it stores while that database is open, opens and closes
+// with it, and takes the user of each open.
+class CacheInUserDatabase : public HttpFixture {
+protected:
+    void SetUp() override
+    {
+        HttpFixture::SetUp();
+        users = std::make_unique<app::DataBaseTool>(folder.filePath(QStringLiteral("databases")),
+                                                    [](const QString&) {});
+        cache = std::make_unique<app::CacheRequestManager>(
+            app::CacheRequestDataBaseManager([this] { return users->connection(); },
+                                             [this] { return userId; }),
+            [this] { return network; }, [this](const QString& text) { log.error.append(text); });
+        cache->followDatabase(*users);
+        makeClient();
+        server.on(kApplyCount, ApiAnswer::success(Json{{"count", 2}}));
+    }
+
+    void openAs(const QString& user)
+    {
+        userId = user;
+        testing_support::await(users->openDataBase(QStringLiteral("ch") + user, user));
+        ASSERT_TRUE(users->isDataBaseOpen());
+    }
+
+    // The rows of the user's file as (cacheKey, userId, responseString), read through a connection of
+    // the test's own.
+    std::vector<std::array<std::string, 3>> rowsOf(const QString& user)
+    {
+        SQLite::Database file(folder.filePath(QStringLiteral("databases/ch%1.db").arg(user)).toStdString(),
+                              SQLite::OPEN_READONLY);
+        SQLite::Statement query(file, "SELECT cacheKey, userId, responseString FROM request_cache");
+        std::vector<std::array<std::string, 3>> rows;
+        while (query.executeStep()) {
+            rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
+                            query.getColumn(2).getString()});
+        }
+        return rows;
+    }
+
+    std::optional<qint64> applyCount(const QString& user)
+    {
+        return run(repository->getNewFriendsNum(user, {})).count;
+    }
+
+    static inline const QString kApplyCount = QStringLiteral("manage/friend/apply_count");
+    std::unique_ptr<app::DataBaseTool> users;
+};
+
+TEST_F(CacheInUserDatabase, StoresWhileTheDatabaseIsOpenAndAFailureKeepsTheGoodCopy)
+{
+    // Before the user's database opens nothing is kept: offline there is nothing to answer with.
+    EXPECT_EQ(applyCount(QStringLiteral("7")), 2);
+    network = app::NetworkStatus::notConnect;
+    EXPECT_THROW(applyCount(QStringLiteral("7")), app::ConnectionErrorException);
+    network = app::NetworkStatus::connected;
+
+    openAs(QStringLiteral("7"));
+    EXPECT_EQ(applyCount(QStringLiteral("7")), 2);
+    const auto stored = rowsOf(QStringLiteral("7"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0][0].empty()) << "stored under the request's key";
+    EXPECT_EQ(stored[0][1], "7");
+    const Json reply = Json::parse(stored[0][2]);
+    EXPECT_EQ(reply["requestOptions"]["path"], kApplyCount.toStdString());
+    EXPECT_EQ(reply["data"]["data"]["count"], 2);
+
+    const struct {
+        const char* name;
+        ApiAnswer answer;
+    } failures[] = {
+        {"refused envelope", ApiAnswer::failure(90001, QStringLiteral("busy"))},
+        {"server error", ApiAnswer::http(500, "down")},
+        {"broken connection", ApiAnswer::drop()},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server.on(kApplyCount, failure.answer);
+        EXPECT_THROW(applyCount(QStringLiteral("7")), app::BaseException);
+        EXPECT_EQ(rowsOf(QStringLiteral("7")), stored) << "the good copy stays as it was";
+
+        // The device goes offline: the stored copy answers and nothing is sent.
+        network = app::NetworkStatus::notConnect;
+        server.clearRequests();
+        EXPECT_EQ(applyCount(QStringLiteral("7")), 2);
+        EXPECT_TRUE(server.requestsTo(kApplyCount).isEmpty());
+        network = app::NetworkStatus::connected;
+    }
+}
+
+TEST_F(CacheInUserDatabase, ClosesWithTheDatabaseAndFollowsTheNextUser)
+{
+    openAs(QStringLiteral("7"));
+    EXPECT_EQ(applyCount(QStringLiteral("7")), 2);
+
+    // Signed out: the database closes and the cache with it; the row stays in the file.
+    testing_support::await(users->closeDataBase());
+    EXPECT_FALSE(cache->database().isOpenDataBase());
+    network = app::NetworkStatus::notConnect;
+    EXPECT_THROW(applyCount(QStringLiteral("7")), app::ConnectionErrorException);
+    EXPECT_EQ(rowsOf(QStringLiteral("7")).size(), 1u);
+
+    // Another user signs in: their own file, their own rows.
+    openAs(QStringLiteral("8"));
+    EXPECT_THROW(applyCount(QStringLiteral("7")), app::ConnectionErrorException);
+    network = app::NetworkStatus::connected;
+    EXPECT_EQ(applyCount(QStringLiteral("8")), 2);
+    const auto rows = rowsOf(QStringLiteral("8"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "8");
+
+    // The first user again: their copy answers offline.
+    openAs(QStringLiteral("7"));
+    network = app::NetworkStatus::notConnect;
+    EXPECT_EQ(applyCount(QStringLiteral("7")), 2);
 }
 
 } // namespace

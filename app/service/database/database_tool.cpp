@@ -150,6 +150,7 @@ void DataBaseTool::openNow(const QString& channel, const QString& userId) {
             log(QStringLiteral("创建表request_cache失败-") + errorText(error));
         }
     }
+    tellOpenState();
     createDataTableNow(QString::fromLatin1(FriendRow::tableName), FriendRow::tableFields());
     createDataTableNow(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
 }
@@ -158,6 +159,7 @@ QCoro::Task<> DataBaseTool::closeDataBase() {
     if (isDataBaseOpen()) {
         db_.reset();
         state_ = State::closed;
+        tellOpenState();
     }
     co_return;
 }

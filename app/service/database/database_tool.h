@@ -74,6 +74,11 @@ public:
     QCoro::Task<> openDataBase(QString channel, QString userId);
     QCoro::Task<> closeDataBase();
 
+    // Told after each open (whether the database is open now) and after each close, so that what lives in
+    // the file with its own state (the request cache) opens and closes with it.
+    using OpenStateListener = std::function<void(bool isOpen)>;
+    void setOpenStateListener(OpenStateListener listener) { openStateListener_ = std::move(listener); }
+
     // ---- Generic tables ----
 
     // "name type" of every field, joined by ",".
@@ -144,6 +149,12 @@ private:
     bool acceptTable(const QString& table);
     void refuseTable(const QString& table);
     void log(const QString& text) const;
+    void tellOpenState() const
+    {
+        if (openStateListener_) {
+            openStateListener_(isDataBaseOpen());
+        }
+    }
 
     void createDataTableNow(const QString& name, const TableFields& fields);
     void checkAndAddFieldsNow(const QString& name, const TableFields& fields);
@@ -160,6 +171,7 @@ private:
     QString userId_;
     std::unique_ptr<SQLite::Database> db_;
     State state_ = State::absent;
+    OpenStateListener openStateListener_;
 };
 
 } // namespace app

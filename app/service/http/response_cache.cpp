@@ -1,5 +1,6 @@
 #include "app/service/http/response_cache.h"
 
+#include "app/service/database/database_tool.h"
 #include "app/service/http/http_session.h"
 
 #include <QDateTime>
@@ -150,6 +151,28 @@ CacheRequestManager::CacheRequestManager(CacheRequestDataBaseManager database, S
 void CacheRequestManager::setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionSource source)
 {
     defaultConnection() = std::move(source);
+}
+
+void CacheRequestManager::initCacheRequestManager()
+{
+    try {
+        m_database.openReuqestCache();
+    } catch (const std::exception& error) {
+        m_database.closeRequestCache();
+        m_console(QStringLiteral("e") + QString::fromUtf8(error.what()));
+    }
+}
+
+void CacheRequestManager::followDatabase(DataBaseTool& database)
+{
+    database.setOpenStateListener([this](bool isOpen)
+    {
+        if (isOpen) {
+            initCacheRequestManager();
+        } else {
+            closeCacheRequestManager();
+        }
+    });
 }
 
 CacheRequestManager& CacheRequestManager::instance()

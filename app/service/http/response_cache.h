@@ -16,6 +16,8 @@ class Database;
 
 namespace app {
 
+class DataBaseTool;
+
 // The "request_cache" table of the signed-in user's database. Without an open database every read gives
 // no rows and every write does nothing (0).
 class CacheRequestDataBaseManager final {
@@ -64,9 +66,14 @@ public:
     // Where the process-wide instance finds the open connection of the per-user database.
     static void setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionSource source);
 
-    // Opens the cache for the current user (after the user's database has opened).
-    void initCacheRequestManager() { m_database.openReuqestCache(); }
+    // Opens the cache for the current user (after the user's database has opened); a failure is written to
+    // the console and leaves the cache closed.
+    void initCacheRequestManager();
     void closeCacheRequestManager() { m_database.closeRequestCache(); }
+    // Opens the cache whenever the database has opened and closes it when the database closes. The cache
+    // still reads and writes through its own connection source, which must name that database's
+    // connection.
+    void followDatabase(DataBaseTool& database);
     [[nodiscard]] CacheRequestDataBaseManager& database() { return m_database; }
 
     // The stored reply of the last row for the key; throws when its text is not valid JSON.

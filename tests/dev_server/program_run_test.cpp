@@ -1,0 +1,139 @@
+// The real program (bin/Murvel with its app code) started the way scripts/run starts it, in a profile of
+// its own, against the fake API or the development server.
+
+#include "app/service/http/check_net_work.h"
+#include "tests/dev_server/program_runs.h"
+#include "tests/fakes/fake_api_server.h"
+#include "tests/fakes/tls_certificate.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using fakes::ApiAnswer;
+using Json = nlohmann::ordered_json;
+using program_runs::DevServerProcess;
+using program_runs::Profile;
+using program_runs::ProgramProcess;
+
+constexpr auto kStartLimit = std::chrono::seconds(90);
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString diagnostics(const ProgramProcess& program)
+{
+    return QStringLiteral("--- program output ---\n") + program.output() + program.errors();
+}
+
+// A stored reply of the user's request cache whose request went to path, with the row's user id; none
+// while the file, the table or such a row is missing. It reads a copy of the file: a reader's lock on the
+// file itself would make the program's own writes fail as busy.
+std::optional<std::pair<Json, std::string>> storedReply(const QString& databaseFile, const QString& copyFile,
+                                                        const std::string& path) {
+    QFile::remove(copyFile);
+    if (!QFile::copy(databaseFile, copyFile)) {
+        return std::nullopt;
+    }
+    try {
+        SQLite::Database file(copyFile.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(file, "SELECT cacheKey, userId, responseString FROM request_cache");
+        while (rows.executeStep()) {
+            Json stored = Json::parse(rows.getColumn(2).getString(), nullptr, false);
+            if (!rows.getColumn(0).getString().empty() && stored.is_object() &&
+                stored["requestOptions"]["path"] == path) {
+                return std::make_pair(stored, rows.getColumn(1).getString());
+            }
+        }
+    } catch (const std::exception&) {
+        // Not there yet, or copied in the middle of a write: the next poll reads again.
+    }
+    return std::nullopt;
+}
+
+// Without a token the start road opens the QR login and asks the server for the newest desktop version.
+TEST(ProgramRun, FreshProfileAsksForTheNewestVersion)
+{
+    Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    fakes::FakeApiServer api;
+    api.setFallback([](const fakes::ApiRequest&) { return ApiAnswer::success(); });
+
+    const QString certificate = profile.path(QStringLiteral("server/certificate.pem"));
+    ASSERT_TRUE(writeFile(certificate, fakes::TlsIdentity::forThisRun().certificate.toPem()));
+    Json deployment = Json::object();
+    deployment["api_host"] = api.origin().toStdString();
+    deployment["web_service_host"] = api.origin().toStdString();
+    deployment["realtime_origin"] = api.origin().toStdString();
+    deployment["trusted_certificate_file"] = certificate.toStdString();
+    ASSERT_TRUE(writeFile(profile.deploymentFile(), QByteArray::fromStdString(deployment.dump(2))));
+
+    ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+    ASSERT_TRUE(program.start());
+    const QString version = QStringLiteral("manage/config/app/version");
+    const bool asked = testing_support::waitUntil(
+        [&] { return !api.requestsTo(version).isEmpty() || !program.isRunning(); }, kStartLimit);
+    ASSERT_TRUE(asked && !api.requestsTo(version).isEmpty()) << diagnostics(program).toStdString();
+
+    const fakes::ApiRequest request = api.requestsTo(version).first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.json(), (Json{{"app_env", 1}, {"device_type", 4}}));
+    EXPECT_TRUE(api.requestsTo(QStringLiteral("usercenter/user/auto_login")).isEmpty())
+        << "no token to renew";
+    EXPECT_TRUE(program.isRunning()) << diagnostics(program).toStdString();
+}
+
+// Signed in through the development profile helper, the start road renews the token, opens the user's
+// database and the main page; the cache-first count of friend requests is then kept in that database.
+TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
+{
+    // The program counts only a running network interface besides loopback as a connection; without one
+    // it starts offline by design and asks the server nothing.
+    if (!app::CheckNetWork::countsAsConnection(app::SystemConnectivity::currentKinds())) {
+        GTEST_SKIP() << "this machine has no network interface the program counts as a connection";
+    }
+    Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    DevServerProcess server(profile);
+    ASSERT_TRUE(server.start(profile.deploymentFile())) << server.errors().toStdString();
+    const QString signInErrors = program_runs::signIn(profile);
+    ASSERT_TRUE(signInErrors.isEmpty()) << signInErrors.toStdString();
+
+    ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+    QProcessEnvironment development;
+    development.insert(QStringLiteral("MURVEL_DEVELOPMENT"),
+                       QStringLiteral("1")); // the app log on the console
+    ASSERT_TRUE(program.start({}, development));
+
+    // The seed's signed-in account: channel "dev_user_10001", two friend requests waiting.
+    const QString database = profile.databasesFolder() + QStringLiteral("/dev_user_10001.db");
+    std::optional<std::pair<Json, std::string>> row;
+    const bool stored = testing_support::waitUntil(
+        [&] {
+            row = storedReply(database, profile.path(QStringLiteral("tmp/copy.db")),
+                              "manage/friend/apply_count");
+            return row.has_value() || !program.isRunning();
+        },
+        kStartLimit);
+    ASSERT_TRUE(stored && row) << diagnostics(program).toStdString() << server.errors().toStdString();
+    EXPECT_EQ(row->second, "10001") << "the row belongs to the signed-in user";
+    EXPECT_EQ(row->first["data"]["status"], 0);
+    EXPECT_EQ(row->first["data"]["data"]["count"], 2);
+    EXPECT_FALSE(row->first["requestOptions"]["headers"].contains("Authorization"))
+        << "no token in the cache";
+
+    // The real-time start has no provider yet: the app log says so, once.
+    EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 1)
+        << diagnostics(program).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "tests/dev_server/program_runs.h"
+
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace program_runs {
+
+namespace {
+QString readAll(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+}
+} // namespace
+
+Profile::Profile()
+{
+    if (!m_home.isValid()) {
+        return;
+    }
+    const QDir home(m_home.path());
+    for (const char* folder :
+         {"data", "config/Murvel", "cache", "state", "runtime", "documents", "server", "tmp"}) {
+        home.mkpath(QString::fromLatin1(folder));
+    }
+    // The runtime folder holds the single-instance file: private to the user, as the platform makes it.
+    QFile::setPermissions(path(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile dirs(path(QStringLiteral("config/user-dirs.dirs")));
+    if (dirs.open(QIODevice::WriteOnly)) {
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + path(QStringLiteral("documents")).toUtf8() + "\"\n");
+    }
+}
+
+QProcessEnvironment Profile::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    return environment;
+}
+
+ProgramProcess::ProgramProcess(const Profile& profile, QString program, QString outputName)
+    : m_profile(profile)
+    , m_program(std::move(program))
+    , m_outputName(std::move(outputName)) {}
+
+ProgramProcess::~ProgramProcess()
+{
+    stop();
+}
+
+bool ProgramProcess::start(const QStringList& arguments, const QProcessEnvironment& extra)
+{
+    QProcessEnvironment environment = m_profile.environment();
+    environment.insert(extra);
+    m_process.setProcessEnvironment(environment);
+    m_process.setStandardOutputFile(m_profile.path(m_outputName + QStringLiteral(".out")));
+    m_process.setStandardErrorFile(m_profile.path(m_outputName + QStringLiteral(".err")));
+    m_process.start(testing_support::binDir() + QLatin1Char('/') + m_program, arguments);
+    return m_process.waitForStarted(20000);
+}
+
+void ProgramProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning) {
+        return;
+    }
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString ProgramProcess::output() const
+{
+    return readAll(m_profile.path(m_outputName + QStringLiteral(".out")));
+}
+
+QString ProgramProcess::errors() const
+{
+    return readAll(m_profile.path(m_outputName + QStringLiteral(".err")));
+}
+
+DevServerProcess::DevServerProcess(const Profile& profile)
+    : m_profile(profile)
+    , m_process(profile, QStringLiteral("murvel_dev_server"), QStringLiteral("server/server")) {}
+
+bool DevServerProcess::start(const QString& deploymentFile)
+{
+    const bool started = m_process.start({QStringLiteral("--certificate-file"),
+                                          m_profile.path(QStringLiteral("server/certificate.pem")),
+                                          QStringLiteral("--deployment-file"), deploymentFile});
+    if (!started) {
+        return false;
+    }
+    // The first line comes once both servers listen.
+    const bool ready = testing_support::waitUntil(
+        [this] { return m_process.output().contains(QLatin1Char('\n')) || !m_process.isRunning(); },
+        std::chrono::seconds(30));
+    m_apiLine = m_process.output().section(QLatin1Char('\n'), 0, 0).trimmed();
+    return ready && m_apiLine.startsWith(QLatin1String("api "));
+}
+
+QString signIn(const Profile& profile)
+{
+    QProcess helper;
+    helper.setProcessEnvironment(profile.environment());
+    helper.start(testing_support::binDir() + QStringLiteral("/murvel_dev_profile"), {});
+    if (!helper.waitForFinished(30000)) {
+        helper.kill();
+        helper.waitForFinished(5000);
+        return QStringLiteral("murvel_dev_profile did not finish");
+    }
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+        const QString errors = QString::fromUtf8(helper.readAllStandardError());
+        return errors.isEmpty() ? QStringLiteral("murvel_dev_profile failed") : errors;
+    }
+    return QString();
+}
+
+} // namespace program_runs
