@@ -303,6 +303,9 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
                });
     server.on(QStringLiteral("usercenter/user/maintenance/detail"),
               ApiAnswer::success(Json{{"maintenance_status", 0}}));
+    // The newest program is the one running: the version check finds nothing to offer.
+    server.on(QStringLiteral("manage/config/app/version"),
+              ApiAnswer::success(Json{{"app_version", Json{{"app_version", MURVEL_VERSION_NAME}}}}));
     onSignedIn(server, QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(Json{{"list", Json::array()}}); });
     onSignedIn(server, QStringLiteral("manage/friend/list"), [this, origin](const Account& caller, const ApiRequest&) {
