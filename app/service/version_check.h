@@ -41,8 +41,9 @@ void setNetworkToolRepository(const RepositoryImpl* repository);
 void setMessageCopyServices(MessageCopyServices services);
 void setVersionCheckServices(VersionCheckServices services);
 
-// The body of a message's server copy before encryption, or none when the message is not copied: sign-in
-// control messages and messages not sent successfully are skipped.
+// The body of a message's server copy (ChatMessage::toNetJson with its conversation's name and kind) before
+// encryption, or none when the message is not copied: sign-in control messages, messages not sent
+// successfully and control messages without a numeric user id are skipped.
 [[nodiscard]] std::optional<nlohmann::ordered_json> messageCopyBody(const ChatMessage& message,
                                                                     const QString& chatChannelName);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/messaging_events.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -114,20 +115,6 @@ public:
 
     // Back to an empty link (tests).
     void reset();
-};
-
-} // namespace app
-
-#include "app/core/im_event_bus.h"
-
-namespace app {
-
-// Fired when the own user record was refreshed.
-struct ChangeUserDataEvent : IMEvent {};
-
-// Fired by the application-lifecycle observer when the app resumes.
-struct UserActionEvent : IMEvent {
-    QString kind = QStringLiteral("checkNewMessage");
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/service/files/upload_files_pool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/response_cache.h"
+#include "app/service/local_files.h"
 #include "app/service/records/chat_message.h"
 #include "tests/fakes/await_task.h"
 #include "tests/fakes/fake_api_server.h"
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        app::LocalFiles::setDocumentsFolder(folder.path());
         cache = std::make_unique<app::CacheRequestManager>(
             app::CacheRequestDataBaseManager([] { return nullptr; }, [] { return QString(); }),
             [] { return app::NetworkStatus::connected; });
@@ -65,6 +67,8 @@ protected:
             app::FileManager::Options{api.get(), tool.get(), [this](const QString& text) { log.append(text); }});
     }
 
+    void TearDown() override { app::LocalFiles::setDocumentsFolder(QString()); }
+
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = folder.filePath(name);
@@ -81,7 +85,10 @@ protected:
         if (!fileName.isNull()) {
             (*map)["fileName"] = fileName.toStdString();
         }
-        return std::make_shared<app::ChatMessage>(1, map, QString(), QString(), 1);
+        // The pool uploads the user's own messages: only theirs may name a local file.
+        app::ChatMessage::Options own;
+        own.position = true;
+        return std::make_shared<app::ChatMessage>(1, map, QString(), QString(), 1, own);
     }
 
     // The forms received on a path, in arrival order.

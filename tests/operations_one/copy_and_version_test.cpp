@@ -16,6 +16,19 @@ app::ChatMessagePtr message(Json map, app::SendType state = app::SendType::sendS
     return record;
 }
 
+// The server copy of the message with its conversation's name and kind.
+Json copyIn(const app::ChatMessagePtr& record, const char* channel, int chatType,
+            std::optional<int> groupId = {})
+{
+    Json body = record->toNetJson();
+    body["chatChannelName"] = channel;
+    body["chat_type"] = chatType;
+    if (groupId) {
+        body["group_id"] = *groupId;
+    }
+    return body;
+}
+
 // The copy and the version check over the real repository, the copy encrypted with the real-time
 // service's own cipher so that the server side can read it back.
 class CopyAndVersion : public OperationsTest {
@@ -61,17 +74,14 @@ TEST_F(CopyAndVersion, SentMessagesAreCopiedEncryptedWithTheirConversationKind)
         std::optional<Json> saved; // the decrypted body, none when nothing is sent
     };
     const Json text{{"mType", "text"}, {"text", "hi"}};
+    const auto chat = message(text);
+    const auto control = message(Json{{"mType", "extension"}, {"text", "deleteFriend"}});
     const Case cases[] = {
-        {"one-to-one", message(text), "ch1_2",
-         Json{{"mType", "text"}, {"text", "hi"}, {"chatChannelName", "ch1_2"}, {"chat_type", 1}}},
-        {"service account without a group id", message(text), "chsn5",
-         Json{{"mType", "text"}, {"text", "hi"}, {"chatChannelName", "chsn5"}, {"chat_type", 3}}},
-        {"group with its id", message(text), "chgp77",
-         Json{{"mType", "text"}, {"text", "hi"}, {"chatChannelName", "chgp77"}, {"chat_type", 2}, {"group_id", 77}}},
-        {"group not in the contact store", message(text), "chgp9",
-         Json{{"mType", "text"}, {"text", "hi"}, {"chatChannelName", "chgp9"}, {"chat_type", 2}}},
-        {"another control command is kept", message(Json{{"mType", "extension"}, {"text", "deleteFriend"}}), "ch1",
-         Json{{"mType", "extension"}, {"text", "deleteFriend"}, {"chatChannelName", "ch1"}, {"chat_type", 1}}},
+        {"one-to-one", chat, "ch1_2", copyIn(chat, "ch1_2", 1)},
+        {"service account without a group id", chat, "chsn5", copyIn(chat, "chsn5", 3)},
+        {"group with its id", chat, "chgp77", copyIn(chat, "chgp77", 2, 77)},
+        {"group not in the contact store", chat, "chgp9", copyIn(chat, "chgp9", 2)},
+        {"another control command is kept", control, "ch1", copyIn(control, "ch1", 1)},
         {"sign-in command", message(Json{{"mType", "extension"}, {"text", "single_login"}}), "ch1", std::nullopt},
         {"QR hand-over", message(Json{{"mType", "extension"}, {"text", "appScanFinish"}}), "ch1", std::nullopt},
         {"still sending", message(text, app::SendType::sending), "ch1", std::nullopt},

@@ -46,19 +46,7 @@ QString errorText(std::exception_ptr error)
 
 QString messageFilePath(ChatMessage& message)
 {
-    if (!message.map) {
-        return {};
-    }
-    const QString path = textOf(*message.map, "path");
-    if (path.isEmpty() || path.startsWith(QLatin1String("http")) || QFileInfo(path).isFile()) {
-        return path;
-    }
-    const QString stored = FileStore::getLocalPathByUrl(path);
-    if (!stored.isEmpty() && QFileInfo(stored).isFile()) {
-        (*message.map)["path"] = stored.toStdString();
-        return stored;
-    }
-    return path;
+    return message.map ? message.resolveFilePath() : QString();
 }
 
 QString UploadFileData::fileId() const

@@ -101,8 +101,8 @@ private:
     std::vector<qint64> m_sent; // latest bytes sent per chunk of the current upload
 };
 
-// The message's local file: its "path"; a local path whose file is gone is replaced by the file store's
-// copy of that name when there is one (and written back); an "http" path or an existing file as it is.
+// The message's file to upload (ChatMessage::resolveFilePath): a local path is honoured only for the user's
+// own messages.
 [[nodiscard]] QString messageFilePath(ChatMessage& message);
 
 } // namespace app

@@ -56,7 +56,13 @@ std::optional<Json> messageCopyBody(const ChatMessage& message, const QString& c
     if (isSignInCommand(map) || message.sendType.value() != SendType::sendSuccess) {
         return std::nullopt;
     }
-    Json body = map;
+    Json body;
+    try {
+        body = message.toNetJson();
+    } catch (const MessageDecodeError&) {
+        // A control message whose user id is not a number has no copy.
+        return std::nullopt;
+    }
     body["chatChannelName"] = chatChannelName.toStdString();
     if (chatChannelName.startsWith(QLatin1String("chgp"))) {
         body["chat_type"] = 2;

@@ -2,6 +2,13 @@
 
 namespace app {
 
+MessageDecodeError::MessageDecodeError(std::string column, std::string timeToken)
+    : std::runtime_error("column \"" + column + "\" of the message " + timeToken + " cannot be read")
+    , m_column(std::move(column))
+    , m_timeToken(std::move(timeToken))
+{
+}
+
 SendType sendTypeFromIndex(int index)
 {
     if (index < 0 || index > static_cast<int>(SendType::sending)) {

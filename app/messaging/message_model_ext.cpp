@@ -1,0 +1,340 @@
+#include "app/messaging/message_model_ext.h"
+
+#include "app/core/file_utils.h"
+#include "app/messaging/local_entries.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/records/message_values.h"
+#include "app/ui_kit/time_labels.h"
+#include "framework/task.h"
+
+#include <QDebug>
+
+namespace app::MessageModelExt {
+
+using namespace message_values;
+
+namespace {
+
+constexpr std::size_t kDuplicateWindow = 100;
+
+QCoro::Task<> dropResult(QCoro::Task<qint64> task) {
+    (void)co_await task;
+}
+
+bool isOneOf(const std::optional<QString>& kind, std::initializer_list<const char*> kinds) {
+    if (!kind) {
+        return false;
+    }
+    for (const char* one : kinds) {
+        if (*kind == QLatin1String(one)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Time tokens and ids as numbers; a value that is not one counts as absent.
+std::optional<qint64> numberAt(const ChatMessage& message, const char* key) {
+    return decimalOf(valueAt(*message.map, key));
+}
+
+bool duplicates(const ChatMessage& listed, const ChatMessage& message) {
+    const std::optional<qint64> listedId = numberAt(listed, "messageId");
+    const std::optional<qint64> id = numberAt(message, "messageId");
+    if (listedId && id && *listedId != 0 && *id != 0 && *listedId == *id) {
+        return true;
+    }
+    const std::optional<qint64> listedSent = numberAt(listed, "sendTimeToken");
+    const std::optional<qint64> sent = numberAt(message, "sendTimeToken");
+    if (listedSent && sent && *sent != 0 && *listedSent == *sent) {
+        return true;
+    }
+    const qint64 apart = listed.timetoken - message.timetoken;
+    return apart >= -1 && apart <= 1 && valueAt(*listed.map, "mType") == valueAt(*message.map, "mType") &&
+           valueAt(*listed.map, "text") == valueAt(*message.map, "text");
+}
+
+bool isListedDuplicate(const MessageBody& conversation, const ChatMessage& message) {
+    for (const ChatMessagePtr& listed : conversation.messages.firstAdded(kDuplicateWindow)) {
+        if (duplicates(*listed, message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void markReadWhenOpen(const MessageBody& conversation) {
+    const MessagingParts& parts = messagingParts();
+    if (parts.store && parts.openConversation &&
+        conversation.sendChannel == parts.store->currentChannelId() &&
+        parts.openConversation->isRegistered()) {
+        parts.openConversation->setListRead();
+    }
+}
+
+bool isKeepNotice(const ChatMessage& message) {
+    return textIs(*message.map, "mType", "notification") && textIs(*message.map, "text", "keepMessage");
+}
+
+} // namespace
+
+QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message, bool fromPubnub,
+                            bool isSave) {
+    (void)fromPubnub;
+    if (!conversation || !message || !conversation->hasStorableChannel()) {
+        co_return;
+    }
+    const std::optional<QString> kind = textAt(*message->map, "mType");
+    if (!kind || kind->isEmpty() || message->deleteStatue >= 1 ||
+        conversation->messages.containsKey(message->timetoken)) {
+        co_return;
+    }
+    const framework::LifeGuard guard = conversation->guard();
+    auto keepTest = isNeedIgnoreKeepMessageNotification(conversation, message);
+    const bool leftOut = co_await keepTest;
+    if (!guard || leftOut || isListedDuplicate(*conversation, *message)) {
+        co_return;
+    }
+
+    if (!isOneOf(kind, {"extension", "delete", "edit", "handleTransaction"})) {
+        const ChatMessagePtr day = createDayMessage(message->timetoken);
+        if (!conversation->messages.containsKey(day->timetoken) && *kind != QLatin1String("clearHistory")) {
+            conversation->messages.add(day->timetoken, day, Order::desc);
+        }
+        // The same time token may have been listed while the keep test waited: the list keeps one entry.
+        conversation->messages.add(message->timetoken, message, Order::desc);
+    }
+
+    if (message->isUnReadLine) {
+        if (conversation->unReadLineTimeToken != message->timetoken) {
+            removeUnReadMessage(*conversation);
+            conversation->unReadLineTimeToken = message->timetoken;
+        }
+        co_return;
+    }
+    if (message->isTimeMessage) {
+        co_return;
+    }
+    if (isSave) {
+        framework::startTask(insertMessageDataBase(conversation, message),
+                             QStringLiteral("insertMessageDataBase"));
+    }
+    if (!message->position && !message->isRead && !isOneOf(kind, {"extension", "delete", "edit"})) {
+        conversation->unReadChatList[message->timetoken] = message;
+        markReadWhenOpen(*conversation);
+    }
+}
+
+QCoro::Task<> insertMessageDataBase(MessageBodyPtr conversation, ChatMessagePtr message) {
+    if (!conversation || !message || !conversation->hasStorableChannel()) {
+        co_return;
+    }
+    const framework::LifeGuard guard = conversation->guard();
+    auto keepTest = isNeedIgnoreKeepMessageNotification(conversation, message);
+    const bool leftOut = co_await keepTest;
+    if (!guard || leftOut) {
+        co_return;
+    }
+    DataBaseTool& database = messagingDatabase();
+    const QString table = conversation->sendChannel;
+    auto reading = database.selectMessageWithTimeToken(table, QString::number(message->timetoken));
+    const Rows rows = co_await reading;
+    if (!guard) {
+        co_return;
+    }
+    if (rows.empty()) {
+        framework::startTask(dropResult(database.insertDataToDataBase(table, message->toJson())),
+                             QStringLiteral("insertDataToDataBase"));
+        MessageNoticesLink* notices = messagingParts().notices;
+        if (notices && conversation->groupVoice != false) {
+            framework::startTask(notices->showNotification(message, conversation),
+                                 QStringLiteral("showNotification"));
+        }
+        co_return;
+    }
+    // The continuity of the local history is only ever raised.
+    if (integerOf(valueAt(rows.front(), "continuousStatue")) != 3 && message->continuousStatue == 3) {
+        auto raising = database.modifyContinuousStatue(table, message->timetoken, 3);
+        co_await raising;
+    }
+    auto writing =
+        database.modifySendType(table, message->timetoken, static_cast<int>(message->sendType.value()));
+    co_await writing;
+}
+
+QCoro::Task<bool> containsMessageOrLocal(MessageBodyPtr conversation, qint64 timeToken) {
+    if (!conversation) {
+        co_return false;
+    }
+    if (conversation->messages.containsKey(timeToken)) {
+        co_return true;
+    }
+    if (!conversation->hasStorableChannel()) {
+        co_return false;
+    }
+    auto reading =
+        messagingDatabase().selectMessageWithTimeToken(conversation->sendChannel, QString::number(timeToken));
+    const Rows rows = co_await reading;
+    co_return !rows.empty();
+}
+
+ChatMessagePtr updateTimeToken(const MessageBodyPtr& conversation, qint64 oldTimeToken, qint64 newTimeToken) {
+    const std::optional<ChatMessagePtr> moved = conversation->messages.remove(oldTimeToken);
+    if (conversation->hasStorableChannel()) {
+        framework::startTask(messagingDatabase().deleteOnlyMessage(conversation->sendChannel, oldTimeToken),
+                             QStringLiteral("deleteOnlyMessage"));
+    }
+    if (!moved) {
+        return nullptr;
+    }
+    (*moved)->timetoken = newTimeToken;
+    framework::startTask(insertMessage(conversation, *moved), QStringLiteral("insertMessage"));
+    return *moved;
+}
+
+void removeMessageByTimeToken(const MessageBodyPtr& conversation, qint64 timeToken) {
+    IMList<qint64, ChatMessagePtr>& messages = conversation->messages;
+    const int position = messages.indexOf(timeToken);
+    if (position >= 0) {
+        const QString day = getMessageTimeCheckDay(timeToken);
+        if (const std::optional<ChatMessagePtr> older = messages.index(position + 1)) {
+            const ChatMessage& entry = **older;
+            if (position == 0) {
+                // The newest message leaves no unread line or separator behind it.
+                if (entry.isUnReadLine && conversation->unReadLineTimeToken == entry.timetoken) {
+                    removeUnReadMessage(*conversation);
+                } else if (entry.isUnReadLine || entry.isTimeMessage) {
+                    messages.remove(entry.timetoken);
+                }
+            } else if (entry.isTimeMessage) {
+                const std::optional<ChatMessagePtr> newer = messages.index(position - 1);
+                if (newer && getMessageTimeCheckDay((*newer)->timetoken) != day) {
+                    messages.remove(entry.timetoken);
+                }
+            }
+        }
+    }
+    // Only a message counted unread lowers the counters.
+    if (conversation->unReadChatList.erase(timeToken) > 0) {
+        conversation->minusUnReadNumber(1);
+    }
+    messages.remove(timeToken);
+    if (conversation->hasStorableChannel()) {
+        framework::startTask(
+            messagingDatabase().virtualDeleteOnlyMessage(timeToken, conversation->sendChannel),
+            QStringLiteral("virtualDeleteOnlyMessage"));
+    }
+}
+
+void removeMessageWhere(MessageBody& conversation, const Test& test) {
+    conversation.messages.removeWhere(test);
+}
+
+void removeUnReadMessage(MessageBody& conversation) {
+    if (conversation.unReadLineTimeToken) {
+        const std::optional<ChatMessagePtr> marker =
+            conversation.messages.getByKey(*conversation.unReadLineTimeToken);
+        if (marker && (*marker)->isUnReadLine) {
+            conversation.messages.remove(*conversation.unReadLineTimeToken);
+        }
+    }
+    conversation.unReadLineTimeToken.reset();
+}
+
+void messagesClear(MessageBody& conversation) {
+    conversation.messages.clear();
+    conversation.minusUnReadNumber(conversation.unReadNumber.value());
+    conversation.unReadChatList.clear();
+}
+
+ChatMessagePtr getChatMessageByTimeToken(const MessageBody& conversation, qint64 timeToken) {
+    return conversation.messages.getByKey(timeToken).value_or(nullptr);
+}
+
+ChatMessagePtr getChatMessageByIndex(const MessageBody& conversation, int position) {
+    return conversation.messages.index(position).value_or(nullptr);
+}
+
+int indexByTimeToken(const MessageBody& conversation, qint64 timeToken) {
+    return conversation.messages.indexOf(timeToken);
+}
+
+ChatMessagePtr firstChatMessage(const MessageBody& conversation) {
+    return conversation.messages.first().value_or(nullptr);
+}
+
+int messagesLength(const MessageBody& conversation) {
+    return conversation.messages.length();
+}
+
+bool isNotEmptyMessage(const MessageBody& conversation) {
+    return conversation.messages.isNotEmpty();
+}
+
+ChatMessagePtr firstMessageWhereOrNull(const MessageBody& conversation, const MessageTest& test) {
+    return conversation.messages.firstWhereOrNull(test).value_or(nullptr);
+}
+
+ChatMessagePtr lastMessageWhereOrNull(const MessageBody& conversation, const MessageTest& test) {
+    return conversation.messages.lastWhereOrNull(test).value_or(nullptr);
+}
+
+std::vector<ChatMessagePtr> getChatMessageList(const MessageBody& conversation) {
+    return conversation.messages.toList();
+}
+
+// ---- Keep notices ----
+
+QCoro::Task<bool> isNeedIgnoreKeepMessageNotification(MessageBodyPtr conversation, ChatMessagePtr message) {
+    if (!conversation || !message || !isKeepNotice(*message)) {
+        co_return false;
+    }
+    updateMessageKeepStatus(conversation, message);
+    const QString ownUuid = messagingOwnUuid();
+    if (!message->isKeep() || (!ownUuid.isEmpty() && textAt(*message->map, "uuid") == ownUuid)) {
+        co_return true;
+    }
+    if (!conversation->hasStorableChannel()) {
+        co_return false;
+    }
+    const QString kept = QString::fromStdString(toText(valueAt(*message->map, "keepMessageToken")));
+    auto reading = messagingDatabase().selectMessageWithTimeToken(conversation->sendChannel, kept);
+    const Rows rows = co_await reading;
+    co_return !rows.empty() && textAt(rows.front(), "uuid") != ownUuid;
+}
+
+void updateMessageKeepStatus(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+    const Json keptToken = valueAt(*message->map, "keepMessageToken");
+    if (toText(keptToken) == "null") {
+        qDebug().noquote() << "keep notice without keepMessageToken" << message->timetoken;
+        return;
+    }
+    const qint64 kept = decimalOf(keptToken).value_or(0);
+    const ChatMessagePtr entry = getChatMessageByTimeToken(*conversation, kept);
+    if (entry) {
+        if (const std::optional<Json> applied = objectInText(valueAt(*entry->map, "isKeep"))) {
+            const std::optional<qint64> notified = integerOf(valueAt(*applied, "notifyTimeToken"));
+            if (notified && *notified >= message->timetoken) {
+                return; // this notice, or a newer one, was applied already
+            }
+        }
+    }
+    const Json ownState = valueAt(*message->map, "isKeep");
+    std::optional<Json> state = objectInText(ownState);
+    if (!state) {
+        FileUtils::writeToLogFile(
+            QStringLiteral("keep notice without a keep state, timeToken %1").arg(message->timetoken));
+        return;
+    }
+    (*state)["notifyTimeToken"] = message->timetoken;
+    if (entry) {
+        (*entry->map)["isKeep"] = state->dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    if (kept != 0 && conversation->hasStorableChannel()) {
+        framework::startTask(messagingDatabase().modifyKeepStatue(conversation->sendChannel, kept,
+                                                                  QString::fromStdString(toText(ownState))),
+                             QStringLiteral("modifyKeepStatue"));
+    }
+}
+
+} // namespace app::MessageModelExt
