@@ -8,12 +8,16 @@ function(murvel_warnings target)
     endif()
 endfunction()
 
-# murvel_layer(<target> DIR <folder> [OUTPUT_DIR <dir>] LIBS <libs...>): a shared library made of every
-# source file of one folder (subfolders included), so that parallel work on a layer only ever adds files.
+# murvel_layer(<target> DIR <folder> [OUTPUT_DIR <dir>] [EXCLUDE <files...>] LIBS <libs...>): a shared library
+# made of every source file of one folder (subfolders included), so that parallel work on a layer only ever
+# adds files. EXCLUDE names files (relative to the folder) that another library of the build is made of.
 # A layer with no code yet is an interface library, so its users need not wait for it.
 function(murvel_layer target)
-    cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM sources "${ARG_DIR}/${excluded}")
+    endforeach()
     set(cpp_sources ${sources})
     list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
     if(NOT cpp_sources)

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 #include "platform/private_files.h"
 #include "platform/process.h"
+#include "platform/shared_gl_context.h"
 #include "runner/arguments.h"
 #include "runner/host_application.h"
 #include "runner/host_window.h"
@@ -23,8 +24,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     }
-    // The web-view windows of the app code need GL contexts shared from the start.
+    // The web-view windows of the app code need GL contexts shared from the start; the shared one is made
+    // when the first web view opens, so a start that shows none loads no OpenGL driver.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::deferSharedGlContext();
     runner::HostApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Murvel"));
     QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));

@@ -22,3 +22,34 @@ build_all() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
+
+# use_profile <folder>: makes the folder a profile of its own (XDG folders, private runtime folder) and points
+# this shell's XDG variables at it.
+use_profile() {
+    local profile="$1"
+    mkdir -p "$profile"/{data,config,cache,state,runtime,documents,server}
+    chmod 700 "$profile/runtime"
+    export XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" XDG_CACHE_HOME="$profile/cache"
+    export XDG_STATE_HOME="$profile/state" XDG_RUNTIME_DIR="$profile/runtime"
+    printf 'XDG_DOCUMENTS_DIR="%s"\n' "$profile/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
+# start_dev_server <profile folder>: starts tools/dev_server for the profile set by use_profile, writing the
+# client's deployment settings (its hosts, keys and certificate) for this run, and waits until it listens.
+# Sets server_pid; the caller stops it.
+start_dev_server() {
+    local profile="$1"
+    local deployment="$XDG_CONFIG_HOME/Murvel/deployment.json"
+    rm -f "$deployment" "$profile/server/ready"
+    # MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=<seconds> lets the server approve a QR sign-in on its own.
+    "$BUILD_DIR/bin/murvel_dev_server" --certificate-file "$profile/server/certificate.pem" \
+        --deployment-file "$deployment" --approve-scan-login-after "${MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER:-0}" \
+        >"$profile/server/ready" 2>"$profile/server/server.log" &
+    server_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^api ' "$profile/server/ready" 2>/dev/null && break
+        kill -0 "$server_pid" 2>/dev/null || { cat "$profile/server/server.log" >&2; return 1; }
+        sleep 0.2
+    done
+    grep -q '^api ' "$profile/server/ready" || { echo "the development server did not start" >&2; return 1; }
+}

@@ -1,18 +1,16 @@
 #include "app/calls/call_room.h"
 
 #include "app/service/files/image_utils.h"
+#include "app/service/files/media_library.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace app {
@@ -125,21 +123,15 @@ void SingleAudioPlayer::startAudioPlay(const QString& sound, bool isLoop)
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         return;
     }
-    auto player = std::make_unique<QMediaPlayer>();
-    auto* output = new QAudioOutput(player.get());
-    player->setAudioOutput(output);
-    player->setSource(QUrl::fromLocalFile(file));
-    player->setLoops(isLoop ? QMediaPlayer::Infinite : 1);
-    player->play();
-    m_player = std::move(player);
+    // Qt Multimedia is loaded with the first sound played.
+    if (const MediaLibraryTable* media = mediaLibrary()) {
+        m_player.reset(media->playSound(file, isLoop));
+    }
 }
 
 void SingleAudioPlayer::stopAudioPlay()
 {
-    if (auto* player = qobject_cast<QMediaPlayer*>(m_player.get())) {
-        player->stop();
-    }
-    m_player.reset();
+    m_player.reset(); // a sound stops with its player
     m_sound.clear();
 }
 

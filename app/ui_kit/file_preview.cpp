@@ -1,6 +1,7 @@
 #include "app/ui_kit/file_preview.h"
 
 #include "app/ui_kit/app_bars.h"
+#include "app/ui_kit/pdf_library.h"
 #include "app/ui_kit/toasts.h"
 
 #include "framework/translations.h"
@@ -14,11 +15,6 @@
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QVBoxLayout>
-
-#ifdef MURVEL_HAVE_QT_PDF
-#include <QPdfDocument>
-#include <QPdfView>
-#endif
 
 namespace app {
 
@@ -185,26 +181,21 @@ bool FilePreview::openImage(const QString& path)
 
 bool FilePreview::openPdf(const QString& path)
 {
-#ifdef MURVEL_HAVE_QT_PDF
-    auto* document = new QPdfDocument(this);
-    if (document->load(path) != QPdfDocument::Error::None || document->pageCount() < 1) {
-        delete document;
+    // Qt PDF is loaded with the first PDF shown; without its library PDF is a kind the preview cannot show.
+    const PdfLibraryTable* pdf = pdfLibrary();
+    if (!pdf) {
+        fail(1, QStringLiteral("unsupported"));
+        return false;
+    }
+    PdfPages pages;
+    if (!pdf->openPages(path, this, &pages)) {
         fail(2, QStringLiteral("unreadable"));
         return false;
     }
-    auto* view = new QPdfView(this);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setDocument(document);
-    m_document = document;
-    m_pages = document->pageCount();
-    showView(view);
+    m_document = pages.document;
+    m_pages = pages.pageCount;
+    showView(pages.view);
     return true;
-#else
-    Q_UNUSED(path);
-    fail(1, QStringLiteral("unsupported"));
-    return false;
-#endif
 }
 
 FilePreviewPage::FilePreviewPage(QString title, QString path, QWidget* parent)

@@ -4,10 +4,8 @@
 #include <QString>
 #include <QWidget>
 
-// PDF pages are shown when the app is linked with Qt's PDF widgets.
-#if __has_include(<QPdfView>)
-#define MURVEL_HAVE_QT_PDF 1
-#endif
+// PDF pages are shown when the build makes the PDF pages library (app/ui_kit/pdf_library.h); the build then
+// defines MURVEL_HAVE_QT_PDF for the app code and its users.
 
 class QStackedLayout;
 

@@ -1,6 +1,6 @@
 #include "app/ui_kit/file_preview.h"
 #include "app/ui_kit/page_sources.h"
-#include "app/web/html_view.h"
+#include "app/web/route_arguments.h"
 
 namespace app {
 

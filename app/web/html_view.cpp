@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QVariantMap>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -47,6 +46,7 @@ HtmlView::HtmlView(QString url, QWidget* parent)
     }
     layout->addWidget(m_bar);
 
+    prepareWebEngine(); // before any browser object exists
     m_controller = new QWebEngineView(this);
     // The view owns its page, so the page goes before the view does.
     m_controller->setPage(new LinkPage(m_controller));
@@ -63,18 +63,6 @@ void HtmlView::open(const QString& url) {
         page.page = [url]() -> QWidget* { return new HtmlView(url); };
         navigator->openPage(std::move(page));
     }
-}
-
-QString routeTextArgument(const QString& key) {
-    auto* navigator = framework::Navigator::instance();
-    if (!navigator) {
-        return {};
-    }
-    const QVariantMap map = navigator->arguments().toMap();
-    if (map.contains(key)) {
-        return map.value(key).toString();
-    }
-    return navigator->parameters().value(key);
 }
 
 } // namespace app

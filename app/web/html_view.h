@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/web/route_arguments.h"
+
 #include <QString>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -40,8 +42,5 @@ private:
     AppBar* m_bar = nullptr;
     QWebEngineView* m_controller = nullptr;
 };
-
-// A text argument of the route being opened: from its argument map, else from its query.
-[[nodiscard]] QString routeTextArgument(const QString& key);
 
 } // namespace app

@@ -1,7 +1,7 @@
 #include "app/web/web_profiles.h"
 
 #include "app/core/console_log.h"
-#include "app/core/deployment_settings.h"
+#include "platform/shared_gl_context.h"
 
 #include <QCoreApplication>
 #include <QWebEngineCertificateError>
@@ -14,28 +14,14 @@
 
 namespace app {
 
-namespace {
-// The certificate a development configuration names for its local server (none in production).
-const QList<QSslCertificate>& deploymentCertificates() {
-    static const QList<QSslCertificate> certificates = [] {
-        const QString file = DeploymentSettings::current().trustedCertificateFile;
-        return file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
-    }();
-    return certificates;
-}
-
-QList<QSslCertificate>& trusted() {
-    static QList<QSslCertificate> certificates;
-    return certificates;
-}
-} // namespace
-
 void prepareWebEngine() {
     static bool prepared = false;
     if (prepared) {
         return;
     }
     prepared = true;
+    // The shared OpenGL context that the runner left unmade: the browser's views share with it.
+    platform::createSharedGlContext();
 #ifndef _WIN32
     if (::geteuid() == 0) {
         ConsoleLog::write(QStringLiteral("Running as root: the web view's sandbox is switched off."), true);
@@ -66,18 +52,6 @@ QWebEngineProfile* linkProfile() {
     return profile;
 }
 
-void setTrustedWebCertificates(QList<QSslCertificate> certificates) {
-    trusted() = std::move(certificates);
-}
-
-bool isTrustedWebCertificate(const QList<QSslCertificate>& chain) {
-    // Only the server's own certificate counts: a server can send any authority along with its chain.
-    if (chain.isEmpty() || chain.first().isNull()) {
-        return false;
-    }
-    return trusted().contains(chain.first()) || deploymentCertificates().contains(chain.first());
-}
-
 void applyCertificateRule(QWebEnginePage* page) {
     QObject::connect(page, &QWebEnginePage::certificateError, page,
                      [](const QWebEngineCertificateError& error) {
@@ -88,12 +62,6 @@ void applyCertificateRule(QWebEnginePage* page) {
                              copy.rejectCertificate();
                          }
                      });
-}
-
-bool isLinkNavigationAllowed(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
-           url.toString() == QLatin1String("about:blank");
 }
 
 } // namespace app

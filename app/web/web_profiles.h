@@ -10,8 +10,9 @@ class QWebEngineProfile;
 
 namespace app {
 
-// Sets up the process for the browser engine once, before its first use: when the process runs as root the
-// engine's sandbox cannot start, so it is switched off, with a warning on the console.
+// Sets up the process for the browser engine once, before its first use: the shared OpenGL context that the
+// browser's views share with is made, and when the process runs as root the engine's sandbox cannot start,
+// so it is switched off, with a warning on the console.
 void prepareWebEngine();
 
 // The profile of the web-service windows that talk to the app: one fixed, persistent storage folder for all

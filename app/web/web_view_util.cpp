@@ -9,9 +9,9 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"
+#include "app/web/web_library.h"
 #include "app/web/web_profiles.h"
 #include "app/web/web_success_card.h"
-#include "app/web/web_view_window.h"
 #include "engine/uncaught_error.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -125,7 +125,7 @@ UserData& WebViewUtil::userData() const {
 void WebViewUtil::openWebView(const QString& url) {
     const auto& translations = framework::Translations::instance();
     const QString tagged = languageTaggedUrl(url, translations.language(), translations.country());
-    WebViewWindow::open(QUrl(tagged));
+    WebLibrary::openWindow(QUrl(tagged));
 }
 
 bool WebViewUtil::handleNavigation(BridgeWindow& window, const QUrl& url, bool isMainFrame,

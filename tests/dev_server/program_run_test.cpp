@@ -60,6 +60,21 @@ std::optional<std::pair<Json, std::string>> storedReply(const QString& databaseF
     return std::nullopt;
 }
 
+// Points the profile's deployment settings at the fake API, whose certificate the client then trusts.
+bool useFakeApi(const Profile& profile, const fakes::FakeApiServer& api)
+{
+    const QString certificate = profile.path(QStringLiteral("server/certificate.pem"));
+    if (!writeFile(certificate, fakes::TlsIdentity::forThisRun().certificate.toPem())) {
+        return false;
+    }
+    Json deployment = Json::object();
+    deployment["api_host"] = api.origin().toStdString();
+    deployment["web_service_host"] = api.origin().toStdString();
+    deployment["realtime_origin"] = api.origin().toStdString();
+    deployment["trusted_certificate_file"] = certificate.toStdString();
+    return writeFile(profile.deploymentFile(), QByteArray::fromStdString(deployment.dump(2)));
+}
+
 // Without a token the start road opens the QR login and asks the server for the newest desktop version.
 TEST(ProgramRun, FreshProfileAsksForTheNewestVersion)
 {
@@ -67,15 +82,7 @@ TEST(ProgramRun, FreshProfileAsksForTheNewestVersion)
     ASSERT_TRUE(profile.isValid());
     fakes::FakeApiServer api;
     api.setFallback([](const fakes::ApiRequest&) { return ApiAnswer::success(); });
-
-    const QString certificate = profile.path(QStringLiteral("server/certificate.pem"));
-    ASSERT_TRUE(writeFile(certificate, fakes::TlsIdentity::forThisRun().certificate.toPem()));
-    Json deployment = Json::object();
-    deployment["api_host"] = api.origin().toStdString();
-    deployment["web_service_host"] = api.origin().toStdString();
-    deployment["realtime_origin"] = api.origin().toStdString();
-    deployment["trusted_certificate_file"] = certificate.toStdString();
-    ASSERT_TRUE(writeFile(profile.deploymentFile(), QByteArray::fromStdString(deployment.dump(2))));
+    ASSERT_TRUE(useFakeApi(profile, api));
 
     ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
     ASSERT_TRUE(program.start());
@@ -134,6 +141,90 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
     // The real-time start has no provider yet: the app log says so, once.
     EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 1)
         << diagnostics(program).toStdString();
+}
+
+// What the start-up leaves unmapped until a page needs it: the browser with Qt Quick, Qt PDF, Qt Multimedia
+// and the OpenGL driver (with a software renderer, its compiler).
+const char* const kHeavyLibraries[] = {"libQt6WebEngineCore.so", "libQt6Quick.so", "libQt6Pdf.so",
+                                       "libQt6Multimedia.so", "libGLX_mesa.so", "swrast_dri.so", "libLLVM"};
+
+// The heavy libraries that the process has mapped; empty when none (or when its mappings cannot be read).
+QStringList heavyLibrariesOf(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read the mappings of process " << pid;
+        return {};
+    }
+    const QByteArray mapped = maps.readAll();
+    QStringList found;
+    for (const char* library : kHeavyLibraries) {
+        if (mapped.contains(QByteArray("/") + library)) {
+            found.append(QString::fromLatin1(library));
+        }
+    }
+    return found;
+}
+
+// On a real display (Xvfb), a fresh profile's sign-in page and the signed-in main page show without any of
+// the heavy libraries: they come with the first web page, PDF preview, sound or video.
+TEST(ProgramRun, ThePagesOfTheStartMapNoHeavyLibraryOnARealDisplay)
+{
+    if (!program_runs::VirtualDisplay::isAvailable()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    program_runs::VirtualDisplay display;
+    if (!display.start()) {
+        GTEST_SKIP() << "Xvfb does not start here: " << display.errors().toStdString();
+    }
+    // What a page loads on its own after it shows is loaded within this time.
+    constexpr auto kSettle = std::chrono::seconds(3);
+
+    {
+        SCOPED_TRACE("sign-in page of a fresh profile");
+        Profile profile;
+        ASSERT_TRUE(profile.isValid());
+        fakes::FakeApiServer api;
+        api.setFallback([](const fakes::ApiRequest&) { return ApiAnswer::success(); });
+        ASSERT_TRUE(useFakeApi(profile, api));
+        ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+        ASSERT_TRUE(program.start({}, display.environment()));
+        const QString version = QStringLiteral("manage/config/app/version");
+        const bool shown = testing_support::waitUntil(
+            [&] { return !api.requestsTo(version).isEmpty() || !program.isRunning(); }, kStartLimit);
+        ASSERT_TRUE(shown && program.isRunning()) << diagnostics(program).toStdString();
+        testing_support::spin(kSettle);
+        const QStringList mapped = heavyLibrariesOf(program.processId());
+        EXPECT_TRUE(mapped.isEmpty()) << "mapped: " << mapped.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(program.isRunning()) << diagnostics(program).toStdString();
+    }
+
+    if (!app::CheckNetWork::countsAsConnection(app::SystemConnectivity::currentKinds())) {
+        GTEST_SKIP() << "no network interface the program counts as a connection: the main page stays "
+                        "offline";
+    }
+    SCOPED_TRACE("main page of the signed-in profile");
+    Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    DevServerProcess server(profile);
+    ASSERT_TRUE(server.start(profile.deploymentFile())) << server.errors().toStdString();
+    const QString signInErrors = program_runs::signIn(profile);
+    ASSERT_TRUE(signInErrors.isEmpty()) << signInErrors.toStdString();
+    ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+    ASSERT_TRUE(program.start({}, display.environment()));
+    // The main page asks for the friend-request count and keeps the reply in the user's database.
+    const QString database = profile.databasesFolder() + QStringLiteral("/dev_user_10001.db");
+    const bool shown = testing_support::waitUntil(
+        [&] {
+            const QString copy = profile.path(QStringLiteral("tmp/copy.db"));
+            return storedReply(database, copy, "manage/friend/apply_count") || !program.isRunning();
+        },
+        kStartLimit);
+    ASSERT_TRUE(shown && program.isRunning()) << diagnostics(program).toStdString();
+    testing_support::spin(kSettle);
+    const QStringList mapped = heavyLibrariesOf(program.processId());
+    EXPECT_TRUE(mapped.isEmpty()) << "mapped: " << mapped.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(program.isRunning()) << diagnostics(program).toStdString();
 }
 
 } // namespace

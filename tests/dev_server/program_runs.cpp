@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace program_runs {
 
@@ -109,6 +110,56 @@ bool DevServerProcess::start(const QString& deploymentFile)
         std::chrono::seconds(30));
     m_apiLine = m_process.output().section(QLatin1Char('\n'), 0, 0).trimmed();
     return ready && m_apiLine.startsWith(QLatin1String("api "));
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+}
+
+bool VirtualDisplay::isAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+bool VirtualDisplay::start()
+{
+    // "-displayfd 1": the server picks a free display and writes its number to its output once it listens.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1600x1000x24")});
+    if (!m_server.waitForStarted(20000)) {
+        return false;
+    }
+    QByteArray output;
+    const bool named = testing_support::waitUntil(
+        [&] {
+            output += m_server.readAllStandardOutput();
+            return output.contains('\n') || m_server.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(30));
+    bool isNumber = false;
+    const int number = output.trimmed().toInt(&isNumber);
+    if (!named || !isNumber) {
+        return false;
+    }
+    m_name = QStringLiteral(":%1").arg(number);
+    return true;
+}
+
+QProcessEnvironment VirtualDisplay::environment() const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
 }
 
 QString signIn(const Profile& profile)

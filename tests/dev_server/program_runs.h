@@ -39,6 +39,7 @@ public:
 
     bool start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {});
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     void stop();
     [[nodiscard]] QString output() const;
     [[nodiscard]] QString errors() const;
@@ -66,6 +67,30 @@ private:
     const Profile& m_profile;
     ProgramProcess m_process;
     QString m_apiLine;
+};
+
+// A virtual X display of its own (Xvfb choosing a free display number) for programs that need a real
+// windowing system, ended when dropped. isAvailable() says whether this machine has Xvfb at all.
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    [[nodiscard]] static bool isAvailable();
+    // Starts the server and waits until it names its display; false when it does not.
+    bool start();
+    // ":<number>", for DISPLAY.
+    [[nodiscard]] QString name() const { return m_name; }
+    // What the server said on its error output.
+    [[nodiscard]] QString errors() { return QString::fromLocal8Bit(m_server.readAllStandardError()); }
+    // What a program started on the display needs besides its profile's environment.
+    [[nodiscard]] QProcessEnvironment environment() const;
+
+private:
+    QProcess m_server;
+    QString m_name;
 };
 
 // Signs the profile in as the seed's signed-in account with murvel_dev_profile; answers the helper's

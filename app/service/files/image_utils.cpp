@@ -1,6 +1,7 @@
 #include "app/service/files/image_utils.h"
 
 #include "app/service/files/file_store.h"
+#include "app/service/files/media_library.h"
 #include "app/service/files/picture_orientation.h"
 #include "engine/engine.h"
 #include "framework/task.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -26,10 +26,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSvgRenderer>
-#include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <cmath>
@@ -95,34 +93,16 @@ QImage readImage(const QString& file)
 
 ImageUtils::ThumbnailMaker& thumbnailMaker();
 
-// The first frame of a video through Qt Multimedia; false when none arrives within the wait.
+// The first frame of a video through Qt Multimedia (its library is loaded with the first thumbnail); false
+// when none arrives within the wait.
 QCoro::Task<bool> multimediaThumbnail(QString video, QString png)
 {
-    QMediaPlayer player;
-    QVideoSink sink;
-    player.setVideoSink(&sink);
-    QImage frame;
-    bool ended = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& f) {
-        if (frame.isNull() && f.isValid()) {
-            frame = f.toImage();
-            ended = true;
-            player.stop();
-            limit.start(0);
-        }
-    });
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &player, [&] {
-        ended = true;
-        limit.start(0);
-    });
-    player.setSource(QUrl::fromLocalFile(video));
-    player.play();
-    limit.start(10000);
-    if (!ended) {
-        co_await qCoro(&limit, &QTimer::timeout);
+    const MediaLibraryTable* media = mediaLibrary();
+    if (!media) {
+        co_return false;
     }
+    QFuture<QImage> decoding = media->firstVideoFrame(video, 10000);
+    const QImage frame = co_await decoding;
     if (frame.isNull()) {
         co_return false;
     }

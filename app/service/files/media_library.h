@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QString>
+
+class QObject;
+
+namespace app {
+
+// Sounds and video frames go through Qt Multimedia, which a library of its own, "app_media", beside the app
+// code holds: the module and its decoders are loaded with the first sound or video thumbnail.
+struct MediaLibraryTable {
+    // Starts playing the sound file, over and over when loop is set; it plays until the object is deleted.
+    QObject* (*playSound)(const QString& file, bool loop);
+    // Decodes the video file up to its first frame, on this thread's event loop. The future gets that frame,
+    // or a null image when the file cannot be played or no frame comes within timeoutMs; it always gets one.
+    QFuture<QImage> (*firstVideoFrame)(const QString& file, int timeoutMs);
+};
+
+inline constexpr char kMediaLibraryName[] = "app_media";
+inline constexpr char kMediaLibraryEntry[] = "murvelMediaLibrary";
+
+// The library's table, loaded on the first call; null when the library is missing.
+[[nodiscard]] const MediaLibraryTable* mediaLibrary();
+
+} // namespace app

@@ -1,0 +1,96 @@
+// The library "app_media": sounds and first video frames through Qt Multimedia, loaded on first use.
+#include "app/service/files/media_library.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QMediaPlayer>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+
+// One sound playing until it is deleted.
+class SoundPlayback final : public QObject {
+public:
+    SoundPlayback(const QString& file, bool loop) {
+        m_player.setAudioOutput(&m_output);
+        m_player.setSource(QUrl::fromLocalFile(file));
+        m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
+        m_player.play();
+    }
+    ~SoundPlayback() override { m_player.stop(); }
+
+private:
+    QAudioOutput m_output;
+    QMediaPlayer m_player;
+};
+
+// Plays a video silently until its first frame arrives, an error or the time limit, then answers the
+// frame (or a null image) and deletes itself. A run cut short by the application's end answers a null image.
+class FirstFrame final : public QObject {
+public:
+    FirstFrame(const QString& file, int timeoutMs)
+        : QObject(QCoreApplication::instance()) {
+        m_promise.start();
+        m_player.setVideoSink(&m_sink);
+        connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                finish(frame.toImage());
+            }
+        });
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this] { finish(QImage()); });
+        m_limit.setSingleShot(true);
+        connect(&m_limit, &QTimer::timeout, this, [this] { finish(QImage()); });
+        m_player.setSource(QUrl::fromLocalFile(file));
+        m_player.play();
+        m_limit.start(timeoutMs);
+    }
+    ~FirstFrame() override { answer(QImage()); }
+
+    QFuture<QImage> future() { return m_promise.future(); }
+
+private:
+    void finish(const QImage& frame) {
+        if (m_answered) {
+            return;
+        }
+        answer(frame);
+        m_limit.stop();
+        m_player.stop();
+        deleteLater();
+    }
+    void answer(const QImage& frame) {
+        if (m_answered) {
+            return;
+        }
+        m_answered = true;
+        m_promise.addResult(frame);
+        m_promise.finish();
+    }
+
+    QPromise<QImage> m_promise;
+    bool m_answered = false;
+    QVideoSink m_sink; // before the player, which renders into it until it goes
+    QMediaPlayer m_player;
+    QTimer m_limit;
+};
+
+QObject* playSound(const QString& file, bool loop) {
+    return new SoundPlayback(file, loop);
+}
+
+QFuture<QImage> firstVideoFrame(const QString& file, int timeoutMs) {
+    auto* decoding = new FirstFrame(file, timeoutMs);
+    return decoding->future();
+}
+
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const app::MediaLibraryTable* murvelMediaLibrary() {
+    return &kTable;
+}

@@ -1,0 +1,32 @@
+#include "app/web/web_library.h"
+
+#include "app/core/app_libraries.h"
+#include "platform/shared_gl_context.h"
+
+namespace app {
+
+namespace {
+const WebLibraryTable* table() {
+    // The browser library's own start-up already looks for the shared context: make it first.
+    platform::createSharedGlContext();
+    return AppLibraries::table<WebLibraryTable>(QString::fromLatin1(kWebLibraryName), kWebLibraryEntry);
+}
+} // namespace
+
+bool WebLibrary::openWindow(const QUrl& url) {
+    const WebLibraryTable* web = table();
+    if (web) {
+        web->openWindow(url);
+    }
+    return web != nullptr;
+}
+
+bool WebLibrary::openLinkPage(const QString& url) {
+    const WebLibraryTable* web = table();
+    if (web) {
+        web->openLinkPage(url);
+    }
+    return web != nullptr;
+}
+
+} // namespace app

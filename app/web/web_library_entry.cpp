@@ -1,0 +1,24 @@
+// The entry of the library "app_web": the browser windows, loaded when the first web page opens.
+#include "app/web/html_view.h"
+#include "app/web/web_library.h"
+#include "app/web/web_profiles.h"
+#include "app/web/web_view_window.h"
+
+namespace {
+
+void openWindow(const QUrl& url) {
+    app::WebViewWindow::open(url);
+}
+
+void openLinkPage(const QString& url) {
+    app::HtmlView::open(url);
+}
+
+const app::WebLibraryTable kTable{openWindow, openLinkPage};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const app::WebLibraryTable* murvelWebLibrary() {
+    app::prepareWebEngine();
+    return &kTable;
+}
