@@ -19,8 +19,6 @@ template <typename Function, typename... Args> void callIfSet(const Function& fu
 
 void UserNotices::install(Handlers installed) { handlers() = std::move(installed); }
 
-bool UserNotices::installed() { return static_cast<bool>(handlers().toastTextCenter); }
-
 void UserNotices::toastTextCenter(const QString& text) { callIfSet(handlers().toastTextCenter, text); }
 
 void UserNotices::dismiss() { callIfSet(handlers().dismiss); }

@@ -21,7 +21,6 @@ public:
     };
 
     static void install(Handlers handlers);
-    static bool installed();
 
     static void toastTextCenter(const QString& text);
     static void dismiss();
