@@ -323,6 +323,52 @@ TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail) {
     EXPECT_TRUE(stored(2).is_null());
 }
 
+TEST_F(MessageTest, BatchStoresEachRowAsASingleInsertWould) {
+    insertAll({message(2, {{"text", "stored before"}})});
+    logLines.clear();
+    const Rows batch{
+        message(1),
+        message(2, {{"text", "replacement"}}), // already stored: left as it was
+        Row{{"text", "no token"}},             // refused on its own, the others still go in
+        message(3, {{"notAColumn", 1}}),
+        message(1, {{"text", "twice in one batch"}}),
+    };
+    const std::vector<qint64> ids = await(db.insertMessagesToDataBase(kTable, batch));
+    ASSERT_EQ(ids.size(), batch.size());
+    EXPECT_GT(ids[0], 0);
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_EQ(ids[2], 0);
+    EXPECT_GT(ids[3], ids[0]);
+    EXPECT_EQ(ids[4], 0);
+    EXPECT_EQ(stored(1).at("text"), "hello");
+    EXPECT_EQ(stored(2).at("text"), "stored before");
+    EXPECT_FALSE(stored(3).contains("notAColumn"));
+    EXPECT_EQ(logLines.filter(QStringLiteral("消息表 插入有报错")).size(), 1);
+
+    // A conversation without a table gets one; a stale table is widened.
+    const QString other = QStringLiteral("chbatchnew");
+    EXPECT_GT(await(db.insertMessagesToDataBase(other, {message(1, {{"extraInfo", "{}"}})})).at(0), 0);
+    EXPECT_EQ(await(db.selectMessageWithTimeToken(other, QString::fromStdString(token(1)))).at(0).at("extraInfo"),
+              "{}");
+
+    // Nothing without a database or with a refused name.
+    EXPECT_EQ(await(db.insertMessagesToDataBase(QStringLiteral("ch\"x"), {message(9)})), std::vector<qint64>{0});
+    await(db.closeDataBase());
+    EXPECT_EQ(await(db.insertMessagesToDataBase(kTable, {message(8), message(9)})), (std::vector<qint64>{0, 0}));
+}
+
+TEST_F(MessageTest, KeptStatementsFollowTheTableAsItIsDroppedAndMadeAgain) {
+    insertAll({message(1), message(2)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({2, 1}));
+    await(db.deleteTable(kTable));
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).empty());
+
+    // The next message makes the table again, and the same reads now read the new one.
+    insertAll({message(3)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({3}));
+    EXPECT_EQ(stored(3).at("text"), "hello");
+}
+
 TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt) {
     EXPECT_NE(failureOf(db.selectAllMessage(QStringLiteral("chnotable"))), nullptr);
     EXPECT_TRUE(

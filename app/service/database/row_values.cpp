@@ -1,7 +1,7 @@
 #include "app/service/database/row_values.h"
 
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Statement.h>
+#include "app/service/database/prepared_statement.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -9,13 +9,13 @@
 
 namespace app {
 
-void bindValue(SQLite::Statement& statement, int index, const Row& value) {
+void bindValue(PreparedStatement& statement, int index, const Row& value) {
     switch (value.type()) {
     case Row::value_t::null:
-        statement.bind(index);
+        statement.bindNull(index);
         break;
     case Row::value_t::boolean:
-        statement.bind(index, value.get<bool>() ? 1 : 0);
+        statement.bind(index, std::int64_t{value.get<bool>() ? 1 : 0});
         break;
     case Row::value_t::number_integer:
         statement.bind(index, value.get<std::int64_t>());
@@ -42,36 +42,41 @@ void bindValue(SQLite::Statement& statement, int index, const Row& value) {
     }
 }
 
-Row readRow(const SQLite::Statement& statement) {
-    Row row = Row::object();
-    auto& object = row.get_ref<Row::object_t&>();
-    const int count = statement.getColumnCount();
-    object.reserve(static_cast<std::size_t>(count));
+Row readRow(PreparedStatement& statement) {
+    sqlite3_stmt* row = statement.handle();
+    const std::vector<std::string>& names = statement.columnNames();
+    Row result = Row::object();
+    auto& object = result.get_ref<Row::object_t&>();
+    object.reserve(names.size());
     // Result column names are distinct, so each is appended without a lookup.
+    const int count = static_cast<int>(names.size());
     for (int i = 0; i < count; ++i) {
-        const SQLite::Column column = statement.getColumn(i);
-        const char* name = statement.getColumnName(i);
-        switch (column.getType()) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        switch (sqlite3_column_type(row, i)) {
         case SQLITE_INTEGER:
-            object.emplace_back(name, column.getInt64());
+            object.emplace_back(name, static_cast<std::int64_t>(sqlite3_column_int64(row, i)));
             break;
         case SQLITE_FLOAT:
-            object.emplace_back(name, column.getDouble());
+            object.emplace_back(name, sqlite3_column_double(row, i));
             break;
         case SQLITE_NULL:
             object.emplace_back(name, nullptr);
             break;
-        default:
-            object.emplace_back(name, column.getString());
+        default: {
+            // Text (and a blob, kept as its bytes); the pointer first, then its length, as SQLite asks.
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(row, i));
+            const auto length = static_cast<std::size_t>(sqlite3_column_bytes(row, i));
+            object.emplace_back(name, text ? std::string(text, length) : std::string());
             break;
         }
+        }
     }
-    return row;
+    return result;
 }
 
-Rows readRows(SQLite::Statement& statement) {
+Rows readRows(PreparedStatement& statement) {
     Rows rows;
-    while (statement.executeStep()) {
+    while (statement.step()) {
         rows.push_back(readRow(statement));
     }
     return rows;
