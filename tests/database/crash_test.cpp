@@ -95,8 +95,10 @@ TEST(DatabaseCrash, CompletedInsertsSurviveAKill) {
 
     std::set<std::string> reported;
     for (const QByteArray& line : output.split('\n')) {
-        // A line cut short by the kill has no line end after it and is the last piece; it counts only if whole.
-        if (line.startsWith(kStoredPrefix) && line.size() == static_cast<qsizetype>(std::strlen(kStoredPrefix) + 17)) {
+        // A line cut short by the kill has no line end after it and is the last piece; it counts only if
+        // whole.
+        if (line.startsWith(kStoredPrefix) &&
+            line.size() == static_cast<qsizetype>(std::strlen(kStoredPrefix) + 17)) {
             reported.insert(line.mid(static_cast<qsizetype>(std::strlen(kStoredPrefix))).toStdString());
         }
     }
@@ -116,7 +118,8 @@ TEST(DatabaseCrash, CompletedInsertsSurviveAKill) {
         stored.insert(token);
     }
     std::vector<std::string> lost;
-    std::set_difference(reported.begin(), reported.end(), stored.begin(), stored.end(), std::back_inserter(lost));
+    std::set_difference(reported.begin(), reported.end(), stored.begin(), stored.end(),
+                        std::back_inserter(lost));
     EXPECT_TRUE(lost.empty()) << lost.size() << " completed inserts were lost, the first " << lost.front();
     EXPECT_GE(stored.size(), reported.size());
 }

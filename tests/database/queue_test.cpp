@@ -23,7 +23,8 @@ constexpr qint64 kBase = 17000000000000000;
 constexpr qint64 kNow = 99999999999999999;
 
 Row message(int offset, const std::string& text = "queued") {
-    return Row{{"timeToken", std::to_string(kBase + offset)}, {"mType", "text"}, {"text", text}, {"position", 0}};
+    return Row{
+        {"timeToken", std::to_string(kBase + offset)}, {"mType", "text"}, {"text", text}, {"position", 0}};
 }
 
 // Holds the database thread in a job of its own until released, so that what is asked meanwhile queues up.
@@ -76,13 +77,15 @@ TEST_F(QueueTest, UiThreadKeepsTurningWhileALongStatementRuns) {
         sqlite3_create_function(
             connection.getHandle(), "ui_turns", 0, SQLITE_UTF8, &turns,
             [](sqlite3_context* context, int, sqlite3_value**) {
-                sqlite3_result_int(context, static_cast<std::atomic<int>*>(sqlite3_user_data(context))->load());
+                sqlite3_result_int(context,
+                                   static_cast<std::atomic<int>*>(sqlite3_user_data(context))->load());
             },
             nullptr, nullptr);
-        counted = connection
-                      .execAndGet("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-                                  std::to_string(kBound) + " AND ui_turns() < 25) SELECT count(*) FROM n")
-                      .getInt();
+        counted =
+            connection
+                .execAndGet("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+                            std::to_string(kBound) + " AND ui_turns() < 25) SELECT count(*) FROM n")
+                .getInt();
     });
     // An ordinary read waits behind it, and the UI thread still turns while both are pending.
     auto page = db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down);
@@ -160,7 +163,8 @@ TEST_F(QueueTest, ResultsComeBackOnTheAskingThread) {
     QObject inWorker;
     inWorker.moveToThread(&worker);
     Result onWorker;
-    QMetaObject::invokeMethod(&inWorker, [&] { ask(db, onWorker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &inWorker, [&] { ask(db, onWorker); }, Qt::QueuedConnection);
     ASSERT_TRUE(testing_support::waitUntil([&] { return onWorker.done.load(); }));
     EXPECT_EQ(onWorker.resumedOn.load(), &worker);
     EXPECT_EQ(onWorker.rows.load(), 1u);
@@ -184,10 +188,11 @@ TEST_F(QueueTest, SignOutClosesOnceTheQueuedStatementsHaveRun) {
 }
 
 TEST_F(QueueTest, RequestCacheRunsItsStatementsThroughTheQueue) {
-    app::CacheRequestDataBaseManager cache(
-        app::CacheRequestDataBaseManager::ConnectionRunner(
-            [this](const std::function<void(SQLite::Database&)>& work) { return db.useConnectionAndWait(work); }),
-        [] { return QStringLiteral("1001"); });
+    app::CacheRequestDataBaseManager cache(app::CacheRequestDataBaseManager::ConnectionRunner(
+                                               [this](const std::function<void(SQLite::Database&)>& work) {
+                                                   return db.useConnectionAndWait(work);
+                                               }),
+                                           [] { return QStringLiteral("1001"); });
     cache.openReuqestCache();
     ASSERT_TRUE(cache.isOpenDataBase());
 

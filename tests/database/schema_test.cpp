@@ -147,7 +147,8 @@ TEST_F(SchemaTest, ReadsAfterWideningShowTheNewColumns) {
     {
         auto file = rawFile(filePath());
         file.exec("CREATE TABLE chwiden (" +
-                  messageColumnsSql(without(namesOf(MessageRow::tableFields()), {"extraInfo", "isKeep"})) + ")");
+                  messageColumnsSql(without(namesOf(MessageRow::tableFields()), {"extraInfo", "isKeep"})) +
+                  ")");
         file.exec("INSERT INTO chwiden (timeToken, text) VALUES ('17000000000000001', 'old')");
         file.exec("PRAGMA user_version = 16");
     }
@@ -302,7 +303,8 @@ TEST_F(SchemaTest, FailedOpenLeavesTheDatabaseAbsent) {
 TEST_F(SchemaTest, ClosedDatabaseStaysClosedUntilOpenedAgain) {
     open();
     // A temporary table lives as long as its connection.
-    ASSERT_TRUE(db.useConnectionAndWait([](SQLite::Database& c) { c.exec("CREATE TEMP TABLE opened_once (x)"); }));
+    ASSERT_TRUE(
+        db.useConnectionAndWait([](SQLite::Database& c) { c.exec("CREATE TEMP TABLE opened_once (x)"); }));
     open();
     int kept = 0;
     ASSERT_TRUE(db.useConnectionAndWait([&](SQLite::Database& c) {

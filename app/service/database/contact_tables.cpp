@@ -72,8 +72,8 @@ bool DatabaseSession::insertData(const QString& table, const Row& row) {
             throw DatabaseError("the row has no column of the table");
         }
         auto insert = statement(*db, table,
-                                "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names + ") VALUES (" +
-                                    marks + ")");
+                                "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
+                                    ") VALUES (" + marks + ")");
         int index = 1;
         for (const auto& [key, value] : stored.items()) {
             bindValue(*insert, index++, value);
@@ -140,8 +140,8 @@ bool DatabaseSession::deleteData(const QString& table, const KeyCondition& where
             throw DatabaseError("no such key column");
         }
         auto remove = statement(*db, table,
-                                "DELETE FROM " + quoteIdentifier(table) + " WHERE " + quoteIdentifier(where.column) +
-                                    " = ?");
+                                "DELETE FROM " + quoteIdentifier(table) + " WHERE " +
+                                    quoteIdentifier(where.column) + " = ?");
         bindValue(*remove, 1, where.value);
         return remove->exec() > 0;
     } catch (const std::exception& error) {
@@ -151,10 +151,10 @@ bool DatabaseSession::deleteData(const QString& table, const KeyCondition& where
     }
 }
 
-Rows DatabaseSession::getLimitDataList(const QString& table, int offset) {
+void DatabaseSession::getLimitDataList(ResultRows& into, const QString& table, int offset) {
     if (!contactFields(table)) {
         refuseTable(table);
-        return {};
+        return;
     }
     ensureOpen();
     auto& db = requireOpen();
@@ -166,7 +166,7 @@ Rows DatabaseSession::getLimitDataList(const QString& table, int offset) {
                                quoteIdentifier(key) + " LIMIT ? OFFSET ?");
     query->bind(1, std::int64_t{kContactPageSize});
     query->bind(2, std::int64_t{offset});
-    return readRows(*query);
+    into.read(*query);
 }
 
 int DatabaseSession::getTableCount() {

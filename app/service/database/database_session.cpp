@@ -213,7 +213,8 @@ void DatabaseSession::createDataTable(const QString& name, const TableFields& fi
         return;
     }
     try {
-        db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) + ")");
+        db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) +
+                 ")");
     } catch (const std::exception& error) {
         log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + errorText(error));
     }
@@ -257,12 +258,12 @@ void DatabaseSession::checkAndAddFields(const QString& name, const TableFields& 
         // Statements kept for the table know its old columns.
         statements_.dropTable(name.toStdString());
         try {
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(field.name) + " " +
-                     field.type);
+            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(field.name) +
+                     " " + field.type);
         } catch (const std::exception& error) {
-            log(QStringLiteral("表") + name + QStringLiteral("添加字段") + QString::fromStdString(field.name) +
-                QStringLiteral(" ") + QString::fromStdString(field.type) + QStringLiteral("失败-") +
-                errorText(error));
+            log(QStringLiteral("表") + name + QStringLiteral("添加字段") +
+                QString::fromStdString(field.name) + QStringLiteral(" ") +
+                QString::fromStdString(field.type) + QStringLiteral("失败-") + errorText(error));
         }
     }
 }
@@ -306,7 +307,8 @@ void DatabaseSession::updateDatabase(const QString& name) {
             continue;
         }
         if (step.logged) {
-            log(QStringLiteral("Update ") + QString::fromStdString(step.column) + QStringLiteral("： ") + columns);
+            log(QStringLiteral("Update ") + QString::fromStdString(step.column) + QStringLiteral("： ") +
+                columns);
         }
         if (!db) {
             continue;
@@ -314,15 +316,17 @@ void DatabaseSession::updateDatabase(const QString& name) {
         try {
             if (step.column == "isNotifyMessage") {
                 // A second look at the create statement before altering.
-                SQLite::Statement query(*db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+                SQLite::Statement query(*db,
+                                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
                 query.bind(1, name.toStdString());
-                if (query.executeStep() && query.getColumn(0).getString().find(step.column) != std::string::npos) {
+                if (query.executeStep() &&
+                    query.getColumn(0).getString().find(step.column) != std::string::npos) {
                     continue;
                 }
             }
             statements_.dropTable(name.toStdString());
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(step.column) + " " +
-                     step.type);
+            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(step.column) +
+                     " " + step.type);
             qCDebug(lcDatabase).noquote() << QString::fromStdString(step.added);
         } catch (const std::exception& error) {
             qCDebug(lcDatabase).noquote() << QString::fromStdString(step.failed) << errorText(error);
@@ -355,7 +359,8 @@ bool DatabaseSession::knownTable(SQLite::Database& db, const QString& name) {
         return true;
     }
     try {
-        auto query = statements_.get(db, std::string(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?");
+        auto query = statements_.get(db, std::string(),
+                                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?");
         query->bind(1, table);
         if (!query->step()) {
             return false;

@@ -59,18 +59,19 @@ public:
     void updateDatabase(const QString& name);
 
     // ---- Message reads and writes ----
+    // The reads fill a result that the asking thread makes into row maps.
 
     qint64 insertDataToDataBase(const QString& table, const Row& row);
     std::vector<qint64> insertMessagesToDataBase(const QString& table, const Rows& rows);
-    Rows selectMessageWithTimeToken(const QString& table, const QString& timeToken);
-    Rows selectLoadMoreMessage(const QString& table, int limit, qint64 anchor, PageDirection direction, bool order,
-                               bool showMessage);
-    Rows selectAllMessage(const QString& table);
-    Rows selectUnreadMessages(const QString& table);
-    Rows selectImageAndVideoMessage(const QString& table);
-    Rows selectImageMessage(const QString& table);
-    Rows selectVideoMessage(const QString& table);
-    Rows selectFileMessage(const QString& table);
+    void selectMessageWithTimeToken(ResultRows& into, const QString& table, const QString& timeToken);
+    void selectLoadMoreMessage(ResultRows& into, const QString& table, int limit, qint64 anchor,
+                               PageDirection direction, bool order, bool showMessage);
+    void selectAllMessage(ResultRows& into, const QString& table);
+    void selectUnreadMessages(ResultRows& into, const QString& table);
+    void selectImageAndVideoMessage(ResultRows& into, const QString& table);
+    void selectImageMessage(ResultRows& into, const QString& table);
+    void selectVideoMessage(ResultRows& into, const QString& table);
+    void selectFileMessage(ResultRows& into, const QString& table);
     Rows selectTextMessage(const QString& table, const QString& searchText, const Rows& friends);
 
     void updateByToken(const QString& table, qint64 timeToken, const std::string& column, const Row& value);
@@ -88,7 +89,7 @@ public:
     bool insertData(const QString& table, const Row& row);
     bool update(const QString& table, const Row& row, const KeyCondition& where);
     bool deleteData(const QString& table, const KeyCondition& where);
-    Rows getLimitDataList(const QString& table, int offset);
+    void getLimitDataList(ResultRows& into, const QString& table, int offset);
     int getTableCount();
 
 private:
@@ -111,7 +112,7 @@ private:
     qint64 insertMessageNow(SQLite::Database& db, const QString& table, const Row& row);
     // One message with the repairs a stale table needs; errors are logged and give 0.
     qint64 storeMessage(SQLite::Database& db, const QString& table, const Row& row);
-    Rows selectWhere(const QString& table, const std::string& condition);
+    void selectWhere(ResultRows& into, const QString& table, const std::string& condition);
 
     QString folder_;
     LogSink log_;

@@ -47,13 +47,20 @@ bool DatabaseThread::post(Job job) {
 
 bool DatabaseThread::awaitNextBriefly() {
     const auto until = std::chrono::steady_clock::now() + kBriefLook;
-    do {
-        if (hasJobs_.load(std::memory_order_acquire)) {
-            return true;
+    for (;;) {
+        // A look costs next to nothing; the clock is read every few dozen of them.
+        for (int look = 0; look < 64; ++look) {
+            if (hasJobs_.load(std::memory_order_acquire)) {
+                return true;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
         }
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            return hasJobs_.load(std::memory_order_acquire);
+        }
+    }
 }
 
 void DatabaseThread::run() {

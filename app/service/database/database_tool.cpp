@@ -23,8 +23,8 @@ QString DataBaseTool::defaultFolder() {
 
 DataBaseTool::DataBaseTool(QString folder, LogSink log)
     : folder_(std::move(folder))
-    , logs_(std::make_shared<LogRelay>(log ? std::move(log)
-                                           : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); })))
+    , logs_(std::make_shared<LogRelay>(
+          log ? std::move(log) : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); })))
     , session_(std::make_unique<DatabaseSession>(
           folder_, [relay = logs_](QString text) { relay->write(std::move(text)); }, open_))
     , thread_(std::make_unique<DatabaseThread>()) {}
@@ -62,6 +62,15 @@ template <typename Work> auto DataBaseTool::ask(Work work) {
     return Queued<T>(std::move(outcome), logs_, atOnce);
 }
 
+QCoro::Task<Rows> DataBaseTool::askRows(std::function<void(DatabaseSession&, ResultRows&)> read) {
+    ResultRows result;
+    auto done = ask([&](DatabaseSession& session) { read(session, result); });
+    // The first rows are made into row maps here while the database thread reads the others.
+    done.meanwhile([&result] { result.takeHandedOver(); });
+    co_await done;
+    co_return result.finish();
+}
+
 QCoro::Task<bool> DataBaseTool::useConnection(ConnectionWork work) {
     auto done = ask([&](DatabaseSession& session) { return session.useConnection(work); });
     co_return co_await done;
@@ -94,9 +103,7 @@ QCoro::Task<> DataBaseTool::openDataBase(QString channel, QString userId) {
         channel_ = channel;
         userId_ = userId;
     }
-    auto done = ask([&](DatabaseSession& session) {
-        session.openDataBase(channel, userId);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.openDataBase(channel, userId); });
     co_await done;
 }
 
@@ -112,16 +119,12 @@ std::string DataBaseTool::createTableFields(const TableFields& fields) {
 }
 
 QCoro::Task<> DataBaseTool::createDataTable(QString name, TableFields fields) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.createDataTable(name, fields);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.createDataTable(name, fields); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::checkAndAddFields(QString name, TableFields fields) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.checkAndAddFields(name, fields);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.checkAndAddFields(name, fields); });
     co_await done;
 }
 
@@ -155,79 +158,75 @@ QCoro::Task<> DataBaseTool::updateDatabase(QString name) {
 // ---- Message reads and writes ----
 
 QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.insertDataToDataBase(table, row);
-    });
+    auto done = ask([&](DatabaseSession& session) { return session.insertDataToDataBase(table, row); });
     co_return co_await done;
 }
 
 QCoro::Task<std::vector<qint64>> DataBaseTool::insertMessagesToDataBase(QString table, Rows rows) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.insertMessagesToDataBase(table, rows);
-    });
+    auto done = ask([&](DatabaseSession& session) { return session.insertMessagesToDataBase(table, rows); });
     co_return co_await done;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QString timeToken) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.selectMessageWithTimeToken(table, timeToken);
+    auto rows = askRows([&](DatabaseSession& session, ResultRows& into) {
+        session.selectMessageWithTimeToken(into, table, timeToken);
     });
-    co_return co_await done;
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, qint64 anchor,
                                                       PageDirection direction, bool order, bool showMessage) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.selectLoadMoreMessage(table, limit, anchor, direction, order, showMessage);
+    auto rows = askRows([&](DatabaseSession& session, ResultRows& into) {
+        session.selectLoadMoreMessage(into, table, limit, anchor, direction, order, showMessage);
     });
-    co_return co_await done;
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table) {
-    auto done = ask([&](DatabaseSession& session) { return session.selectAllMessage(table); });
-    co_return co_await done;
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectAllMessage(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table) {
-    auto done =
-        ask([&](DatabaseSession& session) { return session.selectUnreadMessages(table); });
-    co_return co_await done;
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.selectUnreadMessages(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table) {
-    auto done = ask([&](DatabaseSession& session) { return session.selectImageAndVideoMessage(table); });
-    co_return co_await done;
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.selectImageAndVideoMessage(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table) {
-    auto done =
-        ask([&](DatabaseSession& session) { return session.selectImageMessage(table); });
-    co_return co_await done;
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectImageMessage(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table) {
-    auto done =
-        ask([&](DatabaseSession& session) { return session.selectVideoMessage(table); });
-    co_return co_await done;
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectVideoMessage(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table) {
-    auto done =
-        ask([&](DatabaseSession& session) { return session.selectFileMessage(table); });
-    co_return co_await done;
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectFileMessage(into, table); });
+    co_return co_await rows;
 }
 
 QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.selectTextMessage(table, searchText, friends);
-    });
+    auto done =
+        ask([&](DatabaseSession& session) { return session.selectTextMessage(table, searchText, friends); });
     co_return co_await done;
 }
 
 QCoro::Task<> DataBaseTool::modifySendType(QString table, qint64 timeToken, int state) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.updateByToken(table, timeToken, "isSendType", state);
-    });
+    auto done =
+        ask([&](DatabaseSession& session) { session.updateByToken(table, timeToken, "isSendType", state); });
     co_await done;
 }
 
@@ -246,44 +245,36 @@ QCoro::Task<> DataBaseTool::modifyKeepStatue(QString table, qint64 timeToken, QS
 }
 
 QCoro::Task<> DataBaseTool::modifyMessageTop(QString table, qint64 timeToken, bool pinned) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.updateByToken(table, timeToken, "isTop", pinned ? 1 : 0);
-    });
+    auto done = ask(
+        [&](DatabaseSession& session) { session.updateByToken(table, timeToken, "isTop", pinned ? 1 : 0); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64 timeToken) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.modifyMessageReadWithTimeToken(table, timeToken);
-    });
+    auto done =
+        ask([&](DatabaseSession& session) { session.modifyMessageReadWithTimeToken(table, timeToken); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToken) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.modifyMessageRead(table, upToTimeToken);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.modifyMessageRead(table, upToTimeToken); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.updateMessageEditWStatus(table, row);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.updateMessageEditWStatus(table, row); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::virtualDeleteOnlyMessage(qint64 timeToken, QString table) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.updateByToken(table, timeToken, "deleteStatue", 2);
-    });
+    auto done =
+        ask([&](DatabaseSession& session) { session.updateByToken(table, timeToken, "deleteStatue", 2); });
     co_await done;
 }
 
 QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint64 timeToken) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.virtualDeleteMessagesOnLastTime(table, timeToken);
-    });
+    auto done =
+        ask([&](DatabaseSession& session) { session.virtualDeleteMessagesOnLastTime(table, timeToken); });
     co_await done;
 }
 
@@ -293,9 +284,7 @@ QCoro::Task<> DataBaseTool::clearAllMessage(QString table) {
 }
 
 QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken) {
-    auto done = ask([&](DatabaseSession& session) {
-        session.deleteOnlyMessage(table, timeToken);
-    });
+    auto done = ask([&](DatabaseSession& session) { session.deleteOnlyMessage(table, timeToken); });
     co_await done;
 }
 
@@ -307,30 +296,24 @@ QCoro::Task<> DataBaseTool::deleteTable(QString table) {
 // ---- Contact tables ----
 
 QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.insertData(table, row);
-    });
+    auto done = ask([&](DatabaseSession& session) { return session.insertData(table, row); });
     co_return co_await done;
 }
 
 QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where) {
-    auto done = ask([&](
-                        DatabaseSession& session) { return session.update(table, row, where); });
+    auto done = ask([&](DatabaseSession& session) { return session.update(table, row, where); });
     co_return co_await done;
 }
 
 QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.deleteData(table, where);
-    });
+    auto done = ask([&](DatabaseSession& session) { return session.deleteData(table, where); });
     co_return co_await done;
 }
 
 QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset) {
-    auto done = ask([&](DatabaseSession& session) {
-        return session.getLimitDataList(table, offset);
-    });
-    co_return co_await done;
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.getLimitDataList(into, table, offset); });
+    co_return co_await rows;
 }
 
 QCoro::Task<int> DataBaseTool::getTableCount() {

@@ -140,6 +140,8 @@ public:
 
 private:
     template <typename Work> auto ask(Work work);
+    // A read whose rows the database thread hands over to be made into row maps on this thread.
+    QCoro::Task<Rows> askRows(std::function<void(DatabaseSession&, ResultRows&)> read);
 
     QString folder_;
     std::shared_ptr<LogRelay> logs_;

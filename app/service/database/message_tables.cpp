@@ -174,12 +174,13 @@ qint64 DatabaseSession::insertMessageNow(SQLite::Database& db, const QString& ta
         std::string names;
         std::string marks;
         for (const char column : shape) {
-            names += (names.empty() ? "" : ",") + quoteIdentifier(fields[static_cast<std::size_t>(column)].name);
+            names +=
+                (names.empty() ? "" : ",") + quoteIdentifier(fields[static_cast<std::size_t>(column)].name);
             marks += marks.empty() ? "?" : ",?";
         }
         kept = &statements_.add(db, tableName, key,
-                                "INSERT OR IGNORE INTO " + quoteIdentifier(tableName) + " (" + names + ") VALUES (" +
-                                    marks + ")");
+                                "INSERT OR IGNORE INTO " + quoteIdentifier(tableName) + " (" + names +
+                                    ") VALUES (" + marks + ")");
     }
     StatementUse insert(*kept);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -196,24 +197,25 @@ qint64 DatabaseSession::insertMessageNow(SQLite::Database& db, const QString& ta
     return db.getLastInsertRowid();
 }
 
-Rows DatabaseSession::selectMessageWithTimeToken(const QString& table, const QString& timeToken) {
+void DatabaseSession::selectMessageWithTimeToken(ResultRows& into, const QString& table,
+                                                 const QString& timeToken) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
     ensureOpen();
     auto* db = live();
     if (!db || timeToken.isEmpty() || !knownTable(*db, table)) {
-        return {};
+        return;
     }
     auto query = statement(*db, table, "SELECT * FROM " + quoteIdentifier(table) + " WHERE timeToken = ?");
     query->bind(1, timeToken.toStdString());
-    return readRows(*query);
+    into.read(*query);
 }
 
-Rows DatabaseSession::selectLoadMoreMessage(const QString& table, int limit, qint64 anchor, PageDirection direction,
-                                            bool order, bool showMessage) {
+void DatabaseSession::selectLoadMoreMessage(ResultRows& into, const QString& table, int limit, qint64 anchor,
+                                            PageDirection direction, bool order, bool showMessage) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
     ensureOpen();
     try {
@@ -227,65 +229,69 @@ Rows DatabaseSession::selectLoadMoreMessage(const QString& table, int limit, qin
         auto query = statement(db, table, sql);
         query->bind(1, tokenText(anchor));
         query->bind(2, std::int64_t{limit});
-        return readRows(*query);
+        into.read(*query);
     } catch (const std::exception& error) {
         log(errorText(error));
-        return {};
+        into.abandon();
     }
 }
 
-Rows DatabaseSession::selectWhere(const QString& table, const std::string& condition) {
+void DatabaseSession::selectWhere(ResultRows& into, const QString& table, const std::string& condition) {
     auto& db = requireOpen();
     auto query = statement(db, table, "SELECT * FROM " + quoteIdentifier(table) + " WHERE " + condition);
-    return readRows(*query);
+    into.read(*query);
 }
 
-Rows DatabaseSession::selectAllMessage(const QString& table) {
+void DatabaseSession::selectAllMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string(kVisible) + " AND " + kNotControl + " ORDER BY timeToken DESC");
+    selectWhere(into, table, std::string(kVisible) + " AND " + kNotControl + " ORDER BY timeToken DESC");
 }
 
-Rows DatabaseSession::selectUnreadMessages(const QString& table) {
+void DatabaseSession::selectUnreadMessages(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string(kVisible) + " AND isRead = 0 AND position = 0");
+    selectWhere(into, table, std::string(kVisible) + " AND isRead = 0 AND position = 0");
 }
 
 // ---- Media and search lists (in the table's stored order) ----
 
-Rows DatabaseSession::selectImageAndVideoMessage(const QString& table) {
+void DatabaseSession::selectImageAndVideoMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string("mType IN ('image', 'video', 'reply', '@') AND ") + kVisible +
-                                  " AND (mType IN ('image', 'video') OR replyType IN ('video', 'image'))");
+    selectWhere(into, table,
+                std::string("mType IN ('image', 'video', 'reply', '@') AND ") + kVisible +
+                    " AND (mType IN ('image', 'video') OR replyType IN ('video', 'image'))");
 }
 
-Rows DatabaseSession::selectImageMessage(const QString& table) {
+void DatabaseSession::selectImageMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string("mType IN ('image', 'reply', '@') AND ") + kVisible +
-                                  " AND (mType = 'image' OR replyType = 'image')");
+    selectWhere(into, table,
+                std::string("mType IN ('image', 'reply', '@') AND ") + kVisible +
+                    " AND (mType = 'image' OR replyType = 'image')");
 }
 
-Rows DatabaseSession::selectVideoMessage(const QString& table) {
+void DatabaseSession::selectVideoMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string("mType IN ('video', 'reply', '@') AND ") + kVisible +
-                                  " AND (mType = 'video' OR replyType = 'video')");
+    selectWhere(into, table,
+                std::string("mType IN ('video', 'reply', '@') AND ") + kVisible +
+                    " AND (mType = 'video' OR replyType = 'video')");
 }
 
-Rows DatabaseSession::selectFileMessage(const QString& table) {
+void DatabaseSession::selectFileMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        return {};
+        return;
     }
-    return selectWhere(table, std::string("mType IN ('file', 'reply') AND ") + kVisible +
-                                  " AND (mType = 'file' OR (mType = 'reply' AND replyType = 'file'))");
+    selectWhere(into, table,
+                std::string("mType IN ('file', 'reply') AND ") + kVisible +
+                    " AND (mType = 'file' OR (mType = 'reply' AND replyType = 'file'))");
 }
 
 namespace {
@@ -336,7 +342,8 @@ QString shownMentionText(const Row& row, const Rows& friends) {
 
 } // namespace
 
-Rows DatabaseSession::selectTextMessage(const QString& table, const QString& searchText, const Rows& friends) {
+Rows DatabaseSession::selectTextMessage(const QString& table, const QString& searchText,
+                                        const Rows& friends) {
     if (!acceptTable(table)) {
         return {};
     }
@@ -394,7 +401,8 @@ void DatabaseSession::updateByToken(const QString& table, qint64 timeToken, cons
         update->exec();
     } catch (const std::exception& error) {
         // Callers do not wait for these; the console keeps the failure visible.
-        qCWarning(lcDatabase).noquote() << "update" << QString::fromStdString(column) << "failed:" << errorText(error);
+        qCWarning(lcDatabase).noquote()
+            << "update" << QString::fromStdString(column) << "failed:" << errorText(error);
         throw;
     }
 }
@@ -428,7 +436,8 @@ void DatabaseSession::updateMessageEditWStatus(const QString& table, const Row& 
     if (!db || !acceptTable(table)) {
         return;
     }
-    const auto token = row.is_object() && row.contains("timeToken") ? valueText(row["timeToken"]) : std::string();
+    const auto token =
+        row.is_object() && row.contains("timeToken") ? valueText(row["timeToken"]) : std::string();
     const auto columns = messageColumns(row);
     if (token.empty() || columns.empty()) {
         return;
@@ -438,8 +447,8 @@ void DatabaseSession::updateMessageEditWStatus(const QString& table, const Row& 
         assignments += (assignments.empty() ? "" : ",") + quoteIdentifier(column) + " = ?";
     }
     try {
-        auto update = statement(*db, table,
-                                "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE timeToken = ?");
+        auto update = statement(
+            *db, table, "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE timeToken = ?");
         int index = 1;
         for (const auto& column : columns) {
             bindColumn(*update, index++, column, row[column]);
@@ -460,8 +469,8 @@ void DatabaseSession::virtualDeleteMessagesOnLastTime(const QString& table, qint
         return;
     }
     qCDebug(lcDatabase).noquote() << "virtualDeleteMessagesOnLastTime--------" << timeToken;
-    auto update =
-        statement(*db, table, "UPDATE " + quoteIdentifier(table) + " SET deleteStatue = 2 WHERE timeToken < ?");
+    auto update = statement(*db, table,
+                            "UPDATE " + quoteIdentifier(table) + " SET deleteStatue = 2 WHERE timeToken < ?");
     update->bind(1, tokenText(timeToken));
     const int changed = update->exec();
     qCDebug(lcDatabase).noquote() << "virtualDeleteMessagesOnLastTime----" << changed << "----" << timeToken;

@@ -46,7 +46,8 @@ void PreparedStatement::bind(int index, double value) {
 }
 
 void PreparedStatement::bind(int index, const std::string& value) {
-    check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 bool PreparedStatement::step() {
@@ -66,14 +67,15 @@ int PreparedStatement::exec() {
     return sqlite3_changes(db_);
 }
 
-const std::vector<std::string>& PreparedStatement::columnNames() {
+const PreparedStatement::ColumnNames& PreparedStatement::columnNames() {
     const int count = sqlite3_column_count(statement_);
-    if (static_cast<int>(columns_.size()) != count) {
-        columns_.clear();
-        columns_.reserve(static_cast<std::size_t>(count));
+    if (!columns_ || static_cast<int>(columns_->size()) != count) {
+        auto names = std::make_shared<std::vector<std::string>>();
+        names->reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
-            columns_.emplace_back(sqlite3_column_name(statement_, i));
+            names->emplace_back(sqlite3_column_name(statement_, i));
         }
+        columns_ = std::move(names);
     }
     return columns_;
 }

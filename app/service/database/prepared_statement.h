@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,10 @@ public:
     // Steps to the end; the number of rows the statement changed.
     int exec();
 
+    using ColumnNames = std::shared_ptr<const std::vector<std::string>>;
     // The result columns' names, in order (read once, again only when SQLite recompiled the statement
-    // with another column list).
-    [[nodiscard]] const std::vector<std::string>& columnNames();
+    // with another column list). Shared with the results read, which may outlive the statement.
+    [[nodiscard]] const ColumnNames& columnNames();
     [[nodiscard]] sqlite3_stmt* handle() const { return statement_; }
 
 private:
@@ -47,7 +49,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
-    std::vector<std::string> columns_;
+    ColumnNames columns_;
 };
 
 // One use of a kept statement: resets it when the use ends, so that no read stays open between uses and

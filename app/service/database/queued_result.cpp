@@ -32,7 +32,8 @@ void LogRelay::write(QString text) {
     }
     if (post) {
         // Keeps the relay alive until the delivery has run, whoever else lets it go.
-        QMetaObject::invokeMethod(home_, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            home_, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
     }
 }
 
@@ -56,22 +57,26 @@ void LogRelay::deliver() {
 void Completion::finish() noexcept {
     if (state_.exchange(kFinished, std::memory_order_acq_rel) == kWaiting) {
         const std::coroutine_handle<> waiter = waiter_;
-        QMetaObject::invokeMethod(context_, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context_, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
 }
 
-bool Completion::finishesShortly() const noexcept {
+bool Completion::finishesShortly(const std::function<void()>& meanwhile) const {
     constexpr auto kShortWhile = std::chrono::microseconds(200);
     const auto until = std::chrono::steady_clock::now() + kShortWhile;
     for (;;) {
         // The clock is read every few dozen looks only.
-        for (int look = 0; look < 64; ++look) {
+        for (int look = 0; look < 32; ++look) {
             if (isFinished()) {
                 return true;
             }
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
+        }
+        if (meanwhile) {
+            meanwhile();
         }
         if (std::chrono::steady_clock::now() >= until) {
             return isFinished();

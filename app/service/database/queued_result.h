@@ -47,11 +47,14 @@ class Completion {
 public:
     // Database thread, after the outcome is stored.
     void finish() noexcept;
-    [[nodiscard]] bool isFinished() const noexcept { return state_.load(std::memory_order_acquire) == kFinished; }
+    [[nodiscard]] bool isFinished() const noexcept {
+        return state_.load(std::memory_order_acquire) == kFinished;
+    }
     // Awaiting thread: false when the job has finished already and the coroutine goes on at once.
     bool suspend(std::coroutine_handle<> waiter) noexcept;
-    // Awaiting thread: waits here for a short while, for a job that started at once; whether it finished.
-    bool finishesShortly() const noexcept;
+    // Awaiting thread: waits here for a short while, for a job that started at once, doing meanwhile's
+    // work (when there is any) as it waits; whether the job finished.
+    bool finishesShortly(const std::function<void()>& meanwhile) const;
 
 private:
     static constexpr int kRunning = 0;
@@ -112,9 +115,11 @@ public:
         , logs_(std::move(logs))
         , startedAtOnce_(startedAtOnce) {}
 
-    bool await_ready() const noexcept {
-        return outcome_->isFinished() || (startedAtOnce_ && outcome_->finishesShortly());
+    bool await_ready() const {
+        return outcome_->isFinished() || (startedAtOnce_ && outcome_->finishesShortly(meanwhile_));
     }
+    // Work for the awaiting thread while it waits here for the job.
+    void meanwhile(std::function<void()> work) { meanwhile_ = std::move(work); }
     bool await_suspend(std::coroutine_handle<> waiter) noexcept { return outcome_->suspend(waiter); }
     T await_resume() {
         logs_->deliver();
@@ -125,6 +130,7 @@ private:
     std::shared_ptr<Outcome<T>> outcome_;
     std::shared_ptr<LogRelay> logs_;
     bool startedAtOnce_;
+    std::function<void()> meanwhile_;
 };
 
 } // namespace app

@@ -4,7 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace app {
@@ -44,7 +47,7 @@ void bindValue(PreparedStatement& statement, int index, const Row& value) {
 
 Row readRow(PreparedStatement& statement) {
     sqlite3_stmt* row = statement.handle();
-    const std::vector<std::string>& names = statement.columnNames();
+    const std::vector<std::string>& names = *statement.columnNames();
     Row result = Row::object();
     auto& object = result.get_ref<Row::object_t&>();
     object.reserve(names.size());
@@ -80,6 +83,116 @@ Rows readRows(PreparedStatement& statement) {
         rows.push_back(readRow(statement));
     }
     return rows;
+}
+
+namespace {
+
+void appendNumber(std::string& block, std::int64_t number) {
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    block.append(bytes, sizeof number);
+}
+
+std::int64_t numberAt(const std::string& block, std::size_t& at) {
+    std::int64_t number = 0;
+    std::memcpy(&number, block.data() + at, sizeof number);
+    at += sizeof number;
+    return number;
+}
+
+// The current row of the statement as one block (see ResultRows).
+void pack(sqlite3_stmt* row, int count, std::string& block) {
+    block.reserve(static_cast<std::size_t>(count) * 10);
+    block.resize(static_cast<std::size_t>(count));
+    std::string texts;
+    for (int i = 0; i < count; ++i) {
+        const int kind = sqlite3_column_type(row, i);
+        block[static_cast<std::size_t>(i)] = static_cast<char>(kind);
+        switch (kind) {
+        case SQLITE_INTEGER:
+            appendNumber(block, sqlite3_column_int64(row, i));
+            break;
+        case SQLITE_FLOAT:
+            appendNumber(block, std::bit_cast<std::int64_t>(sqlite3_column_double(row, i)));
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, i));
+            const int length = sqlite3_column_bytes(row, i);
+            appendNumber(block, length);
+            if (bytes) {
+                texts.append(bytes, static_cast<std::size_t>(length));
+            }
+            break;
+        }
+        }
+    }
+    block += texts;
+}
+
+Row unpack(const std::string& block, const std::vector<std::string>& names) {
+    Row result = Row::object();
+    auto& object = result.get_ref<Row::object_t&>();
+    object.reserve(names.size());
+    std::size_t number = names.size();
+    std::size_t text = number;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += block[i] == SQLITE_NULL ? 0 : sizeof(std::int64_t);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        switch (block[i]) {
+        case SQLITE_INTEGER:
+            object.emplace_back(names[i], numberAt(block, number));
+            break;
+        case SQLITE_FLOAT:
+            object.emplace_back(names[i], std::bit_cast<double>(numberAt(block, number)));
+            break;
+        case SQLITE_NULL:
+            object.emplace_back(names[i], nullptr);
+            break;
+        default: {
+            const auto length = static_cast<std::size_t>(numberAt(block, number));
+            object.emplace_back(names[i], std::string(block.data() + text, length));
+            text += length;
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void ResultRows::read(PreparedStatement& statement) {
+    names_ = statement.columnNames();
+    const int count = static_cast<int>(names_->size());
+    std::size_t read = 0;
+    while (statement.step()) {
+        if (read < kHandedOver) {
+            pack(statement.handle(), count, handedOver_[read]);
+            count_.store(read + 1, std::memory_order_release);
+        } else {
+            rest_.push_back(readRow(statement));
+        }
+        ++read;
+    }
+}
+
+void ResultRows::takeHandedOver() {
+    const std::size_t count = count_.load(std::memory_order_acquire);
+    for (; taken_ < count; ++taken_) {
+        rows_.push_back(unpack(handedOver_[taken_], *names_));
+    }
+}
+
+Rows ResultRows::finish() {
+    if (abandoned_) {
+        return {};
+    }
+    takeHandedOver();
+    rows_.insert(rows_.end(), std::make_move_iterator(rest_.begin()), std::make_move_iterator(rest_.end()));
+    return std::move(rows_);
 }
 
 std::string valueText(const Row& value) {
