@@ -329,18 +329,19 @@ int main(int argc, char** argv) {
 
     auto& c = conversation();
     const std::vector<Pair> pairs{
-        {"a message stored as it arrives", 200, [&c] { return toolArriving(c); },
+        {"a message stored as it arrives", 2000, [&c] { return toolArriving(c); },
          [&c] { c.bare->insert(message(c.next++)); }},
-        {"the first page of 20", 300, [&c] { return toolPage(c, kNow); },
+        {"the first page of 20", 2000, [&c] { return toolPage(c, kNow); },
          [&c] { checkPage(c.bare->page(kNow, 20).size()); }},
-        {"a page 500,000 back", 300, [&c] { return toolPage(c, deepAnchor(c)); },
+        {"a page 500,000 back", 2000, [&c] { return toolPage(c, deepAnchor(c)); },
          [&c] { checkPage(c.bare->page(deepAnchor(c), 20).size()); }},
-        {"a batch of 1,000 in one transaction", 4, [&c] { return toolBatch(c); },
+        {"a batch of 1,000 in one transaction", 20, [&c] { return toolBatch(c); },
          [&c] { c.bare->insertBatch(batchOf(c.next)); }},
     };
 
     // The two sides take turns, round after round, so that both meet the same load of a shared machine;
-    // the median round counts.
+    // the median round counts. Rounds are long: the first statements after the other connection wrote
+    // find their page cache emptied, which must not weigh on the figures.
     std::printf("\n%-40s %14s %14s %8s\n", "task (median wall time per step)", "DataBaseTool", "bare SQLite",
                 "ratio");
     for (const auto& pair : pairs) {
