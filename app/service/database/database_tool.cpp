@@ -51,7 +51,8 @@ bool DataBaseTool::isDataBaseOpen() const {
 
 // Queues work for the database thread at once and gives what the caller awaits. The work may refer to the
 // calling coroutine's parameters: the coroutine stays suspended in its frame until the work has run, also
-// when nobody awaits its task, so the values are made, read and freed on the caller's thread alone.
+// when nobody awaits its task, so the values are made and freed on the caller's thread and only read on
+// the database thread.
 template <typename Work> auto DataBaseTool::ask(Work work) {
     using T = std::invoke_result_t<Work&, DatabaseSession&>;
     auto outcome = std::make_shared<Outcome<T>>();

@@ -30,8 +30,9 @@ class LogRelay;
 // Every statement runs on the database's own thread, one at a time, in the order it was asked: each
 // operation queues its work when it is called (a caller that does not await it still sees its effect
 // in the next read) and the task it returns resumes its awaiting coroutine on the caller's own thread
-// once the work has run. So the UI thread never waits for the disk, and the one connection is never
-// touched from two threads. App-log lines go to the log sink on the thread that made the tool.
+// once the work has run (a statement that finishes within a fifth of a millisecond is waited for on the
+// spot). So the UI thread never waits long for the disk, and the one connection is never touched from two
+// threads. App-log lines go to the log sink on the thread that made the tool.
 // Rows go in and come out as maps of column name to value.
 class DataBaseTool final {
 public:

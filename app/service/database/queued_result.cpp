@@ -64,6 +64,7 @@ void Completion::finish() noexcept {
 
 bool Completion::finishesShortly(const std::function<void()>& meanwhile) const {
     constexpr auto kShortWhile = std::chrono::microseconds(200);
+    bool helping = static_cast<bool>(meanwhile);
     const auto until = std::chrono::steady_clock::now() + kShortWhile;
     for (;;) {
         // The clock is read every few dozen looks only.
@@ -75,8 +76,14 @@ bool Completion::finishesShortly(const std::function<void()>& meanwhile) const {
             __builtin_ia32_pause();
 #endif
         }
-        if (meanwhile) {
-            meanwhile();
+        if (helping) {
+            try {
+                meanwhile();
+            } catch (...) {
+                // Not thrown from here, while the job still runs: what is left is done (and fails again)
+                // once the job has finished.
+                helping = false;
+            }
         }
         if (std::chrono::steady_clock::now() >= until) {
             return isFinished();

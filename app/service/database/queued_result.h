@@ -106,8 +106,8 @@ template <> struct Outcome<void> final : Completion {
 // app-log lines have reached the sink when the awaiting coroutine is on the home thread.
 //
 // A job that the database thread took up at once is waited for on the awaiting thread for a short while
-// (a fifth of a millisecond at most) before the coroutine suspends: most statements take less, and a
-// thread that went to sleep in its event loop takes longer than that to be woken with the result.
+// (a fifth of a millisecond at most) before the coroutine suspends: most statements take less, and waking
+// a thread that went to sleep in its event loop costs more than such a statement itself.
 template <typename T> class Queued final {
 public:
     Queued(std::shared_ptr<Outcome<T>> outcome, std::shared_ptr<LogRelay> logs, bool startedAtOnce)
