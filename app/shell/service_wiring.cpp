@@ -18,7 +18,10 @@ namespace app {
 void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
-    CacheRequestManager::setDefaultConnectionSource([] { return DataBaseTool::instance().connection(); });
+    // The cache's statements run on the database's own thread, in turn with the others.
+    CacheRequestManager::setDefaultConnectionSource([](const std::function<void(SQLite::Database&)>& work) {
+        return DataBaseTool::instance().useConnectionAndWait(work);
+    });
     // The cache takes the user when the user's database opens and lets go when it closes.
     CacheRequestManager::instance().followDatabase(DataBaseTool::instance());
 

@@ -323,6 +323,85 @@ TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail) {
     EXPECT_TRUE(stored(2).is_null());
 }
 
+TEST_F(MessageTest, BatchStoresEachRowAsASingleInsertWould) {
+    insertAll({message(2, {{"text", "stored before"}})});
+    logLines.clear();
+    const Rows batch{
+        message(1),
+        message(2, {{"text", "replacement"}}), // already stored: left as it was
+        Row{{"text", "no token"}},             // refused on its own, the others still go in
+        message(3, {{"notAColumn", 1}}),
+        message(1, {{"text", "twice in one batch"}}),
+    };
+    const std::vector<qint64> ids = await(db.insertMessagesToDataBase(kTable, batch));
+    ASSERT_EQ(ids.size(), batch.size());
+    EXPECT_GT(ids[0], 0);
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_EQ(ids[2], 0);
+    EXPECT_GT(ids[3], ids[0]);
+    EXPECT_EQ(ids[4], 0);
+    EXPECT_EQ(stored(1).at("text"), "hello");
+    EXPECT_EQ(stored(2).at("text"), "stored before");
+    EXPECT_FALSE(stored(3).contains("notAColumn"));
+    EXPECT_EQ(logLines.filter(QStringLiteral("消息表 插入有报错")).size(), 1);
+
+    // A conversation without a table gets one; a stale table is widened.
+    const QString other = QStringLiteral("chbatchnew");
+    EXPECT_GT(await(db.insertMessagesToDataBase(other, {message(1, {{"extraInfo", "{}"}})})).at(0), 0);
+    EXPECT_EQ(
+        await(db.selectMessageWithTimeToken(other, QString::fromStdString(token(1)))).at(0).at("extraInfo"),
+        "{}");
+
+    // Nothing without a database or with a refused name.
+    EXPECT_EQ(await(db.insertMessagesToDataBase(QStringLiteral("ch\"x"), {message(9)})),
+              std::vector<qint64>{0});
+    await(db.closeDataBase());
+    EXPECT_EQ(await(db.insertMessagesToDataBase(kTable, {message(8), message(9)})),
+              (std::vector<qint64>{0, 0}));
+}
+
+TEST_F(MessageTest, ShortAndLongResultsComeBackAlike) {
+    // A short result is made into row maps by the asking thread, a long one on the database thread.
+    Rows rows;
+    for (int i = 1; i <= 250; ++i) {
+        rows.push_back(message(i, {{"size", i % 2 ? Row(i + 0.5) : Row(i)},
+                                   {"messageId", 9007199254740993LL + i},
+                                   {"fileName", i % 3 ? Row(nullptr) : Row("file " + std::to_string(i))}}));
+    }
+    const auto ids = await(db.insertMessagesToDataBase(kTable, rows));
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
+
+    for (const int limit : {20, 100, 101, 250}) {
+        SCOPED_TRACE(limit);
+        const Rows page = await(db.selectLoadMoreMessage(kTable, limit, kNow, PageDirection::down));
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(limit));
+        for (std::size_t k = 0; k < page.size(); ++k) {
+            const int i = 250 - static_cast<int>(k);
+            const Row& row = page[k];
+            ASSERT_EQ(row.at("timeToken"), token(i));
+            EXPECT_EQ(row.size(), app::MessageRow::tableFields().size());
+            EXPECT_EQ(row.at("size"), i % 2 ? Row(i + 0.5) : Row(i));
+            EXPECT_EQ(row.at("messageId").get<std::int64_t>(), 9007199254740993LL + i);
+            EXPECT_EQ(row.at("fileName"), i % 3 ? Row(nullptr) : Row("file " + std::to_string(i)));
+            EXPECT_EQ(row.at("text"), "hello");
+        }
+    }
+    EXPECT_EQ(await(db.selectAllMessage(kTable)).size(), 250u);
+}
+
+TEST_F(MessageTest, KeptStatementsFollowTheTableAsItIsDroppedAndMadeAgain) {
+    insertAll({message(1), message(2)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))),
+              tokens({2, 1}));
+    await(db.deleteTable(kTable));
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).empty());
+
+    // The next message makes the table again, and the same reads now read the new one.
+    insertAll({message(3)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({3}));
+    EXPECT_EQ(stored(3).at("text"), "hello");
+}
+
 TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt) {
     EXPECT_NE(failureOf(db.selectAllMessage(QStringLiteral("chnotable"))), nullptr);
     EXPECT_TRUE(

@@ -50,6 +50,24 @@ TEST_F(SchemaTest, NewUserGetsFileAtVersion18WithTheFixedTables) {
               (std::vector<std::string>{"cacheKey", "userId", "responseString", "timeSpace"}));
 }
 
+TEST_F(SchemaTest, OpenSetsWriteAheadLogNormalSyncAndABusyTimeout) {
+    open();
+    std::string mode;
+    int synchronous = -1;
+    int busyTimeout = 0;
+    ASSERT_TRUE(db.useConnectionAndWait([&](SQLite::Database& c) {
+        mode = c.execAndGet("PRAGMA journal_mode").getString();
+        synchronous = c.execAndGet("PRAGMA synchronous").getInt();
+        busyTimeout = c.execAndGet("PRAGMA busy_timeout").getInt();
+    }));
+    EXPECT_EQ(mode, "wal");
+    EXPECT_EQ(synchronous, 1) << "NORMAL";
+    EXPECT_GT(busyTimeout, 0);
+    // The log mode is the file's own: another connection finds it too.
+    auto file = rawFile(filePath());
+    EXPECT_EQ(file.execAndGet("PRAGMA journal_mode").getString(), "wal");
+}
+
 TEST_F(SchemaTest, StoredVersionDecidesTheUpgradeAndEndsAt18) {
     struct Case {
         int stored;
@@ -123,6 +141,30 @@ TEST_F(SchemaTest, MessageToAStaleTableIsStoredNotLost) {
         await(db.selectMessageWithTimeToken(QStringLiteral("chstale"), QStringLiteral("17000000000000005")));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("extraInfo"), "{\"a\":1}");
+}
+
+TEST_F(SchemaTest, ReadsAfterWideningShowTheNewColumns) {
+    {
+        auto file = rawFile(filePath());
+        file.exec("CREATE TABLE chwiden (" +
+                  messageColumnsSql(without(namesOf(MessageRow::tableFields()), {"extraInfo", "isKeep"})) +
+                  ")");
+        file.exec("INSERT INTO chwiden (timeToken, text) VALUES ('17000000000000001', 'old')");
+        file.exec("PRAGMA user_version = 16");
+    }
+    open();
+    const QString token = QStringLiteral("17000000000000001");
+    // Read once before: the statement kept for this read knows the old columns.
+    ASSERT_EQ(await(db.selectMessageWithTimeToken(QStringLiteral("chwiden"), token)).at(0).size(),
+              MessageRow::tableFields().size() - 2);
+
+    await(db.createTable(QStringLiteral("chwiden")));
+    await(db.modifyKeepStatue(QStringLiteral("chwiden"), 17000000000000001, QStringLiteral("1")));
+    const Row row = await(db.selectMessageWithTimeToken(QStringLiteral("chwiden"), token)).at(0);
+    EXPECT_EQ(row.size(), MessageRow::tableFields().size());
+    EXPECT_EQ(row.at("isKeep"), "1");
+    EXPECT_TRUE(row.at("extraInfo").is_null());
+    EXPECT_EQ(row.at("text"), "old");
 }
 
 TEST_F(SchemaTest, OlderContactTableGainsItsNewColumnEmptyOrNot) {
@@ -260,9 +302,15 @@ TEST_F(SchemaTest, FailedOpenLeavesTheDatabaseAbsent) {
 
 TEST_F(SchemaTest, ClosedDatabaseStaysClosedUntilOpenedAgain) {
     open();
-    auto* first = db.connection();
+    // A temporary table lives as long as its connection.
+    ASSERT_TRUE(
+        db.useConnectionAndWait([](SQLite::Database& c) { c.exec("CREATE TEMP TABLE opened_once (x)"); }));
     open();
-    EXPECT_EQ(db.connection(), first) << "a second open of the same file keeps its connection";
+    int kept = 0;
+    ASSERT_TRUE(db.useConnectionAndWait([&](SQLite::Database& c) {
+        kept = c.execAndGet("SELECT count(*) FROM sqlite_temp_master WHERE name = 'opened_once'").getInt();
+    }));
+    EXPECT_EQ(kept, 1) << "a second open of the same file keeps its connection";
 
     EXPECT_GT(
         await(db.insertDataToDataBase(QStringLiteral("chpeer"), Row{{"timeToken", "17000000000000001"}})), 0);

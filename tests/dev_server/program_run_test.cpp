@@ -36,16 +36,15 @@ QString diagnostics(const ProgramProcess& program)
 }
 
 // A stored reply of the user's request cache whose request went to path, with the row's user id; none
-// while the file, the table or such a row is missing. It reads a copy of the file: a reader's lock on the
-// file itself would make the program's own writes fail as busy.
-std::optional<std::pair<Json, std::string>> storedReply(const QString& databaseFile, const QString& copyFile,
-                                                        const std::string& path) {
-    QFile::remove(copyFile);
-    if (!QFile::copy(databaseFile, copyFile)) {
+// while the file, the table or such a row is missing. It reads the running program's own file: the journal
+// is a write-ahead log, so a reader neither waits for the program nor holds it up, and sees every
+// committed row.
+std::optional<std::pair<Json, std::string>> storedReply(const QString& databaseFile, const std::string& path) {
+    if (!QFileInfo::exists(databaseFile)) {
         return std::nullopt;
     }
     try {
-        SQLite::Database file(copyFile.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database file(databaseFile.toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement rows(file, "SELECT cacheKey, userId, responseString FROM request_cache");
         while (rows.executeStep()) {
             Json stored = Json::parse(rows.getColumn(2).getString(), nullptr, false);
@@ -55,7 +54,7 @@ std::optional<std::pair<Json, std::string>> storedReply(const QString& databaseF
             }
         }
     } catch (const std::exception&) {
-        // Not there yet, or copied in the middle of a write: the next poll reads again.
+        // Not there yet: the next poll reads again.
     }
     return std::nullopt;
 }
@@ -126,8 +125,7 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
     std::optional<std::pair<Json, std::string>> row;
     const bool stored = testing_support::waitUntil(
         [&] {
-            row = storedReply(database, profile.path(QStringLiteral("tmp/copy.db")),
-                              "manage/friend/apply_count");
+            row = storedReply(database, "manage/friend/apply_count");
             return row.has_value() || !program.isRunning();
         },
         kStartLimit);
@@ -215,10 +213,7 @@ TEST(ProgramRun, ThePagesOfTheStartMapNoHeavyLibraryOnARealDisplay)
     // The main page asks for the friend-request count and keeps the reply in the user's database.
     const QString database = profile.databasesFolder() + QStringLiteral("/dev_user_10001.db");
     const bool shown = testing_support::waitUntil(
-        [&] {
-            const QString copy = profile.path(QStringLiteral("tmp/copy.db"));
-            return storedReply(database, copy, "manage/friend/apply_count") || !program.isRunning();
-        },
+        [&] { return storedReply(database, "manage/friend/apply_count") || !program.isRunning(); },
         kStartLimit);
     ASSERT_TRUE(shown && program.isRunning()) << diagnostics(program).toStdString();
     testing_support::spin(kSettle);

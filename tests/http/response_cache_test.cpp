@@ -182,8 +182,12 @@ protected:
         users = std::make_unique<app::DataBaseTool>(folder.filePath(QStringLiteral("databases")),
                                                     [](const QString&) {});
         cache = std::make_unique<app::CacheRequestManager>(
-            app::CacheRequestDataBaseManager([this] { return users->connection(); },
-                                             [this] { return userId; }),
+            app::CacheRequestDataBaseManager(
+                app::CacheRequestDataBaseManager::ConnectionRunner(
+                    [this](const std::function<void(SQLite::Database&)>& work) {
+                        return users->useConnectionAndWait(work);
+                    }),
+                [this] { return userId; }),
             [this] { return network; }, [this](const QString& text) { log.error.append(text); });
         cache->followDatabase(*users);
         makeClient();

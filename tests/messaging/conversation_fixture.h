@@ -114,9 +114,18 @@ protected:
         ASSERT_TRUE(conversation);
     }
     void TearDown() override {
+        settle();
         app::installMessagingParts({});
         app::FileUtils::setStore({});
         app::LocalFiles::setDocumentsFolder(QString());
+    }
+
+    // Lets what was started without being awaited go through the database: each step may queue the next,
+    // and a round through the queue lets every step queued before it finish.
+    void settle() {
+        for (int round = 0; round < 8; ++round) {
+            await(database->useConnection([](SQLite::Database&) {}));
+        }
     }
 
     static ChatMessagePtr message(qint64 timetoken, Json map, bool own = false, bool read = false) {

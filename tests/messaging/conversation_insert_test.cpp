@@ -56,7 +56,7 @@ TEST_F(InsertTest, DuplicatesAreDroppedBeforeTheyAreListedOrStored) {
         const auto candidate = message(base + c.offset, c.candidate);
         insert(candidate);
         EXPECT_EQ(conversation->messages.containsKey(candidate->timetoken), c.kept) << c.name;
-        testing_support::spin();
+        settle();
         const app::Rows rows = await(database->selectMessageWithTimeToken(
             conversation->sendChannel, QString::number(candidate->timetoken)));
         EXPECT_EQ(!rows.empty(), c.kept) << c.name;
@@ -112,7 +112,7 @@ TEST_F(InsertTest, ControlKindsAreStoredButNotListed) {
     deleted->deleteStatue = 2;
     insert(deleted);
     EXPECT_FALSE(conversation->messages.containsKey(deleted->timetoken));
-    testing_support::spin();
+    settle();
     EXPECT_FALSE(stored(deleted->timetoken));
 }
 
@@ -158,13 +158,15 @@ TEST_F(InsertTest, UnreadReceivedMessagesAreCountedAndTheOpenConversationReadsTh
     open.registered = false;
     insert(text(++token, "no controller"));
     EXPECT_EQ(open.readMarks, 1);
+    settle();
+    EXPECT_EQ(notices.shown.size(), 5u);
 
     // A muted conversation stores without announcing.
     conversation->groupVoice = false;
     const auto muted = text(++token, "muted");
     insert(muted);
     ASSERT_TRUE(waitUntil([&] { return stored(muted->timetoken); }));
-    testing_support::spin();
+    settle();
     EXPECT_EQ(notices.shown.size(), 5u);
 }
 
@@ -183,7 +185,7 @@ TEST_F(InsertTest, TheStoredRowOnlyGainsContinuityAndTakesTheSendState) {
 
     sent->continuousStatue = 1;
     await(ext::insertMessageDataBase(conversation, sent));
-    testing_support::spin();
+    settle();
     EXPECT_EQ(rowsOf(token)[0]["continuousStatue"], 3) << "never lowered";
     EXPECT_EQ(notices.shown, std::vector<qint64>{token}) << "announced once, for the new row";
 
@@ -223,7 +225,7 @@ TEST_F(InsertTest, AChannelThatCannotNameATableGetsNoConversation) {
         EXPECT_FALSE(unlisted->messages.isNotEmpty());
         EXPECT_TRUE(unlisted->unReadChatList.empty());
     }
-    testing_support::spin();
+    settle();
     SQLite::Database file(dir.filePath(QStringLiteral("db/chself0001.db")).toStdString(),
                           SQLite::OPEN_READONLY);
     SQLite::Statement tables(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'ch%'");

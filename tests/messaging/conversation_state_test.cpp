@@ -159,7 +159,7 @@ TEST_F(KeepNoticeTest, ANoticeIsAppliedOnceAndShownOnlyWhenAnotherUserKeepsTheUs
     ext::updateMessageKeepStatus(conversation,
                                  keepNotice(base + 50, mine->timetoken, 0, QStringLiteral("peer-uuid")));
     EXPECT_TRUE(mine->isKeep());
-    testing_support::spin();
+    settle();
     EXPECT_EQ(rowsOf(mine->timetoken)[0]["isKeep"], R"({"is_keep":1})");
 
     struct Case {

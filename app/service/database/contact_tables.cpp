@@ -1,10 +1,10 @@
 // The contact tables: friends and groups, read back page by page at start.
-#include "app/service/database/database_tool.h"
+#include "app/service/database/database_session.h"
 
 #include "app/service/database/sql_names.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace app {
 
@@ -50,15 +50,15 @@ QString errorText(const std::exception& error) {
 
 } // namespace
 
-QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row) {
+bool DatabaseSession::insertData(const QString& table, const Row& row) {
     const TableFields* fields = contactFields(table);
     auto* db = live();
     if (!fields) {
         refuseTable(table);
-        co_return false;
+        return false;
     }
     if (!db) {
-        co_return false;
+        return false;
     }
     const Row stored = storedRow(table, *fields, row);
     try {
@@ -71,30 +71,31 @@ QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row) {
         if (names.empty()) {
             throw DatabaseError("the row has no column of the table");
         }
-        SQLite::Statement insert(*db, "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
-                                          ") VALUES (" + marks + ")");
+        auto insert = statement(*db, table,
+                                "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
+                                    ") VALUES (" + marks + ")");
         int index = 1;
         for (const auto& [key, value] : stored.items()) {
-            bindValue(insert, index++, value);
+            bindValue(*insert, index++, value);
         }
-        co_return insert.exec() > 0;
+        return insert->exec() > 0;
     } catch (const std::exception& error) {
         log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + errorText(error) +
             QStringLiteral("数据:") + QString::fromStdString(stored.dump()));
-        co_return false;
+        return false;
     }
 }
 
-QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where) {
+bool DatabaseSession::update(const QString& table, const Row& row, const KeyCondition& where) {
     const TableFields* fields = contactFields(table);
     if (!fields) {
         refuseTable(table);
-        co_return false;
+        return false;
     }
     log(QStringLiteral("表") + table + QStringLiteral(" 更新"));
     auto* db = live();
     if (!db) {
-        co_return false;
+        return false;
     }
     try {
         if (!hasField(*fields, where.column)) {
@@ -108,69 +109,72 @@ QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition wher
         if (assignments.empty()) {
             throw DatabaseError("the row has no column of the table");
         }
-        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + assignments +
-                                             " WHERE " + quoteIdentifier(where.column) + " = ?");
+        auto change = statement(*db, table,
+                                "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE " +
+                                    quoteIdentifier(where.column) + " = ?");
         int index = 1;
         for (const auto& [key, value] : stored.items()) {
-            bindValue(statement, index++, value);
+            bindValue(*change, index++, value);
         }
-        bindValue(statement, index, where.value);
-        co_return statement.exec() > 0;
+        bindValue(*change, index, where.value);
+        return change->exec() > 0;
     } catch (const std::exception& error) {
         log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + errorText(error) +
             QStringLiteral("where:") + whereText(where));
-        co_return false;
+        return false;
     }
 }
 
-QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where) {
+bool DatabaseSession::deleteData(const QString& table, const KeyCondition& where) {
     const TableFields* fields = contactFields(table);
     if (!fields) {
         refuseTable(table);
-        co_return false;
+        return false;
     }
     auto* db = live();
     if (!db) {
-        co_return false;
+        return false;
     }
     try {
         if (!hasField(*fields, where.column)) {
             throw DatabaseError("no such key column");
         }
-        SQLite::Statement statement(*db, "DELETE FROM " + quoteIdentifier(table) + " WHERE " +
-                                             quoteIdentifier(where.column) + " = ?");
-        bindValue(statement, 1, where.value);
-        co_return statement.exec() > 0;
+        auto remove = statement(*db, table,
+                                "DELETE FROM " + quoteIdentifier(table) + " WHERE " +
+                                    quoteIdentifier(where.column) + " = ?");
+        bindValue(*remove, 1, where.value);
+        return remove->exec() > 0;
     } catch (const std::exception& error) {
         log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + errorText(error) +
             QStringLiteral("where:") + whereText(where));
-        co_return false;
+        return false;
     }
 }
 
-QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset) {
+void DatabaseSession::getLimitDataList(ResultRows& into, const QString& table, int offset) {
     if (!contactFields(table)) {
         refuseTable(table);
-        co_return Rows{};
+        return;
     }
     ensureOpen();
     auto& db = requireOpen();
     // The key breaks ties, so that rows of equal activity neither repeat nor go missing across pages.
     const std::string key =
         table == QLatin1String(FriendRow::tableName) ? FriendRow::keyColumn : GroupRow::keyColumn;
-    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) +
-                                    " ORDER BY latestTimeToken DESC, " + quoteIdentifier(key) +
-                                    " LIMIT ? OFFSET ?");
-    query.bind(1, kContactPageSize);
-    query.bind(2, offset);
-    co_return readRows(query);
+    auto query = statement(db, table,
+                           "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY latestTimeToken DESC, " +
+                               quoteIdentifier(key) + " LIMIT ? OFFSET ?");
+    query->bind(1, std::int64_t{kContactPageSize});
+    query->bind(2, std::int64_t{offset});
+    into.read(*query);
 }
 
-QCoro::Task<int> DataBaseTool::getTableCount() {
+int DatabaseSession::getTableCount() {
     ensureOpen();
     auto& db = requireOpen();
-    SQLite::Statement query(db, "SELECT COUNT(*) FROM " + quoteIdentifier(std::string(FriendRow::tableName)));
-    co_return query.executeStep() ? query.getColumn(0).getInt() : 0;
+    const QString table = QString::fromLatin1(FriendRow::tableName);
+    auto query = statement(db, table, "SELECT COUNT(*) FROM " + quoteIdentifier(table));
+    return query->step() ? sqlite3_column_int(query->handle(), 0) : 0;
 }
 
 } // namespace app

@@ -1,38 +1,16 @@
 #include "app/service/database/database_tool.h"
 
 #include "app/core/file_utils.h"
-#include "app/service/database/database_console.h"
-#include "app/service/database/sql_names.h"
-#include "platform/private_files.h"
+#include "app/service/database/database_session.h"
+#include "app/service/database/database_thread.h"
+#include "app/service/database/queued_result.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringList>
 
-Q_LOGGING_CATEGORY(lcDatabase, "murvel.database")
+#include <future>
+#include <type_traits>
 
 namespace app {
-
-namespace {
-
-QString listText(const std::vector<std::string>& names) {
-    QStringList parts;
-    for (const auto& name : names) {
-        parts << QString::fromStdString(name);
-    }
-    return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
-}
-
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 DataBaseTool& DataBaseTool::instance() {
     static DataBaseTool tool(defaultFolder());
@@ -45,313 +23,314 @@ QString DataBaseTool::defaultFolder() {
 
 DataBaseTool::DataBaseTool(QString folder, LogSink log)
     : folder_(std::move(folder))
-    , log_(log ? std::move(log) : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); })) {}
+    , logs_(std::make_shared<LogRelay>(
+          log ? std::move(log) : LogSink([](const QString& text) { FileUtils::writeToLogFile(text); })))
+    , session_(std::make_unique<DatabaseSession>(
+          folder_, [relay = logs_](QString text) { relay->write(std::move(text)); }, open_))
+    , thread_(std::make_unique<DatabaseThread>()) {}
 
-DataBaseTool::~DataBaseTool() = default;
+DataBaseTool::~DataBaseTool() {
+    // The connection is closed where it lives, after everything asked before.
+    thread_->post([this] { session_.reset(); });
+    thread_.reset();
+}
+
+QString DataBaseTool::channel() const {
+    const std::lock_guard lock(identityMutex_);
+    return channel_;
+}
+
+QString DataBaseTool::userId() const {
+    const std::lock_guard lock(identityMutex_);
+    return userId_;
+}
 
 bool DataBaseTool::isDataBaseOpen() const {
-    return db_ && state_ == State::open;
+    return open_.load(std::memory_order_acquire);
 }
 
-SQLite::Database* DataBaseTool::connection() const {
-    return live();
+// Queues work for the database thread at once and gives what the caller awaits. The work may refer to the
+// calling coroutine's parameters: the coroutine stays suspended in its frame until the work has run, also
+// when nobody awaits its task, so the values are made and freed on the caller's thread and only read on
+// the database thread.
+template <typename Work> auto DataBaseTool::ask(Work work) {
+    using T = std::invoke_result_t<Work&, DatabaseSession&>;
+    auto outcome = std::make_shared<Outcome<T>>();
+    const bool atOnce = thread_->post([outcome, work = std::move(work), session = session_.get()]() mutable {
+        outcome->run(work, *session);
+        outcome->finish();
+    });
+    return Queued<T>(std::move(outcome), logs_, atOnce);
 }
 
-SQLite::Database* DataBaseTool::live() const {
-    return isDataBaseOpen() ? db_.get() : nullptr;
+QCoro::Task<Rows> DataBaseTool::askRows(std::function<void(DatabaseSession&, ResultRows&)> read) {
+    ResultRows result;
+    auto done = ask([&](DatabaseSession& session) { read(session, result); });
+    // The first rows are made into row maps here while the database thread reads the others.
+    done.meanwhile([&result] { result.takeHandedOver(); });
+    co_await done;
+    co_return result.finish();
 }
 
-SQLite::Database& DataBaseTool::requireOpen() const {
-    if (!isDataBaseOpen()) {
-        throw DatabaseError("the database is not open");
+QCoro::Task<bool> DataBaseTool::useConnection(ConnectionWork work) {
+    auto done = ask([&](DatabaseSession& session) { return session.useConnection(work); });
+    co_return co_await done;
+}
+
+bool DataBaseTool::useConnectionAndWait(const ConnectionWork& work) {
+    if (thread_->isCurrent()) {
+        return session_->useConnection(work);
     }
-    return *db_;
-}
-
-void DataBaseTool::log(const QString& text) const {
-    log_(text);
-}
-
-bool DataBaseTool::acceptTable(const QString& table) {
-    if (isSafeChannelName(table)) {
-        return true;
-    }
-    refuseTable(table);
-    return false;
-}
-
-void DataBaseTool::refuseTable(const QString& table) {
-    // The name is shown escaped: it came from outside and may hold anything.
-    log(QStringLiteral("refused table name ") + QString::fromStdString(Row(table.toStdString()).dump()));
-}
-
-void DataBaseTool::ensureOpen() {
-    // Only a database never opened (or whose open failed) opens lazily; a closed one stays closed
-    // until the next sign-in opens it again.
-    if (state_ == State::absent && !channel_.isEmpty()) {
-        openNow(channel_, userId_);
-    }
+    // The promise is the job's own, so that it outlives the moment the waiting caller goes on.
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> ran = promise->get_future();
+    thread_->post([promise, &work, session = session_.get()] {
+        try {
+            promise->set_value(session->useConnection(work));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    const bool result = ran.get();
+    logs_->deliver();
+    return result;
 }
 
 // ---- File and lifecycle ----
 
 QCoro::Task<> DataBaseTool::openDataBase(QString channel, QString userId) {
-    openNow(channel, userId);
-    co_return;
-}
-
-void DataBaseTool::openNow(const QString& channel, const QString& userId) {
-    channel_ = channel;
-    userId_ = userId;
-    if (!isSafeChannelName(channel)) {
-        db_.reset();
-        state_ = State::absent;
-        log(QStringLiteral("打开数据库失败") + QStringLiteral("refused file name ") +
-            QString::fromStdString(Row(channel.toStdString()).dump()));
-        return;
+    {
+        const std::lock_guard lock(identityMutex_);
+        channel_ = channel;
+        userId_ = userId;
     }
-    const QString path = QDir(folder_).filePath(channel + QStringLiteral(".db"));
-    try {
-        const std::string file = path.toStdString();
-        if (!isDataBaseOpen() || db_->getFilename() != QFileInfo(path).absoluteFilePath().toStdString()) {
-            db_.reset();
-            state_ = State::absent;
-            if (!platform::makePrivateFolder(folder_)) {
-                throw DatabaseError("cannot create the folder " + folder_.toStdString());
-            }
-            db_ = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        }
-        SQLite::Transaction transaction(*db_);
-        const int oldVersion = db_->execAndGet("PRAGMA user_version").getInt();
-        if (oldVersion < kSchemaVersion) {
-            // Every table is brought up to date by its own column check, so the upgrade only records itself.
-            log(QStringLiteral("数据库升级 old_version == %1  new_version == %2")
-                    .arg(oldVersion)
-                    .arg(kSchemaVersion));
-        }
-        if (oldVersion != kSchemaVersion) {
-            db_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-        }
-        transaction.commit();
-        state_ = State::open;
-        log(QStringLiteral("打开数据库成功"));
-    } catch (const std::exception& error) {
-        db_.reset();
-        state_ = State::absent;
-        log(QStringLiteral("打开数据库失败") + errorText(error));
-    }
-
-    // The request cache and the contact tables: each does nothing without an open connection.
-    if (auto* db = live()) {
-        try {
-            db->exec("CREATE TABLE IF NOT EXISTS request_cache (cacheKey TEXT PRIMARY KEY, userId TEXT, "
-                     "responseString TEXT, timeSpace INTEGER)");
-        } catch (const std::exception& error) {
-            log(QStringLiteral("创建表request_cache失败-") + errorText(error));
-        }
-    }
+    auto done = ask([&](DatabaseSession& session) { session.openDataBase(channel, userId); });
+    co_await done;
     tellOpenState();
-    createDataTableNow(QString::fromLatin1(FriendRow::tableName), FriendRow::tableFields());
-    createDataTableNow(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
 }
 
 QCoro::Task<> DataBaseTool::closeDataBase() {
-    if (isDataBaseOpen()) {
-        db_.reset();
-        state_ = State::closed;
+    const bool wasOpen = isDataBaseOpen();
+    auto done = ask([](DatabaseSession& session) { session.closeDataBase(); });
+    co_await done;
+    if (wasOpen) {
         tellOpenState();
     }
-    co_return;
+}
+
+void DataBaseTool::tellOpenState() const {
+    if (openStateListener_) {
+        openStateListener_(isDataBaseOpen());
+    }
 }
 
 // ---- Generic tables ----
 
 std::string DataBaseTool::createTableFields(const TableFields& fields) {
-    std::string text;
-    for (const auto& field : fields) {
-        if (!text.empty()) {
-            text += ",";
-        }
-        text += quoteIdentifier(field.name) + " " + field.type;
-    }
-    return text;
+    return DatabaseSession::createTableFields(fields);
 }
 
 QCoro::Task<> DataBaseTool::createDataTable(QString name, TableFields fields) {
-    createDataTableNow(name, fields);
-    co_return;
+    auto done = ask([&](DatabaseSession& session) { session.createDataTable(name, fields); });
+    co_await done;
 }
 
 QCoro::Task<> DataBaseTool::checkAndAddFields(QString name, TableFields fields) {
-    checkAndAddFieldsNow(name, fields);
-    co_return;
+    auto done = ask([&](DatabaseSession& session) { session.checkAndAddFields(name, fields); });
+    co_await done;
 }
 
 QCoro::Task<> DataBaseTool::createAllContactDataTable() {
-    createDataTableNow(QString::fromLatin1(FriendRow::tableName), FriendRow::tableFields());
-    createDataTableNow(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
-    co_return;
-}
-
-void DataBaseTool::createDataTableNow(const QString& name, const TableFields& fields) {
-    auto* db = live();
-    if (!db || !acceptTable(name)) {
-        return;
-    }
-    try {
-        db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) +
-                 ")");
-    } catch (const std::exception& error) {
-        log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + errorText(error));
-    }
-    checkAndAddFieldsNow(name, fields);
-}
-
-namespace {
-
-std::vector<std::string> columnNames(SQLite::Database& db, const QString& table) {
-    std::vector<std::string> names;
-    SQLite::Statement query(db, "PRAGMA table_info(" + quoteIdentifier(table) + ")");
-    while (query.executeStep()) {
-        names.push_back(query.getColumn("name").getString());
-    }
-    return names;
-}
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-} // namespace
-
-void DataBaseTool::checkAndAddFieldsNow(const QString& name, const TableFields& fields) {
-    auto* db = live();
-    if (!db || !acceptTable(name)) {
-        return;
-    }
-    // The table's own column list, so that an empty table from an older version is widened as well.
-    std::vector<std::string> existing;
-    try {
-        existing = columnNames(*db, name);
-    } catch (const std::exception& error) {
-        log(QStringLiteral("查找表") + name + QStringLiteral("的字段失败-") + errorText(error));
-        return;
-    }
-    for (const auto& field : fields) {
-        if (contains(existing, field.name)) {
-            continue;
-        }
-        try {
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(field.name) +
-                     " " + field.type);
-        } catch (const std::exception& error) {
-            log(QStringLiteral("表") + name + QStringLiteral("添加字段") +
-                QString::fromStdString(field.name) + QStringLiteral(" ") +
-                QString::fromStdString(field.type) + QStringLiteral("失败-") + errorText(error));
-        }
-    }
+    auto done = ask([](DatabaseSession& session) { session.createAllContactDataTable(); });
+    co_await done;
 }
 
 // ---- Message table schema ----
 
 QCoro::Task<> DataBaseTool::createTable(QString name) {
-    createTableNow(name);
-    co_return;
-}
-
-void DataBaseTool::createTableNow(const QString& name) {
-    if (state_ == State::closed || !acceptTable(name)) {
-        return;
-    }
-    if (auto* db = live()) {
-        try {
-            db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" +
-                     createTableFields(MessageRow::tableFields()) + ")");
-        } catch (const std::exception& error) {
-            qCWarning(lcDatabase).noquote() << "create table failed" << name << errorText(error);
-        }
-    }
-    updateDatabaseNow(name);
-}
-
-QCoro::Task<> DataBaseTool::updateDatabase(QString name) {
-    if (acceptTable(name)) {
-        updateDatabaseNow(name);
-    }
-    co_return;
-}
-
-void DataBaseTool::updateDatabaseNow(const QString& name) {
-    auto* db = live();
-    std::vector<std::string> existing;
-    if (db) {
-        try {
-            existing = columnNames(*db, name);
-        } catch (const std::exception& error) {
-            qCWarning(lcDatabase).noquote() << "table_info failed" << name << errorText(error);
-        }
-    }
-    const QString columns = listText(existing);
-    log(QStringLiteral("数据库升级->当前本地数据已有字段： ") + columns);
-
-    for (const auto& step : MessageRow::widenings()) {
-        if (contains(existing, step.column)) {
-            continue;
-        }
-        if (step.logged) {
-            log(QStringLiteral("Update ") + QString::fromStdString(step.column) + QStringLiteral("： ") +
-                columns);
-        }
-        if (!db) {
-            continue;
-        }
-        try {
-            if (step.column == "isNotifyMessage") {
-                // A second look at the create statement before altering.
-                SQLite::Statement query(*db,
-                                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
-                query.bind(1, name.toStdString());
-                if (query.executeStep() &&
-                    query.getColumn(0).getString().find(step.column) != std::string::npos) {
-                    continue;
-                }
-            }
-            db->exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(step.column) +
-                     " " + step.type);
-            qCDebug(lcDatabase).noquote() << QString::fromStdString(step.added);
-        } catch (const std::exception& error) {
-            qCDebug(lcDatabase).noquote() << QString::fromStdString(step.failed) << errorText(error);
-        }
-    }
+    auto done = ask([&](DatabaseSession& session) { session.createTable(name); });
+    co_await done;
 }
 
 QCoro::Task<> DataBaseTool::checkTable(QString name) {
-    if (acceptTable(name)) {
-        ensureOpen();
-        if (!isTableExistsNow(name)) {
-            createTableNow(name);
-        }
-    }
-    co_return;
+    auto done = ask([&](DatabaseSession& session) { session.checkTable(name); });
+    co_await done;
 }
 
 QCoro::Task<bool> DataBaseTool::isTableExists(QString name) {
-    co_return acceptTable(name) && isTableExistsNow(name);
+    auto done = ask([&](DatabaseSession& session) { return session.isTableExists(name); });
+    co_return co_await done;
 }
 
-bool DataBaseTool::isTableExistsNow(const QString& name) const {
-    auto* db = live();
-    if (!db) {
-        return false;
-    }
-    try {
-        SQLite::Statement query(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?");
-        query.bind(1, name.toStdString());
-        return query.executeStep();
-    } catch (const std::exception& error) {
-        qCWarning(lcDatabase).noquote() << "Error: " + errorText(error);
-        return false;
-    }
+QCoro::Task<> DataBaseTool::updateDatabase(QString name) {
+    auto done = ask([&](DatabaseSession& session) { session.updateDatabase(name); });
+    co_await done;
+}
+
+// ---- Message reads and writes ----
+
+QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row) {
+    auto done = ask([&](DatabaseSession& session) { return session.insertDataToDataBase(table, row); });
+    co_return co_await done;
+}
+
+QCoro::Task<std::vector<qint64>> DataBaseTool::insertMessagesToDataBase(QString table, Rows rows) {
+    auto done = ask([&](DatabaseSession& session) { return session.insertMessagesToDataBase(table, rows); });
+    co_return co_await done;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QString timeToken) {
+    auto rows = askRows([&](DatabaseSession& session, ResultRows& into) {
+        session.selectMessageWithTimeToken(into, table, timeToken);
+    });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, qint64 anchor,
+                                                      PageDirection direction, bool order, bool showMessage) {
+    auto rows = askRows([&](DatabaseSession& session, ResultRows& into) {
+        session.selectLoadMoreMessage(into, table, limit, anchor, direction, order, showMessage);
+    });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table) {
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectAllMessage(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table) {
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.selectUnreadMessages(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table) {
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.selectImageAndVideoMessage(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table) {
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectImageMessage(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table) {
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectVideoMessage(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table) {
+    auto rows =
+        askRows([&](DatabaseSession& session, ResultRows& into) { session.selectFileMessage(into, table); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends) {
+    auto done =
+        ask([&](DatabaseSession& session) { return session.selectTextMessage(table, searchText, friends); });
+    co_return co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifySendType(QString table, qint64 timeToken, int state) {
+    auto done =
+        ask([&](DatabaseSession& session) { session.updateByToken(table, timeToken, "isSendType", state); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifyContinuousStatue(QString table, qint64 timeToken, int value) {
+    auto done = ask([&](DatabaseSession& session) {
+        session.updateByToken(table, timeToken, "continuousStatue", value);
+    });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifyKeepStatue(QString table, qint64 timeToken, QString value) {
+    auto done = ask([&](DatabaseSession& session) {
+        session.updateByToken(table, timeToken, "isKeep", value.toStdString());
+    });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifyMessageTop(QString table, qint64 timeToken, bool pinned) {
+    auto done = ask(
+        [&](DatabaseSession& session) { session.updateByToken(table, timeToken, "isTop", pinned ? 1 : 0); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64 timeToken) {
+    auto done =
+        ask([&](DatabaseSession& session) { session.modifyMessageReadWithTimeToken(table, timeToken); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToken) {
+    auto done = ask([&](DatabaseSession& session) { session.modifyMessageRead(table, upToTimeToken); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row) {
+    auto done = ask([&](DatabaseSession& session) { session.updateMessageEditWStatus(table, row); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::virtualDeleteOnlyMessage(qint64 timeToken, QString table) {
+    auto done =
+        ask([&](DatabaseSession& session) { session.updateByToken(table, timeToken, "deleteStatue", 2); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint64 timeToken) {
+    auto done =
+        ask([&](DatabaseSession& session) { session.virtualDeleteMessagesOnLastTime(table, timeToken); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::clearAllMessage(QString table) {
+    auto done = ask([&](DatabaseSession& session) { session.clearAllMessage(table); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken) {
+    auto done = ask([&](DatabaseSession& session) { session.deleteOnlyMessage(table, timeToken); });
+    co_await done;
+}
+
+QCoro::Task<> DataBaseTool::deleteTable(QString table) {
+    auto done = ask([&](DatabaseSession& session) { session.deleteTable(table); });
+    co_await done;
+}
+
+// ---- Contact tables ----
+
+QCoro::Task<bool> DataBaseTool::insertData(QString table, Row row) {
+    auto done = ask([&](DatabaseSession& session) { return session.insertData(table, row); });
+    co_return co_await done;
+}
+
+QCoro::Task<bool> DataBaseTool::update(QString table, Row row, KeyCondition where) {
+    auto done = ask([&](DatabaseSession& session) { return session.update(table, row, where); });
+    co_return co_await done;
+}
+
+QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where) {
+    auto done = ask([&](DatabaseSession& session) { return session.deleteData(table, where); });
+    co_return co_await done;
+}
+
+QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset) {
+    auto rows = askRows(
+        [&](DatabaseSession& session, ResultRows& into) { session.getLimitDataList(into, table, offset); });
+    co_return co_await rows;
+}
+
+QCoro::Task<int> DataBaseTool::getTableCount() {
+    auto done = ask([](DatabaseSession& session) { return session.getTableCount(); });
+    co_return co_await done;
 }
 
 } // namespace app

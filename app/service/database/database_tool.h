@@ -1,15 +1,18 @@
 #pragma once
 
+#include "app/service/database/database_types.h"
 #include "app/service/database/row_forms.h"
 #include "app/service/database/row_values.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -17,36 +20,27 @@ class Database;
 
 namespace app {
 
-// Raised by the reads that need an open database when there is none.
-class DatabaseError final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Direction of a message page from its anchor: up to newer rows, down to older rows.
-enum class PageDirection { up, down };
-
-// A condition on a contact table's key column ("userId = " a user id, "id = " a group id); the value
-// is always a bound parameter.
-struct KeyCondition {
-    std::string column;
-    Row value;
-};
+class DatabaseSession;
+class DatabaseThread;
+class LogRelay;
 
 // The signed-in user's SQL database: one SQLite file per user, named after the user's own channel,
 // holding one message table per conversation, the contact tables and the request cache.
 //
-// Every statement runs at once on the calling (UI) thread over the one connection, so statements
-// execute in the order they were issued; the tasks returned here have completed when they are handed
-// back, and a caller that does not await one still sees its effect in the next read. Table names are
-// channel names: each one is checked (isSafeChannelName) and written as a quoted identifier, and every
-// value is a bound parameter. Rows go in and come out as maps of column name to value.
+// Every statement runs on the database's own thread, one at a time, in the order it was asked: each
+// operation queues its work when it is called (a caller that does not await it still sees its effect
+// in the next read) and the task it returns resumes its awaiting coroutine on the caller's own thread
+// once the work has run (a statement that finishes within a fifth of a millisecond is waited for on the
+// spot). So the UI thread never waits long for the disk, and the one connection is never touched from two
+// threads. App-log lines go to the log sink on the thread that made the tool.
+// Rows go in and come out as maps of column name to value.
 class DataBaseTool final {
 public:
     using LogSink = std::function<void(const QString& text)>;
+    using ConnectionWork = std::function<void(SQLite::Database& connection)>;
 
-    static constexpr int kSchemaVersion = 18;
-    static constexpr int kContactPageSize = 10;
+    static constexpr int kSchemaVersion = kDatabaseSchemaVersion;
+    static constexpr int kContactPageSize = app::kContactPageSize;
 
     // The process-wide instance over the default folder, writing to the application log.
     static DataBaseTool& instance();
@@ -55,27 +49,35 @@ public:
 
     // A database in the given folder; log receives the app-log lines (the application log by default).
     explicit DataBaseTool(QString folder, LogSink log = {});
+    // Runs what is queued, closes the file and ends the thread.
     ~DataBaseTool();
     DataBaseTool(const DataBaseTool&) = delete;
     DataBaseTool& operator=(const DataBaseTool&) = delete;
 
     [[nodiscard]] QString folder() const { return folder_; }
-    // The channel and user id of the last open; later lazy opens use them again.
-    [[nodiscard]] QString channel() const { return channel_; }
-    [[nodiscard]] QString userId() const { return userId_; }
+    // The channel and user id of the last open asked for; later lazy opens use them again.
+    [[nodiscard]] QString channel() const;
+    [[nodiscard]] QString userId() const;
+    // Whether a connection is open, as of the last statement that has run.
     [[nodiscard]] bool isDataBaseOpen() const;
-    // The open connection (for the request cache's own statements), or null.
-    [[nodiscard]] SQLite::Database* connection() const;
+
+    // Runs work with the open connection on the database thread, in turn with every statement; false,
+    // without running it, when no database is open. The work must keep nothing of the connection.
+    QCoro::Task<bool> useConnection(ConnectionWork work);
+    // The same for a caller that cannot await (the request cache's interceptor): the calling thread waits
+    // until the work has run, behind whatever was queued before it. Exceptions of the work are thrown here.
+    bool useConnectionAndWait(const ConnectionWork& work);
 
     // ---- File and lifecycle ----
 
     // Opens channel + ".db" in the folder at schema version 18 and prepares request_cache and the contact
     // tables. Completes in every case; a failure is logged and leaves the database absent.
     QCoro::Task<> openDataBase(QString channel, QString userId);
+    // Closes the connection once the statements queued before it have run.
     QCoro::Task<> closeDataBase();
 
-    // Told after each open (whether the database is open now) and after each close, so that what lives in
-    // the file with its own state (the request cache) opens and closes with it.
+    // Told on the asking thread after each open (whether the database is open now) and after each close,
+    // so that what lives in the file with its own state (the request cache) opens and closes with it.
     using OpenStateListener = std::function<void(bool isOpen)>;
     void setOpenStateListener(OpenStateListener listener) { openStateListener_ = std::move(listener); }
 
@@ -102,6 +104,9 @@ public:
 
     // The new row id; 0 when the time token is already stored, the database is absent, or on an error.
     QCoro::Task<qint64> insertDataToDataBase(QString table, Row row);
+    // Many messages in one transaction (a history page, a catch-up after reconnecting): the row id of
+    // each as insertDataToDataBase gives it, in the order of rows; all 0 when the transaction fails.
+    QCoro::Task<std::vector<qint64>> insertMessagesToDataBase(QString table, Rows rows);
     QCoro::Task<Rows> selectMessageWithTimeToken(QString table, QString timeToken);
     QCoro::Task<Rows> selectLoadMoreMessage(QString table, int limit, qint64 anchor, PageDirection direction,
                                             bool order = false, bool showMessage = false);
@@ -140,38 +145,21 @@ public:
     QCoro::Task<int> getTableCount();
 
 private:
-    enum class State { absent, open, closed };
-
-    void openNow(const QString& channel, const QString& userId);
-    void ensureOpen();
-    [[nodiscard]] SQLite::Database* live() const;
-    SQLite::Database& requireOpen() const;
-    bool acceptTable(const QString& table);
-    void refuseTable(const QString& table);
-    void log(const QString& text) const;
-    void tellOpenState() const
-    {
-        if (openStateListener_) {
-            openStateListener_(isDataBaseOpen());
-        }
-    }
-
-    void createDataTableNow(const QString& name, const TableFields& fields);
-    void checkAndAddFieldsNow(const QString& name, const TableFields& fields);
-    void createTableNow(const QString& name);
-    void updateDatabaseNow(const QString& name);
-    bool isTableExistsNow(const QString& name) const;
-    qint64 insertMessageNow(SQLite::Database& db, const QString& table, const Row& row);
-    Rows selectWhere(const QString& table, const std::string& condition);
-    void updateByToken(const QString& table, qint64 timeToken, const std::string& column, const Row& value);
+    template <typename Work> auto ask(Work work);
+    void tellOpenState() const;
+    // A read whose rows the database thread hands over to be made into row maps on this thread.
+    QCoro::Task<Rows> askRows(std::function<void(DatabaseSession&, ResultRows&)> read);
 
     QString folder_;
-    LogSink log_;
+    std::shared_ptr<LogRelay> logs_;
+    std::atomic<bool> open_{false};
+    mutable std::mutex identityMutex_;
     QString channel_;
     QString userId_;
-    std::unique_ptr<SQLite::Database> db_;
-    State state_ = State::absent;
     OpenStateListener openStateListener_;
+    std::unique_ptr<DatabaseSession> session_;
+    // Last: it ends first, running what is queued while everything it uses is still there.
+    std::unique_ptr<DatabaseThread> thread_;
 };
 
 } // namespace app

@@ -1,13 +1,16 @@
 // Reads and writes of the per-conversation message tables.
-#include "app/service/database/database_tool.h"
+#include "app/service/database/database_session.h"
 
 #include "app/service/database/database_console.h"
 #include "app/service/database/sql_names.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QStringList>
+
+#include <unordered_map>
 
 namespace app {
 
@@ -30,19 +33,41 @@ bool isMissingColumn(const std::exception& error) {
     return std::string_view(error.what()).find("has no column named") != std::string_view::npos;
 }
 
+bool isMissingTable(const std::exception& error) {
+    return std::string_view(error.what()).find("no such table") != std::string_view::npos;
+}
+
+// The place of each message column in the create statement.
+int messageColumnIndex(const std::string& key) {
+    static const std::unordered_map<std::string, int> indexes = [] {
+        std::unordered_map<std::string, int> places;
+        const auto& fields = MessageRow::tableFields();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            places.emplace(fields[i].name, static_cast<int>(i));
+        }
+        return places;
+    }();
+    const auto found = indexes.find(key);
+    return found == indexes.end() ? -1 : found->second;
+}
+
+bool isMessageColumn(const std::string& key) {
+    return messageColumnIndex(key) >= 0;
+}
+
 // The columns of the row map that the message table has, in the map's order; others are not ours to
 // write (and would fail the whole statement).
 std::vector<std::string> messageColumns(const Row& row) {
     std::vector<std::string> columns;
     for (const auto& [key, value] : row.items()) {
-        if (hasField(MessageRow::tableFields(), key)) {
+        if (isMessageColumn(key)) {
             columns.push_back(key);
         }
     }
     return columns;
 }
 
-void bindColumn(SQLite::Statement& statement, int index, const std::string& column, const Row& value) {
+void bindColumn(PreparedStatement& statement, int index, const std::string& column, const Row& value) {
     // Time tokens are kept as their decimal text, however the map carries them.
     if (column == "timeToken") {
         statement.bind(index, valueText(value));
@@ -55,74 +80,142 @@ void bindColumn(SQLite::Statement& statement, int index, const std::string& colu
 
 // ---- Store and look up ----
 
-QCoro::Task<qint64> DataBaseTool::insertDataToDataBase(QString table, Row row) {
+qint64 DatabaseSession::insertDataToDataBase(const QString& table, const Row& row) {
     if (!acceptTable(table)) {
-        co_return 0;
+        return 0;
     }
-    co_await checkTable(table);
+    checkTable(table);
     auto* db = live();
     if (!db) {
-        co_return 0;
+        return 0;
+    }
+    return storeMessage(*db, table, row);
+}
+
+std::vector<qint64> DatabaseSession::insertMessagesToDataBase(const QString& table, const Rows& rows) {
+    std::vector<qint64> ids(rows.size(), 0);
+    if (!acceptTable(table) || rows.empty()) {
+        return ids;
+    }
+    checkTable(table);
+    auto* db = live();
+    if (!db) {
+        return ids;
     }
     try {
+        // One commit for the lot: a batch costs about what its rows cost, not a commit each.
+        SQLite::Transaction transaction(*db);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ids[i] = storeMessage(*db, table, rows[i]);
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        // Nothing of the batch was stored.
+        std::fill(ids.begin(), ids.end(), 0);
+        log(QStringLiteral("消息表 插入有报错") + errorText(error) + QStringLiteral("消息:") +
+            QString::number(rows.size()));
+    }
+    return ids;
+}
+
+qint64 DatabaseSession::storeMessage(SQLite::Database& db, const QString& table, const Row& row) {
+    try {
         try {
-            co_return insertMessageNow(*db, table, row);
+            return insertMessageNow(db, table, row);
         } catch (const SQLite::Exception& error) {
-            // A table from an older version that was not opened since: widen it and try once more,
-            // rather than lose the message.
-            if (!isMissingColumn(error)) {
+            // A table from an older version that was not opened since: widen it and try once more, rather
+            // than lose the message. A table dropped behind our back is made again.
+            if (isMissingColumn(error)) {
+                updateDatabase(table);
+            } else if (isMissingTable(error)) {
+                tables_.erase(table.toStdString());
+                createTable(table);
+            } else {
                 throw;
             }
-            updateDatabaseNow(table);
-            co_return insertMessageNow(*db, table, row);
+            return insertMessageNow(db, table, row);
         }
     } catch (const std::exception& error) {
         log(QStringLiteral("消息表 插入有报错") + errorText(error) + QStringLiteral("消息:") +
             QString::fromStdString(row.dump()));
-        co_return 0;
+        return 0;
     }
 }
 
-qint64 DataBaseTool::insertMessageNow(SQLite::Database& db, const QString& table, const Row& row) {
-    if (!row.is_object() || !row.contains("timeToken") || valueText(row["timeToken"]).empty()) {
+qint64 DatabaseSession::insertMessageNow(SQLite::Database& db, const QString& table, const Row& row) {
+    // The row's columns of the table in the row's order make the statement's shape; a shape seen before
+    // finds its statement by this short key without building the SQL.
+    std::string& shape = insertShape_;
+    std::vector<const Row*>& values = insertValues_;
+    shape.clear();
+    values.clear();
+    const Row* token = nullptr;
+    if (row.is_object()) {
+        for (const auto& [key, value] : row.get_ref<const Row::object_t&>()) {
+            const int column = messageColumnIndex(key);
+            if (column < 0) {
+                continue;
+            }
+            token = column == 0 ? &value : token;
+            shape.push_back(static_cast<char>(column));
+            values.push_back(&value);
+        }
+    }
+    // Time tokens are kept as their decimal text, however the map carries them.
+    const std::string tokenText = token ? valueText(*token) : std::string();
+    if (tokenText.empty()) {
         throw DatabaseError("a message row needs its timeToken");
     }
-    const auto columns = messageColumns(row);
-    std::string names;
-    std::string marks;
-    for (const auto& column : columns) {
-        names += (names.empty() ? "" : ",") + quoteIdentifier(column);
-        marks += marks.empty() ? "?" : ",?";
+    const std::string tableName = table.toStdString();
+    const std::string key = "insert\x1f" + tableName + "\x1f" + shape;
+    PreparedStatement* kept = statements_.find(key);
+    if (!kept) {
+        const auto& fields = MessageRow::tableFields();
+        std::string names;
+        std::string marks;
+        for (const char column : shape) {
+            names +=
+                (names.empty() ? "" : ",") + quoteIdentifier(fields[static_cast<std::size_t>(column)].name);
+            marks += marks.empty() ? "?" : ",?";
+        }
+        kept = &statements_.add(db, tableName, key,
+                                "INSERT OR IGNORE INTO " + quoteIdentifier(tableName) + " (" + names +
+                                    ") VALUES (" + marks + ")");
     }
-    SQLite::Statement insert(db, "INSERT OR IGNORE INTO " + quoteIdentifier(table) + " (" + names +
-                                     ") VALUES (" + marks + ")");
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        bindColumn(insert, static_cast<int>(i + 1), columns[i], row[columns[i]]);
+    StatementUse insert(*kept);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        if (shape[i] == 0) {
+            insert->bind(index, tokenText);
+        } else {
+            bindValue(*insert, index, *values[i]);
+        }
     }
-    if (insert.exec() == 0) {
+    if (insert->exec() == 0) {
         return 0;
     }
     return db.getLastInsertRowid();
 }
 
-QCoro::Task<Rows> DataBaseTool::selectMessageWithTimeToken(QString table, QString timeToken) {
+void DatabaseSession::selectMessageWithTimeToken(ResultRows& into, const QString& table,
+                                                 const QString& timeToken) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
     ensureOpen();
     auto* db = live();
-    if (!db || timeToken.isEmpty() || !isTableExistsNow(table)) {
-        co_return Rows{};
+    if (!db || timeToken.isEmpty() || !knownTable(*db, table)) {
+        return;
     }
-    SQLite::Statement query(*db, "SELECT * FROM " + quoteIdentifier(table) + " WHERE timeToken = ?");
-    query.bind(1, timeToken.toStdString());
-    co_return readRows(query);
+    auto query = statement(*db, table, "SELECT * FROM " + quoteIdentifier(table) + " WHERE timeToken = ?");
+    query->bind(1, timeToken.toStdString());
+    into.read(*query);
 }
 
-QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, qint64 anchor,
-                                                      PageDirection direction, bool order, bool showMessage) {
+void DatabaseSession::selectLoadMoreMessage(ResultRows& into, const QString& table, int limit, qint64 anchor,
+                                            PageDirection direction, bool order, bool showMessage) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
     ensureOpen();
     try {
@@ -133,68 +226,72 @@ QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, 
             sql += std::string(" AND ") + kNotControl;
         }
         sql += std::string(" ORDER BY timeToken ") + (order ? "ASC" : "DESC") + " LIMIT ?";
-        SQLite::Statement query(db, sql);
-        query.bind(1, tokenText(anchor));
-        query.bind(2, limit);
-        co_return readRows(query);
+        auto query = statement(db, table, sql);
+        query->bind(1, tokenText(anchor));
+        query->bind(2, std::int64_t{limit});
+        into.read(*query);
     } catch (const std::exception& error) {
         log(errorText(error));
-        co_return Rows{};
+        into.abandon();
     }
 }
 
-Rows DataBaseTool::selectWhere(const QString& table, const std::string& condition) {
+void DatabaseSession::selectWhere(ResultRows& into, const QString& table, const std::string& condition) {
     auto& db = requireOpen();
-    SQLite::Statement query(db, "SELECT * FROM " + quoteIdentifier(table) + " WHERE " + condition);
-    return readRows(query);
+    auto query = statement(db, table, "SELECT * FROM " + quoteIdentifier(table) + " WHERE " + condition);
+    into.read(*query);
 }
 
-QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table) {
+void DatabaseSession::selectAllMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string(kVisible) + " AND " + kNotControl + " ORDER BY timeToken DESC");
+    selectWhere(into, table, std::string(kVisible) + " AND " + kNotControl + " ORDER BY timeToken DESC");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectUnreadMessages(QString table) {
+void DatabaseSession::selectUnreadMessages(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string(kVisible) + " AND isRead = 0 AND position = 0");
+    selectWhere(into, table, std::string(kVisible) + " AND isRead = 0 AND position = 0");
 }
 
 // ---- Media and search lists (in the table's stored order) ----
 
-QCoro::Task<Rows> DataBaseTool::selectImageAndVideoMessage(QString table) {
+void DatabaseSession::selectImageAndVideoMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string("mType IN ('image', 'video', 'reply', '@') AND ") + kVisible +
-                                     " AND (mType IN ('image', 'video') OR replyType IN ('video', 'image'))");
+    selectWhere(into, table,
+                std::string("mType IN ('image', 'video', 'reply', '@') AND ") + kVisible +
+                    " AND (mType IN ('image', 'video') OR replyType IN ('video', 'image'))");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectImageMessage(QString table) {
+void DatabaseSession::selectImageMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string("mType IN ('image', 'reply', '@') AND ") + kVisible +
-                                     " AND (mType = 'image' OR replyType = 'image')");
+    selectWhere(into, table,
+                std::string("mType IN ('image', 'reply', '@') AND ") + kVisible +
+                    " AND (mType = 'image' OR replyType = 'image')");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectVideoMessage(QString table) {
+void DatabaseSession::selectVideoMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string("mType IN ('video', 'reply', '@') AND ") + kVisible +
-                                     " AND (mType = 'video' OR replyType = 'video')");
+    selectWhere(into, table,
+                std::string("mType IN ('video', 'reply', '@') AND ") + kVisible +
+                    " AND (mType = 'video' OR replyType = 'video')");
 }
 
-QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table) {
+void DatabaseSession::selectFileMessage(ResultRows& into, const QString& table) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return;
     }
-    co_return selectWhere(table, std::string("mType IN ('file', 'reply') AND ") + kVisible +
-                                     " AND (mType = 'file' OR (mType = 'reply' AND replyType = 'file'))");
+    selectWhere(into, table,
+                std::string("mType IN ('file', 'reply') AND ") + kVisible +
+                    " AND (mType = 'file' OR (mType = 'reply' AND replyType = 'file'))");
 }
 
 namespace {
@@ -245,58 +342,63 @@ QString shownMentionText(const Row& row, const Rows& friends) {
 
 } // namespace
 
-QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends) {
+Rows DatabaseSession::selectTextMessage(const QString& table, const QString& searchText,
+                                        const Rows& friends) {
     if (!acceptTable(table)) {
-        co_return Rows{};
+        return {};
     }
     // The plain kinds are matched by SQLite already (instr is the same exact, case-sensitive test), so
     // that a search of a long conversation does not load every row; mention rows need the shown text
     // and are all read. The rules below still decide, in the stored order.
     auto& db = requireOpen();
-    SQLite::Statement query(db,
-                            "SELECT * FROM " + quoteIdentifier(table) +
-                                " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
-                                " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
-                                " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
-                                " AND (?1 = '' OR instr(text, ?1) > 0)))");
-    query.bind(1, searchText.toStdString());
-    const Rows candidates = readRows(query);
+    Rows candidates;
+    {
+        auto query = statement(db, table,
+                               "SELECT * FROM " + quoteIdentifier(table) +
+                                   " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
+                                   " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
+                                   " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
+                                   " AND (?1 = '' OR instr(text, ?1) > 0)))");
+        query->bind(1, searchText.toStdString());
+        candidates = readRows(*query);
+    }
     qCDebug(lcDatabase).noquote() << "list--------" << candidates.size();
     Rows kept;
-    for (const auto& row : candidates) {
+    for (auto& row : candidates) {
         const QString mType = textField(row, "mType");
         const QString replyType = textField(row, "replyType");
         const bool isReply = mType == QStringLiteral("reply");
         if (isReply && (replyType == QStringLiteral("text") || replyType == QStringLiteral("link"))) {
             if (textField(row, "text").contains(searchText)) {
                 qCDebug(lcDatabase).noquote() << "dict == " << QString::fromStdString(row.dump());
-                kept.push_back(row);
+                kept.push_back(std::move(row));
             }
         } else if (mType != QStringLiteral("@") && !(isReply && replyType == QStringLiteral("@"))) {
             if (mType == QStringLiteral("text") && textField(row, "text").contains(searchText)) {
-                kept.push_back(row);
+                kept.push_back(std::move(row));
             }
         } else if (shownMentionText(row, friends).contains(searchText)) {
-            kept.push_back(row);
+            kept.push_back(std::move(row));
         }
     }
-    co_return kept;
+    return kept;
 }
 
 // ---- Change state ----
 
-void DataBaseTool::updateByToken(const QString& table, qint64 timeToken, const std::string& column,
-                                 const Row& value) {
+void DatabaseSession::updateByToken(const QString& table, qint64 timeToken, const std::string& column,
+                                    const Row& value) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
         return;
     }
     try {
-        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " +
-                                             quoteIdentifier(column) + " = ? WHERE timeToken = ?");
-        bindValue(statement, 1, value);
-        statement.bind(2, tokenText(timeToken));
-        statement.exec();
+        auto update = statement(*db, table,
+                                "UPDATE " + quoteIdentifier(table) + " SET " + quoteIdentifier(column) +
+                                    " = ? WHERE timeToken = ?");
+        bindValue(*update, 1, value);
+        update->bind(2, tokenText(timeToken));
+        update->exec();
     } catch (const std::exception& error) {
         // Callers do not wait for these; the console keeps the failure visible.
         qCWarning(lcDatabase).noquote()
@@ -305,135 +407,107 @@ void DataBaseTool::updateByToken(const QString& table, qint64 timeToken, const s
     }
 }
 
-QCoro::Task<> DataBaseTool::modifySendType(QString table, qint64 timeToken, int state) {
-    updateByToken(table, timeToken, "isSendType", state);
-    co_return;
-}
-
-QCoro::Task<> DataBaseTool::modifyContinuousStatue(QString table, qint64 timeToken, int value) {
-    updateByToken(table, timeToken, "continuousStatue", value);
-    co_return;
-}
-
-QCoro::Task<> DataBaseTool::modifyKeepStatue(QString table, qint64 timeToken, QString value) {
-    updateByToken(table, timeToken, "isKeep", value.toStdString());
-    co_return;
-}
-
-QCoro::Task<> DataBaseTool::modifyMessageTop(QString table, qint64 timeToken, bool pinned) {
-    updateByToken(table, timeToken, "isTop", pinned ? 1 : 0);
-    co_return;
-}
-
-QCoro::Task<> DataBaseTool::modifyMessageReadWithTimeToken(QString table, qint64 timeToken) {
+void DatabaseSession::modifyMessageReadWithTimeToken(const QString& table, qint64 timeToken) {
     try {
         updateByToken(table, timeToken, "isRead", 1);
     } catch (const std::exception& error) {
         qCWarning(lcDatabase).noquote() << "修改单个消息已读状态抛异常了" + errorText(error);
         throw;
     }
-    co_return;
 }
 
-QCoro::Task<> DataBaseTool::modifyMessageRead(QString table, qint64 upToTimeToken) {
+void DatabaseSession::modifyMessageRead(const QString& table, qint64 upToTimeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
     // Only received rows (position 0); the first 17 characters are the time token proper. "<=" rather
     // than "< t + 1" keeps the largest token from overflowing.
-    SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) +
-                                         " SET isRead = 1 WHERE position = 0 AND "
-                                         "CAST(substr(timeToken, 1, 17) AS INTEGER) <= ?");
-    statement.bind(1, static_cast<std::int64_t>(upToTimeToken));
-    statement.exec();
-    co_return;
+    auto update = statement(*db, table,
+                            "UPDATE " + quoteIdentifier(table) +
+                                " SET isRead = 1 WHERE position = 0 AND "
+                                "CAST(substr(timeToken, 1, 17) AS INTEGER) <= ?");
+    update->bind(1, static_cast<std::int64_t>(upToTimeToken));
+    update->exec();
 }
 
-QCoro::Task<> DataBaseTool::updateMessageEditWStatus(QString table, Row row) {
+void DatabaseSession::updateMessageEditWStatus(const QString& table, const Row& row) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
     const auto token =
         row.is_object() && row.contains("timeToken") ? valueText(row["timeToken"]) : std::string();
     const auto columns = messageColumns(row);
     if (token.empty() || columns.empty()) {
-        co_return;
+        return;
     }
     std::string assignments;
     for (const auto& column : columns) {
         assignments += (assignments.empty() ? "" : ",") + quoteIdentifier(column) + " = ?";
     }
     try {
-        SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) + " SET " + assignments +
-                                             " WHERE timeToken = ?");
+        auto update = statement(
+            *db, table, "UPDATE " + quoteIdentifier(table) + " SET " + assignments + " WHERE timeToken = ?");
         int index = 1;
         for (const auto& column : columns) {
-            bindColumn(statement, index++, column, row[column]);
+            bindColumn(*update, index++, column, row[column]);
         }
-        statement.bind(index, token);
-        statement.exec();
+        update->bind(index, token);
+        update->exec();
     } catch (const std::exception& error) {
         qCWarning(lcDatabase).noquote() << "updateMessageEditWStatus failed:" << errorText(error);
         throw;
     }
-    co_return;
 }
 
 // ---- Delete ----
 
-QCoro::Task<> DataBaseTool::virtualDeleteOnlyMessage(qint64 timeToken, QString table) {
-    updateByToken(table, timeToken, "deleteStatue", 2);
-    co_return;
-}
-
-QCoro::Task<> DataBaseTool::virtualDeleteMessagesOnLastTime(QString table, qint64 timeToken) {
+void DatabaseSession::virtualDeleteMessagesOnLastTime(const QString& table, qint64 timeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
     qCDebug(lcDatabase).noquote() << "virtualDeleteMessagesOnLastTime--------" << timeToken;
-    SQLite::Statement statement(*db, "UPDATE " + quoteIdentifier(table) +
-                                         " SET deleteStatue = 2 WHERE timeToken < ?");
-    statement.bind(1, tokenText(timeToken));
-    const int changed = statement.exec();
+    auto update = statement(*db, table,
+                            "UPDATE " + quoteIdentifier(table) + " SET deleteStatue = 2 WHERE timeToken < ?");
+    update->bind(1, tokenText(timeToken));
+    const int changed = update->exec();
     qCDebug(lcDatabase).noquote() << "virtualDeleteMessagesOnLastTime----" << changed << "----" << timeToken;
-    co_return;
 }
 
-QCoro::Task<> DataBaseTool::clearAllMessage(QString table) {
+void DatabaseSession::clearAllMessage(const QString& table) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
-    db->exec("UPDATE " + quoteIdentifier(table) + " SET deleteStatue = 1");
-    co_return;
+    statement(*db, table, "UPDATE " + quoteIdentifier(table) + " SET deleteStatue = 1")->exec();
 }
 
-QCoro::Task<> DataBaseTool::deleteOnlyMessage(QString table, qint64 timeToken) {
+void DatabaseSession::deleteOnlyMessage(const QString& table, qint64 timeToken) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
-    SQLite::Statement statement(*db, "DELETE FROM " + quoteIdentifier(table) + " WHERE timeToken = ?");
-    statement.bind(1, tokenText(timeToken));
-    statement.exec();
-    co_return;
+    auto remove = statement(*db, table, "DELETE FROM " + quoteIdentifier(table) + " WHERE timeToken = ?");
+    remove->bind(1, tokenText(timeToken));
+    remove->exec();
 }
 
-QCoro::Task<> DataBaseTool::deleteTable(QString table) {
+void DatabaseSession::deleteTable(const QString& table) {
     auto* db = live();
     if (!db || !acceptTable(table)) {
-        co_return;
+        return;
     }
+    // Its kept statements would hold the table; after the drop they would name nothing.
+    statements_.dropTable(table.toStdString());
+    tables_.erase(table.toStdString());
     try {
         db->exec("DROP TABLE " + quoteIdentifier(table));
         qCDebug(lcDatabase).noquote() << "删除表成功  " + table;
     } catch (const std::exception& error) {
         qCDebug(lcDatabase).noquote() << "删除表失败 " + table << errorText(error);
     }
-    co_return;
 }
 
 } // namespace app

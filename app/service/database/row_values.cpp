@@ -1,21 +1,24 @@
 #include "app/service/database/row_values.h"
 
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Statement.h>
+#include "app/service/database/prepared_statement.h"
+
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace app {
 
-void bindValue(SQLite::Statement& statement, int index, const Row& value) {
+void bindValue(PreparedStatement& statement, int index, const Row& value) {
     switch (value.type()) {
     case Row::value_t::null:
-        statement.bind(index);
+        statement.bindNull(index);
         break;
     case Row::value_t::boolean:
-        statement.bind(index, value.get<bool>() ? 1 : 0);
+        statement.bind(index, std::int64_t{value.get<bool>() ? 1 : 0});
         break;
     case Row::value_t::number_integer:
         statement.bind(index, value.get<std::int64_t>());
@@ -42,39 +45,154 @@ void bindValue(SQLite::Statement& statement, int index, const Row& value) {
     }
 }
 
-Row readRow(const SQLite::Statement& statement) {
-    Row row = Row::object();
-    auto& object = row.get_ref<Row::object_t&>();
-    const int count = statement.getColumnCount();
-    object.reserve(static_cast<std::size_t>(count));
+Row readRow(PreparedStatement& statement) {
+    sqlite3_stmt* row = statement.handle();
+    const std::vector<std::string>& names = *statement.columnNames();
+    Row result = Row::object();
+    auto& object = result.get_ref<Row::object_t&>();
+    object.reserve(names.size());
     // Result column names are distinct, so each is appended without a lookup.
+    const int count = static_cast<int>(names.size());
     for (int i = 0; i < count; ++i) {
-        const SQLite::Column column = statement.getColumn(i);
-        const char* name = statement.getColumnName(i);
-        switch (column.getType()) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        switch (sqlite3_column_type(row, i)) {
         case SQLITE_INTEGER:
-            object.emplace_back(name, column.getInt64());
+            object.emplace_back(name, static_cast<std::int64_t>(sqlite3_column_int64(row, i)));
             break;
         case SQLITE_FLOAT:
-            object.emplace_back(name, column.getDouble());
+            object.emplace_back(name, sqlite3_column_double(row, i));
             break;
         case SQLITE_NULL:
             object.emplace_back(name, nullptr);
             break;
-        default:
-            object.emplace_back(name, column.getString());
+        default: {
+            // Text (and a blob, kept as its bytes); the pointer first, then its length, as SQLite asks.
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(row, i));
+            const auto length = static_cast<std::size_t>(sqlite3_column_bytes(row, i));
+            object.emplace_back(name, text ? std::string(text, length) : std::string());
             break;
         }
+        }
     }
-    return row;
+    return result;
 }
 
-Rows readRows(SQLite::Statement& statement) {
+Rows readRows(PreparedStatement& statement) {
     Rows rows;
-    while (statement.executeStep()) {
+    while (statement.step()) {
         rows.push_back(readRow(statement));
     }
     return rows;
+}
+
+namespace {
+
+void appendNumber(std::string& block, std::int64_t number) {
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    block.append(bytes, sizeof number);
+}
+
+std::int64_t numberAt(const std::string& block, std::size_t& at) {
+    std::int64_t number = 0;
+    std::memcpy(&number, block.data() + at, sizeof number);
+    at += sizeof number;
+    return number;
+}
+
+// The current row of the statement as one block (see ResultRows).
+void pack(sqlite3_stmt* row, int count, std::string& block) {
+    block.reserve(static_cast<std::size_t>(count) * 10);
+    block.resize(static_cast<std::size_t>(count));
+    std::string texts;
+    for (int i = 0; i < count; ++i) {
+        const int kind = sqlite3_column_type(row, i);
+        block[static_cast<std::size_t>(i)] = static_cast<char>(kind);
+        switch (kind) {
+        case SQLITE_INTEGER:
+            appendNumber(block, sqlite3_column_int64(row, i));
+            break;
+        case SQLITE_FLOAT:
+            appendNumber(block, std::bit_cast<std::int64_t>(sqlite3_column_double(row, i)));
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, i));
+            const int length = sqlite3_column_bytes(row, i);
+            appendNumber(block, length);
+            if (bytes) {
+                texts.append(bytes, static_cast<std::size_t>(length));
+            }
+            break;
+        }
+        }
+    }
+    block += texts;
+}
+
+Row unpack(const std::string& block, const std::vector<std::string>& names) {
+    Row result = Row::object();
+    auto& object = result.get_ref<Row::object_t&>();
+    object.reserve(names.size());
+    std::size_t number = names.size();
+    std::size_t text = number;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += block[i] == SQLITE_NULL ? 0 : sizeof(std::int64_t);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        switch (block[i]) {
+        case SQLITE_INTEGER:
+            object.emplace_back(names[i], numberAt(block, number));
+            break;
+        case SQLITE_FLOAT:
+            object.emplace_back(names[i], std::bit_cast<double>(numberAt(block, number)));
+            break;
+        case SQLITE_NULL:
+            object.emplace_back(names[i], nullptr);
+            break;
+        default: {
+            const auto length = static_cast<std::size_t>(numberAt(block, number));
+            object.emplace_back(names[i], std::string(block.data() + text, length));
+            text += length;
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void ResultRows::read(PreparedStatement& statement) {
+    names_ = statement.columnNames();
+    const int count = static_cast<int>(names_->size());
+    std::size_t read = 0;
+    while (statement.step()) {
+        if (read < kHandedOver) {
+            pack(statement.handle(), count, handedOver_[read]);
+            count_.store(read + 1, std::memory_order_release);
+        } else {
+            rest_.push_back(readRow(statement));
+        }
+        ++read;
+    }
+}
+
+void ResultRows::takeHandedOver() {
+    const std::size_t count = count_.load(std::memory_order_acquire);
+    for (; taken_ < count; ++taken_) {
+        rows_.push_back(unpack(handedOver_[taken_], *names_));
+    }
+}
+
+Rows ResultRows::finish() {
+    if (abandoned_) {
+        return {};
+    }
+    takeHandedOver();
+    rows_.insert(rows_.end(), std::make_move_iterator(rest_.begin()), std::make_move_iterator(rest_.end()));
+    return std::move(rows_);
 }
 
 std::string valueText(const Row& value) {

@@ -15,9 +15,9 @@ using Json = nlohmann::ordered_json;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-CacheRequestDataBaseManager::ConnectionSource& defaultConnection()
+CacheRequestDataBaseManager::ConnectionRunner& defaultConnection()
 {
-    static CacheRequestDataBaseManager::ConnectionSource source = [] { return static_cast<SQLite::Database*>(nullptr); };
+    static CacheRequestDataBaseManager::ConnectionRunner source;
     return source;
 }
 
@@ -58,25 +58,39 @@ QString textOf(const Json& map, const char* key)
 // ---- CacheRequestDataBaseManager ----
 
 CacheRequestDataBaseManager::CacheRequestDataBaseManager(ConnectionSource connection, UserIdSource userId)
+    : m_connection([source = std::move(connection)](const std::function<void(SQLite::Database&)>& work) {
+        SQLite::Database* db = source ? source() : nullptr;
+        if (db) {
+            work(*db);
+        }
+        return db != nullptr;
+    })
+    , m_userId(std::move(userId))
+{
+}
+
+CacheRequestDataBaseManager::CacheRequestDataBaseManager(ConnectionRunner connection, UserIdSource userId)
     : m_connection(std::move(connection))
     , m_userId(std::move(userId))
 {
 }
 
-SQLite::Database* CacheRequestDataBaseManager::open() const
+bool CacheRequestDataBaseManager::run(const std::function<void(SQLite::Database&)>& work) const
 {
-    return m_opened && m_connection ? m_connection() : nullptr;
+    return m_connection && m_connection(work);
 }
 
 void CacheRequestDataBaseManager::openReuqestCache()
 {
-    SQLite::Database* db = m_connection ? m_connection() : nullptr;
-    if (!db) {
+    const QString userId = m_userId ? m_userId() : QString();
+    const bool opened = run([](SQLite::Database& db) {
+        db.exec("CREATE TABLE IF NOT EXISTS request_cache ( cacheKey TEXT PRIMARY KEY , userId TEXT ,responseString "
+                "TEXT, timeSpace INTEGER )");
+    });
+    if (!opened) {
         return;
     }
-    m_heldUserId = m_userId ? m_userId() : QString();
-    db->exec("CREATE TABLE IF NOT EXISTS request_cache ( cacheKey TEXT PRIMARY KEY , userId TEXT ,responseString "
-             "TEXT, timeSpace INTEGER )");
+    m_heldUserId = userId;
     m_opened = true;
 }
 
@@ -86,53 +100,63 @@ void CacheRequestDataBaseManager::closeRequestCache()
     m_heldUserId.clear();
 }
 
-bool CacheRequestDataBaseManager::isOpenDataBase() const { return open() != nullptr; }
+bool CacheRequestDataBaseManager::isOpenDataBase() const
+{
+    return m_opened && run([](SQLite::Database&) {});
+}
 
 QStringList CacheRequestDataBaseManager::queryRequestCache(const QString& key) const
 {
     QStringList rows;
-    SQLite::Database* db = open();
-    if (!db) {
+    if (!m_opened) {
         return rows;
     }
-    SQLite::Statement query(*db, "SELECT responseString FROM request_cache WHERE cacheKey= ? AND userId = ?");
-    query.bind(1, utf8(key));
-    query.bind(2, utf8(m_heldUserId));
-    while (query.executeStep()) {
-        rows.append(QString::fromStdString(query.getColumn(0).getString()));
-    }
+    run([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT responseString FROM request_cache WHERE cacheKey= ? AND userId = ?");
+        query.bind(1, utf8(key));
+        query.bind(2, utf8(m_heldUserId));
+        while (query.executeStep()) {
+            rows.append(QString::fromStdString(query.getColumn(0).getString()));
+        }
+    });
     return rows;
 }
 
 qint64 CacheRequestDataBaseManager::insertRequestCache(const QString& key, const QString& text)
 {
-    SQLite::Database* db = open();
-    if (!db) {
-        return 0;
+    qint64 rowId = 0;
+    if (!m_opened) {
+        return rowId;
     }
-    SQLite::Statement insert(
-        *db, "INSERT OR REPLACE INTO request_cache(cacheKey, userId, responseString,timeSpace)  VALUES(?, ?, ?, ?)");
-    insert.bind(1, utf8(key));
-    insert.bind(2, utf8(m_heldUserId));
-    insert.bind(3, utf8(text));
-    insert.bind(4, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
-    insert.exec();
-    return db->getLastInsertRowid();
+    run([&](SQLite::Database& db) {
+        SQLite::Statement insert(
+            db, "INSERT OR REPLACE INTO request_cache(cacheKey, userId, responseString,timeSpace)  VALUES(?, ?, ?, ?)");
+        insert.bind(1, utf8(key));
+        insert.bind(2, utf8(m_heldUserId));
+        insert.bind(3, utf8(text));
+        insert.bind(4, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+        insert.exec();
+        rowId = db.getLastInsertRowid();
+    });
+    return rowId;
 }
 
 int CacheRequestDataBaseManager::updateRequestCache(const QString& key, const QString& text)
 {
-    SQLite::Database* db = open();
-    if (!db) {
-        return 0;
+    int changed = 0;
+    if (!m_opened) {
+        return changed;
     }
-    SQLite::Statement update(*db,
-                             "UPDATE request_cache SET responseString = ?, timeSpace = ? WHERE cacheKey = ? AND userId = ?");
-    update.bind(1, utf8(text));
-    update.bind(2, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
-    update.bind(3, utf8(key));
-    update.bind(4, utf8(m_heldUserId));
-    return update.exec();
+    run([&](SQLite::Database& db) {
+        SQLite::Statement update(
+            db, "UPDATE request_cache SET responseString = ?, timeSpace = ? WHERE cacheKey = ? AND userId = ?");
+        update.bind(1, utf8(text));
+        update.bind(2, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+        update.bind(3, utf8(key));
+        update.bind(4, utf8(m_heldUserId));
+        changed = update.exec();
+    });
+    return changed;
 }
 
 // ---- CacheRequestManager ----
@@ -148,7 +172,7 @@ CacheRequestManager::CacheRequestManager(CacheRequestDataBaseManager database, S
     }
 }
 
-void CacheRequestManager::setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionSource source)
+void CacheRequestManager::setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionRunner source)
 {
     defaultConnection() = std::move(source);
 }
@@ -178,8 +202,11 @@ void CacheRequestManager::followDatabase(DataBaseTool& database)
 CacheRequestManager& CacheRequestManager::instance()
 {
     static CacheRequestManager manager(
-        CacheRequestDataBaseManager([] { return defaultConnection() ? defaultConnection()() : nullptr; },
-                                    [] { return httpSession().userId(); }),
+        CacheRequestDataBaseManager(
+            CacheRequestDataBaseManager::ConnectionRunner([](const std::function<void(SQLite::Database&)>& work) {
+                return defaultConnection() && defaultConnection()(work);
+            }),
+            [] { return httpSession().userId(); }),
         [] { return CheckNetWork::instance().status.value(); });
     return manager;
 }

@@ -22,10 +22,15 @@ class DataBaseTool;
 // no rows and every write does nothing (0).
 class CacheRequestDataBaseManager final {
 public:
+    // A connection used on the calling thread.
     using ConnectionSource = std::function<SQLite::Database*()>;
+    // Runs work with the open connection where the connection lives and returns once it has run; false,
+    // without running it, when no database is open.
+    using ConnectionRunner = std::function<bool(const std::function<void(SQLite::Database&)>& work)>;
     using UserIdSource = std::function<QString()>;
 
     CacheRequestDataBaseManager(ConnectionSource connection, UserIdSource userId);
+    CacheRequestDataBaseManager(ConnectionRunner connection, UserIdSource userId);
 
     // Takes the user id for the rows and creates the table, when the database is open.
     void openReuqestCache();
@@ -38,9 +43,9 @@ public:
     int updateRequestCache(const QString& key, const QString& text);
 
 private:
-    [[nodiscard]] SQLite::Database* open() const;
+    bool run(const std::function<void(SQLite::Database&)>& work) const;
 
-    ConnectionSource m_connection;
+    ConnectionRunner m_connection;
     UserIdSource m_userId;
     QString m_heldUserId;
     bool m_opened = false;
@@ -63,8 +68,8 @@ public:
     // The process-wide instance; its database is the signed-in user's one and the network state that of
     // CheckNetWork.
     static CacheRequestManager& instance();
-    // Where the process-wide instance finds the open connection of the per-user database.
-    static void setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionSource source);
+    // How the process-wide instance runs its statements on the per-user database's connection.
+    static void setDefaultConnectionSource(CacheRequestDataBaseManager::ConnectionRunner source);
 
     // Opens the cache for the current user (after the user's database has opened); a failure is written to
     // the console and leaves the cache closed.
