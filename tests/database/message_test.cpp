@@ -77,6 +77,7 @@ TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken) {
     logLines.clear();
     EXPECT_EQ(await(db.insertDataToDataBase(kTable, Row{{"text", "no token"}})), 0);
     EXPECT_TRUE(loggedStartingWith(QStringLiteral("消息表 插入有报错")));
+    EXPECT_TRUE(logLines.filter(QStringLiteral("no token")).isEmpty()) << "a message's text is never logged";
 }
 
 TEST_F(MessageTest, LookupByTimeTokenNeedsATokenAndATable) {

@@ -136,8 +136,10 @@ qint64 DatabaseSession::storeMessage(SQLite::Database& db, const QString& table,
             return insertMessageNow(db, table, row);
         }
     } catch (const std::exception& error) {
+        // The message's token names it; its text stays out of the log.
+        const auto token = row.find("timeToken");
         log(QStringLiteral("消息表 插入有报错") + errorText(error) + QStringLiteral("消息:") +
-            QString::fromStdString(row.dump()));
+            QString::fromStdString(token == row.end() ? std::string("-") : token->dump()));
         return 0;
     }
 }
