@@ -122,6 +122,7 @@ protected:
         ASSERT_TRUE(app::PreferencesStore::instance().load(folder.filePath(QStringLiteral("prefs.json"))));
         app::UserData::instance().setUuid(kOwnUuid);
         app::UserData::instance().setUserChannel(kOwnChannel);
+        app::UserData::instance().setUserId(QStringLiteral("7"));
         framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         app::LocalFiles::setDocumentsFolder(folder.filePath(QStringLiteral("documents")));
         app::FileUtils::setStore({[this](const QString& text) { appLog << text; }, [] {}});

@@ -1,5 +1,8 @@
 #include "send_path_fixture.h"
 
+#include "app/service/files/file_manager.h"
+#include "app/service/files/file_upload_api.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,11 @@ protected:
         app::MessageSendManager::Options options;
         options.imageSize = [](QString) -> QCoro::Task<QSizeF> { co_return QSizeF(320, 180); };
         options.cacheImage = [](QString) -> QCoro::Task<> { co_return; };
+        uploadApi = std::make_unique<app::ClientFileUploadApi>(*client);
+        app::FileManager::Options files;
+        files.api = uploadApi.get();
+        fileManager = std::make_unique<app::FileManager>(files);
+        options.fileManager = fileManager.get();
         manager = std::make_unique<app::MessageSendManager>(*sender, options);
     }
 
@@ -26,6 +34,17 @@ protected:
         file.write("bytes of the attachment");
         return path;
     }
+
+    void TearDown() override {
+        settle();
+        manager.reset();
+        SendPathTest::TearDown();
+        fileManager.reset();
+        uploadApi.reset();
+    }
+
+    std::unique_ptr<app::ClientFileUploadApi> uploadApi;
+    std::unique_ptr<app::FileManager> fileManager;
 
     app::UpFileData uploaded(const char* url, qint64 size) {
         app::UpFileData data;
@@ -152,6 +171,29 @@ TEST_F(UploadCompletionTest, AVoiceNoteAlreadyOnTheServerIsNotUploadedAgain) {
         QStringLiteral("http://files.example/v.aac"), QStringLiteral("v.aac"), voice)));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(voice->map->at("path"), "http://files.example/v.aac");
+}
+
+TEST_F(UploadCompletionTest, AVoiceNoteTakesTheUploadedAddressOrKeepsACopyWhenTheUploadFails) {
+    const QString recorded = localFile(QStringLiteral("note.aac"));
+    const QString address = server.baseUrl() + QStringLiteral("files/note.aac");
+    server.on(QStringLiteral("imoss/upload/audio"),
+              ApiAnswer::success({{"fileUrl", address.toStdString()}, {"fileSize", 2000}}));
+    const ChatMessagePtr sent =
+        listedMessage(peer, Json{{"mType", "voice"}, {"path", recorded.toStdString()}});
+    EXPECT_FALSE(
+        testing_support::await(manager->loadVoiceToService(recorded, QStringLiteral("note.aac"), sent)));
+    EXPECT_EQ(sent->map->at("path"), address.toStdString());
+    EXPECT_EQ(sent->map->at("size"), 2000);
+
+    server.on(QStringLiteral("imoss/upload/audio"), ApiAnswer::failure(1001, QStringLiteral("refused")));
+    const ChatMessagePtr failed =
+        listedMessage(peer, Json{{"mType", "voice"}, {"path", recorded.toStdString()}});
+    EXPECT_TRUE(
+        testing_support::await(manager->loadVoiceToService(recorded, QStringLiteral("note.aac"), failed)));
+    ASSERT_TRUE(failed->localPath);
+    EXPECT_TRUE(failed->localPath->startsWith(app::LocalFiles::fileDirectory()));
+    EXPECT_TRUE(QFileInfo::exists(*failed->localPath));
+    EXPECT_EQ(failed->map->at("path"), failed->localPath->toStdString());
 }
 
 } // namespace
