@@ -30,21 +30,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kSendFailed = QStringLiteral("send_fail_net_error");
 
-QCoro::Task<MessageBodyPtr> conversationOf(QString channel) {
-    ConversationStoreLink* store = messagingParts().store;
-    if (!store) {
-        co_return MessageBodyPtr();
-    }
-    co_return co_await store->getOrCreateMessageBody(std::move(channel));
-}
-
-void fireUpdateView(const MessageBodyPtr& conversation) {
-    ChatListEvent event;
-    event.type = ChatListEventType::updateView;
-    event.messageBody = conversation;
-    IMEventBus::instance().fire(std::move(event));
-}
-
 void notifyFailure(const QString& channel, const ChatMessagePtr& message) {
     if (FailedMessagesLink* failures = messagingParts().failures) {
         failures->sendErrorNotification(message->pushBody, channel, message, message->pushTitle);
@@ -160,8 +145,7 @@ QCoro::Task<> MessageSendManager::buildABlackListNotifyMsg(MessageBodyPtr conver
     co_await inserting;
 }
 
-void MessageSendManager::uploadFailed(const QString& channel, const ChatMessagePtr& message) {
-    (void)channel;
+void MessageSendManager::uploadFailed(const ChatMessagePtr& message) {
     message->setSendProgress(1.0);
     message->sendType.setValue(SendType::sendFailed);
 }
@@ -169,13 +153,13 @@ void MessageSendManager::uploadFailed(const QString& channel, const ChatMessageP
 QCoro::Task<> MessageSendManager::uploadFileComplete(QString channel, ChatMessagePtr message,
                                                      UpFileData result, Json extras) {
     auto alive = m_alive;
-    auto finding = conversationOf(channel);
+    auto finding = conversationOfChannel(channel);
     const MessageBodyPtr conversation = co_await finding;
     if (!*alive || !conversation) {
         co_return;
     }
     if (result.isError()) {
-        uploadFailed(channel, message);
+        uploadFailed(message);
         fireUpdateView(conversation);
         UserNotices::toastTextCenter(framework::translate(kSendFailed));
         auto saving = saveMessage(conversation->sendChannel, message);
@@ -217,14 +201,14 @@ QCoro::Task<> MessageSendManager::uploadFileComplete(QString channel, ChatMessag
 QCoro::Task<> MessageSendManager::uploadVideoComplete(QString channel, ChatMessagePtr message,
                                                       UpFileData result, Json extras) {
     auto alive = m_alive;
-    auto finding = conversationOf(channel);
+    auto finding = conversationOfChannel(channel);
     const MessageBodyPtr conversation = co_await finding;
     if (!*alive || !conversation) {
         co_return;
     }
     if (result.isError()) {
         keepCopy(message);
-        uploadFailed(channel, message);
+        uploadFailed(message);
         auto saving = saveMessage(channel, message);
         co_await saving;
         if (!*alive) {

@@ -59,7 +59,7 @@ public:
 
 private:
     [[nodiscard]] FileManager& fileManager() const;
-    void uploadFailed(const QString& channel, const ChatMessagePtr& message);
+    void uploadFailed(const ChatMessagePtr& message);
     // The partner's refusal: blocked the user, closed the account.
     [[nodiscard]] std::pair<bool, bool> partnerRefusal(const MessageBodyPtr& conversation) const;
 

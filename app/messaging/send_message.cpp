@@ -45,7 +45,9 @@ QCoro::Task<> ignoreMessage(QCoro::Task<ChatMessagePtr> task) {
     (void)co_await task;
 }
 
-QCoro::Task<MessageBodyPtr> conversationOf(QString channel) {
+} // namespace
+
+QCoro::Task<MessageBodyPtr> conversationOfChannel(QString channel) {
     ConversationStoreLink* store = messagingParts().store;
     if (!store) {
         co_return MessageBodyPtr();
@@ -59,8 +61,6 @@ void fireUpdateView(const MessageBodyPtr& conversation) {
     event.messageBody = conversation;
     IMEventBus::instance().fire(std::move(event));
 }
-
-} // namespace
 
 qint64 newLocalTimeToken() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -202,7 +202,7 @@ QCoro::Task<MessageResult> SendMessage::sendChatMessage(QString channel, ChatMes
     if (!result.isError) {
         message->sendType.setValue(SendType::sendSuccess);
     }
-    auto finding = conversationOf(channel);
+    auto finding = conversationOfChannel(channel);
     const MessageBodyPtr conversation = co_await finding;
     if (!*alive || !conversation) {
         co_return result;
@@ -246,7 +246,7 @@ QCoro::Task<> SendMessage::applyLateDelivery(QString channel, ChatMessagePtr mes
     FileUtils::writeToLogFile(QStringLiteral("sendChatMessage delivered after a failure, timeToken ") +
                               QString::number(message->timetoken));
     message->sendType.setValue(SendType::sendSuccess);
-    auto finding = conversationOf(channel);
+    auto finding = conversationOfChannel(channel);
     const MessageBodyPtr conversation = co_await finding;
     if (!*alive || !conversation) {
         co_return;

@@ -20,6 +20,11 @@ class RepositoryImpl;
 // milliseconds, so that entries made one after another keep their order).
 [[nodiscard]] qint64 newLocalTimeToken();
 
+// The store's conversation of a channel (made when missing); null without a store or a conversation.
+QCoro::Task<MessageBodyPtr> conversationOfChannel(QString channel);
+// Tells the conversation list to redraw.
+void fireUpdateView(const MessageBodyPtr& conversation);
+
 // The control texts that only concern the moment (typing, presence probes): published, never stored and
 // never copied to the server.
 [[nodiscard]] bool isTransientControlMessage(const MessageMap& map);

@@ -49,6 +49,7 @@ TEST_F(SendPathTest, ASentMessageMovesToTheServiceTokenWithOneRowAndAnEncryptedC
         EXPECT_EQ(allRows(item.channel).size(), 1u);
 
         ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSavePath).size() == 1; }));
+        EXPECT_EQ(server.requestsTo(kSavePath).front().json().size(), 1u) << "only the cipher text";
         const Json copy = copies().front();
         EXPECT_EQ(copy.at("chatChannelName"), item.channel.toStdString());
         EXPECT_EQ(copy.at("chat_type"), item.chatType);
