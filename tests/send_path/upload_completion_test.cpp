@@ -197,3 +197,37 @@ TEST_F(UploadCompletionTest, AVoiceNoteTakesTheUploadedAddressOrKeepsACopyWhenTh
 }
 
 } // namespace
+
+namespace {
+
+using namespace send_path_test;
+
+TEST_F(UploadCompletionTest, ACompletionAfterTheConversationWasLeftFindsItAgainByChannel) {
+    auto file = std::make_shared<ChatMessage>(app::newLocalTimeToken(),
+                                              std::make_shared<Json>(Json{{"mType", "file"},
+                                                                          {"path", "/home/u/late.pdf"},
+                                                                          {"fileName", "late.pdf"},
+                                                                          {"text", ""},
+                                                                          {"uuid", kOwnUuid.toStdString()}}),
+                                              QString(), QString(), static_cast<int>(SendType::uploading));
+    const qint64 local = file->timetoken;
+    std::weak_ptr<ChatMessage> watched = file;
+    // The conversation the upload started in is gone; the store has a new one for the channel.
+    store.conversations.erase(kPeerChannel);
+    peer.reset();
+    const MessageBodyPtr again = conversation(kPeerChannel);
+
+    app::UpFileData result;
+    result.fileUrl = QStringLiteral("https://files.example/late.pdf");
+    result.fileSize = 5;
+    manager->fileCompletion()(kPeerChannel, file, result, Json::object());
+    file.reset(); // only the completion holds it now
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->published(kPeerChannel).size() == 1; }));
+    settle();
+    EXPECT_EQ(publishedOn(kPeerChannel).front().at("path"), "https://files.example/late.pdf");
+    EXPECT_EQ(rowsOf(kPeerChannel, local).size(), 1u) << "not listed there, so it keeps its local token";
+    EXPECT_EQ(rowsOf(kPeerChannel, local).front().at("isSendType"), 0);
+    EXPECT_TRUE(watched.expired()) << "released once the completion ran";
+}
+
+} // namespace
