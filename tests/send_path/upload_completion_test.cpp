@@ -231,3 +231,23 @@ TEST_F(UploadCompletionTest, ACompletionAfterTheConversationWasLeftFindsItAgainB
 }
 
 } // namespace
+
+namespace {
+
+using namespace send_path_test;
+
+TEST_F(UploadCompletionTest, AFileWhoseUploadFailsIsNotifiedAndSaved) {
+    const ChatMessagePtr file = listedMessage(
+        peer, Json{{"mType", "file"}, {"path", "/home/u/b.pdf"}, {"fileName", "b.pdf"}, {"text", ""}});
+    testing_support::await(
+        manager->uploadFileComplete(kPeerChannel, file, app::UpFileData::error(), Json::object()));
+    settle();
+    EXPECT_EQ(file->sendType(), SendType::sendFailed);
+    EXPECT_EQ(file->sendProgress(), 1.0);
+    EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("send_fail_net_error"))});
+    EXPECT_EQ(failures.notified, std::vector<qint64>{file->timetoken});
+    EXPECT_EQ(rowsOf(kPeerChannel, file->timetoken).size(), 1u);
+    EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
+}
+
+} // namespace
