@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kPieceSeparator = QStringLiteral("~`");
+const QString kSegmentSeparator = QStringLiteral("~`");
 const QString kEntrySeparator = QStringLiteral("~");
 
 // Numbers and texts alike as text; anything else is absent.
@@ -33,14 +33,14 @@ std::optional<QString> textOf(const Json& object, const char* key) {
 } // namespace
 
 MentionText encodeMentionText(const QString& text, const std::vector<AtMention>& mentions) {
-    QStringList pieces;
+    QStringList segments;
     QStringList entries;
     int position = 0;
     int index = 0;
     for (const AtMention& mention : mentions) {
         const int start = std::clamp(mention.start, position, int(text.size()));
         if (start != position) {
-            pieces << text.mid(position, start - position);
+            segments << text.mid(position, start - position);
             ++index;
         }
         Json entry = Json::object();
@@ -53,13 +53,13 @@ MentionText encodeMentionText(const QString& text, const std::vector<AtMention>&
         entries << compact;
         position = std::clamp(mention.end, start, int(text.size()));
     }
-    pieces << text.mid(position);
-    return {pieces.join(kPieceSeparator), entries.join(kEntrySeparator)};
+    segments << text.mid(position);
+    return {segments.join(kSegmentSeparator), entries.join(kEntrySeparator)};
 }
 
-MentionPieces readMentionText(const QString& text, const QString& userList) {
-    MentionPieces result;
-    result.pieces = text.split(kPieceSeparator);
+MentionSegments readMentionText(const QString& text, const QString& userList) {
+    MentionSegments result;
+    result.segments = text.split(kSegmentSeparator);
     if (userList.isEmpty()) {
         return result;
     }

@@ -9,7 +9,7 @@ namespace {
 
 using app::AtMention;
 
-TEST(MentionText, EncodesPiecesAndCompactEntries) {
+TEST(MentionText, EncodesSegmentsAndCompactEntries) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // outside the BMP: two UTF-16 units
     struct Case {
         const char* name;
@@ -26,7 +26,7 @@ TEST(MentionText, EncodesPiecesAndCompactEntries) {
          QStringLiteral(" hello"),
          QStringLiteral(
              R"({"index":"0","userId":"1","name":"Ann"}~{"index":"0","userId":"2","name":"Bob"})")},
-        {"a trailing mention leaves an empty last piece",
+        {"a trailing mention leaves an empty last segment",
          QStringLiteral("hi @Ann"),
          {{3, 7, QStringLiteral("1"), QStringLiteral("Ann")}},
          QStringLiteral("hi ~`"),
@@ -59,21 +59,21 @@ TEST(MentionText, ANameHoldingASeparatorStaysOneEntryAndReadsBack) {
     // Peers look for themselves in the raw text.
     EXPECT_TRUE(encoded.userList.contains(QStringLiteral(R"("userId":"9")")));
     EXPECT_EQ(encoded.userList.split(QStringLiteral("~")).size(), 1);
-    const app::MentionPieces read = app::readMentionText(encoded.text, encoded.userList);
+    const app::MentionSegments read = app::readMentionText(encoded.text, encoded.userList);
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(read.entries.front().name, name);
     EXPECT_EQ(read.entries.front().userId, QStringLiteral("9"));
-    EXPECT_EQ(read.pieces, QStringList{QStringLiteral(" hi")});
+    EXPECT_EQ(read.segments, QStringList{QStringLiteral(" hi")});
 }
 
 TEST(MentionText, TheReaderSkipsEntriesThatAreNotObjects) {
     QStringList logged;
     app::FileUtils::setStore({[&](const QString& text) { logged << text; }, [] {}});
-    const app::MentionPieces read = app::readMentionText(
+    const app::MentionSegments read = app::readMentionText(
         QStringLiteral("a~`b~`"),
         QStringLiteral(R"({"index":"1","userId":"5","name":"Ann"}~not json~{"index":2,"userId":6})"));
     app::FileUtils::setStore({});
-    EXPECT_EQ(read.pieces, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(read.segments, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
     ASSERT_EQ(read.entries.size(), 2u);
     EXPECT_EQ(read.entries[0].index, QStringLiteral("1"));
     EXPECT_EQ(read.entries[1].index, QStringLiteral("2"));
