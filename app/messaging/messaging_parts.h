@@ -2,13 +2,16 @@
 
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
+#include "app/ui_kit/mention_text.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace app {
 
@@ -28,6 +31,12 @@ public:
     [[nodiscard]] virtual QString currentChannelId() const = 0;
     [[nodiscard]] virtual int allUnReadNumber() const = 0;
     virtual void setAllUnReadNumber(int value) = 0;
+    // The conversation of a channel, made when the store has none and the channel can have one; null
+    // otherwise.
+    virtual QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel) {
+        (void)channel;
+        co_return MessageBodyPtr();
+    }
 };
 
 // The contact store.
@@ -39,6 +48,11 @@ public:
     [[nodiscard]] virtual std::optional<GroupModel> groupByChannel(const QString& channel) const = 0;
     // Records a conversation's new last activity on its contact.
     virtual void updateModelLastTime(const MessageBodyPtr& conversation) = 0;
+    // The partner of a one-to-one conversation's channel.
+    [[nodiscard]] virtual std::optional<FriendList> findFriendByChannel(const QString& channel) const {
+        (void)channel;
+        return std::nullopt;
+    }
 };
 
 // The send path.
@@ -64,6 +78,31 @@ public:
     [[nodiscard]] virtual bool isRegistered() const = 0;
     // Marks what the open conversation shows as read.
     virtual void setListRead() = 0;
+    // Ends the edit mode of the message being edited.
+    virtual void clearMessageInEdit() {}
+    // The input's text and its mentions in order (read by the edit of an "@" message), and their removal.
+    [[nodiscard]] virtual QString mentionInputText() const { return {}; }
+    [[nodiscard]] virtual std::vector<AtMention> mentionInputMentions() const { return {}; }
+    virtual void clearMentionInput() {}
+};
+
+// The control-message handlers of the conversation store.
+class ExtensionMessageLink {
+public:
+    virtual ~ExtensionMessageLink() = default;
+    // Asks the server for the unread counts of these conversations.
+    virtual void getUnReadCount(const QStringList& channels) = 0;
+    // Removes listed messages from a conversation, as a received "delete_only" does.
+    virtual void deleteSingleMessageOperation(const std::vector<qint64>& timeTokens,
+                                              const QString& channel) = 0;
+};
+
+// Failed messages: the desktop notification with a resend action.
+class FailedMessagesLink {
+public:
+    virtual ~FailedMessagesLink() = default;
+    virtual void sendErrorNotification(const QString& pushBody, const QString& channel,
+                                       const ChatMessagePtr& message, const QString& pushTitle) = 0;
 };
 
 struct MessagingParts {
@@ -72,6 +111,8 @@ struct MessagingParts {
     SendPathLink* sender = nullptr;
     MessageNoticesLink* notices = nullptr;
     OpenConversationLink* openConversation = nullptr;
+    ExtensionMessageLink* extensions = nullptr;
+    FailedMessagesLink* failures = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

@@ -342,7 +342,7 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
     if (model->channel.isEmpty()) {
         // Nothing can be published there; the caller gets an answer instead of waiting for ever.
         qDebug().noquote() << "publish to an empty channel refused";
-        model->complete({true, QStringLiteral("empty channel"), 0});
+        finish(model, {true, QStringLiteral("empty channel"), 0});
         co_return;
     }
     const MessageMap& map = *model->message->map;
@@ -356,7 +356,7 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
         }
         if (found) {
             unpark(model->message->timetoken);
-            model->complete({false, QString(), timetoken.value_or(0)});
+            finish(model, {false, QString(), timetoken.value_or(0)});
             co_return;
         }
     }
@@ -431,7 +431,15 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
     } else {
         unpark(model->message->timetoken);
     }
-    model->complete(result);
+    finish(model, std::move(result));
+}
+
+void PubService::finish(const SendMessageModelPtr& model, MessageResult result) {
+    if (model->result && model->result->isError && !result.isError && m_lateDelivery) {
+        m_lateDelivery(model->channel, model->message, result);
+        return;
+    }
+    model->complete(std::move(result));
 }
 
 QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSended(SendMessageModelPtr model)

@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,10 @@ struct PubServiceSettings {
     // From the deployment settings of this run.
     static PubServiceSettings fromDeployment();
 };
+
+// A publish that went out after its caller was told it failed: the channel, the message and the result.
+using LateDelivery =
+    std::function<void(const QString& channel, const ChatMessagePtr& message, const MessageResult& result)>;
 
 // One publish in progress; its result is delivered once.
 struct SendMessageModel {
@@ -104,6 +109,10 @@ public:
     QCoro::Task<> specialInit(QString channel);
     static QString timeStampId();
 
+    // A message reported failed stays in the pending queue and may still go out later; its caller has its
+    // answer already, so such a success is told here instead.
+    void setLateDelivery(LateDelivery handler) { m_lateDelivery = std::move(handler); }
+
     // The connectivity check reports each change here.
     void onNetworkStatusChanged(LinkStatus status);
 
@@ -117,6 +126,8 @@ public:
 
 private:
     void park(const SendMessageModelPtr& model);
+    // Completes the model; a success after a reported failure goes to the late-delivery handler.
+    void finish(const SendMessageModelPtr& model, MessageResult result);
     void unpark(qint64 timetoken);
     void onEnvelope(const realtime::Envelope& envelope);
     QCoro::Task<> resendWalk();
@@ -140,6 +151,7 @@ private:
     QStringList m_subscribedChannels;
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
     QString m_pushToken;
+    LateDelivery m_lateDelivery;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
