@@ -2,7 +2,6 @@
 
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
-#include "app/core/redaction.h"
 #include "app/service/local_files.h"
 #include "app/service/user_data.h"
 #include "engine/method_channel.h"
@@ -30,8 +29,15 @@ constexpr int kMaxAttempts = 2;
 constexpr int kHistoryMax = 100;
 const QString kMethodChannel = QStringLiteral("com.pubnub.im.channel");
 
-// The logged form of a wire map: secrets (the "token" of a sign-in notice) masked.
-QString loggable(const MessageMap& map) { return QString::fromStdString(redactJson(map).dump()); }
+// The logged form of a wire map: its kind only. Texts, names, paths and the sign-in notice's "token" are
+// the users' own and stay out of the log.
+QString loggable(const MessageMap& map)
+{
+    const auto kind = map.find("mType");
+    return QStringLiteral("{mType: %1}")
+        .arg(kind != map.end() && kind->is_string() ? QString::fromStdString(kind->get<std::string>())
+                                                     : QStringLiteral("-"));
+}
 
 // Sends one connection probe; nobody waits for its result.
 QCoro::Task<> probe(PubService* service)

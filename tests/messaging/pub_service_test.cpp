@@ -1,3 +1,4 @@
+#include "app/core/file_utils.h"
 #include "app/messaging/pub_service.h"
 #include "app/service/local_files.h"
 #include "app/service/preferences_store.h"
@@ -103,6 +104,9 @@ protected:
 
 TEST_F(PubServiceTest, PublishStampsTheMessageAndReportsTheServiceToken)
 {
+    QStringList logLines;
+    app::FileUtils::setStore({[&logLines](const QString& text) { logLines << text; }, [] {}});
+    const auto restoreLog = qScopeGuard([] { app::FileUtils::setStore({}); });
     auto message = outgoing("hello");
     const qint64 local = message->timetoken;
     auto result = send(QStringLiteral("chat"), message);
@@ -115,6 +119,8 @@ TEST_F(PubServiceTest, PublishStampsTheMessageAndReportsTheServiceToken)
     EXPECT_EQ(sent.at("sendTimeToken"), std::to_string(local));
     EXPECT_EQ(sent.at("messageId"), local);
     EXPECT_EQ(service->status()(), app::PubnubStatus::connected);
+    EXPECT_FALSE(logLines.filter(QStringLiteral("publishWithRetry")).isEmpty());
+    EXPECT_TRUE(logLines.filter(QStringLiteral("hello")).isEmpty()) << "a message's text is never logged";
 }
 
 TEST_F(PubServiceTest, ALatePublishIsCheckedInTheHistoryBeforeTheSecondAttempt)
