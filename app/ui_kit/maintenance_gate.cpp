@@ -60,9 +60,8 @@ qint64 integerOf(const Json& data, const char* key)
 }
 
 // The state a successful reply carries; none for a refused or failed request, or a reply without a status.
-QCoro::Task<std::optional<Maintenance>> askServer()
+QCoro::Task<std::optional<Maintenance>> askServer(const RepositoryImpl* repository)
 {
-    const RepositoryImpl* repository = gateRepository();
     if (!repository) {
         co_return std::nullopt;
     }
@@ -86,9 +85,9 @@ QCoro::Task<std::optional<Maintenance>> askServer()
 
 void MaintenanceGate::setRepository(const RepositoryImpl* repository) { handedIn() = repository; }
 
-QCoro::Task<> MaintenanceGate::checkServiceApi()
+QCoro::Task<> MaintenanceGate::checkServiceApi(const RepositoryImpl* repository)
 {
-    const std::optional<Maintenance> state = co_await askServer();
+    const std::optional<Maintenance> state = co_await askServer(repository ? repository : gateRepository());
     if (state) {
         UserData::instance().setServerStatus(state->status);
     }
@@ -96,7 +95,7 @@ QCoro::Task<> MaintenanceGate::checkServiceApi()
 
 QCoro::Task<> MaintenanceGate::checkService(std::function<void()> onAvailable)
 {
-    const std::optional<Maintenance> state = co_await askServer();
+    const std::optional<Maintenance> state = co_await askServer(gateRepository());
     if (!state) {
         co_return;
     }

@@ -21,8 +21,9 @@ public:
     static void setRepository(const RepositoryImpl* repository);
 
     // The silent refresh of the main page's start: stores whatever maintenance_status a successful reply
-    // carries. A refused or failed request leaves the preference as it was.
-    static QCoro::Task<> checkServiceApi();
+    // carries. A refused or failed request leaves the preference as it was. The gate's repository unless
+    // one is given.
+    static QCoro::Task<> checkServiceApi(const RepositoryImpl* repository = nullptr);
     // Asks the server: maintenance on (1) shows the notice with its window, anything else runs onAvailable.
     // A refused reply or a failed request does neither and keeps "server_status".
     static QCoro::Task<> checkService(std::function<void()> onAvailable);
