@@ -21,33 +21,47 @@ void ThrottledDebugConsole::print(const QString& line)
     if (!ConsoleLog::isDevelopmentBuild()) {
         return;
     }
-    m_queue.push_back(line);
     if (!m_timer) {
         m_timer = new QTimer();
         m_timer->setInterval(kTickMs);
-        QObject::connect(m_timer, &QTimer::timeout, [this] { drain(); });
+        QObject::connect(m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    if (m_queue.empty() && m_budget > 0) {
+        --m_budget;
+        write(line);
+    } else {
+        m_queue.push_back(line);
     }
     if (!m_timer->isActive()) {
-        // The first lines of a burst go out at once; the rest follow tick by tick.
-        drain();
-        if (!m_queue.empty()) {
-            m_timer->start();
-        }
+        m_timer->start();
+    }
+}
+
+void ThrottledDebugConsole::write(const QString& line)
+{
+    if (m_sink) {
+        m_sink(line);
+    } else {
+        ConsoleLog::write(line);
     }
 }
 
 void ThrottledDebugConsole::drain()
 {
-    for (int i = 0; i < kLinesPerTick && !m_queue.empty(); ++i) {
+    while (m_budget > 0 && !m_queue.empty()) {
+        --m_budget;
         const QString line = m_queue.front();
         m_queue.pop_front();
-        if (m_sink) {
-            m_sink(line);
-        } else {
-            ConsoleLog::write(line);
-        }
+        write(line);
     }
-    if (m_queue.empty() && m_timer) {
+}
+
+void ThrottledDebugConsole::tick()
+{
+    const bool quiet = m_budget == kLinesPerTick && m_queue.empty();
+    m_budget = kLinesPerTick;
+    drain();
+    if (quiet && m_timer) {
         m_timer->stop();
     }
 }
@@ -55,7 +69,8 @@ void ThrottledDebugConsole::drain()
 void ThrottledDebugConsole::flush()
 {
     while (!m_queue.empty()) {
-        drain();
+        write(m_queue.front());
+        m_queue.pop_front();
     }
 }
 

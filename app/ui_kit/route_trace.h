@@ -14,8 +14,8 @@ class QTimer;
 
 namespace app {
 
-// The console's debug output for bursts: lines wait in a queue and go out a few at a time, so a burst is
-// spread out, never dropped. Only development builds print.
+// The console's debug output for bursts: at most kLinesPerTick lines go out per kTickMs, the rest wait in
+// order, so a burst is spread out, never dropped. Only development builds print.
 class ThrottledDebugConsole final {
 public:
     static constexpr int kLinesPerTick = 10;
@@ -34,9 +34,14 @@ private:
     ThrottledDebugConsole();
     void drain();
 
+    void write(const QString& line);
+    void tick();
+
     std::deque<QString> m_queue;
     std::function<void(const QString& line)> m_sink;
     QTimer* m_timer = nullptr;
+    // Lines still allowed in the current tick.
+    int m_budget = kLinesPerTick;
 };
 
 // The usage hooks: debug lines only, nothing is stored or sent.
