@@ -77,7 +77,12 @@ ReceiptDisclaimer::ReceiptDisclaimer(std::function<void()> onConfirm, int window
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The card's white shows through the scrolled part.
+    QPalette white = scroll->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    scroll->setPalette(white);
+    scroll->viewport()->setPalette(white);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
