@@ -31,7 +31,8 @@ use_profile() {
     chmod 700 "$profile/runtime"
     export XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" XDG_CACHE_HOME="$profile/cache"
     export XDG_STATE_HOME="$profile/state" XDG_RUNTIME_DIR="$profile/runtime"
-    printf 'XDG_DOCUMENTS_DIR="%s"\n' "$profile/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    printf 'XDG_DOCUMENTS_DIR="%s"\nXDG_DOWNLOAD_DIR="%s"\n' "$profile/documents" "$profile/Downloads" \
+        >"$XDG_CONFIG_HOME/user-dirs.dirs"
 }
 
 # start_dev_server <profile folder>: starts tools/dev_server for the profile set by use_profile, writing the

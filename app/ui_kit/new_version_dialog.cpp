@@ -104,6 +104,8 @@ struct UpdateDownload {
         }
         ended = true;
         closeIndicator();
+        // The installer lies in the user's own Downloads folder: it gets his usual mode, not the app's.
+        platform::giveUsualMode(path);
         NewVersionDialog::showDownloadFinished(path, version);
     }
     void fail(const QString& error)

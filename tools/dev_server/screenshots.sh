@@ -36,4 +36,5 @@ shoot() {
 
 shoot "$out/pcmain.png"
 shoot "$out/scanlogin.png" --fresh
-MURVEL_DEV_NEWER_VERSION=99.0.0 shoot "$out/new_version_client.png"
+# The version check runs on the way to the sign-in page.
+LANG=en_US.UTF-8 MURVEL_DEV_NEWER_VERSION=99.0.0 shoot "$out/new_version_client.png" --fresh
