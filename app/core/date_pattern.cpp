@@ -3,7 +3,10 @@
 namespace app {
 
 namespace {
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 } // namespace
 
 QString formatDatePattern(const QDateTime& time, QStringView pattern)

@@ -1,9 +1,9 @@
 #include "app/service/app_file_utils.h"
 
 #include "app/core/console_log.h"
+#include "app/core/date_pattern.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/core/redaction.h"
-#include "app/core/date_pattern.h"
 #include "platform/private_files.h"
 
 #include <QDir>

@@ -91,7 +91,8 @@ bool isAcceptableDownloadUrl(const QString& url)
 
 QString installerFileName(const QDateTime& localTime)
 {
-    return QStringLiteral("release-") + formatDatePattern(localTime, u"yyyy-MM-dd-hh-mm-ss") + QStringLiteral(".exe");
+    return QStringLiteral("release-") + formatDatePattern(localTime, u"yyyy-MM-dd-hh-mm-ss") +
+           QStringLiteral(".exe");
 }
 
 QCoro::Task<> NetworkTool::getAppVersionInfo()

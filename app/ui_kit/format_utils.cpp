@@ -27,7 +27,8 @@ QString AmountUtils::getFormatStepCount(Money amount)
         if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max())) {
             return QStringLiteral("-");
         }
-        return QStringLiteral("-") + getFormatStepCount(Money::fromHundredths(static_cast<qint64>(magnitude)));
+        return QStringLiteral("-") +
+               getFormatStepCount(Money::fromHundredths(static_cast<qint64>(magnitude)));
     }
     const qint64 fraction = hundredths % 100;
     QString whole = QString::number(hundredths / 100);
@@ -72,7 +73,8 @@ QString formatNumber(double value, int fixed)
             ++kept[at];
             break;
         }
-        if (at == 0 && kept[0] == '0' && std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; })) {
+        if (at == 0 && kept[0] == '0' &&
+            std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; })) {
             kept.insert(kept.begin(), '1');
         }
     }
@@ -134,6 +136,9 @@ QString buildgroupNameParams(const QList<std::optional<QString>>& names)
     return text;
 }
 
-QString IMDateUtil::formatDate(const QDateTime& time) { return formatDatePattern(time, u"yyyy-MM-dd-hh-mm-ss"); }
+QString IMDateUtil::formatDate(const QDateTime& time)
+{
+    return formatDatePattern(time, u"yyyy-MM-dd-hh-mm-ss");
+}
 
 } // namespace app

@@ -89,7 +89,8 @@ ReceiptDisclaimer::ReceiptDisclaimer(std::function<void()> onConfirm, int window
     column->setContentsMargins(15, 0, 15, 0);
     column->setSpacing(0);
 
-    auto* title = makePlainLabel(keyText("receipt_confirmation_title"), uiFont(9, 700), Qt::black, Qt::AlignCenter, content);
+    auto* title = makePlainLabel(keyText("receipt_confirmation_title"), uiFont(9, 700), Qt::black,
+                                 Qt::AlignCenter, content);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumHeight(23);
     title->setWordWrap(true);
@@ -100,7 +101,8 @@ ReceiptDisclaimer::ReceiptDisclaimer(std::function<void()> onConfirm, int window
     column->addSpacing(15);
     QColor secondary(0x35, 0x35, 0x35);
     secondary.setAlphaF(0.7);
-    const char* headings[] = {"receipt_confirmation_title_1", "receipt_confirmation_title_2", "receipt_confirmation_title_3"};
+    const char* headings[] = {"receipt_confirmation_title_1", "receipt_confirmation_title_2",
+                              "receipt_confirmation_title_3"};
     const char* texts[] = {"receipt_confirmation_title_1_content", "receipt_confirmation_title_2_content",
                            "receipt_confirmation_title_3_content"};
     for (int i = 0; i < 3; ++i) {
@@ -109,7 +111,8 @@ ReceiptDisclaimer::ReceiptDisclaimer(std::function<void()> onConfirm, int window
         heading->setWordWrap(true);
         column->addWidget(heading);
         column->addSpacing(5);
-        auto* text = makePlainLabel(keyText(texts[i]), uiFont(8), secondary, Qt::AlignLeft | Qt::AlignTop, content);
+        auto* text =
+            makePlainLabel(keyText(texts[i]), uiFont(8), secondary, Qt::AlignLeft | Qt::AlignTop, content);
         text->setObjectName(QStringLiteral("section%1").arg(i + 1));
         text->setWordWrap(true);
         column->addWidget(text);
@@ -133,7 +136,10 @@ ReceiptDisclaimer::ReceiptDisclaimer(std::function<void()> onConfirm, int window
     outer->addWidget(scroll);
 }
 
-void ReceiptDisclaimer::paintEvent(QPaintEvent* /*event*/) { paintWhite(this, 15); }
+void ReceiptDisclaimer::paintEvent(QPaintEvent* /*event*/)
+{
+    paintWhite(this, 15);
+}
 
 OverlayHost::Id showReceiptDisclaimerReminder(std::function<void()> onConfirm)
 {
@@ -159,7 +165,8 @@ MaxNineFriendsNotice::MaxNineFriendsNotice(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(40);
-    auto* tip = makePlainLabel(keyText("max_selected_contacts_tip"), uiFont(17), QColor(0x35, 0x35, 0x35), Qt::AlignCenter, this);
+    auto* tip = makePlainLabel(keyText("max_selected_contacts_tip"), uiFont(17), QColor(0x35, 0x35, 0x35),
+                               Qt::AlignCenter, this);
     tip->setObjectName(QStringLiteral("tip"));
     tip->setWordWrap(true);
     column->addWidget(tip);
@@ -173,7 +180,10 @@ MaxNineFriendsNotice::MaxNineFriendsNotice(QWidget* parent)
     column->addStretch();
 }
 
-void MaxNineFriendsNotice::paintEvent(QPaintEvent* /*event*/) { paintWhite(this, 10); }
+void MaxNineFriendsNotice::paintEvent(QPaintEvent* /*event*/)
+{
+    paintWhite(this, 10);
+}
 
 OverlayHost::Id showMaxNineFriendsDialog()
 {
@@ -200,7 +210,8 @@ CheckPasswordSetting::CheckPasswordSetting(std::function<void()> goSetting, QWid
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
     column->addSpacing(12);
-    auto* text = makePlainLabel(keyText("ensure_safety_text"), uiFont(15, 500), Qt::black, Qt::AlignCenter, this);
+    auto* text =
+        makePlainLabel(keyText("ensure_safety_text"), uiFont(15, 500), Qt::black, Qt::AlignCenter, this);
     text->setObjectName(QStringLiteral("text"));
     text->setWordWrap(true);
     text->setContentsMargins(15, 0, 15, 0);
@@ -210,8 +221,8 @@ CheckPasswordSetting::CheckPasswordSetting(std::function<void()> goSetting, QWid
     MyButtonOptions style;
     style.width = kFillWidth;
     style.height = 29.33;
-    m_goSetting = new MyButton([goSetting = std::move(goSetting)] { closeTopThen(goSetting); }, keyText("go_setting"),
-                               style, this);
+    m_goSetting = new MyButton([goSetting = std::move(goSetting)] { closeTopThen(goSetting); },
+                               keyText("go_setting"), style, this);
     m_goSetting->setObjectName(QStringLiteral("go_setting"));
     column->addWidget(m_goSetting);
     column->addSpacing(10);
@@ -223,7 +234,10 @@ CheckPasswordSetting::CheckPasswordSetting(std::function<void()> goSetting, QWid
     column->addStretch();
 }
 
-void CheckPasswordSetting::paintEvent(QPaintEvent* /*event*/) { paintWhite(this, 20); }
+void CheckPasswordSetting::paintEvent(QPaintEvent* /*event*/)
+{
+    paintWhite(this, 20);
+}
 
 OverlayHost::Id showCheckPasswordSetting(std::function<void()> goSetting)
 {

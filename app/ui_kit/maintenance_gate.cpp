@@ -72,10 +72,11 @@ QCoro::Task<std::optional<Maintenance>> askServer(const RepositoryImpl* reposito
             !reply.data.at("maintenance_status").is_number_integer()) {
             co_return std::nullopt;
         }
-        co_return Maintenance{reply.data.at("maintenance_status").get<qint64>(), integerOf(reply.data, "start_time"),
-                              integerOf(reply.data, "end_time")};
+        co_return Maintenance{reply.data.at("maintenance_status").get<qint64>(),
+                              integerOf(reply.data, "start_time"), integerOf(reply.data, "end_time")};
     } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("maintenance check failed: ") + QString::fromUtf8(error.what()));
+        FileUtils::writeToLogFile(QStringLiteral("maintenance check failed: ") +
+                                  QString::fromUtf8(error.what()));
     } catch (...) {
         FileUtils::writeToLogFile(QStringLiteral("maintenance check failed"));
     }
@@ -83,7 +84,10 @@ QCoro::Task<std::optional<Maintenance>> askServer(const RepositoryImpl* reposito
 }
 } // namespace
 
-void MaintenanceGate::setRepository(const RepositoryImpl* repository) { handedIn() = repository; }
+void MaintenanceGate::setRepository(const RepositoryImpl* repository)
+{
+    handedIn() = repository;
+}
 
 QCoro::Task<> MaintenanceGate::checkServiceApi(const RepositoryImpl* repository)
 {
@@ -101,8 +105,8 @@ QCoro::Task<> MaintenanceGate::checkService(std::function<void()> onAvailable)
     }
     UserData::instance().setServerStatus(state->status);
     if (state->status == 1) {
-        const QString window = convertTimestampToDate(state->start) + QStringLiteral(" - ") +
-                               convertTimestampToDate(state->end);
+        const QString window =
+            convertTimestampToDate(state->start) + QStringLiteral(" - ") + convertTimestampToDate(state->end);
         showServiceStopAlert(
             [] {
                 if (OverlayHost* host = OverlayHost::current()) {
@@ -155,20 +159,24 @@ ServiceStopAlert::ServiceStopAlert(std::function<void()> onKnown, const QString&
     column->addWidget(title);
     column->addSpacing(10);
 
-    m_message = framework::translateParams(QStringLiteral("server_not_available"), {{QStringLiteral("time"), timeText}});
+    m_message = framework::translateParams(QStringLiteral("server_not_available"),
+                                           {{QStringLiteral("time"), timeText}});
     QColor secondary(0x35, 0x35, 0x35);
     secondary.setAlphaF(0.7);
-    auto* message = makePlainLabel(QString(), uiFont(16, 700), secondary, Qt::AlignLeft | Qt::AlignVCenter, this);
+    auto* message =
+        makePlainLabel(QString(), uiFont(16, 700), secondary, Qt::AlignLeft | Qt::AlignVCenter, this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
     // Line height 2.0: the plain text laid out with a doubled line spacing.
     message->setTextFormat(Qt::RichText);
-    message->setText(QStringLiteral("<div style=\"line-height:200%;\">") + m_message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+    message->setText(QStringLiteral("<div style=\"line-height:200%;\">") +
+                     m_message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                      QStringLiteral("</div>"));
     column->addWidget(message);
     column->addSpacing(16);
 
-    auto* brand = makePlainLabel(QStringLiteral("MURVEL"), uiFont(16), Qt::black, Qt::AlignRight | Qt::AlignVCenter, this);
+    auto* brand = makePlainLabel(QStringLiteral("MURVEL"), uiFont(16), Qt::black,
+                                 Qt::AlignRight | Qt::AlignVCenter, this);
     brand->setObjectName(QStringLiteral("brand"));
     column->addWidget(brand);
 

@@ -61,10 +61,14 @@ QString textOf(const Json& version, const char* key)
     if (found == version.end() || found->is_null()) {
         return {};
     }
-    return found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString::fromStdString(found->dump());
+    return found->is_string() ? QString::fromStdString(found->get<std::string>())
+                              : QString::fromStdString(found->dump());
 }
 
-const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
+const ThemeRecord& theme()
+{
+    return themeForPreference(UserData::instance().theme());
+}
 
 QLabel* centredText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
@@ -125,7 +129,8 @@ struct UpdateDownload {
 void NewVersionDialog::setServices(NewVersionServices next)
 {
     const NewVersionServices base = defaults();
-    services().downloadsFolder = next.downloadsFolder ? std::move(next.downloadsFolder) : base.downloadsFolder;
+    services().downloadsFolder =
+        next.downloadsFolder ? std::move(next.downloadsFolder) : base.downloadsFolder;
     services().now = next.now ? std::move(next.now) : base.now;
     services().reveal = next.reveal ? std::move(next.reveal) : base.reveal;
     services().exit = next.exit ? std::move(next.exit) : base.exit;
@@ -233,7 +238,9 @@ void installNewVersionDialog()
 {
     auto& actions = ImCommonDialogStrategy::messageActions();
     if (!actions.showNewVersion) {
-        actions.showNewVersion = [](const Json& version) { NewVersionDialog::showNewVersionAlertDialog(version); };
+        actions.showNewVersion = [](const Json& version) {
+            NewVersionDialog::showNewVersionAlertDialog(version);
+        };
     }
 }
 
@@ -305,7 +312,10 @@ NewVersionAlert::NewVersionAlert(const Json& appVersion, int windowWidth, QWidge
     column->addSpacing(20);
 }
 
-void NewVersionAlert::paintEvent(QPaintEvent* /*event*/) { paintCard(this, rect(), 20, Qt::white); }
+void NewVersionAlert::paintEvent(QPaintEvent* /*event*/)
+{
+    paintCard(this, rect(), 20, Qt::white);
+}
 
 DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& version, QWidget* parent)
     : QWidget(parent)
@@ -328,8 +338,9 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     column->addWidget(done);
     column->addSpacing(20);
 
-    m_versionLine = framework::translate(QStringLiteral("The_new_version1")) + QStringLiteral("（") + version +
-                    QStringLiteral("）") + framework::translate(QStringLiteral("The_new_version2")) +
+    m_versionLine = framework::translate(QStringLiteral("The_new_version1")) + QStringLiteral("（") +
+                    version + QStringLiteral("）") +
+                    framework::translate(QStringLiteral("The_new_version2")) +
                     framework::translate(QStringLiteral("automatically_install_restart"));
     auto* versionLabel = centredText(m_versionLine, uiFont(14), textColor, card);
     versionLabel->setObjectName(QStringLiteral("versionLine"));
@@ -339,7 +350,8 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
 
     auto* hints = new QWidget(card);
     hints->setObjectName(QStringLiteral("hints"));
-    hints->setStyleSheet(QStringLiteral("#hints { background-color: rgba(255, 255, 255, 8); border-radius: 15px; }"));
+    hints->setStyleSheet(
+        QStringLiteral("#hints { background-color: rgba(255, 255, 255, 8); border-radius: 15px; }"));
     auto* hintColumn = new QVBoxLayout(hints);
     hintColumn->setContentsMargins(15, 15, 15, 15);
     hintColumn->setSpacing(0);
@@ -355,11 +367,13 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     auto* first = new QHBoxLayout;
     first->setSpacing(0);
     first->addWidget(hint(QStringLiteral("1、") + keyText("click"), 13, faint));
-    first->addWidget(hint(QStringLiteral("'") + keyText("install") + QStringLiteral("'"), 14, theme().dividerColor));
+    first->addWidget(
+        hint(QStringLiteral("'") + keyText("install") + QStringLiteral("'"), 14, theme().dividerColor));
     first->addWidget(hint(keyText("Button_to_view_download"), 13, faint), 1);
     hintColumn->addLayout(first);
     hintColumn->addSpacing(10);
-    hintColumn->addWidget(hint(QStringLiteral("2、") + keyText("select") + keyText("decompression"), 13, faint));
+    hintColumn->addWidget(
+        hint(QStringLiteral("2、") + keyText("select") + keyText("decompression"), 13, faint));
     hintColumn->addSpacing(10);
     // The last hint is looked up once more as a key; a text that is no key stays as it is.
     const QString last = framework::translate(framework::translate(QStringLiteral("the_version_5")));

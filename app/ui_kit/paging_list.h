@@ -79,7 +79,10 @@ public:
     [[nodiscard]] Refresh refreshState() const { return m_refresh; }
     [[nodiscard]] Load loadState() const { return m_load; }
     // Whether a spinner turns (refreshing or loading).
-    [[nodiscard]] bool isSpinning() const { return m_refresh == Refresh::refreshing || m_load == Load::loading; }
+    [[nodiscard]] bool isSpinning() const
+    {
+        return m_refresh == Refresh::refreshing || m_load == Load::loading;
+    }
 
     void beginRefresh();
     void refreshCompleted();

@@ -44,7 +44,8 @@ struct ReorderableListViewChildGlobalKey {
     QString rowKey;
     const CustomReorderableListView* list = nullptr;
 
-    friend bool operator==(const ReorderableListViewChildGlobalKey&, const ReorderableListViewChildGlobalKey&) = default;
+    friend bool operator==(const ReorderableListViewChildGlobalKey&,
+                           const ReorderableListViewChildGlobalKey&) = default;
 };
 inline size_t qHash(const ReorderableListViewChildGlobalKey& key, size_t seed = 0)
 {
@@ -73,7 +74,10 @@ public:
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_rows.size()); }
     [[nodiscard]] QWidget* rowWidget(int index) const;
     [[nodiscard]] QString rowKey(int index) const;
-    [[nodiscard]] ReorderableListViewChildGlobalKey childKey(int index) const { return {rowKey(index), this}; }
+    [[nodiscard]] ReorderableListViewChildGlobalKey childKey(int index) const
+    {
+        return {rowKey(index), this};
+    }
     // The handle of row index, where a press starts a drag.
     [[nodiscard]] QWidget* dragHandle(int index) const;
     [[nodiscard]] bool isDragging() const { return m_drag.has_value(); }

@@ -14,7 +14,10 @@ ThrottledDebugConsole& ThrottledDebugConsole::instance()
 
 ThrottledDebugConsole::ThrottledDebugConsole() = default;
 
-void ThrottledDebugConsole::setSink(std::function<void(const QString& line)> sink) { m_sink = std::move(sink); }
+void ThrottledDebugConsole::setSink(std::function<void(const QString& line)> sink)
+{
+    m_sink = std::move(sink);
+}
 
 void ThrottledDebugConsole::print(const QString& line)
 {
@@ -80,18 +83,21 @@ void Analytics::pageChange(const QString& event, const Entries& entries)
     for (const auto& [key, value] : entries) {
         parts.append(key + QStringLiteral(": ") + value);
     }
-    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-pageChange- ") + event + QStringLiteral(" -{") +
-                                            parts.join(QStringLiteral(", ")) + QLatin1Char('}'));
+    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-pageChange- ") + event +
+                                            QStringLiteral(" -{") + parts.join(QStringLiteral(", ")) +
+                                            QLatin1Char('}'));
 }
 
 void Analytics::click(const QString& name)
 {
-    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-click- ") + name + QStringLiteral(" -null"));
+    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-click- ") + name +
+                                            QStringLiteral(" -null"));
 }
 
 void Analytics::screenView(const QString& name)
 {
-    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-screenView- ") + name + QStringLiteral(" -null"));
+    ThrottledDebugConsole::instance().print(QStringLiteral("Analytics-screenView- ") + name +
+                                            QStringLiteral(" -null"));
 }
 
 void Analytics::selectItem(const QString& name)

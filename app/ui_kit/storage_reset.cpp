@@ -81,7 +81,10 @@ void closeIndicator()
     shown.id = 0;
 }
 
-void console(const QString& line) { ConsoleLog::write(line); }
+void console(const QString& line)
+{
+    ConsoleLog::write(line);
+}
 
 // Deletes a folder of the app's own data with everything in it; a missing one is skipped.
 bool deleteOwnFolder(const QString& root, const QString& folder)
@@ -90,7 +93,8 @@ bool deleteOwnFolder(const QString& root, const QString& folder)
         return false;
     }
     if (!StorageReset::isSafeDeletionTarget(root, folder)) {
-        throw std::runtime_error(("refusing to delete " + folder + ", which is not the app's own data").toStdString());
+        throw std::runtime_error(
+            ("refusing to delete " + folder + ", which is not the app's own data").toStdString());
     }
     if (!QDir(folder).removeRecursively()) {
         throw std::runtime_error(("cannot delete " + folder).toStdString());
@@ -107,7 +111,8 @@ void StorageReset::setServices(StorageResetServices next)
     services().exit = next.exit ? std::move(next.exit) : base.exit;
     services().wait = next.wait ? std::move(next.wait) : base.wait;
     services().appDataFolder = next.appDataFolder ? std::move(next.appDataFolder) : base.appDataFolder;
-    services().databasesFolder = next.databasesFolder ? std::move(next.databasesFolder) : base.databasesFolder;
+    services().databasesFolder =
+        next.databasesFolder ? std::move(next.databasesFolder) : base.databasesFolder;
 }
 
 bool StorageReset::isSafeDeletionTarget(const QString& root, const QString& target)
@@ -176,8 +181,8 @@ QCoro::Task<> StorageReset::clearAndRestart()
         console(QStringLiteral("✅ All local storage and cache cleared."));
     } catch (...) {
         closeIndicator();
-        ConsoleLog::write(QStringLiteral("❌ Error clearing app storage: ") + exceptionText(std::current_exception()),
-                          true);
+        ConsoleLog::write(
+            QStringLiteral("❌ Error clearing app storage: ") + exceptionText(std::current_exception()), true);
         co_return;
     }
     co_await fullRestartApp();
@@ -204,7 +209,8 @@ QCoro::Task<> StorageReset::fullRestartApp()
         co_await services().wait(1000ms);
         services().exit(0);
     } catch (...) {
-        ConsoleLog::write(QStringLiteral("❌ Restart failed: ") + exceptionText(std::current_exception()), true);
+        ConsoleLog::write(QStringLiteral("❌ Restart failed: ") + exceptionText(std::current_exception()),
+                          true);
         // Still the running instance: the place is taken back.
         (void)platform::isFirstInstance(name, runtime);
         closeIndicator();

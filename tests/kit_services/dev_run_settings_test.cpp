@@ -38,8 +38,8 @@ TEST_F(DevRunSettings, ANewerVersionIsOfferedAndItsFileDownloads)
     settings.newerVersion = QStringLiteral("99.0.0");
     devserver::installRunSettings(server, settings);
     const QString downloads = folder.filePath(QStringLiteral("Downloads"));
-    app::NewVersionDialog::setServices({[downloads] { return downloads; }, {}, [](const QString&) { return true; },
-                                        [](int) {}});
+    app::NewVersionDialog::setServices(
+        {[downloads] { return downloads; }, {}, [](const QString&) { return true; }, [](int) {}});
     app::installUiKitStrategies();
     app::setNetworkToolRepository(repository.get());
     app::setVersionCheckServices({[] { return QStringLiteral("2.9.9.15"); }, [](const QString&) {}, {}, {}});

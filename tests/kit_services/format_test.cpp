@@ -1,11 +1,11 @@
 // Runs under the fixed time zone Asia/Shanghai (UTC+8 all year), set for this binary by its CMakeLists.
 #include "app/core/date_pattern.h"
+#include "app/core/translation_service.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/time_labels.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"
-#include "app/core/translation_service.h"
 #include "framework/translations.h"
 #include "tests/support/test_support.h"
 
@@ -24,7 +24,10 @@ QDateTime at(int year, int month, int day, int hour, int minute, int second = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-TEST(FormatHelpers, RunUnderTheFixedZone) { EXPECT_EQ(at(2025, 3, 3, 8, 0).offsetFromUtc(), 8 * 3600); }
+TEST(FormatHelpers, RunUnderTheFixedZone)
+{
+    EXPECT_EQ(at(2025, 3, 3, 8, 0).offsetFromUtc(), 8 * 3600);
+}
 
 TEST(FormatHelpers, OwnPatternsWriteTwelveAndTwentyFourHourClocks)
 {
@@ -50,16 +53,27 @@ TEST(FormatHelpers, MaintenanceTimesKeepTheAfternoon)
 {
     // 1 700 000 000 s is 2023-11-15 06:13:20 in Shanghai; 15:00 must not read 03:00.
     EXPECT_EQ(convertTimestampToDate(1'700'000'000), QStringLiteral("2023/11/15/06:13"));
-    EXPECT_EQ(convertTimestampToDate(at(2025, 3, 3, 15, 0).toSecsSinceEpoch()), QStringLiteral("2025/03/03/15:00"));
-    EXPECT_EQ(convertTimestampToDate(at(2025, 3, 3, 0, 5).toSecsSinceEpoch()), QStringLiteral("2025/03/03/00:05"));
+    EXPECT_EQ(convertTimestampToDate(at(2025, 3, 3, 15, 0).toSecsSinceEpoch()),
+              QStringLiteral("2025/03/03/15:00"));
+    EXPECT_EQ(convertTimestampToDate(at(2025, 3, 3, 0, 5).toSecsSinceEpoch()),
+              QStringLiteral("2025/03/03/00:05"));
 }
 
 TEST(FormatHelpers, AmountsGroupThousandsAndShowFractionsOnlyWhenThere)
 {
     const std::vector<std::pair<qint64, const char*>> cases = {
-        {0, "0"},           {5, "0.05"},         {100, "1"},          {1205, "12.05"},
-        {99999, "999.99"},  {100000, "1,000"},   {120000, "1,200"},   {123456, "1,234.56"},
-        {123456700, "1,234,567"}, {100000000000, "1,000,000,000"}, {-5, "-0.05"}, {-123456, "-1,234.56"},
+        {0, "0"},
+        {5, "0.05"},
+        {100, "1"},
+        {1205, "12.05"},
+        {99999, "999.99"},
+        {100000, "1,000"},
+        {120000, "1,200"},
+        {123456, "1,234.56"},
+        {123456700, "1,234,567"},
+        {100000000000, "1,000,000,000"},
+        {-5, "-0.05"},
+        {-123456, "-1,234.56"},
     };
     for (const auto& [hundredths, text] : cases) {
         EXPECT_EQ(AmountUtils::getFormatStepCount(hundredths), QLatin1String(text)) << hundredths;
@@ -103,7 +117,7 @@ TEST(FormatHelpers, NumbersRoundOnTheExactBinaryValue)
 TEST(FormatHelpers, VideoTimesDropWholeHours)
 {
     const std::vector<std::pair<qint64, const char*>> cases = {
-        {0, "0:00"}, {5, "0:05"}, {59, "0:59"}, {60, "01:00"}, {65, "01:05"},
+        {0, "0:00"},    {5, "0:05"},     {59, "0:59"},   {60, "01:00"},  {65, "01:05"},
         {600, "10:00"}, {3599, "59:59"}, {3600, "0:00"}, {3605, "0:05"}, {7265, "01:05"},
     };
     for (const auto& [seconds, text] : cases) {
@@ -132,7 +146,8 @@ TEST(FormatHelpers, GroupNamesStopBeforeFortyCharacters)
         {"a single long name keeps itself", {long45}, long45 + ",..."},
         {"a long first name of several", {long45, a}, long45 + ",..."},
         // 36 + ",..." is 40: still allowed; the next candidate with ",..." would be 44.
-        {"exactly forty with the mark", {QString(36, QLatin1Char('x')), QStringLiteral("y")},
+        {"exactly forty with the mark",
+         {QString(36, QLatin1Char('x')), QStringLiteral("y")},
          QString(36, QLatin1Char('x')) + ",y"},
     };
     for (const Case& t : cases) {

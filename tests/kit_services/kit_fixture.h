@@ -22,7 +22,10 @@ namespace kit_tests {
 
 using Json = nlohmann::ordered_json;
 using fakes::ApiAnswer;
-inline void run(QCoro::Task<>&& task) { testing_support::await(std::move(task)); }
+inline void run(QCoro::Task<>&& task)
+{
+    testing_support::await(std::move(task));
+}
 
 // A shown main window with its overlay host, the real repository against the fake API and the preferences
 // in a temporary file, in English.
@@ -34,7 +37,8 @@ protected:
         ASSERT_TRUE(app::PreferencesStore::instance().load(folder.filePath(QStringLiteral("prefs.json"))));
         app::TranslationService::installBuiltInTables();
         framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        app::TransferSettings::instance().sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
+        app::TransferSettings::instance().sslConfiguration =
+            fakes::TlsIdentity::forThisRun().clientConfiguration();
         app::MaintenanceGate::setRepository(repository.get());
         window = std::make_unique<QWidget>();
         window->resize(1066, 772);

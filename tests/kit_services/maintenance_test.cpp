@@ -14,7 +14,10 @@ const QString kPath = QStringLiteral("usercenter/user/maintenance/detail");
 class MaintenanceGate : public KitTest {
 protected:
     int opened = 0;
-    std::function<void()> open() { return [this] { ++opened; }; }
+    std::function<void()> open()
+    {
+        return [this] { ++opened; };
+    }
 };
 
 TEST_F(MaintenanceGate, OffRunsTheActionAndStoresZero)
@@ -34,7 +37,8 @@ TEST_F(MaintenanceGate, OnShowsTheWindowInTwentyFourHourTimesAndTwoClosesFollowK
     // 15:00 to 17:30 on 3 March 2025 in the test's zone.
     const qint64 start = QDateTime(QDate(2025, 3, 3), QTime(15, 0)).toSecsSinceEpoch();
     const qint64 end = QDateTime(QDate(2025, 3, 3), QTime(17, 30)).toSecsSinceEpoch();
-    server.on(kPath, ApiAnswer::success(Json{{"maintenance_status", 1}, {"start_time", start}, {"end_time", end}}));
+    server.on(kPath,
+              ApiAnswer::success(Json{{"maintenance_status", 1}, {"start_time", start}, {"end_time", end}}));
     // Something already open below the notice.
     host->showOverlay(new QLabel(QStringLiteral("below")));
     run(app::MaintenanceGate::checkService(open()));
@@ -42,11 +46,14 @@ TEST_F(MaintenanceGate, OnShowsTheWindowInTwentyFourHourTimesAndTwoClosesFollowK
     EXPECT_EQ(UserData::instance().serverStatus(), 1);
     auto* alert = top<app::ServiceStopAlert>();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->message().contains(QStringLiteral("Our App will Undergo maintenance on 2025/03/03/15:00 - "
-                                                         "2025/03/03/17:30, During")))
+    EXPECT_TRUE(
+        alert->message().contains(QStringLiteral("Our App will Undergo maintenance on 2025/03/03/15:00 - "
+                                                 "2025/03/03/17:30, During")))
         << alert->message().toStdString();
     EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Dear Users :\n")));
-    EXPECT_EQ(alert->knownButton()->text(), QString::fromUtf8("\xD0\x9E" "k")) << "the Cyrillic О";
+    EXPECT_EQ(alert->knownButton()->text(), QString::fromUtf8("\xD0\x9E"
+                                                              "k"))
+        << "the Cyrillic О";
     EXPECT_NE(alert->findChild<QLabel*>(QStringLiteral("brand")), nullptr);
 
     pressBeside();

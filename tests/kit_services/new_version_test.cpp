@@ -36,7 +36,8 @@ protected:
                                            return true;
                                        },
                                        [this](int code) { exits.append(code); }});
-        server.on(QStringLiteral("files/r.exe"), ApiAnswer::http(200, kInstaller, "application/octet-stream"));
+        server.on(QStringLiteral("files/r.exe"),
+                  ApiAnswer::http(200, kInstaller, "application/octet-stream"));
     }
     void TearDown() override
     {
@@ -44,7 +45,10 @@ protected:
         KitTest::TearDown();
     }
 
-    QString url(const char* name = "r.exe") const { return server.baseUrl() + QStringLiteral("files/") + name; }
+    QString url(const char* name = "r.exe") const
+    {
+        return server.baseUrl() + QStringLiteral("files/") + name;
+    }
     QString target() const { return downloads + QLatin1Char('/') + kFileName; }
     static QByteArray contentOf(const QString& path)
     {
@@ -101,10 +105,12 @@ TEST_F(NewVersion, UpdateDownloadsIntoDownloadsAndRevealsTheFileThenEnds)
     EXPECT_EQ(host->dialogCount(), 0) << "the indicator is closed";
     EXPECT_EQ(contentOf(target()), kInstaller);
     ASSERT_EQ(server.requestsTo(QStringLiteral("files/r.exe")).size(), 1);
-    EXPECT_EQ(server.requestsTo(QStringLiteral("files/r.exe")).first().header("range"), QByteArray("bytes=0-"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("files/r.exe")).first().header("range"),
+              QByteArray("bytes=0-"));
     auto* finished = top<app::DownloadFinishedView>();
-    EXPECT_EQ(finished->versionLine(), QString::fromUtf8("The new version（2.9.10）has been downloaded, please "
-                                                         "clickAutomatically install and restart"));
+    EXPECT_EQ(finished->versionLine(),
+              QString::fromUtf8("The new version（2.9.10）has been downloaded, please "
+                                "clickAutomatically install and restart"));
     pressBeside();
     EXPECT_EQ(top<app::DownloadFinishedView>(), finished);
 
@@ -127,7 +133,8 @@ TEST_F(NewVersion, AnOlderFileOfTheSameNameIsReplacedNotAppendedTo)
     run(NewVersionDialog::download(url(), QStringLiteral("2.9.10")));
     ASSERT_TRUE(testing_support::waitUntil([&] { return top<app::DownloadFinishedView>() != nullptr; }));
     EXPECT_EQ(contentOf(target()), kInstaller);
-    EXPECT_EQ(server.requestsTo(QStringLiteral("files/r.exe")).first().header("range"), QByteArray("bytes=0-"));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("files/r.exe")).first().header("range"),
+              QByteArray("bytes=0-"));
 }
 
 TEST_F(NewVersion, AFailedDownloadClosesTheIndicatorToastsAndLeavesNoFile)
@@ -157,8 +164,10 @@ TEST_F(NewVersion, WithoutADownloadsFolderTheHomeFoldersIsMade)
     const QString fakeHome = folder.filePath(QStringLiteral("other-home"));
     ASSERT_TRUE(QDir().mkpath(fakeHome));
     qputenv("HOME", fakeHome.toUtf8());
-    NewVersionDialog::setServices({[] { return QString(); }, [] { return QDateTime(QDate(2025, 3, 3), QTime(15, 4, 5)); },
-                                   {}, [this](int code) { exits.append(code); }});
+    NewVersionDialog::setServices({[] { return QString(); },
+                                   [] { return QDateTime(QDate(2025, 3, 3), QTime(15, 4, 5)); },
+                                   {},
+                                   [this](int code) { exits.append(code); }});
     const QString path = NewVersionDialog::targetPath(QDateTime(QDate(2025, 3, 3), QTime(15, 4, 5)));
     qputenv("HOME", home);
     EXPECT_EQ(path, fakeHome + QStringLiteral("/Downloads/") + kFileName);

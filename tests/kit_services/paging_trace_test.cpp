@@ -102,7 +102,8 @@ TEST(Paging, ResetEmptiesTheList)
     data.hasMore.setValue(true);
     data.pageCount = 3;
     int told = 0;
-    auto connection = QObject::connect(data.items.notifier(), &framework::RxNotifier::changed, [&] { ++told; });
+    auto connection =
+        QObject::connect(data.items.notifier(), &framework::RxNotifier::changed, [&] { ++told; });
     data.reset();
     QObject::disconnect(connection);
     EXPECT_TRUE(data.items.isEmpty());
@@ -117,7 +118,8 @@ TEST(ReorderableKeys, EqualRowKeysOfTwoListsStayApart)
         app::CustomReorderableListOptions list;
         list.itemCount = 2;
         list.itemBuilder = [](int index) {
-            return app::ReorderableRow{QStringLiteral("row%1").arg(index), new QLabel(QString::number(index))};
+            return app::ReorderableRow{QStringLiteral("row%1").arg(index),
+                                       new QLabel(QString::number(index))};
         };
         return list;
     };
@@ -127,7 +129,8 @@ TEST(ReorderableKeys, EqualRowKeysOfTwoListsStayApart)
     EXPECT_NE(first.childKey(0), second.childKey(0));
     EXPECT_EQ(first.childKey(0), first.childKey(0));
     EXPECT_NE(first.childKey(0), first.childKey(1));
-    const QSet<app::ReorderableListViewChildGlobalKey> keys{first.childKey(0), second.childKey(0), first.childKey(0)};
+    const QSet<app::ReorderableListViewChildGlobalKey> keys{first.childKey(0), second.childKey(0),
+                                                            first.childKey(0)};
     EXPECT_EQ(keys.size(), 2);
 }
 
@@ -168,7 +171,8 @@ protected:
 
 TEST_F(RouteTrace, EveryChangeIsWrittenWithNamesOnly)
 {
-    navigator->open(QStringLiteral("/x"), QVariantMap{{QStringLiteral("loginPassword"), QStringLiteral("s3cret")}});
+    navigator->open(QStringLiteral("/x"),
+                    QVariantMap{{QStringLiteral("loginPassword"), QStringLiteral("s3cret")}});
     navigator->open(QStringLiteral("/y"), {}, {{QStringLiteral("tag"), QStringLiteral("pw-tag-9")}});
     navigator->replace(QStringLiteral("/z"));
     navigator->back();
@@ -186,7 +190,8 @@ TEST_F(RouteTrace, EveryChangeIsWrittenWithNamesOnly)
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(written.at(i), expected.at(i));
     }
-    EXPECT_TRUE(written.last().startsWith(QStringLiteral("Analytics-pageChange- remove -{route: /y, previousRoute: ")))
+    EXPECT_TRUE(written.last().startsWith(
+        QStringLiteral("Analytics-pageChange- remove -{route: /y, previousRoute: ")))
         << written.last().toStdString();
     const QString all = written.join('\n');
     EXPECT_FALSE(all.contains(QStringLiteral("s3cret")));
@@ -198,9 +203,11 @@ TEST_F(RouteTrace, HooksWriteTheirNullPartsAndBurstsAreSpreadNotDropped)
     app::Analytics::click(QStringLiteral("PC_chat_view_navbar_more"));
     app::Analytics::screenView(QStringLiteral("MessagePcView"));
     app::Analytics::selectItem(QStringLiteral("SelectAtUserView-tempAddItem-Ann"));
-    EXPECT_EQ(drained(), (QStringList{QStringLiteral("Analytics-click- PC_chat_view_navbar_more -null"),
-                                      QStringLiteral("Analytics-screenView- MessagePcView -null"),
-                                      QStringLiteral("Analytics-selectItem- SelectAtUserView-tempAddItem-Ann -null-null")}));
+    EXPECT_EQ(
+        drained(),
+        (QStringList{QStringLiteral("Analytics-click- PC_chat_view_navbar_more -null"),
+                     QStringLiteral("Analytics-screenView- MessagePcView -null"),
+                     QStringLiteral("Analytics-selectItem- SelectAtUserView-tempAddItem-Ann -null-null")}));
 
     lines.clear();
     for (int i = 0; i < 100; ++i) {
@@ -208,7 +215,8 @@ TEST_F(RouteTrace, HooksWriteTheirNullPartsAndBurstsAreSpreadNotDropped)
     }
     EXPECT_LT(lines.size(), 100) << "a burst is not printed at once";
     EXPECT_GT(app::ThrottledDebugConsole::instance().pending(), 0);
-    ASSERT_TRUE(testing_support::waitUntil([] { return app::ThrottledDebugConsole::instance().pending() == 0; }));
+    ASSERT_TRUE(
+        testing_support::waitUntil([] { return app::ThrottledDebugConsole::instance().pending() == 0; }));
     ASSERT_EQ(lines.size(), 100);
     EXPECT_EQ(lines.last(), QStringLiteral("Analytics-click- 99 -null"));
 

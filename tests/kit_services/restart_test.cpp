@@ -20,7 +20,10 @@ QString readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool processRuns(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
 
 TEST(ClearAndRestart, OneFreshInstanceRunsAfterClearing)
 {
@@ -47,13 +50,15 @@ TEST(ClearAndRestart, OneFreshInstanceRunsAfterClearing)
     EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QString::fromUtf8("✅ Database closed."))) << output.toStdString();
     EXPECT_TRUE(output.contains(QString::fromUtf8("✅ Database folder deleted: "))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromUtf8("✅ Application support directory deleted."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromUtf8("✅ Application support directory deleted.")))
+        << output.toStdString();
     EXPECT_TRUE(output.contains(QString::fromUtf8("🔁 Launching: "))) << output.toStdString();
 
     ASSERT_TRUE(testing_support::waitUntil([&] { return !readAll(home.filePath("report.txt")).isEmpty(); },
                                            std::chrono::seconds(20)))
         << "no new instance reported";
-    const QStringList lines = readAll(home.filePath("report.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        readAll(home.filePath("report.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
     const qint64 newPid = lines.at(0).mid(4).toLongLong();
     EXPECT_EQ(lines.at(1), QStringLiteral("seeded=")) << "the preferences start empty";

@@ -76,14 +76,16 @@ TEST_F(StorageResetTest, ConfirmingClearsAndRestartsWithTheConsoleMarks)
     EXPECT_EQ(started, QStringList{program}) << "the program itself, no shell";
     EXPECT_FALSE(QFileInfo::exists(dataRoot));
     EXPECT_EQ(app::PreferencesStore::instance().getString(QStringLiteral("gone")), QString());
-    const QStringList expected = {QString::fromUtf8("✅ Database folder deleted: ") + dataRoot + QStringLiteral("/databases"),
+    const QStringList expected = {QString::fromUtf8("✅ Database folder deleted: ") + dataRoot +
+                                      QStringLiteral("/databases"),
                                   QString::fromUtf8("✅ Application support directory deleted."),
                                   QString::fromUtf8("✅ All local storage and cache cleared."),
                                   QString::fromUtf8("🔁 Launching: ") + program};
     for (const QString& line : expected) {
         EXPECT_TRUE(console.contains(line)) << line.toStdString() << "\n" << console.join('\n').toStdString();
     }
-    EXPECT_FALSE(console.join('\n').contains(QString::fromUtf8("✅ Database closed."))) << "no database was open";
+    EXPECT_FALSE(console.join('\n').contains(QString::fromUtf8("✅ Database closed.")))
+        << "no database was open";
     // Reloaded for the fixture's tear-down.
     ASSERT_TRUE(app::PreferencesStore::instance().load(folder.filePath(QStringLiteral("prefs.json"))));
 }
@@ -97,7 +99,8 @@ TEST_F(StorageResetTest, ATargetOutsideTheAppsDataIsRefusedAndTheProgramStaysOpe
     useServices(outside.path());
     run(StorageReset::clearAndRestart());
     EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("precious.txt"))));
-    EXPECT_TRUE(console.join('\n').contains(QString::fromUtf8("❌ Error clearing app storage: refusing to delete ")))
+    EXPECT_TRUE(
+        console.join('\n').contains(QString::fromUtf8("❌ Error clearing app storage: refusing to delete ")))
         << console.join('\n').toStdString();
     EXPECT_TRUE(started.isEmpty());
     EXPECT_TRUE(exits.isEmpty());

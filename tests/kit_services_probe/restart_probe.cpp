@@ -25,7 +25,8 @@ namespace {
 QCoro::Task<> seedAndClear()
 {
     app::PreferencesStore::instance().setString(QStringLiteral("seeded"), QStringLiteral("yes"));
-    auto opening = app::DataBaseTool::instance().openDataBase(QStringLiteral("ch_probe"), QStringLiteral("7"));
+    auto opening =
+        app::DataBaseTool::instance().openDataBase(QStringLiteral("ch_probe"), QStringLiteral("7"));
     co_await std::move(opening);
     app::DocumentStoreManager::instance().openDataBase();
     app::FileUtils::writeToLogFile(QStringLiteral("probe seeded"));
@@ -36,9 +37,10 @@ void report()
 {
     const QString databases = app::DataBaseTool::defaultFolder();
     QString text = QStringLiteral("pid=%1\n").arg(QCoreApplication::applicationPid());
-    text += QStringLiteral("seeded=%1\n").arg(app::PreferencesStore::instance().getString(QStringLiteral("seeded")));
-    text += QStringLiteral("databases=%1\n").arg(QFileInfo::exists(databases) ? QStringLiteral("present")
-                                                                                : QStringLiteral("absent"));
+    text += QStringLiteral("seeded=%1\n")
+                .arg(app::PreferencesStore::instance().getString(QStringLiteral("seeded")));
+    text += QStringLiteral("databases=%1\n")
+                .arg(QFileInfo::exists(databases) ? QStringLiteral("present") : QStringLiteral("absent"));
     QSaveFile file(qEnvironmentVariable("PROBE_REPORT"));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(text.toUtf8());

@@ -26,9 +26,10 @@ void installRunSettings(fakes::FakeApiServer& server, const RunSettings& setting
     if (!settings.newerVersion.isEmpty()) {
         const QString address = server.baseUrl() + QString::fromLatin1(kUpdateFilePath);
         server.on(QStringLiteral("manage/config/app/version"),
-                  ApiAnswer::success(Json{{"app_version", Json{{"app_version", settings.newerVersion.toStdString()},
-                                                               {"download_url", address.toStdString()},
-                                                               {"is_must_update", settings.forcedUpdate ? "2" : "1"}}}}));
+                  ApiAnswer::success(
+                      Json{{"app_version", Json{{"app_version", settings.newerVersion.toStdString()},
+                                                {"download_url", address.toStdString()},
+                                                {"is_must_update", settings.forcedUpdate ? "2" : "1"}}}}));
         server.on(QString::fromLatin1(kUpdateFilePath),
                   ApiAnswer::http(200, updateFileContent(), "application/octet-stream"));
     }

@@ -31,11 +31,15 @@ bool captureKitServices(const QDir& out, const Capture& capture)
                [] { app::showServiceStopAlert({}, QStringLiteral("2025/03/03/15:00 - 2025/03/03/17:30")); });
     ok &= shot("new_version_forced.png", [] {
         app::NewVersionDialog::showNewVersionAlertDialog(
-            Json{{"app_version", "3.0.0"}, {"download_url", "https://example.invalid/r.exe"}, {"is_must_update", "2"}});
+            Json{{"app_version", "3.0.0"},
+                 {"download_url", "https://example.invalid/r.exe"},
+                 {"is_must_update", "2"}});
     });
     ok &= shot("new_version_optional.png", [] {
         app::NewVersionDialog::showNewVersionAlertDialog(
-            Json{{"app_version", "3.0.0"}, {"download_url", "https://example.invalid/r.exe"}, {"is_must_update", "1"}});
+            Json{{"app_version", "3.0.0"},
+                 {"download_url", "https://example.invalid/r.exe"},
+                 {"is_must_update", "1"}});
     });
     ok &= shot("update_downloaded.png", [] {
         app::NewVersionDialog::showDownloadFinished(QStringLiteral("/home/user/Downloads/release.exe"),
