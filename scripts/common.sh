@@ -31,7 +31,8 @@ use_profile() {
     chmod 700 "$profile/runtime"
     export XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" XDG_CACHE_HOME="$profile/cache"
     export XDG_STATE_HOME="$profile/state" XDG_RUNTIME_DIR="$profile/runtime"
-    printf 'XDG_DOCUMENTS_DIR="%s"\n' "$profile/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    printf 'XDG_DOCUMENTS_DIR="%s"\nXDG_DOWNLOAD_DIR="%s"\n' "$profile/documents" "$profile/Downloads" \
+        >"$XDG_CONFIG_HOME/user-dirs.dirs"
 }
 
 # start_dev_server <profile folder>: starts tools/dev_server for the profile set by use_profile, writing the
@@ -42,8 +43,14 @@ start_dev_server() {
     local deployment="$XDG_CONFIG_HOME/Murvel/deployment.json"
     rm -f "$deployment" "$profile/server/ready"
     # MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=<seconds> lets the server approve a QR sign-in on its own.
+    # MURVEL_DEV_MAINTENANCE_HOURS=<hours> announces a maintenance window from now; MURVEL_DEV_NEWER_VERSION=
+    # <version> offers an update (MURVEL_DEV_FORCED_UPDATE=1: one that must be installed).
+    local extra=()
+    [ -z "${MURVEL_DEV_NEWER_VERSION:-}" ] || extra+=(--newer-version "$MURVEL_DEV_NEWER_VERSION")
+    [ "${MURVEL_DEV_FORCED_UPDATE:-0}" != 1 ] || extra+=(--forced-update)
     "$BUILD_DIR/bin/murvel_dev_server" --certificate-file "$profile/server/certificate.pem" \
         --deployment-file "$deployment" --approve-scan-login-after "${MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER:-0}" \
+        --maintenance-hours "${MURVEL_DEV_MAINTENANCE_HOURS:-0}" ${extra[@]+"${extra[@]}"} \
         >"$profile/server/ready" 2>"$profile/server/server.log" &
     server_pid=$!
     for _ in $(seq 100); do

@@ -94,12 +94,6 @@ BubbleCorners getBorderRadius(bool flag)
     return BubbleCorners{flag ? 10.0 : 2.0, 10.0, 10.0, flag ? 2.0 : 10.0};
 }
 
-QString twelveHourText(const QTime& time)
-{
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
-}
-
 QString exceptionText(const std::exception_ptr& error)
 {
     try {

@@ -20,10 +20,6 @@ namespace app {
 // Whether a dotted name (with an optional path) appears in the text, scheme or not.
 [[nodiscard]] bool isSimpleUrl(const QString& text);
 
-// The hour of the time on the 12-hour clock in two digits, "01" to "12", without an AM/PM mark (the form of
-// the dated log lines and the installer's file name).
-[[nodiscard]] QString twelveHourText(const QTime& time);
-
 // What a failure says, for a log line: the exception's what(), or "unknown error" for anything else.
 [[nodiscard]] QString exceptionText(const std::exception_ptr& error);
 

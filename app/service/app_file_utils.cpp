@@ -1,9 +1,9 @@
 #include "app/service/app_file_utils.h"
 
 #include "app/core/console_log.h"
+#include "app/core/date_pattern.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/core/redaction.h"
-#include "app/core/text_utils.h"
 #include "platform/private_files.h"
 
 #include <QDir>
@@ -44,8 +44,7 @@ QString AppFileUtils::versionLogFileName(const QDate& date)
 
 QString AppFileUtils::versionLogLine(const QDateTime& time, const QString& text)
 {
-    return time.toString(QStringLiteral("yyyy-MM-dd-")) + twelveHourText(time.time()) +
-           time.toString(QStringLiteral(":mm")) + QLatin1Char(' ') + text;
+    return formatDatePattern(time, u"yyyy-MM-dd-hh:mm") + QLatin1Char(' ') + text;
 }
 
 void AppFileUtils::writeVersionLogToFile(const QString& text)

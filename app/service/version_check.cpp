@@ -1,7 +1,7 @@
 #include "app/service/version_check.h"
 
 #include "app/core/common_dialog.h"
-#include "app/core/text_utils.h"
+#include "app/core/date_pattern.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/repository_impl.h"
@@ -91,8 +91,8 @@ bool isAcceptableDownloadUrl(const QString& url)
 
 QString installerFileName(const QDateTime& localTime)
 {
-    return QStringLiteral("release-") + localTime.toString(QStringLiteral("yyyy-MM-dd-")) +
-           twelveHourText(localTime.time()) + localTime.toString(QStringLiteral("-mm-ss")) + QStringLiteral(".exe");
+    return QStringLiteral("release-") + formatDatePattern(localTime, u"yyyy-MM-dd-hh-mm-ss") +
+           QStringLiteral(".exe");
 }
 
 QCoro::Task<> NetworkTool::getAppVersionInfo()

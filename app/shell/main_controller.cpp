@@ -7,6 +7,7 @@
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/shell/messaging_link.h"
+#include "app/ui_kit/maintenance_gate.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/task.h"
@@ -106,15 +107,8 @@ void MainController::onClose()
 
 QCoro::Task<> MainController::checkServiceApi()
 {
-    const framework::LifeGuard alive = guard();
-    const ApiResponse reply = co_await repository().checkService();
-    if (!alive) {
-        co_return;
-    }
-    if (reply.status == 0 && reply.data.is_object() && reply.data.contains("maintenance_status") &&
-        reply.data.at("maintenance_status").is_number_integer()) {
-        UserData::instance().setServerStatus(reply.data.at("maintenance_status").get<qint64>());
-    }
+    // The gate stores the state in the preferences only; nothing of this controller is touched after it.
+    co_await MaintenanceGate::checkServiceApi(&repository());
 }
 
 void MainController::checkScreenLock()

@@ -3,6 +3,7 @@
 #include "app/shell/app_pages.h"
 #include "app/shell/initial_binding.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/route_trace.h"
 #include "engine/engine.h"
 #include "framework/frame.h"
 #include "framework/navigator.h"
@@ -20,6 +21,8 @@ RootApp::RootApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator->view());
     framework::Navigator::setInstance(m_navigator.get());
+    // The page-change trace watches last, after every observer that acts on a change.
+    m_navigator->addObserver(&ImRouteObserver::observer());
     // Toasts and dialogs are drawn over the pages of this window.
     OverlayHost::install(this);
 }

@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/new_version_dialog.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
@@ -151,6 +152,7 @@ void LoadingBox::paintEvent(QPaintEvent*)
 void installUiKitStrategies()
 {
     CommonDialog::instance().setStrategy(std::make_unique<ImCommonDialogStrategy>());
+    installNewVersionDialog();
     UserNotices::install({
         [](const QString& text) { showToastTextCenter(text); },
         [] {

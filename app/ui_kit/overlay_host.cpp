@@ -241,9 +241,10 @@ OverlayHost::Id OverlayHost::push(QWidget* content, bool dialog, OverlayOptions 
     }
     auto onDismiss = std::move(options.onDismiss);
     const QString tag = options.tag;
+    const bool permanent = options.permanent;
     auto* layer = new OverlayLayer(m_window, content, std::move(options));
     connect(layer, &OverlayLayer::maskClicked, this, [this, id] { dismissId(id); });
-    m_stack.push_back(Entry{id, dialog, tag, layer, std::move(onDismiss)});
+    m_stack.push_back(Entry{id, dialog, tag, layer, std::move(onDismiss), permanent});
     layer->show();
     layer->raise();
     if (m_toastLayer) {
@@ -274,7 +275,7 @@ bool OverlayHost::dismiss()
 {
     for (auto it = m_stack.end(); it != m_stack.begin();) {
         --it;
-        if (!it->dialog) {
+        if (!it->dialog && !it->permanent) {
             return close(it);
         }
     }

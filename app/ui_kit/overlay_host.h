@@ -32,6 +32,8 @@ struct OverlayOptions {
     QString tag;
     // A click on the mask closes the overlay (without any of the content's callbacks).
     bool clickMaskDismiss = true;
+    // dismiss() passes a permanent overlay by; only a close by its id or tag removes it.
+    bool permanent = false;
     QColor maskColor = QColor::fromRgba(kOverlayMaskColor);
     Qt::Alignment alignment = Qt::AlignCenter;
     // When given, the content's top-left corner in window coordinates (kept inside the window).
@@ -77,7 +79,7 @@ public:
     // (or a back) close it.
     Id showDialog(QWidget* content, bool barrierDismissible = false, std::function<void()> onDismiss = {});
 
-    // Closes the top-most overlay; false when none is open.
+    // Closes the top-most overlay that is not permanent; false when none is open.
     bool dismiss();
     bool dismissTag(const QString& tag);
     bool dismissId(Id id);
@@ -117,6 +119,7 @@ private:
         QString tag;
         QPointer<OverlayLayer> layer;
         std::function<void()> onDismiss;
+        bool permanent = false;
     };
 
     Id push(QWidget* content, bool dialog, OverlayOptions options);

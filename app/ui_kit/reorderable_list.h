@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/ui_timers.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QMargins>
 #include <QPointF>
@@ -35,6 +36,21 @@ struct CustomReorderableListOptions {
 };
 
 class ReorderRowShell;
+class CustomReorderableListView;
+
+// The key the list gives each row: the row's own key and the list it belongs to. Two are equal only for the
+// same row key in the same list, so equal row keys of two lists never meet.
+struct ReorderableListViewChildGlobalKey {
+    QString rowKey;
+    const CustomReorderableListView* list = nullptr;
+
+    friend bool operator==(const ReorderableListViewChildGlobalKey&,
+                           const ReorderableListViewChildGlobalKey&) = default;
+};
+inline size_t qHash(const ReorderableListViewChildGlobalKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.rowKey, key.list);
+}
 
 // A list whose rows the user drags into a new order. On the desktop each row carries a drag handle: in a
 // vertical list a transparent strip at the row's end edge over its full height, where a press starts a
@@ -58,6 +74,10 @@ public:
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_rows.size()); }
     [[nodiscard]] QWidget* rowWidget(int index) const;
     [[nodiscard]] QString rowKey(int index) const;
+    [[nodiscard]] ReorderableListViewChildGlobalKey childKey(int index) const
+    {
+        return {rowKey(index), this};
+    }
     // The handle of row index, where a press starts a drag.
     [[nodiscard]] QWidget* dragHandle(int index) const;
     [[nodiscard]] bool isDragging() const { return m_drag.has_value(); }

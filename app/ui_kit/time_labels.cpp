@@ -54,7 +54,9 @@ QString getMessageTimeCheckDay(std::optional<TimeToken> token)
 
 QString getMessageTimeStamp(TimeToken token)
 {
-    return isToday(timeTokenToLocal(token)) ? getMessageTimeHM(token) : getMessageTimeDay(token);
+    const QDateTime local = timeTokenToLocal(token);
+    // The 24-hour form with two-digit hours ("08:07"), whatever the locale.
+    return isToday(local) ? local.toString(QStringLiteral("HH:mm")) : getMessageTimeDay(token);
 }
 
 QString getMessageTimeViewDay(std::optional<TimeToken> token)

@@ -23,7 +23,7 @@ QString getMessageTimeHM(std::optional<TimeToken> token = std::nullopt);
 QString getMessageTimeDay(TimeToken token);
 // "" when absent, else the same text as getMessageTimeDay (for comparing the days of two messages).
 QString getMessageTimeCheckDay(std::optional<TimeToken> token = std::nullopt);
-// Hours and minutes when the token falls on today's date, else the date.
+// "HH:mm" (two-digit 24-hour hours) when the token falls on today's date, else the date.
 QString getMessageTimeStamp(TimeToken token);
 // "today" (translated) when the token (now when absent) falls on today's date, else the date.
 QString getMessageTimeViewDay(std::optional<TimeToken> token = std::nullopt);

@@ -69,7 +69,7 @@ TEST(TimeLabels, TodayAgainstTheUiClock)
     EXPECT_EQ(getMessageTimeViewDay(), QStringLiteral("today"));
     EXPECT_EQ(getMessageTimeViewDay(tokenAt(2024, 7, 3, 0, 1)), QStringLiteral("today"));
     EXPECT_EQ(getMessageTimeViewDay(tokenAt(2024, 7, 2, 23, 59)), QStringLiteral("2/7/2024"));
-    EXPECT_EQ(getMessageTimeStamp(tokenAt(2024, 7, 3, 8, 7)), QStringLiteral("8:07"));
+    EXPECT_EQ(getMessageTimeStamp(tokenAt(2024, 7, 3, 8, 7)), QStringLiteral("08:07"));
     EXPECT_EQ(getMessageTimeStamp(tokenAt(2023, 7, 3, 8, 7)), QStringLiteral("3/7/2023"));
     EXPECT_EQ(getMessageTimeHM(), QStringLiteral("12:00"));
 }

@@ -6,9 +6,11 @@
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/dev_server/run_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -77,7 +79,18 @@ int main(int argc, char** argv)
         QStringLiteral("Seconds after which a waiting QR sign-in is approved for the seed's signed-in account "
                        "(0: only when a seeded client confirms it)."),
         QStringLiteral("seconds"), QStringLiteral("0"));
-    parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption});
+    const QCommandLineOption maintenanceOption(
+        QStringLiteral("maintenance-hours"),
+        QStringLiteral("Announce a maintenance window from now for this many hours (0: none)."),
+        QStringLiteral("hours"), QStringLiteral("0"));
+    const QCommandLineOption newerVersionOption(
+        QStringLiteral("newer-version"),
+        QStringLiteral("Offer this program version as an update, with a small installer file served here."),
+        QStringLiteral("version"));
+    const QCommandLineOption forcedUpdateOption(QStringLiteral("forced-update"),
+                                                QStringLiteral("The offered update must be installed."));
+    parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
+                       newerVersionOption, forcedUpdateOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -102,6 +115,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "murvel_dev_server: no seeded answer for %s\n", qPrintable(path));
             },
             scanLogin);
+        devserver::RunSettings run;
+        if (const int hours = parser.value(maintenanceOption).toInt(); hours > 0) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            run.maintenanceWindow = std::make_pair(now, now + qint64(hours) * 3600);
+        }
+        run.newerVersion = parser.value(newerVersionOption);
+        run.forcedUpdate = parser.isSet(forcedUpdateOption);
+        devserver::installRunSettings(api, run);
         const fakes::RandomKeys keys = fakes::RandomKeys::make();
         fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
 

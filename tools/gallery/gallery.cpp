@@ -33,6 +33,9 @@
 #include <functional>
 #include <memory>
 
+// kit_services_shots.cpp
+bool captureKitServices(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+
 namespace {
 
 // Shows the widget, lets it lay out and paint, then saves what it drew.
@@ -222,6 +225,9 @@ int main(int argc, char** argv)
         controller->addInput(QStringLiteral("2"));
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
     }
+    ok &= captureKitServices(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
     {
         // The page's controllers, with no server behind them: the counts are set by hand.
         framework::Registry& registry = framework::Registry::instance();
