@@ -32,3 +32,48 @@ void saveLanguageSwitch(const QString& language, const QString& country)
 }
 
 } // namespace app
+
+namespace app {
+
+LanguageOption languageOption(int option)
+{
+    switch (option) {
+    case 0:
+        return {QStringLiteral("settingLanguageChinese"), QStringLiteral("zh"), QStringLiteral("CN")};
+    case 2:
+        return {QStringLiteral("settingLanguageChineseTW"), QStringLiteral("zh"), QStringLiteral("TW")};
+    case 3:
+        return {QStringLiteral("settingLanguageRU"), QStringLiteral("ru"), QStringLiteral("RU")};
+    case 4:
+        return {QStringLiteral("settingLanguageVI"), QStringLiteral("vi"), QStringLiteral("VN")};
+    case 5:
+        return {QStringLiteral("settingLanguageKO"), QStringLiteral("ko"), QStringLiteral("KR")};
+    default:
+        return {QStringLiteral("settingLanguageEnglish"), QStringLiteral("en"), QStringLiteral("US")};
+    }
+}
+
+QString currentText(int option) { return framework::translate(languageOption(option).labelKey); }
+
+bool isCheck(int option)
+{
+    const framework::Translations& translations = framework::Translations::instance();
+    QString language = translations.language();
+    QString country = translations.country();
+    if (language.isEmpty()) {
+        language = QStringLiteral("en");
+    }
+    if (country.isEmpty()) {
+        country = QStringLiteral("US");
+    }
+    const LanguageOption wanted = languageOption(option);
+    return language + QLatin1Char('_') + country == wanted.language + QLatin1Char('_') + wanted.country;
+}
+
+void chooseLanguage(int option)
+{
+    const LanguageOption chosen = languageOption(option);
+    saveLanguageSwitch(chosen.language, chosen.country);
+}
+
+} // namespace app
