@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -78,9 +80,16 @@ PwdInputBoxNew::PwdInputBoxNew(bool hidden, TextInput& input, std::function<void
         connect(m_field->field(), &QLineEdit::textEdited, this, [this, &input, maxLength](const QString& text) {
             if (text.size() <= *maxLength) {
                 m_lastAccepted = text;
-            } else {
-                input.setValue(m_lastAccepted);
+                return;
             }
+            // Set back on the next turn: the field is still inside its own edit here.
+            const QString back = m_lastAccepted;
+            QPointer<framework::RxNotifier> alive(input.notifier());
+            QTimer::singleShot(0, this, [&input, alive, back] {
+                if (alive) {
+                    input.setValue(back);
+                }
+            });
         });
     }
     row->addWidget(m_field, 1, Qt::AlignVCenter);

@@ -26,7 +26,7 @@ struct PwdInputBoxOptions {
 // The password box of the desktop account pages: an optional small label over a grey rounded box with
 // the field and the eye button. The page owns the hidden state: it passes it in and flips it in onEye,
 // then builds the box again. With a maximum length, a change that makes the text too long puts the last
-// accepted text back; that memory starts empty with every build, so a too-long change right after a
+// accepted text back on the next turn of the event loop; that memory starts empty with every build, so a too-long change right after a
 // build empties the box.
 class PwdInputBoxNew final : public QWidget {
     Q_OBJECT

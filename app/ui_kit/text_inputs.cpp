@@ -95,9 +95,11 @@ void bindTextInput(QLineEdit* field, TextInput& input)
     field->setText(input.value());
     // The input may go before the field (its controller closes first): the field then stops writing.
     QPointer<framework::RxNotifier> alive(input.notifier());
-    QObject::connect(field, &QLineEdit::textChanged, field, [&input, alive](const QString& text) {
+    // The field's text as it is now, not as the signal carries it: a handler of the edit may have set it
+    // back already, and a late notice of the earlier text must not undo that.
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, &input, alive] {
         if (alive) {
-            input.setValue(text);
+            input.setValue(field->text());
         }
     });
     input.listen(field, [field](const QString& text) {
