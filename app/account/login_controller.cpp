@@ -281,12 +281,12 @@ QCoro::Task<> LoginController::onLoginSuccess(LoginModel record)
         showToastTextCenter(framework::translate(QStringLiteral("login_failed")));
         co_return;
     }
-    auto realtime = signInSteps().startRealtime;
+    const std::function<QCoro::Task<>(bool)> realtime = signInSteps().startRealtime;
+    std::function<QCoro::Task<>()> startRealtime;
     if (realtime) {
-        co_await realtime(true);
-    } else {
-        co_await awaitSignInStep({}, "startRealtime");
+        startRealtime = [realtime] { return realtime(true); };
     }
+    co_await awaitSignInStep(std::move(startRealtime), "startRealtime");
     if (!alive) {
         co_return;
     }
