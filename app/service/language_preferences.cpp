@@ -7,9 +7,13 @@ namespace app {
 StartLocale chooseStartLocale(const QLocale& device)
 {
     const UserData& user = UserData::instance();
-    const QString deviceLanguage = QLocale::languageToCode(device.language());
-    const QString deviceCountry =
-        device.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(device.territory());
+    // The C locale (a session without LANG) names no language: it reads as English in the US.
+    const bool plain = device.language() == QLocale::C || device.language() == QLocale::AnyLanguage;
+    const QString deviceLanguage = plain ? QStringLiteral("en") : QLocale::languageToCode(device.language());
+    const QString deviceCountry = plain ? QStringLiteral("US")
+                                  : device.territory() == QLocale::AnyTerritory
+                                      ? QString()
+                                      : QLocale::territoryToCode(device.territory());
     return chooseStartLocale(user.language(), user.lastLanguage(), user.countryCode(), user.lastCountryCode(),
                              deviceLanguage, deviceCountry);
 }

@@ -162,6 +162,14 @@ TEST_F(LanguageHelpersTest, ChoosingAnOptionStoresItsFourKeysAndSwitchesTheLocal
     EXPECT_TRUE(isCheck(1)) << "no locale counts as en_US";
 }
 
+TEST_F(LanguageHelpersTest, ASessionWithoutALanguageStartsInEnglish)
+{
+    EXPECT_EQ(app::chooseStartLocale(QLocale::c()).name(), QStringLiteral("en_US"));
+    EXPECT_EQ(app::chooseStartLocale(QLocale(QLocale::Russian, QLocale::Russia)).name(), QStringLiteral("ru_RU"));
+    chooseLanguage(4);
+    EXPECT_EQ(app::chooseStartLocale(QLocale::c()).name(), QStringLiteral("vi_VN")) << "the stored choice wins";
+}
+
 class AutoLinkTextTest : public kit_tests::UiKitTest {};
 
 TEST_F(AutoLinkTextTest, ATapOnALinkHandsItOverWithoutAScheme)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the run command's two screenshots on a virtual display: the seeded account's main page and, with
-# an empty profile, the sign-in road. Needs xvfb-run and ImageMagick's "import".
+# Takes the run command's screenshots on a virtual display: the seeded account's main page and, with an
+# empty profile, the sign-in road and the password login that the development opener shows. Needs
+# xvfb-run and ImageMagick's "import".
 #   tools/dev_server/screenshots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before each shot)
 # It builds once, then every shot runs the built client; MURVEL_SKIP_BUILD=1 says the build is done.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -35,3 +36,4 @@ shoot() {
 
 shoot "$out/pcmain.png"
 shoot "$out/scanlogin.png" --fresh
+shoot "$out/password_login.png" --fresh --open /zavezozor-login
