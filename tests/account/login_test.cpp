@@ -11,6 +11,7 @@
 #include "app/ui_kit/pwd_input_box.h"
 #include "app/ui_kit/text_inputs.h"
 #include "app/ui_kit/ui_timers.h"
+#include "tools/dev_server/dev_world.h"
 #include "framework/translations.h"
 
 #include <QFile>
@@ -304,6 +305,26 @@ TEST_F(LoginTest, TheLanguageMenuOffersEveryLanguageAndSwitchesOnlyToOnesWithATa
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kLanguages).size() == 2; }));
     EXPECT_EQ(server.requestsTo(kLanguages).last().json(), Json::parse(R"({"language":"ru_RU"})"));
     framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+}
+
+TEST_F(LoginTest, ASeededAccountOfTheDevelopmentWorldSignsInByPassword)
+{
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    world.install(server);
+    app::LoginController& controller = openPage();
+    fill(controller, QStringLiteral("ada"), QStringLiteral("dev-password-ada"));
+    QTest::mouseClick(page->agreementCheck(), Qt::LeftButton);
+    ASSERT_TRUE(controller.agreementAccepted.value());
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return steps.contains(QStringLiteral("contacts")); }));
+    timers.advance(app::LoginController::kContactsWaitMs);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return steps.size() == 6; }));
+    timers.advance(app::LoginController::kMainPageDelayMs);
+    ASSERT_TRUE(waitForRoute(QStringLiteral("/pcmain")));
+    EXPECT_EQ(app::UserData::instance().userChannel(), QStringLiteral("dev_user_10001"));
+    EXPECT_EQ(app::DataBaseTool::instance().channel(), QStringLiteral("dev_user_10001"));
+    EXPECT_TRUE(app::DataBaseTool::instance().isDataBaseOpen());
 }
 
 TEST(LoginKeysTest, TheLanguageKeyOfALocale)
