@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QValidator>
@@ -257,6 +258,123 @@ void PhoneInputBox::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     fillRounded(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16 / 1.5, QColor(0xFFFDFAFF));
+}
+
+ZavezozorCodeInputBox::ZavezozorCodeInputBox(TextInput& input, CodeInputBoxOptions options, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(qRound(options.height.value_or(56 / 1.5)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(28 + 16, 0, 28 + 8, 0);
+    row->setSpacing(0);
+    row->addWidget(new AssetPicture(QStringLiteral("br_login_code"), QSizeF(40 / 1.5, 40 / 1.5), std::nullopt, this));
+    row->addSpacing(8);
+    IMTextFormFieldOptions fieldOptions;
+    fieldOptions.hintText = options.hintText;
+    fieldOptions.hintColor = options.hintColor;
+    fieldOptions.textStyle = options.textStyle;
+    fieldOptions.cursorColor = QColor(0xFF6715FF);
+    fieldOptions.validator = std::move(options.validator);
+    m_field = new IMTextFormField(std::move(fieldOptions), this);
+    bindTextInput(m_field->field(), input);
+    row->addWidget(m_field, 1);
+    if (options.showClear) {
+        row->addSpacing(5);
+        auto* clear = new ThrottleButton([&input] { input.setValue(QString()); },
+                                         new AssetPicture(QStringLiteral("zavezozor_delete"), QSizeF(24, 24)), this);
+        clear->setObjectName(QStringLiteral("clear"));
+        clear->layout()->setContentsMargins(0, 0, 20, 0);
+        m_clear = clear;
+        row->addWidget(clear);
+    }
+    auto* divider = new QWidget(this);
+    divider->setFixedSize(1, 28);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, QColor(0xFFD9D6E5));
+    divider->setPalette(palette);
+    row->addWidget(divider);
+    row->addSpacing(8);
+    auto* label = makePlainLabel(options.codeText, uiFont(16), options.codeTextColor, Qt::AlignCenter);
+    auto* code = new ThrottleButton(std::move(options.onCode), label, this);
+    code->setObjectName(QStringLiteral("code"));
+    code->setFixedWidth(qRound(190 / 1.5));
+    m_code = code;
+    row->addWidget(code);
+}
+
+void ZavezozorCodeInputBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16, QColor(0xFFFDFAFF));
+}
+
+void ZavezozorCodeInputBox::mousePressEvent(QMouseEvent* event)
+{
+    ImFocnsNodeManager::requestFocus(m_field->field());
+    QWidget::mousePressEvent(event);
+}
+
+ZavezozorCommonInputBox::ZavezozorCommonInputBox(TextInput& input, CommonInputBoxOptions options, QWidget* parent)
+    : QWidget(parent)
+    , m_margin(options.margin.value_or(QMargins(28, 0, 28, 0)))
+{
+    setFixedHeight(qRound(options.height.value_or(56 / 1.5)) + m_margin.top() + m_margin.bottom());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(m_margin.left() + 16, m_margin.top(), m_margin.right() + qRound(20 / 1.5),
+                            m_margin.bottom());
+    row->setSpacing(0);
+    row->addWidget(new AssetPicture(options.icon, QSizeF(20 / 1.5, 20 / 1.5), std::nullopt, this));
+    row->addSpacing(8);
+    IMTextFormFieldOptions fieldOptions;
+    fieldOptions.hintText = options.hintText.value_or(framework::translate(QStringLiteral("login_pwd")));
+    fieldOptions.hintColor = options.hintColor;
+    fieldOptions.textStyle = options.textStyle;
+    fieldOptions.cursorColor = QColor(0xFF9D6FFF);
+    fieldOptions.maxLength = options.maxLength;
+    fieldOptions.obscureText = options.obscure;
+    fieldOptions.validator = std::move(options.validator);
+    m_field = new IMTextFormField(std::move(fieldOptions), this);
+    bindTextInput(m_field->field(), input);
+    row->addWidget(m_field, 1);
+    const QSizeF iconSize(28 / 1.5, 28 / 1.5);
+    if (options.showClear && options.showEye) {
+        auto* eye = new ThrottleButton(
+            [onEye = std::move(options.onEye)] {
+                if (onEye) {
+                    onEye();
+                }
+            },
+            new AssetPicture(options.obscure ? QStringLiteral("br_eye") : QStringLiteral("br_open_eye"), iconSize),
+            this);
+        eye->setObjectName(QStringLiteral("eye"));
+        m_eye = eye;
+        row->addWidget(eye);
+    }
+    if (options.showClear) {
+        row->addSpacing(qRound(8 / 1.5));
+        auto* clear = new ThrottleButton([&input] { input.setValue(QString()); },
+                                         new AssetPicture(QStringLiteral("zavezozor_delete"), iconSize), this);
+        clear->setObjectName(QStringLiteral("clear"));
+        m_clear = clear;
+        row->addWidget(clear);
+    }
+}
+
+void ZavezozorCommonInputBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(painter, QRectF(rect()).marginsRemoved(QMarginsF(m_margin)), 16 / 1.5, QColor(0xFFF7F7F7));
+}
+
+void ZavezozorCommonInputBox::mousePressEvent(QMouseEvent* event)
+{
+    ImFocnsNodeManager::requestFocus(m_field->field());
+    QWidget::mousePressEvent(event);
 }
 
 namespace {

@@ -101,6 +101,77 @@ private:
     QWidget* m_area = nullptr;
 };
 
+struct CodeInputBoxOptions {
+    QColor codeTextColor = QColor(0xFF6715FF);
+    QString codeText; // the page's code-request label or its count-down
+    QString hintText;
+    QFont textStyle;
+    QColor hintColor = QColor(0xFF918F99);
+    bool showClear = false;
+    TextValidator validator;
+    std::function<void()> onCode;
+    std::optional<qreal> height;
+};
+
+// The verification-code box of the newer pages: the code icon, the field, the clear button while
+// showClear is set, a divider and the code action (throttled). A press on the box focuses the field; its
+// show/hide button is never shown.
+class ZavezozorCodeInputBox final : public QWidget {
+    Q_OBJECT
+public:
+    ZavezozorCodeInputBox(TextInput& input, CodeInputBoxOptions options, QWidget* parent = nullptr);
+    [[nodiscard]] IMTextFormField* formField() const { return m_field; }
+    [[nodiscard]] QWidget* clearButton() const { return m_clear; }
+    [[nodiscard]] QWidget* codeButton() const { return m_code; }
+    [[nodiscard]] QWidget* eyeButton() const { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    IMTextFormField* m_field = nullptr;
+    QWidget* m_clear = nullptr;
+    QWidget* m_code = nullptr;
+};
+
+struct CommonInputBoxOptions {
+    QFont textStyle;
+    QColor hintColor = QColor(0xFF918F99);
+    bool showClear = false;
+    bool showEye = false;
+    bool obscure = false;
+    std::function<void()> onEye;
+    TextValidator validator;
+    std::optional<int> maxLength;
+    std::optional<QString> hintText; // "login_pwd", translated, unless given
+    std::optional<QMargins> margin;  // 28 left and right unless given
+    QString icon;
+    std::optional<qreal> height;
+};
+
+// The password or plain box of the newer pages: the icon, the field, the eye button while showClear and
+// showEye are both set, the clear button while showClear is set. The page owns the obscure flag. A press
+// on the box focuses the field.
+class ZavezozorCommonInputBox final : public QWidget {
+    Q_OBJECT
+public:
+    ZavezozorCommonInputBox(TextInput& input, CommonInputBoxOptions options, QWidget* parent = nullptr);
+    [[nodiscard]] IMTextFormField* formField() const { return m_field; }
+    [[nodiscard]] QWidget* clearButton() const { return m_clear; }
+    [[nodiscard]] QWidget* eyeButton() const { return m_eye; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QMargins m_margin;
+    IMTextFormField* m_field = nullptr;
+    QWidget* m_clear = nullptr;
+    QWidget* m_eye = nullptr;
+};
+
 struct InputBoxOptions {
     QString hintText;
     QString label;

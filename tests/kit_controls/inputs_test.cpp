@@ -161,6 +161,56 @@ TEST_F(InputsTest, AFieldUnderASubtreeWithoutFocusStillTakesItWhenPressed)
     EXPECT_TRUE(ImFocnsNodeManager::descendantsFocusable(subtree));
 }
 
+TEST_F(InputsTest, NewerBoxesShowClearAndEyeOnlyWhenAskedAndFocusOnABoxPress)
+{
+    struct Case {
+        const char* name;
+        bool showClear;
+        bool showEye;
+        bool clearShown;
+        bool eyeShown;
+    };
+    const Case cases[] = {
+        {"nothing to clear: neither button, even with the eye asked for", false, true, false, false},
+        {"clear without eye", true, false, true, false},
+        {"clear and eye", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextInput input{QStringLiteral("secret")};
+        CommonInputBoxOptions options;
+        options.showClear = c.showClear;
+        options.showEye = c.showEye;
+        options.obscure = true;
+        ZavezozorCommonInputBox box(input, options);
+        EXPECT_EQ(box.clearButton() != nullptr, c.clearShown);
+        EXPECT_EQ(box.eyeButton() != nullptr, c.eyeShown);
+        EXPECT_EQ(box.formField()->field()->echoMode(), QLineEdit::Password);
+        if (box.clearButton()) {
+            sendClick(box.clearButton());
+            EXPECT_EQ(input.value(), QString());
+        }
+    }
+    TextInput code{QString()};
+    CodeInputBoxOptions codeOptions;
+    codeOptions.showClear = true;
+    EXPECT_EQ(ZavezozorCodeInputBox(code, codeOptions).eyeButton(), nullptr) << "never a show/hide button";
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TextInput text{QString()};
+    auto* common = new ZavezozorCommonInputBox(text, {}, window.get());
+    common->setGeometry(0, 0, 400, 40);
+    common->show();
+    auto* phone = new PhoneInputBox(text, {}, {}, QStringLiteral("55"), QString(), std::nullopt, window.get());
+    phone->setGeometry(0, 100, 400, 40);
+    phone->show();
+    click(phone, QPoint(395, 20));
+    EXPECT_FALSE(phone->formField()->field()->hasFocus()) << "a press beside the phone field does nothing";
+    click(common, QPoint(36, 20));
+    EXPECT_TRUE(common->formField()->field()->hasFocus()) << "a press on the box's empty area focuses its field";
+}
+
 TEST_F(InputsTest, FormFieldShowsItsValidatorsMessageOnlyWhenValidated)
 {
     IMTextFormFieldOptions options;
