@@ -179,6 +179,8 @@ ZavezozorLoginPage::ZavezozorLoginPage(QWidget* parent)
     accountOptions.hintText = text("enter_account_name");
     m_account = new InputBoxWidget(controller.accountInput, accountOptions, content);
     m_account->setObjectName(QStringLiteral("accountBox"));
+    // A press anywhere on the box moves the keyboard into its field.
+    m_account->box()->installEventFilter(this);
     column->addWidget(m_account);
     column->addSpacing(14);
 
@@ -284,6 +286,9 @@ void ZavezozorLoginPage::buildPasswordBox()
         }
     }, options);
     m_password->setObjectName(QStringLiteral("passwordBox"));
+    if (auto* box = m_password->findChild<QWidget*>(QStringLiteral("passwordBox"))) {
+        box->installEventFilter(this);
+    }
     m_passwordSlot->addWidget(m_password);
     if (hadFocus) {
         m_password->textField()->field()->setFocus();
@@ -381,6 +386,22 @@ QWidget* ZavezozorLoginPage::showLanguageMenu()
     options.clickMaskDismiss = true;
     host->showOverlay(box, std::move(options));
     return box;
+}
+
+bool ZavezozorLoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Taken here: the page's own press handler would take the focus away again.
+        if (m_account && watched == m_account->box()) {
+            ImFocnsNodeManager::requestFocus(m_account->formField()->field());
+            return true;
+        }
+        if (m_password && watched->parent() == m_password) {
+            ImFocnsNodeManager::requestFocus(m_password->textField()->field());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZavezozorLoginPage::resizeEvent(QResizeEvent* event)

@@ -10,6 +10,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/pwd_input_box.h"
 #include "app/ui_kit/text_inputs.h"
+#include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_timers.h"
 #include "tools/dev_server/dev_world.h"
 #include "framework/translations.h"
@@ -325,6 +326,26 @@ TEST_F(LoginTest, ASeededAccountOfTheDevelopmentWorldSignsInByPassword)
     EXPECT_EQ(app::UserData::instance().userChannel(), QStringLiteral("dev_user_10001"));
     EXPECT_EQ(app::DataBaseTool::instance().channel(), QStringLiteral("dev_user_10001"));
     EXPECT_TRUE(app::DataBaseTool::instance().isDataBaseOpen());
+}
+
+TEST_F(LoginTest, APressOnAnInputBoxFocusesItsFieldAndTheEyeFlipsTheHiding)
+{
+    app::LoginController& controller = openPage();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* accountBox = page->accountBox()->box();
+    testing_support::spin();
+    const QPoint inBox(accountBox->width() - 4, 4);
+    QWidget* under = window->childAt(accountBox->mapTo(window.get(), inBox));
+    ASSERT_EQ(under, accountBox) << (under ? under->metaObject()->className() : "nothing");
+    QTest::mouseClick(accountBox, Qt::LeftButton, Qt::NoModifier, QPoint(accountBox->width() - 4, 4));
+    EXPECT_TRUE(page->accountBox()->formField()->field()->hasFocus());
+
+    EXPECT_EQ(page->passwordBox()->textField()->field()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(page->passwordBox()->eyesButton(), Qt::LeftButton);
+    EXPECT_FALSE(controller.passwordHidden.value());
+    EXPECT_EQ(page->passwordBox()->textField()->field()->echoMode(), QLineEdit::Normal) << "the box is built again";
+    EXPECT_EQ(page->passwordBox()->eyeIcon(), QStringLiteral("ic_hide_password"));
 }
 
 TEST(LoginKeysTest, TheLanguageKeyOfALocale)

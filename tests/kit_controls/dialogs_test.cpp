@@ -2,7 +2,11 @@
 
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/line_dialog.h"
+#include "app/ui_kit/settings_rows.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_constants.h"
 
 #include <QLabel>
 
@@ -74,6 +78,43 @@ TEST_F(AlertDialogsTest, SheetAndFixedConfirmationCloseTheTopmostDialogFirstThen
     sendClick(box->confirmButton());
     EXPECT_EQ(calls.last(), QStringLiteral("sure open=0"));
     EXPECT_EQ(calls.size(), 2) << "two presses within 300 ms act once";
+}
+
+TEST_F(AlertDialogsTest, ChoiceRowsCallBackAndKeepNoStateOfTheirOwn)
+{
+    int taps = 0;
+    auto* compactRow = new compact::CommonSingleChooseItem([&taps] { ++taps; }, QStringLiteral("Line 1"), true,
+                                                           Qt::white, window.get());
+    compactRow->resize(300, compactRow->height());
+    compactRow->show();
+    EXPECT_EQ(compactRow->height(), 33);
+    click(compactRow);
+    click(compactRow);
+    EXPECT_EQ(taps, 2) << "a plain row acts on every click";
+    EXPECT_TRUE(compactRow->isSelected()) << "the page rebuilds it with a new flag";
+
+    CommonSingleChooseItemOptions options;
+    options.icon = QStringLiteral("ic_lang");
+    auto* full = new CommonSingleChooseItem(false, QStringLiteral("English"), [&taps] { ++taps; }, options,
+                                            window.get());
+    full->setGeometry(0, 100, 400, full->height());
+    full->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(full->height(), 60 + 8) << "60 high with 8 free below";
+    EXPECT_NE(full->findChild<QLabel*>(QStringLiteral("rowIcon")), nullptr);
+    ASSERT_NE(full->findChild<ThrottleButton*>(), nullptr);
+    sendClick(full->findChild<ThrottleButton*>());
+    EXPECT_EQ(taps, 3);
+
+    auto* newer = new ZavezozorCommonSingleChooseItem([&taps] { ++taps; }, QStringLiteral("24 hours"), false, 23.33,
+                                                      QMargins(13, 0, 13, 0), std::nullopt, window.get());
+    newer->move(0, 200);
+    newer->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newer->titleColor(), ColorUtils::secondTextColor());
+    ASSERT_NE(newer->findChild<CommonDownColorButton*>(), nullptr);
+    sendClick(newer->findChild<CommonDownColorButton*>());
+    EXPECT_EQ(taps, 4);
 }
 
 } // namespace
