@@ -263,11 +263,12 @@ TEST_F(LoginTest, AReplyWithoutARecordOrWithAHostileChannelStoresNoSignIn)
         ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kLogin).isEmpty(); }));
         ASSERT_TRUE(
             testing_support::waitUntil([&] { return controller.pageState().value() == app::PageState::DEFAULT; }));
+        // The refused channel is found once the database's own thread has answered.
+        EXPECT_TRUE(testing_support::waitUntil([] { return app::UserData::instance().token().isEmpty(); }));
         testing_support::spin();
         timers.advance(3000);
         testing_support::spin();
         EXPECT_EQ(navigator->currentName(), QStringLiteral("/zavezozor-login"));
-        EXPECT_TRUE(app::UserData::instance().token().isEmpty());
         EXPECT_FALSE(app::DataBaseTool::instance().isDataBaseOpen());
         EXPECT_FALSE(steps.contains(QStringLiteral("realtime login")));
         EXPECT_EQ(controller.errorMessage().value(), QString()) << "no second message";
