@@ -311,7 +311,8 @@ TEST_F(LoginTest, TheLanguageMenuOffersEveryLanguageAndSwitchesOnlyToOnesWithATa
 
 TEST_F(LoginTest, ASeededAccountOfTheDevelopmentWorldSignsInByPassword)
 {
-    const devserver::DevWorld world =
+    // The world answers the server's requests until the server goes, after this test's body.
+    static const devserver::DevWorld world =
         devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
     world.install(server);
     app::LoginController& controller = openPage();
