@@ -27,6 +27,7 @@ const Field kFields[] = {
     {"realtime_cipher_key", &DeploymentSettings::realtimeCipherKey},
     {"realtime_origin", &DeploymentSettings::realtimeOrigin},
     {"rtc_app_id", &DeploymentSettings::rtcAppId},
+    {"agreement_address", &DeploymentSettings::agreementAddress},
     {"trusted_certificate_file", &DeploymentSettings::trustedCertificateFile},
 };
 
@@ -44,6 +45,7 @@ DeploymentSettings DeploymentSettings::builtIn()
     settings.apiHost = QStringLiteral("api.murvel.app");
     settings.webServiceHost = QStringLiteral("web.murvel.app");
     settings.realtimeOrigin = QStringLiteral("rt.murvel.app");
+    settings.agreementAddress = QStringLiteral("https://web.murvel.app/agreement");
     return settings;
 }
 

@@ -16,13 +16,15 @@ struct DeploymentSettings {
     QString realtimeCipherKey;
     QString realtimeOrigin;
     QString rtcAppId;
+    // Where the user agreement and privacy policy documents lie (an https address).
+    QString agreementAddress;
     // A PEM certificate trusted as one more authority for this run's TLS connections, beside the system's
     // own. Empty in production; only a development configuration (the local server) sets it.
     QString trustedCertificateFile;
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
-    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "trusted_certificate_file"; the environment
+    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "agreement_address", "trusted_certificate_file"; the environment
     // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
     // value; a file that cannot be read or parsed changes nothing.
     static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <tuple>
+
 namespace app {
 
 bool isEmojis(const QString& text)
@@ -103,6 +105,138 @@ QString exceptionText(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+} // namespace app
+
+namespace app {
+
+QString matchTypeText(MatchType type)
+{
+    static const char* const names[] = {"phone", "email", "link", "none"};
+    return QStringLiteral("_MatchType.") + QLatin1String(names[static_cast<int>(type)]);
+}
+
+namespace {
+
+const QRegularExpression& linkExpression()
+{
+    static const QRegularExpression expression(QStringLiteral(
+        R"((https?:\/\/(?:www\.|(?!www))[a-zA-Z0-9][a-zA-Z0-9-]+[a-zA-Z0-9]\.[^\s]{2,}|www\.[a-zA-Z0-9][a-zA-Z0-9-]+[a-zA-Z0-9]\.[^\s]{2,}|https?:\/\/(?:www\.|(?!www))[a-zA-Z0-9]+\.[^\s]{2,}|www\.[a-zA-Z0-9]+\.[^\s]{2,}))"));
+    return expression;
+}
+
+const QRegularExpression& emailExpression()
+{
+    static const QRegularExpression expression(QStringLiteral(
+        R"([a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*)"));
+    return expression;
+}
+
+const QRegularExpression& phoneExpression()
+{
+    static const QRegularExpression expression(QStringLiteral(R"([+]*[(]{0,1}[0-9]{1,4}[)]{0,1}[-\s\./0-9]*)"));
+    return expression;
+}
+
+// Splits one plain text by the expression into plain pieces and pieces of type.
+QList<MatchedString> splitBy(const QString& text, const QRegularExpression& expression, MatchType type)
+{
+    QList<MatchedString> pieces;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedLength() == 0) {
+            continue;
+        }
+        const qsizetype start = match.capturedStart();
+        if (start > from) {
+            pieces.append({MatchType::none, text.mid(from, start - from)});
+        }
+        QString found = match.captured();
+        qsizetype end = match.capturedEnd();
+        // A trailing space belongs to the plain text after the match.
+        if (found.endsWith(QLatin1Char(' '))) {
+            found.chop(1);
+            --end;
+        }
+        pieces.append({type, found});
+        from = end;
+    }
+    if (from < text.size()) {
+        pieces.append({MatchType::none, text.mid(from)});
+    }
+    return pieces;
+}
+
+} // namespace
+
+QList<MatchedString> findMatchedStrings(const QString& text, const QStringList& kinds)
+{
+    QList<MatchedString> pieces{{MatchType::none, text}};
+    const std::tuple<const char*, const QRegularExpression*, MatchType> steps[] = {
+        {"phone", &phoneExpression(), MatchType::phone},
+        {"email", &emailExpression(), MatchType::email},
+        {"web", &linkExpression(), MatchType::link},
+    };
+    for (const auto& [kind, expression, type] : steps) {
+        if (!kinds.contains(QLatin1String(kind))) {
+            continue;
+        }
+        QList<MatchedString> next;
+        for (const MatchedString& piece : pieces) {
+            if (piece.type == MatchType::none) {
+                next.append(splitBy(piece.text, *expression, type));
+            } else {
+                next.append(piece);
+            }
+        }
+        pieces = next;
+    }
+    return pieces;
+}
+
+namespace IMStringUtils {
+
+QString ellipsis(const QString& text, int n)
+{
+    if (n >= 0 && text.size() > n) {
+        return text.left(n) + QChar(0x2026);
+    }
+    return text;
+}
+
+bool readsAsNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(?:NaN|Infinity|(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+bool isPwd(const QString& text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    return text.size() >= 6 && text.size() <= 16 && !readsAsNumber(text);
+}
+
+} // namespace IMStringUtils
+
+namespace StringExt {
+bool isAlphanumeric(const QString& text)
+{
+    static const QRegularExpression expression(QStringLiteral("^[a-zA-Z0-9]+$"));
+    return expression.match(text).hasMatch();
+}
+} // namespace StringExt
+
+bool isEnglishText(const QString& text)
+{
+    static const QRegularExpression expression(
+        QStringLiteral(R"(^[a-zA-Z0-9\s!@#\$%^&*()_+\-=\[\]{};:\',.<>?/|`~]*$)"));
+    return expression.match(text).hasMatch();
 }
 
 } // namespace app

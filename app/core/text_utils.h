@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariantMap>
 
@@ -42,5 +44,42 @@ struct BubbleCorners {
     double bottomRight;
 };
 [[nodiscard]] BubbleCorners getBorderRadius(bool flag);
+
+} // namespace app
+
+namespace app {
+
+// The kind of one piece of a linked text.
+enum class MatchType { phone, email, link, none };
+[[nodiscard]] QString matchTypeText(MatchType type); // "_MatchType.link"
+
+struct MatchedString {
+    MatchType type = MatchType::none;
+    QString text;
+    bool operator==(const MatchedString&) const = default;
+};
+
+// Splits text into plain pieces and the pieces of the kinds asked for ("phone", "email", "web"), searched
+// in that fixed order, each kind only in what the earlier ones left plain. A match that ends in a space
+// leaves the space to the plain text after it; no plain piece is empty.
+[[nodiscard]] QList<MatchedString> findMatchedStrings(const QString& text, const QStringList& kinds);
+
+namespace IMStringUtils {
+// The first n UTF-16 units and "…" when the text is longer than n; else the text.
+[[nodiscard]] QString ellipsis(const QString& text, int n);
+// A password shape: 6 to 16 characters that do not read as a number (sign, digits, point and exponent,
+// "NaN" or "Infinity", white space around allowed).
+[[nodiscard]] bool isPwd(const QString& text);
+// Whether the text reads as a floating-point number in the grammar above.
+[[nodiscard]] bool readsAsNumber(const QString& text);
+} // namespace IMStringUtils
+
+namespace StringExt {
+// Only ASCII letters and digits, at least one.
+[[nodiscard]] bool isAlphanumeric(const QString& text);
+} // namespace StringExt
+
+// Only ASCII letters, digits, white space and the usual punctuation; an empty text is English.
+[[nodiscard]] bool isEnglishText(const QString& text);
 
 } // namespace app

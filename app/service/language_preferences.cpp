@@ -7,9 +7,13 @@ namespace app {
 StartLocale chooseStartLocale(const QLocale& device)
 {
     const UserData& user = UserData::instance();
-    const QString deviceLanguage = QLocale::languageToCode(device.language());
-    const QString deviceCountry =
-        device.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(device.territory());
+    // The C locale (a session without LANG) names no language: it reads as English in the US.
+    const bool plain = device.language() == QLocale::C || device.language() == QLocale::AnyLanguage;
+    const QString deviceLanguage = plain ? QStringLiteral("en") : QLocale::languageToCode(device.language());
+    const QString deviceCountry = plain ? QStringLiteral("US")
+                                  : device.territory() == QLocale::AnyTerritory
+                                      ? QString()
+                                      : QLocale::territoryToCode(device.territory());
     return chooseStartLocale(user.language(), user.lastLanguage(), user.countryCode(), user.lastCountryCode(),
                              deviceLanguage, deviceCountry);
 }
@@ -29,6 +33,51 @@ void saveLanguageSwitch(const QString& language, const QString& country)
     user.setCountryCode(country);
     user.setLastCountryCode(country);
     framework::Translations::instance().setLocale(language, country);
+}
+
+} // namespace app
+
+namespace app {
+
+LanguageOption languageOption(int option)
+{
+    switch (option) {
+    case 0:
+        return {QStringLiteral("settingLanguageChinese"), QStringLiteral("zh"), QStringLiteral("CN")};
+    case 2:
+        return {QStringLiteral("settingLanguageChineseTW"), QStringLiteral("zh"), QStringLiteral("TW")};
+    case 3:
+        return {QStringLiteral("settingLanguageRU"), QStringLiteral("ru"), QStringLiteral("RU")};
+    case 4:
+        return {QStringLiteral("settingLanguageVI"), QStringLiteral("vi"), QStringLiteral("VN")};
+    case 5:
+        return {QStringLiteral("settingLanguageKO"), QStringLiteral("ko"), QStringLiteral("KR")};
+    default:
+        return {QStringLiteral("settingLanguageEnglish"), QStringLiteral("en"), QStringLiteral("US")};
+    }
+}
+
+QString currentText(int option) { return framework::translate(languageOption(option).labelKey); }
+
+bool isCheck(int option)
+{
+    const framework::Translations& translations = framework::Translations::instance();
+    QString language = translations.language();
+    QString country = translations.country();
+    if (language.isEmpty()) {
+        language = QStringLiteral("en");
+    }
+    if (country.isEmpty()) {
+        country = QStringLiteral("US");
+    }
+    const LanguageOption wanted = languageOption(option);
+    return language + QLatin1Char('_') + country == wanted.language + QLatin1Char('_') + wanted.country;
+}
+
+void chooseLanguage(int option)
+{
+    const LanguageOption chosen = languageOption(option);
+    saveLanguageSwitch(chosen.language, chosen.country);
 }
 
 } // namespace app

@@ -17,3 +17,22 @@ StartLocale applyStartLocale(const QLocale& device = QLocale::system());
 void saveLanguageSwitch(const QString& language, const QString& country);
 
 } // namespace app
+
+namespace app {
+
+// The language options of the language pages: 0 zh_CN, 1 en_US, 2 zh_TW, 3 ru_RU, 4 vi_VN, 5 ko_KR, any
+// other en_US; each with its label key.
+struct LanguageOption {
+    QString labelKey;
+    QString language;
+    QString country;
+};
+[[nodiscard]] LanguageOption languageOption(int option);
+// The translated label of the option.
+[[nodiscard]] QString currentText(int option);
+// Whether the app's locale (a missing one, or part, counting as en and US) is the option's.
+[[nodiscard]] bool isCheck(int option);
+// Stores and applies the option's locale.
+void chooseLanguage(int option);
+
+} // namespace app

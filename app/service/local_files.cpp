@@ -310,9 +310,13 @@ bool LocalFiles::isExecutableKind(const QString& path)
     return false;
 }
 
-bool WindowsOpenFileClass::openFileMethod(const QString& target, bool /*useScript*/, bool /*inApp*/,
+bool WindowsOpenFileClass::openFileMethod(const QString& given, bool /*useScript*/, bool /*inApp*/,
                                           bool /*webView*/)
 {
+    // A link found in a message may come without a scheme ("www.example.com"): it is a web address, never
+    // a path to look up on the disk.
+    const QString target =
+        given.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("https://") + given : given;
     const QUrl url(target, QUrl::StrictMode);
     // A one-letter scheme is a drive letter of a Windows path, not an address.
     if (url.isValid() && url.scheme().size() > 1) {

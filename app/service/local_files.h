@@ -80,7 +80,7 @@ public:
 class WindowsOpenFileClass final {
 public:
     // A web address opens only with the http or https scheme; any other scheme ("file:", custom ones) is
-    // refused. A local path opens only when it lies inside the file folder; an executable kind is shown
+    // refused; a link that begins with "www." is opened as an https address. A local path opens only when it lies inside the file folder; an executable kind is shown
     // in the file manager instead. The launcher options are accepted and change nothing.
     static bool openFileMethod(const QString& target, bool useScript = false, bool inApp = false,
                                bool webView = false);

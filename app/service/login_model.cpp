@@ -107,12 +107,13 @@ nlohmann::ordered_json LoginModel::toJson() const
     putText(json, "retpwd", retpwd);
     putText(json, "area", area);
     putText(json, "phone", phone);
-    putText(json, "open_wallet", openWallet);
+    // The map form spells two keys otherwise than the reply.
+    putText(json, "openWallet", openWallet);
     putText(json, "email", email);
     putInt(json, "screen_time", screenTime);
     putInt(json, "user_type", userType);
     putInt(json, "modify_name_times", modifyNameTimes);
-    putInt(json, "resinfo", resinfo);
+    putInt(json, "retinfo", resinfo);
     putText(json, "open_club_manage", openClubManage);
     putText(json, "open_tribe_manage", openTribeManage);
     putText(json, "no_nick_name", noNickName);

@@ -178,9 +178,10 @@ void UserData::saveLoginModelData(const LoginModel& record, const QString& areaC
     setNickName(record.nickName);
     setToken(record.token);
     setPhone(record.phone);
-    setOpenWallet(record.openWallet);
-    setOpenVoice(record.openVoice);
-    setOpenVideo(record.openVideo);
+    // These three are kept as the text form of whatever came, "null" when nothing did.
+    setOpenWallet(record.openWallet.value_or(QStringLiteral("null")));
+    setOpenVoice(record.openVoice.value_or(QStringLiteral("null")));
+    setOpenVideo(record.openVideo.value_or(QStringLiteral("null")));
     if (!areaCode.isEmpty()) {
         setAreaCode(areaCode);
     }

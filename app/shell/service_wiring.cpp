@@ -1,6 +1,8 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/account/sign_in_steps.h"
 #include "app/core/common_dialog.h"
+#include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
@@ -8,6 +10,7 @@
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/usage_tracking.h"
+#include "app/messaging/messaging_events.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/startup.h"
 #include "framework/navigator.h"
@@ -52,6 +55,22 @@ void installMessagingHooks()
     link.sendUsageCode = [](const QString& code) { reportUsage(code); };
     // startRealtime, singleLoginMessage, handleNewMessage and requestUserInfo belong to the conversation
     // store and its real-time client, which own the arriving messages; they are installed with it.
+    installSignInHooks();
+}
+
+void installSignInHooks()
+{
+    // The sign-in pages reach the real-time client and the stores through the link, looked up at each
+    // call; the store steps without a link hook yet are installed with the conversation and contact stores.
+    SignInSteps steps;
+    steps.startRealtime = [](bool /*isLogin*/) { return MessagingLink::instance().startRealtime(); };
+    steps.singleLoginMessage = [] { return MessagingLink::instance().singleLoginMessage(); };
+    steps.languageLabelChanged = [] {
+        ChangeLanguageEvent event;
+        event.changed = true;
+        IMEventBus::instance().fire(std::move(event));
+    };
+    installSignInSteps(std::move(steps));
 }
 
 } // namespace app

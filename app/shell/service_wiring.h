@@ -9,5 +9,7 @@ void wireServices();
 // Installs every hook of MessagingLink whose providing service exists; the others stay empty (and say so
 // once when called). Part of wireServices.
 void installMessagingHooks();
+// Installs the steps of the sign-in pages that the messaging link provides. Part of installMessagingHooks.
+void installSignInHooks();
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "app/service/language_preferences.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/shell/development_opener.h"
 #include "app/shell/start_mode.h"
 #include "app/shell/sub_window.h"
 #include "engine/engine.h"
@@ -217,6 +218,7 @@ QCoro::Task<> appMain(engine::Engine* engine, QStringList arguments)
     }
 
     installErrorHooks();
+    openRouteOnStartPage(developmentOpenRoute(arguments));
     co_await runStartupBody(mainStartupSteps());
 }
 

@@ -51,6 +51,10 @@ struct CommonDialogOptions {
 class ZavezozorCommonDialog {
 public:
     static OverlayHost::Id show(const QString& content, CommonDialogOptions options = {});
+    // The fixed delete confirmation "确定删除吗?" (a caption shown as it stands in every language) with
+    // "cancel" and "add_group_sure". Only its buttons close it: each closes the topmost overlay dialog and
+    // then runs its callback.
+    static OverlayHost::Id show(VoidCallback onCancel, VoidCallback onSure);
 };
 
 // The optional settings of showMyPopUp.

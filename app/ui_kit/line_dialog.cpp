@@ -4,13 +4,81 @@
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/settings_rows.h"
+#include "app/ui_kit/ui_callback.h"
+#include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace compact {
+
+CommonSingleChooseItem::CommonSingleChooseItem(std::function<void()> onTap, QString title, bool selected,
+                                               QColor decoration, QWidget* parent)
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
+    , m_title(std::move(title))
+    , m_selected(selected)
+    , m_decoration(std::move(decoration))
+{
+    setFixedHeight(qRound(33.33));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CommonSingleChooseItem::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), m_decoration);
+    const qreal mark = 16;
+    const QRectF markBox(width() - 16 - mark, (height() - mark) / 2, mark, mark);
+    painter.setFont(uiFont(13, 700));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(16, 0, markBox.left() - 6.67 - 16, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    if (m_selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xFF6715FF));
+        painter.drawEllipse(markBox);
+        painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath check;
+        check.moveTo(markBox.left() + 4, markBox.center().y());
+        check.lineTo(markBox.left() + 7, markBox.center().y() + 3);
+        check.lineTo(markBox.right() - 4, markBox.top() + 5);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(check);
+    } else {
+        painter.setPen(QPen(QColor(0xFF757575), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(markBox.adjusted(1, 1, -1, -1));
+    }
+}
+
+void CommonSingleChooseItem::mousePressEvent(QMouseEvent* event)
+{
+    m_down = event->button() == Qt::LeftButton;
+    event->setAccepted(m_down);
+}
+
+void CommonSingleChooseItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_down) {
+        event->ignore();
+        return;
+    }
+    m_down = false;
+    event->accept();
+    if (rect().contains(event->position().toPoint()) && m_onTap) {
+        runUiCallback(m_onTap);
+    }
+}
+
+} // namespace compact
+
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,31 @@
 #include <optional>
 
 namespace app {
+
+// The compact single-choice row of the line lists: 33.33 high, 16 free left and right on its decoration
+// colour, the bold title, and 6.67 after the free space the filled check circle (0xFF6715FF) when
+// selected, else the empty radio circle. A click runs onTap.
+namespace compact {
+class CommonSingleChooseItem final : public QWidget {
+    Q_OBJECT
+public:
+    CommonSingleChooseItem(std::function<void()> onTap, QString title, bool selected, QColor decoration,
+                           QWidget* parent = nullptr);
+    [[nodiscard]] bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+    QString m_title;
+    bool m_selected;
+    QColor m_decoration;
+    bool m_down = false;
+};
+} // namespace compact
 
 // One line of the real-time service, as the server lists them.
 struct NetLine {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace app {
 
@@ -283,6 +284,68 @@ CommonSingleChooseItem::CommonSingleChooseItem(bool chosen, const QString& title
     auto* button = new ThrottleButton(std::move(onTap), content, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+}
+
+namespace {
+// A rounded fill behind a row's content.
+class RowBox final : public QWidget {
+public:
+    RowBox(QColor fill, qreal radius)
+        : m_fill(std::move(fill))
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.fillPath(path, m_fill);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+};
+} // namespace
+
+CommonSingleChooseItem::CommonSingleChooseItem(bool chosen, const QString& title, std::function<void()> onTap,
+                                               const CommonSingleChooseItemOptions& options, QWidget* parent)
+    : QWidget(parent)
+    , m_chosen(chosen)
+    , m_titleText(title)
+    , m_bg(options.bgColor)
+{
+    setFixedHeight(options.height + 8);
+    auto* content = new RowBox(options.decorationColor.value_or(QColor(0xFFF7F7FC)), 10);
+    content->setFixedHeight(options.height);
+    auto* row = new QHBoxLayout(content);
+    const int side = qRound(10.67);
+    row->setContentsMargins(options.padding.value_or(QMargins(side, 0, side, 0)));
+    row->setSpacing(0);
+    auto* tile = new RowBox(options.iconColor, 10);
+    tile->setFixedSize(44, 44);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(tile);
+    icon->setObjectName(QStringLiteral("rowIcon"));
+    const QPixmap picture = uiAssetPixmap(options.icon, QSize(25, 25), QColor(Qt::white));
+    if (!picture.isNull()) {
+        icon->setPixmap(picture);
+    }
+    tileLayout->addWidget(icon, 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    row->addSpacing(15);
+    row->addWidget(makePlainLabel(title, uiFont(16, 700), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, content), 1);
+    row->addSpacing(qRound(6.67));
+    row->addWidget(new BoxIcon(chosen, qRound(21.33), content));
+    auto* button = new ThrottleButton(std::move(onTap), content, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(button);
 }
 

@@ -126,11 +126,26 @@ private:
 
 // The single-choice row: optional 44 by 44 icon box, the title in bold 16 and the selected or unselected
 // box icon at the end; a tap runs onTap.
+// The options of the full single-choice row (the language and line pages): an icon tile of iconColor
+// holding the white icon, the row on a 0xFFF7F7FC box with radius 10 unless a decoration colour is given,
+// 10.67 of padding left and right unless given, 8 free below.
+struct CommonSingleChooseItemOptions {
+    QColor bgColor = Qt::transparent;
+    std::optional<QColor> decorationColor;
+    int height = 60;
+    QString icon;
+    QColor iconColor = QColor(0xFF6715FF);
+    std::optional<QMargins> padding;
+};
+
 class CommonSingleChooseItem final : public QWidget {
     Q_OBJECT
 public:
     CommonSingleChooseItem(bool chosen, const QString& title, std::function<void()> onTap,
                            QColor bgColor = Qt::white, int height = 60, QWidget* parent = nullptr);
+    // The full row with its icon tile.
+    CommonSingleChooseItem(bool chosen, const QString& title, std::function<void()> onTap,
+                           const CommonSingleChooseItemOptions& options, QWidget* parent = nullptr);
     [[nodiscard]] bool isChosen() const { return m_chosen; }
     [[nodiscard]] QColor backgroundColor() const { return m_bg; }
     [[nodiscard]] QString title() const { return m_titleText; }

@@ -29,4 +29,12 @@ bool WebLibrary::openLinkPage(const QString& url) {
     return web != nullptr;
 }
 
+bool WebLibrary::openAgreementPage(const QString& type) {
+    const WebLibraryTable* web = table();
+    if (web) {
+        web->openAgreementPage(type);
+    }
+    return web != nullptr;
+}
+
 } // namespace app

@@ -13,6 +13,8 @@ struct WebLibraryTable {
     void (*openWindow)(const QUrl& url);
     // A page from a chat's link on the app's navigator (HtmlView::open).
     void (*openLinkPage)(const QString& url);
+    // An agreement document page (UserAgreementView::open).
+    void (*openAgreementPage)(const QString& type);
 };
 
 inline constexpr char kWebLibraryName[] = "app_web";
@@ -23,6 +25,8 @@ public:
     // Each loads the library on first use; false, with the reason on the console, when it cannot be loaded.
     static bool openWindow(const QUrl& url);
     static bool openLinkPage(const QString& url);
+    // Type "1" the privacy policy, "2" the user agreement.
+    static bool openAgreementPage(const QString& type);
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 // The entry of the library "app_web": the browser windows, loaded when the first web page opens.
 #include "app/web/html_view.h"
+#include "app/web/user_agreement_view.h"
 #include "app/web/web_library.h"
 #include "app/web/web_profiles.h"
 #include "app/web/web_view_window.h"
@@ -14,7 +15,11 @@ void openLinkPage(const QString& url) {
     app::HtmlView::open(url);
 }
 
-const app::WebLibraryTable kTable{openWindow, openLinkPage};
+void openAgreementPage(const QString& type) {
+    app::UserAgreementView::open(type);
+}
+
+const app::WebLibraryTable kTable{openWindow, openLinkPage, openAgreementPage};
 
 } // namespace
 

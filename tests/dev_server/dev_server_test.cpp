@@ -160,6 +160,70 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
     EXPECT_TRUE(!none.list || none.list->empty());
 }
 
+TEST_F(DevServerTest, PasswordLoginAnswersSeededAccountsByNameOrPhone)
+{
+    struct Case {
+        const char* name;
+        QString area;
+        QString phone;
+        QString password;
+        QString account;
+        qint64 userId; // 0: refused
+    };
+    const Case cases[] = {
+        {"account name", {}, {}, QStringLiteral("dev-password-ada"), QStringLiteral("ada"), 10001},
+        {"area and phone", QStringLiteral("1"), QStringLiteral("2025550102"), QStringLiteral("dev-password-grace"), {},
+         10002},
+        {"wrong password", {}, {}, QStringLiteral("dev-password-grace"), QStringLiteral("ada"), 0},
+        {"unknown account", {}, {}, QStringLiteral("dev-password-ada"), QStringLiteral("nobody"), 0},
+        {"phone with the wrong area", QStringLiteral("44"), QStringLiteral("2025550102"),
+         QStringLiteral("dev-password-grace"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.userId == 0) {
+            EXPECT_THROW(run(repository->login(c.area, c.phone, c.password, c.account)), app::BaseException);
+            continue;
+        }
+        const app::LoginModel record = run(repository->login(c.area, c.phone, c.password, c.account));
+        EXPECT_EQ(record.userId, c.userId);
+        EXPECT_EQ(record.token, QStringLiteral("dev-token-%1").arg(c.userId));
+        EXPECT_EQ(record.openVoice, QStringLiteral("1")) << "the reply's own key";
+        EXPECT_EQ(record.resinfo, 1);
+        EXPECT_EQ(record.screenTime, 0);
+        EXPECT_FALSE(record.toJson().contains("password"));
+    }
+}
+
+TEST_F(DevServerTest, ListsTheFourBuiltInLanguagesAndServesTheAgreements)
+{
+    const app::ApiResponse reply = run(repository->getSupportLanguages(QStringLiteral("en_US")));
+    const Json& list = app::RepositoryImpl::dataMap(reply)["language_list"];
+    ASSERT_EQ(list.size(), 4u);
+    std::vector<std::string> keys;
+    for (const Json& entry : list) {
+        keys.push_back(entry.value("languageKey", ""));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"en_US", "zh_TW", "ru_RU", "vi_VN"}));
+
+    const QString address = devserver::agreementAddress(settings.apiHost);
+    QNetworkAccessManager manager;
+    const auto fetch = [&](const QString& name) {
+        QNetworkReply* answer = manager.get(QNetworkRequest(QUrl(address + QLatin1Char('/') + name)));
+        EXPECT_TRUE(testing_support::waitUntil([answer] { return answer->isFinished(); }));
+        const auto result = std::make_pair(answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                           answer->readAll());
+        answer->deleteLater();
+        return result;
+    };
+    const auto [status, page] = fetch(QStringLiteral("privacy_en.html"));
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(page.contains("Privacy Policy"));
+    EXPECT_EQ(fetch(QStringLiteral("user_ru.html")).first, 200);
+    EXPECT_EQ(fetch(QStringLiteral("user_de.html")).first, 404);
+    EXPECT_EQ(fetch(QStringLiteral("../../etc/passwd")).first, 404);
+}
+
 TEST_F(DevServerTest, ServesAvatarPictures)
 {
     QNetworkAccessManager manager;

@@ -6,6 +6,7 @@
 #include "tests/fakes/fake_api_server.h"
 #include "tests/fakes/tls_certificate.h"
 #include "tests/support/test_support.h"
+#include "tools/dev_server/dev_world.h"
 
 #include <QFile>
 
@@ -139,6 +140,32 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
     // The real-time start has no provider yet: the app log says so, once.
     EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 1)
         << diagnostics(program).toStdString();
+}
+
+// The development opener: a fresh start with "--open /zavezozor-login" replaces the QR login by the password
+// login, whose controller then asks the seeded world for its languages.
+TEST(ProgramRun, TheDevelopmentOpenerReachesThePasswordLogin)
+{
+    Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    fakes::FakeApiServer api;
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    world.install(api);
+    ASSERT_TRUE(useFakeApi(profile, api));
+
+    ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+    QProcessEnvironment development;
+    development.insert(QStringLiteral("MURVEL_DEVELOPMENT"), QStringLiteral("1"));
+    ASSERT_TRUE(program.start({QStringLiteral("--open"), QStringLiteral("/zavezozor-login")}, development));
+    const QString languages = QStringLiteral("manage/config/app/language");
+    const bool reached = testing_support::waitUntil(
+        [&] { return !api.requestsTo(languages).isEmpty() || !program.isRunning(); }, kStartLimit);
+    ASSERT_TRUE(reached && !api.requestsTo(languages).isEmpty()) << diagnostics(program).toStdString();
+    EXPECT_TRUE(program.output().contains(QStringLiteral("--open: /zavezozor-login")) ||
+                program.errors().contains(QStringLiteral("--open: /zavezozor-login")))
+        << diagnostics(program).toStdString();
+    EXPECT_TRUE(program.isRunning());
 }
 
 // What the start-up leaves unmapped until a page needs it: the browser with Qt Quick, Qt PDF, Qt Multimedia

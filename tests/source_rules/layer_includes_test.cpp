@@ -27,6 +27,8 @@ const std::set<QString> kExposedHeaders{
     // The invitation's ring and the incoming-call banner, held by the conversation list.
     QStringLiteral("app/calls/call_room.h"),
     QStringLiteral("app/calls/call_models.h"),
+    // The browser pages, loaded on first use: the agreement documents of the login page.
+    QStringLiteral("app/web/web_library.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -4,7 +4,10 @@
 #include "app/shell/app_pages.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/file_preview.h"
+#include "app/core/deployment_settings.h"
+#include "app/web/agreement_address.h"
 #include "app/web/html_view.h"
+#include "app/web/user_agreement_view.h"
 #include "app/web/web_profiles.h"
 #include "app/web/web_view_util.h"
 #include "app/web/web_view_window.h"
@@ -173,6 +176,44 @@ TEST_F(WebWindowTest, ALinkPageHasNoBridge) {
         [&] { return view.controller()->page()->title() == QStringLiteral("done"); }, 30s));
     EXPECT_TRUE(userData.cmsLoginName().isEmpty());
     EXPECT_NE(view.controller()->page()->profile(), app::bridgeProfile());
+}
+
+TEST_F(WebWindowTest, AnAgreementPageShowsItsDocumentInTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        const char* type;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"en", "2", "/agreement/user_en.html"},
+        {"zh", "1", "/agreement/privacy_cn.html"},
+        {"vi", "2", "/agreement/user_ru.html"}, // every other language reads the Russian document
+        {"ko", "1", "/agreement/privacy_ru.html"},
+    };
+    app::DeploymentSettings settings = app::DeploymentSettings::builtIn();
+    settings.agreementAddress = QStringLiteral("https://") + server.origin() + QStringLiteral("/agreement");
+    app::DeploymentSettings::setCurrent(settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.pages.insert(QString::fromLatin1(c.path),
+                            QByteArrayLiteral("<html><head><title>document</title></head><body>text</body></html>"));
+        framework::Translations::instance().setLocale(QString::fromLatin1(c.language), QStringLiteral("US"));
+        app::UserAgreementView view(QString::fromLatin1(c.type));
+        view.resize(800, 600);
+        view.show();
+        EXPECT_EQ(view.titleBar()->titleLabel()->text(), QStringLiteral("agreement"));
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return view.controller()->page()->title() == QStringLiteral("document"); }, 30s));
+        EXPECT_EQ(view.controller()->url().path(), QString::fromLatin1(c.path));
+        EXPECT_NE(view.controller()->page()->profile(), app::bridgeProfile());
+    }
+    // Only an https address of the deployment is used.
+    settings.agreementAddress = QStringLiteral("http://") + server.origin() + QStringLiteral("/agreement");
+    app::DeploymentSettings::setCurrent(settings);
+    EXPECT_FALSE(app::agreementAddress(QStringLiteral("2"), QStringLiteral("en")).isValid());
+    EXPECT_FALSE(app::agreementAddress(QStringLiteral("3"), QStringLiteral("en")).isValid());
+    app::DeploymentSettings::setCurrent(app::DeploymentSettings::builtIn());
+    framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
 }
 
 TEST(WebRoutes, FilePreviewAndWebPageRoutesShowTheirPages) {

@@ -17,6 +17,7 @@ using fakes::ApiAnswer;
 using fakes::ApiRequest;
 
 constexpr char kAvatarPrefix[] = "/dev/avatar/";
+constexpr char kAgreementPrefix[] = "/dev/agreement/";
 
 qint64 idOf(const Json& value)
 {
@@ -66,6 +67,28 @@ QCommandLineOption seedFileOption()
     return QCommandLineOption(QStringLiteral("seed"), QStringLiteral("Seed file of accounts."), QStringLiteral("file"),
                               QStringLiteral(MURVEL_DEV_SEED_FILE));
 }
+
+QString agreementAddress(const QString& origin) { return QStringLiteral("https://") + origin + "/dev/agreement"; }
+
+namespace {
+// The development stand-ins of the two agreement documents, "user_<lang>.html" and "privacy_<lang>.html".
+QByteArray agreementPage(const QString& name)
+{
+    static const QRegularExpression shape(QStringLiteral("^(user|privacy)_(cn|en|ru)\\.html$"));
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const bool user = match.captured(1) == QLatin1String("user");
+    const QString title = user ? QStringLiteral("User Agreement") : QStringLiteral("Privacy Policy");
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body style=\"font-family:sans-serif;margin:32px;color:#312B3E\"><h1>%1</h1>"
+                          "<p>Development copy (%2) served by the local server. The deployment names the "
+                          "address of the real document.</p></body></html>")
+        .arg(title, match.captured(2))
+        .toUtf8();
+}
+} // namespace
 
 QString avatarPath(qint64 userId) { return QLatin1String(kAvatarPrefix) + QString::number(userId) + ".svg"; }
 
@@ -201,14 +224,17 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
     if (!origin.isEmpty()) {
         record["avatar"] = avatarUrl(origin, account.userId);
     }
+    // The keys as the login replies spell them.
     record["retpwd"] = "1";
-    record["openWallet"] = "1";
-    record["openVoice"] = "1";
-    record["openVideo"] = "1";
-    record["screenTime"] = 0;
-    record["userType"] = 1;
-    record["modifyNameTimes"] = 1;
+    record["open_wallet"] = "1";
+    record["open_voice"] = 1;
+    record["open_video"] = 1;
+    record["screen_time"] = 0;
+    record["user_type"] = 1;
+    record["modify_name_times"] = 1;
     record["resinfo"] = 1;
+    record["open_club_manage"] = 0;
+    record["open_tribe_manage"] = 0;
     return record;
 }
 
@@ -297,6 +323,42 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
         return account ? ApiAnswer::success(loginRecord(*account, origin))
                        : ApiAnswer::failure(401, QStringLiteral("the token is not valid"));
     });
+    // Password login by account name ("qk_account") or by area code and phone, with the seed's password.
+    server.on(QStringLiteral("usercenter/user/login"), [this, origin](const ApiRequest& request) {
+        const Json body = request.json();
+        if (!body.is_object()) {
+            return ApiAnswer::failure(20020, QStringLiteral("login_fail"));
+        }
+        const QString account = textOf(body, "qk_account");
+        const QString area = textOf(body, "area");
+        const QString phone = textOf(body, "phone");
+        const QString password = textOf(body, "password");
+        for (const Account& candidate : m_accounts) {
+            const bool named = !account.isEmpty() && textOf(candidate.record, "qk_account") == account;
+            const bool byPhone = account.isEmpty() && !phone.isEmpty() && textOf(candidate.record, "phone") == phone &&
+                                 textOf(candidate.record, "area") == area;
+            const QString expected = textOf(candidate.record, "password");
+            if ((named || byPhone) && !expected.isEmpty() && expected == password) {
+                return ApiAnswer::success(loginRecord(candidate, origin));
+            }
+        }
+        return ApiAnswer::failure(20020, QStringLiteral("login_fail"));
+    });
+    // The four languages the client has built-in tables for.
+    server.on(QStringLiteral("manage/config/app/language"), [](const ApiRequest&) {
+        Json list = Json::array();
+        const char* const languages[][4] = {{"en_US", "English", "en", "US"},
+                                            {"zh_TW", "繁體中文", "zh", "TW"},
+                                            {"ru_RU", "Русский", "ru", "RU"},
+                                            {"vi_VN", "Tiếng Việt", "vi", "VN"}};
+        int id = 1;
+        for (const auto& language : languages) {
+            list.push_back(Json{{"id", id++}, {"versionCode", 1}, {"languageKey", language[0]},
+                                {"languageLabel", language[1]}, {"languageCode", language[2]},
+                                {"countryCode", language[3]}, {"status", 1}});
+        }
+        return ApiAnswer::success(Json{{"language_list", list}});
+    });
     onSignedIn(server, QStringLiteral("usercenter/user/user_info"),
                [this, origin](const Account& caller, const ApiRequest&) {
                    return ApiAnswer::success(loginRecord(caller, origin));
@@ -352,6 +414,12 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             const qint64 userId = name.endsWith(QLatin1String(".svg")) ? name.chopped(4).toLongLong(&ok) : 0;
             if (const Account* found = ok ? account(userId) : nullptr) {
                 return ApiAnswer::http(200, avatarSvg(*found), "image/svg+xml");
+            }
+        }
+        if (request.method == "GET" && request.path.startsWith(QLatin1String(kAgreementPrefix))) {
+            const QString name = request.path.mid(static_cast<qsizetype>(sizeof(kAgreementPrefix)) - 1);
+            if (const QByteArray page = agreementPage(name); !page.isEmpty()) {
+                return ApiAnswer::http(200, page, "text/html; charset=utf-8");
             }
         }
         if (unknownRoute) {

@@ -91,6 +91,9 @@ private:
     qint64 m_signedIn = 0;
 };
 
+// The agreement documents' address on the server at origin ("/dev/agreement").
+QString agreementAddress(const QString& origin);
+
 // "/dev/avatar/<userId>.svg", where the server hands out account pictures.
 QString avatarPath(qint64 userId);
 

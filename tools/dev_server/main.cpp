@@ -134,6 +134,7 @@ int main(int argc, char** argv)
         deployment["realtime_cipher_key"] = keys.cipherKeyBase64.toStdString();
         deployment["realtime_origin"] = realtime.origin().toStdString();
         deployment["rtc_app_id"] = "local-development";
+        deployment["agreement_address"] = devserver::agreementAddress(api.origin()).toStdString();
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
         if (parser.isSet(deploymentOption) &&
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {

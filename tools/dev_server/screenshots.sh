@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the run command's screenshots on a virtual display: the seeded account's main page, with an empty
-# profile the sign-in road, and the new-version dialog the start shows when the server offers a newer
-# version. Needs xvfb-run and ImageMagick's "import".
+# profile the sign-in road and the password login that the development opener shows, and the new-version
+# dialog the start shows when the server offers a newer version. Needs xvfb-run and ImageMagick's "import".
 #   tools/dev_server/screenshots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before each shot)
 # It builds once, then every shot runs the built client; MURVEL_SKIP_BUILD=1 says the build is done.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -36,5 +36,6 @@ shoot() {
 
 shoot "$out/pcmain.png"
 shoot "$out/scanlogin.png" --fresh
+shoot "$out/password_login.png" --fresh --open /zavezozor-login
 # The version check runs on the way to the sign-in page.
 LANG=en_US.UTF-8 MURVEL_DEV_NEWER_VERSION=99.0.0 shoot "$out/new_version_client.png" --fresh

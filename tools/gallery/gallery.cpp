@@ -1,7 +1,12 @@
 // Renders dialogs and views of the app with sample content into PNG files: murvel_gallery <folder>.
 // Each view is built as the app builds it, shown in a window of its own and grabbed once it has painted.
 
+#include "app/account/login_page.h"
 #include "app/core/translation_service.h"
+#include "app/service/records/language_records.h"
+#include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/service/http/repository_impl.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
@@ -239,6 +244,43 @@ int main(int argc, char** argv)
         page.resize(390, 844);
         ok &= capture(&page, out.filePath(QStringLiteral("newer_main.png")));
         registry.clear();
+    }
+    {
+        // The dialogs of the login page and the kit, each over a window of its own.
+        const auto overWindow = [&](const QString& name, const std::function<void()>& open, QSize size) {
+            QWidget window;
+            fillWhite(&window);
+            window.resize(size);
+            app::OverlayHost::install(&window);
+            window.show();
+            open();
+            timers.advance(1000);
+            ok &= capture(&window, out.filePath(name));
+        };
+        const auto text = [](const char* key) { return framework::translate(QString::fromLatin1(key)); };
+        overWindow(QStringLiteral("agreement_dialog.png"), [&] {
+            app::showMyPopUp(text("agree"), text("disagree"), QString(), text("agreement_text"), [] {});
+        }, {900, 640});
+        overWindow(QStringLiteral("language_menu.png"), [&] {
+            QList<app::LanguageList> entries;
+            const char* const codes[][2] = {{"en", "en_US"}, {"zh", "zh_TW"}, {"ru", "ru_RU"}, {"vi", "vi_VN"}};
+            for (const auto& code : codes) {
+                app::LanguageList entry;
+                entry.languageCode = QString::fromLatin1(code[0]);
+                entry.languageKey = QString::fromLatin1(code[1]);
+                entries.append(entry);
+            }
+            app::OverlayOptions options;
+            app::OverlayHost::current()->showOverlay(app::languageMenuPanel(entries, 0, {}), options);
+        }, {900, 640});
+        overWindow(QStringLiteral("alert_dialog.png"), [&] {
+            app::PcAlterDialogOptions options;
+            options.msg = QStringLiteral("The conversation and its files are removed from this computer.");
+            app::showPcAlterDialog(QStringLiteral("Delete this conversation?"), [] {}, [] {}, options);
+        }, {900, 640});
+        overWindow(QStringLiteral("bottom_sheet.png"), [&] {
+            app::IMBottomSheetDialog::normal({{text("avatar_album"), [] {}}, {QStringLiteral("Take a photo"), [] {}}});
+        }, {600, 640});
     }
     return ok ? 0 : 1;
 }

@@ -42,6 +42,15 @@ private:
     qint64 m_status;
 };
 
+// A login reply of status 0 without its record: the user has been told already ("login_failed").
+class MissingLoginRecordException final : public AppException {
+public:
+    explicit MissingLoginRecordException(QString message)
+        : AppException(-1, std::move(message))
+    {
+    }
+};
+
 class BaseApiException : public AppException {
 public:
     using AppException::AppException;

@@ -23,7 +23,7 @@ QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QStri
     if (reply.data.is_null()) {
         const QString message = framework::translate(QStringLiteral("login_failed"));
         UserNotices::toastTextCenter(message);
-        throw AppException(-1, message);
+        throw MissingLoginRecordException(message);
     }
     co_return LoginModel::fromJson(dataMap(reply));
 }

@@ -1,0 +1,91 @@
+#include "app/service/records/language_records.h"
+
+namespace app {
+
+namespace {
+
+std::optional<QString> text(const nlohmann::ordered_json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> integer(const nlohmann::ordered_json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number_integer()) {
+        return std::nullopt;
+    }
+    return it->get<qint64>();
+}
+
+} // namespace
+
+LanguageList LanguageList::fromJson(const nlohmann::ordered_json& json)
+{
+    LanguageList entry;
+    if (!json.is_object()) {
+        return entry;
+    }
+    entry.id = integer(json, "id");
+    entry.versionCode = integer(json, "versionCode");
+    entry.languageKey = text(json, "languageKey");
+    entry.languageLabel = text(json, "languageLabel");
+    entry.languageCode = text(json, "languageCode");
+    entry.countryCode = text(json, "countryCode");
+    if (const auto it = json.find("dowdLoadUrl"); it != json.end()) {
+        entry.dowdLoadUrl = *it;
+    }
+    entry.status = integer(json, "status");
+    entry.createTime = text(json, "createTime");
+    return entry;
+}
+
+nlohmann::ordered_json LanguageList::toJson() const
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    auto putInt = [&json](const char* key, const std::optional<qint64>& value) {
+        if (value) {
+            json[key] = *value;
+        }
+    };
+    auto putText = [&json](const char* key, const std::optional<QString>& value) {
+        if (value) {
+            json[key] = value->toStdString();
+        }
+    };
+    putInt("id", id);
+    putInt("versionCode", versionCode);
+    putText("languageKey", languageKey);
+    putText("languageLabel", languageLabel);
+    putText("languageCode", languageCode);
+    putText("countryCode", countryCode);
+    if (!dowdLoadUrl.is_null()) {
+        json["dowdLoadUrl"] = dowdLoadUrl;
+    }
+    putInt("status", status);
+    putText("createTime", createTime);
+    return json;
+}
+
+Language Language::fromJson(const nlohmann::ordered_json& json)
+{
+    Language language;
+    if (!json.is_object()) {
+        return language;
+    }
+    const auto it = json.find("language_list");
+    if (it != json.end() && it->is_array()) {
+        QList<LanguageList> list;
+        for (const auto& entry : *it) {
+            list.append(LanguageList::fromJson(entry));
+        }
+        language.languageList = std::move(list);
+    }
+    return language;
+}
+
+} // namespace app
