@@ -67,6 +67,8 @@ public:
     static constexpr qint64 kSyncAge = 604800;
 
     ContactManageSevice(MessageManagementService& conversations, const StoreServices& services);
+    // Loads still under way stop at their next step.
+    ~ContactManageSevice() override { *m_generation = false; }
     ContactManageSevice(const ContactManageSevice&) = delete;
     ContactManageSevice& operator=(const ContactManageSevice&) = delete;
 
