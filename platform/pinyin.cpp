@@ -10,15 +10,15 @@ namespace {
 #include "platform/pinyin_table.inc"
 } // namespace
 
-QString pinyinOf(char32_t character)
-{
+QString pinyinOf(char32_t character) {
     unsigned short syllable = 0;
     if (character >= kDenseFirst && character <= kDenseLast) {
         syllable = kDense[character - kDenseFirst];
     } else {
         const auto* end = std::end(kSparse);
-        const auto* found = std::lower_bound(std::begin(kSparse), end, character,
-                                             [](const SparseReading& entry, char32_t code) { return entry.code < code; });
+        const auto* found =
+            std::lower_bound(std::begin(kSparse), end, character,
+                             [](const SparseReading& entry, char32_t code) { return entry.code < code; });
         if (found != end && found->code == character) {
             syllable = found->syllable;
         }
@@ -26,8 +26,7 @@ QString pinyinOf(char32_t character)
     return syllable == 0 ? QString() : QString::fromUtf8(kSyllables[syllable]);
 }
 
-QString toPinyin(const QString& text)
-{
+QString toPinyin(const QString& text) {
     QStringList pieces;
     const QList<uint> characters = text.toUcs4();
     pieces.reserve(characters.size());

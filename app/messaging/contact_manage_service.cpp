@@ -46,7 +46,8 @@ bool ContactLoaded::allLoaded() const {
     return both && tempFriendLoaded && serviceLoaded;
 }
 
-ContactManageSevice::ContactManageSevice(MessageManagementService& conversations, const StoreServices& services)
+ContactManageSevice::ContactManageSevice(MessageManagementService& conversations,
+                                         const StoreServices& services)
     : m_conversations(conversations)
     , m_services(services) {}
 
@@ -163,7 +164,8 @@ QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
             }
             friendCount = count;
         }
-        auto reading = database().getLimitDataList(QString::fromLatin1(FriendRow::tableName), friends.length());
+        auto reading =
+            database().getLimitDataList(QString::fromLatin1(FriendRow::tableName), friends.length());
         const Rows rows = co_await reading;
         for (const Row& row : rows) {
             if (!*generation) {
@@ -194,8 +196,9 @@ QCoro::Task<> ContactManageSevice::loopGetLocalGroups() {
             try {
                 group = GroupModel::fromJson(row);
             } catch (const std::exception& error) {
-                FileUtils::writeToLogFile(QStringLiteral("group_contacts: a row that does not decode is skipped: ") +
-                                          errorText(error));
+                FileUtils::writeToLogFile(
+                    QStringLiteral("group_contacts: a row that does not decode is skipped: ") +
+                    errorText(error));
                 continue;
             }
             auto adding = addGroup(std::move(*group), false);
@@ -248,7 +251,8 @@ QCoro::Task<> ContactManageSevice::getFriendContacts(qint64 pageNum) {
         if (!page.list) {
             // Counted as a last page for the overlay only: it must not stay up for good.
             dismissLoading();
-            FileUtils::writeToLogFile(QStringLiteral("getFriendContacts: a reply without a list ends the load"));
+            FileUtils::writeToLogFile(
+                QStringLiteral("getFriendContacts: a reply without a list ends the load"));
             co_return;
         }
         if (static_cast<int>(page.list->size()) == kFriendPageSize) {
@@ -275,7 +279,8 @@ QCoro::Task<> ContactManageSevice::getFriendContacts(qint64 pageNum) {
     }
 }
 
-QCoro::Task<> ContactManageSevice::getGroupsContacts(qint64 pageNum, std::optional<qint64> updateContactTime) {
+QCoro::Task<> ContactManageSevice::getGroupsContacts(qint64 pageNum,
+                                                     std::optional<qint64> updateContactTime) {
     const std::shared_ptr<bool> generation = m_generation;
     try {
         auto asking = repository().getAlreadyAddGroups(user().userId(), pageNum, updateContactTime);
@@ -365,8 +370,9 @@ QCoro::Task<bool> ContactManageSevice::addFriend(FriendList contact, bool insert
     auto building = m_conversations.getOrCreateMessageBody(contact.chatChannelName.value_or(QString()));
     co_await building;
     if (insertDatabase && *generation) {
-        framework::startTask(dropped(database().insertData(QString::fromLatin1(FriendRow::tableName), contact.toJson())),
-                             QStringLiteral("insert friend"));
+        framework::startTask(
+            dropped(database().insertData(QString::fromLatin1(FriendRow::tableName), contact.toJson())),
+            QStringLiteral("insert friend"));
     }
     co_return true;
 }
@@ -409,17 +415,19 @@ QCoro::Task<> ContactManageSevice::updataOrAddGroup(GroupModel group) {
 void ContactManageSevice::updateFriend(const FriendList& contact) {
     const qint64 key = contact.userId.value_or(0);
     friends.update(key, contact);
-    framework::startTask(dropped(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
-                                                   KeyCondition{FriendRow::keyColumn, Row(key)})),
-                         QStringLiteral("update friend"));
+    framework::startTask(
+        dropped(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
+                                  KeyCondition{FriendRow::keyColumn, Row(key)})),
+        QStringLiteral("update friend"));
 }
 
 void ContactManageSevice::updateGroup(const GroupModel& group) {
     const qint64 key = group.id.value_or(0);
     groups.update(key, group);
-    framework::startTask(dropped(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
-                                                   KeyCondition{GroupRow::keyColumn, Row(key)})),
-                         QStringLiteral("update group"));
+    framework::startTask(
+        dropped(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
+                                  KeyCondition{GroupRow::keyColumn, Row(key)})),
+        QStringLiteral("update group"));
 }
 
 QCoro::Task<std::optional<FriendList>> ContactManageSevice::removeFriendByUserId(qint64 userId) {
@@ -473,13 +481,15 @@ void ContactManageSevice::reset() {
 }
 
 std::optional<FriendList> ContactManageSevice::friendByChannel(const QString& channel) const {
-    return friends.firstWhereOrNull(
-        [&](const FriendList& contact) { return contact.chatChannelName && *contact.chatChannelName == channel; });
+    return friends.firstWhereOrNull([&](const FriendList& contact) {
+        return contact.chatChannelName && *contact.chatChannelName == channel;
+    });
 }
 
 std::optional<FriendList> ContactManageSevice::tempFriendByChannel(const QString& channel) const {
-    return tempFriends.firstWhereOrNull(
-        [&](const FriendList& contact) { return contact.chatChannelName && *contact.chatChannelName == channel; });
+    return tempFriends.firstWhereOrNull([&](const FriendList& contact) {
+        return contact.chatChannelName && *contact.chatChannelName == channel;
+    });
 }
 
 std::optional<ServiceModel> ContactManageSevice::serviceByChannel(const QString& channel) const {
@@ -497,8 +507,9 @@ std::optional<FriendList> ContactManageSevice::getfriendByUuid(const QString& uu
 }
 
 std::optional<GroupModel> ContactManageSevice::groupByChannel(const QString& channel) const {
-    return groups.firstWhereOrNull(
-        [&](const GroupModel& group) { return group.groupChannelName && *group.groupChannelName == channel; });
+    return groups.firstWhereOrNull([&](const GroupModel& group) {
+        return group.groupChannelName && *group.groupChannelName == channel;
+    });
 }
 
 } // namespace app

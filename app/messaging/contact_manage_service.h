@@ -95,7 +95,8 @@ public:
     void showContactsLoading(qint64 friendSyncTime);
     void requestContacts(qint64 friendSyncTime);
     QCoro::Task<> getFriendContacts(qint64 pageNum = 0);
-    QCoro::Task<> getGroupsContacts(qint64 pageNum = 0, std::optional<qint64> updateContactTime = std::nullopt);
+    QCoro::Task<> getGroupsContacts(qint64 pageNum = 0,
+                                    std::optional<qint64> updateContactTime = std::nullopt);
     QCoro::Task<> getTempContacts(qint64 pageNum = 0);
     QCoro::Task<> getServiceContacts(qint64 pageNum = 0);
 

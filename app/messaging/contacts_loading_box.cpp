@@ -6,24 +6,21 @@
 namespace app {
 
 ContactsLoadingBox::ContactsLoadingBox(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("contactsLoadingBox"));
     setFixedSize(120, 120);
     setAttribute(Qt::WA_TranslucentBackground);
     m_timer = startTimer(50);
 }
 
-void ContactsLoadingBox::timerEvent(QTimerEvent* event)
-{
+void ContactsLoadingBox::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_timer) {
         m_angle = (m_angle + 30) % 360;
         update();
     }
 }
 
-void ContactsLoadingBox::paintEvent(QPaintEvent*)
-{
+void ContactsLoadingBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -41,8 +38,8 @@ void ContactsLoadingBox::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(Qt::white);
     // Shown as it is, not translated.
-    painter.drawText(QRect(0, spinner.bottom() + 1, width(), height() - spinner.bottom() - 1), Qt::AlignCenter,
-                     QStringLiteral("loading..."));
+    painter.drawText(QRect(0, spinner.bottom() + 1, width(), height() - spinner.bottom() - 1),
+                     Qt::AlignCenter, QStringLiteral("loading..."));
 }
 
 } // namespace app

@@ -55,7 +55,8 @@ QStringList memberAvatars(const GroupModel& group) {
 StoreServices withDefaults(StoreServices services) {
     if (!services.repository) {
         services.repository = []() -> const RepositoryImpl& {
-            return framework::Registry::instance().find<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
+            return framework::Registry::instance().find<RepositoryImpl>(
+                QString::fromLatin1(Repository::kTag));
         };
     }
     if (!services.database) {
@@ -250,11 +251,13 @@ bool MessageManagementService::mentionsMe(const ChatMessage& message) const {
     return list->get<std::string>().find(needle) != std::string::npos;
 }
 
-QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString channel, MessageBodyPtr conversation) {
+QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString channel,
+                                                                     MessageBodyPtr conversation) {
     DataBaseTool& db = database();
     auto checking = db.checkTable(channel);
     co_await checking;
-    auto reading = db.selectLoadMoreMessage(channel, kNewestPage, nowTimeToken(), PageDirection::down, false, true);
+    auto reading =
+        db.selectLoadMoreMessage(channel, kNewestPage, nowTimeToken(), PageDirection::down, false, true);
     Rows rows = co_await reading;
     // A row that does not decode is skipped, so it does not keep the rest of the conversation away.
     auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
@@ -272,7 +275,8 @@ QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString cha
     }
 }
 
-QCoro::Task<MessageBodyPtr> MessageManagementService::createFriendMessageBody(QString channel, FriendList contact) {
+QCoro::Task<MessageBodyPtr> MessageManagementService::createFriendMessageBody(QString channel,
+                                                                              FriendList contact) {
     auto building = createMessageBody(channel);
     MessageBodyPtr conversation = co_await building;
     if (!conversation) {
@@ -287,7 +291,8 @@ QCoro::Task<MessageBodyPtr> MessageManagementService::createFriendMessageBody(QS
     co_return conversation;
 }
 
-QCoro::Task<MessageBodyPtr> MessageManagementService::createGroupMessageBody(QString channel, GroupModel group) {
+QCoro::Task<MessageBodyPtr> MessageManagementService::createGroupMessageBody(QString channel,
+                                                                             GroupModel group) {
     auto building = createMessageBody(channel);
     MessageBodyPtr conversation = co_await building;
     if (!conversation) {
@@ -301,7 +306,8 @@ QCoro::Task<MessageBodyPtr> MessageManagementService::createGroupMessageBody(QSt
     co_return conversation;
 }
 
-QCoro::Task<MessageBodyPtr> MessageManagementService::createServiceMessageBody(QString channel, ServiceModel service) {
+QCoro::Task<MessageBodyPtr> MessageManagementService::createServiceMessageBody(QString channel,
+                                                                               ServiceModel service) {
     auto building = createMessageBody(channel);
     MessageBodyPtr conversation = co_await building;
     if (!conversation) {
@@ -359,9 +365,9 @@ void MessageManagementService::operationTopMessageMethod(const MessageBodyPtr& c
     try {
         const int chatType = conversation->isGroup ? 2 : conversation->isServiceNumber ? 3 : 1;
         const int doType = conversation->isTop ? 2 : 1;
-        framework::startTask(
-            dropped(repository().operationToMessageList(conversation->sendChannel, chatType, doType, user().userId())),
-            QStringLiteral("operationToMessageList"));
+        framework::startTask(dropped(repository().operationToMessageList(conversation->sendChannel, chatType,
+                                                                         doType, user().userId())),
+                             QStringLiteral("operationToMessageList"));
         MessageMap message = MessageMap::object();
         message["mType"] = "extension";
         message["text"] = "topMessageChange";
@@ -413,7 +419,8 @@ QCoro::Task<> MessageManagementService::clearMessages(MessageBodyPtr conversatio
         co_return;
     }
     try {
-        framework::startTask(database().clearAllMessage(conversation->sendChannel), QStringLiteral("clearAllMessage"));
+        framework::startTask(database().clearAllMessage(conversation->sendChannel),
+                             QStringLiteral("clearAllMessage"));
         UserNotices::dismiss();
         if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {
             const MessageMap& map = *newest->map;
@@ -425,8 +432,9 @@ QCoro::Task<> MessageManagementService::clearMessages(MessageBodyPtr conversatio
                 uuid != map.end() && uuid->is_string() ? QString::fromStdString(uuid->get<std::string>())
                                                        : QString(),
                 5, QString::number(id != map.end() && id->is_number_integer() ? id->get<qint64>() : 0),
-                sender != map.end() && sender->is_number_integer() ? std::optional<qint64>(sender->get<qint64>())
-                                                                   : std::nullopt,
+                sender != map.end() && sender->is_number_integer()
+                    ? std::optional<qint64>(sender->get<qint64>())
+                    : std::nullopt,
                 QString::number(newest->timetoken));
             co_await deleting;
         }
@@ -475,7 +483,8 @@ QCoro::Task<> MessageManagementService::updateGroup(qint64 groupId, qint64 timeT
         for (const Members& member : answer.list.value_or(std::vector<Members>{})) {
             names.append(textOr(member.nickName));
         }
-        conversation->nickName = answer.chatGroupName ? *answer.chatGroupName : names.join(QStringLiteral("、"));
+        conversation->nickName =
+            answer.chatGroupName ? *answer.chatGroupName : names.join(QStringLiteral("、"));
         fireChatList();
         if (conversation->sendChannel == currentChannelId && refreshOpenGroup) {
             refreshOpenGroup(conversation->sendChannel);
@@ -536,7 +545,8 @@ QCoro::Task<> MessageManagementService::deleteGroupAndSendMessage(qint64 groupId
     }
 }
 
-QCoro::Task<MessageBodyPtr> MessageManagementService::addFriendAndCreateMessageBody(QString uuid, bool isTemp) {
+QCoro::Task<MessageBodyPtr> MessageManagementService::addFriendAndCreateMessageBody(QString uuid,
+                                                                                    bool isTemp) {
     try {
         auto asking = repository().getFriedInfo(user().userId(), uuid);
         const std::optional<FriendList> contact = co_await asking;
@@ -600,8 +610,8 @@ QCoro::Task<> MessageManagementService::deleteFriend(qint64 userId) {
     fireChatList();
 }
 
-void MessageManagementService::sendDeleteMessageBody(const QString& channel, qint64 friendUserId, qint64 ownUserId,
-                                                     const QString& friendChannel) {
+void MessageManagementService::sendDeleteMessageBody(const QString& channel, qint64 friendUserId,
+                                                     qint64 ownUserId, const QString& friendChannel) {
     MessageMap toFriend = MessageMap::object();
     toFriend["mType"] = "extension";
     toFriend["text"] = "delete_friend";
@@ -672,7 +682,8 @@ QCoro::Task<> MessageManagementService::requestPushConfig() {
         }
         for (const auto& entry : *entries) {
             if (entry.is_object() && entry.value("config_type", nlohmann::ordered_json()) == 1) {
-                user().setNotificationDisplayDetail(entry.value("config_value", nlohmann::ordered_json()) == 1);
+                user().setNotificationDisplayDetail(entry.value("config_value", nlohmann::ordered_json()) ==
+                                                    1);
             }
         }
     } catch (const std::exception& error) {
@@ -707,7 +718,8 @@ QCoro::Task<> MessageManagementService::logout(QString device, bool offLogin) {
         auto closing = m_pub->closeWithinLimit(false);
         const QString failure = co_await closing;
         if (!failure.isEmpty()) {
-            FileUtils::writeToLogFile(QStringLiteral("logout: closing the real-time client failed: ") + failure);
+            FileUtils::writeToLogFile(QStringLiteral("logout: closing the real-time client failed: ") +
+                                      failure);
         }
         m_pub->clearSubscribedChannels();
     }
@@ -732,11 +744,13 @@ void MessageManagementService::addMessageForChannel(const ChatMessagePtr& messag
     }
 }
 
-void MessageManagementService::uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken) {
+void MessageManagementService::uploadPushToken(const QString& pushToken,
+                                               const std::optional<QString>& voipToken) {
     if (isLoggingOut) {
         return;
     }
-    framework::startTask(dropped(repository().uploadPushToken(pushToken, voipToken)), QStringLiteral("uploadPushToken"));
+    framework::startTask(dropped(repository().uploadPushToken(pushToken, voipToken)),
+                         QStringLiteral("uploadPushToken"));
 }
 
 LinkStatus MessageManagementService::networkStatus() const {

@@ -59,7 +59,8 @@ public:
 
     // The conversation of a channel, built when a contact owns it; none otherwise. temp: look among the
     // temporary contacts (true) or among the friends only (false); absent looks among both.
-    QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel, std::optional<bool> temp = std::nullopt);
+    QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel,
+                                                       std::optional<bool> temp = std::nullopt);
     QCoro::Task<MessageBodyPtr> createMessageBody(QString channel);
     QCoro::Task<> createMessageBodyGetMessages(QString channel, MessageBodyPtr conversation);
     QCoro::Task<MessageBodyPtr> createFriendMessageBody(QString channel, FriendList contact);

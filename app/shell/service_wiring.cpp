@@ -1,25 +1,25 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/contacts/contacts_controllers.h"
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/pub_service.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
+#include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/usage_tracking.h"
 #include "app/service/user_data.h"
 #include "app/service/version_check.h"
-#include "app/ui_kit/time_labels.h"
-#include "engine/engine.h"
+#include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/startup.h"
-#include "app/contacts/contacts_controllers.h"
-#include "app/messaging/message_controller.h"
-#include "app/service/http/repository_impl.h"
-#include "app/shell/main_controller.h"
+#include "app/ui_kit/time_labels.h"
+#include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -32,8 +32,7 @@ namespace app {
 namespace {
 
 // The real-time client of the signed-in user, made at the first start of the road.
-std::unique_ptr<PubService>& realtimeClient()
-{
+std::unique_ptr<PubService>& realtimeClient() {
     static std::unique_ptr<PubService> client;
     return client;
 }
@@ -42,28 +41,25 @@ std::unique_ptr<PubService>& realtimeClient()
 // in the messaging parts; it stores nothing and sends no read receipts.
 class PublishOnlySender final : public SendPathLink {
 public:
-    QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) override
-    {
+    QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) override {
         (void)channel;
         (void)timeToken;
         (void)count;
         co_return;
     }
-    QCoro::Task<> sendMessage(QString channel, MessageMap message) override
-    {
+    QCoro::Task<> sendMessage(QString channel, MessageMap message) override {
         PubService* client = realtimeClient().get();
         if (!client) {
             co_return;
         }
-        auto item = std::make_shared<ChatMessage>(nowTimeToken(), std::make_shared<MessageMap>(std::move(message)),
-                                                  QString(), QString(), 4);
+        auto item = std::make_shared<ChatMessage>(
+            nowTimeToken(), std::make_shared<MessageMap>(std::move(message)), QString(), QString(), 4);
         auto sending = client->sendMessage(channel, item, false);
         (void)co_await sending;
     }
 };
 
-void installMessagingParts()
-{
+void installMessagingParts() {
     static PublishOnlySender sender;
     MessageManagementService& store = MessageManagementService::instance();
     MessagingParts parts = messagingParts();
@@ -99,8 +95,9 @@ void wireServices()
     };
     // Signed in on another device: with its name the sign-in page says so.
     actions.logout = [](std::optional<QString> device) {
-        framework::startTask(MessageManagementService::instance().logout(device.value_or(QString()), device.has_value()),
-                             QStringLiteral("logout"));
+        framework::startTask(
+            MessageManagementService::instance().logout(device.value_or(QString()), device.has_value()),
+            QStringLiteral("logout"));
     };
     setReplyActions(std::move(actions));
     installMessagingHooks();
@@ -132,7 +129,8 @@ void installMessagingHooks()
     };
     link.singleLoginMessage = [] { return MessageManagementService::instance().singleLoginMessage(); };
     link.requestUserInfo = [] {
-        framework::startTask(MessageManagementService::instance().requestUserInfo(), QStringLiteral("requestUserInfo"));
+        framework::startTask(MessageManagementService::instance().requestUserInfo(),
+                             QStringLiteral("requestUserInfo"));
     };
     link.loadChatData = []() -> QCoro::Task<> {
         MessageManagementService& conversations = MessageManagementService::instance();
@@ -145,7 +143,8 @@ void installMessagingHooks()
     // The badge follows the store's total.
     static QObject badgeContext;
     link.unreadTotal.setValue(store.allUnReadNumber.value());
-    store.allUnReadNumber.listen(&badgeContext, [](const int& total) { MessagingLink::instance().unreadTotal.setValue(total); });
+    store.allUnReadNumber.listen(
+        &badgeContext, [](const int& total) { MessagingLink::instance().unreadTotal.setValue(total); });
     store.deleteSignedInControllers = [] {
         framework::Registry& registry = framework::Registry::instance();
         registry.remove<MainController>({}, true);
@@ -159,7 +158,8 @@ void installMessagingHooks()
     });
     MessageCopyServices copies;
     copies.groupIdOf = [](const QString& channel) -> std::optional<nlohmann::ordered_json> {
-        const std::optional<GroupModel> group = MessageManagementService::instance().contacts().groupByChannel(channel);
+        const std::optional<GroupModel> group =
+            MessageManagementService::instance().contacts().groupByChannel(channel);
         if (!group || !group->id) {
             return std::nullopt;
         }

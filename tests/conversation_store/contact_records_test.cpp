@@ -28,25 +28,81 @@ std::vector<std::string> columnsOf(const app::TableFields& fields) {
 }
 
 TEST(ContactRecordForms, ColumnsAndRowKeys) {
-    const std::vector<std::string> friendColumns{
-        "userId", "random_uid", "id", "userUUid", "nickName", "randomNo", "avatar", "sex",
-        "desc", "selfChannelName", "chatChannelName", "friendRemark", "isBlackState", "isBlackStatedBy",
-        "is_friend", "latestTimeToken", "create_time_long", "isCancelAccount", "type", "status",
-        "timed_msg_long", "createTime", "open_wallet", "official_verify"};
+    const std::vector<std::string> friendColumns{"userId",
+                                                 "random_uid",
+                                                 "id",
+                                                 "userUUid",
+                                                 "nickName",
+                                                 "randomNo",
+                                                 "avatar",
+                                                 "sex",
+                                                 "desc",
+                                                 "selfChannelName",
+                                                 "chatChannelName",
+                                                 "friendRemark",
+                                                 "isBlackState",
+                                                 "isBlackStatedBy",
+                                                 "is_friend",
+                                                 "latestTimeToken",
+                                                 "create_time_long",
+                                                 "isCancelAccount",
+                                                 "type",
+                                                 "status",
+                                                 "timed_msg_long",
+                                                 "createTime",
+                                                 "open_wallet",
+                                                 "official_verify"};
     EXPECT_EQ(columnsOf(app::FriendList::tableFields()), friendColumns);
     EXPECT_EQ(app::FriendList::tableFields().front().type, "INT PRIMARY KEY");
-    const std::vector<std::string> friendRow{
-        "userId", "random_uid", "id", "userUUid", "nickName", "randomNo", "avatar", "sex",
-        "desc", "selfChannelName", "chatChannelName", "friendRemark", "isBlackState", "isBlackStatedBy",
-        "is_friend", "latestTimeToken", "create_time_long", "createTime", "isCancelAccount", "type",
-        "status", "timed_msg_long", "open_wallet", "official_verify"};
+    const std::vector<std::string> friendRow{"userId",
+                                             "random_uid",
+                                             "id",
+                                             "userUUid",
+                                             "nickName",
+                                             "randomNo",
+                                             "avatar",
+                                             "sex",
+                                             "desc",
+                                             "selfChannelName",
+                                             "chatChannelName",
+                                             "friendRemark",
+                                             "isBlackState",
+                                             "isBlackStatedBy",
+                                             "is_friend",
+                                             "latestTimeToken",
+                                             "create_time_long",
+                                             "createTime",
+                                             "isCancelAccount",
+                                             "type",
+                                             "status",
+                                             "timed_msg_long",
+                                             "open_wallet",
+                                             "official_verify"};
     EXPECT_EQ(keysOf(app::FriendList::fromJson(Json{{"userId", 1}}).toJson()), friendRow);
 
-    const std::vector<std::string> groupColumns{
-        "id", "chatGroupName", "description", "groupType", "groupPwd", "groupPwdOn", "isAllowInvite",
-        "groupAvatar", "memberCount", "status", "creatorId", "groupChannelName", "createTime", "updateTime",
-        "latestTimeToken", "updateTimeLong", "current_member_join_time", "current_member_type", "is_voice",
-        "list", "timed_msg_long", "is_timed_manager", "is_timed_member"};
+    const std::vector<std::string> groupColumns{"id",
+                                                "chatGroupName",
+                                                "description",
+                                                "groupType",
+                                                "groupPwd",
+                                                "groupPwdOn",
+                                                "isAllowInvite",
+                                                "groupAvatar",
+                                                "memberCount",
+                                                "status",
+                                                "creatorId",
+                                                "groupChannelName",
+                                                "createTime",
+                                                "updateTime",
+                                                "latestTimeToken",
+                                                "updateTimeLong",
+                                                "current_member_join_time",
+                                                "current_member_type",
+                                                "is_voice",
+                                                "list",
+                                                "timed_msg_long",
+                                                "is_timed_manager",
+                                                "is_timed_member"};
     EXPECT_EQ(columnsOf(app::GroupModel::tableFields()), groupColumns);
     // Every key of the row has its column.
     std::vector<std::string> rowKeys = keysOf(app::GroupModel::fromJson(Json{{"id", 1}}).toDatabaseJson());
@@ -87,7 +143,8 @@ TEST(ContactRecordForms, CreateTimeForms) {
             EXPECT_EQ(app::FriendList::fromJson(row).toJson()["createTime"], *item.written);
         } else {
             ASSERT_TRUE(row["createTime"].is_string());
-            const auto parsed = app::RecordDateTime::parse(QString::fromStdString(row["createTime"].get<std::string>()));
+            const auto parsed =
+                app::RecordDateTime::parse(QString::fromStdString(row["createTime"].get<std::string>()));
             ASSERT_TRUE(parsed);
             EXPECT_LE(std::abs(parsed->time.secsTo(QDateTime::currentDateTime())), 60);
         }
@@ -158,7 +215,8 @@ TEST(ContactRecordNames, IndexLettersNamesAndPinyin) {
         EXPECT_EQ(contact.getSuspensionTag(), QString::fromUtf8(item.tag));
         EXPECT_EQ(contact.name(), QString::fromUtf8(item.display));
     }
-    EXPECT_EQ(app::FriendList::fromJson(Json{{"nickName", " 张三 "}}).userNamePinyin(), QStringLiteral("zhang san"));
+    EXPECT_EQ(app::FriendList::fromJson(Json{{"nickName", " 张三 "}}).userNamePinyin(),
+              QStringLiteral("zhang san"));
     EXPECT_EQ(platform::toPinyin(QStringLiteral("A中b 文!")), QStringLiteral("A zhong b   wen !"));
     EXPECT_EQ(platform::toPinyin(QStringLiteral("绿")), QStringLiteral("lü"));
     EXPECT_EQ(platform::toPinyin(QString()), QString());
@@ -178,8 +236,12 @@ TEST(ContactRecordNames, GroupNamesAvatarsAndMembersAsContacts) {
     EXPECT_FALSE(app::GroupModel::fromJson(Json::object()).avatars().has_value());
     EXPECT_EQ(app::GroupModel::fromJson(Json::object()).defaultGroupName(), QString());
 
-    app::Members member = app::Members::fromJson(
-        Json{{"id", "42"}, {"groupId", 5}, {"userId", 9}, {"nickName", "Ann"}, {"randomNo", "im1"}, {"isCancelAccount", 1}});
+    app::Members member = app::Members::fromJson(Json{{"id", "42"},
+                                                      {"groupId", 5},
+                                                      {"userId", 9},
+                                                      {"nickName", "Ann"},
+                                                      {"randomNo", "im1"},
+                                                      {"isCancelAccount", 1}});
     const app::FriendList contact = app::FriendList::fromMember(member);
     EXPECT_EQ(contact.id, 42);
     EXPECT_TRUE(contact.isGroupMember);
@@ -206,9 +268,17 @@ TEST(ServiceRecords, MenusChannelsAndPages) {
     EXPECT_EQ(written["menu_list"], Json::array());
     EXPECT_FALSE(written.contains("chatChannelName"));
 
-    const Json menu{{"id", 1},        {"service_id", 3},          {"menu_name", "Help"}, {"menu_code", "h"},
-                    {"menu_type", 2}, {"parent_id", 0},           {"menu_url", "u"},     {"status", 1},
-                    {"create_time", "c"}, {"update_time", "u2"}, {"description", "d"}};
+    const Json menu{{"id", 1},
+                    {"service_id", 3},
+                    {"menu_name", "Help"},
+                    {"menu_code", "h"},
+                    {"menu_type", 2},
+                    {"parent_id", 0},
+                    {"menu_url", "u"},
+                    {"status", 1},
+                    {"create_time", "c"},
+                    {"update_time", "u2"},
+                    {"description", "d"}};
     const app::ServiceModel withMenu = app::ServiceModel::fromJson(Json{{"menu_list", Json::array({menu})}});
     ASSERT_EQ(withMenu.menuList.size(), 1u);
     EXPECT_EQ(withMenu.menuList[0].toJson(), menu);

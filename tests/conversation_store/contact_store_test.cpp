@@ -23,7 +23,8 @@ protected:
         api.on(kFriendList, [pageFor](const ApiRequest& request) {
             const Json body = request.json();
             if (body.value("pageSize", 0) == 1) {
-                return ApiAnswer::success(Json{{"pageNum", 0}, {"pageSize", 1}, {"total", 3}, {"list", Json::array()}});
+                return ApiAnswer::success(
+                    Json{{"pageNum", 0}, {"pageSize", 1}, {"total", 3}, {"list", Json::array()}});
             }
             return ApiAnswer::success(pageFor(body.value("pageNum", qint64(-1))));
         });
@@ -45,12 +46,13 @@ TEST_F(ContactStore, TheTablesAreReadBeforeTheServerIsAsked) {
         row["latestTimeToken"] = id;
         ASSERT_TRUE(await(database->insertData(QStringLiteral("friend_contacts"), row)));
     }
-    ASSERT_TRUE(await(database->insertData(QStringLiteral("group_contacts"),
-                                           app::GroupModel::fromJson(groupMap(5, QStringLiteral("chgp5"))).toDatabaseJson())));
+    ASSERT_TRUE(await(database->insertData(
+        QStringLiteral("group_contacts"),
+        app::GroupModel::fromJson(groupMap(5, QStringLiteral("chgp5"))).toDatabaseJson())));
     // A group row that does not decode keeps neither the other groups nor the friends away.
-    ASSERT_TRUE(await(database->insertData(QStringLiteral("group_contacts"),
-                                           Json{{"id", 6}, {"chatGroupName", "bad"}, {"groupChannelName", "chgp6"},
-                                                {"memberCount", "many"}})));
+    ASSERT_TRUE(await(database->insertData(
+        QStringLiteral("group_contacts"),
+        Json{{"id", 6}, {"chatGroupName", "bad"}, {"groupChannelName", "chgp6"}, {"memberCount", "many"}})));
     bool askedBeforeLocal = false;
     answerFriends([&](qint64) {
         askedBeforeLocal = contacts().friends.length() < 12;
@@ -98,7 +100,8 @@ TEST_F(ContactStore, TheOverlayCoversAFriendListAWeekOld) {
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         if (item.ageSeconds) {
-            documents.put(contacts().updateFriendContactTime(), QString::number(nowMs / 1000 - *item.ageSeconds).toStdString());
+            documents.put(contacts().updateFriendContactTime(),
+                          QString::number(nowMs / 1000 - *item.ageSeconds).toStdString());
         }
         overlayShown = 0;
         contacts().showContactsLoading(contacts().syncTime(contacts().updateFriendContactTime()));
@@ -128,7 +131,8 @@ TEST_F(ContactStore, AContactNoLongerLiveIsRemovedWithItsConversation) {
     answerFriends([&](qint64) { return page(Json::array({friendMap(7, friendChannel, 2)})); });
     api.on(kGroupList, ApiAnswer::success(page(Json::array({groupMap(9, groupChannel, 2)}))));
     contacts().requestContacts(0);
-    ASSERT_TRUE(waitUntil([&] { return !store->conversationOf(friendChannel) && !store->conversationOf(groupChannel); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !store->conversationOf(friendChannel) && !store->conversationOf(groupChannel); }));
     settle();
     EXPECT_FALSE(contacts().friends.containsKey(7));
     EXPECT_FALSE(contacts().groups.containsKey(9));

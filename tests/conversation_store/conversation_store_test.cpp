@@ -21,7 +21,8 @@ protected:
 
 TEST_F(ConversationStore, ChannelsWithoutAContactGetNoConversation) {
     addFriend(1, QStringLiteral("chfriend1"));
-    ASSERT_TRUE(run(contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpknown"))), false)));
+    ASSERT_TRUE(
+        run(contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpknown"))), false)));
     const std::size_t listed = store->messageBodyList.size();
     for (const char* channel : {"", "chsfabc", "chgpunknown", "chstranger", "xyz", "ch'; DROP TABLE x"}) {
         SCOPED_TRACE(channel);
@@ -70,13 +71,15 @@ TEST_F(ConversationStore, ANewConversationReadsItsNewestRowsAndPins) {
     // Real time tokens have 17 digits; the table compares them as text.
     const qint64 base = app::nowTimeToken() - 100000000000;
     for (qint64 index = 1; index <= 25; ++index) {
-        auto map = std::make_shared<app::MessageMap>(app::MessageMap{{"mType", "text"}, {"text", "hi"}, {"uuid", "peer"}});
+        auto map = std::make_shared<app::MessageMap>(
+            app::MessageMap{{"mType", "text"}, {"text", "hi"}, {"uuid", "peer"}});
         if (index == 25) {
             (*map)["mType"] = "@";
             (*map)["userList"] = R"({"index":"0","userId":"1001","name":"Me"})";
         }
         await(app::MessageModelExt::insertMessageDataBase(
-            scratch, std::make_shared<app::ChatMessage>(base + index * 10000000, map, QString(), QString(), 0)));
+            scratch,
+            std::make_shared<app::ChatMessage>(base + index * 10000000, map, QString(), QString(), 0)));
     }
     settle();
     store->topList = QStringList{channel};
@@ -113,15 +116,19 @@ TEST_F(ConversationStore, PinningPublishesTheChangeAndStoresTheOrder) {
     EXPECT_EQ(store->topList, QStringList{QStringLiteral("chfriend1")});
     EXPECT_EQ(documents.get(QStringLiteral("IMTopList") + kOwnUuid), Json::array({"chfriend1"}));
     // The two announcements leave one after the other.
-    ASSERT_TRUE(waitUntil([&] { return realtime.published(kOwnChannel).size() >= 1 &&
-                                       api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 1; },
-                          std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return realtime.published(kOwnChannel).size() >= 1 &&
+                   api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 1;
+        },
+        std::chrono::seconds(20)));
     await(store->topMessageListOperation(older));
     EXPECT_EQ(store->messageBodyList.front(), newer);
     EXPECT_TRUE(store->topList.isEmpty());
     EXPECT_EQ(documents.get(QStringLiteral("IMTopList") + kOwnUuid), Json::array());
 
-    ASSERT_TRUE(waitUntil([&] { return realtime.published(kOwnChannel).size() >= 2; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        waitUntil([&] { return realtime.published(kOwnChannel).size() >= 2; }, std::chrono::seconds(20)));
     std::vector<qint64> doTypes;
     for (const Json& map : publishedOn(kOwnChannel)) {
         if (map.value("text", "") == "topMessageChange") {
@@ -131,7 +138,8 @@ TEST_F(ConversationStore, PinningPublishesTheChangeAndStoresTheOrder) {
         }
     }
     EXPECT_EQ(doTypes, (std::vector<qint64>{1, 2}));
-    ASSERT_TRUE(waitUntil([&] { return api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 2; }));
     EXPECT_EQ(api.requestsTo(QStringLiteral("manage/group/add_top"))[0].json()["do_type"], 1);
     EXPECT_EQ(api.requestsTo(QStringLiteral("manage/group/add_top"))[1].json()["do_type"], 2);
 }
@@ -140,7 +148,8 @@ TEST_F(ConversationStore, ThePinnedListComesFromTheServerAndIsKept) {
     addFriend(1, QStringLiteral("chfriend1"));
     documents.put(QStringLiteral("IMTopList") + kOwnUuid, Json::array({"chold"}));
     api.on(QStringLiteral("manage/group/get_top_list"),
-           ApiAnswer::success(Json{{"list", Json::array({Json{{"chat_channel_name", "chfriend1"}, {"chat_type", 1}}})}}));
+           ApiAnswer::success(
+               Json{{"list", Json::array({Json{{"chat_channel_name", "chfriend1"}, {"chat_type", 1}}})}}));
     await(store->getTopMessageListMethod());
     EXPECT_EQ(store->topList, QStringList{QStringLiteral("chfriend1")});
     EXPECT_TRUE(store->conversationOf(QStringLiteral("chfriend1"))->isTop);
@@ -159,7 +168,8 @@ TEST_F(ConversationStore, ClearingAnEmptyConversationSendsNothingButSaysDone) {
 TEST_F(ConversationStore, RemovingAFriendOrAGroupLowersTheBadgeNeverBelowZero) {
     startRealtime();
     addFriend(1, QStringLiteral("chfriend1"));
-    ASSERT_TRUE(run(contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpgroup2"))), false)));
+    ASSERT_TRUE(run(
+        contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpgroup2"))), false)));
     const app::MessageBodyPtr friendChat = store->conversationOf(QStringLiteral("chfriend1"));
     const app::MessageBodyPtr groupChat = store->conversationOf(QStringLiteral("chgpgroup2"));
     friendChat->unReadNumber.setValue(3);
@@ -181,7 +191,8 @@ TEST_F(ConversationStore, AnnouncingARemovedFriendSendsBothNoticesThenRemovesHim
     startRealtime();
     addFriend(1, QStringLiteral("chfriend1"));
     store->sendDeleteMessageBody(QStringLiteral("chfriend1"), 1, 1001, QStringLiteral("chpeerself"));
-    ASSERT_TRUE(waitUntil([&] { return !store->conversationOf(QStringLiteral("chfriend1")); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !store->conversationOf(QStringLiteral("chfriend1")); },
+                          std::chrono::seconds(20)));
     const std::vector<Json> toFriend = publishedOn(QStringLiteral("chpeerself"));
     ASSERT_EQ(toFriend.size(), 1u);
     EXPECT_EQ(toFriend[0]["text"], "delete_friend");
@@ -202,7 +213,8 @@ TEST_F(ConversationStore, AnnouncingARemovedFriendSendsBothNoticesThenRemovesHim
 TEST_F(ConversationStore, TheSignInNoticeCarriesTheTokensDigestOnly) {
     startRealtime();
     await(store->singleLoginMessage());
-    ASSERT_TRUE(waitUntil([&] { return !realtime.published(kOwnChannel).empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        waitUntil([&] { return !realtime.published(kOwnChannel).empty(); }, std::chrono::seconds(20)));
     bool found = false;
     for (const auto& entry : realtime.published(kOwnChannel)) {
         const QString raw = pub->decrypt(QString::fromStdString(entry.payload.get<std::string>()));

@@ -73,8 +73,10 @@ inline Json friendMap(qint64 userId, const QString& channel, qint64 status = 1) 
                 {"status", status}};
 }
 inline Json groupMap(qint64 id, const QString& channel, qint64 status = 1) {
-    return Json{{"id", id}, {"chatGroupName", "Group " + std::to_string(id)},
-                {"groupChannelName", channel.toStdString()}, {"status", status}};
+    return Json{{"id", id},
+                {"chatGroupName", "Group " + std::to_string(id)},
+                {"groupChannelName", channel.toStdString()},
+                {"status", status}};
 }
 inline Json page(const Json& list, qint64 pageNum = 1, qint64 pageSize = 0) {
     return Json{{"pageNum", pageNum}, {"pageSize", pageSize}, {"total", list.size()}, {"list", list}};
@@ -88,7 +90,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         app::LocalFiles::setDocumentsFolder(dir.filePath(QStringLiteral("documents")));
         app::FileUtils::setStore({[this](const QString& text) { logLines << text; }, [] {}});
-        app::UserNotices::install({[this](const QString& text) { toasts << text; }, [this] { ++dismissals; }, [] {}});
+        app::UserNotices::install(
+            {[this](const QString& text) { toasts << text; }, [this] { ++dismissals; }, [] {}});
         app::CommonFuncation::instance().setStrategy(std::make_unique<FullApp>());
         ASSERT_TRUE(app::PreferencesStore::instance().load(dir.filePath(QStringLiteral("preferences.json"))));
         user.setUuid(kOwnUuid);
@@ -118,7 +121,10 @@ protected:
         options.token = [] { return kToken; };
         client = std::make_unique<app::ApiClientProvider>(options);
         repository = std::make_unique<app::RepositoryImpl>(
-            *client, [] { return app::HttpSession{[] { return kToken; }, [] { return kOwnUserId; }}; },
+            *client,
+            [] {
+                return app::HttpSession{[] { return kToken; }, [] { return kOwnUserId; }};
+            },
             [this](const QString& text) { logLines << text; });
         // Whatever a test does not script answers an empty success.
         api.setFallback([](const ApiRequest&) { return ApiAnswer::success(Json::object()); });
@@ -130,7 +136,10 @@ protected:
         services.user = [this]() -> app::UserData& { return user; };
         services.nowMs = [this] { return nowMs; };
         services.serverLoadDelay = std::chrono::milliseconds(0);
-        services.showContactsLoading = [this] { ++overlayShown; overlayUp = true; };
+        services.showContactsLoading = [this] {
+            ++overlayShown;
+            overlayUp = true;
+        };
         services.dismissContactsLoading = [this] { overlayUp = false; };
         services.replacePage = [this](const QString& route, const QVariantMap& arguments) {
             pages.append(route);
@@ -178,7 +187,8 @@ protected:
     std::vector<Json> publishedOn(const QString& channel) const {
         std::vector<Json> maps;
         for (const auto& entry : realtime.published(channel)) {
-            maps.push_back(Json::parse(pub->decrypt(QString::fromStdString(entry.payload.get<std::string>())).toStdString()));
+            maps.push_back(Json::parse(
+                pub->decrypt(QString::fromStdString(entry.payload.get<std::string>())).toStdString()));
         }
         return maps;
     }

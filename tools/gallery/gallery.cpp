@@ -2,12 +2,14 @@
 // Each view is built as the app builds it, shown in a window of its own and grabbed once it has painted.
 
 #include "app/core/translation_service.h"
+#include "app/messaging/contacts_loading_box.h"
 #include "app/service/http/repository_impl.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/zavezozor_main_page.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/lock_keypad.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/photo_crop.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
@@ -221,6 +223,17 @@ int main(int argc, char** argv)
         controller->addInput(QStringLiteral("4"));
         controller->addInput(QStringLiteral("2"));
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
+    }
+    {
+        // The overlay of a first sign-in while the contacts load.
+        QWidget window;
+        fillWhite(&window);
+        window.resize(600, 420);
+        app::OverlayOptions options;
+        options.tag = QStringLiteral("init_loading");
+        options.clickMaskDismiss = false;
+        app::OverlayHost::install(&window)->showOverlay(new app::ContactsLoadingBox(), options);
+        ok &= capture(&window, out.filePath(QStringLiteral("init_loading.png")));
     }
     {
         // The page's controllers, with no server behind them: the counts are set by hand.

@@ -218,8 +218,7 @@ QString CacheRequestManager::keyOf(const RequestOptions& request)
 
 namespace {
 // A group's join password stays in memory: the group replies lose it before they are kept.
-Json withoutJoinPasswords(Json value)
-{
+Json withoutJoinPasswords(Json value) {
     if (value.is_object()) {
         value.erase("groupPwd");
         for (auto& item : value.items()) {
@@ -252,8 +251,9 @@ Json CacheRequestManager::storedForm(const RawResponse& reply)
     options["contentType"] = request.header("content-type").toStdString();
 
     Json stored = Json::object();
-    stored["data"] = request.path.startsWith(QLatin1String("manage/group/")) ? withoutJoinPasswords(reply.body)
-                                                                             : reply.body;
+    stored["data"] = request.path.startsWith(QLatin1String("manage/group/"))
+                         ? withoutJoinPasswords(reply.body)
+                         : reply.body;
     stored["requestOptions"] = std::move(options);
     stored["statusCode"] = reply.statusCode;
     stored["statusMessage"] = utf8(reply.statusMessage);

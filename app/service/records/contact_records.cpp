@@ -45,7 +45,8 @@ std::optional<RecordDateTime> RecordDateTime::parse(const QString& text) {
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     const QString fraction = match.captured(7).leftJustified(6, QLatin1Char('0'));
     const int micros = fraction.toInt();
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), micros / 1000);
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                     micros / 1000);
     if (!date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
@@ -82,8 +83,9 @@ QString indexLetterOf(const QString& name) {
         return QStringLiteral("#");
     }
     const QString letter = platform::toPinyin(name).left(1).toUpper();
-    return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('Z') ? letter
-                                                                                              : QStringLiteral("#");
+    return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('Z')
+               ? letter
+               : QStringLiteral("#");
 }
 
 FriendList FriendList::fromJson(const Json& map) {
@@ -193,8 +195,8 @@ QString FriendList::getSuspensionTag() const {
     if (!userId) {
         return {};
     }
-    const QString source = friendRemark && !friendRemark->trimmed().isEmpty() ? *friendRemark
-                                                                                : textOr(nickName).trimmed();
+    const QString source =
+        friendRemark && !friendRemark->trimmed().isEmpty() ? *friendRemark : textOr(nickName).trimmed();
     return indexLetterOf(source);
 }
 

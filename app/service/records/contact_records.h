@@ -19,7 +19,7 @@ namespace app {
 
 // A date and time as the server and the contact rows write it, to the microsecond.
 struct RecordDateTime {
-    QDateTime time; // local, or UTC for a text that ended in "Z" or carried an offset
+    QDateTime time;       // local, or UTC for a text that ended in "Z" or carried an offset
     int microseconds = 0; // below the millisecond, 0 to 999
 
     // "yyyy-MM-dd HH:mm:ss" with an optional fraction of up to six digits and an optional "Z" or offset
@@ -127,7 +127,9 @@ struct Members {
 
     // The remark when set, else the nickname, else empty text.
     [[nodiscard]] QString name() const;
-    [[nodiscard]] bool isContainRemarkName() const { return friendRemark && !friendRemark->trimmed().isEmpty(); }
+    [[nodiscard]] bool isContainRemarkName() const {
+        return friendRemark && !friendRemark->trimmed().isEmpty();
+    }
     [[nodiscard]] QString getSuspensionTag() const;
     [[nodiscard]] bool isShowSuspension() const { return indexHeader; }
     void setShowSuspension(bool shown) { indexHeader = shown; }

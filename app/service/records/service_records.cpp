@@ -57,7 +57,8 @@ ServiceModel ServiceModel::fromJson(const Json& map) {
     service.latestTimeToken = intAt(map, "latest_time_token");
     service.currentMemberJoinTime = intAt(map, "current_member_join_time");
     service.isFriend = intAt(map, "is_friend");
-    service.menuList = records::itemsAt<ServiceMenuModel>(map, "menu_list").value_or(std::vector<ServiceMenuModel>{});
+    service.menuList =
+        records::itemsAt<ServiceMenuModel>(map, "menu_list").value_or(std::vector<ServiceMenuModel>{});
     return service;
 }
 

@@ -44,10 +44,10 @@ struct ServiceModel {
     std::optional<QString> createTime; // "create_time"
     std::optional<QString> updateTime; // "update_time"
     std::optional<QString> description;
-    std::optional<qint64> latestTimeToken;      // "latest_time_token"
+    std::optional<qint64> latestTimeToken;       // "latest_time_token"
     std::optional<qint64> currentMemberJoinTime; // "current_member_join_time"
-    std::optional<qint64> isFriend;             // "is_friend"; 1 followed
-    std::vector<ServiceMenuModel> menuList;     // "menu_list"; empty when absent
+    std::optional<qint64> isFriend;              // "is_friend"; 1 followed
+    std::vector<ServiceMenuModel> menuList;      // "menu_list"; empty when absent
 
     [[nodiscard]] static ServiceModel fromJson(const records::Json& map);
     [[nodiscard]] records::Json toJson() const;
