@@ -101,11 +101,17 @@ public:
     void addMessageForChannel(const ChatMessagePtr& message, const QString& channel) override;
     void uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken) override;
     [[nodiscard]] LinkStatus networkStatus() const override;
+    void reCheckNetWorkStatus() override {
+        if (networkRecheck) {
+            networkRecheck();
+        }
+    }
     [[nodiscard]] int conversationCount() const override { return int(messageBodyList.size()); }
     [[nodiscard]] QList<std::pair<QString, QList<ChatMessagePtr>>> conversationMessages() const override;
 
     // The connectivity the store reports to the real-time client; connected until the check says otherwise.
     std::function<LinkStatus()> networkCheck;
+    std::function<void()> networkRecheck;
     // Routes a message that arrived on a channel; handed in by the receive path.
     std::function<void(const ChatMessagePtr& message, const QString& channel)> receiveMessage;
     // Steps of a sign-out that belong to parts above the store: the running uploads, the request pool and the

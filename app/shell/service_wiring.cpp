@@ -10,6 +10,7 @@
 #include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
+#include "app/service/http/check_net_work.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/usage_tracking.h"
@@ -58,6 +59,18 @@ public:
         (void)co_await sending;
     }
 };
+
+LinkStatus linkStatusOf(NetworkStatus status) {
+    switch (status) {
+    case NetworkStatus::connected:
+        return LinkStatus::connected;
+    case NetworkStatus::connecting:
+        return LinkStatus::connecting;
+    case NetworkStatus::notConnect:
+        break;
+    }
+    return LinkStatus::notConnect;
+}
 
 void installMessagingParts() {
     static PublishOnlySender sender;
@@ -113,6 +126,8 @@ void installMessagingHooks()
 
     installMessagingParts();
     MessageManagementService& store = MessageManagementService::instance();
+    store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };
+    store.networkRecheck = [] { CheckNetWork::instance().reCheckNetWorkStatus(); };
     link.startRealtime = []() -> QCoro::Task<> {
         MessageManagementService& conversations = MessageManagementService::instance();
         conversations.isLoggingOut = false;
@@ -123,6 +138,13 @@ void installMessagingHooks()
                                                   UserData::instance(), realtime::SystemScheduler::shared(),
                                                   engine ? &engine->messenger() : nullptr);
             conversations.setPubService(client.get());
+            // The client hears of every change of the connectivity check.
+            static QObject networkContext;
+            CheckNetWork::instance().status.listen(&networkContext, [](const NetworkStatus& status) {
+                if (PubService* pub = realtimeClient().get()) {
+                    pub->onNetworkStatusChanged(linkStatusOf(status));
+                }
+            });
         }
         auto starting = client->init(true);
         co_await starting;
