@@ -437,6 +437,10 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
                });
+    // The remote log and the usage codes: taken and dropped.
+    onSignedIn(server, QStringLiteral("manage/chatfile/app/report_detail"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
+    server.on(QStringLiteral("manage/config/app/operate/log"), ApiAnswer::success());
     // The push token: kept by nobody here.
     onSignedIn(server, QStringLiteral("usercenter/user/init"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
