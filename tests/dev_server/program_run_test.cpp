@@ -140,7 +140,8 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
     EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 0)
         << diagnostics(program).toStdString();
     EXPECT_TRUE(testing_support::waitUntil(
-        [&] { return program.errors().contains(QStringLiteral("addSubscriptionListen  init()")); }, kStartLimit))
+        [&] { return program.errors().contains(QStringLiteral("addSubscriptionListen  init()")); },
+        kStartLimit))
         << diagnostics(program).toStdString();
 }
 

@@ -136,7 +136,8 @@ DevWorld DevWorld::fromJson(const Json& seed)
     for (const Json& entry : seed.value("service_numbers", Json::array())) {
         world.m_services.push_back(entry);
     }
-    const Json pinned = seed.contains("pinned") && seed.at("pinned").is_object() ? seed.at("pinned") : Json::object();
+    const Json pinned =
+        seed.contains("pinned") && seed.at("pinned").is_object() ? seed.at("pinned") : Json::object();
     for (const auto& [userId, channels] : pinned.items()) {
         std::vector<std::string> names;
         for (const Json& channel : channels) {
