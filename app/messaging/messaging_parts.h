@@ -61,6 +61,8 @@ public:
     virtual ~SendPathLink() = default;
     // The read receipt of count messages up to the time token.
     virtual QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) = 0;
+    // Publishes a message map (a control message or a notice) on a channel.
+    virtual QCoro::Task<> sendControlMessage(QString channel, MessageMap message) = 0;
 };
 
 // Preview texts and desktop notifications.

@@ -192,6 +192,11 @@ QCoro::Task<ChatMessagePtr> SendMessage::sendMessage(QString channel, MessageMap
     co_return result.isError ? nullptr : message;
 }
 
+QCoro::Task<> SendMessage::sendControlMessage(QString channel, MessageMap map) {
+    auto sending = sendMessage(std::move(channel), std::move(map));
+    (void)co_await sending;
+}
+
 QCoro::Task<MessageResult> SendMessage::sendChatMessage(QString channel, ChatMessagePtr message) {
     auto alive = m_alive;
     auto publishing = m_pub.sendMessage(channel, message);

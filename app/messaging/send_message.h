@@ -58,6 +58,8 @@ public:
     // Publishes a map as a new message; the message (possibly under the service's time token), or null
     // when the publish failed.
     QCoro::Task<ChatMessagePtr> sendMessage(QString channel, MessageMap map);
+    // sendMessage for the stores' control messages and notices, whose outcome nobody reads.
+    QCoro::Task<> sendControlMessage(QString channel, MessageMap map) override;
     // Publishes an existing message and applies the outcome.
     QCoro::Task<MessageResult> sendChatMessage(QString channel, ChatMessagePtr message);
     // As sendChatMessage; a failed publish of a visible kind also raises the desktop notification.

@@ -73,6 +73,7 @@ MainController::MainController()
 void MainController::onReady()
 {
     BaseController::onReady();
+    framework::startTask(MessagingLink::instance().loadChatData(), QStringLiteral("load chat data"));
     framework::startTask(checkServiceApi(), QStringLiteral("service status"));
     checkScreenLock();
     QTimer::singleShot(kWindowSizeDelay, this, [] {

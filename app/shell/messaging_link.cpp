@@ -26,8 +26,8 @@ std::vector<MessagingLink::HookState> MessagingLink::hooks() const
     const auto state = [](const auto& hook) {
         return HookState{QString::fromLatin1(hook.name()), hook.installed()};
     };
-    return {state(startRealtime),   state(singleLoginMessage), state(handleNewMessage),
-            state(requestUserInfo), state(checkAppVersion),    state(sendUsageCode)};
+    return {state(startRealtime), state(singleLoginMessage), state(handleNewMessage), state(requestUserInfo),
+            state(loadChatData),  state(checkAppVersion),    state(sendUsageCode)};
 }
 
 void MessagingLink::reset()
@@ -39,6 +39,7 @@ void MessagingLink::reset()
     singleLoginMessage.clear();
     handleNewMessage.clear();
     requestUserInfo.clear();
+    loadChatData.clear();
     checkAppVersion.clear();
     sendUsageCode.clear();
 }

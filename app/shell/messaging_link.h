@@ -98,6 +98,9 @@ public:
     LinkHook<void(const Json& message, const QString& ownChannel)> handleNewMessage{"handleNewMessage"};
     // Refreshes the own user record from the server; fires ChangeUserDataEvent when done.
     LinkHook<void()> requestUserInfo{"requestUserInfo"};
+    // Loads the signed-in user's conversations when the main page is ready: the pinned list, then the push
+    // settings and the contacts.
+    LinkHook<QCoro::Task<>()> loadChatData{"loadChatData"};
     // The program-version check; its outcome is not awaited.
     LinkHook<void()> checkAppVersion{"checkAppVersion"};
     // Sends one usage code; failures are ignored.

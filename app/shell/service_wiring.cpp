@@ -1,22 +1,93 @@
 #include "app/shell/service_wiring.h"
 
 #include "app/account/sign_in_steps.h"
+#include "app/contacts/contacts_controllers.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/message_controller.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
+#include "app/messaging/pub_service.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
+#include "app/service/http/check_net_work.h"
+#include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/usage_tracking.h"
-#include "app/messaging/messaging_events.h"
+#include "app/service/user_data.h"
+#include "app/service/version_check.h"
+#include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/startup.h"
+#include "app/ui_kit/time_labels.h"
+#include "engine/engine.h"
 #include "framework/navigator.h"
+#include "framework/registry.h"
 #include "framework/task.h"
+#include "realtime/scheduler.h"
+
+#include <QCoreApplication>
 
 namespace app {
+
+namespace {
+
+// The real-time client of the signed-in user, made at the first start of the road.
+std::unique_ptr<PubService>& realtimeClient() {
+    static std::unique_ptr<PubService> client;
+    return client;
+}
+
+// Publishes control messages straight through the real-time client until the send path installs itself
+// in the messaging parts; it stores nothing and sends no read receipts.
+class PublishOnlySender final : public SendPathLink {
+public:
+    QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) override {
+        (void)channel;
+        (void)timeToken;
+        (void)count;
+        co_return;
+    }
+    QCoro::Task<> sendControlMessage(QString channel, MessageMap message) override {
+        PubService* client = realtimeClient().get();
+        if (!client) {
+            co_return;
+        }
+        auto item = std::make_shared<ChatMessage>(
+            nowTimeToken(), std::make_shared<MessageMap>(std::move(message)), QString(), QString(), 4);
+        auto sending = client->sendMessage(channel, item, false);
+        (void)co_await sending;
+    }
+};
+
+LinkStatus linkStatusOf(NetworkStatus status) {
+    switch (status) {
+    case NetworkStatus::connected:
+        return LinkStatus::connected;
+    case NetworkStatus::connecting:
+        return LinkStatus::connecting;
+    case NetworkStatus::notConnect:
+        break;
+    }
+    return LinkStatus::notConnect;
+}
+
+void installMessagingParts() {
+    static PublishOnlySender sender;
+    MessageManagementService& store = MessageManagementService::instance();
+    MessagingParts parts = messagingParts();
+    parts.store = &store.storeLink();
+    parts.contacts = &store.contacts();
+    if (!parts.sender) {
+        parts.sender = &sender;
+    }
+    installMessagingParts(std::move(parts));
+}
+
+} // namespace
 
 void wireServices()
 {
@@ -38,9 +109,11 @@ void wireServices()
             CommonDialog::instance().showStopServiceAlertDialog(std::move(onConfirm), timeWindow);
         }
     };
-    // Signing out belongs to the messaging core; until it is there the request is recorded.
+    // Signed in on another device: with its name the sign-in page says so.
     actions.logout = [](std::optional<QString> device) {
-        FileUtils::writeToLogFile(QStringLiteral("signed in on another device: ") + device.value_or(QString()));
+        framework::startTask(
+            MessageManagementService::instance().logout(device.value_or(QString()), device.has_value()),
+            QStringLiteral("logout"));
     };
     setReplyActions(std::move(actions));
     installMessagingHooks();
@@ -53,17 +126,95 @@ void installMessagingHooks()
         framework::startTask(NetworkTool::getAppVersionInfo(), QStringLiteral("version check"));
     };
     link.sendUsageCode = [](const QString& code) { reportUsage(code); };
-    // startRealtime, singleLoginMessage, handleNewMessage and requestUserInfo belong to the conversation
-    // store and its real-time client, which own the arriving messages; they are installed with it.
+
+    installMessagingParts();
+    MessageManagementService& store = MessageManagementService::instance();
+    store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };
+    store.networkRecheck = [] { CheckNetWork::instance().reCheckNetWorkStatus(); };
+    link.startRealtime = []() -> QCoro::Task<> {
+        MessageManagementService& conversations = MessageManagementService::instance();
+        conversations.isLoggingOut = false;
+        std::unique_ptr<PubService>& client = realtimeClient();
+        if (!client) {
+            engine::Engine* engine = engine::Engine::current();
+            client = std::make_unique<PubService>(PubServiceSettings::fromDeployment(), conversations,
+                                                  UserData::instance(), realtime::SystemScheduler::shared(),
+                                                  engine ? &engine->messenger() : nullptr);
+            conversations.setPubService(client.get());
+            // The client hears of every change of the connectivity check.
+            static QObject networkContext;
+            CheckNetWork::instance().status.listen(&networkContext, [](const NetworkStatus& status) {
+                if (PubService* pub = realtimeClient().get()) {
+                    pub->onNetworkStatusChanged(linkStatusOf(status));
+                }
+            });
+        }
+        auto starting = client->init(true);
+        co_await starting;
+    };
+    link.singleLoginMessage = [] { return MessageManagementService::instance().singleLoginMessage(); };
+    link.requestUserInfo = [] {
+        framework::startTask(MessageManagementService::instance().requestUserInfo(),
+                             QStringLiteral("requestUserInfo"));
+    };
+    link.loadChatData = []() -> QCoro::Task<> {
+        MessageManagementService& conversations = MessageManagementService::instance();
+        conversations.reset();
+        auto pins = conversations.getTopMessageListMethod();
+        co_await pins;
+        framework::startTask(conversations.requestPushConfig(), QStringLiteral("requestPushConfig"));
+        framework::startTask(conversations.contacts().getAllContacts(), QStringLiteral("getAllContacts"));
+    };
+    // The badge follows the store's total.
+    static QObject badgeContext;
+    link.unreadTotal.setValue(store.allUnReadNumber.value());
+    store.allUnReadNumber.listen(
+        &badgeContext, [](const int& total) { MessagingLink::instance().unreadTotal.setValue(total); });
+    store.deleteSignedInControllers = [] {
+        framework::Registry& registry = framework::Registry::instance();
+        registry.remove<MainController>({}, true);
+        registry.remove<ContactsNewController>({}, true);
+        registry.remove<MessageController>({}, true);
+    };
+
+    RepositoryImpl::setRemoveGroupById([](qint64 groupId) {
+        framework::startTask(MessageManagementService::instance().removeGroupById(groupId),
+                             QStringLiteral("removeGroupById"));
+    });
+    MessageCopyServices copies;
+    copies.groupIdOf = [](const QString& channel) -> std::optional<nlohmann::ordered_json> {
+        const std::optional<GroupModel> group =
+            MessageManagementService::instance().contacts().groupByChannel(channel);
+        if (!group || !group->id) {
+            return std::nullopt;
+        }
+        return nlohmann::ordered_json(*group->id);
+    };
+    setMessageCopyServices(std::move(copies));
     installSignInHooks();
 }
 
 void installSignInHooks()
 {
-    // The sign-in pages reach the real-time client and the stores through the link, looked up at each
-    // call; the store steps without a link hook yet are installed with the conversation and contact stores.
+    // The sign-in pages reach the real-time client and the stores, looked up at each call.
     SignInSteps steps;
+    steps.clearConversationList = [] { MessageManagementService::instance().messageBodyList.clear(); };
     steps.startRealtime = [](bool /*isLogin*/) { return MessagingLink::instance().startRealtime(); };
+    steps.closeAndResetRealtime = []() -> QCoro::Task<> {
+        if (PubService* client = realtimeClient().get()) {
+            auto closing = client->close();
+            co_await closing;
+            auto resetting = client->reset();
+            co_await resetting;
+        }
+    };
+    steps.resetMessageStore = [] {
+        MessageManagementService& conversations = MessageManagementService::instance();
+        conversations.isLoggingOut = false;
+        conversations.reset();
+    };
+    steps.getAllContacts = [] { return MessageManagementService::instance().contacts().getAllContacts(); };
+    steps.getTopMessageList = [] { return MessageManagementService::instance().getTopMessageListMethod(); };
     steps.singleLoginMessage = [] { return MessagingLink::instance().singleLoginMessage(); };
     steps.languageLabelChanged = [] {
         ChangeLanguageEvent event;

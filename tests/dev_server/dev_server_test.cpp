@@ -144,7 +144,7 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
     ASSERT_EQ(friends.list->size(), 2u);
     EXPECT_EQ(friends.list->at(0).nickName, QStringLiteral("Grace Hopper"));
     EXPECT_EQ(friends.list->at(1).nickName, QStringLiteral("Alan Turing"));
-    EXPECT_EQ(friends.list->at(0).chatChannelName, QStringLiteral("dev_chat_10001_10002"));
+    EXPECT_EQ(friends.list->at(0).chatChannelName, QStringLiteral("chdev_10001_10002"));
 
     const app::FriendsApplyModel pending = run(repository->getNewFriendsNum(QStringLiteral("10001"), {}));
     EXPECT_EQ(pending.count, 2);

@@ -137,8 +137,12 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
     EXPECT_FALSE(row->first["requestOptions"]["headers"].contains("Authorization"))
         << "no token in the cache";
 
-    // The real-time start has no provider yet: the app log says so, once.
-    EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 1)
+    // The conversation store starts the real-time client on the way in.
+    EXPECT_EQ(program.errors().count(QStringLiteral("nothing provides startRealtime yet")), 0)
+        << diagnostics(program).toStdString();
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return program.errors().contains(QStringLiteral("addSubscriptionListen  init()")); },
+        kStartLimit))
         << diagnostics(program).toStdString();
 }
 

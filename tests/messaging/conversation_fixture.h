@@ -69,6 +69,11 @@ struct FakeSender final : app::SendPathLink {
         receipts.emplace_back(channel, timeToken, count);
         co_return;
     }
+    std::vector<std::pair<QString, Json>> sent;
+    QCoro::Task<> sendControlMessage(QString channel, Json message) override {
+        sent.emplace_back(channel, std::move(message));
+        co_return;
+    }
 };
 
 struct FakeNotices final : app::MessageNoticesLink {

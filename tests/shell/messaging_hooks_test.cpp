@@ -20,12 +20,12 @@ namespace {
 using fakes::ApiAnswer;
 using Json = nlohmann::ordered_json;
 
-// The hooks whose services exist: the version check and the usage codes. The others belong to the
-// conversation store and its real-time client.
-const std::set<QString> kProvided{QStringLiteral("checkAppVersion"), QStringLiteral("sendUsageCode")};
-const std::set<QString> kNotYetProvided{QStringLiteral("startRealtime"), QStringLiteral("singleLoginMessage"),
-                                        QStringLiteral("handleNewMessage"),
-                                        QStringLiteral("requestUserInfo")};
+// The hooks whose services exist: the version check, the usage codes, and the conversation store's with its
+// real-time client. Routing fetched messages belongs to the receive path.
+const std::set<QString> kProvided{QStringLiteral("checkAppVersion"), QStringLiteral("sendUsageCode"),
+                                  QStringLiteral("startRealtime"),   QStringLiteral("singleLoginMessage"),
+                                  QStringLiteral("requestUserInfo"), QStringLiteral("loadChatData")};
+const std::set<QString> kNotYetProvided{QStringLiteral("handleNewMessage")};
 
 class MessagingHooks : public ::testing::Test {
 protected:

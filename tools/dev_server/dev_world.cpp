@@ -58,7 +58,8 @@ QString escapedXml(const QString& text)
 
 QString chatChannel(qint64 first, qint64 second)
 {
-    return QStringLiteral("dev_chat_%1_%2").arg(std::min(first, second)).arg(std::max(first, second));
+    // "ch" + anything but "chgp", "chsn" and "chsf" is a one-to-one conversation.
+    return QStringLiteral("chdev_%1_%2").arg(std::min(first, second)).arg(std::max(first, second));
 }
 } // namespace
 
@@ -154,6 +155,20 @@ DevWorld DevWorld::fromJson(const Json& seed)
             group.members.push_back(idOf(member));
         }
         world.m_groups.push_back(std::move(group));
+    }
+    for (const Json& entry : seed.value("service_numbers", Json::array())) {
+        world.m_services.push_back(entry);
+    }
+    const Json pinned =
+        seed.contains("pinned") && seed.at("pinned").is_object() ? seed.at("pinned") : Json::object();
+    for (const auto& [userId, channels] : pinned.items()) {
+        std::vector<std::string> names;
+        for (const Json& channel : channels) {
+            if (channel.is_string()) {
+                names.push_back(channel.get<std::string>());
+            }
+        }
+        world.m_pins.emplace_back(QString::fromStdString(userId).toLongLong(), std::move(names));
     }
     world.m_signedIn = idOf(seed.value("signed_in", Json()));
     if (!world.signedIn()) {
@@ -403,6 +418,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
                    }
                    return ApiAnswer::success(page(list));
                });
+    installConversationRoutes(server, origin);
     installScanLogin(server, std::move(scanLogin));
     onSignedIn(server, QStringLiteral("manage/heartbeat/record"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
@@ -427,6 +443,76 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
         }
         return ApiAnswer::http(404, "no such operation");
     });
+}
+
+void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QString& origin) const {
+    // Pinned conversations by user, changed by "manage/group/add_top" (do_type 1 pins, 2 unpins).
+    auto pins = std::make_shared<std::map<qint64, std::vector<std::string>>>();
+    for (const auto& [userId, channels] : m_pins) {
+        (*pins)[userId] = channels;
+    }
+    onSignedIn(server, QStringLiteral("manage/group/get_top_list"),
+               [pins](const Account& caller, const ApiRequest&) {
+                   Json list = Json::array();
+                   for (const std::string& channel : (*pins)[caller.userId]) {
+                       list.push_back(
+                           Json{{"chat_channel_name", channel},
+                                {"chat_type",
+                                 QString::fromStdString(channel).startsWith(QLatin1String("chgp")) ? 2 : 1}});
+                   }
+                   return ApiAnswer::success(Json{{"list", list}});
+               });
+    onSignedIn(server, QStringLiteral("manage/group/add_top"),
+               [pins](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const std::string channel =
+                       body.is_object() ? body.value("channel_name", std::string()) : std::string();
+                   std::vector<std::string>& mine = (*pins)[caller.userId];
+                   mine.erase(std::remove(mine.begin(), mine.end(), channel), mine.end());
+                   if (body.is_object() && body.value("do_type", 0) == 1 && !channel.empty()) {
+                       mine.insert(mine.begin(), channel);
+                   }
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("manage/config/chat/push/config/list"),
+               [](const Account&, const ApiRequest&) {
+                   return ApiAnswer::success(
+                       Json{{"list", Json::array({Json{{"config_type", 1}, {"config_value", 1}}})}});
+               });
+    onSignedIn(server, QStringLiteral("manage/friend/stranger/list"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(page(Json::array())); });
+    onSignedIn(server, QStringLiteral("seracc/service/list"),
+               [this](const Account&, const ApiRequest&) { return ApiAnswer::success(page(m_services)); });
+    onSignedIn(server, QStringLiteral("manage/group/info_detail"),
+               [this, origin](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const qint64 groupId = body.is_object() ? idOf(body.value("groupId", Json())) : 0;
+                   for (const Group* group : groupsOf(caller.userId)) {
+                       if (idOf(group->record.value("id", Json())) == groupId) {
+                           return ApiAnswer::success(groupRecord(*group, origin));
+                       }
+                   }
+                   return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+               });
+    onSignedIn(server, QStringLiteral("manage/group/member_list"),
+               [this, origin](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const qint64 groupId = body.is_object() ? idOf(body.value("groupId", Json())) : 0;
+                   for (const Group* group : groupsOf(caller.userId)) {
+                       if (idOf(group->record.value("id", Json())) == groupId) {
+                           return ApiAnswer::success(
+                               page(groupRecord(*group, origin).value("list", Json::array())));
+                       }
+                   }
+                   return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+               });
+    // The remote log and the usage codes: taken and dropped.
+    onSignedIn(server, QStringLiteral("manage/chatfile/app/report_detail"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
+    server.on(QStringLiteral("manage/config/app/operate/log"), ApiAnswer::success());
+    // The push token: kept by nobody here.
+    onSignedIn(server, QStringLiteral("usercenter/user/init"),
+               [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
 }
 
 void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions options) const

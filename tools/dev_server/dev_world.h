@@ -81,6 +81,9 @@ private:
     // Registers a route that answers a seeded account's token, and the failure of status 401 to anyone else.
     void onSignedIn(fakes::FakeApiServer& server, const QString& path, SignedInHandler answer) const;
     void installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions options) const;
+    // What the conversation store asks at sign-in: pins, push settings, temporary contacts, service numbers,
+    // group details and members, the push token.
+    void installConversationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] Json friendRecord(const Account& account, qint64 viewer, const QString& origin) const;
     [[nodiscard]] Json groupRecord(const Group& group, const QString& origin) const;
 
@@ -88,6 +91,8 @@ private:
     std::vector<std::pair<qint64, qint64>> m_friends;
     std::vector<FriendRequest> m_requests;
     std::vector<Group> m_groups;
+    Json m_services = Json::array();
+    std::vector<std::pair<qint64, std::vector<std::string>>> m_pins;
     qint64 m_signedIn = 0;
 };
 

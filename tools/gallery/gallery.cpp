@@ -3,6 +3,7 @@
 
 #include "app/account/login_page.h"
 #include "app/core/translation_service.h"
+#include "app/messaging/contacts_loading_box.h"
 #include "app/service/records/language_records.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"
@@ -13,6 +14,7 @@
 #include "app/shell/zavezozor_main_page.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/lock_keypad.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/photo_crop.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
@@ -233,6 +235,17 @@ int main(int argc, char** argv)
     ok &= captureKitServices(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
+    {
+        // The overlay of a first sign-in while the contacts load.
+        QWidget window;
+        fillWhite(&window);
+        window.resize(600, 420);
+        app::OverlayOptions options;
+        options.tag = QStringLiteral("init_loading");
+        options.clickMaskDismiss = false;
+        app::OverlayHost::install(&window)->showOverlay(new app::ContactsLoadingBox(), options);
+        ok &= capture(&window, out.filePath(QStringLiteral("init_loading.png")));
+    }
     {
         // The page's controllers, with no server behind them: the counts are set by hand.
         framework::Registry& registry = framework::Registry::instance();

@@ -216,6 +216,23 @@ QString CacheRequestManager::keyOf(const RequestOptions& request)
     return textOf(request.extras, "md5CacheKey");
 }
 
+namespace {
+// A group's join password stays in memory: the group replies lose it before they are kept.
+Json withoutJoinPasswords(Json value) {
+    if (value.is_object()) {
+        value.erase("groupPwd");
+        for (auto& item : value.items()) {
+            item.value() = withoutJoinPasswords(std::move(item.value()));
+        }
+    } else if (value.is_array()) {
+        for (Json& element : value) {
+            element = withoutJoinPasswords(std::move(element));
+        }
+    }
+    return value;
+}
+} // namespace
+
 Json CacheRequestManager::storedForm(const RawResponse& reply)
 {
     const RequestOptions& request = reply.request;
@@ -234,7 +251,9 @@ Json CacheRequestManager::storedForm(const RawResponse& reply)
     options["contentType"] = request.header("content-type").toStdString();
 
     Json stored = Json::object();
-    stored["data"] = reply.body;
+    stored["data"] = request.path.startsWith(QLatin1String("manage/group/"))
+                         ? withoutJoinPasswords(reply.body)
+                         : reply.body;
     stored["requestOptions"] = std::move(options);
     stored["statusCode"] = reply.statusCode;
     stored["statusMessage"] = utf8(reply.statusMessage);

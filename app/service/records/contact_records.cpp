@@ -1,6 +1,9 @@
 #include "app/service/records/contact_records.h"
 
+#include "platform/pinyin.h"
+
 #include <QDebug>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -22,7 +25,68 @@ Json flagValue(bool flag) {
     return flag ? 1 : 0;
 }
 
+QString textOr(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+
+QString nameOf(const std::optional<QString>& remark, const std::optional<QString>& nickName) {
+    return remark && !remark->isEmpty() ? *remark : textOr(nickName);
+}
+
 } // namespace
+
+std::optional<RecordDateTime> RecordDateTime::parse(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?\s?(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QString fraction = match.captured(7).leftJustified(6, QLatin1Char('0'));
+    const int micros = fraction.toInt();
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                     micros / 1000);
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    RecordDateTime value;
+    value.microseconds = micros % 1000;
+    const QString zone = match.captured(8);
+    if (zone.isEmpty()) {
+        value.time = QDateTime(date, time);
+    } else {
+        qint64 offsetSeconds = 0;
+        if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) != 0) {
+            const QString digits = QString(zone).remove(QLatin1Char(':'));
+            offsetSeconds = (digits.mid(1, 2).toInt() * 3600 + digits.mid(3, 2).toInt() * 60) *
+                            (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
+        }
+        value.time = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    }
+    return value;
+}
+
+QString RecordDateTime::text() const {
+    QString written = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (microseconds != 0) {
+        written += QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0'));
+    }
+    if (time.timeSpec() == Qt::UTC) {
+        written += QLatin1Char('Z');
+    }
+    return written;
+}
+
+QString indexLetterOf(const QString& name) {
+    if (name.isEmpty()) {
+        return QStringLiteral("#");
+    }
+    const QString letter = platform::toPinyin(name).left(1).toUpper();
+    return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('Z')
+               ? letter
+               : QStringLiteral("#");
+}
 
 FriendList FriendList::fromJson(const Json& map) {
     FriendList contact;
@@ -50,7 +114,11 @@ FriendList FriendList::fromJson(const Json& map) {
         contact.type = intAt(map, "type");
         contact.status = intAt(map, "status");
         contact.timedMsgLong = intAt(map, "timed_msg_long");
-        contact.createTime = textAt(map, "createTime");
+        if (const std::optional<QString> created = textAt(map, "createTime")) {
+            contact.createTime = RecordDateTime::parse(*created);
+        } else {
+            contact.createTime = RecordDateTime{QDateTime::currentDateTime(), 0};
+        }
         contact.openWallet = intAt(map, "open_wallet");
         contact.officialVerify = intAt(map, "official_verify");
     } catch (const records::RecordFormatError& error) {
@@ -78,7 +146,7 @@ Json FriendList::toJson() const {
     map["is_friend"] = isFriend;
     map["latestTimeToken"] = valueOf(latestTimeToken);
     map["create_time_long"] = valueOf(createTimeLong);
-    map["createTime"] = valueOf(createTime);
+    map["createTime"] = createTime ? Json(createTime->text().toStdString()) : Json();
     map["isCancelAccount"] = flagValue(isCancelAccount);
     map["type"] = valueOf(type);
     map["status"] = valueOf(status);
@@ -86,6 +154,81 @@ Json FriendList::toJson() const {
     map["open_wallet"] = valueOf(openWallet);
     map["official_verify"] = valueOf(officialVerify);
     return map;
+}
+
+FriendList FriendList::fromMember(const Members& member) {
+    FriendList contact;
+    contact.isFriend = 0;
+    contact.isSelected = member.isSelected;
+    contact.isGroupMember = member.groupId.has_value();
+    contact.userId = member.userId;
+    contact.nickName = member.nickName;
+    contact.randomUid = member.randomUid;
+    contact.friendRemark = member.friendRemark;
+    contact.avatar = member.avatar;
+    contact.userUUid = member.userUUid;
+    contact.sex = member.sex;
+    contact.selfChannelName = member.selfChannelName;
+    contact.isCancelAccount = member.isCancelAccount;
+    bool isNumber = false;
+    const qint64 id = member.id.value_or(QString()).toLongLong(&isNumber);
+    contact.id = isNumber ? id : 0;
+    return contact;
+}
+
+QString FriendList::name() const {
+    return nameOf(friendRemark, nickName);
+}
+
+QString FriendList::imCode() const {
+    return textOr(randomNo).remove(QStringLiteral("im"));
+}
+
+QString FriendList::userNamePinyin() const {
+    if (friendRemark && !friendRemark->trimmed().isEmpty()) {
+        return platform::toPinyin(*friendRemark);
+    }
+    return platform::toPinyin(textOr(nickName).trimmed());
+}
+
+QString FriendList::getSuspensionTag() const {
+    if (!userId) {
+        return {};
+    }
+    const QString source =
+        friendRemark && !friendRemark->trimmed().isEmpty() ? *friendRemark : textOr(nickName).trimmed();
+    return indexLetterOf(source);
+}
+
+QString Members::name() const {
+    return nameOf(friendRemark, nickName);
+}
+
+QString Members::getSuspensionTag() const {
+    return indexLetterOf(friendRemark ? *friendRemark : textOr(nickName));
+}
+
+Members Members::copyWith(const Changes& changes) const {
+    Members copy;
+    copy.id = id;
+    copy.groupId = groupId;
+    copy.userId = changes.userId ? changes.userId : userId;
+    copy.randomUid = randomUid;
+    copy.userUUid = changes.userUUid ? changes.userUUid : userUUid;
+    copy.avatar = changes.avatar ? changes.avatar : avatar;
+    copy.sex = sex;
+    copy.selfChannelName = changes.selfChannelName ? changes.selfChannelName : selfChannelName;
+    copy.memberType = memberType;
+    copy.isForbidChat = isForbidChat;
+    copy.isAllowInvite = isAllowInvite;
+    copy.createTime = createTime;
+    copy.updateTime = updateTime;
+    copy.status = status;
+    copy.nickName = changes.nickName ? changes.nickName : nickName;
+    copy.friendRemark = changes.friendRemark ? changes.friendRemark : friendRemark;
+    copy.isFriendRemarkMatched = isFriendRemarkMatched;
+    copy.isNickNameMatched = isNickNameMatched;
+    return copy;
 }
 
 Members Members::fromJson(const Json& map) {
@@ -211,6 +354,28 @@ Json GroupModel::toDatabaseJson() const {
     return row;
 }
 
+QString GroupModel::defaultGroupName() const {
+    if (!list) {
+        return {};
+    }
+    QStringList names;
+    for (const Members& member : *list) {
+        names.append(member.name());
+    }
+    return names.join(QStringLiteral("、"));
+}
+
+std::optional<QStringList> GroupModel::avatars() const {
+    if (!list) {
+        return std::nullopt;
+    }
+    QStringList faces;
+    for (const Members& member : *list) {
+        faces.append(textOr(member.avatar));
+    }
+    return faces;
+}
+
 FriendsModel FriendsModel::fromJson(const Json& map) {
     FriendsModel page;
     page.readPage(map, "FriendsModel");
@@ -287,7 +452,7 @@ FriendsAndGroupModel FriendsAndGroupModel::fromJson(const Json& map) {
         result.groupList = GroupsModel::fromJson(*groups);
     }
     if (const Json* services = records::mapAt(map, "service_list")) {
-        result.serviceList = *services;
+        result.serviceList = ServiceNumberModel::fromJson(*services);
     }
     return result;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/service/database/row_forms.h"
 #include "app/service/records/record_json.h"
+#include "app/service/records/service_records.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -10,8 +14,27 @@
 namespace app {
 
 // The contact, group and member records as the API returns them and the contact tables store them. The
-// maps they read and write keep the server's keys; the names and letters derived for display belong to
-// the contact lists.
+// maps they read and write keep the server's keys. Contacts and members are also the entries of the
+// alphabetical index lists: each answers its index letter and whether it shows the letter's header.
+
+// A date and time as the server and the contact rows write it, to the microsecond.
+struct RecordDateTime {
+    QDateTime time;       // local, or UTC for a text that ended in "Z" or carried an offset
+    int microseconds = 0; // below the millisecond, 0 to 999
+
+    // "yyyy-MM-dd HH:mm:ss" with an optional fraction of up to six digits and an optional "Z" or offset
+    // ("T" may stand for the blank); nothing when the text is no date-time.
+    [[nodiscard]] static std::optional<RecordDateTime> parse(const QString& text);
+    // "yyyy-MM-dd HH:mm:ss.zzz", three more digits when the microseconds are not 0, "Z" for UTC.
+    [[nodiscard]] QString text() const;
+    bool operator==(const RecordDateTime& other) const = default;
+};
+
+// The letter of the alphabetical index for a name: the upper-cased first letter of its pinyin when it is
+// A to Z, else "#" (also for an empty name).
+[[nodiscard]] QString indexLetterOf(const QString& name);
+
+struct Members;
 
 // One contact: a friend, a temporary contact or a search hit.
 struct FriendList {
@@ -37,7 +60,8 @@ struct FriendList {
     bool isBlackStatedBy = false;
     qint64 isFriend = 0;                  // "is_friend"
     std::optional<qint64> createTimeLong; // "create_time_long"
-    std::optional<QString> createTime;    // as the server or the row wrote it
+    // Absent in the map: the time of reading; a text that is no date-time: none.
+    std::optional<RecordDateTime> createTime;
     std::optional<qint64> timedMsgLong;   // "timed_msg_long"
     bool isFriendRemarkMatched = false;
     bool isNickNameMatched = false;
@@ -53,6 +77,22 @@ struct FriendList {
     [[nodiscard]] static FriendList fromJson(const Json& map);
     // The row of "friend_contacts" (24 keys; "is_voice" is not kept there).
     [[nodiscard]] Json toJson() const;
+    // The columns of "friend_contacts".
+    [[nodiscard]] static const TableFields& tableFields() { return FriendRow::tableFields(); }
+    // A group member seen as a contact (calls, cards, pickers).
+    [[nodiscard]] static FriendList fromMember(const Members& member);
+
+    // The remark when set, else the nickname, else empty text.
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] QString showName() const { return name(); }
+    // The IM number without its "im".
+    [[nodiscard]] QString imCode() const;
+    // The pinyin of the remark when it is not blank, else of the trimmed nickname.
+    [[nodiscard]] QString userNamePinyin() const;
+    // The index letter; empty for a contact without a user id, which belongs to no letter.
+    [[nodiscard]] QString getSuspensionTag() const;
+    [[nodiscard]] bool isShowSuspension() const { return indexHeader; }
+    void setShowSuspension(bool shown) { indexHeader = shown; }
 };
 
 // One group member.
@@ -84,6 +124,28 @@ struct Members {
 
     [[nodiscard]] static Members fromJson(const Json& map);
     [[nodiscard]] Json toJson() const;
+
+    // The remark when set, else the nickname, else empty text.
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] bool isContainRemarkName() const {
+        return friendRemark && !friendRemark->trimmed().isEmpty();
+    }
+    [[nodiscard]] QString getSuspensionTag() const;
+    [[nodiscard]] bool isShowSuspension() const { return indexHeader; }
+    void setShowSuspension(bool shown) { indexHeader = shown; }
+
+    // The values copyWith changes; an absent one keeps the copied member's.
+    struct Changes {
+        std::optional<QString> avatar;
+        std::optional<QString> friendRemark;
+        std::optional<QString> nickName;
+        std::optional<QString> selfChannelName;
+        std::optional<qint64> userId;
+        std::optional<QString> userUUid;
+    };
+    // A changed copy of what a member is made with: the IM number, the selection and the cancelled mark
+    // are not carried over.
+    [[nodiscard]] Members copyWith(const Changes& changes) const;
 };
 
 // One group with its members.
@@ -119,6 +181,13 @@ struct GroupModel {
     [[nodiscard]] Json toJson() const;
     // The "group_contacts" row: "list" as JSON text ("null" without members), the join password not kept.
     [[nodiscard]] Json toDatabaseJson() const;
+    [[nodiscard]] static const TableFields& tableFields() { return GroupRow::tableFields(); }
+
+    // The title of a group without a name: each member's remark or nickname (empty text for neither),
+    // joined by "、"; empty text without a member list.
+    [[nodiscard]] QString defaultGroupName() const;
+    // Each member's avatar (empty text for none); none without a member list.
+    [[nodiscard]] std::optional<QStringList> avatars() const;
 };
 
 struct FriendsModel : records::Page<FriendList> {
@@ -161,12 +230,11 @@ struct TopMessageListModel {
     [[nodiscard]] records::Json toJson() const;
 };
 
-// The combined search over friends, groups and service accounts. The service accounts stay the map the
-// server sent (the service-account records read it).
+// The combined search over friends, groups and service accounts.
 struct FriendsAndGroupModel {
     std::optional<FriendsModel> friendList;
     std::optional<GroupsModel> groupList;
-    records::Json serviceList;
+    std::optional<ServiceNumberModel> serviceList;
 
     [[nodiscard]] static FriendsAndGroupModel fromJson(const records::Json& map);
 };

@@ -1,0 +1,515 @@
+#include "app/messaging/contact_manage_service.h"
+
+#include "app/core/common_dialog.h"
+#include "app/core/file_utils.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/document_store_manager.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/user_data.h"
+#include "framework/task.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+void fireContactsChanged() {
+    ContactsEvent event;
+    event.type = ContactsEventType::updateFrientData;
+    IMEventBus::instance().fire(std::move(event));
+}
+
+void fireChatListChanged() {
+    IMEventBus::instance().fire(ChatListEvent{});
+}
+
+// A task whose outcome nobody waits for; its failure goes to the log.
+template <typename T> QCoro::Task<> dropped(QCoro::Task<T> task) {
+    (void)co_await task;
+}
+
+} // namespace
+
+bool ContactLoaded::allLoaded() const {
+    const bool both = friendLoaded && groupLoaded;
+    if (!CommonFuncation::instance().getAppState()) {
+        return both;
+    }
+    return both && tempFriendLoaded && serviceLoaded;
+}
+
+ContactManageSevice::ContactManageSevice(MessageManagementService& conversations,
+                                         const StoreServices& services)
+    : m_conversations(conversations)
+    , m_services(services) {}
+
+ContactManageSevice& ContactManageSevice::instance() {
+    return MessageManagementService::instance().contacts();
+}
+
+const RepositoryImpl& ContactManageSevice::repository() const {
+    return m_services.repository();
+}
+
+DataBaseTool& ContactManageSevice::database() const {
+    return m_services.database();
+}
+
+DocumentStoreManager& ContactManageSevice::documents() const {
+    return m_services.documents();
+}
+
+UserData& ContactManageSevice::user() const {
+    return m_services.user();
+}
+
+qint64 ContactManageSevice::nowSeconds() const {
+    return m_services.nowMs() / 1000;
+}
+
+QString ContactManageSevice::updateFriendContactTime() const {
+    return QStringLiteral("IMUpdateFriendContactTime") + user().uuid();
+}
+
+QString ContactManageSevice::updateGroupContactTime() const {
+    return QStringLiteral("IMUpdateGroupContactTime") + user().uuid();
+}
+
+qint64 ContactManageSevice::syncTime(const QString& key) const {
+    const std::optional<nlohmann::ordered_json> stored = documents().get(key);
+    if (!stored || !stored->is_string()) {
+        return 0;
+    }
+    bool isNumber = false;
+    const qint64 seconds = QString::fromStdString(stored->get<std::string>()).toLongLong(&isNumber);
+    return isNumber ? seconds : 0;
+}
+
+QCoro::Task<> ContactManageSevice::getAllContacts() {
+    const qint64 friendSyncTime = syncTime(updateFriendContactTime());
+    showContactsLoading(friendSyncTime);
+    framework::startTask(getFriendsCount(), QStringLiteral("getFriendsCount"));
+    const std::shared_ptr<bool> generation = m_generation;
+    auto local = getLocalContact();
+    co_await local;
+    if (!*generation) {
+        co_return;
+    }
+    QTimer::singleShot(m_services.serverLoadDelay, [this, generation, friendSyncTime] {
+        if (*generation) {
+            requestContacts(friendSyncTime);
+        }
+    });
+}
+
+void ContactManageSevice::showContactsLoading(qint64 friendSyncTime) {
+    if (nowSeconds() - kSyncAge >= friendSyncTime && m_services.showContactsLoading) {
+        m_services.showContactsLoading();
+    }
+}
+
+void ContactManageSevice::dismissLoading() {
+    if (m_services.dismissContactsLoading) {
+        m_services.dismissContactsLoading();
+    }
+}
+
+QCoro::Task<> ContactManageSevice::getFriendsCount() {
+    const std::shared_ptr<bool> generation = m_generation;
+    try {
+        auto asking = repository().getFriendList(user().userId(), 0, 1);
+        const FriendsModel page = co_await asking;
+        if (!*generation) {
+            co_return;
+        }
+        friendCount = static_cast<int>(page.total.value_or(0));
+        if (friendCount == 0) {
+            m_conversations.isConnected.setValue(true);
+        }
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("getFriendsCount") + errorText(error));
+    }
+}
+
+QCoro::Task<> ContactManageSevice::getLocalContact() {
+    const std::shared_ptr<bool> generation = m_generation;
+    auto friendsRead = loopGetLocalFriends();
+    co_await friendsRead;
+    auto groupsRead = loopGetLocalGroups();
+    co_await groupsRead;
+    if (!*generation) {
+        co_return;
+    }
+    m_conversations.updateChatListSort();
+    fireContactsChanged();
+    fireChatListChanged();
+}
+
+QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
+    const std::shared_ptr<bool> generation = m_generation;
+    while (*generation) {
+        if (friendCount == 0) {
+            auto counting = database().getTableCount();
+            const int count = co_await counting;
+            if (!*generation) {
+                co_return;
+            }
+            friendCount = count;
+        }
+        auto reading =
+            database().getLimitDataList(QString::fromLatin1(FriendRow::tableName), friends.length());
+        const Rows rows = co_await reading;
+        for (const Row& row : rows) {
+            if (!*generation) {
+                co_return;
+            }
+            auto adding = addFriend(FriendList::fromJson(row), false);
+            co_await adding;
+        }
+        if (static_cast<int>(rows.size()) != DataBaseTool::kContactPageSize) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> ContactManageSevice::loopGetLocalGroups() {
+    const std::shared_ptr<bool> generation = m_generation;
+    // The offset counts the rows read, so a row that does not decode does not make the next page repeat one.
+    int offset = 0;
+    while (*generation) {
+        auto reading = database().getLimitDataList(QString::fromLatin1(GroupRow::tableName), offset);
+        const Rows rows = co_await reading;
+        offset += static_cast<int>(rows.size());
+        for (const Row& row : rows) {
+            if (!*generation) {
+                co_return;
+            }
+            std::optional<GroupModel> group;
+            try {
+                group = GroupModel::fromJson(row);
+            } catch (const std::exception& error) {
+                FileUtils::writeToLogFile(
+                    QStringLiteral("group_contacts: a row that does not decode is skipped: ") +
+                    errorText(error));
+                continue;
+            }
+            auto adding = addGroup(std::move(*group), false);
+            co_await adding;
+        }
+        if (static_cast<int>(rows.size()) != DataBaseTool::kContactPageSize) {
+            co_return;
+        }
+    }
+}
+
+void ContactManageSevice::requestContacts(qint64 friendSyncTime) {
+    (void)friendSyncTime; // the friend list is always fetched whole
+    loaded.reset();
+    const qint64 groupSyncTime = syncTime(updateGroupContactTime());
+    framework::startTask(getFriendContacts(0), QStringLiteral("getFriendContacts"));
+    framework::startTask(getGroupsContacts(0, groupSyncTime), QStringLiteral("getGroupsContacts"));
+    if (CommonFuncation::instance().getAppState()) {
+        framework::startTask(getTempContacts(0), QStringLiteral("getTempContacts"));
+        framework::startTask(getServiceContacts(0), QStringLiteral("getServiceContacts"));
+    }
+}
+
+namespace {
+// The page after a full one, as the server counts its pages.
+qint64 nextPageNum(const std::optional<qint64>& pageNum, const std::optional<qint64>& pageSize) {
+    return pageNum.value_or(0) + pageSize.value_or(0) - 1;
+}
+} // namespace
+
+void ContactManageSevice::setFriendLoaded() {
+    loaded.friendLoaded = true;
+    documents().put(updateFriendContactTime(), QString::number(nowSeconds()).toStdString());
+}
+
+void ContactManageSevice::setGroupLoaded() {
+    loaded.groupLoaded = true;
+    documents().put(updateGroupContactTime(), QString::number(nowSeconds()).toStdString());
+    qDebug().noquote() << "----- setGroupLoadedtrue";
+}
+
+QCoro::Task<> ContactManageSevice::getFriendContacts(qint64 pageNum) {
+    const std::shared_ptr<bool> generation = m_generation;
+    try {
+        auto asking = repository().getFriendList(user().userId(), pageNum, kFriendPageSize);
+        const FriendsModel page = co_await asking;
+        if (!*generation) {
+            co_return;
+        }
+        if (!page.list) {
+            // Counted as a last page for the overlay only: it must not stay up for good.
+            dismissLoading();
+            FileUtils::writeToLogFile(
+                QStringLiteral("getFriendContacts: a reply without a list ends the load"));
+            co_return;
+        }
+        if (static_cast<int>(page.list->size()) == kFriendPageSize) {
+            framework::startTask(getFriendContacts(nextPageNum(page.pageNum, page.pageSize)),
+                                 QStringLiteral("getFriendContacts"));
+        } else {
+            setFriendLoaded();
+            dismissLoading();
+        }
+        for (const FriendList& contact : *page.list) {
+            if (contact.status == 1) {
+                framework::startTask(updataOrAddFriend(contact), QStringLiteral("updataOrAddFriend"));
+            } else {
+                framework::startTask(m_conversations.deleteFriend(contact.userId.value_or(0)),
+                                     QStringLiteral("deleteFriend"));
+            }
+        }
+        fireContactsChanged();
+        fireChatListChanged();
+    } catch (const std::exception&) {
+        if (*generation) {
+            dismissLoading();
+        }
+    }
+}
+
+QCoro::Task<> ContactManageSevice::getGroupsContacts(qint64 pageNum,
+                                                     std::optional<qint64> updateContactTime) {
+    const std::shared_ptr<bool> generation = m_generation;
+    try {
+        auto asking = repository().getAlreadyAddGroups(user().userId(), pageNum, updateContactTime);
+        const GroupsModel page = co_await asking;
+        if (!*generation || !page.list) {
+            co_return;
+        }
+        if (static_cast<int>(page.list->size()) == kGroupPageSize) {
+            // Only the first page carries the sync time.
+            framework::startTask(getGroupsContacts(nextPageNum(page.pageNum, page.pageSize)),
+                                 QStringLiteral("getGroupsContacts"));
+        } else {
+            setGroupLoaded();
+        }
+        for (const GroupModel& group : *page.list) {
+            if (group.status == 1) {
+                framework::startTask(updataOrAddGroup(group), QStringLiteral("updataOrAddGroup"));
+            } else {
+                framework::startTask(m_conversations.removeGroupById(group.id.value_or(0)),
+                                     QStringLiteral("removeGroupById"));
+            }
+        }
+        fireChatListChanged();
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("getGroupsContacts失败") + errorText(error));
+    }
+}
+
+QCoro::Task<> ContactManageSevice::getTempContacts(qint64 pageNum) {
+    const std::shared_ptr<bool> generation = m_generation;
+    try {
+        auto asking = repository().getTempFriendList(user().userId(), pageNum);
+        const TempFriendsModel page = co_await asking;
+        if (!*generation || !page.list) {
+            co_return;
+        }
+        if (static_cast<int>(page.list->size()) == kTempPageSize) {
+            framework::startTask(getTempContacts(nextPageNum(page.pageNum, page.pageSize)),
+                                 QStringLiteral("getTempContacts"));
+        } else {
+            loaded.tempFriendLoaded = true;
+        }
+        for (const FriendList& contact : *page.list) {
+            framework::startTask(addTempFriend(contact), QStringLiteral("addTempFriend"));
+        }
+        fireChatListChanged();
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("getTempContacts失败") + errorText(error));
+    }
+}
+
+QCoro::Task<> ContactManageSevice::getServiceContacts(qint64 pageNum) {
+    const std::shared_ptr<bool> generation = m_generation;
+    try {
+        auto asking = repository().getServiceList(user().userId(), pageNum);
+        const nlohmann::ordered_json data = co_await asking;
+        const ServiceNumberModel page = ServiceNumberModel::fromJson(data);
+        if (!*generation || !page.list) {
+            co_return;
+        }
+        if (static_cast<int>(page.list->size()) == kServicePageSize) {
+            framework::startTask(getServiceContacts(nextPageNum(page.pageNum, page.pageSize)),
+                                 QStringLiteral("getServiceContacts"));
+        } else {
+            loaded.serviceLoaded = true;
+        }
+        for (ServiceModel service : *page.list) {
+            service.isFriend = 1;
+            const QString channel = service.chatChannelName.value_or(QString());
+            if (!serviceByChannel(channel)) {
+                services.push_back(service);
+            }
+            framework::startTask(dropped(m_conversations.getOrCreateMessageBody(channel)),
+                                 QStringLiteral("getOrCreateMessageBody"));
+        }
+        fireChatListChanged();
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("getServiceContacts失败") + errorText(error));
+    }
+}
+
+QCoro::Task<bool> ContactManageSevice::addFriend(FriendList contact, bool insertDatabase) {
+    if (!friends.add(contact.userId.value_or(0), contact, Order::asc)) {
+        co_return false;
+    }
+    const std::shared_ptr<bool> generation = m_generation;
+    auto building = m_conversations.getOrCreateMessageBody(contact.chatChannelName.value_or(QString()));
+    co_await building;
+    if (insertDatabase && *generation) {
+        framework::startTask(
+            dropped(database().insertData(QString::fromLatin1(FriendRow::tableName), contact.toJson())),
+            QStringLiteral("insert friend"));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ContactManageSevice::addGroup(GroupModel group, bool insertDatabase) {
+    if (!groups.add(group.id.value_or(0), group, Order::asc)) {
+        co_return false;
+    }
+    const std::shared_ptr<bool> generation = m_generation;
+    auto building = m_conversations.getOrCreateMessageBody(group.groupChannelName.value_or(QString()));
+    co_await building;
+    if (insertDatabase && *generation) {
+        framework::startTask(
+            dropped(database().insertData(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson())),
+            QStringLiteral("insert group"));
+    }
+    co_return true;
+}
+
+QCoro::Task<> ContactManageSevice::addTempFriend(FriendList contact) {
+    tempFriends.add(contact.userId.value_or(0), contact, Order::asc);
+    auto building = m_conversations.getOrCreateMessageBody(contact.chatChannelName.value_or(QString()));
+    co_await building;
+}
+
+QCoro::Task<> ContactManageSevice::updataOrAddFriend(FriendList contact) {
+    auto adding = addFriend(contact);
+    if (!co_await adding) {
+        updateFriend(contact);
+    }
+}
+
+QCoro::Task<> ContactManageSevice::updataOrAddGroup(GroupModel group) {
+    auto adding = addGroup(group);
+    if (!co_await adding) {
+        updateGroup(group);
+    }
+}
+
+void ContactManageSevice::updateFriend(const FriendList& contact) {
+    const qint64 key = contact.userId.value_or(0);
+    friends.update(key, contact);
+    framework::startTask(
+        dropped(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
+                                  KeyCondition{FriendRow::keyColumn, Row(key)})),
+        QStringLiteral("update friend"));
+}
+
+void ContactManageSevice::updateGroup(const GroupModel& group) {
+    const qint64 key = group.id.value_or(0);
+    groups.update(key, group);
+    framework::startTask(
+        dropped(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
+                                  KeyCondition{GroupRow::keyColumn, Row(key)})),
+        QStringLiteral("update group"));
+}
+
+QCoro::Task<std::optional<FriendList>> ContactManageSevice::removeFriendByUserId(qint64 userId) {
+    std::optional<FriendList> removed = friends.remove(userId);
+    if (removed) {
+        auto deleting = database().deleteData(QString::fromLatin1(FriendRow::tableName),
+                                              KeyCondition{FriendRow::keyColumn, Row(userId)});
+        co_await deleting;
+    }
+    co_return removed;
+}
+
+QCoro::Task<std::optional<GroupModel>> ContactManageSevice::removeGroupById(qint64 id) {
+    std::optional<GroupModel> removed = groups.remove(id);
+    if (removed) {
+        auto deleting = database().deleteData(QString::fromLatin1(GroupRow::tableName),
+                                              KeyCondition{GroupRow::keyColumn, Row(id)});
+        co_await deleting;
+    }
+    co_return removed;
+}
+
+void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation) {
+    if (!conversation) {
+        return;
+    }
+    const std::optional<qint64> last = conversation->updateTime();
+    const QString channel = conversation->sendChannel;
+    if (conversation->isGroup) {
+        if (std::optional<GroupModel> group = groupByChannel(channel)) {
+            group->latestTimeToken = last;
+            updateGroup(*group);
+        }
+        return;
+    }
+    if (std::optional<FriendList> contact = friendByChannel(channel)) {
+        contact->latestTimeToken = last;
+        updateFriend(*contact);
+    }
+}
+
+void ContactManageSevice::reset() {
+    *m_generation = false;
+    m_generation = std::make_shared<bool>(true);
+    friends.clear();
+    groups.clear();
+    tempFriends.clear();
+    services.clear();
+    friendCount = 0;
+    loaded = ContactLoaded();
+}
+
+std::optional<FriendList> ContactManageSevice::friendByChannel(const QString& channel) const {
+    return friends.firstWhereOrNull([&](const FriendList& contact) {
+        return contact.chatChannelName && *contact.chatChannelName == channel;
+    });
+}
+
+std::optional<FriendList> ContactManageSevice::tempFriendByChannel(const QString& channel) const {
+    return tempFriends.firstWhereOrNull([&](const FriendList& contact) {
+        return contact.chatChannelName && *contact.chatChannelName == channel;
+    });
+}
+
+std::optional<ServiceModel> ContactManageSevice::serviceByChannel(const QString& channel) const {
+    for (const ServiceModel& service : services) {
+        if (service.chatChannelName.value_or(QString()) == channel) {
+            return service;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FriendList> ContactManageSevice::getfriendByUuid(const QString& uuid) const {
+    return friends.firstWhereOrNull(
+        [&](const FriendList& contact) { return contact.userUUid && *contact.userUUid == uuid; });
+}
+
+std::optional<GroupModel> ContactManageSevice::groupByChannel(const QString& channel) const {
+    return groups.firstWhereOrNull([&](const GroupModel& group) {
+        return group.groupChannelName && *group.groupChannelName == channel;
+    });
+}
+
+} // namespace app

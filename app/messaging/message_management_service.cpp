@@ -1,0 +1,810 @@
+#include "app/messaging/message_management_service.h"
+
+#include "app/core/common_dialog.h"
+#include "app/core/file_utils.h"
+#include "app/core/user_notices.h"
+#include "app/messaging/contacts_loading_box.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/messaging/messaging_events.h"
+#include "app/messaging/pub_service.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/document_store_manager.h"
+#include "app/service/http/concurrent_pool.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/login_model.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/time_labels.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr int kNewestPage = 20;
+const QString kInitLoading = QStringLiteral("init_loading");
+
+template <typename T> QCoro::Task<> dropped(QCoro::Task<T> task) {
+    (void)co_await task;
+}
+
+void fireChatList() {
+    IMEventBus::instance().fire(ChatListEvent{});
+}
+
+QString textOr(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+
+QStringList memberAvatars(const GroupModel& group) {
+    return group.avatars().value_or(QStringList());
+}
+
+// The store's defaults: the app's own services.
+StoreServices withDefaults(StoreServices services) {
+    if (!services.repository) {
+        services.repository = []() -> const RepositoryImpl& {
+            return framework::Registry::instance().find<RepositoryImpl>(
+                QString::fromLatin1(Repository::kTag));
+        };
+    }
+    if (!services.database) {
+        services.database = []() -> DataBaseTool& { return messagingDatabase(); };
+    }
+    if (!services.documents) {
+        services.documents = []() -> DocumentStoreManager& { return DocumentStoreManager::instance(); };
+    }
+    if (!services.user) {
+        services.user = []() -> UserData& { return UserData::instance(); };
+    }
+    if (!services.nowMs) {
+        services.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    }
+    if (!services.showContactsLoading) {
+        services.showContactsLoading = [] {
+            if (OverlayHost* host = OverlayHost::current(); host && !host->hasTag(kInitLoading)) {
+                OverlayOptions options;
+                options.tag = kInitLoading;
+                options.clickMaskDismiss = false;
+                host->showOverlay(new ContactsLoadingBox(), options);
+            }
+        };
+    }
+    if (!services.dismissContactsLoading) {
+        services.dismissContactsLoading = [] {
+            if (OverlayHost* host = OverlayHost::current()) {
+                host->dismissTag(kInitLoading);
+            }
+        };
+    }
+    if (!services.replacePage) {
+        services.replacePage = [](const QString& route, const QVariantMap& arguments) {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->replace(route, arguments);
+            }
+        };
+    }
+    return services;
+}
+
+} // namespace
+
+MessageManagementService& MessageManagementService::instance() {
+    static MessageManagementService store;
+    return store;
+}
+
+MessageManagementService::MessageManagementService(StoreServices services)
+    : m_services(withDefaults(std::move(services)))
+    , m_contacts(*this, m_services) {}
+
+MessageManagementService::~MessageManagementService() = default;
+
+const RepositoryImpl& MessageManagementService::repository() const {
+    return m_services.repository();
+}
+
+DataBaseTool& MessageManagementService::database() const {
+    return m_services.database();
+}
+
+UserData& MessageManagementService::user() const {
+    return m_services.user();
+}
+
+qint64 MessageManagementService::nowMs() const {
+    return m_services.nowMs();
+}
+
+void MessageManagementService::reset() {
+    m_contacts.reset();
+    for (const MessageBodyPtr& conversation : messageBodyList) {
+        conversation->close();
+    }
+    messageBodyList.clear();
+    currentChannelId.clear();
+    allUnReadNumber.setValue(0);
+    isBackground = false;
+    topList = QStringList();
+    extensionTimeToken = 0;
+    cancelToken->cancel();
+    cancelToken = CancelToken::create();
+}
+
+MessageBodyPtr MessageManagementService::conversationOf(const QString& channel) const {
+    const auto found = std::find_if(messageBodyList.begin(), messageBodyList.end(),
+                                    [&](const MessageBodyPtr& item) { return item->sendChannel == channel; });
+    return found == messageBodyList.end() ? nullptr : *found;
+}
+
+void MessageManagementService::addMessageBodyList(const MessageBodyPtr& conversation) {
+    messageBodyList.push_back(conversation);
+    ChatListEvent event;
+    event.messageBody = conversation;
+    IMEventBus::instance().fire(std::move(event));
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::getOrCreateMessageBody(QString channel,
+                                                                             std::optional<bool> temp) {
+    if (channel.isEmpty()) {
+        co_return MessageBodyPtr();
+    }
+    // The second look after the build: a caller that raced this one may have listed the channel meanwhile.
+    const auto listOnce = [this](const MessageBodyPtr& built) -> MessageBodyPtr {
+        if (!built) {
+            return nullptr;
+        }
+        if (MessageBodyPtr listed = conversationOf(built->sendChannel)) {
+            built->close();
+            return listed;
+        }
+        addMessageBodyList(built);
+        return built;
+    };
+    if (channel.startsWith(QLatin1String("chgp"))) {
+        const std::optional<GroupModel> group = m_contacts.groupByChannel(channel);
+        if (!group) {
+            co_return MessageBodyPtr();
+        }
+        if (MessageBodyPtr listed = conversationOf(channel)) {
+            listed->groupVoice = group->isVoice != 2;
+            co_return listed;
+        }
+        auto building = createGroupMessageBody(channel, *group);
+        MessageBodyPtr built = co_await building;
+        if (built && group->latestTimeToken) {
+            built->setUpdateTime(group->latestTimeToken);
+        }
+        co_return listOnce(built);
+    }
+    const bool functions = CommonFuncation::instance().getAppState();
+    if (channel.startsWith(QLatin1String("chsn")) && functions) {
+        const std::optional<ServiceModel> service = m_contacts.serviceByChannel(channel);
+        if (!service) {
+            co_return MessageBodyPtr();
+        }
+        if (MessageBodyPtr listed = conversationOf(channel)) {
+            co_return listed;
+        }
+        auto building = createServiceMessageBody(channel, *service);
+        co_return listOnce(co_await building);
+    }
+    if (channel.startsWith(QLatin1String("chsf")) || !channel.startsWith(QLatin1String("ch"))) {
+        co_return MessageBodyPtr();
+    }
+    std::optional<FriendList> contact;
+    if (temp == true && functions) {
+        contact = m_contacts.tempFriendByChannel(channel);
+    } else {
+        contact = m_contacts.friendByChannel(channel);
+        if (!contact && !temp.has_value()) {
+            contact = m_contacts.tempFriendByChannel(channel);
+        }
+    }
+    if (!contact) {
+        co_return MessageBodyPtr();
+    }
+    if (MessageBodyPtr listed = conversationOf(channel)) {
+        listed->remarkName = contact->friendRemark;
+        listed->groupVoice = contact->isVoice != 2;
+        listed->isNotFriend = contact->isFriend == 2;
+        co_return listed;
+    }
+    auto building = createFriendMessageBody(channel, *contact);
+    MessageBodyPtr built = co_await building;
+    if (built && contact->latestTimeToken) {
+        built->setUpdateTime(contact->latestTimeToken);
+    }
+    co_return listOnce(built);
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::createMessageBody(QString channel) {
+    // A channel that cannot name a table gets no conversation (create says so in the log).
+    MessageBodyPtr conversation = MessageBody::create(0, channel);
+    if (!conversation) {
+        co_return MessageBodyPtr();
+    }
+    conversation->isTop = topList.contains(channel);
+    subscribe(channel);
+    auto reading = createMessageBodyGetMessages(channel, conversation);
+    co_await reading;
+    co_return conversation;
+}
+
+bool MessageManagementService::mentionsMe(const ChatMessage& message) const {
+    const auto list = message.map->find("userList");
+    if (list == message.map->end() || !list->is_string()) {
+        return false;
+    }
+    const std::string needle = "\"userId\":\"" + user().userId().toStdString() + "\"";
+    return list->get<std::string>().find(needle) != std::string::npos;
+}
+
+QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString channel,
+                                                                     MessageBodyPtr conversation) {
+    DataBaseTool& db = database();
+    auto checking = db.checkTable(channel);
+    co_await checking;
+    auto reading =
+        db.selectLoadMoreMessage(channel, kNewestPage, nowTimeToken(), PageDirection::down, false, true);
+    Rows rows = co_await reading;
+    // A row that does not decode is skipped, so it does not keep the rest of the conversation away.
+    auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
+    const std::vector<ChatMessagePtr> messages = co_await decoding;
+    for (const ChatMessagePtr& message : messages) {
+        if (!message->position && !message->isRead && mentionsMe(*message)) {
+            message->isAtMe = true;
+            conversation->hasAtMe = true;
+        }
+        auto inserting = MessageModelExt::insertMessage(conversation, message);
+        co_await inserting;
+    }
+    if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {
+        conversation->setUpdateTime(newest->timetoken);
+    }
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::createFriendMessageBody(QString channel,
+                                                                              FriendList contact) {
+    auto building = createMessageBody(channel);
+    MessageBodyPtr conversation = co_await building;
+    if (!conversation) {
+        co_return MessageBodyPtr();
+    }
+    conversation->groupVoice = contact.isVoice != 2;
+    conversation->uuid = textOr(contact.userUUid);
+    conversation->avatar = contact.avatar;
+    conversation->nickName = contact.nickName;
+    conversation->remarkName = contact.friendRemark;
+    conversation->isNotFriend = contact.isFriend == 2;
+    co_return conversation;
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::createGroupMessageBody(QString channel,
+                                                                             GroupModel group) {
+    auto building = createMessageBody(channel);
+    MessageBodyPtr conversation = co_await building;
+    if (!conversation) {
+        co_return MessageBodyPtr();
+    }
+    conversation->isGroup = true;
+    conversation->groupVoice = group.isVoice != 2;
+    conversation->groupAvatar = group.groupAvatar;
+    conversation->memberAvatars = memberAvatars(group);
+    conversation->nickName = group.chatGroupName ? *group.chatGroupName : group.defaultGroupName();
+    co_return conversation;
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::createServiceMessageBody(QString channel,
+                                                                               ServiceModel service) {
+    auto building = createMessageBody(channel);
+    MessageBodyPtr conversation = co_await building;
+    if (!conversation) {
+        co_return MessageBodyPtr();
+    }
+    if (!m_contacts.serviceByChannel(textOr(service.chatChannelName))) {
+        m_contacts.services.push_back(service);
+    }
+    conversation->uuid = textOr(service.serviceUuid);
+    conversation->avatar = service.serviceAvatar;
+    conversation->nickName = service.serviceName;
+    conversation->serviceId = service.id;
+    conversation->serviceRandomNo = service.randomNo;
+    conversation->isServiceNumber = true;
+    co_return conversation;
+}
+
+void MessageManagementService::updateChatListSort() {
+    const auto key = [](const MessageBodyPtr& conversation) {
+        const qint64 updated = conversation->updateTime().value_or(0);
+        const qint64 drafted = conversation->draft.isEmpty() ? 0 : conversation->draftTime * 10000;
+        return std::max(updated, drafted);
+    };
+    std::stable_sort(messageBodyList.begin(), messageBodyList.end(),
+                     [&](const MessageBodyPtr& left, const MessageBodyPtr& right) {
+                         if (left->isTop != right->isTop) {
+                             return left->isTop;
+                         }
+                         return key(left) > key(right);
+                     });
+}
+
+QCoro::Task<> MessageManagementService::topMessageListOperation(MessageBodyPtr conversation) {
+    if (!conversation) {
+        co_return;
+    }
+    operationTopMessageMethod(conversation);
+    conversation->isTop = !conversation->isTop;
+    if (conversation->isTop) {
+        topList.removeAll(conversation->sendChannel);
+        topList.prepend(conversation->sendChannel);
+    } else {
+        topList.removeAll(conversation->sendChannel);
+    }
+    updateChatListSort();
+    nlohmann::ordered_json stored = nlohmann::ordered_json::array();
+    for (const QString& channel : topList) {
+        stored.push_back(channel.toStdString());
+    }
+    m_services.documents().put(QStringLiteral("IMTopList") + user().uuid(), stored);
+    co_return;
+}
+
+void MessageManagementService::operationTopMessageMethod(const MessageBodyPtr& conversation) {
+    try {
+        const int chatType = conversation->isGroup ? 2 : conversation->isServiceNumber ? 3 : 1;
+        const int doType = conversation->isTop ? 2 : 1;
+        framework::startTask(dropped(repository().operationToMessageList(conversation->sendChannel, chatType,
+                                                                         doType, user().userId())),
+                             QStringLiteral("operationToMessageList"));
+        MessageMap message = MessageMap::object();
+        message["mType"] = "extension";
+        message["text"] = "topMessageChange";
+        message["channel"] = conversation->sendChannel.toStdString();
+        message["doType"] = doType;
+        message["device"] = device;
+        startControl(user().userChannel(), std::move(message), QStringLiteral("topMessageChange"));
+    } catch (const std::exception&) {
+        // Pins are reported on a best-effort basis: the list is stored locally either way.
+    }
+}
+
+QCoro::Task<> MessageManagementService::getTopMessageListMethod() {
+    const QString key = QStringLiteral("IMTopList") + user().uuid();
+    if (const std::optional<nlohmann::ordered_json> stored = m_services.documents().get(key);
+        stored && stored->is_array()) {
+        QStringList channels;
+        for (const auto& item : *stored) {
+            channels.append(item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString());
+        }
+        topList = channels;
+    }
+    try {
+        auto asking = repository().getToMessageList(user().userId());
+        const TopMessageListModel answer = co_await asking;
+        QStringList channels;
+        nlohmann::ordered_json stored = nlohmann::ordered_json::array();
+        for (const TopMessageModel& entry : answer.list.value_or(std::vector<TopMessageModel>{})) {
+            channels.append(textOr(entry.chatChannelName));
+            stored.push_back(textOr(entry.chatChannelName).toStdString());
+        }
+        topList = channels;
+        m_services.documents().put(key, stored);
+        for (const MessageBodyPtr& conversation : messageBodyList) {
+            conversation->isTop = topList.contains(conversation->sendChannel);
+        }
+    } catch (const std::exception&) {
+        // The local list stays.
+    }
+}
+
+std::optional<QString> MessageManagementService::getDraft(const QString& channel) const {
+    const MessageBodyPtr conversation = conversationOf(channel);
+    return conversation ? std::optional<QString>(conversation->draft) : std::nullopt;
+}
+
+QCoro::Task<> MessageManagementService::clearMessages(MessageBodyPtr conversation) {
+    if (!conversation) {
+        co_return;
+    }
+    try {
+        framework::startTask(database().clearAllMessage(conversation->sendChannel),
+                             QStringLiteral("clearAllMessage"));
+        UserNotices::dismiss();
+        if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {
+            const MessageMap& map = *newest->map;
+            const auto uuid = map.find("uuid");
+            const auto id = map.find("messageId");
+            const auto sender = map.find("device");
+            auto deleting = repository().deleteMessageId(
+                conversation->isGroup ? 2 : 1, conversation->sendChannel,
+                uuid != map.end() && uuid->is_string() ? QString::fromStdString(uuid->get<std::string>())
+                                                       : QString(),
+                5, QString::number(id != map.end() && id->is_number_integer() ? id->get<qint64>() : 0),
+                sender != map.end() && sender->is_number_integer()
+                    ? std::optional<qint64>(sender->get<qint64>())
+                    : std::nullopt,
+                QString::number(newest->timetoken));
+            co_await deleting;
+        }
+        MessageModelExt::messagesClear(*conversation);
+        if (conversation->sendChannel == currentChannelId) {
+            if (leaveRoom) {
+                leaveRoom();
+            } else {
+                currentChannelId.clear();
+            }
+        }
+        UserNotices::toastTextCenter(framework::translate(QStringLiteral("clear_chat_history_complete")));
+        fireChatList();
+    } catch (const std::exception&) {
+        // A failed request ends the clearing without a word, as the server still has the history.
+    }
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::addGroupModel(GroupModel group) {
+    auto storing = m_contacts.updataOrAddGroup(group);
+    co_await storing;
+    auto building = getOrCreateMessageBody(textOr(group.groupChannelName));
+    co_return co_await building;
+}
+
+QCoro::Task<> MessageManagementService::updateGroup(qint64 groupId, qint64 timeToken) {
+    const std::optional<GroupModel> group = m_contacts.groups.getByKey(groupId);
+    if (!group) {
+        co_return;
+    }
+    try {
+        auto finding = getOrCreateMessageBody(textOr(group->groupChannelName));
+        MessageBodyPtr conversation = co_await finding;
+        if (!conversation) {
+            co_return;
+        }
+        conversation->setUpdateTime(timeToken);
+        auto asking = repository().getGroupInfo(user().userId(), QString::number(groupId));
+        const GroupModel answer = co_await asking;
+        if (!conversation->guard()) {
+            co_return;
+        }
+        m_contacts.updateGroup(answer);
+        conversation->memberAvatars = memberAvatars(answer);
+        QStringList names;
+        for (const Members& member : answer.list.value_or(std::vector<Members>{})) {
+            names.append(textOr(member.nickName));
+        }
+        conversation->nickName =
+            answer.chatGroupName ? *answer.chatGroupName : names.join(QStringLiteral("、"));
+        fireChatList();
+        if (conversation->sendChannel == currentChannelId && refreshOpenGroup) {
+            refreshOpenGroup(conversation->sendChannel);
+        }
+    } catch (const std::exception&) {
+        // The repository itself removes a group the server reports as gone.
+    }
+}
+
+void MessageManagementService::dropConversation(const MessageBodyPtr& conversation) {
+    const int unread = conversation->unReadNumber.value();
+    allUnReadNumber.setValue(std::max(0, allUnReadNumber.value() - unread));
+    conversation->unReadNumber.setValue(0);
+    messageBodyList.erase(std::remove(messageBodyList.begin(), messageBodyList.end(), conversation),
+                          messageBodyList.end());
+    conversation->close();
+}
+
+QCoro::Task<> MessageManagementService::removeGroupById(qint64 groupId) {
+    auto removing = m_contacts.removeGroupById(groupId);
+    const std::optional<GroupModel> group = co_await removing;
+    if (group) {
+        removeGroup(*group);
+    }
+}
+
+void MessageManagementService::removeGroup(const GroupModel& group) {
+    const QString channel = textOr(group.groupChannelName);
+    if (channel.isEmpty()) {
+        return;
+    }
+    const MessageBodyPtr conversation = conversationOf(channel);
+    if (!conversation) {
+        return;
+    }
+    dropConversation(conversation);
+    if (currentChannelId == channel) {
+        currentChannelId.clear();
+    }
+    if (refreshChatArea) {
+        refreshChatArea();
+    }
+    unsubscribe(channel);
+    framework::startTask(database().deleteTable(channel), QStringLiteral("deleteTable"));
+}
+
+QCoro::Task<> MessageManagementService::deleteGroupAndSendMessage(qint64 groupId, MessageMap message) {
+    auto removing = m_contacts.removeGroupById(groupId);
+    const std::optional<GroupModel> group = co_await removing;
+    const QString channel = group ? textOr(group->groupChannelName) : QString();
+    if (channel.isEmpty()) {
+        co_return;
+    }
+    startControl(channel, std::move(message), QStringLiteral("deleteGroup"));
+    if (const MessageBodyPtr conversation = conversationOf(channel)) {
+        MessageModelExt::messagesClear(*conversation);
+        framework::startTask(database().clearAllMessage(channel), QStringLiteral("clearAllMessage"));
+    }
+}
+
+QCoro::Task<MessageBodyPtr> MessageManagementService::addFriendAndCreateMessageBody(QString uuid,
+                                                                                    bool isTemp) {
+    try {
+        auto asking = repository().getFriedInfo(user().userId(), uuid);
+        const std::optional<FriendList> contact = co_await asking;
+        if (!contact) {
+            co_return MessageBodyPtr();
+        }
+        if (isTemp) {
+            auto adding = m_contacts.addTempFriend(*contact);
+            co_await adding;
+        } else {
+            auto adding = m_contacts.updataOrAddFriend(*contact);
+            co_await adding;
+        }
+        if (!contact->chatChannelName) {
+            co_return MessageBodyPtr();
+        }
+        auto building = getOrCreateMessageBody(*contact->chatChannelName);
+        co_return co_await building;
+    } catch (const std::exception&) {
+        co_return MessageBodyPtr();
+    }
+}
+
+QCoro::Task<> MessageManagementService::notificationAddFriendAndCreateMessageBody(FriendList contact) {
+    framework::startTask(m_contacts.updataOrAddFriend(contact), QStringLiteral("updataOrAddFriend"));
+    MessageMap message = MessageMap::object();
+    message["mType"] = "notification";
+    message["text"] = "agreeApply";
+    message["uuid"] = user().uuid().toStdString();
+    message["nickName"] = user().nickName().toStdString();
+    const QString name = contact.friendRemark && !contact.friendRemark->isEmpty() ? *contact.friendRemark
+                                                                                  : textOr(contact.nickName);
+    message["groupName"] = name.toStdString();
+    auto sending = sendControl(textOr(contact.chatChannelName), std::move(message));
+    co_await sending;
+}
+
+QCoro::Task<> MessageManagementService::deleteFriend(qint64 userId) {
+    auto removing = m_contacts.removeFriendByUserId(userId);
+    const std::optional<FriendList> contact = co_await removing;
+    if (!contact) {
+        co_return;
+    }
+    const QString channel = textOr(contact->chatChannelName);
+    std::vector<MessageBodyPtr> leaving;
+    for (const MessageBodyPtr& conversation : messageBodyList) {
+        if (conversation->sendChannel == channel) {
+            leaving.push_back(conversation);
+        }
+    }
+    for (const MessageBodyPtr& conversation : leaving) {
+        dropConversation(conversation);
+    }
+    if (!channel.isEmpty()) {
+        unsubscribe(channel);
+        framework::startTask(database().deleteTable(channel), QStringLiteral("deleteTable"));
+    }
+    ContactsEvent changed;
+    changed.type = ContactsEventType::updateFrientData;
+    IMEventBus::instance().fire(std::move(changed));
+    fireChatList();
+}
+
+void MessageManagementService::sendDeleteMessageBody(const QString& channel, qint64 friendUserId,
+                                                     qint64 ownUserId, const QString& friendChannel) {
+    MessageMap toFriend = MessageMap::object();
+    toFriend["mType"] = "extension";
+    toFriend["text"] = "delete_friend";
+    toFriend["userId"] = friendUserId;
+    toFriend["myUserId"] = ownUserId;
+    toFriend["device"] = device;
+    toFriend["sendChannel"] = channel.toStdString();
+    MessageMap toMine = MessageMap::object();
+    toMine["mType"] = "extension";
+    toMine["text"] = "delete_friend";
+    toMine["myUserId"] = friendUserId;
+    toMine["device"] = device;
+    toMine["sendChannel"] = channel.toStdString();
+    const QString ownChannel = user().userChannel();
+    // In this order: the friend hears of it first.
+    framework::startTask(
+        [](MessageManagementService* store, QString first, MessageMap one, QString second, MessageMap two,
+           qint64 removed) -> QCoro::Task<> {
+            auto sendingOne = store->sendControl(first, std::move(one));
+            co_await sendingOne;
+            auto sendingTwo = store->sendControl(second, std::move(two));
+            co_await sendingTwo;
+            framework::startTask(store->deleteFriend(removed), QStringLiteral("deleteFriend"));
+        }(this, friendChannel, std::move(toFriend), ownChannel, std::move(toMine), friendUserId),
+        QStringLiteral("delete_friend"));
+}
+
+std::optional<FriendList> MessageManagementService::getfriendByUuid(const QString& uuid) const {
+    return m_contacts.getfriendByUuid(uuid);
+}
+
+void MessageManagementService::sendUpdataUserDataMessage() {
+    MessageMap message = MessageMap::object();
+    message["mType"] = "extension";
+    message["text"] = "updataUserData";
+    message["uuid"] = user().uuid().toStdString();
+    message["nickName"] = user().nickName().toStdString();
+    startControl(user().userChannel(), std::move(message), QStringLiteral("updataUserData"));
+}
+
+QString MessageManagementService::tokenDigest(const QString& token) {
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QCoro::Task<> MessageManagementService::singleLoginMessage() {
+    // The digest, not the token: every installation holds the payload key, so the token itself must not
+    // travel. The other desktops compare it with the digest of their own token.
+    MessageMap message = MessageMap::object();
+    message["mType"] = "extension";
+    message["text"] = "single_login";
+    message["token"] = tokenDigest(user().token()).toStdString();
+    message["device"] = "window";
+    message["deviceId"] = (m_pub ? m_pub->deviceId : QString()).toStdString();
+    auto sending = sendControl(user().userChannel(), std::move(message));
+    co_await sending;
+}
+
+QCoro::Task<> MessageManagementService::requestPushConfig() {
+    try {
+        auto asking = repository().getPushConfig();
+        const nlohmann::ordered_json data = co_await asking;
+        const nlohmann::ordered_json* entries = &data;
+        if (data.is_object() && data.contains("list")) {
+            entries = &data.at("list");
+        }
+        if (!entries->is_array()) {
+            co_return;
+        }
+        for (const auto& entry : *entries) {
+            if (entry.is_object() && entry.value("config_type", nlohmann::ordered_json()) == 1) {
+                user().setNotificationDisplayDetail(entry.value("config_value", nlohmann::ordered_json()) ==
+                                                    1);
+            }
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "requestPushConfig" << QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> MessageManagementService::requestUserInfo() {
+    try {
+        auto asking = repository().getUserInfo();
+        const ApiResponse reply = co_await asking;
+        LoginModel record = LoginModel::fromJson(reply.data);
+        record.token = user().token();
+        user().saveLoginModelData(record, user().areaCode());
+        IMEventBus::instance().fire(ChangeUserDataEvent{});
+    } catch (const std::exception&) {
+        // The profile shown stays as it was.
+    }
+}
+
+QCoro::Task<> MessageManagementService::logout(QString device, bool offLogin) {
+    if (isLoggingOut) {
+        co_return;
+    }
+    isLoggingOut = true;
+    if (clearUploads) {
+        clearUploads();
+    }
+    if (m_pub) {
+        // Closed, not restarted: a restart would subscribe the signed-out user's channel again and upload his
+        // push token once more. The next sign-in starts the client anew.
+        auto closing = m_pub->closeWithinLimit(false);
+        const QString failure = co_await closing;
+        if (!failure.isEmpty()) {
+            FileUtils::writeToLogFile(QStringLiteral("logout: closing the real-time client failed: ") +
+                                      failure);
+        }
+        m_pub->clearSubscribedChannels();
+    }
+    ConcurrentPool::instance().clear();
+    auto closingDatabase = database().closeDataBase();
+    co_await closingDatabase;
+    reset();
+    user().setToken(std::nullopt);
+    PreferencesStore::instance().remove(QString::fromLatin1(prefs::kToken));
+    if (deleteSignedInControllers) {
+        deleteSignedInControllers();
+    }
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("offLogin"), offLogin);
+    arguments.insert(QStringLiteral("device"), device);
+    m_services.replacePage(QStringLiteral("/scanlogin"), arguments);
+}
+
+void MessageManagementService::addMessageForChannel(const ChatMessagePtr& message, const QString& channel) {
+    if (receiveMessage) {
+        receiveMessage(message, channel);
+    }
+}
+
+void MessageManagementService::uploadPushToken(const QString& pushToken,
+                                               const std::optional<QString>& voipToken) {
+    if (isLoggingOut) {
+        return;
+    }
+    framework::startTask(dropped(repository().uploadPushToken(pushToken, voipToken)),
+                         QStringLiteral("uploadPushToken"));
+}
+
+LinkStatus MessageManagementService::networkStatus() const {
+    return networkCheck ? networkCheck() : LinkStatus::connected;
+}
+
+QList<std::pair<QString, QList<ChatMessagePtr>>> MessageManagementService::conversationMessages() const {
+    QList<std::pair<QString, QList<ChatMessagePtr>>> walk;
+    for (const MessageBodyPtr& conversation : messageBodyList) {
+        QList<ChatMessagePtr> messages;
+        for (const ChatMessagePtr& message : conversation->messages.toList()) {
+            messages.append(message);
+        }
+        walk.append({conversation->sendChannel, messages});
+    }
+    return walk;
+}
+
+QCoro::Task<> MessageManagementService::sendControl(QString channel, MessageMap message) {
+    SendPathLink* sender = messagingParts().sender;
+    if (!sender) {
+        FileUtils::writeToLogFile(QStringLiteral("no send path: a control message is dropped"));
+        co_return;
+    }
+    auto sending = sender->sendControlMessage(channel, std::move(message));
+    co_await sending;
+}
+
+void MessageManagementService::startControl(const QString& channel, MessageMap message, const QString& what) {
+    framework::startTask(sendControl(channel, std::move(message)), what);
+}
+
+void MessageManagementService::subscribe(const QString& channel) {
+    if (m_pub) {
+        m_pub->addNewSubscribe(QStringList{channel});
+    }
+}
+
+void MessageManagementService::unsubscribe(const QString& channel) {
+    if (m_pub) {
+        m_pub->removeSubscribe(channel);
+    }
+}
+
+namespace MsgBodyUtil {
+
+std::optional<FriendList> findFriendByChannel(const QString& channel) {
+    return ContactManageSevice::instance().friendByChannel(channel);
+}
+
+std::optional<FriendList> findFriendByUserId(qint64 userId) {
+    return ContactManageSevice::instance().friends.getByKey(userId);
+}
+
+} // namespace MsgBodyUtil
+
+} // namespace app

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/messaging/contact_manage_service.h"
+#include "app/messaging/message_body.h"
+#include "app/messaging/messaging_parts.h"
+#include "app/messaging/pub_service_host.h"
+#include "app/service/http/http_types.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+class PubService;
+
+// The signed-in user's conversations: the list in display order, which one is open, the unread total, the
+// pinned channels and the flags other parts share; the operations that find or build the conversation of a
+// channel, keep conversations in step with contact changes, sort and pin them, clear their history and sign
+// the user out; and the control messages that announce the user's own changes. It is also what the
+// real-time client reports to (PubServiceHost). One for the whole run, serving each signed-in user in turn.
+class MessageManagementService final : public PubServiceHost {
+public:
+    static MessageManagementService& instance();
+    explicit MessageManagementService(StoreServices services = {});
+    ~MessageManagementService() override;
+    MessageManagementService(const MessageManagementService&) = delete;
+    MessageManagementService& operator=(const MessageManagementService&) = delete;
+
+    int device = 3;
+    std::vector<MessageBodyPtr> messageBodyList;
+    QString currentChannelId;
+    framework::Rx<int> allUnReadNumber{0};
+    bool isBackground = false;
+    QStringList topList;
+    qint64 extensionTimeToken = 0;
+    std::map<qint64, std::shared_ptr<QTimer>> burnTimers;
+    bool isLoggingOut = false;
+    framework::Rx<bool> isConnected{false};
+    std::vector<ChatMessagePtr> playingVoices;
+    CancelTokenPtr cancelToken = CancelToken::create();
+
+    ContactManageSevice& contacts() { return m_contacts; }
+    const ContactManageSevice& contacts() const { return m_contacts; }
+    // The real-time client the store subscribes channels with; none until the app or a test hands one.
+    void setPubService(PubService* pub) { m_pub = pub; }
+    [[nodiscard]] PubService* pubService() const { return m_pub; }
+    // What the conversation records reach of the store.
+    [[nodiscard]] ConversationStoreLink& storeLink() { return m_link; }
+
+    void reset();
+    QCoro::Task<> logout(QString device = {}, bool offLogin = false);
+
+    // The conversation of a channel, built when a contact owns it; none otherwise. temp: look among the
+    // temporary contacts (true) or among the friends only (false); absent looks among both.
+    QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel,
+                                                       std::optional<bool> temp = std::nullopt);
+    QCoro::Task<MessageBodyPtr> createMessageBody(QString channel);
+    QCoro::Task<> createMessageBodyGetMessages(QString channel, MessageBodyPtr conversation);
+    QCoro::Task<MessageBodyPtr> createFriendMessageBody(QString channel, FriendList contact);
+    QCoro::Task<MessageBodyPtr> createGroupMessageBody(QString channel, GroupModel group);
+    QCoro::Task<MessageBodyPtr> createServiceMessageBody(QString channel, ServiceModel service);
+    void addMessageBodyList(const MessageBodyPtr& conversation);
+    [[nodiscard]] MessageBodyPtr conversationOf(const QString& channel) const;
+
+    void updateChatListSort();
+
+    QCoro::Task<> topMessageListOperation(MessageBodyPtr conversation);
+    void operationTopMessageMethod(const MessageBodyPtr& conversation);
+    QCoro::Task<> getTopMessageListMethod();
+    [[nodiscard]] std::optional<QString> getDraft(const QString& channel) const;
+
+    QCoro::Task<> clearMessages(MessageBodyPtr conversation);
+
+    QCoro::Task<MessageBodyPtr> addGroupModel(GroupModel group);
+    QCoro::Task<> updateGroup(qint64 groupId, qint64 timeToken);
+    QCoro::Task<> removeGroupById(qint64 groupId);
+    void removeGroup(const GroupModel& group);
+    QCoro::Task<> deleteGroupAndSendMessage(qint64 groupId, MessageMap message);
+
+    QCoro::Task<MessageBodyPtr> addFriendAndCreateMessageBody(QString uuid, bool isTemp = false);
+    QCoro::Task<> notificationAddFriendAndCreateMessageBody(FriendList contact);
+    QCoro::Task<> deleteFriend(qint64 userId);
+    void sendDeleteMessageBody(const QString& channel, qint64 friendUserId, qint64 ownUserId,
+                               const QString& friendChannel);
+    [[nodiscard]] std::optional<FriendList> getfriendByUuid(const QString& uuid) const;
+
+    void sendUpdataUserDataMessage();
+    QCoro::Task<> singleLoginMessage();
+    QCoro::Task<> requestPushConfig();
+    // Reloads the own profile (UserManage.requestUserInfo) and fires ChangeUserDataEvent.
+    QCoro::Task<> requestUserInfo();
+
+    // ---- PubServiceHost ----
+    void addMessageForChannel(const ChatMessagePtr& message, const QString& channel) override;
+    void uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken) override;
+    [[nodiscard]] LinkStatus networkStatus() const override;
+    void reCheckNetWorkStatus() override {
+        if (networkRecheck) {
+            networkRecheck();
+        }
+    }
+    [[nodiscard]] int conversationCount() const override { return int(messageBodyList.size()); }
+    [[nodiscard]] QList<std::pair<QString, QList<ChatMessagePtr>>> conversationMessages() const override;
+
+    // The connectivity the store reports to the real-time client; connected until the check says otherwise.
+    std::function<LinkStatus()> networkCheck;
+    std::function<void()> networkRecheck;
+    // Routes a message that arrived on a channel; handed in by the receive path.
+    std::function<void(const ChatMessagePtr& message, const QString& channel)> receiveMessage;
+    // Steps of a sign-out that belong to parts above the store: the running uploads, the request pool and the
+    // registered controllers; each is skipped while unset.
+    std::function<void()> clearUploads;
+    std::function<void()> clearRequestPool;
+    std::function<void()> deleteSignedInControllers;
+    // The desktop chat area's refresh counter and the open conversation's group refresh; skipped while unset.
+    std::function<void()> refreshChatArea;
+    std::function<void(const QString& channel)> refreshOpenGroup;
+    // Leaves the open conversation (the conversation list's leaveRoom); empties currentChannelId when unset.
+    std::function<void()> leaveRoom;
+
+    // The lower-case hex SHA-256 of a login token, as the sign-in notice carries it.
+    [[nodiscard]] static QString tokenDigest(const QString& token);
+
+private:
+    class Link final : public ConversationStoreLink {
+    public:
+        explicit Link(MessageManagementService& store)
+            : m_store(store) {}
+        [[nodiscard]] QString currentChannelId() const override { return m_store.currentChannelId; }
+        [[nodiscard]] int allUnReadNumber() const override { return m_store.allUnReadNumber.value(); }
+        void setAllUnReadNumber(int value) override { m_store.allUnReadNumber.setValue(std::max(0, value)); }
+
+    private:
+        MessageManagementService& m_store;
+    };
+
+    // Publishes a control message through the send path; dropped with a log line while there is none.
+    QCoro::Task<> sendControl(QString channel, MessageMap message);
+    void startControl(const QString& channel, MessageMap message, const QString& what);
+    // Lowers the total by the conversation's unread count and takes the conversation out of the list.
+    void dropConversation(const MessageBodyPtr& conversation);
+    void subscribe(const QString& channel);
+    void unsubscribe(const QString& channel);
+    [[nodiscard]] bool mentionsMe(const ChatMessage& message) const;
+    [[nodiscard]] const RepositoryImpl& repository() const;
+    [[nodiscard]] DataBaseTool& database() const;
+    [[nodiscard]] UserData& user() const;
+    [[nodiscard]] qint64 nowMs() const;
+
+    StoreServices m_services;
+    ContactManageSevice m_contacts;
+    Link m_link{*this};
+    PubService* m_pub = nullptr;
+};
+
+// Friend look-ups of the contact store by channel and by user id.
+namespace MsgBodyUtil {
+[[nodiscard]] std::optional<FriendList> findFriendByChannel(const QString& channel);
+[[nodiscard]] std::optional<FriendList> findFriendByUserId(qint64 userId);
+} // namespace MsgBodyUtil
+
+} // namespace app

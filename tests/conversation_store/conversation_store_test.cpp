@@ -1,0 +1,267 @@
+#include "tests/conversation_store/store_fixture.h"
+
+#include "app/messaging/message_model_ext.h"
+
+#include <QTest>
+
+namespace store_test {
+namespace {
+
+class ConversationStore : public StoreTest {
+protected:
+    void addFriend(qint64 userId, const QString& channel, Json extra = Json::object()) {
+        Json map = friendMap(userId, channel);
+        map.update(extra);
+        ASSERT_TRUE(run(contacts().addFriend(app::FriendList::fromJson(map), false)));
+    }
+    app::MessageBodyPtr getOrCreate(const QString& channel) {
+        return run(store->getOrCreateMessageBody(channel));
+    }
+};
+
+TEST_F(ConversationStore, ChannelsWithoutAContactGetNoConversation) {
+    addFriend(1, QStringLiteral("chfriend1"));
+    ASSERT_TRUE(
+        run(contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpknown"))), false)));
+    const std::size_t listed = store->messageBodyList.size();
+    for (const char* channel : {"", "chsfabc", "chgpunknown", "chstranger", "xyz", "ch'; DROP TABLE x"}) {
+        SCOPED_TRACE(channel);
+        EXPECT_FALSE(getOrCreate(QString::fromUtf8(channel)));
+    }
+    EXPECT_EQ(store->messageBodyList.size(), listed);
+}
+
+TEST_F(ConversationStore, AKnownFriendTwiceGivesOneRecordWithFreshFlags) {
+    addFriend(1, QStringLiteral("chfriend1"), Json{{"is_voice", 2}, {"is_friend", 1}});
+    const app::MessageBodyPtr first = getOrCreate(QStringLiteral("chfriend1"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->groupVoice, false);
+    EXPECT_FALSE(first->isNotFriend);
+    Json changed = friendMap(1, QStringLiteral("chfriend1"));
+    changed.update(Json{{"friendRemark", "Pal"}, {"is_voice", 1}, {"is_friend", 2}});
+    contacts().updateFriend(app::FriendList::fromJson(changed));
+    const app::MessageBodyPtr second = getOrCreate(QStringLiteral("chfriend1"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->remarkName, QStringLiteral("Pal"));
+    EXPECT_EQ(second->groupVoice, true);
+    EXPECT_TRUE(second->isNotFriend);
+    EXPECT_EQ(store->messageBodyList.size(), 1u);
+}
+
+TEST_F(ConversationStore, TwoCallersRacingForANewChannelListOneRecord) {
+    addFriend(1, QStringLiteral("chfriend1"));
+    store->messageBodyList.clear();
+    app::MessageBodyPtr one;
+    app::MessageBodyPtr two;
+    framework::startTask([](app::MessageManagementService* s, app::MessageBodyPtr* out) -> QCoro::Task<> {
+        *out = co_await s->getOrCreateMessageBody(QStringLiteral("chfriend1"));
+    }(store.get(), &one));
+    framework::startTask([](app::MessageManagementService* s, app::MessageBodyPtr* out) -> QCoro::Task<> {
+        *out = co_await s->getOrCreateMessageBody(QStringLiteral("chfriend1"));
+    }(store.get(), &two));
+    ASSERT_TRUE(waitUntil([&] { return one && two; }));
+    EXPECT_EQ(one, two);
+    EXPECT_EQ(store->messageBodyList.size(), 1u);
+}
+
+TEST_F(ConversationStore, ANewConversationReadsItsNewestRowsAndPins) {
+    const QString channel = QStringLiteral("chfriend1");
+    await(database->checkTable(channel));
+    const app::MessageBodyPtr scratch = app::MessageBody::create(0, channel);
+    // Real time tokens have 17 digits; the table compares them as text.
+    const qint64 base = app::nowTimeToken() - 100000000000;
+    for (qint64 index = 1; index <= 25; ++index) {
+        auto map = std::make_shared<app::MessageMap>(
+            app::MessageMap{{"mType", "text"}, {"text", "hi"}, {"uuid", "peer"}});
+        if (index == 25) {
+            (*map)["mType"] = "@";
+            (*map)["userList"] = R"({"index":"0","userId":"1001","name":"Me"})";
+        }
+        await(app::MessageModelExt::insertMessageDataBase(
+            scratch,
+            std::make_shared<app::ChatMessage>(base + index * 10000000, map, QString(), QString(), 0)));
+    }
+    settle();
+    store->topList = QStringList{channel};
+    addFriend(1, channel);
+    const app::MessageBodyPtr conversation = store->conversationOf(channel);
+    ASSERT_TRUE(conversation);
+    EXPECT_TRUE(conversation->isTop);
+    EXPECT_TRUE(conversation->hasAtMe);
+    const auto newest = app::MessageModelExt::firstChatMessage(*conversation);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->timetoken, base + 250000000);
+    EXPECT_TRUE(newest->isAtMe);
+    EXPECT_EQ(conversation->updateTime(), base + 250000000);
+    int messages = 0;
+    for (const auto& entry : app::MessageModelExt::getChatMessageList(*conversation)) {
+        messages += entry->isTimeMessage ? 0 : 1;
+    }
+    EXPECT_EQ(messages, 20);
+}
+
+TEST_F(ConversationStore, PinningPublishesTheChangeAndStoresTheOrder) {
+    startRealtime();
+    addFriend(1, QStringLiteral("chfriend1"));
+    addFriend(2, QStringLiteral("chfriend2"));
+    const app::MessageBodyPtr older = store->conversationOf(QStringLiteral("chfriend1"));
+    const app::MessageBodyPtr newer = store->conversationOf(QStringLiteral("chfriend2"));
+    older->setUpdateTime(100);
+    newer->setUpdateTime(200);
+    store->updateChatListSort();
+    ASSERT_EQ(store->messageBodyList.front(), newer);
+
+    await(store->topMessageListOperation(older));
+    EXPECT_EQ(store->messageBodyList.front(), older);
+    EXPECT_EQ(store->topList, QStringList{QStringLiteral("chfriend1")});
+    EXPECT_EQ(documents.get(QStringLiteral("IMTopList") + kOwnUuid), Json::array({"chfriend1"}));
+    // The two announcements leave one after the other.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return realtime.published(kOwnChannel).size() >= 1 &&
+                   api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 1;
+        },
+        std::chrono::seconds(20)));
+    await(store->topMessageListOperation(older));
+    EXPECT_EQ(store->messageBodyList.front(), newer);
+    EXPECT_TRUE(store->topList.isEmpty());
+    EXPECT_EQ(documents.get(QStringLiteral("IMTopList") + kOwnUuid), Json::array());
+
+    ASSERT_TRUE(
+        waitUntil([&] { return realtime.published(kOwnChannel).size() >= 2; }, std::chrono::seconds(20)));
+    std::vector<qint64> doTypes;
+    for (const Json& map : publishedOn(kOwnChannel)) {
+        if (map.value("text", "") == "topMessageChange") {
+            EXPECT_EQ(map["channel"], "chfriend1");
+            EXPECT_EQ(map["device"], 3);
+            doTypes.push_back(map["doType"].get<qint64>());
+        }
+    }
+    EXPECT_EQ(doTypes, (std::vector<qint64>{1, 2}));
+    ASSERT_TRUE(
+        waitUntil([&] { return api.requestsTo(QStringLiteral("manage/group/add_top")).size() == 2; }));
+    EXPECT_EQ(api.requestsTo(QStringLiteral("manage/group/add_top"))[0].json()["do_type"], 1);
+    EXPECT_EQ(api.requestsTo(QStringLiteral("manage/group/add_top"))[1].json()["do_type"], 2);
+}
+
+TEST_F(ConversationStore, ThePinnedListComesFromTheServerAndIsKept) {
+    addFriend(1, QStringLiteral("chfriend1"));
+    documents.put(QStringLiteral("IMTopList") + kOwnUuid, Json::array({"chold"}));
+    api.on(QStringLiteral("manage/group/get_top_list"),
+           ApiAnswer::success(
+               Json{{"list", Json::array({Json{{"chat_channel_name", "chfriend1"}, {"chat_type", 1}}})}}));
+    await(store->getTopMessageListMethod());
+    EXPECT_EQ(store->topList, QStringList{QStringLiteral("chfriend1")});
+    EXPECT_TRUE(store->conversationOf(QStringLiteral("chfriend1"))->isTop);
+}
+
+TEST_F(ConversationStore, ClearingAnEmptyConversationSendsNothingButSaysDone) {
+    addFriend(1, QStringLiteral("chfriend1"));
+    const app::MessageBodyPtr conversation = store->conversationOf(QStringLiteral("chfriend1"));
+    api.clearRequests();
+    await(store->clearMessages(conversation));
+    EXPECT_TRUE(api.requests().isEmpty());
+    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ConversationStore, RemovingAFriendOrAGroupLowersTheBadgeNeverBelowZero) {
+    startRealtime();
+    addFriend(1, QStringLiteral("chfriend1"));
+    ASSERT_TRUE(run(
+        contacts().addGroup(app::GroupModel::fromJson(groupMap(2, QStringLiteral("chgpgroup2"))), false)));
+    const app::MessageBodyPtr friendChat = store->conversationOf(QStringLiteral("chfriend1"));
+    const app::MessageBodyPtr groupChat = store->conversationOf(QStringLiteral("chgpgroup2"));
+    friendChat->unReadNumber.setValue(3);
+    groupChat->unReadNumber.setValue(4);
+    store->allUnReadNumber.setValue(5); // less than the two together
+    store->currentChannelId = QStringLiteral("chgpgroup2");
+
+    await(store->deleteFriend(1));
+    EXPECT_EQ(store->allUnReadNumber.value(), 2);
+    EXPECT_FALSE(store->conversationOf(QStringLiteral("chfriend1")));
+    await(store->removeGroupById(2));
+    EXPECT_EQ(store->allUnReadNumber.value(), 0);
+    EXPECT_TRUE(store->currentChannelId.isEmpty());
+    EXPECT_TRUE(store->messageBodyList.empty());
+    EXPECT_FALSE(pub->subscribedChannels().contains(QStringLiteral("chgpgroup2")));
+}
+
+TEST_F(ConversationStore, AnnouncingARemovedFriendSendsBothNoticesThenRemovesHim) {
+    startRealtime();
+    addFriend(1, QStringLiteral("chfriend1"));
+    store->sendDeleteMessageBody(QStringLiteral("chfriend1"), 1, 1001, QStringLiteral("chpeerself"));
+    ASSERT_TRUE(waitUntil([&] { return !store->conversationOf(QStringLiteral("chfriend1")); },
+                          std::chrono::seconds(20)));
+    const std::vector<Json> toFriend = publishedOn(QStringLiteral("chpeerself"));
+    ASSERT_EQ(toFriend.size(), 1u);
+    EXPECT_EQ(toFriend[0]["text"], "delete_friend");
+    EXPECT_EQ(toFriend[0]["userId"], 1);
+    EXPECT_EQ(toFriend[0]["myUserId"], 1001);
+    EXPECT_EQ(toFriend[0]["sendChannel"], "chfriend1");
+    bool mine = false;
+    for (const Json& map : publishedOn(kOwnChannel)) {
+        if (map.value("text", "") == "delete_friend") {
+            mine = true;
+            EXPECT_EQ(map["myUserId"], 1);
+            EXPECT_FALSE(map.contains("userId"));
+        }
+    }
+    EXPECT_TRUE(mine);
+}
+
+TEST_F(ConversationStore, TheSignInNoticeCarriesTheTokensDigestOnly) {
+    startRealtime();
+    await(store->singleLoginMessage());
+    ASSERT_TRUE(
+        waitUntil([&] { return !realtime.published(kOwnChannel).empty(); }, std::chrono::seconds(20)));
+    bool found = false;
+    for (const auto& entry : realtime.published(kOwnChannel)) {
+        const QString raw = pub->decrypt(QString::fromStdString(entry.payload.get<std::string>()));
+        const Json map = Json::parse(raw.toStdString());
+        if (map.value("text", "") != "single_login") {
+            continue;
+        }
+        found = true;
+        EXPECT_FALSE(raw.contains(kToken));
+        EXPECT_EQ(map["token"], app::MessageManagementService::tokenDigest(kToken).toStdString());
+        EXPECT_EQ(map["token"].get<std::string>().size(), 64u);
+        EXPECT_EQ(map["device"], "window");
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(logLines.join(QLatin1Char('\n')).contains(kToken));
+}
+
+TEST_F(ConversationStore, SignOutRunsOnceAndLeavesTheOldUserUnheard) {
+    startRealtime();
+    addFriend(1, QStringLiteral("chfriend1"));
+    ASSERT_TRUE(waitUntil([&] { return realtime.heldSubscribes() >= 1; }, std::chrono::seconds(20)));
+    api.clearRequests();
+    store->isLoggingOut = false;
+    framework::startTask(store->logout(QStringLiteral("Mac"), true));
+    await(store->logout()); // the second one while the first runs
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }, std::chrono::seconds(20)));
+    settle();
+    EXPECT_EQ(pages, QStringList{QStringLiteral("/scanlogin")});
+    EXPECT_EQ(pageArguments.value(QStringLiteral("offLogin")).toBool(), true);
+    EXPECT_EQ(pageArguments.value(QStringLiteral("device")).toString(), QStringLiteral("Mac"));
+    EXPECT_TRUE(store->messageBodyList.empty());
+    EXPECT_EQ(contacts().friends.length(), 0);
+    EXPECT_FALSE(database->isDataBaseOpen());
+    EXPECT_TRUE(user.token().isEmpty());
+    EXPECT_TRUE(pub->subscribedChannels().isEmpty());
+    EXPECT_FALSE(pub->hasConnection());
+    ASSERT_TRUE(waitUntil([&] { return realtime.heldSubscribes() == 0; }, std::chrono::seconds(20)));
+    QTest::qWait(300);
+    EXPECT_EQ(realtime.heldSubscribes(), 0);
+    for (const ApiRequest& request : api.requests()) {
+        EXPECT_NE(request.path, QStringLiteral("usercenter/user/init")) << "a push-token upload";
+    }
+    // After a sign-in a sign-out works again.
+    store->isLoggingOut = false;
+    await(store->logout());
+    EXPECT_EQ(pages.size(), 2);
+}
+
+} // namespace
+} // namespace store_test
