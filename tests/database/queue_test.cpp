@@ -3,6 +3,7 @@
 #include "database_fixture.h"
 
 #include "app/service/http/response_cache.h"
+#include "framework/task.h"
 
 #include <sqlite3.h>
 
@@ -185,6 +186,31 @@ TEST_F(QueueTest, SignOutClosesOnceTheQueuedStatementsHaveRun) {
 
     auto file = rawFile(filePath());
     EXPECT_EQ(file.execAndGet("SELECT count(*) FROM \"chqueue0001\"").getInt(), 200);
+}
+
+// A caller still waiting when its tool ends goes no further: what it would go on with ends with the tool.
+TEST(QueueEnd, ACallerStillWaitingWhenTheToolEndsIsNotResumed) {
+    QTemporaryDir dir;
+    auto tool = std::make_unique<DataBaseTool>(dir.path(), [](const QString&) {});
+    await(tool->openDataBase(QStringLiteral("chqueueend"), QStringLiteral("1001")));
+    std::atomic<bool> released{false};
+    auto held = tool->useConnection([&](SQLite::Database&) {
+        while (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto goesOn = std::make_shared<bool>(false);
+    framework::startTask([](DataBaseTool* db, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        auto page = db->selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down);
+        (void)co_await page;
+        *flag = true;
+    }(tool.get(), goesOn));
+    testing_support::spin();
+    released = true;
+    (void)held;
+    tool.reset();
+    testing_support::spin(std::chrono::milliseconds(50));
+    EXPECT_FALSE(*goesOn);
 }
 
 TEST_F(QueueTest, RequestCacheRunsItsStatementsThroughTheQueue) {

@@ -30,6 +30,7 @@ DataBaseTool::DataBaseTool(QString folder, LogSink log)
     , thread_(std::make_unique<DatabaseThread>()) {}
 
 DataBaseTool::~DataBaseTool() {
+    alive_->store(false, std::memory_order_release);
     // The connection is closed where it lives, after everything asked before.
     thread_->post([this] { session_.reset(); });
     thread_.reset();
@@ -56,6 +57,7 @@ bool DataBaseTool::isDataBaseOpen() const {
 template <typename Work> auto DataBaseTool::ask(Work work) {
     using T = std::invoke_result_t<Work&, DatabaseSession&>;
     auto outcome = std::make_shared<Outcome<T>>();
+    outcome->setOwnerAlive(alive_);
     const bool atOnce = thread_->post([outcome, work = std::move(work), session = session_.get()]() mutable {
         outcome->run(work, *session);
         outcome->finish();

@@ -157,6 +157,8 @@ private:
     QString channel_;
     QString userId_;
     OpenStateListener openStateListener_;
+    // Cleared first when the tool ends: the coroutines still waiting for its jobs then stay suspended.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<DatabaseSession> session_;
     // Last: it ends first, running what is queued while everything it uses is still there.
     std::unique_ptr<DatabaseThread> thread_;

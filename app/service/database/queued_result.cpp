@@ -58,7 +58,13 @@ void Completion::finish() noexcept {
     if (state_.exchange(kFinished, std::memory_order_acq_rel) == kWaiting) {
         const std::coroutine_handle<> waiter = waiter_;
         QMetaObject::invokeMethod(
-            context_, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            context_,
+            [waiter, alive = ownerAlive_] {
+                if (!alive || alive->load(std::memory_order_acquire)) {
+                    waiter.resume();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

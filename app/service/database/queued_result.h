@@ -45,6 +45,9 @@ private:
 // its own thread (at once when the job has already finished).
 class Completion {
 public:
+    // Whether the tool that queued the job still exists; once it is gone, a coroutine still waiting for
+    // the job is never resumed (what it would go on with is gone with the tool's users).
+    void setOwnerAlive(std::shared_ptr<const std::atomic<bool>> alive) { ownerAlive_ = std::move(alive); }
     // Database thread, after the outcome is stored.
     void finish() noexcept;
     [[nodiscard]] bool isFinished() const noexcept {
@@ -64,6 +67,7 @@ private:
     std::atomic<int> state_{kRunning};
     std::coroutine_handle<> waiter_;
     QObject* context_ = nullptr;
+    std::shared_ptr<const std::atomic<bool>> ownerAlive_;
 };
 
 template <typename T> struct Outcome final : Completion {
