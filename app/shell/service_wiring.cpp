@@ -9,6 +9,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
+#include "app/messaging/send_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
@@ -22,7 +23,6 @@
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/startup.h"
-#include "app/ui_kit/time_labels.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -35,33 +35,20 @@ namespace app {
 
 namespace {
 
-// The real-time client of the signed-in user, made at the first start of the road.
-std::unique_ptr<PubService>& realtimeClient() {
-    static std::unique_ptr<PubService> client;
-    return client;
+// The real-time client of the signed-in user, made at the first start of the road, and the send path over
+// it; the send path is declared last, so that it ends first.
+struct RealtimeParts {
+    std::unique_ptr<PubService> client;
+    std::unique_ptr<SendMessage> sender;
+};
+
+RealtimeParts& realtimeParts() {
+    static RealtimeParts parts;
+    return parts;
 }
 
-// Publishes control messages straight through the real-time client until the send path installs itself
-// in the messaging parts; it stores nothing and sends no read receipts.
-class PublishOnlySender final : public SendPathLink {
-public:
-    QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) override {
-        (void)channel;
-        (void)timeToken;
-        (void)count;
-        co_return;
-    }
-    QCoro::Task<> sendControlMessage(QString channel, MessageMap message) override {
-        PubService* client = realtimeClient().get();
-        if (!client) {
-            co_return;
-        }
-        auto item = std::make_shared<ChatMessage>(
-            nowTimeToken(), std::make_shared<MessageMap>(std::move(message)), QString(), QString(), 4);
-        auto sending = client->sendMessage(channel, item, false);
-        (void)co_await sending;
-    }
-};
+std::unique_ptr<PubService>& realtimeClient() { return realtimeParts().client; }
+std::unique_ptr<SendMessage>& sendPath() { return realtimeParts().sender; }
 
 LinkStatus linkStatusOf(NetworkStatus status) {
     switch (status) {
@@ -76,14 +63,11 @@ LinkStatus linkStatusOf(NetworkStatus status) {
 }
 
 void installMessagingParts() {
-    static PublishOnlySender sender;
     MessageManagementService& store = MessageManagementService::instance();
     MessagingParts parts = messagingParts();
     parts.store = &store.storeLink();
     parts.contacts = &store.contacts();
-    if (!parts.sender) {
-        parts.sender = &sender;
-    }
+    parts.sender = sendPath().get();
     installMessagingParts(std::move(parts));
 }
 
@@ -141,6 +125,9 @@ void installMessagingHooks()
                                                   UserData::instance(), realtime::SystemScheduler::shared(),
                                                   engine ? &engine->messenger() : nullptr);
             conversations.setPubService(client.get());
+            // Messages are sent, and their server copies made, through the send path over this client.
+            sendPath() = std::make_unique<SendMessage>(*client);
+            installMessagingParts();
             // The client hears of every change of the connectivity check.
             static QObject networkContext;
             CheckNetWork::instance().status.listen(&networkContext, [](const NetworkStatus& status) {
@@ -181,16 +168,6 @@ void installMessagingHooks()
         framework::startTask(MessageManagementService::instance().removeGroupById(groupId),
                              QStringLiteral("removeGroupById"));
     });
-    MessageCopyServices copies;
-    copies.groupIdOf = [](const QString& channel) -> std::optional<nlohmann::ordered_json> {
-        const std::optional<GroupModel> group =
-            MessageManagementService::instance().contacts().groupByChannel(channel);
-        if (!group || !group->id) {
-            return std::nullopt;
-        }
-        return nlohmann::ordered_json(*group->id);
-    };
-    setMessageCopyServices(std::move(copies));
     installSignInHooks();
 }
 
