@@ -7,6 +7,7 @@
 #include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/task.h"
+#include "framework/translations.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +191,9 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     body->setContentsMargins(23, 0, 23, 0);
     body->setSpacing(16);
     auto* unavailable =
-        makePlainLabel(keyText("server_not_available"), uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
+        makePlainLabel(framework::translateParams(QStringLiteral("server_not_available"),
+                                                  {{QStringLiteral("time"), timeWindow}}),
+                       uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     body->addWidget(unavailable);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(0);

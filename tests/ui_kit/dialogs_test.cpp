@@ -1,10 +1,13 @@
 #include "ui_kit_fixture.h"
 
+#include "app/core/translation_service.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/throttle_button.h"
+#include "framework/translations.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -187,6 +190,19 @@ TEST_F(StopServiceTest, MaskClicksAreIgnoredAndKnownRunsThenCloses)
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("timeWindow"))->text(),
               QStringLiteral("2025/01/01 10:00-2025/01/01 12:00"));
+
+    // The window fills the notice's text as well.
+    app::TranslationService::installBuiltInTables();
+    framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    const auto keysAgain = qScopeGuard([] { framework::Translations::instance().clear(); });
+    StopServiceNotice texts({}, QStringLiteral("2025/01/01 10:00-2025/01/01 12:00"));
+    QStringList shown;
+    for (const QLabel* label : texts.findChildren<QLabel*>()) {
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.filter(QStringLiteral("maintenance on 2025/01/01 10:00-2025/01/01 12:00")).size() == 1)
+        << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown.filter(QStringLiteral("@time")).isEmpty());
 
     for (QPoint at : {QPoint(3, 3), QPoint(window->width() - 3, window->height() - 3)}) {
         click(host->layerOf(id), at);
