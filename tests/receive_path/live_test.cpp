@@ -19,13 +19,16 @@ namespace {
 struct Forwarding final : app::PubServiceHost {
     app::MessageRouter* router = nullptr;
     void addMessageForChannel(const ChatMessagePtr& message, const QString& channel) override {
-        framework::startTask(router->addMessageForChannel(message, channel), QStringLiteral("addMessageForChannel"));
+        framework::startTask(router->addMessageForChannel(message, channel),
+                             QStringLiteral("addMessageForChannel"));
     }
 };
 
 struct SignOut final : app::ControlActionsLink {
     std::vector<QString> devices;
-    void logout(bool, std::optional<QString> device) override { devices.push_back(device.value_or(QString())); }
+    void logout(bool, std::optional<QString> device) override {
+        devices.push_back(device.value_or(QString()));
+    }
 };
 
 // The real real-time client against the fake service: what a second client publishes arrives through the
@@ -90,8 +93,8 @@ protected:
         configuration.origin = realtimeServer->origin();
         configuration.tls = true;
         configuration.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
-        const realtime::Keyset keyset =
-            *realtime::Keyset(keys->subscribeKey, keys->publishKey, userId).withCipherKey(keys->cipherKeyBase64);
+        const realtime::Keyset keyset = *realtime::Keyset(keys->subscribeKey, keys->publishKey, userId)
+                                             .withCipherKey(keys->cipherKeyBase64);
         realtime::Client other(configuration, keyset, scheduler);
         const realtime::PublishResult result = fakes::awaitTask(other.publish(channel, map, keyset));
         ASSERT_TRUE(result.isSuccess()) << result.description.toStdString();
@@ -108,10 +111,14 @@ protected:
 
 TEST_F(LiveTest, AMessageOfASecondClientReachesItsConversationAndRow) {
     publishAs(kPeerUuid, kPeerChannel,
-              Json{{"mType", "text"}, {"text", "hello from afar"}, {"uuid", kPeerUuid.toStdString()}, {"device", 1}});
+              Json{{"mType", "text"},
+                   {"text", "hello from afar"},
+                   {"uuid", kPeerUuid.toStdString()},
+                   {"device", 1}});
     ASSERT_TRUE(waitUntil([&] {
         const auto found = store.conversations.find(kPeerChannel);
-        return found != store.conversations.end() && !app::MessageModelExt::getChatMessageList(*found->second).empty();
+        return found != store.conversations.end() &&
+               !app::MessageModelExt::getChatMessageList(*found->second).empty();
     }));
     const MessageBodyPtr conversation = store.conversations.at(kPeerChannel);
     const ChatMessagePtr arrived = app::MessageModelExt::firstMessageWhereOrNull(

@@ -23,8 +23,8 @@ protected:
             resent.push_back(timeToken);
             co_return;
         };
-        options.showSendErrorNotification = [this](const QString& title, const QString& body, const QString& channel,
-                                                   const QString& timeToken) {
+        options.showSendErrorNotification = [this](const QString& title, const QString& body,
+                                                   const QString& channel, const QString& timeToken) {
             shown.push_back(QStringList{title, body, channel, timeToken});
         };
         failures = std::make_unique<app::ExceptionMessageManagement>(options);
@@ -75,7 +75,8 @@ TEST_F(NotificationActionTest, ActionsAreIgnoredLockedSignedOutOrForUnknownConve
         route = ignored.route;
         token = ignored.token;
         resendAction(ignored.channel);
-        failures->onNotification(app::NotificationAction::toChat, {{QStringLiteral("sendChannel"), ignored.channel}});
+        failures->onNotification(app::NotificationAction::toChat,
+                                 {{QStringLiteral("sendChannel"), ignored.channel}});
         testing_support::spin(std::chrono::milliseconds(300));
         EXPECT_TRUE(opens.empty()) << ignored.name;
         EXPECT_TRUE(resent.empty()) << ignored.name;
@@ -83,8 +84,10 @@ TEST_F(NotificationActionTest, ActionsAreIgnoredLockedSignedOutOrForUnknownConve
 }
 
 TEST_F(NotificationActionTest, ToChatOpensOnlyAConversationNotOnScreen) {
-    failures->onNotification(app::NotificationAction::toChat, {{QStringLiteral("sendChannel"), kPeerChannel}});
-    failures->onNotification(app::NotificationAction::toChat, {{QStringLiteral("sendChannel"), kPeerChannel}});
+    failures->onNotification(app::NotificationAction::toChat,
+                             {{QStringLiteral("sendChannel"), kPeerChannel}});
+    failures->onNotification(app::NotificationAction::toChat,
+                             {{QStringLiteral("sendChannel"), kPeerChannel}});
     EXPECT_EQ(opens.size(), 1u);
     EXPECT_TRUE(resent.empty());
 }

@@ -109,7 +109,8 @@ TEST_F(ResendTest, ARefusingPartnerGetsNoPublish) {
 TEST_F(ResendTest, AnImageWhoseUploadFailsIsKeptMarkedNotifiedAndToasted) {
     server.on(kImageUpload, ApiAnswer::failure(500, QStringLiteral("no space")));
     const QString picked = localFile(QStringLiteral("photo.png"));
-    const ChatMessagePtr image = listedMessage(peer, Json{{"mType", "image"}, {"path", picked.toStdString()}});
+    const ChatMessagePtr image =
+        listedMessage(peer, Json{{"mType", "image"}, {"path", picked.toStdString()}});
     testing_support::await(resend->sendUnsendMessage(peer, image));
     ASSERT_TRUE(waitUntil([&] { return image->sendType() == SendType::sendFailed; }));
     settle();
@@ -126,7 +127,8 @@ TEST_F(ResendTest, AnImageWhoseUploadFailsIsKeptMarkedNotifiedAndToasted) {
 
 TEST_F(ResendTest, AnImageOnTheServerAlreadyIsPublishedWithoutUpload) {
     const ChatMessagePtr image = listedMessage(
-        peer, Json{{"mType", "reply"}, {"replyType", "image"}, {"path", "https://files.example.com/i/1.png"}});
+        peer,
+        Json{{"mType", "reply"}, {"replyType", "image"}, {"path", "https://files.example.com/i/1.png"}});
     testing_support::await(resend->sendUnsendMessage(peer, image));
     ASSERT_TRUE(waitUntil([&] { return image->sendType() == SendType::sendSuccess; }));
     EXPECT_TRUE(server.requestsTo(kImageUpload).empty());
