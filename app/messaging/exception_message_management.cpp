@@ -17,9 +17,11 @@ ExceptionMessageManagement::~ExceptionMessageManagement() {
 }
 
 void ExceptionMessageManagement::sendErrorNotification(const QString& pushBody, const QString& channel,
-                                                       const ChatMessagePtr& message, const QString& pushTitle) {
+                                                       const ChatMessagePtr& message,
+                                                       const QString& pushTitle) {
     if (message && m_options.showSendErrorNotification) {
-        m_options.showSendErrorNotification(pushTitle, pushBody, channel, QString::number(message->timetoken));
+        m_options.showSendErrorNotification(pushTitle, pushBody, channel,
+                                            QString::number(message->timetoken));
     }
 }
 
