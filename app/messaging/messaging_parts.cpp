@@ -28,4 +28,8 @@ QString messagingOwnUuid() {
     return installed().ownUuid ? installed().ownUuid() : UserData::instance().uuid();
 }
 
+QString messagingOwnUserId() {
+    return installed().ownUserId ? installed().ownUserId() : UserData::instance().userId();
+}
+
 } // namespace app

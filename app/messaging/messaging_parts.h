@@ -37,6 +37,8 @@ public:
         (void)channel;
         co_return MessageBodyPtr();
     }
+    // True while the main window is minimised or closed to the tray.
+    [[nodiscard]] virtual bool isBackground() const { return false; }
 };
 
 // The contact store.
@@ -52,6 +54,25 @@ public:
     [[nodiscard]] virtual std::optional<FriendList> findFriendByChannel(const QString& channel) const {
         (void)channel;
         return std::nullopt;
+    }
+    [[nodiscard]] virtual std::optional<FriendList> friendByUserId(qint64 userId) const {
+        (void)userId;
+        return std::nullopt;
+    }
+    [[nodiscard]] virtual std::optional<GroupModel> groupById(qint64 groupId) const {
+        (void)groupId;
+        return std::nullopt;
+    }
+    // The group of the channel with its members as the server lists them now (the stored group is
+    // updated); none when the server gives nothing.
+    virtual QCoro::Task<std::optional<GroupModel>> reloadGroupMembers(QString channel) {
+        (void)channel;
+        co_return std::nullopt;
+    }
+    // The friend with this uuid has blocked the user (or no longer does); kept in memory only.
+    virtual void setBlackStatedBy(const QString& uuid, bool blocked) {
+        (void)uuid;
+        (void)blocked;
     }
 };
 
@@ -86,6 +107,84 @@ public:
     [[nodiscard]] virtual QString mentionInputText() const { return {}; }
     [[nodiscard]] virtual std::vector<AtMention> mentionInputMentions() const { return {}; }
     virtual void clearMentionInput() {}
+    // Reloads the partner of the open conversation from the server.
+    virtual void getFriendInfo() {}
+};
+
+// The message sounds; each applies the user's sound settings.
+class MessageSoundsLink {
+public:
+    virtual ~MessageSoundsLink() = default;
+    virtual void playerSend() = 0;
+    virtual void playerReceiver() = 0;
+};
+
+// The control messages: commands ("extension") and the notices that are stored before they act.
+class ControlMessagesLink {
+public:
+    virtual ~ControlMessagesLink() = default;
+    virtual QCoro::Task<> handleExtensionMessage(ChatMessagePtr message, QString channel) = 0;
+    virtual QCoro::Task<> handleNotificationMessage(ChatMessagePtr message, QString channel) = 0;
+};
+
+// Changes of earlier messages that arrive as messages of their own: edits, transaction states, call
+// signals.
+class ReceivedChangesLink {
+public:
+    virtual ~ReceivedChangesLink() = default;
+    virtual QCoro::Task<> handleEditMessage(ChatMessagePtr message, QString channel) = 0;
+    virtual QCoro::Task<> handleTransactionMessage(ChatMessagePtr message, QString channel) = 0;
+    virtual QCoro::Task<> handleVoiceCallMessage(ChatMessagePtr message) = 0;
+    // The deletion, read-receipt and pin commands ("delete_only", "delete_burning", "delete_all", "read",
+    // "modifyTop", "topMessageChange"), once their sender was checked.
+    virtual QCoro::Task<> handleCommand(QString word, ChatMessagePtr message, QString channel) {
+        (void)word;
+        (void)message;
+        (void)channel;
+        co_return;
+    }
+};
+
+// What the control commands change beyond the conversations: the sign-in, the contacts and groups the
+// store keeps, the open chat and the pages around it. Each step does nothing until its part installs it.
+class ControlActionsLink {
+public:
+    virtual ~ControlActionsLink() = default;
+    // Signs out and ends on the sign-in page; offLogin when another sign-in ended this one.
+    virtual void logout(bool offLogin, std::optional<QString> device) = 0;
+    // The account was frozen: the user's data cleared, the sign-in page shown.
+    virtual void suspendAccount() {}
+    virtual QCoro::Task<> addFriendAndCreateMessageBody(QString uuid, bool isTemp) {
+        (void)uuid;
+        (void)isTemp;
+        co_return;
+    }
+    virtual void deleteFriend(qint64 userId) { (void)userId; }
+    virtual void setCurrentChannelId(const QString& channel) { (void)channel; }
+    // A friend request arrived: the request counter and the contact lists.
+    virtual void friendRequestArrived() {}
+    // The typing indicator of the open chat.
+    virtual void changeInputStatus(bool typing) { (void)typing; }
+    // The phone cancelled the desktop sign-in it was asked to authorise.
+    virtual void closeAuthorisationPage() {}
+    // A desktop sign-in authorised from this client is live.
+    virtual void pcAlreadyLogin() {}
+    virtual void changeRemark(const QString& friendUserId, const QString& remark) {
+        (void)friendUserId;
+        (void)remark;
+    }
+    virtual void requestUserInfo() {}
+    // The open chat's title must be drawn again.
+    virtual void refreshTitle() {}
+    // The group commands, their sender checked: "createGroup", "joinGroup", "removeGroup", "joinMembers",
+    // "removeMembers", "initiativeDeleteGroup", "groupNameModify", "addGroupManagers",
+    // "removeGroupManagers".
+    virtual QCoro::Task<> handleGroupCommand(QString word, ChatMessagePtr message, QString channel) {
+        (void)word;
+        (void)message;
+        (void)channel;
+        co_return;
+    }
 };
 
 // The control-message handlers of the conversation store.
@@ -115,10 +214,16 @@ struct MessagingParts {
     OpenConversationLink* openConversation = nullptr;
     ExtensionMessageLink* extensions = nullptr;
     FailedMessagesLink* failures = nullptr;
+    MessageSoundsLink* sounds = nullptr;
+    ControlMessagesLink* controls = nullptr;
+    ReceivedChangesLink* changes = nullptr;
+    ControlActionsLink* actions = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.
     std::function<QString()> ownUuid;
+    // The signed-in user's user id; the preference "userId" when unset.
+    std::function<QString()> ownUserId;
 };
 
 // The installed parts; an empty set until something installs them.
@@ -128,5 +233,6 @@ void installMessagingParts(MessagingParts parts);
 // The database and the own uuid, with their defaults.
 [[nodiscard]] DataBaseTool& messagingDatabase();
 [[nodiscard]] QString messagingOwnUuid();
+[[nodiscard]] QString messagingOwnUserId();
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/control_messages.h"
 #include "app/service/local_files.h"
 #include "app/service/user_data.h"
 #include "engine/method_channel.h"
@@ -699,7 +700,7 @@ QCoro::Task<> PubService::specialInit(QString channel)
     QObject::connect(scan.get(), &realtime::Subscription::failed, this,
                      [](const QString& reason) { qDebug().noquote() << "QR-login subscription error:" << reason; });
     scan->start();
-    const realtime::Json exitNotice = {{"mType", "extension"}, {"text", "exit"}, {"value", timeStampId().toStdString()}};
+    const realtime::Json exitNotice = ControlMessages::exit(timeStampId());
     framework::startTask(
         [](realtime::Client* client, QString device, realtime::Json notice, realtime::Keyset keyset) -> QCoro::Task<> {
             auto publishing = client->publish(device, notice, keyset);

@@ -122,6 +122,8 @@ public:
     const QStringList& subscribedChannels() const { return m_subscribedChannels; }
     const std::shared_ptr<realtime::Subscription>& subscription() const { return m_subscription; }
     [[nodiscard]] int pendingCount() const { return int(m_pendingMessages.size()); }
+    // Drops a message's publish from the waiting queue (it is being sent again).
+    void takePending(qint64 timetoken) { unpark(timetoken); }
     QString deviceId;
 
 private:

@@ -64,10 +64,14 @@ std::shared_ptr<ChatMessage> ChatMessage::fromEnvelope(const realtime::Envelope&
     Options options;
     auto uuid = map->find("uuid");
     options.position = uuid != map->end() && uuid->is_string() && !ownUuid.isEmpty() &&
-                       QString::fromStdString(uuid->get<std::string>()) == ownUuid;
+                       QString::fromStdString(uuid->get<std::string>()) == ownUuid &&
+                       envelope.publisher == ownUuid;
     const QString avatar = textOf(*map, "avatar");
     const QString nickName = textOf(*map, "nickName");
-    return std::make_shared<ChatMessage>(envelope.timetoken, std::move(map), avatar, nickName, 0, std::move(options));
+    auto message = std::make_shared<ChatMessage>(envelope.timetoken, std::move(map), avatar, nickName, 0,
+                                                 std::move(options));
+    message->publisher = envelope.publisher;
+    return message;
 }
 
 } // namespace app

@@ -68,7 +68,8 @@ public:
     ChatMessage& operator=(const ChatMessage&) = delete;
 
     // The record of a message that arrived on a subscribed channel. The payload becomes the map when it is
-    // a key-value map (an empty map otherwise); ownUuid is the signed-in user's uuid.
+    // a key-value map (an empty map otherwise); ownUuid is the signed-in user's uuid. The message counts as
+    // the user's own only when the envelope's publisher is the user as well.
     static std::shared_ptr<ChatMessage> fromEnvelope(const realtime::Envelope& envelope, const QString& ownUuid);
 
     void setSendProgress(double progress) { sendProgress.setValue(progress); }
@@ -126,6 +127,15 @@ public:
     // The records of a list of entries; a malformed entry is skipped with a log line, as for rows.
     [[nodiscard]] static std::vector<ChatMessagePtr> fromNetList(const MessageMap& entries,
                                                                  const QString& ownUuid);
+
+    // Who published a live message (the user id its client configured), empty when the envelope named
+    // nobody; absent for messages from the server's history, which the server checked. Kept in memory
+    // only: never in a row or a server copy.
+    std::optional<QString> publisher;
+    // No publisher to check (server history), or the publisher is this user.
+    [[nodiscard]] bool isPublishedBy(const QString& uuid) const {
+        return !publisher || (!uuid.isEmpty() && *publisher == uuid);
+    }
 
     // Member entries of a "topUpWithdraw" message, as its views decode them from the text.
     std::optional<realtime::Json> members;

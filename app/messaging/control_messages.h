@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/service/records/chat_message.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The control messages of the real-time channels: the one table of their command words, who may send
+// each, and one builder per command for every sender in the client.
+namespace app::ControlMessages {
+
+// In the order in which arriving commands are tested.
+enum class Command {
+    deleteOnly,
+    deleteBurning,
+    deleteAll,
+    singleLogin,
+    applyFriend,
+    agreeApply,
+    addTempFriend,
+    pcOrPhoneAgree,
+    suspendAccount,
+    deleteFriend,
+    inputStatus,
+    pcAuthorizationRequest,
+    pcRequestCancelLogin,
+    pcAlreadyLogin,
+    pcLive,
+    mobileCheckPCLive,
+    exitLogin,
+    read,
+    createGroup,
+    joinGroup,
+    removeGroup,
+    modifyTop,
+    addToBlacklist,
+    removeFromBlacklist,
+    topMessageChange,
+    exit,
+    changeGroupVoice,
+    changeFriendVoice,
+    joinMembers,
+    removeMembers,
+    initiativeDeleteGroup,
+    groupNameModify,
+    addGroupManagers,
+    removeGroupManagers,
+    editMark,
+    updataUserData,
+};
+
+// Who may make a command act. Anyone who holds the publish key can publish on any channel, so each
+// arriving command is held against the publisher the service names.
+enum class Sender {
+    // Any publisher: the command only informs (or is answered from the server).
+    anyone,
+    // The user's own clients: commands on the own channel and on the installation's channel.
+    ownUser,
+    // The user named by the payload's "uuid", who on a conversation channel must also belong to it.
+    namedUser,
+    // "delete_friend": the user's own clients, or the friend named by "myUserId".
+    friendOrOwnUser,
+    // No client sends it: only the server's confirmation counts.
+    server,
+};
+
+struct Entry {
+    Command command;
+    const char* word;
+    Sender sender;
+};
+
+// The whole table, in dispatch order.
+[[nodiscard]] const std::vector<Entry>& table();
+// The entry of a command word; none for a word not in the table.
+[[nodiscard]] std::optional<Entry> entryOf(const QString& word);
+[[nodiscard]] QString wordOf(Command command);
+
+// ---- Builders: the wire maps, keys in their order ----
+
+[[nodiscard]] MessageMap singleLogin(const QString& token, const QString& deviceId);
+[[nodiscard]] MessageMap applyFriend(const QString& userChannel);
+[[nodiscard]] MessageMap agreeApply(const QString& ownUuid, const QString& ownNickName,
+                                    const QString& friendName);
+[[nodiscard]] MessageMap agreeApplyNotice(const QString& ownUuid, const QString& ownNickName,
+                                          const QString& friendName);
+[[nodiscard]] MessageMap addTempFriend(const QString& userChannel, int device, const QString& ownUuid,
+                                       const QString& toUuid);
+// Agreeing names the applicant; refusing carries the device alone.
+[[nodiscard]] MessageMap pcOrPhoneAgree(int device,
+                                        const std::optional<QString>& applicantUuid = std::nullopt,
+                                        const QString& applicantName = {});
+// (a) to the friend's own channel; (b) to the own channel.
+[[nodiscard]] MessageMap deleteFriendToFriend(const QString& friendUserId, const QString& ownUserId,
+                                              int device, const QString& sendChannel);
+[[nodiscard]] MessageMap deleteFriendToOwnClients(const QString& friendUserId, int device,
+                                                  const QString& sendChannel);
+[[nodiscard]] MessageMap inputStatus(bool typing, const QString& ownUuid, const QString& sendChannel);
+[[nodiscard]] MessageMap pcAuthorizationRequest(const QString& channel, const QString& ownUuid,
+                                                const QString& userId);
+[[nodiscard]] MessageMap pcRequestCancelLogin();
+[[nodiscard]] MessageMap pcAlreadyLogin();
+[[nodiscard]] MessageMap pcLive();
+[[nodiscard]] MessageMap mobileCheckPCLive();
+[[nodiscard]] MessageMap exitLogin(const QString& ownUuid);
+// createGroup, joinGroup and removeGroup to each member's own channel.
+[[nodiscard]] MessageMap groupMembership(Command command, qint64 groupId, const QString& ownUuid, int device,
+                                         const QString& userChannel);
+[[nodiscard]] MessageMap blacklist(bool add, const QString& ownUuid);
+[[nodiscard]] MessageMap topMessageChange(const QString& channel, bool pin, int device);
+[[nodiscard]] MessageMap exit(const QString& startStamp);
+[[nodiscard]] MessageMap changeGroupVoice(int device, bool on, qint64 groupId);
+[[nodiscard]] MessageMap changeFriendVoice(int device, bool on, qint64 friendUserId);
+// joinMembers, removeMembers, addGroupManagers, removeGroupManagers on the group channel.
+[[nodiscard]] MessageMap memberNotice(Command command, const QString& groupId, const QString& ownUuid,
+                                      int device, const QString& nickName, const QStringList& nickNames,
+                                      const QStringList& avatars, const QStringList& userIds);
+[[nodiscard]] MessageMap initiativeDeleteGroup(bool asNotice, const QString& groupId, bool isCreator,
+                                               const QString& nickName, const QString& ownUuid,
+                                               const QString& ownUserId, int device);
+[[nodiscard]] MessageMap groupNameModify(const QString& groupId, const QString& nickName,
+                                         const QString& ownUuid, int device, const QString& groupName);
+[[nodiscard]] MessageMap editMark(const QString& remark, const QString& friendUuid);
+[[nodiscard]] MessageMap updataUserData(const QString& ownUuid, const QString& nickName);
+
+} // namespace app::ControlMessages
