@@ -21,6 +21,7 @@
 #include "tests/fakes/fake_realtime_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
+#include "tests/support/database_settle.h"
 #include "tests/support/test_support.h"
 
 #include <QStringList>
@@ -194,14 +195,8 @@ protected:
     }
 
     void settle() {
-        if (!database) {
-            return;
-        }
-        for (int round = 0; round < 8; ++round) {
-            await([](app::DataBaseTool* db) -> QCoro::Task<> {
-                auto pass = db->useConnection([](SQLite::Database&) {});
-                (void)co_await pass;
-            }(database.get()));
+        if (database) {
+            testing_support::settleDatabase(*database);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "app/service/database/database_tool.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/time_labels.h"
+#include "tests/support/database_settle.h"
 #include "tests/support/test_support.h"
 
 #include <QDateTime>
@@ -127,11 +128,7 @@ protected:
 
     // Lets what was started without being awaited go through the database: each step may queue the next,
     // and a round through the queue lets every step queued before it finish.
-    void settle() {
-        for (int round = 0; round < 8; ++round) {
-            await(database->useConnection([](SQLite::Database&) {}));
-        }
-    }
+    void settle() { testing_support::settleDatabase(*database); }
 
     static ChatMessagePtr message(qint64 timetoken, Json map, bool own = false, bool read = false) {
         ChatMessage::Options options;

@@ -158,8 +158,7 @@ TEST_F(InsertTest, UnreadReceivedMessagesAreCountedAndTheOpenConversationReadsTh
     open.registered = false;
     insert(text(++token, "no controller"));
     EXPECT_EQ(open.readMarks, 1);
-    settle();
-    EXPECT_EQ(notices.shown.size(), 5u);
+    ASSERT_TRUE(waitUntil([&] { return notices.shown.size() == 5u; })) << notices.shown.size();
 
     // A muted conversation stores without announcing.
     conversation->groupVoice = false;

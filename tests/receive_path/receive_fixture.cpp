@@ -2,12 +2,7 @@
 
 namespace receive_test {
 
-void ReceiveTest::settle() {
-    for (int round = 0; round < 8; ++round) {
-        await(database->useConnection([](SQLite::Database&) {}));
-        testing_support::spin(std::chrono::milliseconds(2));
-    }
-}
+void ReceiveTest::settle() { testing_support::settleDatabase(*database); }
 
 bool ReceiveTest::stored(const QString& channel, qint64 timetoken) {
     return !await(database->selectMessageWithTimeToken(channel, QString::number(timetoken))).empty();

@@ -10,6 +10,7 @@
 #include "app/service/database/database_tool.h"
 #include "app/service/local_files.h"
 #include "tests/http/http_fixture.h"
+#include "tests/support/database_settle.h"
 #include "tests/support/test_support.h"
 
 #include <QStringList>

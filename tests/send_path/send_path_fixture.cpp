@@ -2,12 +2,7 @@
 
 namespace send_path_test {
 
-void SendPathTest::settle() {
-    for (int round = 0; round < 8; ++round) {
-        testing_support::await(messages->useConnection([](SQLite::Database&) {}));
-        testing_support::spin(std::chrono::milliseconds(5));
-    }
-}
+void SendPathTest::settle() { testing_support::settleDatabase(*messages); }
 
 ChatMessagePtr SendPathTest::listedMessage(const MessageBodyPtr& where, Json map) {
     map["uuid"] = kOwnUuid.toStdString();

@@ -20,6 +20,7 @@
 #include "tests/fakes/manual_scheduler.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/http/http_fixture.h"
+#include "tests/support/database_settle.h"
 
 #include <QStringList>
 
