@@ -5,7 +5,9 @@
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/extension_message.h"
 #include "app/messaging/message_controller.h"
+#include "app/messaging/message_router.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
@@ -48,6 +50,17 @@ RealtimeParts& realtimeParts() {
 }
 
 std::unique_ptr<PubService>& realtimeClient() { return realtimeParts().client; }
+
+// Where arriving messages go, and the handlers of the control messages among them.
+MessageRouter& messageRouter() {
+    static MessageRouter router;
+    return router;
+}
+
+ExtensionMessage& controlMessages() {
+    static ExtensionMessage controls;
+    return controls;
+}
 std::unique_ptr<SendMessage>& sendPath() { return realtimeParts().sender; }
 
 LinkStatus linkStatusOf(NetworkStatus status) {
@@ -68,6 +81,7 @@ void installMessagingParts() {
     parts.store = &store.storeLink();
     parts.contacts = &store.contacts();
     parts.sender = sendPath().get();
+    parts.controls = &controlMessages();
     installMessagingParts(std::move(parts));
 }
 
@@ -138,6 +152,17 @@ void installMessagingHooks()
         }
         auto starting = client->init(true);
         co_await starting;
+    };
+    // Live messages from the subscription, and those the start fetches from the server, take one road.
+    store.receiveMessage = [](const ChatMessagePtr& message, const QString& channel) {
+        framework::startTask(messageRouter().addMessageForChannel(message, channel),
+                             QStringLiteral("addMessageForChannel"));
+    };
+    link.handleNewMessage = [](const MessagingLink::Json& entry, const QString& ownChannel) {
+        if (ChatMessagePtr message = ChatMessage::fromNetJson(entry, messagingOwnUuid())) {
+            framework::startTask(messageRouter().handleNewMessage(std::move(message), ownChannel),
+                                 QStringLiteral("handleNewMessage"));
+        }
     };
     link.singleLoginMessage = [] { return MessageManagementService::instance().singleLoginMessage(); };
     link.requestUserInfo = [] {

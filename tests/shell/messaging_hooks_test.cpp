@@ -20,12 +20,13 @@ namespace {
 using fakes::ApiAnswer;
 using Json = nlohmann::ordered_json;
 
-// The hooks whose services exist: the version check, the usage codes, and the conversation store's with its
-// real-time client. Routing fetched messages belongs to the receive path.
-const std::set<QString> kProvided{QStringLiteral("checkAppVersion"), QStringLiteral("sendUsageCode"),
-                                  QStringLiteral("startRealtime"),   QStringLiteral("singleLoginMessage"),
-                                  QStringLiteral("requestUserInfo"), QStringLiteral("loadChatData")};
-const std::set<QString> kNotYetProvided{QStringLiteral("handleNewMessage")};
+// The hooks whose services exist: the version check, the usage codes, the conversation store's with its
+// real-time client, and the receive path's routing of fetched messages.
+const std::set<QString> kProvided{QStringLiteral("checkAppVersion"),  QStringLiteral("sendUsageCode"),
+                                  QStringLiteral("startRealtime"),    QStringLiteral("singleLoginMessage"),
+                                  QStringLiteral("requestUserInfo"),  QStringLiteral("loadChatData"),
+                                  QStringLiteral("handleNewMessage")};
+const std::set<QString> kNotYetProvided{};
 
 class MessagingHooks : public ::testing::Test {
 protected:
