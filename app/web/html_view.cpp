@@ -22,35 +22,43 @@ bool LinkPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
     return isLinkNavigationAllowed(url);
 }
 
-HtmlView::HtmlView(QString url, QWidget* parent)
-    : QWidget(parent)
-    , m_url(std::move(url)) {
-    setObjectName(QStringLiteral("htmlView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
+LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize) {
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    page->setPalette(palette);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     AppBarOptions options;
     options.color = Qt::white;
     options.titleColor = Qt::black;
-    m_bar = appBar(framework::translate(QStringLiteral("webpage")), this, options);
-    if (QLabel* title = m_bar->titleLabel()) {
-        QFont font = title->font();
-        font.setPixelSize(18);
-        title->setFont(font);
+    LinkPageFrame frame;
+    frame.bar = appBar(title, page, options);
+    if (QLabel* label = frame.bar->titleLabel()) {
+        QFont font = label->font();
+        font.setPixelSize(titlePixelSize);
+        label->setFont(font);
     }
-    layout->addWidget(m_bar);
+    layout->addWidget(frame.bar);
 
     prepareWebEngine(); // before any browser object exists
-    m_controller = new QWebEngineView(this);
+    frame.view = new QWebEngineView(page);
     // The view owns its page, so the page goes before the view does.
-    m_controller->setPage(new LinkPage(m_controller));
-    layout->addWidget(m_controller, 1);
+    frame.view->setPage(new LinkPage(frame.view));
+    layout->addWidget(frame.view, 1);
+    return frame;
+}
+
+HtmlView::HtmlView(QString url, QWidget* parent)
+    : QWidget(parent)
+    , m_url(std::move(url)) {
+    setObjectName(QStringLiteral("htmlView"));
+    const LinkPageFrame frame = buildLinkPageFrame(this, framework::translate(QStringLiteral("webpage")), 18);
+    m_bar = frame.bar;
+    m_controller = frame.view;
     const QUrl address(m_url);
     if (isLinkNavigationAllowed(address)) {
         m_controller->setUrl(address);

@@ -22,6 +22,14 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 };
 
+// A white page with a white title bar on top (the title at titlePixelSize, a back arrow that closes the page)
+// and below it a web view on the link profile, filling the rest; what a link's or a document's page is made of.
+struct LinkPageFrame {
+    AppBar* bar = nullptr;
+    QWebEngineView* view = nullptr;
+};
+LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize);
+
 // A web address from a link message, under a white title bar with the title "webpage" and a back arrow
 // that closes the page.
 class HtmlView final : public QWidget {
