@@ -1,11 +1,7 @@
 #include "send_path_fixture.h"
 
 #include "app/messaging/resend_message.h"
-#include "app/service/files/file_manager.h"
-#include "app/service/files/file_upload_api.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -14,19 +10,10 @@ using namespace send_path_test;
 
 const QString kImageUpload = QStringLiteral("imoss/upload/image");
 
-class ResendTest : public SendPathTest {
+class ResendTest : public UploadingSendPathTest {
 protected:
     void SetUp() override {
-        SendPathTest::SetUp();
-        app::MessageSendManager::Options options;
-        options.imageSize = [](QString) -> QCoro::Task<QSizeF> { co_return QSizeF(320, 180); };
-        options.cacheImage = [](QString) -> QCoro::Task<> { co_return; };
-        uploadApi = std::make_unique<app::ClientFileUploadApi>(*client);
-        app::FileManager::Options files;
-        files.api = uploadApi.get();
-        fileManager = std::make_unique<app::FileManager>(files);
-        options.fileManager = fileManager.get();
-        manager = std::make_unique<app::MessageSendManager>(*sender, options);
+        UploadingSendPathTest::SetUp();
         app::ResendMessage::Options resendOptions;
         resendOptions.networkStatus = [this] { return network; };
         resendOptions.fileManager = fileManager.get();
@@ -37,19 +24,7 @@ protected:
     void TearDown() override {
         settle();
         resend.reset();
-        manager.reset();
-        SendPathTest::TearDown();
-        fileManager.reset();
-        uploadApi.reset();
-    }
-
-    QString localFile(const QString& name) {
-        const QString path = folder.filePath(QStringLiteral("picked/") + name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("bytes of the attachment");
-        return path;
+        UploadingSendPathTest::TearDown();
     }
 
     void partnerRefuses(bool blocked, bool closed) {
@@ -60,8 +35,6 @@ protected:
         contacts.partners[kPeerChannel] = partner;
     }
 
-    std::unique_ptr<app::ClientFileUploadApi> uploadApi;
-    std::unique_ptr<app::FileManager> fileManager;
     std::unique_ptr<app::ResendMessage> resend;
     app::NetworkStatus network = app::NetworkStatus::connected;
 };

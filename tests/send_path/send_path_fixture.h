@@ -8,6 +8,8 @@
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/pub_service.h"
 #include "app/messaging/send_message.h"
+#include "app/service/files/file_manager.h"
+#include "app/service/files/file_upload_api.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/local_files.h"
 #include "app/service/preferences_store.h"
@@ -22,6 +24,9 @@
 #include "tests/http/http_fixture.h"
 #include "tests/support/database_settle.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -248,6 +253,44 @@ protected:
     MessageBodyPtr peer;
 
     int m_made = 0;
+};
+
+// The send path with attachments: the send manager over a file manager that uploads to the fake API.
+class UploadingSendPathTest : public SendPathTest {
+protected:
+    void SetUp() override {
+        SendPathTest::SetUp();
+        app::MessageSendManager::Options options;
+        options.imageSize = [](QString) -> QCoro::Task<QSizeF> { co_return QSizeF(320, 180); };
+        options.cacheImage = [](QString) -> QCoro::Task<> { co_return; };
+        uploadApi = std::make_unique<app::ClientFileUploadApi>(*client);
+        app::FileManager::Options files;
+        files.api = uploadApi.get();
+        fileManager = std::make_unique<app::FileManager>(files);
+        options.fileManager = fileManager.get();
+        manager = std::make_unique<app::MessageSendManager>(*sender, options);
+    }
+
+    void TearDown() override {
+        settle();
+        manager.reset();
+        SendPathTest::TearDown();
+        fileManager.reset();
+        uploadApi.reset();
+    }
+
+    // A file the user picked, under the test's folder.
+    QString localFile(const QString& name) {
+        const QString path = folder.filePath(QStringLiteral("picked/") + name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bytes of the attachment");
+        return path;
+    }
+
+    std::unique_ptr<app::ClientFileUploadApi> uploadApi;
+    std::unique_ptr<app::FileManager> fileManager;
 };
 
 } // namespace send_path_test

@@ -1,51 +1,14 @@
 #include "send_path_fixture.h"
 
-#include "app/service/files/file_manager.h"
-#include "app/service/files/file_upload_api.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 using namespace send_path_test;
 
-class UploadCompletionTest : public SendPathTest {
+class UploadCompletionTest : public UploadingSendPathTest {
 protected:
-    void SetUp() override {
-        SendPathTest::SetUp();
-        app::MessageSendManager::Options options;
-        options.imageSize = [](QString) -> QCoro::Task<QSizeF> { co_return QSizeF(320, 180); };
-        options.cacheImage = [](QString) -> QCoro::Task<> { co_return; };
-        uploadApi = std::make_unique<app::ClientFileUploadApi>(*client);
-        app::FileManager::Options files;
-        files.api = uploadApi.get();
-        fileManager = std::make_unique<app::FileManager>(files);
-        options.fileManager = fileManager.get();
-        manager = std::make_unique<app::MessageSendManager>(*sender, options);
-    }
-
-    QString localFile(const QString& name) {
-        const QString path = folder.filePath(QStringLiteral("picked/") + name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("bytes of the attachment");
-        return path;
-    }
-
-    void TearDown() override {
-        settle();
-        manager.reset();
-        SendPathTest::TearDown();
-        fileManager.reset();
-        uploadApi.reset();
-    }
-
-    std::unique_ptr<app::ClientFileUploadApi> uploadApi;
-    std::unique_ptr<app::FileManager> fileManager;
-
     app::UpFileData uploaded(const char* url, qint64 size) {
         app::UpFileData data;
         data.fileUrl = QString::fromLatin1(url);
