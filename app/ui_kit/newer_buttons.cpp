@@ -3,13 +3,10 @@
 #include "app/core/app_theme.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
-#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/ui_assets.h"
-#include "app/ui_kit/ui_callback.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,17 +20,6 @@ constexpr int kIcon = 20;
 constexpr int kIconGap = 8;
 
 const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
-
-// A left press inside starts a click; the release inside ends it.
-bool releaseInside(QWidget* widget, QMouseEvent* event, bool& down)
-{
-    if (event->button() != Qt::LeftButton || !down) {
-        return false;
-    }
-    down = false;
-    event->accept();
-    return widget->rect().contains(event->position().toPoint());
-}
 
 void sizeTo(QWidget* widget, qreal width, qreal height)
 {
@@ -84,12 +70,10 @@ CommonButton::CommonButton(QString label, qreal width, qreal height, QFont textS
 }
 
 MyButton::MyButton(std::function<void()> onTap, QString text, MyButtonOptions options, QWidget* parent)
-    : QWidget(parent)
-    , m_onTap(std::move(onTap))
+    : TapArea(std::move(onTap), parent)
     , m_text(std::move(text))
     , m_options(std::move(options))
 {
-    setCursor(Qt::PointingHandCursor);
     sizeTo(this, m_options.width, m_options.height);
 }
 
@@ -148,31 +132,12 @@ void MyButton::paintEvent(QPaintEvent* /*event*/)
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
-void MyButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_down = true;
-    event->accept();
-}
-
-void MyButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (releaseInside(this, event, m_down)) {
-        runUiCallback(m_onTap);
-    }
-}
-
 ActionButton::ActionButton(QString textKey, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent)
+    : TapArea(std::move(onTap), parent)
     , m_key(std::move(textKey))
-    , m_onTap(std::move(onTap))
     , m_font(uiFont(9, 600))
     , m_margin(10)
 {
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(&framework::Translations::instance(), &framework::Translations::localeChanged, this,
             [this] {
@@ -193,19 +158,6 @@ void ActionButton::paintEvent(QPaintEvent* /*event*/)
     painter.setFont(m_font);
     painter.setPen(theme().focusColor);
     painter.drawText(rect().adjusted(m_margin, 0, -m_margin, 0), Qt::AlignCenter, framework::translate(m_key));
-}
-
-void ActionButton::mousePressEvent(QMouseEvent* event)
-{
-    m_down = event->button() == Qt::LeftButton;
-    event->setAccepted(m_down);
-}
-
-void ActionButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (releaseInside(this, event, m_down)) {
-        runUiCallback(m_onTap);
-    }
 }
 
 CommonDeleteWidget::CommonDeleteWidget(std::function<void()> onTap, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/throttle_button.h"
 
 #include <QColor>
@@ -67,7 +68,7 @@ struct MyButtonOptions {
 // not; an optional white 20 by 20 icon and 8 free; the label in weight 700 (size 13 unless given), white
 // when enabled and the theme's divider colour when not. The enabled flag only picks colours: a click
 // always runs onTap.
-class MyButton final : public QWidget {
+class MyButton final : public TapArea {
     Q_OBJECT
 public:
     MyButton(std::function<void()> onTap, QString text, MyButtonOptions options = {}, QWidget* parent = nullptr);
@@ -80,19 +81,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> m_onTap;
     QString m_text;
     MyButtonOptions m_options;
-    bool m_down = false;
 };
 
 // The newer text action of a title bar: the translated label in the focus colour, weight 600, size 9,
 // 10 free each side; a click on it runs onTap.
-class ActionButton final : public QWidget {
+class ActionButton final : public TapArea {
     Q_OBJECT
 public:
     ActionButton(QString textKey, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -102,15 +99,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_key;
-    std::function<void()> m_onTap;
     QFont m_font;
     int m_margin;
-    bool m_down = false;
 };
 
 // The newer clear button of search fields: the vector icon "ic_close", 10 square, throttled.
