@@ -170,12 +170,10 @@ void CommonButton::mouseReleaseEvent(QMouseEvent* event)
 }
 
 MyButton::MyButton(std::function<void()> onTap, QString text, MyButtonOptions options, QWidget* parent)
-    : QWidget(parent)
-    , m_onTap(std::move(onTap))
+    : TapArea(std::move(onTap), parent)
     , m_text(std::move(text))
     , m_options(std::move(options))
 {
-    setCursor(Qt::PointingHandCursor);
     if (m_options.width >= kFillWidth) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(qRound(m_options.height));
@@ -228,23 +226,6 @@ void MyButton::paintEvent(QPaintEvent* /*event*/)
     painter.setFont(font);
     painter.setPen(m_options.textColor.value_or(Qt::white));
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
-}
-
-void MyButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_down = true;
-    event->accept();
-}
-
-void MyButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (releaseInside(this, event, m_down)) {
-        runUiCallback(m_onTap);
-    }
 }
 
 } // namespace app

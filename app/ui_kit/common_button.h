@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui_kit/kit_buttons.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMargins>
@@ -85,7 +87,7 @@ struct MyButtonOptions {
 // The filled button of the confirm pop-ups: radius 10, its background colour, else 0xFF6715FF enabled and
 // 0xFFAAAAAA disabled; an optional 20 by 20 icon, 8 free, then the label (white, 16 unless styled). The
 // enabled flag only picks the colour: a click always runs onTap.
-class MyButton : public QWidget {
+class MyButton : public TapArea {
     Q_OBJECT
 public:
     MyButton(std::function<void()> onTap, QString text, MyButtonOptions options = {}, QWidget* parent = nullptr);
@@ -98,14 +100,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> m_onTap;
     QString m_text;
     MyButtonOptions m_options;
-    bool m_down = false;
 };
 
 } // namespace app
