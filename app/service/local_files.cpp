@@ -178,7 +178,9 @@ std::optional<QString> LocalFiles::copyFileToAppSandbox(const QString& source, c
 {
     if (!QFileInfo(source).isFile()) {
         qDebug().noquote() << "Source file does not exist";
-        FileUtils::writeToLogFile(QStringLiteral("---copyFileToAppSandbox复制文件不存在 path:") + source);
+        // The uploaded log names the file only: a full path shows the user's folders.
+        FileUtils::writeToLogFile(QStringLiteral("---copyFileToAppSandbox复制文件不存在 path:") +
+                                  QFileInfo(source).fileName());
         return std::nullopt;
     }
     const QString target = getLocalPathByFileName(name, QString());

@@ -102,6 +102,16 @@ TEST_F(LogReport, UploadsTheBatchAndAFailedUploadNeverSignsOut)
     EXPECT_THROW(run(reporter.reportLog(batch)), app::AppException);
     EXPECT_EQ(signOuts, 0);
 
+    // A failed upload stays out of the application log, which is what gets uploaded: refused or not
+    // answered at all, it would otherwise be uploaded again and fail again.
+    log.appLog.clear();
+    server.on("manage/chatfile/app/report_detail", ApiAnswer::http(500, "down"));
+    EXPECT_ANY_THROW(run(reporter.reportLog(batch)));
+    server.on("manage/chatfile/app/report_detail", ApiAnswer::close());
+    EXPECT_ANY_THROW(run(reporter.reportLog(batch)));
+    EXPECT_TRUE(log.appLog.isEmpty()) << log.appLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.error.isEmpty());
+
     // Another operation with the same status does sign out: the exemption is the upload's alone.
     server.on("usercenter/user/user_info", ApiAnswer::failure(2005, "elsewhere", Json{{"old_device", 1}}));
     EXPECT_THROW(run(repository->getUserInfo()), app::AppException);

@@ -271,8 +271,16 @@ QCoro::Task<RawResponse> ApiClientProvider::post(QString path, PostOptions optio
     if (!options.idempotent) {
         request.extras["idempotent"] = false;
     }
-    writeLog(QStringLiteral("request of api ") + path + QLatin1Char(' ') +
-             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString requestLine = QStringLiteral("request of api ") + path + QLatin1Char(' ') +
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (isLogUploadPath(path)) {
+        // Each upload noted in the log it uploads would make one more upload.
+        if (m_options.log.debug) {
+            m_options.log.debug(requestLine);
+        }
+    } else {
+        writeLog(requestLine);
+    }
 
     if (isCacheFirst(options.cachePolicy) && request.data.is_object()) {
         const QString key = getMd5CacheKey(path, request.data);

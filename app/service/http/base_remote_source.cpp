@@ -1,7 +1,9 @@
 #include "app/service/http/base_remote_source.h"
 
+#include "app/core/console_log.h"
 #include "app/core/file_utils.h"
 #include "app/service/http/api_client_provider.h"
+#include "app/service/http/interceptors.h"
 #include "framework/navigator.h"
 #include "framework/translations.h"
 
@@ -197,8 +199,11 @@ QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<Ra
                                                                   DedicatedErrors dedicatedError) const
 {
     std::exception_ptr failure;
+    bool logUpload = false;
+    QString reason;
     try {
         RawResponse reply = co_await std::move(pending);
+        logUpload = isLogUploadPath(reply.request.path);
         if (reply.request.cancelToken) {
             m_client.removeUploadCancelToken(reply.request.cancelToken);
         }
@@ -216,16 +221,22 @@ QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<Ra
         }
         throw handleError(reply.statusCode ? reply.statusCode : -1, textForm(reply.body));
     } catch (const TransportError& error) {
+        logUpload = isLogUploadPath(error.request().path);
         MappedFailure mapped = handleTransportError(error);
-        log(QStringLiteral("Throwing error from repository: >>>>>>> : ") + mapped.message);
+        reason = QStringLiteral(": ") + mapped.message;
         failure = mapped.error;
     } catch (const BaseException& error) {
-        log(QStringLiteral("Throwing error from repository: >>>>>>> ") + error.message());
+        reason = error.message();
         failure = std::current_exception();
     } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
-        log(QStringLiteral("Throwing error from repository: >>>>>>> ") + text);
-        failure = std::make_exception_ptr(handleError(-1, text));
+        reason = QString::fromUtf8(error.what());
+        failure = std::make_exception_ptr(handleError(-1, reason));
+    }
+    const QString line = QStringLiteral("Throwing error from repository: >>>>>>> ") + reason;
+    if (logUpload) {
+        ConsoleLog::write(line, true);
+    } else {
+        log(line);
     }
     std::rethrow_exception(failure);
 }

@@ -213,6 +213,11 @@ ApiLogInterceptor::ApiLogInterceptor(HttpLogSinks log)
 {
 }
 
+bool isLogUploadPath(const QString& pathOrUrl)
+{
+    return pathOrUrl.contains(QLatin1String("chatfile/app/report_detail"));
+}
+
 bool ApiLogInterceptor::isPolling(const QString& url)
 {
     for (const char* fragment : kPollingInUrl) {
@@ -296,10 +301,12 @@ QCoro::Task<> ApiLogInterceptor::onResponse(RawResponse& reply)
 
 QCoro::Task<std::optional<RawResponse>> ApiLogInterceptor::onError(const TransportError& error)
 {
-    write(m_log.appLog, redactText(error.text()));
     const QString dump = errorDump(error);
     write(m_log.error, dump);
-    write(m_log.appLog, dump);
+    if (!isLogUploadPath(error.request().fullUrl())) {
+        write(m_log.appLog, redactText(error.text()));
+        write(m_log.appLog, dump);
+    }
     co_return std::nullopt;
 }
 

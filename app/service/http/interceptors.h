@@ -38,6 +38,10 @@ struct HttpLogSinks {
 
 using MillisClock = std::function<qint64()>;
 
+// True for the application log's own upload. Its failures go to the console only: written to the
+// application log they would be uploaded again, fail again and grow the log without end.
+[[nodiscard]] bool isLogUploadPath(const QString& pathOrUrl);
+
 // Stamps "requestSecond" and logs replies slower than 3 s (and faster than 60 s, which are time-outs).
 class AnalysisIntercepter final : public Interceptor {
 public:
