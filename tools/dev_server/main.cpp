@@ -5,6 +5,7 @@
 #include "tests/fakes/fake_realtime_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
+#include "tools/dev_server/dev_speaker.h"
 #include "tools/dev_server/dev_world.h"
 #include "tools/dev_server/run_settings.h"
 
@@ -15,10 +16,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -56,6 +60,30 @@ void quitOnSignals(QCoreApplication& application)
     std::signal(SIGINT, onSignal);
 }
 
+// Publishes the texts, one a second from the first moment on, as the sender into the one-to-one channel of
+// the sender and the seed's signed-in account.
+void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
+              const QString& origin, const QStringList& texts, std::chrono::milliseconds first)
+{
+    const devserver::DevWorld::Account* to = world.signedIn();
+    if (!to) {
+        return;
+    }
+    const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        const auto at = first + std::chrono::seconds(index);
+        QTimer::singleShot(at, QCoreApplication::instance(), [&world, &speaker, &from, origin, channel, text = texts.at(index)] {
+            const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+            const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
+            (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString sender) -> QCoro::Task<> {
+                const bool sent = co_await speaker->publish(channel, std::move(message));
+                std::fprintf(stderr, "murvel_dev_server: %s said a text on %s: %s\n", qPrintable(sender),
+                             qPrintable(channel), sent ? "sent" : "FAILED");
+            }(&speaker, channel, message, from.nickName());
+        });
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,8 +117,20 @@ int main(int argc, char** argv)
         QStringLiteral("version"));
     const QCommandLineOption forcedUpdateOption(QStringLiteral("forced-update"),
                                                 QStringLiteral("The offered update must be installed."));
+    const QCommandLineOption sayOption(
+        QStringLiteral("say"),
+        QStringLiteral("A text that a friend of the signed-in account sends into their one-to-one conversation "
+                       "(repeatable: one a second)."),
+        QStringLiteral("text"));
+    const QCommandLineOption sayAfterOption(QStringLiteral("say-after"),
+                                            QStringLiteral("Seconds before the first --say text goes out."),
+                                            QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption sayFromOption(
+        QStringLiteral("say-from"),
+        QStringLiteral("The seeded user id who speaks (default: the signed-in account's first friend)."),
+        QStringLiteral("userId"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
-                       newerVersionOption, forcedUpdateOption});
+                       newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -107,8 +147,40 @@ int main(int argc, char** argv)
         }
 
         fakes::FakeApiServer api;
+        const fakes::RandomKeys keys = fakes::RandomKeys::make();
+        fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
+        devserver::SpeakerService speakerService;
+        speakerService.origin = realtime.origin();
+        speakerService.subscribeKey = keys.subscribeKey;
+        speakerService.publishKey = keys.publishKey;
+        speakerService.cipherKeyBase64 = keys.cipherKeyBase64;
+        speakerService.sslConfiguration = identity.clientConfiguration();
+        std::map<qint64, std::unique_ptr<devserver::DevSpeaker>> speakers;
+        const auto speakerOf = [&](const devserver::DevWorld::Account& account) -> devserver::DevSpeaker& {
+            auto& speaker = speakers[account.userId];
+            if (!speaker) {
+                const std::string uuid = account.record.value("userUUid", std::string());
+                speaker = std::make_unique<devserver::DevSpeaker>(speakerService, QString::fromStdString(uuid));
+            }
+            return *speaker;
+        };
+
         devserver::DevWorld::ScanLoginOptions scanLogin;
         scanLogin.autoApproveAfter = std::chrono::seconds(qMax(0, parser.value(approveOption).toInt()));
+        // The approving phone first says on the temporary channel that it scanned the code.
+        scanLogin.approveAfterScan = std::chrono::seconds(3);
+        scanLogin.scanned = [&world, &speakerOf, &api](const QString& channel, qint64 approverUserId) {
+            const devserver::DevWorld::Account* approver = world.account(approverUserId);
+            if (!approver) {
+                return;
+            }
+            const devserver::Json notice = devserver::DevSpeaker::scanFinished(world, *approver, api.origin());
+            (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json notice) -> QCoro::Task<> {
+                const bool sent = co_await speaker->publish(channel, std::move(notice));
+                std::fprintf(stderr, "murvel_dev_server: appScanFinish on %s: %s\n", qPrintable(channel),
+                             sent ? "sent" : "FAILED");
+            }(&speakerOf(*approver), channel, notice);
+        };
         world.install(
             api,
             [](const QString& path) {
@@ -123,8 +195,6 @@ int main(int argc, char** argv)
         run.newerVersion = parser.value(newerVersionOption);
         run.forcedUpdate = parser.isSet(forcedUpdateOption);
         devserver::installRunSettings(api, run);
-        const fakes::RandomKeys keys = fakes::RandomKeys::make();
-        fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
 
         Json deployment = Json::object();
         deployment["api_host"] = api.origin().toStdString();
@@ -140,6 +210,21 @@ int main(int argc, char** argv)
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
             std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(parser.value(deploymentOption)));
             return 1;
+        }
+
+        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
+            const devserver::DevWorld::Account* from = nullptr;
+            if (parser.isSet(sayFromOption)) {
+                from = world.account(parser.value(sayFromOption).toLongLong());
+            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
+                from = friends.front();
+            }
+            if (!from) {
+                std::fputs("murvel_dev_server: --say needs a seeded speaker (--say-from)\n", stderr);
+                return 2;
+            }
+            sayLater(world, speakerOf(*from), *from, api.origin(), texts,
+                     std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
         }
 
         quitOnSignals(application);
