@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -60,28 +61,50 @@ void quitOnSignals(QCoreApplication& application)
     std::signal(SIGINT, onSignal);
 }
 
-// Publishes the texts, one a second from the first moment on, as the sender into the one-to-one channel of
-// the sender and the seed's signed-in account.
+// Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
+// account: the first once that much time has passed and a client listens on the channel (the service
+// delivers to live subscribers only), the others one a second after it.
 void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
-              const QString& origin, const QStringList& texts, std::chrono::milliseconds first)
+              const QString& origin, const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
+              std::chrono::milliseconds first)
 {
     const devserver::DevWorld::Account* to = world.signedIn();
-    if (!to) {
+    if (!to || texts.isEmpty()) {
         return;
     }
     const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
-    for (qsizetype index = 0; index < texts.size(); ++index) {
-        const auto at = first + std::chrono::seconds(index);
-        QTimer::singleShot(at, QCoreApplication::instance(), [&world, &speaker, &from, origin, channel, text = texts.at(index)] {
-            const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
-            const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
-            (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString sender) -> QCoro::Task<> {
-                const bool sent = co_await speaker->publish(channel, std::move(message));
-                std::fprintf(stderr, "murvel_dev_server: %s said a text on %s: %s\n", qPrintable(sender),
-                             qPrintable(channel), sent ? "sent" : "FAILED");
-            }(&speaker, channel, message, from.nickName());
+    const auto listened = [&realtime, channel] {
+        if (realtime.heldSubscribes() == 0) {
+            return false;
+        }
+        const auto calls = realtime.subscribeCalls();
+        return std::any_of(calls.begin(), calls.end(), [&](const fakes::FakeRealtimeServer::SubscribeCall& call) {
+            return call.timetoken > 0 && call.channels.contains(channel);
         });
-    }
+    };
+    const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
+        const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+        const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
+        (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString sender) -> QCoro::Task<> {
+            const bool sent = co_await speaker->publish(channel, std::move(message));
+            std::fprintf(stderr, "murvel_dev_server: %s said a text on %s: %s\n", qPrintable(sender),
+                         qPrintable(channel), sent ? "sent" : "FAILED");
+        }(&speaker, channel, message, from.nickName());
+    };
+    auto* waiting = new QTimer(QCoreApplication::instance());
+    waiting->setInterval(500);
+    QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, listened, say, texts] {
+        if (!listened()) {
+            return;
+        }
+        waiting->stop();
+        waiting->deleteLater();
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
+                               [say, text = texts.at(index)] { say(text); });
+        }
+    });
+    QTimer::singleShot(first, waiting, [waiting] { waiting->start(); });
 }
 
 } // namespace
@@ -223,7 +246,7 @@ int main(int argc, char** argv)
                 std::fputs("murvel_dev_server: --say needs a seeded speaker (--say-from)\n", stderr);
                 return 2;
             }
-            sayLater(world, speakerOf(*from), *from, api.origin(), texts,
+            sayLater(world, speakerOf(*from), *from, api.origin(), realtime, texts,
                      std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
         }
 
