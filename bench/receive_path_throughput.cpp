@@ -41,8 +41,12 @@ constexpr int kConversations = 200;
 constexpr int kStreamMessages = 2000;
 constexpr int kBurstMessages = 5000;
 
-QString channelOf(int conversation) { return QStringLiteral("chbench%1").arg(conversation, 3, 10, QLatin1Char('0')); }
-QString peerOf(int conversation) { return QStringLiteral("peer-%1").arg(conversation); }
+QString channelOf(int conversation) {
+    return QStringLiteral("chbench%1").arg(conversation, 3, 10, QLatin1Char('0'));
+}
+QString peerOf(int conversation) {
+    return QStringLiteral("peer-%1").arg(conversation);
+}
 
 realtime::Json textMessage(int conversation, qint64 token) {
     return {{"mType", "text"},
@@ -86,8 +90,8 @@ struct Receiver {
         user.setUserChannel(kOwnChannel);
         documents.setFolder(folder.filePath(QStringLiteral("documents")));
         documents.openDataBase();
-        database = std::make_unique<app::DataBaseTool>(folder.filePath(QStringLiteral("db")),
-                                                       [](const QString&) {});
+        database =
+            std::make_unique<app::DataBaseTool>(folder.filePath(QStringLiteral("db")), [](const QString&) {});
         wait(database->openDataBase(kOwnChannel, kOwnUserId));
         app::StoreServices services;
         services.database = [this]() -> app::DataBaseTool& { return *database; };
@@ -131,10 +135,11 @@ struct Receiver {
 
     template <typename Task> static void wait(Task&& task) {
         bool done = false;
-        (void)[](Task inner, bool* finished) -> QCoro::Task<> {
-            co_await std::move(inner);
+        (void)[](Task inner, bool* finished)->QCoro::Task<> {
+            (void)co_await std::move(inner);
             *finished = true;
-        }(std::move(task), &done);
+        }
+        (std::move(task), &done);
         while (!done) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
@@ -195,7 +200,7 @@ struct Receiver {
 
     [[nodiscard]] bool rowsDone() {
         bool complete = true;
-        database->useConnectionAndWait([&](SQLite::Database& connection) {
+        (void)database->useConnectionAndWait([&](SQLite::Database& connection) {
             for (const auto& [channel, tokens] : expected) {
                 SQLite::Statement count(connection, "SELECT COUNT(*) FROM \"" + channel.toStdString() + "\"");
                 if (!count.executeStep() || count.getColumn(0).getInt64() < qint64(tokens.size())) {

@@ -71,8 +71,9 @@ void fireChatList() {
 QString memberNames(const GroupModel& group) {
     QStringList names;
     for (const Members& member : group.list.value_or(std::vector<Members>{})) {
-        names.append(member.friendRemark && !member.friendRemark->isEmpty() ? *member.friendRemark
-                                                                            : member.nickName.value_or(QString()));
+        names.append(member.friendRemark && !member.friendRemark->isEmpty()
+                         ? *member.friendRemark
+                         : member.nickName.value_or(QString()));
     }
     return names.join(QLatin1Char(','));
 }
@@ -112,7 +113,8 @@ void ControlActions::logout(bool offLogin, std::optional<QString> device) {
 
 void ControlActions::suspendAccount() {
     if (CommonDialog::instance().hasStrategy()) {
-        CommonDialog::instance().showErrorImSnackBar(framework::translate(QStringLiteral("account_is_freeze")));
+        CommonDialog::instance().showErrorImSnackBar(
+            framework::translate(QStringLiteral("account_is_freeze")));
     }
     user().removeLoginData();
     if (PubService* pub = m_store.pubService()) {
@@ -128,7 +130,8 @@ void ControlActions::suspendAccount() {
         }
     });
     PreferencesStore::instance().clear();
-    framework::startTask(Config::loadLocalDownloadedLanguage(), QStringLiteral("loadLocalDownloadedLanguage"));
+    framework::startTask(Config::loadLocalDownloadedLanguage(),
+                         QStringLiteral("loadLocalDownloadedLanguage"));
 }
 
 QCoro::Task<> ControlActions::addFriendAndCreateMessageBody(QString uuid, bool isTemp) {
@@ -253,9 +256,9 @@ QCoro::Task<> ControlActions::removeGroupWhenGone(qint64 groupId) {
     }
     try {
         auto asking = repository().getGroupInfo(user().userId(), QString::number(groupId));
-        co_await asking;
-        FileUtils::writeToLogFile(QStringLiteral("kept group %1: the server still lists the user in it")
-                                      .arg(groupId));
+        (void)co_await asking;
+        FileUtils::writeToLogFile(
+            QStringLiteral("kept group %1: the server still lists the user in it").arg(groupId));
     } catch (const std::exception&) {
         // The "not a member" answer has removed the group already; any other failure keeps it.
     }

@@ -13,7 +13,8 @@ Json textFrom(const QString& uuid, const QString& text) {
 }
 
 bool holdsText(const MessageBodyPtr& conversation, const std::string& text) {
-    return conversation && app::MessageModelExt::firstMessageWhereOrNull(*conversation, [&](const ChatMessagePtr& entry) {
+    return conversation &&
+           app::MessageModelExt::firstMessageWhereOrNull(*conversation, [&](const ChatMessagePtr& entry) {
                return entry->map->value("text", std::string()) == text;
            });
 }
@@ -22,10 +23,10 @@ bool holdsText(const MessageBodyPtr& conversation, const std::string& text) {
 // acts on the real stores.
 TEST_F(ControlActionsTest, ForgedCommandsChangeNothingAndTheEntitledOnesAct) {
     // The server's member list names the friend, so a reload keeps him in the group.
-    api.on(QStringLiteral("manage/group/member_list"),
-           ApiAnswer::success(page(Json::array({Json{{"userId", kFriendId},
-                                                     {"userUUid", kFriendUuid.toStdString()},
-                                                     {"nickName", "Friend 55"}}}))));
+    api.on(
+        QStringLiteral("manage/group/member_list"),
+        ApiAnswer::success(page(Json::array({Json{
+            {"userId", kFriendId}, {"userUUid", kFriendUuid.toStdString()}, {"nickName", "Friend 55"}}}))));
     api.on(QStringLiteral("usercenter/user/user_info"),
            ApiAnswer::success(Json{{"userId", 1001},
                                    {"userUUid", kOwnUuid.toStdString()},
@@ -52,7 +53,9 @@ TEST_F(ControlActionsTest, ForgedCommandsChangeNothingAndTheEntitledOnesAct) {
          [&] { return !api.requestsTo(QStringLiteral("usercenter/user/user_info")).isEmpty(); }},
         {"edit_mark", kOwnChannel, control::editMark(QStringLiteral("Buddy"), kFriendUuid), kStranger,
          control::editMark(QStringLiteral("Buddy"), kFriendUuid), kOwnUuid, refusedCommand,
-         [&] { return !remarks.changed.empty() && remarks.changed.front().second == QStringLiteral("Buddy"); }},
+         [&] {
+             return !remarks.changed.empty() && remarks.changed.front().second == QStringLiteral("Buddy");
+         }},
         {"groupNameModify from someone who is no member", kGroupChannel,
          control::groupNameModify(QString::number(kGroupId), QStringLiteral("M"), kStranger, 1,
                                   QStringLiteral("Pwned")),
@@ -70,8 +73,8 @@ TEST_F(ControlActionsTest, ForgedCommandsChangeNothingAndTheEntitledOnesAct) {
          [&] { return holdsText(store->conversationOf(kFriendChannel), "in my name"); }},
         {"delete_friend from a stranger", kOwnChannel,
          control::deleteFriendToFriend(kOwnUserId, QString::number(kFriendId), 1, kFriendChannel), kStranger,
-         control::deleteFriendToFriend(kOwnUserId, QString::number(kFriendId), 1, kFriendChannel), kFriendUuid,
-         refusedCommand, [&] { return !contacts().friends.containsKey(kFriendId); }},
+         control::deleteFriendToFriend(kOwnUserId, QString::number(kFriendId), 1, kFriendChannel),
+         kFriendUuid, refusedCommand, [&] { return !contacts().friends.containsKey(kFriendId); }},
     };
     for (const Forgery& forgery : forgeries) {
         SCOPED_TRACE(forgery.name);
@@ -141,7 +144,8 @@ TEST_F(ControlActionsTest, SuspendAccountClearsTheUserOnlyWhenTheServerRefusesHi
     const Json suspend{{"mType", "extension"}, {"text", "suspendAccount"}};
     api.on(QStringLiteral("usercenter/user/user_info"), ApiAnswer::success(Json{{"userId", 1001}}));
     arrive(kStranger, kOwnChannel, suspend);
-    ASSERT_TRUE(waitUntil([&] { return logLinesWith(QStringLiteral("refused control message suspendAccount")) == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return logLinesWith(QStringLiteral("refused control message suspendAccount")) == 1; }));
     EXPECT_EQ(user.token(), kToken);
     EXPECT_TRUE(pages.isEmpty());
 
@@ -168,9 +172,9 @@ TEST_F(ControlActionsTest, GroupRemovalsWaitForTheServersWord) {
     };
     const Json removeGroup =
         control::groupMembership(control::Command::removeGroup, kGroupId, kStranger, 1, kOwnChannel);
-    const Json dissolved = control::initiativeDeleteGroup(false, QString::number(kGroupId), true,
-                                                          QStringLiteral("F"), kFriendUuid,
-                                                          QString::number(kFriendId), 1);
+    const Json dissolved =
+        control::initiativeDeleteGroup(false, QString::number(kGroupId), true, QStringLiteral("F"),
+                                       kFriendUuid, QString::number(kFriendId), 1);
     const Json ownLeaving = control::initiativeDeleteGroup(true, QString::number(kGroupId), false,
                                                            QStringLiteral("F"), kFriendUuid, kOwnUserId, 1);
     const Removal removals[] = {
@@ -188,7 +192,8 @@ TEST_F(ControlActionsTest, GroupRemovalsWaitForTheServersWord) {
         api.clearRequests();
         api.on(QStringLiteral("manage/group/info_detail"), removal.answer);
         arrive(removal.publisher, removal.channel, removal.command);
-        ASSERT_TRUE(waitUntil([&] { return !api.requestsTo(QStringLiteral("manage/group/info_detail")).isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return !api.requestsTo(QStringLiteral("manage/group/info_detail")).isEmpty(); }));
         if (removal.removed) {
             EXPECT_TRUE(waitUntil([&] { return !contacts().groups.containsKey(kGroupId); }));
             EXPECT_TRUE(waitUntil([&] { return !store->conversationOf(kGroupChannel); }));
@@ -215,7 +220,8 @@ TEST_F(ControlActionsTest, AnAnnouncedNewGroupComesFromTheServerWithItsConversat
     ASSERT_TRUE(waitUntil([&] { return store->conversationOf(channel) != nullptr; }));
     EXPECT_TRUE(contacts().groups.containsKey(77));
     EXPECT_TRUE(waitUntil([&] {
-        return store->conversationOf(channel)->memberAvatars == QStringList{QStringLiteral("https://pictures.test/55.png")};
+        return store->conversationOf(channel)->memberAvatars ==
+               QStringList{QStringLiteral("https://pictures.test/55.png")};
     }));
     EXPECT_EQ(store->conversationOf(channel)->nickName, QStringLiteral("Group 77"));
 }

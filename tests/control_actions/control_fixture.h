@@ -88,12 +88,13 @@ protected:
     }
 
     void addFriend() {
-        ASSERT_TRUE(run(contacts().addFriend(app::FriendList::fromJson(friendMap(kFriendId, kFriendChannel)), false)));
+        ASSERT_TRUE(run(
+            contacts().addFriend(app::FriendList::fromJson(friendMap(kFriendId, kFriendChannel)), false)));
     }
     void addGroup() {
         Json map = groupMap(kGroupId, kGroupChannel);
-        map["list"] = Json::array({Json{{"userId", kFriendId}, {"userUUid", kFriendUuid.toStdString()},
-                                        {"nickName", "Friend 55"}}});
+        map["list"] = Json::array({Json{
+            {"userId", kFriendId}, {"userUUid", kFriendUuid.toStdString()}, {"nickName", "Friend 55"}}});
         ASSERT_TRUE(run(contacts().addGroup(app::GroupModel::fromJson(map), false)));
         ASSERT_TRUE(run(store->getOrCreateMessageBody(kGroupChannel)));
     }
@@ -133,7 +134,8 @@ protected:
     }
 
     static QString digestOf(const QString& text) {
-        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+        return QString::fromLatin1(
+            QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
     }
 
     app::MessageRouter router{[] {

@@ -52,7 +52,11 @@ TEST(ExitChild, RunsUntilAYoungerInstanceSpeaks) {
     QTemporaryDir folder;
     ASSERT_TRUE(app::PreferencesStore::instance().load(folder.filePath(QStringLiteral("prefs.json"))));
     app::UserData::instance().setUuid(kOwnUuid);
-    app::FileUtils::setStore({[](const QString& text) { std::printf("log %s\n", qPrintable(text)); }, [] {}});
+    app::FileUtils::setStore({[](const QString& text) {
+                                  std::printf("log %s\n", qPrintable(text));
+                                  std::fflush(stdout);
+                              },
+                              [] {}});
     app::PubServiceSettings settings;
     settings.subscribeKey = qEnvironmentVariable("MURVEL_EXIT_CHILD_SUBSCRIBE_KEY");
     settings.publishKey = qEnvironmentVariable("MURVEL_EXIT_CHILD_PUBLISH_KEY");
@@ -102,7 +106,8 @@ TEST(ExitNotice, ALargerStampEndsTheOlderInstanceWithCodeZeroAfterAMoment) {
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QByteArray output;
-    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] { output += child.readAllStandardOutput(); });
+    QObject::connect(&child, &QProcess::readyReadStandardOutput,
+                     [&] { output += child.readAllStandardOutput(); });
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kChildTest)});
     ASSERT_TRUE(child.waitForStarted());
@@ -132,7 +137,8 @@ TEST(ExitNotice, ALargerStampEndsTheOlderInstanceWithCodeZeroAfterAMoment) {
     devserver::DevSpeaker own(service, kOwnUuid);
     devserver::DevSpeaker stranger(service, QStringLiteral("mallory"));
     const auto say = [&](devserver::DevSpeaker& speaker, qint64 value) {
-        return fakes::awaitTask(speaker.publish(kDeviceChannel, app::ControlMessages::exit(QString::number(value))));
+        return fakes::awaitTask(
+            speaker.publish(kDeviceChannel, app::ControlMessages::exit(QString::number(value))));
     };
     // An older instance's notice, the own one and a forged younger one leave it running.
     ASSERT_TRUE(say(own, stamp - 1));

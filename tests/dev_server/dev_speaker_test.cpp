@@ -16,7 +16,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 devserver::DevWorld seededWorld() {
-    return devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    return devserver::DevWorld::fromFile(testing_support::sourceDir() +
+                                         QStringLiteral("/tools/dev_server/seed.json"));
 }
 
 // What a seeded account says reaches the service with that account as its publisher, in the message cipher,
@@ -45,12 +46,14 @@ TEST(DevSpeakerTest, PublishesAsTheSeededAccountInTheClientsForms) {
     ASSERT_TRUE(fakes::awaitTask(speaker.publish(QStringLiteral("dev_pc_login_1"), scan)));
 
     const realtime::Keyset keyset =
-        *realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("reader")).withCipherKey(keys.cipherKeyBase64);
+        *realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("reader"))
+             .withCipherKey(keys.cipherKeyBase64);
     const auto readBack = [&](const QString& on) {
         const auto entries = realtime.published(on);
         EXPECT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries.front().publisher, uuid);
-        const auto plain = keyset.cryptor()->decryptText(QString::fromStdString(entries.front().payload.get<std::string>()));
+        const auto plain =
+            keyset.cryptor()->decryptText(QString::fromStdString(entries.front().payload.get<std::string>()));
         return plain ? Json::parse(plain->toStdString()) : Json();
     };
     const Json said = readBack(channel);

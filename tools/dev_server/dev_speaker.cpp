@@ -8,8 +8,7 @@ namespace devserver {
 
 namespace {
 
-std::string textAt(const Json& record, const char* key)
-{
+std::string textAt(const Json& record, const char* key) {
     const auto found = record.find(key);
     return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
@@ -20,8 +19,7 @@ DevSpeaker::DevSpeaker(const SpeakerService& service, QString uuid, realtime::Sc
     : m_uuid(std::move(uuid))
     , m_keyset(realtime::Keyset(service.subscribeKey, service.publishKey, m_uuid)
                    .withCipherKey(service.cipherKeyBase64)
-                   .value_or(realtime::Keyset(service.subscribeKey, service.publishKey, m_uuid)))
-{
+                   .value_or(realtime::Keyset(service.subscribeKey, service.publishKey, m_uuid))) {
     realtime::ClientConfiguration configuration;
     configuration.origin = service.origin;
     configuration.tls = true;
@@ -31,8 +29,7 @@ DevSpeaker::DevSpeaker(const SpeakerService& service, QString uuid, realtime::Sc
 
 DevSpeaker::~DevSpeaker() = default;
 
-QCoro::Task<bool> DevSpeaker::publish(QString channel, Json message)
-{
+QCoro::Task<bool> DevSpeaker::publish(QString channel, Json message) {
     try {
         auto publishing = m_client->publish(std::move(channel), std::move(message), m_keyset);
         const realtime::PublishResult result = co_await publishing;
@@ -43,8 +40,7 @@ QCoro::Task<bool> DevSpeaker::publish(QString channel, Json message)
 }
 
 Json DevSpeaker::textMessage(const DevWorld& world, const DevWorld::Account& sender, const QString& origin,
-                             const QString& text, qint64 timeToken)
-{
+                             const QString& text, qint64 timeToken) {
     const Json login = world.loginRecord(sender, origin);
     Json message = Json::object();
     message["mType"] = "text";
@@ -59,8 +55,8 @@ Json DevSpeaker::textMessage(const DevWorld& world, const DevWorld::Account& sen
     return message;
 }
 
-Json DevSpeaker::scanFinished(const DevWorld& world, const DevWorld::Account& scanner, const QString& origin)
-{
+Json DevSpeaker::scanFinished(const DevWorld& world, const DevWorld::Account& scanner,
+                              const QString& origin) {
     const Json login = world.loginRecord(scanner, origin);
     Json message = Json::object();
     message["mType"] = "extension";
