@@ -61,6 +61,14 @@ void quitOnSignals(QCoreApplication& application)
     std::signal(SIGINT, onSignal);
 }
 
+// Publishes as the speaker and says on the log how it went.
+QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString what)
+{
+    const bool sent = co_await speaker->publish(channel, std::move(message));
+    std::fprintf(stderr, "murvel_dev_server: %s on %s: %s\n", qPrintable(what), qPrintable(channel),
+                 sent ? "sent" : "FAILED");
+}
+
 // Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
 // account: the first once that much time has passed and a client listens on the channel (the service
 // delivers to live subscribers only), the others one a second after it.
@@ -85,11 +93,7 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, 
     const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
         const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
         const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
-        (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString sender) -> QCoro::Task<> {
-            const bool sent = co_await speaker->publish(channel, std::move(message));
-            std::fprintf(stderr, "murvel_dev_server: %s said a text on %s: %s\n", qPrintable(sender),
-                         qPrintable(channel), sent ? "sent" : "FAILED");
-        }(&speaker, channel, message, from.nickName());
+        (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
     };
     auto* waiting = new QTimer(QCoreApplication::instance());
     waiting->setInterval(500);
@@ -198,11 +202,7 @@ int main(int argc, char** argv)
                 return;
             }
             const devserver::Json notice = devserver::DevSpeaker::scanFinished(world, *approver, api.origin());
-            (void)[](devserver::DevSpeaker* speaker, QString channel, devserver::Json notice) -> QCoro::Task<> {
-                const bool sent = co_await speaker->publish(channel, std::move(notice));
-                std::fprintf(stderr, "murvel_dev_server: appScanFinish on %s: %s\n", qPrintable(channel),
-                             sent ? "sent" : "FAILED");
-            }(&speakerOf(*approver), channel, notice);
+            (void)publishAndReport(&speakerOf(*approver), channel, notice, QStringLiteral("appScanFinish"));
         };
         world.install(
             api,
