@@ -131,8 +131,9 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption approveOption(
         QStringLiteral("approve-scan-login-after"),
-        QStringLiteral("Seconds after which a waiting QR sign-in is approved for the seed's signed-in account "
-                       "(0: only when a seeded client confirms it)."),
+        QStringLiteral("Seconds after which the seed's signed-in account scans a waiting QR sign-in (it says so "
+                       "on the sign-in's channel) and approves it 3 s later (0: only when a seeded client confirms "
+                       "it)."),
         QStringLiteral("seconds"), QStringLiteral("0"));
     const QCommandLineOption maintenanceOption(
         QStringLiteral("maintenance-hours"),
