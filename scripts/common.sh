@@ -48,6 +48,9 @@ start_dev_server() {
     local extra=()
     [ -z "${MURVEL_DEV_NEWER_VERSION:-}" ] || extra+=(--newer-version "$MURVEL_DEV_NEWER_VERSION")
     [ "${MURVEL_DEV_FORCED_UPDATE:-0}" != 1 ] || extra+=(--forced-update)
+    # MURVEL_DEV_SAY=<text>: the signed-in account's first friend sends that text into their conversation,
+    # MURVEL_DEV_SAY_AFTER seconds (default 10) after the server starts.
+    [ -z "${MURVEL_DEV_SAY:-}" ] || extra+=(--say "$MURVEL_DEV_SAY" --say-after "${MURVEL_DEV_SAY_AFTER:-10}")
     "$BUILD_DIR/bin/murvel_dev_server" --certificate-file "$profile/server/certificate.pem" \
         --deployment-file "$deployment" --approve-scan-login-after "${MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER:-0}" \
         --maintenance-hours "${MURVEL_DEV_MAINTENANCE_HOURS:-0}" ${extra[@]+"${extra[@]}"} \

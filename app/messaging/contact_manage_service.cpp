@@ -512,4 +512,49 @@ std::optional<GroupModel> ContactManageSevice::groupByChannel(const QString& cha
     });
 }
 
+std::optional<FriendList> ContactManageSevice::findFriendByChannel(const QString& channel) const {
+    if (std::optional<FriendList> partner = friendByChannel(channel)) {
+        return partner;
+    }
+    return tempFriendByChannel(channel);
+}
+
+std::optional<FriendList> ContactManageSevice::friendByUserId(qint64 userId) const {
+    return friends.getByKey(userId);
+}
+
+std::optional<GroupModel> ContactManageSevice::groupById(qint64 groupId) const {
+    return groups.getByKey(groupId);
+}
+
+QCoro::Task<std::optional<GroupModel>> ContactManageSevice::reloadGroupMembers(QString channel) {
+    std::optional<GroupModel> group = groupByChannel(channel);
+    if (!group || !group->id) {
+        co_return std::nullopt;
+    }
+    try {
+        RepositoryImpl::GroupMemberQuery query;
+        // One page large enough for the groups of this system, so that a late member is found at once.
+        query.pageSize = 500;
+        auto asking = repository().getGroupMember(user().userId(), QString::number(*group->id), query);
+        const GroupMembersModel members = co_await asking;
+        group->list = members.list.value_or(std::vector<Members>{});
+        if (groups.containsKey(*group->id)) {
+            updateGroup(*group);
+        }
+        co_return group;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+void ContactManageSevice::setBlackStatedBy(const QString& uuid, bool blocked) {
+    std::optional<FriendList> partner = getfriendByUuid(uuid);
+    if (!partner || !partner->userId) {
+        return;
+    }
+    partner->isBlackStatedBy = blocked;
+    friends.update(*partner->userId, *partner);
+}
+
 } // namespace app

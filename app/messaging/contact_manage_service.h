@@ -119,6 +119,14 @@ public:
     [[nodiscard]] std::optional<ServiceModel> serviceByChannel(const QString& channel) const;
     [[nodiscard]] std::optional<FriendList> getfriendByUuid(const QString& uuid) const override;
     [[nodiscard]] std::optional<GroupModel> groupByChannel(const QString& channel) const override;
+    // What the control-message checks and handlers look up: the partner of a one-to-one channel (friends,
+    // then temporary contacts), a friend or group by id, the members as the server lists them now, and
+    // the blocked-by mark (in memory only).
+    [[nodiscard]] std::optional<FriendList> findFriendByChannel(const QString& channel) const override;
+    [[nodiscard]] std::optional<FriendList> friendByUserId(qint64 userId) const override;
+    [[nodiscard]] std::optional<GroupModel> groupById(qint64 groupId) const override;
+    QCoro::Task<std::optional<GroupModel>> reloadGroupMembers(QString channel) override;
+    void setBlackStatedBy(const QString& uuid, bool blocked) override;
 
     // The whole seconds under a sync-time key; absent or not a whole number reads as 0.
     [[nodiscard]] qint64 syncTime(const QString& key) const;

@@ -38,9 +38,12 @@ QCoro::Task<> fetchQuietly(QString url) {
 
 // The sender's new name and picture, on the conversation and on his earlier entries.
 void refreshSenderLook(MessageBody& conversation, const ChatMessage& message, const QString& uuid) {
+    // Compared as the wire holds it: a long conversation is walked for every message, so no copies.
+    const std::string wanted = uuid.toStdString();
     std::vector<ChatMessagePtr> entries;
     for (const ChatMessagePtr& entry : MessageModelExt::getChatMessageList(conversation)) {
-        if (textField(*entry->map, "uuid") == uuid) {
+        const auto sender = entry->map->find("uuid");
+        if (sender != entry->map->end() && sender->is_string() && sender->get_ref<const std::string&>() == wanted) {
             entries.push_back(entry);
         }
     }

@@ -109,6 +109,14 @@ public:
     virtual void clearMentionInput() {}
     // Reloads the partner of the open conversation from the server.
     virtual void getFriendInfo() {}
+    // Draws the open chat's title again.
+    virtual void refreshTitle() {}
+    // The partner's typing indicator: on (cleared by itself after a while) or off.
+    virtual void changeInputStatus(bool typing) { (void)typing; }
+    // Reloads the open group's member total.
+    virtual void loadAllMemberList() {}
+    // The user's role in the open group (3 administrator, 2 ordinary member).
+    virtual void setCurrentMemberType(qint64 type) { (void)type; }
 };
 
 // The message sounds; each applies the user's sound settings.
@@ -206,6 +214,13 @@ public:
                                        const ChatMessagePtr& message, const QString& pushTitle) = 0;
 };
 
+// The message tools of the chat pages: a friend's remark changed on another client.
+class MessageToolLink {
+public:
+    virtual ~MessageToolLink() = default;
+    virtual void changeRemark(const QString& friendUuid, const QString& remark) = 0;
+};
+
 struct MessagingParts {
     ConversationStoreLink* store = nullptr;
     ContactStoreLink* contacts = nullptr;
@@ -218,6 +233,7 @@ struct MessagingParts {
     ControlMessagesLink* controls = nullptr;
     ReceivedChangesLink* changes = nullptr;
     ControlActionsLink* actions = nullptr;
+    MessageToolLink* messageTool = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

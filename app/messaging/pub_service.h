@@ -125,13 +125,14 @@ public:
     // Drops a message's publish from the waiting queue (it is being sent again).
     void takePending(qint64 timetoken) { unpark(timetoken); }
     QString deviceId;
+    // The subscription's listener: a normal envelope with a map goes to the host as a message of its channel.
+    void onEnvelope(const realtime::Envelope& envelope);
 
 private:
     void park(const SendMessageModelPtr& model);
     // Completes the model; a success after a reported failure goes to the late-delivery handler.
     void finish(const SendMessageModelPtr& model, MessageResult result);
     void unpark(qint64 timetoken);
-    void onEnvelope(const realtime::Envelope& envelope);
     QCoro::Task<> resendWalk();
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
     // A PNG copy of a picture in the temporary pictures folder, when this system can decode it.

@@ -5,6 +5,7 @@
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/control_actions.h"
 #include "app/messaging/extension_message.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_router.h"
@@ -58,10 +59,38 @@ MessageRouter& messageRouter() {
 }
 
 ExtensionMessage& controlMessages() {
-    static ExtensionMessage controls;
+    static ExtensionMessage controls([] {
+        ExtensionMessageOptions options;
+        // This installation's id as its real-time client holds it, and answers through the send path.
+        options.deviceId = [] {
+            const PubService* client = realtimeClient().get();
+            return client ? client->deviceId : QString();
+        };
+        options.publish = [](QString channel, MessageMap map) -> QCoro::Task<> {
+            if (SendPathLink* sender = messagingParts().sender) {
+                auto sending = sender->sendControlMessage(std::move(channel), std::move(map));
+                co_await sending;
+            }
+        };
+        return options;
+    }());
     return controls;
 }
 std::unique_ptr<SendMessage>& sendPath() { return realtimeParts().sender; }
+
+// What the checked control commands do to the stores and pages.
+ControlActions& controlActions() {
+    static ControlActions actions(MessageManagementService::instance(), [] {
+        ControlActionsOptions options;
+        options.raiseFriendRequests = [] {
+            if (auto* main = framework::Registry::instance().tryFind<MainController>()) {
+                main->newFriendCount.setValue(main->newFriendCount.value() + 1);
+            }
+        };
+        return options;
+    }());
+    return actions;
+}
 
 LinkStatus linkStatusOf(NetworkStatus status) {
     switch (status) {
@@ -82,6 +111,7 @@ void installMessagingParts() {
     parts.contacts = &store.contacts();
     parts.sender = sendPath().get();
     parts.controls = &controlMessages();
+    parts.actions = &controlActions();
     installMessagingParts(std::move(parts));
 }
 

@@ -303,6 +303,45 @@ TEST(DevScanLoginTest, PollAnswersTheApprovingAccountOnce)
     }
 }
 
+// The automatic approval of a QR sign-in first scans (once), and approves only the given time later.
+TEST(DevScanLoginTest, TheAutomaticApprovalScansFirstAndApprovesLater) {
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    qint64 now = 1'000'000;
+    fakes::FakeApiServer server;
+    std::vector<std::pair<QString, qint64>> scans;
+    devserver::DevWorld::ScanLoginOptions options;
+    options.autoApproveAfter = std::chrono::milliseconds(5000);
+    options.approveAfterScan = std::chrono::milliseconds(3000);
+    options.nowMs = [&now] { return now; };
+    options.scanned = [&scans](const QString& channel, qint64 approver) { scans.emplace_back(channel, approver); };
+    world.install(server, {}, options);
+
+    Client desktop(server.baseUrl(), server.clientConfiguration());
+    const Json temporary = run(desktop.repository->getPCTemplateChannelAndUUID(0));
+    const QString channel = QString::fromStdString(temporary.value("channel", std::string()));
+    ASSERT_FALSE(channel.isEmpty());
+
+    struct Poll {
+        qint64 at;
+        std::size_t scans;
+        bool decided;
+    };
+    const Poll polls[] = {{4999, 0, false}, {5000, 1, false}, {7999, 1, false}, {8000, 1, true}};
+    for (const Poll& poll : polls) {
+        SCOPED_TRACE(poll.at);
+        now = 1'000'000 + poll.at;
+        const std::optional<Json> decided = run(desktop.repository->rollPolingPcLoginState(channel));
+        EXPECT_EQ(decided.has_value(), poll.decided);
+        EXPECT_EQ(scans.size(), poll.scans);
+        if (decided) {
+            EXPECT_EQ(decided->value("userId", qint64(0)), 10001);
+        }
+    }
+    ASSERT_EQ(scans.size(), 1u);
+    EXPECT_EQ(scans.front(), std::make_pair(channel, qint64(10001)));
+}
+
 // The profile helper stores the login through the app's own preferences: the token reads back, but the
 // file never holds it in the clear.
 TEST(DevProfileTest, SignsTheProfileInWithASealedToken)

@@ -146,6 +146,57 @@ TEST(ProgramRun, SignedInStartKeepsCacheFirstRepliesInTheUsersDatabase)
         << diagnostics(program).toStdString();
 }
 
+// The text of a row of a conversation's table in the user's database; none while it is not there. Read
+// from the running program's own file, as storedReply does.
+bool holdsMessage(const QString& databaseFile, const std::string& table, const std::string& text) {
+    if (!QFileInfo::exists(databaseFile)) {
+        return false;
+    }
+    try {
+        SQLite::Database file(databaseFile.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(file, "SELECT text, position FROM \"" + table + "\"");
+        while (rows.executeStep()) {
+            if (rows.getColumn(0).getString() == text && rows.getColumn(1).getString() != "1") {
+                return true;
+            }
+        }
+    } catch (const std::exception&) {
+        // Not there yet.
+    }
+    return false;
+}
+
+// A friend of the seed's signed-in account speaks through the development server: the text reaches the
+// running client over the real-time service and lands in their conversation's table.
+TEST(ProgramRun, AFriendsTextFromTheDevelopmentServerReachesTheRunningClient)
+{
+    if (!app::CheckNetWork::countsAsConnection(app::SystemConnectivity::currentKinds())) {
+        GTEST_SKIP() << "this machine has no network interface the program counts as a connection";
+    }
+    Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    DevServerProcess server(profile);
+    const QString text = QStringLiteral("Hello Ada, from the development server");
+    ASSERT_TRUE(server.start(profile.deploymentFile(), {QStringLiteral("--say"), text, QStringLiteral("--say-after"),
+                                                        QStringLiteral("1")}))
+        << server.errors().toStdString();
+    const QString signInErrors = program_runs::signIn(profile);
+    ASSERT_TRUE(signInErrors.isEmpty()) << signInErrors.toStdString();
+    ProgramProcess program(profile, QStringLiteral("Murvel"), QStringLiteral("murvel"));
+    ASSERT_TRUE(program.start());
+
+    // Ada (10001) and her first friend Grace (10002).
+    const QString database = profile.databasesFolder() + QStringLiteral("/dev_user_10001.db");
+    const std::string table = devserver::oneToOneChannel(10001, 10002).toStdString();
+    const bool arrived = testing_support::waitUntil(
+        [&] { return holdsMessage(database, table, text.toStdString()) || !program.isRunning(); }, kStartLimit);
+    EXPECT_TRUE(arrived && program.isRunning()) << diagnostics(program).toStdString() << server.errors().toStdString();
+    EXPECT_TRUE(holdsMessage(database, table, text.toStdString()));
+    EXPECT_TRUE(server.errors().contains(QStringLiteral("said a text on ") + QString::fromStdString(table) +
+                                         QStringLiteral(": sent")))
+        << server.errors().toStdString();
+}
+
 // The development opener: a fresh start with "--open /zavezozor-login" replaces the QR login by the password
 // login, whose controller then asks the seeded world for its languages.
 TEST(ProgramRun, TheDevelopmentOpenerReachesThePasswordLogin)

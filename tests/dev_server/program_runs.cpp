@@ -96,11 +96,12 @@ DevServerProcess::DevServerProcess(const Profile& profile)
     : m_profile(profile)
     , m_process(profile, QStringLiteral("murvel_dev_server"), QStringLiteral("server/server")) {}
 
-bool DevServerProcess::start(const QString& deploymentFile)
+bool DevServerProcess::start(const QString& deploymentFile, const QStringList& arguments)
 {
-    const bool started = m_process.start({QStringLiteral("--certificate-file"),
-                                          m_profile.path(QStringLiteral("server/certificate.pem")),
-                                          QStringLiteral("--deployment-file"), deploymentFile});
+    const bool started = m_process.start(QStringList{QStringLiteral("--certificate-file"),
+                                                     m_profile.path(QStringLiteral("server/certificate.pem")),
+                                                     QStringLiteral("--deployment-file"), deploymentFile} +
+                                         arguments);
     if (!started) {
         return false;
     }

@@ -57,8 +57,9 @@ class DevServerProcess {
 public:
     explicit DevServerProcess(const Profile& profile);
 
-    // Starts it and waits for its first line; the deployment goes to deploymentFile.
-    bool start(const QString& deploymentFile);
+    // Starts it and waits for its first line; the deployment goes to deploymentFile. The arguments are
+    // the server's further options.
+    bool start(const QString& deploymentFile, const QStringList& arguments = {});
     // The first line it printed: "api <base URL>".
     [[nodiscard]] QString apiLine() const { return m_apiLine; }
     [[nodiscard]] QString errors() const { return m_process.errors(); }

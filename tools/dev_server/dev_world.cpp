@@ -69,6 +69,8 @@ QCommandLineOption seedFileOption()
                               QStringLiteral(MURVEL_DEV_SEED_FILE));
 }
 
+QString oneToOneChannel(qint64 firstUserId, qint64 secondUserId) { return chatChannel(firstUserId, secondUserId); }
+
 QString agreementAddress(const QString& origin) { return QStringLiteral("https://") + origin + "/dev/agreement"; }
 
 namespace {
@@ -521,6 +523,7 @@ void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions o
         QString uuid;
         qint64 createdAtMs = 0;
         qint64 approvedBy = 0;
+        qint64 scannedAtMs = 0;
     };
     struct State {
         std::map<QString, Pending> byChannel;
@@ -545,9 +548,18 @@ void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions o
             return ApiAnswer::success();
         }
         Pending& pending = found->second;
+        const qint64 now = options.nowMs();
         if (!pending.approvedBy && options.autoApproveAfter.count() > 0 &&
-            options.nowMs() - pending.createdAtMs >= options.autoApproveAfter.count()) {
-            pending.approvedBy = m_signedIn;
+            now - pending.createdAtMs >= options.autoApproveAfter.count()) {
+            if (pending.scannedAtMs == 0) {
+                pending.scannedAtMs = now;
+                if (options.scanned) {
+                    options.scanned(channel, m_signedIn);
+                }
+            }
+            if (now - pending.scannedAtMs >= options.approveAfterScan.count()) {
+                pending.approvedBy = m_signedIn;
+            }
         }
         const Account* approver = pending.approvedBy ? account(pending.approvedBy) : nullptr;
         if (!approver) {

@@ -26,6 +26,10 @@ using Json = nlohmann::ordered_json;
 struct ScanLoginOptions {
     std::chrono::milliseconds autoApproveAfter{0}; // 0: never on its own
     std::function<qint64()> nowMs;                 // the wall clock unless given
+    // The automatic approval first "scans" the code: this is told the temporary channel and the approving
+    // account (the server then says so on the channel), and the approval follows this much later.
+    std::function<void(const QString& channel, qint64 approverUserId)> scanned;
+    std::chrono::milliseconds approveAfterScan{0};
 };
 
 // The accounts, friendships, friend requests and groups the local server starts with, read from a seed
@@ -101,5 +105,8 @@ QString agreementAddress(const QString& origin);
 
 // "/dev/avatar/<userId>.svg", where the server hands out account pictures.
 QString avatarPath(qint64 userId);
+
+// The one-to-one channel of two seeded accounts, as their friend records name it.
+QString oneToOneChannel(qint64 firstUserId, qint64 secondUserId);
 
 } // namespace devserver

@@ -5,6 +5,7 @@
 #include "tests/fakes/fake_realtime_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
+#include "tools/dev_server/dev_speaker.h"
 #include "tools/dev_server/dev_world.h"
 #include "tools/dev_server/run_settings.h"
 
@@ -15,10 +16,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -56,6 +61,56 @@ void quitOnSignals(QCoreApplication& application)
     std::signal(SIGINT, onSignal);
 }
 
+// Publishes as the speaker and says on the log how it went.
+QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, devserver::Json message, QString what)
+{
+    const bool sent = co_await speaker->publish(channel, std::move(message));
+    std::fprintf(stderr, "murvel_dev_server: %s on %s: %s\n", qPrintable(what), qPrintable(channel),
+                 sent ? "sent" : "FAILED");
+}
+
+// Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
+// account: the first once that much time has passed and a client listens on the channel (the service
+// delivers to live subscribers only), the others one a second after it.
+void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
+              const QString& origin, const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
+              std::chrono::milliseconds first)
+{
+    const devserver::DevWorld::Account* to = world.signedIn();
+    if (!to || texts.isEmpty()) {
+        return;
+    }
+    const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
+    const auto listened = [&realtime, channel] {
+        if (realtime.heldSubscribes() == 0) {
+            return false;
+        }
+        const auto calls = realtime.subscribeCalls();
+        return std::any_of(calls.begin(), calls.end(), [&](const fakes::FakeRealtimeServer::SubscribeCall& call) {
+            return call.timetoken > 0 && call.channels.contains(channel);
+        });
+    };
+    const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
+        const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+        const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
+        (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
+    };
+    auto* waiting = new QTimer(QCoreApplication::instance());
+    waiting->setInterval(500);
+    QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, listened, say, texts] {
+        if (!listened()) {
+            return;
+        }
+        waiting->stop();
+        waiting->deleteLater();
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
+                               [say, text = texts.at(index)] { say(text); });
+        }
+    });
+    QTimer::singleShot(first, waiting, [waiting] { waiting->start(); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,8 +131,9 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption approveOption(
         QStringLiteral("approve-scan-login-after"),
-        QStringLiteral("Seconds after which a waiting QR sign-in is approved for the seed's signed-in account "
-                       "(0: only when a seeded client confirms it)."),
+        QStringLiteral("Seconds after which the seed's signed-in account scans a waiting QR sign-in (it says so "
+                       "on the sign-in's channel) and approves it 3 s later (0: only when a seeded client confirms "
+                       "it)."),
         QStringLiteral("seconds"), QStringLiteral("0"));
     const QCommandLineOption maintenanceOption(
         QStringLiteral("maintenance-hours"),
@@ -89,8 +145,20 @@ int main(int argc, char** argv)
         QStringLiteral("version"));
     const QCommandLineOption forcedUpdateOption(QStringLiteral("forced-update"),
                                                 QStringLiteral("The offered update must be installed."));
+    const QCommandLineOption sayOption(
+        QStringLiteral("say"),
+        QStringLiteral("A text that a friend of the signed-in account sends into their one-to-one conversation "
+                       "(repeatable: one a second)."),
+        QStringLiteral("text"));
+    const QCommandLineOption sayAfterOption(QStringLiteral("say-after"),
+                                            QStringLiteral("Seconds before the first --say text goes out."),
+                                            QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption sayFromOption(
+        QStringLiteral("say-from"),
+        QStringLiteral("The seeded user id who speaks (default: the signed-in account's first friend)."),
+        QStringLiteral("userId"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
-                       newerVersionOption, forcedUpdateOption});
+                       newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -107,8 +175,36 @@ int main(int argc, char** argv)
         }
 
         fakes::FakeApiServer api;
+        const fakes::RandomKeys keys = fakes::RandomKeys::make();
+        fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
+        devserver::SpeakerService speakerService;
+        speakerService.origin = realtime.origin();
+        speakerService.subscribeKey = keys.subscribeKey;
+        speakerService.publishKey = keys.publishKey;
+        speakerService.cipherKeyBase64 = keys.cipherKeyBase64;
+        speakerService.sslConfiguration = identity.clientConfiguration();
+        std::map<qint64, std::unique_ptr<devserver::DevSpeaker>> speakers;
+        const auto speakerOf = [&](const devserver::DevWorld::Account& account) -> devserver::DevSpeaker& {
+            auto& speaker = speakers[account.userId];
+            if (!speaker) {
+                const std::string uuid = account.record.value("userUUid", std::string());
+                speaker = std::make_unique<devserver::DevSpeaker>(speakerService, QString::fromStdString(uuid));
+            }
+            return *speaker;
+        };
+
         devserver::DevWorld::ScanLoginOptions scanLogin;
         scanLogin.autoApproveAfter = std::chrono::seconds(qMax(0, parser.value(approveOption).toInt()));
+        // The approving phone first says on the temporary channel that it scanned the code.
+        scanLogin.approveAfterScan = std::chrono::seconds(3);
+        scanLogin.scanned = [&world, &speakerOf, &api](const QString& channel, qint64 approverUserId) {
+            const devserver::DevWorld::Account* approver = world.account(approverUserId);
+            if (!approver) {
+                return;
+            }
+            const devserver::Json notice = devserver::DevSpeaker::scanFinished(world, *approver, api.origin());
+            (void)publishAndReport(&speakerOf(*approver), channel, notice, QStringLiteral("appScanFinish"));
+        };
         world.install(
             api,
             [](const QString& path) {
@@ -123,8 +219,6 @@ int main(int argc, char** argv)
         run.newerVersion = parser.value(newerVersionOption);
         run.forcedUpdate = parser.isSet(forcedUpdateOption);
         devserver::installRunSettings(api, run);
-        const fakes::RandomKeys keys = fakes::RandomKeys::make();
-        fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
 
         Json deployment = Json::object();
         deployment["api_host"] = api.origin().toStdString();
@@ -140,6 +234,21 @@ int main(int argc, char** argv)
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
             std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(parser.value(deploymentOption)));
             return 1;
+        }
+
+        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
+            const devserver::DevWorld::Account* from = nullptr;
+            if (parser.isSet(sayFromOption)) {
+                from = world.account(parser.value(sayFromOption).toLongLong());
+            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
+                from = friends.front();
+            }
+            if (!from) {
+                std::fputs("murvel_dev_server: --say needs a seeded speaker (--say-from)\n", stderr);
+                return 2;
+            }
+            sayLater(world, speakerOf(*from), *from, api.origin(), realtime, texts,
+                     std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
         }
 
         quitOnSignals(application);

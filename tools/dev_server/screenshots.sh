@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes the run command's screenshots on a virtual display: the seeded account's main page, with an empty
-# profile the sign-in road and the password login that the development opener shows, and the new-version
-# dialog the start shows when the server offers a newer version. Needs xvfb-run and ImageMagick's "import".
+# Takes the run command's screenshots on a virtual display: the seeded account's main page (also with a
+# friend's text just arrived), with an empty profile the sign-in road and the password login that the
+# development opener shows, and the new-version dialog the start shows when the server offers a newer
+# version. Needs xvfb-run and ImageMagick's "import".
 #   tools/dev_server/screenshots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before each shot)
 # It builds once, then every shot runs the built client; MURVEL_SKIP_BUILD=1 says the build is done.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -35,6 +36,8 @@ shoot() {
 }
 
 shoot "$out/pcmain.png"
+# A friend's text arrives a few seconds before the shot: its row, its conversation and the badge.
+MURVEL_DEV_SAY="Hello Ada, the engine runs" MURVEL_DEV_SAY_AFTER=$((wait_seconds - 6)) shoot "$out/pcmain_message.png"
 shoot "$out/scanlogin.png" --fresh
 shoot "$out/password_login.png" --fresh --open /zavezozor-login
 # The version check runs on the way to the sign-in page.
