@@ -769,6 +769,13 @@ QList<std::pair<QString, QList<ChatMessagePtr>>> MessageManagementService::conve
     return walk;
 }
 
+void MessageManagementService::sendUnsendMessage(const QString& channel, const ChatMessagePtr& message) {
+    const MessageBodyPtr conversation = conversationOf(channel);
+    if (conversation && message && sendUnsend) {
+        sendUnsend(conversation, message);
+    }
+}
+
 QCoro::Task<> MessageManagementService::sendControl(QString channel, MessageMap message) {
     SendPathLink* sender = messagingParts().sender;
     if (!sender) {

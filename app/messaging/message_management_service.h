@@ -108,6 +108,8 @@ public:
     }
     [[nodiscard]] int conversationCount() const override { return int(messageBodyList.size()); }
     [[nodiscard]] QList<std::pair<QString, QList<ChatMessagePtr>>> conversationMessages() const override;
+    // The resend walk's message, handed to the send path's entry with its conversation.
+    void sendUnsendMessage(const QString& channel, const ChatMessagePtr& message) override;
 
     // The connectivity the store reports to the real-time client; connected until the check says otherwise.
     std::function<LinkStatus()> networkCheck;
@@ -124,6 +126,9 @@ public:
     std::function<void(const QString& channel)> refreshOpenGroup;
     // Leaves the open conversation (the conversation list's leaveRoom); empties currentChannelId when unset.
     std::function<void()> leaveRoom;
+    // The entry of outgoing chat messages (the send path's sendUnsendMessage); the walk's messages are
+    // dropped while unset.
+    std::function<void(MessageBodyPtr conversation, ChatMessagePtr message)> sendUnsend;
 
     // The lower-case hex SHA-256 of a login token, as the sign-in notice carries it.
     [[nodiscard]] static QString tokenDigest(const QString& token);

@@ -10,8 +10,10 @@
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_router.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_send_manager.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
+#include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
@@ -39,10 +41,12 @@ namespace app {
 namespace {
 
 // The real-time client of the signed-in user, made at the first start of the road, and the send path over
-// it; the send path is declared last, so that it ends first.
+// it; the send path is declared after the client and the resend entry last, so that they end first.
 struct RealtimeParts {
     std::unique_ptr<PubService> client;
     std::unique_ptr<SendMessage> sender;
+    std::unique_ptr<MessageSendManager> manager;
+    std::unique_ptr<ResendMessage> resend;
 };
 
 RealtimeParts& realtimeParts() {
@@ -117,6 +121,14 @@ void installMessagingParts() {
 
 } // namespace
 
+ResendMessage* resendPath() {
+    return realtimeParts().resend.get();
+}
+
+bool conversationOnScreen(const QString& channel) {
+    return messageRouter().isInTheRoom(channel);
+}
+
 void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
@@ -145,6 +157,7 @@ void wireServices()
     };
     setReplyActions(std::move(actions));
     installMessagingHooks();
+    installNotificationHooks();
 }
 
 void installMessagingHooks()
@@ -171,6 +184,24 @@ void installMessagingHooks()
             conversations.setPubService(client.get());
             // Messages are sent, and their server copies made, through the send path over this client.
             sendPath() = std::make_unique<SendMessage>(*client);
+            // Every outgoing chat message, new or sent again, enters through the resend entry; a publish of
+            // it that still waits for the connection is taken back first, so it goes out once.
+            RealtimeParts& parts = realtimeParts();
+            parts.manager = std::make_unique<MessageSendManager>(*parts.sender);
+            ResendMessage::Options resendOptions;
+            resendOptions.takePending = [](qint64 timetoken) {
+                if (PubService* pub = realtimeClient().get()) {
+                    pub->takePending(timetoken);
+                }
+            };
+            parts.resend = std::make_unique<ResendMessage>(*parts.manager, *parts.sender, resendOptions);
+            conversations.sendUnsend = [](MessageBodyPtr conversation, ChatMessagePtr message) {
+                if (ResendMessage* resend = resendPath()) {
+                    framework::startTask(
+                        resend->sendUnsendMessage(std::move(conversation), std::move(message)),
+                        QStringLiteral("sendUnsendMessage"));
+                }
+            };
             installMessagingParts();
             // The client hears of every change of the connectivity check.
             static QObject networkContext;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 namespace app {
+
+class ResendMessage;
 
 // Connects the services of the service layer to the shell at start: the HTTP client's base address, the
 // response cache's database, what the reply parser does to the whole app, and the messaging link's hooks.
@@ -11,5 +15,13 @@ void wireServices();
 void installMessagingHooks();
 // Installs the steps of the sign-in pages that the messaging link provides. Part of installMessagingHooks.
 void installSignInHooks();
+// Installs the desktop notifications: the native side, the failed-message monitor with its resend and
+// open-the-chat actions, and the notification of an arriving message. Part of wireServices.
+void installNotificationHooks();
+
+// The entry of outgoing chat messages; none before the real-time client is made.
+[[nodiscard]] ResendMessage* resendPath();
+// The channel's conversation is the one on screen.
+[[nodiscard]] bool conversationOnScreen(const QString& channel);
 
 } // namespace app

@@ -57,6 +57,34 @@ TEST_F(ResendTest, ATextIsStoredAndGoesOutOnce) {
     EXPECT_EQ(pub->pendingCount(), 0);
 }
 
+TEST_F(ResendTest, AResentMessageWhoseEarlierPublishIsParkedGoesOutOnce) {
+    const ChatMessagePtr text = listedMessage(peer, Json{{"mType", "text"}, {"text", "twice?"}});
+    // Both attempts of the first publish are swallowed, so it fails and waits for the connection's return.
+    realtimeServer->failNext(FakeRealtimeServer::Endpoint::publish, 2,
+                             FakeRealtimeServer::Fault::holdUnstored);
+    auto first = start(sender->sendChatMessage(kPeerChannel, text));
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->publishRequests() == 1; }));
+    passWait(std::chrono::seconds(10));
+    passWait(std::chrono::seconds(1));
+    passWait(std::chrono::seconds(20));
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->publishRequests() == 2; }));
+    passWait(std::chrono::seconds(20));
+    ASSERT_TRUE(waitUntil([&] { return first->has_value(); }));
+    settle();
+    ASSERT_EQ(pub->pendingCount(), 1);
+    realtimeServer->releaseHeld();
+
+    // The user resends it before the connection returns: the parked publish is taken back.
+    testing_support::await(resend->sendUnsendMessage(peer, text));
+    EXPECT_EQ(pub->pendingCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->published(kPeerChannel).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return text->sendType() == SendType::sendSuccess; }));
+    pub->mayNeedToReconnect();
+    settle();
+    testing_support::spin(std::chrono::milliseconds(300));
+    EXPECT_EQ(realtimeServer->published(kPeerChannel).size(), 1u);
+}
+
 TEST_F(ResendTest, ARefusingPartnerGetsNoPublish) {
     struct Refusal {
         const char* name;

@@ -1,0 +1,193 @@
+#include "app/core/file_utils.h"
+#include "app/messaging/exception_message_management.h"
+#include "app/messaging/message_body.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_parts.h"
+#include "app/messaging/resend_message.h"
+#include "app/service/user_data.h"
+#include "app/settings/notification_centre.h"
+#include "app/shell/service_wiring.h"
+#include "app/shell/startup.h"
+#include "engine/engine.h"
+#include "framework/navigator.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+#include "platform/window_manager.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <map>
+
+namespace app {
+
+namespace {
+
+std::optional<QString> textAt(const MessageMap& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+// A plain line for a message: its text, or the kind of its attachment.
+QString plainText(const ChatMessage& message) {
+    const QString kind = textAt(*message.map, "mType").value_or(QString());
+    if (kind == QLatin1String("text") || kind == QLatin1String("@")) {
+        return textAt(*message.map, "text").value_or(QString());
+    }
+    static const std::map<QString, QString> attachments = {
+        {QStringLiteral("image"), QStringLiteral("picture")},
+        {QStringLiteral("video"), QStringLiteral("video")},
+        {QStringLiteral("voice"), QStringLiteral("voice")},
+        {QStringLiteral("card"), QStringLiteral("card")},
+        {QStringLiteral("file"), QStringLiteral("file")},
+    };
+    const auto attachment = attachments.find(kind);
+    if (attachment != attachments.end()) {
+        return QLatin1Char('[') + framework::translate(attachment->second) + QLatin1Char(']');
+    }
+    return {};
+}
+
+// The desktop notification of an arriving message, until the message previews have their own part: shown
+// when the window is in the background or the message's conversation is not the open one.
+class DesktopMessageNotices final : public MessageNoticesLink {
+public:
+    [[nodiscard]] QString getMessageToText(const ChatMessage& message) const override {
+        return plainText(message);
+    }
+
+    QCoro::Task<> showNotification(ChatMessagePtr message, MessageBodyPtr conversation) override {
+        if (!message || !conversation) {
+            co_return;
+        }
+        const MessageManagementService& store = MessageManagementService::instance();
+        const QString ownChannel = UserData::instance().userChannel();
+        if (!ownChannel.isEmpty() && textAt(*message->map, "channel") == ownChannel) {
+            co_return;
+        }
+        if (conversation->sendChannel == store.currentChannelId && !store.isBackground) {
+            co_return;
+        }
+        const QString body = plainText(*message);
+        // Older messages come from a catch-up; only what arrives now is announced.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 10000;
+        if (body.isEmpty() || message->timetoken <= now - 70'000'000) {
+            co_return;
+        }
+        NotificationUtil::showNotification(conversation->nickName.value_or(QString()), body,
+                                           store.allUnReadNumber.value(),
+                                           QStringLiteral("channel.") + QString::number(message->timetoken) +
+                                               QLatin1Char('.') + conversation->sendChannel);
+    }
+};
+
+DesktopMessageNotices& messageNotices() {
+    static DesktopMessageNotices notices;
+    return notices;
+}
+
+std::unique_ptr<ExceptionMessageManagement>& failedMessageMonitor() {
+    static std::unique_ptr<ExceptionMessageManagement> monitor;
+    return monitor;
+}
+
+// Opens the conversation on "/chat-new" above the first route only.
+void openChat(const MessageBodyPtr& conversation) {
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        return;
+    }
+    try {
+        // Routes are removed from the top down; the one left under the new page is the first.
+        navigator->openAndRemoveUntil(
+            QStringLiteral("/chat-new"),
+            [navigator](const framework::Route&) { return navigator->depth() <= 2; },
+            QVariant::fromValue(conversation));
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("open chat: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+ExceptionMessageManagement::Options monitorOptions() {
+    ExceptionMessageManagement::Options options;
+    options.conversationOf = [](const QString& channel) {
+        return MessageManagementService::instance().conversationOf(channel);
+    };
+    options.isInTheRoom = [](const QString& channel) { return conversationOnScreen(channel); };
+    options.openChat = openChat;
+    options.resendByTimeToken = [](MessageBodyPtr conversation, QString timeToken) -> QCoro::Task<> {
+        if (ResendMessage* resend = resendPath()) {
+            co_await resend->sendUnsendMessageByTimeToken(std::move(conversation), std::move(timeToken));
+        }
+    };
+    options.showSendErrorNotification = [](const QString& pushTitle, const QString& pushBody,
+                                           const QString& channel, const QString& timeToken) {
+        framework::startTask(
+            ImNotification::showSendErrorNotification(
+                QVariantMap{{QStringLiteral("pushTitle"), pushTitle}, {QStringLiteral("pushBody"), pushBody}},
+                channel, timeToken),
+            QStringLiteral("showSendErrorNotification"));
+    };
+    return options;
+}
+
+// The main window's events tell the store whether it is in the background.
+void followWindow() {
+    engine::Engine* running = engine::Engine::current();
+    platform::WindowManager* windows = running ? running->findPlugin<platform::WindowManager>() : nullptr;
+    if (!windows) {
+        return;
+    }
+    QObject::connect(windows, &platform::WindowManager::windowEvent, windows, [](const QString& name) {
+        MessageManagementService& store = MessageManagementService::instance();
+        if (name == QLatin1String("close") || name == QLatin1String("minimize")) {
+            store.isBackground = true;
+        } else if (name == QLatin1String("focus") || name == QLatin1String("restore") ||
+                   name == QLatin1String("blur")) {
+            store.isBackground = false;
+        }
+    });
+}
+
+} // namespace
+
+void installNotificationHooks() {
+    StartupServices& hooks = startupServices();
+    hooks.initPcNotification = [] {
+        NotificationUtil::initPcNotification();
+        followWindow();
+    };
+    hooks.initFailedMessageMonitor = []() -> QCoro::Task<> {
+        std::unique_ptr<ExceptionMessageManagement>& monitor = failedMessageMonitor();
+        if (!monitor) {
+            monitor = std::make_unique<ExceptionMessageManagement>(monitorOptions());
+        }
+        // The monitor answers the notifications' actions for the life of the process.
+        ImNotification::onNotification([](const OnNotificationModel& model) {
+            std::map<QString, QString> arguments;
+            for (auto entry = model.arguments.cbegin(); entry != model.arguments.cend(); ++entry) {
+                arguments.emplace(entry.key(), entry.value().toString());
+            }
+            if (ExceptionMessageManagement* failures = failedMessageMonitor().get()) {
+                failures->onNotification(model.type == onNotificationType::resend
+                                             ? NotificationAction::resend
+                                             : NotificationAction::toChat,
+                                         arguments);
+            }
+        });
+        MessagingParts parts = messagingParts();
+        parts.failures = monitor.get();
+        installMessagingParts(std::move(parts));
+        co_return;
+    };
+    MessagingParts parts = messagingParts();
+    if (!parts.notices) {
+        parts.notices = &messageNotices();
+        installMessagingParts(std::move(parts));
+    }
+}
+
+} // namespace app
