@@ -235,10 +235,10 @@ ScanLoginView::ScanLoginView(QWidget* parent)
     auto* switchAccount = new MyButton(
         [] {
             reportUsage(QStringLiteral("aak***004"));
-            framework::Registry& registry = framework::Registry::instance();
-            ScanloginController* current = registry.tryFind<ScanloginController>();
+            framework::Registry& controllers = framework::Registry::instance();
+            ScanloginController* current = controllers.tryFind<ScanloginController>();
             if (!current) {
-                current = &registry.put<ScanloginController>(std::make_unique<ScanloginController>());
+                current = &controllers.put<ScanloginController>(std::make_unique<ScanloginController>());
             }
             framework::startTask(current->changeAccount(), QStringLiteral("change account"));
         },

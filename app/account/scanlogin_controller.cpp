@@ -165,12 +165,12 @@ QCoro::Task<> ScanloginController::getPCTemplateChannelAndUUIDSuccess(ScanLoginP
     m_applyCallback = std::move(callback);
     const QString channel = record.channel.value_or(QString());
     startPoll(channel);
-    co_await awaitSignInStep(scanLoginLink().openTemporaryConnection
-                                 ? std::function<QCoro::Task<>()>([channel] {
-                                       return scanLoginLink().openTemporaryConnection(channel);
-                                   })
-                                 : std::function<QCoro::Task<>()>(),
-                             "openTemporaryConnection");
+    std::function<QCoro::Task<>()> open;
+    if (scanLoginLink().openTemporaryConnection) {
+        open = [channel] { return scanLoginLink().openTemporaryConnection(channel); };
+    }
+    auto opening = awaitSignInStep(std::move(open), "openTemporaryConnection");
+    co_await opening;
     if (!alive) {
         co_return;
     }

@@ -5,12 +5,15 @@
 #include "app/account/scan_login_link.h"
 #include "app/account/sign_in_steps.h"
 #include "app/core/file_utils.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/control_messages.h"
 #include "app/messaging/pub_service.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/records/chat_message.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"
+#include "framework/task.h"
 #include "framework/translations.h"
 #include "realtime/scheduler.h"
 #include "tests/fakes/fake_realtime_server.h"
@@ -55,7 +58,12 @@ protected:
         app::OverlayHost::install(window.get());
         logLines.clear();
         app::FileUtils::setStore({[this](const QString& text) { logLines << text; }, [] {}});
+        app::TranslationService::installBuiltInTables();
         framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        opened.clear();
+        sent.clear();
+        signIn.clear();
+        liveEvents.clear();
 
         keys = std::make_unique<fakes::RandomKeys>(fakes::RandomKeys::make());
         realtimeServer = std::make_unique<fakes::FakeRealtimeServer>(keys->subscribeKey, keys->publishKey);
@@ -105,6 +113,7 @@ protected:
         };
         link.sendExitLogin = [this] { sent << QStringLiteral("ExitLogin"); };
         link.pcLive = [this](bool live) { liveEvents << live; };
+        link.windowManager = [] { return app::mainWindowManager(); };
         app::installScanLoginLink(std::move(link));
     }
 
@@ -144,11 +153,20 @@ protected:
             return {};
         }
         QStringList texts;
+        if (auto* view = qobject_cast<app::TextToastView*>(toast)) {
+            texts << view->text();
+        }
+        for (app::TextToastView* view : toast->findChildren<app::TextToastView*>()) {
+            texts << view->text();
+        }
         for (QLabel* label : toast->findChildren<QLabel*>()) {
             texts << label->text();
         }
         if (auto* label = qobject_cast<QLabel*>(toast)) {
             texts << label->text();
+        }
+        if (texts.isEmpty()) {
+            texts << QStringLiteral("(a toast)");
         }
         return texts.join(QLatin1Char(' '));
     }

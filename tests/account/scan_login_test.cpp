@@ -86,7 +86,8 @@ protected:
     // The phone scans: the authorisation page's notice on the temporary channel.
     void phoneScans(const QString& appChannel, const QString& avatar)
     {
-        ASSERT_TRUE(testing_support::waitUntil([&] { return realtimeServer->heldSubscribes() >= 1; }));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return realtimeServer->heldSubscribes() >= 1; }))
+            << "subscribe calls: " << realtimeServer->subscribeCalls().size();
         phonePublishes(controller().temporaryLogin->channel.value(), app::ControlMessages::appScanFinish(appChannel, avatar));
         ASSERT_TRUE(testing_support::waitUntil([&] { return controller().scanned.value(); }));
     }

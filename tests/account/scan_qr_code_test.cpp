@@ -85,7 +85,9 @@ TEST_F(ScanQrCodeTest, EachKindOfCodeGoesWhereItLeads)
         app::ScanQRCodeController::setImagePicker([picture] { return std::optional<QString>(picture); });
         app::ScanQRCodePage& page = openPage();
         QTest::mouseClick(page.galleryButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitForRoute(c.route));
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return navigator->currentName() != QLatin1String("/scan-qr-code-login"); }));
+        // A desktop code opens its page on the next turn, after the scan page has gone.
         testing_support::spin(std::chrono::milliseconds(50));
         timers.advance(0);
         ASSERT_TRUE(waitForRoute(c.route));
