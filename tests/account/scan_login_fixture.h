@@ -100,7 +100,9 @@ protected:
             sent << QStringLiteral("pc_already_login");
             signIn << QStringLiteral("pc_already_login");
         };
-        link.sendCancelLogin = [this](QString channel) { sent << QStringLiteral("PCRequestCancelLogin to ") + channel; };
+        link.sendCancelLogin = [this](QString channel) {
+            sent << QStringLiteral("PCRequestCancelLogin to ") + channel;
+        };
         link.sendAuthorizationRequest = [this](QString userChannel, QString loginChannel, QString loginUuid,
                                                QString userId, QString title, QString body) {
             sent << QStringList{QStringLiteral("PCAuthorizationRequest to ") + userChannel, loginChannel, loginUuid,

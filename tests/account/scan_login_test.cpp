@@ -88,7 +88,8 @@ protected:
     {
         ASSERT_TRUE(testing_support::waitUntil([&] { return realtimeServer->heldSubscribes() >= 1; }))
             << "subscribe calls: " << realtimeServer->subscribeCalls().size();
-        phonePublishes(controller().temporaryLogin->channel.value(), app::ControlMessages::appScanFinish(appChannel, avatar));
+        phonePublishes(controller().temporaryLogin->channel.value(),
+                       app::ControlMessages::appScanFinish(appChannel, avatar));
         ASSERT_TRUE(testing_support::waitUntil([&] { return controller().scanned.value(); }));
     }
 
@@ -168,8 +169,9 @@ TEST_F(ScanLoginTest, TheScannedPhoneShowsItsAvatarAndTwoAgreeAnswersSignInOnce)
     EXPECT_EQ(server.requestsTo(kAutoLogin).first().json(), Json({{"token", kToken}}));
     EXPECT_TRUE(app::DataBaseTool::instance().isDataBaseOpen());
     EXPECT_EQ(app::UserData::instance().userId(), QStringLiteral("42"));
-    EXPECT_EQ(signIn, (QStringList{QStringLiteral("clear list"), QStringLiteral("realtime"), QStringLiteral("reconnect"),
-                                   QStringLiteral("reset store"), QStringLiteral("single login")}))
+    EXPECT_EQ(signIn, (QStringList{QStringLiteral("clear list"), QStringLiteral("realtime"),
+                                   QStringLiteral("reconnect"), QStringLiteral("reset store"),
+                                   QStringLiteral("single login")}))
         << "the notice goes out in the turn that schedules the next one";
 
     advance(0);
@@ -196,7 +198,8 @@ TEST_F(ScanLoginTest, ARefusalGivesANewCodeAndTellsThePhoneThatScanned)
     phoneScans(QStringLiteral("phone_channel_7"), QStringLiteral("https://example.test/a.png"));
     pollAnswer = ApiAnswer::success(Json{{"token", ""}});
     advance(3000);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return controller().qrText.value() == QStringLiteral("pc_login_2:uuid-2"); }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return controller().qrText.value() == QStringLiteral("pc_login_2:uuid-2"); }));
     pollAnswer = ApiAnswer::success();
     EXPECT_EQ(sent, QStringList{QStringLiteral("PCRequestCancelLogin to phone_channel_7")});
     EXPECT_FALSE(controller().scanned.value());
@@ -218,7 +221,8 @@ TEST_F(ScanLoginTest, AFailedAutomaticLoginOrApplyEndsWithAWorkingNewCode)
     advance(3000);
     ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kAutoLogin).isEmpty(); }));
     pollAnswer = ApiAnswer::success();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return controller().qrText.value() == QStringLiteral("pc_login_2:uuid-2"); }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return controller().qrText.value() == QStringLiteral("pc_login_2:uuid-2"); }));
     EXPECT_EQ(controller().loginState.value(), 0);
     EXPECT_TRUE(app::UserData::instance().token().isEmpty());
     EXPECT_FALSE(app::PreferencesStore::instance().contains(QStringLiteral("token")));

@@ -96,7 +96,8 @@ TEST_F(ScanQrCodeTest, EachKindOfCodeGoesWhereItLeads)
         if (c.code.startsWith(QLatin1String("Torlim:"))) {
             ASSERT_EQ(searches.size(), 1);
             EXPECT_EQ(searches.first().json().value("search", ""), "123456");
-            EXPECT_EQ(navigator->arguments().toMap().value(QStringLiteral("nickName")).toString(), QStringLiteral("Bo"));
+            EXPECT_EQ(navigator->arguments().toMap().value(QStringLiteral("nickName")).toString(),
+                      QStringLiteral("Bo"));
         } else {
             EXPECT_TRUE(searches.isEmpty());
         }
