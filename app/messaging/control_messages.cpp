@@ -302,4 +302,13 @@ MessageMap updataUserData(const QString& ownUuid, const QString& nickName) {
     return map;
 }
 
+MessageMap appScanFinish(const QString& appChannel, const QString& avatar) {
+    MessageMap map = MessageMap::object();
+    map["mType"] = "extension";
+    map["text"] = "appScanFinish";
+    map["appChannel"] = s(appChannel);
+    map["avatar"] = s(avatar);
+    return map;
+}
+
 } // namespace app::ControlMessages

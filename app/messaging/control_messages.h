@@ -125,5 +125,7 @@ struct Entry {
                                          const QString& ownUuid, int device, const QString& groupName);
 [[nodiscard]] MessageMap editMark(const QString& remark, const QString& friendUuid);
 [[nodiscard]] MessageMap updataUserData(const QString& ownUuid, const QString& nickName);
+// "appScanFinish" on a desktop's temporary channel: the scanning user's own channel and picture.
+[[nodiscard]] MessageMap appScanFinish(const QString& appChannel, const QString& avatar);
 
 } // namespace app::ControlMessages

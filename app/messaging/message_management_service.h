@@ -99,6 +99,12 @@ public:
 
     // ---- PubServiceHost ----
     void addMessageForChannel(const ChatMessagePtr& message, const QString& channel) override;
+    // Envelopes of the QR-login connection go to the sign-in page's handler; dropped while none is set.
+    void receiverScanLoginMessage(const realtime::Envelope& envelope) override {
+        if (scanLoginMessage) {
+            scanLoginMessage(envelope);
+        }
+    }
     void uploadPushToken(const QString& pushToken, const std::optional<QString>& voipToken) override;
     [[nodiscard]] LinkStatus networkStatus() const override;
     void reCheckNetWorkStatus() override {
@@ -124,6 +130,8 @@ public:
     // The desktop chat area's refresh counter and the open conversation's group refresh; skipped while unset.
     std::function<void()> refreshChatArea;
     std::function<void(const QString& channel)> refreshOpenGroup;
+    // Takes the envelopes of the QR-login connection; handed in by the shell.
+    std::function<void(const realtime::Envelope& envelope)> scanLoginMessage;
     // Leaves the open conversation (the conversation list's leaveRoom); empties currentChannelId when unset.
     std::function<void()> leaveRoom;
     // The entry of outgoing chat messages (the send path's sendUnsendMessage); the walk's messages are

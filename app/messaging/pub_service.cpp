@@ -81,7 +81,9 @@ PubService::PubService(PubServiceSettings settings, PubServiceHost& host, UserDa
     , m_userData(userData)
     , m_scheduler(scheduler)
     , m_messenger(messenger)
-    , m_uuid(userData.uuid())
+    // Before a sign-in (the QR login's temporary connection) there is no user uuid yet; the service refuses
+    // an empty identity, so the installation's device id stands in.
+    , m_uuid(userData.uuid().isEmpty() ? userData.deviceId() : userData.uuid())
 {
 }
 

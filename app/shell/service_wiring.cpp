@@ -27,6 +27,7 @@
 #include "app/service/version_check.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
+#include "app/shell/scan_login_wiring.h"
 #include "app/shell/startup.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
@@ -119,6 +120,48 @@ void installMessagingParts() {
     installMessagingParts(std::move(parts));
 }
 
+// The one real-time client, made at its first use (the QR sign-in's temporary connection or the start of a
+// signed-in session), with the send path over it.
+PubService& ensureRealtimeClient() {
+    MessageManagementService& conversations = MessageManagementService::instance();
+    std::unique_ptr<PubService>& client = realtimeClient();
+    if (!client) {
+        engine::Engine* engine = engine::Engine::current();
+        client = std::make_unique<PubService>(PubServiceSettings::fromDeployment(), conversations,
+                                              UserData::instance(), realtime::SystemScheduler::shared(),
+                                              engine ? &engine->messenger() : nullptr);
+        conversations.setPubService(client.get());
+        // Messages are sent, and their server copies made, through the send path over this client.
+        sendPath() = std::make_unique<SendMessage>(*client);
+        // Every outgoing chat message, new or sent again, enters through the resend entry; a publish of it
+        // that still waits for the connection is taken back first, so it goes out once.
+        RealtimeParts& parts = realtimeParts();
+        parts.manager = std::make_unique<MessageSendManager>(*parts.sender);
+        ResendMessage::Options resendOptions;
+        resendOptions.takePending = [](qint64 timetoken) {
+            if (PubService* pub = realtimeClient().get()) {
+                pub->takePending(timetoken);
+            }
+        };
+        parts.resend = std::make_unique<ResendMessage>(*parts.manager, *parts.sender, resendOptions);
+        conversations.sendUnsend = [](MessageBodyPtr conversation, ChatMessagePtr message) {
+            if (ResendMessage* resend = realtimeParts().resend.get()) {
+                framework::startTask(resend->sendUnsendMessage(std::move(conversation), std::move(message)),
+                                     QStringLiteral("sendUnsendMessage"));
+            }
+        };
+        installMessagingParts();
+        // The client hears of every change of the connectivity check.
+        static QObject networkContext;
+        CheckNetWork::instance().status.listen(&networkContext, [](const NetworkStatus& status) {
+            if (PubService* pub = realtimeClient().get()) {
+                pub->onNetworkStatusChanged(linkStatusOf(status));
+            }
+        });
+    }
+    return *client;
+}
+
 } // namespace
 
 ResendMessage* resendPath() {
@@ -173,45 +216,9 @@ void installMessagingHooks()
     store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };
     store.networkRecheck = [] { CheckNetWork::instance().reCheckNetWorkStatus(); };
     link.startRealtime = []() -> QCoro::Task<> {
-        MessageManagementService& conversations = MessageManagementService::instance();
-        conversations.isLoggingOut = false;
-        std::unique_ptr<PubService>& client = realtimeClient();
-        if (!client) {
-            engine::Engine* engine = engine::Engine::current();
-            client = std::make_unique<PubService>(PubServiceSettings::fromDeployment(), conversations,
-                                                  UserData::instance(), realtime::SystemScheduler::shared(),
-                                                  engine ? &engine->messenger() : nullptr);
-            conversations.setPubService(client.get());
-            // Messages are sent, and their server copies made, through the send path over this client.
-            sendPath() = std::make_unique<SendMessage>(*client);
-            // Every outgoing chat message, new or sent again, enters through the resend entry; a publish of
-            // it that still waits for the connection is taken back first, so it goes out once.
-            RealtimeParts& parts = realtimeParts();
-            parts.manager = std::make_unique<MessageSendManager>(*parts.sender);
-            ResendMessage::Options resendOptions;
-            resendOptions.takePending = [](qint64 timetoken) {
-                if (PubService* pub = realtimeClient().get()) {
-                    pub->takePending(timetoken);
-                }
-            };
-            parts.resend = std::make_unique<ResendMessage>(*parts.manager, *parts.sender, resendOptions);
-            conversations.sendUnsend = [](MessageBodyPtr conversation, ChatMessagePtr message) {
-                if (ResendMessage* resend = resendPath()) {
-                    framework::startTask(
-                        resend->sendUnsendMessage(std::move(conversation), std::move(message)),
-                        QStringLiteral("sendUnsendMessage"));
-                }
-            };
-            installMessagingParts();
-            // The client hears of every change of the connectivity check.
-            static QObject networkContext;
-            CheckNetWork::instance().status.listen(&networkContext, [](const NetworkStatus& status) {
-                if (PubService* pub = realtimeClient().get()) {
-                    pub->onNetworkStatusChanged(linkStatusOf(status));
-                }
-            });
-        }
-        auto starting = client->init(true);
+        MessageManagementService::instance().isLoggingOut = false;
+        PubService& client = ensureRealtimeClient();
+        auto starting = client.init(true);
         co_await starting;
     };
     // Live messages from the subscription, and those the start fetches from the server, take one road.
@@ -285,6 +292,7 @@ void installSignInHooks()
         IMEventBus::instance().fire(std::move(event));
     };
     installSignInSteps(std::move(steps));
+    installScanLoginHooks();
 }
 
 } // namespace app

@@ -7,9 +7,11 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/ui_timers.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace app {
@@ -166,6 +168,28 @@ void installUiKitStrategies()
             }
         },
     });
+}
+
+std::uint64_t showLoadingBox(const QString& text, std::optional<int> durationMs, std::function<void()> onClosed)
+{
+    OverlayHost* host = OverlayHost::current();
+    if (!host) {
+        if (onClosed) {
+            onClosed();
+        }
+        return 0;
+    }
+    auto* box = new LoadingBox(text);
+    const OverlayHost::Id id = host->showDialog(box, false, std::move(onClosed));
+    if (durationMs) {
+        QPointer<OverlayHost> guard(host);
+        uiTimers().start(*durationMs, [guard, id] {
+            if (guard) {
+                guard->dismissId(id);
+            }
+        }, box);
+    }
+    return id;
 }
 
 } // namespace app

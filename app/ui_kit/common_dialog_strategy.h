@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -51,6 +53,11 @@ private:
     int m_angle = 0;
     int m_timer = 0;
 };
+
+// Shows the loading box with text over the window for durationMs (until something closes it when none).
+// onClosed runs once when it closes: after its time, or earlier when another part closes it (closing every
+// overlay, for example). Answers the overlay's id, 0 when there is no window.
+std::uint64_t showLoadingBox(const QString& text, std::optional<int> durationMs, std::function<void()> onClosed = {});
 
 // Installs the UI kit's dialog strategy and user notices (the full app only; the start-up calls it).
 void installUiKitStrategies();

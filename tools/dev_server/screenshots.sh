@@ -42,3 +42,8 @@ shoot "$out/scanlogin.png" --fresh
 shoot "$out/password_login.png" --fresh --open /zavezozor-login
 # The version check runs on the way to the sign-in page.
 LANG=en_US.UTF-8 MURVEL_DEV_NEWER_VERSION=99.0.0 shoot "$out/new_version_client.png" --fresh
+# The QR sign-in's remembered account (the seeded account's profile, sent back to the sign-in page), the
+# desktop-login page of a signed-in phone in its exit mode, and the scan page.
+shoot "$out/scanlogin_remembered.png" --open /scanlogin
+shoot "$out/pc_login_autor.png" --open /pc-login-autor
+shoot "$out/scan_qr_code.png" --open /scan-qr-code-login

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QObject;
+class QWidget;
 
 namespace app {
 
@@ -16,6 +17,8 @@ struct MediaLibraryTable {
     // Decodes the video file up to its first frame, on this thread's event loop. The future gets that frame,
     // or a null image when the file cannot be played or no frame comes within timeoutMs; it always gets one.
     QFuture<QImage> (*firstVideoFrame)(const QString& file, int timeoutMs);
+    // The default camera's live picture in a widget of parent; null when the system has no camera.
+    QWidget* (*cameraView)(QWidget* parent);
 };
 
 inline constexpr char kMediaLibraryName[] = "app_media";

@@ -2,13 +2,17 @@
 #include "app/service/files/media_library.h"
 
 #include <QAudioOutput>
+#include <QCamera>
 #include <QCoreApplication>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPromise>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QVideoWidget>
 
 namespace {
 
@@ -87,7 +91,22 @@ QFuture<QImage> firstVideoFrame(const QString& file, int timeoutMs) {
     return decoding->future();
 }
 
-const app::MediaLibraryTable kTable{playSound, firstVideoFrame};
+// The camera's picture: the camera and its session live as long as the widget.
+QWidget* cameraView(QWidget* parent) {
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    if (cameras.isEmpty()) {
+        return nullptr;
+    }
+    auto* view = new QVideoWidget(parent);
+    auto* session = new QMediaCaptureSession(view);
+    auto* camera = new QCamera(QMediaDevices::defaultVideoInput(), view);
+    session->setCamera(camera);
+    session->setVideoOutput(view);
+    camera->start();
+    return view;
+}
+
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView};
 
 } // namespace
 
