@@ -161,6 +161,10 @@ void ControlActions::changeInputStatus(bool typing) {
 }
 
 void ControlActions::closeAuthorisationPage() {
+    if (m_options.closeAuthorisationPage) {
+        m_options.closeAuthorisationPage();
+        return;
+    }
     if (currentRoute() != QLatin1String(kAuthorisationRoute)) {
         return;
     }
@@ -175,7 +179,9 @@ void ControlActions::pcAlreadyLogin() {
     PCLiveEvent live;
     live.isLive = true;
     IMEventBus::instance().fire(std::move(live));
-    if (m_options.dismissOverlay) {
+    if (m_options.closeAuthorisationIndicator) {
+        m_options.closeAuthorisationIndicator();
+    } else if (m_options.dismissOverlay) {
         m_options.dismissOverlay();
     } else if (OverlayHost* host = OverlayHost::current()) {
         host->dismiss();

@@ -27,6 +27,11 @@ struct ControlActionsOptions {
     std::function<void()> raiseFriendRequests;
     // Closes the open overlay dialog, if any; the overlay host's when unset.
     std::function<void()> dismissOverlay;
+    // The desktop-login authorisation page: closing it when the desktop cancelled, and closing its waiting
+    // indicator when the desktop reported its sign-in. Without them the page is left by going back, and
+    // the open overlay is closed.
+    std::function<void()> closeAuthorisationPage;
+    std::function<void()> closeAuthorisationIndicator;
 };
 
 // What the control commands do to the signed-in user's stores and pages, once their sender was checked:

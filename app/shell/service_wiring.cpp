@@ -1,5 +1,6 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/account/scan_login_link.h"
 #include "app/account/sign_in_steps.h"
 #include "app/contacts/contacts_controllers.h"
 #include "app/core/common_dialog.h"
@@ -87,6 +88,8 @@ std::unique_ptr<SendMessage>& sendPath() { return realtimeParts().sender; }
 ControlActions& controlActions() {
     static ControlActions actions(MessageManagementService::instance(), [] {
         ControlActionsOptions options;
+        options.closeAuthorisationPage = [] { closeAuthorisationPage(); };
+        options.closeAuthorisationIndicator = [] { closeAuthorisationIndicator(); };
         options.raiseFriendRequests = [] {
             if (auto* main = framework::Registry::instance().tryFind<MainController>()) {
                 main->newFriendCount.setValue(main->newFriendCount.value() + 1);

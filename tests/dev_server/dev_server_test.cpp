@@ -289,10 +289,15 @@ TEST(DevScanLoginTest, PollAnswersTheApprovingAccountOnce)
             now += 5000;
         } else {
             phone.token = QStringLiteral("dev-token-10002");
-            EXPECT_THROW(run(phone.repository->appAuthorPCLogin(channel, QStringLiteral("other"), QStringLiteral("1"))),
+            const QString phoneUuid = QStringLiteral("d3f1a001-0000-4000-8000-000000010002");
+            EXPECT_THROW(run(phone.repository->appAuthorPCLogin(channel, uuid, QStringLiteral("1"))),
                          app::BaseException)
-                << "a wrong uuid settles nothing";
-            (void)run(phone.repository->appAuthorPCLogin(channel, uuid, QStringLiteral("1")));
+                << "the phone names itself, not the code's uuid";
+            EXPECT_THROW(run(phone.repository->appAuthorPCLogin(QStringLiteral("dev_pc_login_none"), phoneUuid,
+                                                                QStringLiteral("1"))),
+                         app::BaseException)
+                << "an unknown code settles nothing";
+            (void)run(phone.repository->appAuthorPCLogin(channel, phoneUuid, QStringLiteral("1")));
             expectedUser = 10002;
         }
         const std::optional<Json> decided = run(desktop.repository->rollPolingPcLoginState(channel));

@@ -579,7 +579,8 @@ void DevWorld::installScanLogin(fakes::FakeApiServer& server, ScanLoginOptions o
                    const Json body = request.json();
                    const QString channel = body.is_object() ? textOf(body, "channel") : QString();
                    const auto found = state->byChannel.find(channel);
-                   if (found == state->byChannel.end() || found->second.uuid != textOf(body, "uuid")) {
+                   // The phone names itself (its own uuid), not the code's second part.
+                   if (found == state->byChannel.end() || textOf(caller.record, "userUUid") != textOf(body, "uuid")) {
                        return ApiAnswer::failure(1, QStringLiteral("no such sign-in"));
                    }
                    if (body.value("status", Json()) == Json(1)) {
