@@ -161,7 +161,7 @@ TEST_F(AvatarTest, AddressesPickTheirSourceAndLocalFilesOnlyFromTheAppsFolders)
             EXPECT_FALSE(view.showsDefaultAvatar());
             EXPECT_EQ(centreOf(view.picture()), *c.picture);
             // Clipped to a circle: the corner stays clear.
-            EXPECT_EQ(view.grab().toImage().pixelColor(1, 1).alpha(), 0);
+            EXPECT_EQ(view.picture().toImage().pixelColor(1, 1).alpha(), 0);
         } else {
             ASSERT_TRUE(testing_support::waitUntil([&view] { return view.showsDefaultAvatar(); }));
             EXPECT_TRUE(view.picture().isNull());
@@ -314,10 +314,12 @@ TEST_F(AvatarTest, NineGridDropsEmptyAddressesInPlace)
         EXPECT_EQ(views.first()->source(), c.source);
         if (c.source == Source::network) {
             ASSERT_TRUE(testing_support::waitUntil([&] { return !views.first()->picture().isNull(); }));
-            EXPECT_EQ(views.first()->grab().toImage().pixelColor(3, 3).alpha(), 0) << "a circle";
+            EXPECT_EQ(views.first()->picture().toImage().pixelColor(3, 3).alpha(), 0) << "a circle";
         } else {
             // Radius 4: the corner pixel is clear, a pixel four in along the edge is not.
-            const QImage shown = views.first()->grab().toImage();
+            const auto* drawn = views.first()->findChild<QLabel*>();
+            ASSERT_NE(drawn, nullptr);
+            const QImage shown = drawn->pixmap().toImage();
             EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0);
             EXPECT_GT(shown.pixelColor(6, 1).alpha(), 0);
         }
@@ -364,7 +366,14 @@ TEST_F(AvatarTest, MemberCandidateTicksForMembersAndReportsTheInverseOfSelected)
         EXPECT_EQ(reported, std::vector<bool>{!c.selected});
         EXPECT_EQ(rowTaps, 0) << "the box keeps its click";
         timers.advance(300);
-        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(380, row.height() / 2));
+        app::ThrottleButton* whole = nullptr;
+        for (app::ThrottleButton* button : row.findChildren<app::ThrottleButton*>()) {
+            if (button != row.checkBox()) {
+                whole = button;
+            }
+        }
+        ASSERT_NE(whole, nullptr);
+        QTest::mouseClick(whole, Qt::LeftButton, {}, QPoint(380, row.height() / 2));
         EXPECT_EQ(rowTaps, 1);
     }
 }
