@@ -41,6 +41,7 @@ PubnubNetStatusWidget::PubnubNetStatusWidget(ConnectionFeed* feed, QWidget* pare
     QColor ink(Qt::black);
     ink.setAlphaF(0.7);
     row->addWidget(makePlainLabel(keyed("network_unavailable"), uiFont(16), ink, Qt::AlignLeft | Qt::AlignVCenter));
+    row->addSpacing(4);
     QFont linkFont = uiFont(16);
     linkFont.setUnderline(true);
     auto* link = makePlainLabel(keyed("network_route"), linkFont, QColor(0xFF6715FF), Qt::AlignCenter);
