@@ -1,11 +1,14 @@
 #include "app/service/app_file_utils.h"
 #include "app/service/files/file_store.h"
 #include "app/service/files/image_utils.h"
+#include "app/service/preferences_store.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/contact_cards.h"
+#include "app/ui_kit/qr_card.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_timers.h"
 #include "engine/engine.h"
+#include "framework/registry.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/support/test_support.h"
 
@@ -418,6 +421,80 @@ TEST_F(AvatarTest, SendCardButtonsCallTheirHandlers)
     QTest::mouseClick(card.sendButton(), Qt::LeftButton);
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(card.cancelButton()->width(), card.sendButton()->width());
+}
+
+// ------------------------------------------------------------------------------------------ QR card
+
+struct CountingProfile final : app::QrCardProfileSource {
+    explicit CountingProfile(int& count)
+        : shares(count)
+    {
+    }
+    void capturePngAndShare(QWidget* card) override { shares += card ? 1 : 100; }
+    int& shares;
+};
+
+struct CountingPage final : app::QrCardPageSource {
+    explicit CountingPage(int& count)
+        : uses(count)
+    {
+    }
+    void markUsed() override { ++uses; }
+    int& uses;
+};
+
+// The card takes its actions from the sources registered when it is made; a given action stays its own,
+// and without sources a tap does nothing.
+TEST_F(AvatarTest, QrCardTakesItsActionsFromTheRegisteredSources)
+{
+    app::PreferencesStore::instance().load(appFolder.filePath(QStringLiteral("prefs.json")));
+    framework::Registry& registry = framework::Registry::instance();
+    app::ManualUiTimers timers;
+    app::ScopedUiTimers useTimers(&timers);
+    struct Case {
+        const char* name;
+        bool profile;
+        bool page;
+        bool givenShare;
+        int shares;
+        int uses;
+        int given;
+    };
+    const std::vector<Case> cases = {
+        {"none registered", false, false, false, 0, 0, 0},
+        {"both registered", true, true, false, 1, 1, 0},
+        {"only the page", false, true, false, 0, 1, 0},
+        {"a given share action wins", true, true, true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shares = 0;
+        int uses = 0;
+        int given = 0;
+        if (c.profile) {
+            registry.put<app::QrCardProfileSource>(std::make_unique<CountingProfile>(shares));
+        }
+        if (c.page) {
+            registry.put<app::QrCardPageSource>(std::make_unique<CountingPage>(uses));
+        }
+        app::QrCardActions actions;
+        if (c.givenShare) {
+            actions.capturePngAndShare = [&given](QWidget*) { ++given; };
+        }
+        {
+            app::QrWidget card(actions);
+            card.resize(400, 500);
+            card.show();
+            QTest::mouseClick(card.card(), Qt::LeftButton, {}, QPoint(200, 300));
+        }
+        EXPECT_EQ(shares, c.shares);
+        EXPECT_EQ(uses, c.uses);
+        EXPECT_EQ(given, c.given);
+        registry.remove<app::QrCardProfileSource>(QString(), true);
+        registry.remove<app::QrCardPageSource>(QString(), true);
+        timers.advance(300);
+    }
+    app::PreferencesStore::instance().unload();
 }
 
 } // namespace
