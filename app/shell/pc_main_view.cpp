@@ -199,6 +199,8 @@ void HomePageWidget::showAvatar(const QString& url)
     look.width = m_avatar->width();
     look.height = m_avatar->height();
     look.radius = m_avatar->width();
+    // The signed-in user's own picture ("face_url"), never a peer's address: a local file of it is shown.
+    look.ownFile = true;
     m_avatarImage = new ImageLoad(url, look, m_avatar);
     m_avatarImage->show();
 }

@@ -11,7 +11,7 @@
 
 namespace app {
 
-PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool /*fromMainPage*/, QWidget* parent)
+PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool fromMainPage, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pcPersonInfoDialogue"));
@@ -39,6 +39,8 @@ PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool /*from
     avatar.width = 80;
     avatar.height = 80;
     avatar.radius = 80;
+    // From the main page the card shows the user's own record; a contact's address is never opened as a file.
+    avatar.ownFile = fromMainPage;
     head->addWidget(new ImageLoad(record.avatar.value_or(QString()), avatar, this));
     column->addLayout(head);
 
