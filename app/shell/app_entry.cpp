@@ -2,6 +2,7 @@
 #include "app/shell/root_app.h"
 #include "app/shell/service_wiring.h"
 #include "app/shell/startup.h"
+#include "app/ui_kit/connection_banner.h"
 #include "engine/engine.h"
 #include "framework/task.h"
 
@@ -9,6 +10,8 @@
 extern "C" Q_DECL_EXPORT void MurvelAppMain(engine::Engine* engine)
 {
     app::wireServices();
+    // The network bars follow the connectivity check of the running program.
+    app::setDefaultConnectionFeed(app::networkStatusFeed());
     auto& services = app::startupServices();
     if (!services.installStrategies) {
         services.installStrategies = app::installCommonStrategies;

@@ -14,6 +14,7 @@
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/pc_person_info_dialogue.h"
+#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
@@ -194,7 +195,13 @@ void HomePageWidget::showAvatar(const QString& url)
 {
     m_avatar->setProperty("avatarUrl", url);
     delete m_avatarImage;
-    m_avatarImage = makeRoundAvatar(url, m_avatar->width(), m_avatar);
+    ImageLoadOptions look;
+    look.width = m_avatar->width();
+    look.height = m_avatar->height();
+    look.radius = m_avatar->width();
+    // The signed-in user's own picture ("face_url"), never a peer's address: a local file of it is shown.
+    look.ownFile = true;
+    m_avatarImage = new ImageLoad(url, look, m_avatar);
     m_avatarImage->show();
 }
 

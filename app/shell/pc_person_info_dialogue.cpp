@@ -1,77 +1,17 @@
 #include "app/shell/pc_person_info_dialogue.h"
 
-#include "app/service/files/image_utils.h"
-#include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace app {
 
-namespace {
-
-QPixmap roundPixmap(const QImage& picture, int side)
-{
-    QPixmap out(side, side);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addEllipse(QRectF(0, 0, side, side));
-    painter.setClipPath(clip);
-    if (picture.isNull()) {
-        painter.fillPath(clip, QColor(0xFF44445A));
-        const QPixmap fallback = uiAssetPixmap(QStringLiteral("default_avatar"), QSize(side, side));
-        if (!fallback.isNull()) {
-            painter.drawPixmap(0, 0, fallback);
-        }
-        return out;
-    }
-    // Cover: fill the circle, cut what lies outside.
-    const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
-    return out;
-}
-
-} // namespace
-
-QWidget* makeRoundAvatar(const QString& url, int side, QWidget* parent)
-{
-    if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) {
-        NetworkImageLook look;
-        look.look.fit = ImageFit::cover;
-        look.look.width = side;
-        look.look.height = side;
-        look.radius = side / 2.0;
-        look.placeholder = [side] {
-            auto* waiting = new QLabel;
-            waiting->setPixmap(roundPixmap(QImage(), side));
-            return waiting;
-        };
-        look.errorWidget = look.placeholder;
-        QWidget* image = ImageUtils::lowMemoryNetworkImage(url, look, parent);
-        image->setFixedSize(side, side);
-        return image;
-    }
-    QImage picture;
-    if (!url.isEmpty() && url != QLatin1String("null") && QFileInfo(url).isFile()) {
-        picture.load(url);
-    }
-    auto* label = new QLabel(parent);
-    label->setFixedSize(side, side);
-    label->setPixmap(roundPixmap(picture, side));
-    return label;
-}
-
-PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool /*fromMainPage*/, QWidget* parent)
+PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool fromMainPage, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pcPersonInfoDialogue"));
@@ -95,7 +35,13 @@ PcPersonInfoDialogue::PcPersonInfoDialogue(const FriendList& record, bool /*from
     texts->addWidget(m_imNumber);
     texts->addStretch(1);
     head->addLayout(texts, 1);
-    head->addWidget(makeRoundAvatar(record.avatar.value_or(QString()), 80, this));
+    ImageLoadOptions avatar;
+    avatar.width = 80;
+    avatar.height = 80;
+    avatar.radius = 80;
+    // From the main page the card shows the user's own record; a contact's address is never opened as a file.
+    avatar.ownFile = fromMainPage;
+    head->addWidget(new ImageLoad(record.avatar.value_or(QString()), avatar, this));
     column->addLayout(head);
 
     auto* remarkRow = new QHBoxLayout;

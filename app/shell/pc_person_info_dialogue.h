@@ -10,10 +10,6 @@ class QLineEdit;
 
 namespace app {
 
-// A round picture of the given side: a web address through the network-image cache, any other non-empty
-// path ("null" aside) as a local picture, else the default avatar.
-QWidget* makeRoundAvatar(const QString& url, int side, QWidget* parent = nullptr);
-
 // The profile card of a contact: nickname, IM number, the 80 by 80 avatar and the remark row. The main
 // page shows it for the signed-in user.
 class PcPersonInfoDialogue final : public QWidget {

@@ -1,5 +1,6 @@
 #include "app/ui_kit/connection_banner.h"
 
+#include "app/service/http/check_net_work.h"
 #include "app/ui_kit/line_dialog.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
@@ -68,6 +69,25 @@ ConnectionFeed* defaultConnectionFeed()
 
 void setDefaultConnectionFeed(ConnectionFeed* feed) { installedFeed() = feed; }
 
+NetworkStatusFeed::NetworkStatusFeed(framework::Rx<NetworkStatus>& status, QObject* parent)
+    : ConnectionFeed(parent)
+    , m_connected(status.value() == NetworkStatus::connected)
+{
+    status.listen(this, [this](const NetworkStatus& now) {
+        const bool connected = now == NetworkStatus::connected;
+        if (connected != m_connected) {
+            m_connected = connected;
+            emit changed();
+        }
+    });
+}
+
+ConnectionFeed* networkStatusFeed()
+{
+    static NetworkStatusFeed feed(CheckNetWork::instance().status);
+    return &feed;
+}
+
 PubnubNetStatusAniView::PubnubNetStatusAniView(ConnectionFeed* feed, QWidget* parent)
     : QWidget(parent)
     , m_feed(feed ? feed : defaultConnectionFeed())
@@ -135,12 +155,12 @@ void PubnubNetStatusAniView::statusChanged()
         m_hold = 0;
     }
     if (!m_connected) {
-        if (m_successTip.isEmpty()) {
-            m_successTip = framework::translate(QStringLiteral("connection_successful"));
-            if (auto* tip = m_onlineRow->findChild<QLabel*>()) {
-                tip->setText(m_successTip);
-            }
+        // Taken anew at every offline draw, so a language changed meanwhile shows in the confirmation.
+        m_successTip = framework::translate(QStringLiteral("connection_successful"));
+        if (auto* tip = m_onlineRow->findChild<QLabel*>()) {
+            tip->setText(m_successTip);
         }
+        // From wherever the value stands: a closing run turns into an opening one from its current height.
         m_animation->forward();
     } else {
         m_hold = uiTimers().start(kHoldMs, [this] {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/service/http/network_status.h"
 #include "app/ui_kit/small_views.h"
+#include "framework/rx.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +33,21 @@ public:
 private:
     bool m_connected;
 };
+
+// The app's network status seen as a feed: connecting (before the first report and during a re-check) and
+// not connected both count as offline.
+class NetworkStatusFeed final : public ConnectionFeed {
+    Q_OBJECT
+public:
+    explicit NetworkStatusFeed(framework::Rx<NetworkStatus>& status, QObject* parent = nullptr);
+    bool isConnected() const override { return m_connected; }
+
+private:
+    bool m_connected;
+};
+
+// The feed over the process-wide connectivity check, made on first use; the program installs it at start.
+ConnectionFeed* networkStatusFeed();
 
 // The feed banners use when none is given; start-up installs the one over the network status. Without
 // one the app counts as connected, so no banner shows.

@@ -6,6 +6,7 @@
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
+#include "framework/registry.h"
 #include "framework/translations.h"
 
 #include <QFileInfo>
@@ -132,9 +133,25 @@ private:
 
 } // namespace
 
+QrCardActions registeredQrCardActions(QrCardActions given)
+{
+    framework::Registry& registry = framework::Registry::instance();
+    if (!given.capturePngAndShare) {
+        if (auto* profile = registry.tryFind<QrCardProfileSource>()) {
+            given.capturePngAndShare = [profile](QWidget* card) { profile->capturePngAndShare(card); };
+        }
+    }
+    if (!given.markUsed) {
+        if (auto* page = registry.tryFind<QrCardPageSource>()) {
+            given.markUsed = [page] { page->markUsed(); };
+        }
+    }
+    return given;
+}
+
 QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
     : QWidget(parent)
-    , m_actions(std::move(actions))
+    , m_actions(registeredQrCardActions(std::move(actions)))
 {
     PreferencesStore& prefs = PreferencesStore::instance();
     m_text = userQrText(prefs.getString(QString::fromLatin1(prefs::kAutoId)));

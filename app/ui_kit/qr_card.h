@@ -26,6 +26,25 @@ struct QrCardActions {
     std::function<void()> back;
 };
 
+// What the profile controller (MeController) offers the card: it captures and shares it. The settings
+// subsystem registers it in framework::Registry under this type beside that controller.
+class QrCardProfileSource {
+public:
+    virtual ~QrCardProfileSource() = default;
+    virtual void capturePngAndShare(QWidget* card) = 0;
+};
+
+// What the QR page's controller (MyQrCodeController) offers the card: it learns the card was used.
+class QrCardPageSource {
+public:
+    virtual ~QrCardPageSource() = default;
+    virtual void markUsed() = 0;
+};
+
+// The given actions, their empty parts filled from the registered sources (looked up once, now); parts
+// without a registered source stay empty.
+[[nodiscard]] QrCardActions registeredQrCardActions(QrCardActions given = {});
+
 // The user's own QR card: avatar ("face_url"), name ("user_name") and "user_im": id ("autoId") from the
 // preferences, then a 250 by 250 square with the code and the avatar again over its centre. A click on
 // the card captures and shares it; the back arrow only goes back.

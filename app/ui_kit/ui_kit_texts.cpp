@@ -18,9 +18,9 @@ const app::TextRowsRegistration rows{
     {"server_maintenance_time", "Maintenance time", "维护时间", "Время обслуживания", "Thời gian bảo trì"},
     {"add_group_sure", "OK", "确定", "ОК", "Đồng ý"},
     {"done", "Done", "完成", "Готово", "Xong"},
-    {"user_im", "IM ID", "IM号", "IM ID", "ID IM"},
-    {"connection_successful", "Connected", "连接成功", "Подключено", "Kết nối thành công"},
-    {"network_unavailable", "The network is unavailable", "网络不可用", "Сеть недоступна", "Mạng không khả dụng"},
-    {"network_route", "Network line", "网络线路", "Сетевая линия", "Tuyến mạng"},
+    {"user_im", "IM", "IM号", "IM", "IM"},
+    {"connection_successful", "Connection successful", "连接成功", "Подключение установлено", "Kết nối thành công"},
+    {"network_unavailable", "Network Unavailable, try", "网络不可用，请尝试", "Сеть недоступна, попробуйте", "Mạng không khả dụng, hãy thử"},
+    {"network_route", "network route", "网络线路", "сетевой маршрут", "tuyến mạng"},
 };
 } // namespace

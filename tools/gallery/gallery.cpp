@@ -42,6 +42,8 @@
 
 // kit_services_shots.cpp
 bool captureKitServices(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// avatar_shots.cpp
+bool captureAvatarViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -233,6 +235,9 @@ int main(int argc, char** argv)
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
     }
     ok &= captureKitServices(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureAvatarViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

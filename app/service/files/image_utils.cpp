@@ -206,6 +206,18 @@ QLabel* ImageUtils::assetsImage(const QString& name, const Look& look, QWidget* 
     return pictureLabel(fitted(readImage(assetFile(imageResStr(name))), look), parent);
 }
 
+QLabel* ImageUtils::defaultIcon(int height, int width, bool isGroup, QWidget* parent)
+{
+    Look look;
+    look.fit = Fit::fill;
+    look.width = width;
+    look.height = height;
+    QLabel* box = assetsImagePng(isGroup ? QStringLiteral("login_avater_group") : QStringLiteral("login_avater"), look,
+                                 parent);
+    box->setFixedSize(width, height);
+    return box;
+}
+
 QLabel* ImageUtils::assetsImagePng(const QString& name, const Look& look, QWidget* parent)
 {
     const QImage image = readImage(assetFile(imagePngResStr(name)));
@@ -298,6 +310,12 @@ QWidget* ImageUtils::lowMemoryNetworkImage(const QString& url, NetworkLook look,
             co_return;
         }
         QPixmap pixmap = fitted(image, style.look);
+        // A covering picture overflows its box: cut it to the box first, or the rounded corners would fall
+        // outside what shows.
+        if (style.look.fit == ImageFit::cover && style.look.width && style.look.height) {
+            const QSize frame(*style.look.width, *style.look.height);
+            pixmap = pixmap.copy(QRect(QPoint((pixmap.width() - frame.width()) / 2, (pixmap.height() - frame.height()) / 2), frame));
+        }
         if (style.radius && *style.radius > 0 && !pixmap.isNull()) {
             QPixmap rounded(pixmap.size());
             rounded.fill(Qt::transparent);

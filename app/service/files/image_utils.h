@@ -66,6 +66,9 @@ public:
     [[nodiscard]] static QLabel* assetsImagePng(const QString& name, const Look& look = {}, QWidget* parent = nullptr);
     [[nodiscard]] static QLabel* assetsImageFile(const QString& path, const Look& look = {}, QWidget* parent = nullptr);
     [[nodiscard]] static QLabel* error(std::optional<int> height, std::optional<int> width, QWidget* parent = nullptr);
+    // The default avatar, width by height: the PNG "login_avater_group" for a group, else "login_avater",
+    // stretched to fill (callers clip it).
+    [[nodiscard]] static QLabel* defaultIcon(int height, int width, bool isGroup = false, QWidget* parent = nullptr);
 
     using NetworkLook = NetworkImageLook;
     // The cached network picture, decoded at max(1, floor(0.75 × screen width)) pixels wide.
