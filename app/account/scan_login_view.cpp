@@ -5,6 +5,7 @@
 #include "app/service/files/image_utils.h"
 #include "app/service/usage_tracking.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/qr_card.h"
@@ -35,48 +36,19 @@ QString text(const char* key) { return framework::translate(QString::fromLatin1(
 constexpr int kCodeSide = 200;
 constexpr int kAvatarSide = 107; // 106.67
 
-QPixmap defaultAvatar(int side)
-{
-    QPixmap out(side, side);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, side, side));
-    painter.fillPath(circle, QColor(0xFFD9D6E0));
-    // A head and shoulders in white.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.setClipPath(circle);
-    painter.drawEllipse(QRectF(side * 0.32, side * 0.2, side * 0.36, side * 0.36));
-    painter.drawEllipse(QRectF(side * 0.16, side * 0.62, side * 0.68, side * 0.6));
-    return out;
-}
-
 } // namespace
 
 QWidget* scanLoginAvatar(const QString& url, int side, QWidget* parent)
 {
-    if (url.startsWith(QLatin1String("https://")) || url.startsWith(QLatin1String("http://"))) {
-        NetworkImageLook look;
-        look.look.fit = ImageFit::cover;
-        look.look.width = side;
-        look.look.height = side;
-        look.radius = side / 2.0;
-        look.placeholder = [side] {
-            auto* waiting = new QLabel;
-            waiting->setPixmap(defaultAvatar(side));
-            return waiting;
-        };
-        look.errorWidget = look.placeholder;
-        QWidget* image = ImageUtils::lowMemoryNetworkImage(url, look, parent);
-        image->setFixedSize(side, side);
-        return image;
-    }
-    auto* label = new QLabel(parent);
-    label->setFixedSize(side, side);
-    label->setPixmap(defaultAvatar(side));
-    return label;
+    // The phone's picture comes from a notice anyone who sees the code can send: only web addresses.
+    const bool web = url.startsWith(QLatin1String("https://")) || url.startsWith(QLatin1String("http://"));
+    ImageLoadOptions look;
+    look.width = side;
+    look.height = side;
+    look.radius = side;
+    auto* image = new ImageLoad(web ? url : QString(), look, parent);
+    image->setFixedSize(side, side);
+    return image;
 }
 
 ScanLoginCode::ScanLoginCode(QWidget* parent)
