@@ -492,6 +492,21 @@ std::optional<FriendList> ContactManageSevice::tempFriendByChannel(const QString
     });
 }
 
+std::optional<FriendList> ContactManageSevice::findFriendByChannel(const QString& channel) const {
+    if (std::optional<FriendList> partner = friendByChannel(channel)) {
+        return partner;
+    }
+    return tempFriendByChannel(channel);
+}
+
+std::optional<FriendList> ContactManageSevice::friendByUserId(qint64 userId) const {
+    return friends.getByKey(userId);
+}
+
+std::optional<GroupModel> ContactManageSevice::groupById(qint64 groupId) const {
+    return groups.getByKey(groupId);
+}
+
 std::optional<ServiceModel> ContactManageSevice::serviceByChannel(const QString& channel) const {
     for (const ServiceModel& service : services) {
         if (service.chatChannelName.value_or(QString()) == channel) {

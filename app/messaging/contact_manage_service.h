@@ -119,6 +119,10 @@ public:
     [[nodiscard]] std::optional<ServiceModel> serviceByChannel(const QString& channel) const;
     [[nodiscard]] std::optional<FriendList> getfriendByUuid(const QString& uuid) const override;
     [[nodiscard]] std::optional<GroupModel> groupByChannel(const QString& channel) const override;
+    // The partner of a one-to-one channel: a friend, else a temporary contact.
+    [[nodiscard]] std::optional<FriendList> findFriendByChannel(const QString& channel) const override;
+    [[nodiscard]] std::optional<FriendList> friendByUserId(qint64 userId) const override;
+    [[nodiscard]] std::optional<GroupModel> groupById(qint64 groupId) const override;
 
     // The whole seconds under a sync-time key; absent or not a whole number reads as 0.
     [[nodiscard]] qint64 syncTime(const QString& key) const;

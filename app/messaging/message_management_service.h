@@ -74,6 +74,8 @@ public:
     QCoro::Task<> topMessageListOperation(MessageBodyPtr conversation);
     void operationTopMessageMethod(const MessageBodyPtr& conversation);
     QCoro::Task<> getTopMessageListMethod();
+    // Writes topList under "IMTopList" + the own uuid.
+    void saveTopList();
     [[nodiscard]] std::optional<QString> getDraft(const QString& channel) const;
 
     QCoro::Task<> clearMessages(MessageBodyPtr conversation);
@@ -124,6 +126,8 @@ public:
     std::function<void(const QString& channel)> refreshOpenGroup;
     // Leaves the open conversation (the conversation list's leaveRoom); empties currentChannelId when unset.
     std::function<void()> leaveRoom;
+    // Called at the end of every reset, in the order added.
+    std::vector<std::function<void()>> resetListeners;
 
     // The lower-case hex SHA-256 of a login token, as the sign-in notice carries it.
     [[nodiscard]] static QString tokenDigest(const QString& token);
@@ -136,6 +140,10 @@ private:
         [[nodiscard]] QString currentChannelId() const override { return m_store.currentChannelId; }
         [[nodiscard]] int allUnReadNumber() const override { return m_store.allUnReadNumber.value(); }
         void setAllUnReadNumber(int value) override { m_store.allUnReadNumber.setValue(std::max(0, value)); }
+        QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel) override {
+            return m_store.getOrCreateMessageBody(std::move(channel));
+        }
+        [[nodiscard]] bool isBackground() const override { return m_store.isBackground; }
 
     private:
         MessageManagementService& m_store;

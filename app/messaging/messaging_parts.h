@@ -109,6 +109,15 @@ public:
     virtual void clearMentionInput() {}
     // Reloads the partner of the open conversation from the server.
     virtual void getFriendInfo() {}
+    // The open conversation; none while the controller has none.
+    [[nodiscard]] virtual MessageBodyPtr conversation() const { return nullptr; }
+    // The list positions of the rows on screen (0 the newest).
+    [[nodiscard]] virtual std::vector<int> visibleRowPositions() const { return {}; }
+    // Loads the messages beyond a time token from the server (up: newer).
+    virtual void getNewMessage(bool up, qint64 timeToken) {
+        (void)up;
+        (void)timeToken;
+    }
 };
 
 // The message sounds; each applies the user's sound settings.
@@ -206,6 +215,15 @@ public:
                                        const ChatMessagePtr& message, const QString& pushTitle) = 0;
 };
 
+// The desktop notification service: a plain notification whose click does nothing. The texts arrive
+// escaped for the service's markup.
+class DesktopNotifierLink {
+public:
+    virtual ~DesktopNotifierLink() = default;
+    virtual void showNotification(const QString& title, const QString& body, int unread,
+                                  const QString& payload) = 0;
+};
+
 struct MessagingParts {
     ConversationStoreLink* store = nullptr;
     ContactStoreLink* contacts = nullptr;
@@ -218,6 +236,7 @@ struct MessagingParts {
     ControlMessagesLink* controls = nullptr;
     ReceivedChangesLink* changes = nullptr;
     ControlActionsLink* actions = nullptr;
+    DesktopNotifierLink* notifier = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app/core/lifecycle_timer.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/messaging/message_notices.h"
+#include "app/messaging/net_message.h"
+#include "app/messaging/received_changes.h"
+#include "app/service/http/concurrent_pool.h"
+#include "tests/conversation_store/store_fixture.h"
+#include "tests/fakes/manual_scheduler.h"
+
+#include <vector>
+
+namespace sync_test {
+
+using app::ChatMessage;
+using app::ChatMessagePtr;
+using app::MessageBodyPtr;
+using store_test::ApiAnswer;
+using store_test::ApiRequest;
+using store_test::Json;
+using store_test::kOwnChannel;
+using store_test::kOwnUserId;
+using store_test::kOwnUuid;
+using testing_support::await;
+using testing_support::waitUntil;
+
+inline const QString kLatestPath = QStringLiteral("manage/chatfile/get/history/latest/one/message/v2");
+inline const QString kUnreadPath = QStringLiteral("manage/chatfile/get/history/latest/unread/count/v2");
+inline const QString kRefreshPath = QStringLiteral("manage/chatfile/get/history/latest/one/message");
+inline const QString kPeerUuid = QStringLiteral("uuid-2001");
+
+// What reached the control-message dispatcher.
+struct Controls final : app::ControlMessagesLink {
+    std::vector<std::pair<qint64, QString>> handled; // time token, channel
+    QCoro::Task<> handleExtensionMessage(ChatMessagePtr message, QString channel) override {
+        handled.emplace_back(message->timetoken, channel);
+        co_return;
+    }
+    QCoro::Task<> handleNotificationMessage(ChatMessagePtr message, QString channel) override {
+        handled.emplace_back(message->timetoken, channel);
+        co_return;
+    }
+};
+
+// The read receipts the send path was asked for.
+struct Receipts final : app::SendPathLink {
+    std::vector<std::pair<QString, qint64>> sent; // channel, time token
+    QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int) override {
+        sent.emplace_back(channel, timeToken);
+        co_return;
+    }
+    QCoro::Task<> sendControlMessage(QString, app::MessageMap) override { co_return; }
+};
+
+struct OpenChat final : app::OpenConversationLink {
+    bool registered = true;
+    bool isRegistered() const override { return registered; }
+    void setListRead() override {}
+};
+
+// The conversation store and the contact store over the real parts (SQLite, the API client against the fake
+// API, the document store), the summaries, the received changes and the history merge on a virtual clock.
+class SyncTest : public store_test::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        app::setAppScheduler(&clock);
+        app::NetMessageOptions options;
+        options.repository = [this]() -> const app::RepositoryImpl& { return *repository; };
+        options.pool = &pool;
+        options.ownChannel = [] { return kOwnChannel; };
+        options.scheduler = &clock;
+        net = std::make_unique<app::NetMessage>(*store, options);
+        app::ReceivedChangesOptions changeOptions;
+        changeOptions.scheduler = &clock;
+        changeOptions.refreshUnread = [this](const QStringList& channels) { refreshes.push_back(channels); };
+        changeOptions.reloadTopMessages = [this] { ++pinReloads; };
+        changeOptions.deleteTopMessage = [this](qint64 timeToken) { pinRemovals.push_back(timeToken); };
+        changes = std::make_unique<app::ReceivedChanges>(*store, changeOptions);
+        installParts();
+    }
+    void TearDown() override {
+        settle();
+        changes.reset();
+        net.reset();
+        app::setAppScheduler(nullptr);
+        StoreTest::TearDown();
+    }
+
+    void installParts() {
+        app::MessagingParts parts;
+        parts.store = &store->storeLink();
+        parts.contacts = &store->contacts();
+        parts.sender = &receipts;
+        parts.controls = &controls;
+        parts.changes = changes.get();
+        parts.extensions = changes.get();
+        parts.openConversation = &open;
+        parts.database = database.get();
+        parts.ownUuid = [] { return kOwnUuid; };
+        parts.ownUserId = [] { return kOwnUserId; };
+        app::installMessagingParts(std::move(parts));
+    }
+
+    // A friend with a conversation on channel; the friend's uuid is "uuid-" + the user id.
+    MessageBodyPtr friendConversation(const QString& channel, qint64 userId = 2001) {
+        app::FriendList contact = app::FriendList::fromJson(store_test::friendMap(userId, channel));
+        (void)run(contacts().addFriend(contact, false));
+        MessageBodyPtr conversation = run(store->getOrCreateMessageBody(channel));
+        EXPECT_TRUE(conversation) << channel.toStdString();
+        return conversation;
+    }
+    // A group with members (uuid, member type: 1 owner, 2 member, 3 administrator).
+    MessageBodyPtr groupConversation(const QString& channel, std::vector<std::pair<QString, int>> members) {
+        Json group = store_test::groupMap(42, channel);
+        Json list = Json::array();
+        for (const auto& [uuid, type] : members) {
+            list.push_back(Json{{"userUUid", uuid.toStdString()}, {"memberType", type}, {"groupId", 42}});
+        }
+        group["list"] = list;
+        (void)run(contacts().addGroup(app::GroupModel::fromJson(group), false));
+        MessageBodyPtr conversation = run(store->getOrCreateMessageBody(channel));
+        EXPECT_TRUE(conversation) << channel.toStdString();
+        return conversation;
+    }
+
+    // A message listed and stored in the conversation.
+    ChatMessagePtr listed(const MessageBodyPtr& conversation, qint64 timeToken, Json map) {
+        const bool own = map.value("uuid", std::string()) == kOwnUuid.toStdString();
+        app::ChatMessage::Options flags;
+        flags.position = own;
+        flags.isRead = own;
+        auto message = std::make_shared<ChatMessage>(
+            timeToken, std::make_shared<app::MessageMap>(std::move(map)), QString(), QString(), 0, flags);
+        await(app::MessageModelExt::insertMessage(conversation, message));
+        settle();
+        return message;
+    }
+    // A live message from a publisher (a control message or an edit).
+    static ChatMessagePtr live(qint64 timeToken, Json map, const QString& channel, const QString& publisher) {
+        realtime::Envelope envelope;
+        envelope.channel = channel;
+        envelope.publisher = publisher;
+        envelope.timetoken = timeToken;
+        envelope.payload = std::move(map);
+        return ChatMessage::fromEnvelope(envelope, kOwnUuid);
+    }
+    app::Row row(const QString& channel, qint64 timeToken) {
+        const app::Rows rows =
+            await(database->selectMessageWithTimeToken(channel, QString::number(timeToken)));
+        return rows.empty() ? app::Row() : rows.front();
+    }
+
+    fakes::ManualScheduler clock;
+    app::ConcurrentPool pool{[](const QString&) {}};
+    std::unique_ptr<app::NetMessage> net;
+    std::unique_ptr<app::ReceivedChanges> changes;
+    Controls controls;
+    Receipts receipts;
+    OpenChat open;
+    std::vector<QStringList> refreshes;
+    int pinReloads = 0;
+    std::vector<qint64> pinRemovals;
+};
+
+} // namespace sync_test
