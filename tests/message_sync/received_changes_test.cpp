@@ -221,10 +221,7 @@ TEST_F(ReceivedChangesTest, ClearingBeforeANoticeKeepsTheNoticeAndNewerEntriesAn
                Json{{"mType", "text"}, {"text", "old"}, {"uuid", kPeerUuid.toStdString()}});
         listed(conversation, base + 9,
                Json{{"mType", "text"}, {"text", "newer"}, {"uuid", kPeerUuid.toStdString()}});
-        conversation->messages.remove(base + 9);
         command(base + 5, Json{{"mType", "delete"}, {"text", "delete_all"}}, c.from);
-        listed(conversation, base + 9,
-               Json{{"mType", "text"}, {"text", "newer"}, {"uuid", kPeerUuid.toStdString()}});
         EXPECT_EQ(!conversation->messages.containsKey(base + 1) &&
                       !conversation->messages.containsKey(base + 2),
                   c.cleared)
@@ -233,7 +230,7 @@ TEST_F(ReceivedChangesTest, ClearingBeforeANoticeKeepsTheNoticeAndNewerEntriesAn
         EXPECT_EQ(decimalOf(row(kPeerChannel, base + 1)["deleteStatue"]) == 2, c.cleared) << c.name;
         EXPECT_EQ(receipts.sent.size(), c.cleared ? 1u : 0u) << c.name;
         if (c.cleared) {
-            EXPECT_TRUE(conversation->messages.containsKey(base + 5)) << "the notice stays";
+            EXPECT_FALSE(row(kPeerChannel, base + 5).is_null()) << "the notice is stored, hidden";
             EXPECT_EQ(receipts.sent[0], std::make_pair(kPeerChannel, base + 5));
         }
     }

@@ -125,12 +125,11 @@ protected:
         return conversation;
     }
 
-    // A message listed and stored in the conversation.
+    // A message listed and stored in the conversation, not read.
     ChatMessagePtr listed(const MessageBodyPtr& conversation, qint64 timeToken, Json map) {
         const bool own = map.value("uuid", std::string()) == kOwnUuid.toStdString();
         app::ChatMessage::Options flags;
         flags.position = own;
-        flags.isRead = own;
         auto message = std::make_shared<ChatMessage>(
             timeToken, std::make_shared<app::MessageMap>(std::move(map)), QString(), QString(), 0, flags);
         await(app::MessageModelExt::insertMessage(conversation, message));
