@@ -96,7 +96,11 @@ QCoro::Task<ReceivedChanges::Target> ReceivedChanges::findTarget(MessageBodyPtr 
         if (decimalOf(valueAt(row, "editTime")).value_or(0) < before) {
             try {
                 auto decoding = ChatMessage::fromDatabaseJson(row);
-                co_return Target{co_await decoding, false};
+                // Awaited apart: g++ 12 mishandles an await inside the braces of a returned aggregate.
+                ChatMessagePtr decoded = co_await decoding;
+                Target found;
+                found.message = std::move(decoded);
+                co_return found;
             } catch (const MessageDecodeError& error) {
                 FileUtils::writeToLogFile(QStringLiteral("edited row not read: ") +
                                           QString::fromStdString(error.column()));

@@ -31,9 +31,7 @@ protected:
         conversation = friendConversation(kChannel, 2001);
     }
     bool merge(std::vector<ChatMessagePtr> list, int value = Merge::kLive) {
-        const bool merged = run(Merge::setNetMessage(std::move(list), conversation, value));
-        settle();
-        return merged;
+        return mergeNet(std::move(list), conversation, value);
     }
     int continuity(qint64 timeToken) {
         return int(decimalOf(row(kChannel, timeToken)["continuousStatue"]).value_or(-1));
@@ -106,7 +104,7 @@ TEST_F(HistoryMerge, LocalRowsAreListedWithoutBeingStoredAgain) {
     listed(conversation, kBase, text(kPeerUuid, "a"));
     listed(conversation, kBase + 1, text(kPeerUuid, "b"));
     app::MessageModelExt::messagesClear(*conversation);
-    app::Rows rows = await(database->selectAllMessage(kChannel));
+    app::Rows rows = allRows(kChannel);
     rows.push_back(app::Row{{"timeToken", "garbage"}});
     await(Merge::setLocalMessage(rows, conversation));
     EXPECT_TRUE(conversation->messages.containsKey(kBase));

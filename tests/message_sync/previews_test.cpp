@@ -31,7 +31,7 @@ protected:
         app::FriendList remarked =
             app::FriendList::fromJson(store_test::friendMap(55, QStringLiteral("chfr0055")));
         remarked.friendRemark = QStringLiteral("Remarked");
-        (void)run(contacts().addFriend(remarked, false));
+        addFriend(remarked);
     }
     app::MessageNotices notices{[this] {
         app::MessageNoticesOptions options;

@@ -7,7 +7,8 @@ namespace {
 
 QStringList channelsOf(const ApiRequest& request) {
     QStringList channels;
-    for (const auto& channel : request.json()["chat_channel_name"]) {
+    const Json body = request.json();
+    for (const auto& channel : body.value("chat_channel_name", Json::array())) {
         channels << QString::fromStdString(channel.get<std::string>());
     }
     return channels;
@@ -44,7 +45,7 @@ protected:
         QList<ApiRequest> requests = api.requestsTo(kLatestPath);
         std::vector<ApiRequest> pieces(requests.begin(), requests.end());
         std::sort(pieces.begin(), pieces.end(), [](const ApiRequest& a, const ApiRequest& b) {
-            return channelsOf(a).front() < channelsOf(b).front();
+            return channelsOf(a).value(0) < channelsOf(b).value(0);
         });
         return pieces;
     }

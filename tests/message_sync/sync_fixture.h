@@ -63,93 +63,28 @@ struct OpenChat final : app::OpenConversationLink {
 // API, the document store), the summaries, the received changes and the history merge on a virtual clock.
 class SyncTest : public store_test::StoreTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        app::setAppScheduler(&clock);
-        app::NetMessageOptions options;
-        options.repository = [this]() -> const app::RepositoryImpl& { return *repository; };
-        options.pool = &pool;
-        options.ownChannel = [] { return kOwnChannel; };
-        options.scheduler = &clock;
-        net = std::make_unique<app::NetMessage>(*store, options);
-        app::ReceivedChangesOptions changeOptions;
-        changeOptions.scheduler = &clock;
-        changeOptions.refreshUnread = [this](const QStringList& channels) { refreshes.push_back(channels); };
-        changeOptions.reloadTopMessages = [this] { ++pinReloads; };
-        changeOptions.deleteTopMessage = [this](qint64 timeToken) { pinRemovals.push_back(timeToken); };
-        changes = std::make_unique<app::ReceivedChanges>(*store, changeOptions);
-        installParts();
-    }
-    void TearDown() override {
-        settle();
-        changes.reset();
-        net.reset();
-        app::setAppScheduler(nullptr);
-        StoreTest::TearDown();
-    }
+    // Out of line, with every member that waits for a task: the store fixture's inline waits then live in
+    // one translation unit (g++ 12 places a coroutine frame's destroy function in the group of the inline
+    // function that made it, and the linker may drop that group in one unit and keep it in another).
+    SyncTest();
+    ~SyncTest() override;
+    void SetUp() override;
+    void TearDown() override;
 
-    void installParts() {
-        app::MessagingParts parts;
-        parts.store = &store->storeLink();
-        parts.contacts = &store->contacts();
-        parts.sender = &receipts;
-        parts.controls = &controls;
-        parts.changes = changes.get();
-        parts.extensions = changes.get();
-        parts.openConversation = &open;
-        parts.database = database.get();
-        parts.ownUuid = [] { return kOwnUuid; };
-        parts.ownUserId = [] { return kOwnUserId; };
-        app::installMessagingParts(std::move(parts));
-    }
-
+    void installParts();
+    void settle();
     // A friend with a conversation on channel; the friend's uuid is "uuid-" + the user id.
-    MessageBodyPtr friendConversation(const QString& channel, qint64 userId = 2001) {
-        app::FriendList contact = app::FriendList::fromJson(store_test::friendMap(userId, channel));
-        (void)run(contacts().addFriend(contact, false));
-        MessageBodyPtr conversation = run(store->getOrCreateMessageBody(channel));
-        EXPECT_TRUE(conversation) << channel.toStdString();
-        return conversation;
-    }
+    MessageBodyPtr friendConversation(const QString& channel, qint64 userId = 2001);
+    void addFriend(const app::FriendList& contact);
     // A group with members (uuid, member type: 1 owner, 2 member, 3 administrator).
-    MessageBodyPtr groupConversation(const QString& channel, std::vector<std::pair<QString, int>> members) {
-        Json group = store_test::groupMap(42, channel);
-        Json list = Json::array();
-        for (const auto& [uuid, type] : members) {
-            list.push_back(Json{{"userUUid", uuid.toStdString()}, {"memberType", type}, {"groupId", 42}});
-        }
-        group["list"] = list;
-        (void)run(contacts().addGroup(app::GroupModel::fromJson(group), false));
-        MessageBodyPtr conversation = run(store->getOrCreateMessageBody(channel));
-        EXPECT_TRUE(conversation) << channel.toStdString();
-        return conversation;
-    }
-
+    MessageBodyPtr groupConversation(const QString& channel, std::vector<std::pair<QString, int>> members);
     // A message listed and stored in the conversation, not read.
-    ChatMessagePtr listed(const MessageBodyPtr& conversation, qint64 timeToken, Json map) {
-        const bool own = map.value("uuid", std::string()) == kOwnUuid.toStdString();
-        app::ChatMessage::Options flags;
-        flags.position = own;
-        auto message = std::make_shared<ChatMessage>(
-            timeToken, std::make_shared<app::MessageMap>(std::move(map)), QString(), QString(), 0, flags);
-        await(app::MessageModelExt::insertMessage(conversation, message));
-        settle();
-        return message;
-    }
+    ChatMessagePtr listed(const MessageBodyPtr& conversation, qint64 timeToken, Json map);
+    bool mergeNet(std::vector<ChatMessagePtr> list, const MessageBodyPtr& conversation, int continuousStatue);
     // A live message from a publisher (a control message or an edit).
-    static ChatMessagePtr live(qint64 timeToken, Json map, const QString& channel, const QString& publisher) {
-        realtime::Envelope envelope;
-        envelope.channel = channel;
-        envelope.publisher = publisher;
-        envelope.timetoken = timeToken;
-        envelope.payload = std::move(map);
-        return ChatMessage::fromEnvelope(envelope, kOwnUuid);
-    }
-    app::Row row(const QString& channel, qint64 timeToken) {
-        const app::Rows rows =
-            await(database->selectMessageWithTimeToken(channel, QString::number(timeToken)));
-        return rows.empty() ? app::Row() : rows.front();
-    }
+    static ChatMessagePtr live(qint64 timeToken, Json map, const QString& channel, const QString& publisher);
+    app::Row row(const QString& channel, qint64 timeToken);
+    app::Rows allRows(const QString& channel);
 
     fakes::ManualScheduler clock;
     app::ConcurrentPool pool{[](const QString&) {}};
