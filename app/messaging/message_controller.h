@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/calls/call_room.h"
+#include "app/messaging/message_sync.h"
 #include "app/ui_kit/base_controller.h"
+#include "framework/registry.h"
 #include "framework/rx.h"
 
 #include <QString>
@@ -25,6 +27,16 @@ public:
     void toNextUnreadItem() { nextUnreadRequests.setValue(nextUnreadRequests.value() + 1); }
     void reGoChat(const QString& channel) { reopenedChannel.setValue(channel); reopenedChannel.refresh(); }
     void cancelTimer() { ring.cancelTimer(); }
+
+protected:
+    // The start-up sync lives as long as the conversation list does.
+    void onInit() override {
+        BaseController::onInit();
+        framework::Registry& registry = framework::Registry::instance();
+        if (!registry.isRegistered<MessageSync>()) {
+            registry.put<MessageSync>(std::make_unique<MessageSync>());
+        }
+    }
 };
 
 } // namespace app

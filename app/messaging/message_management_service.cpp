@@ -140,6 +140,10 @@ void MessageManagementService::reset() {
     extensionTimeToken = 0;
     cancelToken->cancel();
     cancelToken = CancelToken::create();
+    const std::vector<std::function<void()>> listeners = resetListeners;
+    for (const std::function<void()>& listener : listeners) {
+        listener();
+    }
 }
 
 MessageBodyPtr MessageManagementService::conversationOf(const QString& channel) const {
@@ -353,11 +357,7 @@ QCoro::Task<> MessageManagementService::topMessageListOperation(MessageBodyPtr c
         topList.removeAll(conversation->sendChannel);
     }
     updateChatListSort();
-    nlohmann::ordered_json stored = nlohmann::ordered_json::array();
-    for (const QString& channel : topList) {
-        stored.push_back(channel.toStdString());
-    }
-    m_services.documents().put(QStringLiteral("IMTopList") + user().uuid(), stored);
+    saveTopList();
     co_return;
 }
 
@@ -378,6 +378,14 @@ void MessageManagementService::operationTopMessageMethod(const MessageBodyPtr& c
     } catch (const std::exception&) {
         // Pins are reported on a best-effort basis: the list is stored locally either way.
     }
+}
+
+void MessageManagementService::saveTopList() {
+    nlohmann::ordered_json stored = nlohmann::ordered_json::array();
+    for (const QString& channel : topList) {
+        stored.push_back(channel.toStdString());
+    }
+    m_services.documents().put(QStringLiteral("IMTopList") + user().uuid(), stored);
 }
 
 QCoro::Task<> MessageManagementService::getTopMessageListMethod() {

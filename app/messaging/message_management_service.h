@@ -74,6 +74,8 @@ public:
     QCoro::Task<> topMessageListOperation(MessageBodyPtr conversation);
     void operationTopMessageMethod(const MessageBodyPtr& conversation);
     QCoro::Task<> getTopMessageListMethod();
+    // Writes topList under "IMTopList" + the own uuid.
+    void saveTopList();
     [[nodiscard]] std::optional<QString> getDraft(const QString& channel) const;
 
     QCoro::Task<> clearMessages(MessageBodyPtr conversation);
@@ -137,6 +139,8 @@ public:
     // The entry of outgoing chat messages (the send path's sendUnsendMessage); the walk's messages are
     // dropped while unset.
     std::function<void(MessageBodyPtr conversation, ChatMessagePtr message)> sendUnsend;
+    // Called at the end of every reset, in the order added.
+    std::vector<std::function<void()>> resetListeners;
 
     // The lower-case hex SHA-256 of a login token, as the sign-in notice carries it.
     [[nodiscard]] static QString tokenDigest(const QString& token);

@@ -117,6 +117,15 @@ public:
     virtual void loadAllMemberList() {}
     // The user's role in the open group (3 administrator, 2 ordinary member).
     virtual void setCurrentMemberType(qint64 type) { (void)type; }
+    // The open conversation; none while the controller has none.
+    [[nodiscard]] virtual MessageBodyPtr conversation() const { return nullptr; }
+    // The list positions of the rows on screen (0 the newest).
+    [[nodiscard]] virtual std::vector<int> visibleRowPositions() const { return {}; }
+    // Loads the messages beyond a time token from the server (up: newer).
+    virtual void getNewMessage(bool up, qint64 timeToken) {
+        (void)up;
+        (void)timeToken;
+    }
 };
 
 // The message sounds; each applies the user's sound settings.
@@ -221,6 +230,15 @@ public:
     virtual void changeRemark(const QString& friendUuid, const QString& remark) = 0;
 };
 
+// The desktop notification service: a plain notification whose click does nothing. The texts arrive
+// escaped for the service's markup.
+class DesktopNotifierLink {
+public:
+    virtual ~DesktopNotifierLink() = default;
+    virtual void showNotification(const QString& title, const QString& body, int unread,
+                                  const QString& payload) = 0;
+};
+
 struct MessagingParts {
     ConversationStoreLink* store = nullptr;
     ContactStoreLink* contacts = nullptr;
@@ -234,6 +252,7 @@ struct MessagingParts {
     ReceivedChangesLink* changes = nullptr;
     ControlActionsLink* actions = nullptr;
     MessageToolLink* messageTool = nullptr;
+    DesktopNotifierLink* notifier = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

@@ -23,70 +23,17 @@ namespace app {
 
 namespace {
 
-std::optional<QString> textAt(const MessageMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-// A plain line for a message: its text, or the kind of its attachment.
-QString plainText(const ChatMessage& message) {
-    const QString kind = textAt(*message.map, "mType").value_or(QString());
-    if (kind == QLatin1String("text") || kind == QLatin1String("@")) {
-        return textAt(*message.map, "text").value_or(QString());
-    }
-    static const std::map<QString, QString> attachments = {
-        {QStringLiteral("image"), QStringLiteral("picture")},
-        {QStringLiteral("video"), QStringLiteral("video")},
-        {QStringLiteral("voice"), QStringLiteral("voice")},
-        {QStringLiteral("card"), QStringLiteral("card")},
-        {QStringLiteral("file"), QStringLiteral("file")},
-    };
-    const auto attachment = attachments.find(kind);
-    if (attachment != attachments.end()) {
-        return QLatin1Char('[') + framework::translate(attachment->second) + QLatin1Char(']');
-    }
-    return {};
-}
-
-// The desktop notification of an arriving message, until the message previews have their own part: shown
-// when the window is in the background or the message's conversation is not the open one.
-class DesktopMessageNotices final : public MessageNoticesLink {
+// Arriving messages' notifications: the messaging side decides and words them, the native side shows them.
+class DesktopNotifier final : public DesktopNotifierLink {
 public:
-    [[nodiscard]] QString getMessageToText(const ChatMessage& message) const override {
-        return plainText(message);
-    }
-
-    QCoro::Task<> showNotification(ChatMessagePtr message, MessageBodyPtr conversation) override {
-        if (!message || !conversation) {
-            co_return;
-        }
-        const MessageManagementService& store = MessageManagementService::instance();
-        const QString ownChannel = UserData::instance().userChannel();
-        if (!ownChannel.isEmpty() && textAt(*message->map, "channel") == ownChannel) {
-            co_return;
-        }
-        if (conversation->sendChannel == store.currentChannelId && !store.isBackground) {
-            co_return;
-        }
-        const QString body = plainText(*message);
-        // Older messages come from a catch-up; only what arrives now is announced.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 10000;
-        if (body.isEmpty() || message->timetoken <= now - 70'000'000) {
-            co_return;
-        }
-        NotificationUtil::showNotification(conversation->nickName.value_or(QString()), body,
-                                           store.allUnReadNumber.value(),
-                                           QStringLiteral("channel.") + QString::number(message->timetoken) +
-                                               QLatin1Char('.') + conversation->sendChannel);
+    void showNotification(const QString& title, const QString& body, int unread, const QString& payload) override {
+        NotificationUtil::showNotification(title, body, unread, payload);
     }
 };
 
-DesktopMessageNotices& messageNotices() {
-    static DesktopMessageNotices notices;
-    return notices;
+DesktopNotifier& desktopNotifier() {
+    static DesktopNotifier notifier;
+    return notifier;
 }
 
 std::unique_ptr<ExceptionMessageManagement>& failedMessageMonitor() {
@@ -184,10 +131,8 @@ void installNotificationHooks() {
         co_return;
     };
     MessagingParts parts = messagingParts();
-    if (!parts.notices) {
-        parts.notices = &messageNotices();
-        installMessagingParts(std::move(parts));
-    }
+    parts.notifier = &desktopNotifier();
+    installMessagingParts(std::move(parts));
 }
 
 } // namespace app

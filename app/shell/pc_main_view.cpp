@@ -5,6 +5,8 @@
 #include "app/core/file_utils.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/message_sync.h"
 #include "app/service/http/concurrent_pool.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -19,6 +21,7 @@
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
+#include "engine/app_lifecycle.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "platform/window_manager.h"
@@ -314,6 +317,8 @@ void HomePageWidget::onWindowEvent(const QString& name)
     }
     if (event == QLatin1String("minimize")) {
         link.inBackground = true;
+        MessageManagementService::instance().isBackground = true;
+        engine::AppLifecycle::instance().windowMinimised();
         if (auto* executor = framework::Registry::instance().tryFind<InitAppExecuteController>()) {
             ConcurrentPool::instance().clear();
             executor->getRealTimeMessage(60);
@@ -322,6 +327,8 @@ void HomePageWidget::onWindowEvent(const QString& name)
     } else if (event == QLatin1String("focus") || event == QLatin1String("restore") ||
                event == QLatin1String("blur")) {
         link.inBackground = false;
+        MessageManagementService::instance().isBackground = false;
+        engine::AppLifecycle::instance().windowRestored();
         if (link.openChatChannel.isEmpty()) {
             checkControllerState();
         }
@@ -343,6 +350,10 @@ void HomePageWidget::checkControllerState()
         registry.put<InitAppExecuteController>(std::make_unique<InitAppExecuteController>());
         FileUtils::writeToLogFile(QStringLiteral(
             "pc->main->pc_main_view----从后台切换到前台，InitAppExecuteController被释放了，需要重新加载"));
+    } else if (!registry.isRegistered<MessageSync>()) {
+        registry.put<MessageSync>(std::make_unique<MessageSync>());
+        FileUtils::writeToLogFile(
+            QStringLiteral("pc->main->pc_main_view----从后台切换到前台，MessageSync被释放了，需要重新加载"));
     }
 }
 

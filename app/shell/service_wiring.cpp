@@ -7,7 +7,13 @@
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/control_actions.h"
+#include "app/messaging/clear_history_dialog.h"
 #include "app/messaging/extension_message.h"
+#include "app/messaging/init_app_execute_controller.h"
+#include "app/messaging/message_notices.h"
+#include "app/messaging/message_sync.h"
+#include "app/messaging/net_message.h"
+#include "app/messaging/received_changes.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_router.h"
 #include "app/messaging/message_management_service.h"
@@ -21,15 +27,18 @@
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/base_remote_source.h"
 #include "app/service/http/check_net_work.h"
+#include "app/service/http/concurrent_pool.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/usage_tracking.h"
+#include "app/service/server_lines.h"
 #include "app/service/user_data.h"
 #include "app/service/version_check.h"
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/scan_login_wiring.h"
 #include "app/shell/startup.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -37,6 +46,7 @@
 #include "realtime/scheduler.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace app {
 
@@ -100,6 +110,113 @@ ControlActions& controlActions() {
     return actions;
 }
 
+// The server's summaries merged into the store, the changes other clients made, the previews and the
+// notification decision.
+NetMessage& serverSummaries() {
+    static NetMessage summaries(MessageManagementService::instance());
+    return summaries;
+}
+
+ReceivedChanges& receivedChanges() {
+    static ReceivedChanges changes(MessageManagementService::instance(), [] {
+        ReceivedChangesOptions options;
+        options.refreshUnread = [](const QStringList& channels) {
+            framework::startTask(serverSummaries().refreshUnread(channels), QStringLiteral("refreshUnread"));
+        };
+        // Call signals take the calls subsystem's one road, as SignalingEvents; the decoding is the calls
+        // subsystem's, so until it is installed a signal is only logged.
+        options.callMessage = [](const ChatMessagePtr& message) {
+            FileUtils::writeToLogFile(QStringLiteral("call signal ") + QString::number(message->timetoken) +
+                                      QStringLiteral(" without a call handler"));
+        };
+        return options;
+    }());
+    return changes;
+}
+
+MessageNotices& messageNotices() {
+    static MessageNotices notices([] {
+        MessageNoticesOptions options;
+        options.selectedDestination = [] {
+            const MainController* main = framework::Registry::instance().tryFind<MainController>();
+            return main ? main->selectedIndex.value() : 0;
+        };
+        return options;
+    }());
+    return notices;
+}
+
+QCoro::Task<> publishOn(QString channel, MessageMap map) {
+    if (SendPathLink* sender = messagingParts().sender) {
+        co_await sender->sendControlMessage(std::move(channel), std::move(map));
+    }
+}
+
+void installSyncServices() {
+    InitAppExecuteServices polling;
+    polling.getLastOneMessage = [] { serverSummaries().getLastOneMessage(); };
+    polling.getUnReadCount = [] { serverSummaries().getUnReadCount(); };
+    polling.storedToken = [] { return UserData::instance().token(); };
+    polling.isResumed = [] { return AppState::instance().isResumed(); };
+    polling.pushHeartbeat = []() -> QCoro::Task<> {
+        auto* repository =
+            framework::Registry::instance().tryFind<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
+        if (repository) {
+            (void)co_await repository->pushHeartbeatRecord(UserData::instance().pushToken());
+        }
+    };
+    polling.getPubnubMonitor = []() -> QCoro::Task<nlohmann::ordered_json> {
+        auto* repository =
+            framework::Registry::instance().tryFind<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
+        if (!repository) {
+            throw std::runtime_error("no repository");
+        }
+        co_return co_await repository->getPubnubMonitor();
+    };
+    polling.sendExitMessage = []() -> QCoro::Task<> {
+        if (PubService* client = realtimeClient().get()) {
+            co_await sendExitMessage(*client, UserData::instance().deviceId());
+        }
+    };
+    polling.queryNetworkLinks = []() -> QCoro::Task<> {
+        auto* repository =
+            framework::Registry::instance().tryFind<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
+        if (!repository) {
+            co_return;
+        }
+        const ApiResponse reply = co_await repository->queryPubNetworkLinks(UserData::instance().userId());
+        if (reply.isSuccess()) {
+            const NetworkLinkModel lines = NetworkLinkModel::fromJson(reply.data);
+            qDebug().noquote() << "server lines" << QString::fromStdString(lines.toJson().dump()).size();
+        }
+    };
+    InitAppExecuteController::installServices(std::move(polling));
+
+    MessageSyncServices sync;
+    sync.clearRequestPool = [] { ConcurrentPool::instance().clear(); };
+    sync.mayNeedToReconnect = [] {
+        if (PubService* client = realtimeClient().get()) {
+            client->mayNeedToReconnect();
+        }
+    };
+    sync.publish = [](QString channel, MessageMap map) { return publishOn(std::move(channel), std::move(map)); };
+    sync.ownChannel = [] { return UserData::instance().userChannel(); };
+    sync.storedToken = [] { return UserData::instance().token(); };
+    sync.hasConversationController = [] {
+        const OpenConversationLink* open = messagingParts().openConversation;
+        return open && open->isRegistered();
+    };
+    MessageSyncServices::install(std::move(sync));
+
+    // The clear-history pop-up of a conversation, for the conversation list's menu and the friend pane.
+    ImCommonDialogStrategy::messageActions().clearHistory = [](const QString& channel) {
+        MessageManagementService& conversations = MessageManagementService::instance();
+        if (MessageBodyPtr conversation = conversations.conversationOf(channel)) {
+            DeleteMessageDialog::clearHistoryMessage(conversations, std::move(conversation));
+        }
+    };
+}
+
 LinkStatus linkStatusOf(NetworkStatus status) {
     switch (status) {
     case NetworkStatus::connected:
@@ -120,6 +237,9 @@ void installMessagingParts() {
     parts.sender = sendPath().get();
     parts.controls = &controlMessages();
     parts.actions = &controlActions();
+    parts.changes = &receivedChanges();
+    parts.extensions = &receivedChanges();
+    parts.notices = &messageNotices();
     installMessagingParts(std::move(parts));
 }
 
@@ -215,7 +335,9 @@ void installMessagingHooks()
     link.sendUsageCode = [](const QString& code) { reportUsage(code); };
 
     installMessagingParts();
+    installSyncServices();
     MessageManagementService& store = MessageManagementService::instance();
+    (void)serverSummaries();
     store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };
     store.networkRecheck = [] { CheckNetWork::instance().reCheckNetWorkStatus(); };
     link.startRealtime = []() -> QCoro::Task<> {

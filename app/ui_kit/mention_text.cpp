@@ -70,8 +70,10 @@ MentionSegments readMentionText(const QString& text, const QString& userList) {
             FileUtils::writeToLogFile(QStringLiteral("mention entry %1 is not a JSON object").arg(position));
             continue;
         }
+        const auto index = entry.find("index");
         result.entries.push_back({textOf(entry, "index").value_or(QString()),
-                                  textOf(entry, "userId").value_or(QString()), textOf(entry, "name")});
+                                  textOf(entry, "userId").value_or(QString()), textOf(entry, "name"),
+                                  index != entry.end() && index->is_string()});
     }
     return result;
 }

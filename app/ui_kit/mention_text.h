@@ -36,6 +36,8 @@ struct MentionEntry {
     QString index;
     QString userId;
     std::optional<QString> name;
+    // "index" was written as text, as every client writes it (a number is read as its text too).
+    bool indexIsText = true;
 };
 
 struct MentionSegments {

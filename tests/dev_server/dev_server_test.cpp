@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -158,6 +159,33 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
     token = QStringLiteral("dev-token-10004");
     const app::FriendsModel none = run(repository->getFriendList(QStringLiteral("10004"), 0, 20));
     EXPECT_TRUE(!none.list || none.list->empty());
+}
+
+TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMembers)
+{
+    token = kSeededToken;
+    const Json asked{{"user_id", 10001},
+                     {"chat_channel_name", Json::array({"chdev_10001_10002", "chgpdev501", "chdev_10002_10003"})},
+                     {"self_channel_name", "dev_user_10001"}};
+    const app::ApiResponse unread = run(repository->getUnReadCount(asked, nullptr));
+    ASSERT_TRUE(unread.isSuccess());
+    std::map<std::string, qint64> counts;
+    for (const Json& entry : unread.data["list"]) {
+        counts[entry["chat_channel_name"].get<std::string>()] = entry["unread"].get<qint64>();
+        EXPECT_FALSE(entry.contains("latest_message"));
+    }
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 3}, {"chgpdev501", 3}}))
+        << "the caller's own message is not unread, and another pair's conversation is not his";
+
+    const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
+    ASSERT_TRUE(latest.isSuccess());
+    ASSERT_EQ(latest.data["list"].size(), 2u);
+    const Json& messages = latest.data["list"][0]["latest_message"];
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
+        << "oldest first, the newest last";
+    EXPECT_EQ(messages.back()["text"], "The last one repeats the first.");
+    EXPECT_TRUE(latest.data["self_list"].is_array());
 }
 
 TEST_F(DevServerTest, PasswordLoginAnswersSeededAccountsByNameOrPhone)

@@ -172,6 +172,7 @@ DevWorld DevWorld::fromJson(const Json& seed)
         }
         world.m_pins.emplace_back(QString::fromStdString(userId).toLongLong(), std::move(names));
     }
+    world.m_history = seed.value("history", Json::array());
     world.m_signedIn = idOf(seed.value("signed_in", Json()));
     if (!world.signedIn()) {
         throw std::runtime_error("\"signed_in\" names no seeded account");
@@ -424,6 +425,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installScanLogin(server, std::move(scanLogin));
     onSignedIn(server, QStringLiteral("manage/heartbeat/record"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
+    installHistoryRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {

@@ -90,6 +90,9 @@ private:
     void installConversationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] Json friendRecord(const Account& account, qint64 viewer, const QString& origin) const;
     [[nodiscard]] Json groupRecord(const Group& group, const QString& origin) const;
+    // The messages sent while the client was away ("history" of the seed), their latest-message and unread
+    // summaries, and the client settings with the polling period.
+    void installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -98,6 +101,7 @@ private:
     Json m_services = Json::array();
     std::vector<std::pair<qint64, std::vector<std::string>>> m_pins;
     qint64 m_signedIn = 0;
+    Json m_history = Json::array();
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").

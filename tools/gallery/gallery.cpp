@@ -3,7 +3,9 @@
 
 #include "app/account/login_page.h"
 #include "app/core/translation_service.h"
+#include "app/messaging/clear_history_dialog.h"
 #include "app/messaging/contacts_loading_box.h"
+#include "app/messaging/message_management_service.h"
 #include "app/service/records/language_records.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"
@@ -278,6 +280,9 @@ int main(int argc, char** argv)
         const auto text = [](const char* key) { return framework::translate(QString::fromLatin1(key)); };
         overWindow(QStringLiteral("agreement_dialog.png"), [&] {
             app::showMyPopUp(text("agree"), text("disagree"), QString(), text("agreement_text"), [] {});
+        }, {900, 640});
+        overWindow(QStringLiteral("clear_history_dialog.png"), [&] {
+            app::DeleteMessageDialog::clearHistoryMessage(app::MessageManagementService::instance(), nullptr);
         }, {900, 640});
         overWindow(QStringLiteral("language_menu.png"), [&] {
             QList<app::LanguageList> entries;

@@ -81,6 +81,23 @@ void ConcurrentPool::clear()
     // The newest request not yet started is waiting too: it is forgotten with the others.
     m_current.reset();
     m_reservoir.clear();
+    // A copy: a listener may remove itself.
+    const std::map<int, std::function<void()>> listeners = m_clearListeners;
+    for (const auto& [id, listener] : listeners) {
+        listener();
+    }
+}
+
+int ConcurrentPool::addClearListener(std::function<void()> listener)
+{
+    const int id = ++m_nextListener;
+    m_clearListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void ConcurrentPool::removeClearListener(int id)
+{
+    m_clearListeners.erase(id);
 }
 
 void ConcurrentPool::run()

@@ -63,6 +63,10 @@ public:
     // Forgets every waiting request. Requests in flight run on and still count against the limit, so the
     // limit holds across a clear.
     void clear();
+    // Called after every clear: whoever waits for a dropped request's callback stops waiting. Returns an
+    // id for removeClearListener.
+    int addClearListener(std::function<void()> listener);
+    void removeClearListener(int id);
 
     [[nodiscard]] int inFlight() const { return m_inFlight; }
     [[nodiscard]] qsizetype waiting() const { return m_reservoir.length() + (m_current ? 1 : 0); }
@@ -76,6 +80,8 @@ private:
     bool m_running = false;
     std::shared_ptr<PoolData> m_current;
     RequestReservoir m_reservoir;
+    std::map<int, std::function<void()>> m_clearListeners;
+    int m_nextListener = 0;
 };
 
 } // namespace app

@@ -1,0 +1,26 @@
+#include "app/messaging/clear_history_dialog.h"
+
+#include "app/messaging/message_management_service.h"
+#include "app/ui_kit/dialogs.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+namespace app::DeleteMessageDialog {
+
+OverlayHost::Id clearHistoryMessage(MessageManagementService& store, MessageBodyPtr conversation) {
+    const auto tr = [](const char* key) { return framework::translate(QString::fromLatin1(key)); };
+    auto shown = std::make_shared<OverlayHost::Id>();
+    *shown = showMyPopUp(tr("sure"), tr("cancel"), tr("clear_chat_record"), tr("clean_history_success"),
+                         [&store, conversation, shown] {
+                             if (OverlayHost* host = OverlayHost::current()) {
+                                 host->dismissId(*shown);
+                             }
+                             if (conversation) {
+                                 framework::startTask(store.clearMessages(conversation),
+                                                      QStringLiteral("clearMessages"));
+                             }
+                         });
+    return *shown;
+}
+
+} // namespace app::DeleteMessageDialog

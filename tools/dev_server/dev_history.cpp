@@ -1,0 +1,126 @@
+#include "tools/dev_server/dev_world.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace devserver {
+
+namespace {
+
+using fakes::ApiAnswer;
+using fakes::ApiRequest;
+
+struct SeededMessage {
+    std::string channel;
+    qint64 from = 0;
+    qint64 timeToken = 0;
+    std::string text;
+};
+
+qint64 number(const Json& value) {
+    return value.is_number_integer() ? value.get<qint64>() : 0;
+}
+
+std::string oneToOne(qint64 first, qint64 second) {
+    return "chdev_" + std::to_string(std::min(first, second)) + "_" + std::to_string(std::max(first, second));
+}
+
+} // namespace
+
+void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const {
+    // Time tokens count 100 ns since the epoch; the messages are dated back from the server's start.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 10000;
+    auto messages = std::make_shared<std::vector<SeededMessage>>();
+    for (const Json& entry : m_history) {
+        SeededMessage message;
+        if (const auto between = entry.find("between"); between != entry.end() && between->is_array() &&
+                                                         between->size() == 2) {
+            message.channel = oneToOne(number((*between)[0]), number((*between)[1]));
+        } else if (entry.contains("group") && entry.at("group").is_string()) {
+            message.channel = entry.at("group").get<std::string>();
+        } else {
+            continue;
+        }
+        message.from = number(entry.value("from", Json()));
+        message.timeToken = now - number(entry.value("minutes_ago", Json())) * 60 * 10000000LL;
+        message.text = entry.value("text", std::string());
+        messages->push_back(std::move(message));
+    }
+    std::sort(messages->begin(), messages->end(),
+              [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
+
+    // The caller's conversations among the asked channels, as the API summarises them; everything the
+    // others sent counts as unread.
+    auto summaries = [this, messages, origin](const Account& caller, const ApiRequest& request, bool latest) {
+        const Json body = request.json();
+        Json list = Json::array();
+        for (const Json& asked : body.value("chat_channel_name", Json::array())) {
+            if (!asked.is_string()) {
+                continue;
+            }
+            const std::string channel = asked.get<std::string>();
+            Json entries = Json::array();
+            qint64 unread = 0;
+            qint64 last = 0;
+            for (const SeededMessage& message : *messages) {
+                if (message.channel != channel) {
+                    continue;
+                }
+                const bool mine = message.from == caller.userId;
+                if (channel.rfind("chdev_", 0) == 0 && channel.find("_" + std::to_string(caller.userId)) ==
+                                                           std::string::npos) {
+                    continue;
+                }
+                const Account* sender = account(message.from);
+                unread += mine ? 0 : 1;
+                last = message.timeToken;
+                entries.push_back(Json{{"time_token", std::to_string(message.timeToken)},
+                                       {"m_type", "text"},
+                                       {"text", message.text},
+                                       {"channel", channel},
+                                       {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
+                                       {"nick_name", sender ? sender->nickName().toStdString() : ""},
+                                       {"avatar", sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString() : ""},
+                                       {"is_read", mine ? 2 : 1},
+                                       {"status", 1}});
+            }
+            if (entries.empty()) {
+                continue;
+            }
+            Json summary{{"chat_channel_name", channel}, {"unread", unread}, {"last_send_msg_time", last},
+                         {"is_at_msg_exist", false}};
+            if (latest) {
+                summary["latest_message"] = entries;
+            }
+            list.push_back(std::move(summary));
+        }
+        Json data{{"current_time", QDateTime::currentMSecsSinceEpoch() * 10000}, {"list", list}};
+        if (body.contains("self_channel_name")) {
+            data["self_list"] = Json::array();
+        }
+        return ApiAnswer::success(data);
+    };
+    onSignedIn(server, QStringLiteral("manage/chatfile/get/history/latest/one/message/v2"),
+               [summaries](const Account& caller, const ApiRequest& request) {
+                   return summaries(caller, request, true);
+               });
+    onSignedIn(server, QStringLiteral("manage/chatfile/get/history/latest/one/message"),
+               [summaries](const Account& caller, const ApiRequest& request) {
+                   return summaries(caller, request, true);
+               });
+    onSignedIn(server, QStringLiteral("manage/chatfile/get/history/latest/unread/count/v2"),
+               [summaries](const Account& caller, const ApiRequest& request) {
+                   return summaries(caller, request, false);
+               });
+    // The client settings: poll every 5 s, polling on.
+    onSignedIn(server, QStringLiteral("usercenter/user/config/get_config_by_code"),
+               [](const Account&, const ApiRequest&) {
+                   return ApiAnswer::success(Json{{"msg_polling_time", 5}, {"msg_open_on", 1},
+                                                  {"max_friends", 5000}, {"max_group_members", 500}});
+               });
+}
+
+} // namespace devserver
