@@ -17,6 +17,7 @@ namespace app {
 
 class DataBaseTool;
 class MessageBody;
+class ResendMessage;
 using MessageBodyPtr = std::shared_ptr<MessageBody>;
 
 // What a conversation record reaches of the messaging parts around it. Each is installed by the part
@@ -206,6 +207,27 @@ public:
                                        const ChatMessagePtr& message, const QString& pushTitle) = 0;
 };
 
+// Merging pages of history into a conversation's list: server pages (with their continuity mark) and
+// pages of stored rows. Until the merge is installed nothing is merged.
+class HistoryMergeLink {
+public:
+    virtual ~HistoryMergeLink() = default;
+    // Server messages; true when the list was merged.
+    virtual QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
+                                            int continuousStatue) {
+        (void)list;
+        (void)conversation;
+        (void)continuousStatue;
+        co_return false;
+    }
+    // A query result {"list": rows}: the rows become messages listed without being stored again.
+    virtual QCoro::Task<> setLocalMessage(MessageMap result, MessageBodyPtr conversation) {
+        (void)result;
+        (void)conversation;
+        co_return;
+    }
+};
+
 struct MessagingParts {
     ConversationStoreLink* store = nullptr;
     ContactStoreLink* contacts = nullptr;
@@ -218,6 +240,9 @@ struct MessagingParts {
     ControlMessagesLink* controls = nullptr;
     ReceivedChangesLink* changes = nullptr;
     ControlActionsLink* actions = nullptr;
+    // The entry of every outgoing chat message; none until the send path's resend entry exists.
+    ResendMessage* resend = nullptr;
+    HistoryMergeLink* history = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

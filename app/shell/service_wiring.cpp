@@ -3,14 +3,17 @@
 #include "app/account/sign_in_steps.h"
 #include "app/contacts/contacts_controllers.h"
 #include "app/core/common_dialog.h"
-#include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
+#include "app/core/im_event_bus.h"
+#include "app/messaging/chat_new_controller.h"
 #include "app/messaging/extension_message.h"
 #include "app/messaging/message_controller.h"
-#include "app/messaging/message_router.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_router.h"
+#include "app/messaging/message_send_manager.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
+#include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
@@ -38,10 +41,13 @@ namespace app {
 namespace {
 
 // The real-time client of the signed-in user, made at the first start of the road, and the send path over
-// it; the send path is declared last, so that it ends first.
+// it; the send path and its resend entry are declared after it, so that they end first.
 struct RealtimeParts {
     std::unique_ptr<PubService> client;
     std::unique_ptr<SendMessage> sender;
+    // The entry of outgoing chat messages over that send path; ends before it.
+    std::unique_ptr<MessageSendManager> manager;
+    std::unique_ptr<ResendMessage> resend;
 };
 
 RealtimeParts& realtimeParts() {
@@ -82,6 +88,7 @@ void installMessagingParts() {
     parts.contacts = &store.contacts();
     parts.sender = sendPath().get();
     parts.controls = &controlMessages();
+    parts.resend = realtimeParts().resend.get();
     installMessagingParts(std::move(parts));
 }
 
@@ -126,6 +133,9 @@ void installMessagingHooks()
     link.sendUsageCode = [](const QString& code) { reportUsage(code); };
 
     installMessagingParts();
+    // The conversation on screen tells the start road and the main page which chat is open.
+    ChatNewController::setOpenChannelSink(
+        [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });
     MessageManagementService& store = MessageManagementService::instance();
     store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };
     store.networkRecheck = [] { CheckNetWork::instance().reCheckNetWorkStatus(); };
@@ -141,6 +151,8 @@ void installMessagingHooks()
             conversations.setPubService(client.get());
             // Messages are sent, and their server copies made, through the send path over this client.
             sendPath() = std::make_unique<SendMessage>(*client);
+            realtimeParts().manager = std::make_unique<MessageSendManager>(*sendPath());
+            realtimeParts().resend = std::make_unique<ResendMessage>(*realtimeParts().manager, *sendPath());
             installMessagingParts();
             // The client hears of every change of the connectivity check.
             static QObject networkContext;
