@@ -25,7 +25,7 @@ protected:
 };
 
 // The failure a task ends with, as text; empty when it succeeded.
-std::string failureOf(QCoro::Task<> task) {
+std::string errorTextOf(QCoro::Task<> task) {
     auto message = std::make_shared<std::string>();
     testing_support::await([](QCoro::Task<> inner, std::shared_ptr<std::string> out) -> QCoro::Task<> {
         try {
@@ -99,7 +99,7 @@ TEST_F(DeleteAndSaveTest, SavingKeepsTheSendersNameInsideThePickedFolder) {
     auto text = std::make_shared<ChatMessage>(
         17000000000000007, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "no file"}}), QString(),
         QString(), 0);
-    EXPECT_EQ(failureOf(controller->saveFile(text, picked)), "Unsupported file type");
+    EXPECT_EQ(errorTextOf(controller->saveFile(text, picked)), "Unsupported file type");
 
     auto file = std::make_shared<ChatMessage>(
         17000000000000008,
@@ -108,7 +108,7 @@ TEST_F(DeleteAndSaveTest, SavingKeepsTheSendersNameInsideThePickedFolder) {
                                     {"text", R"({"phonePath":"../../x.desktop"})"}}),
         QString(), QString(), 0);
     const int refreshed = controller->viewRefreshCounter.value();
-    EXPECT_EQ(failureOf(controller->saveFile(file, picked)), "");
+    EXPECT_EQ(errorTextOf(controller->saveFile(file, picked)), "");
     EXPECT_TRUE(QFileInfo::exists(picked + QStringLiteral("/x.desktop")));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("x.desktop"))));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("chosen/x.desktop"))));

@@ -118,7 +118,7 @@ TEST_F(PagingTest, AGapSendsTheSameReferenceToTheServerWithTheChatTypeOfTheChann
 
 TEST_F(PagingTest, ASecondLoadWithinTheGuardIsDroppedAndOneAfterADeliveredPageIsTaken) {
     server.on(kHistoryPath, ApiAnswer::success(serverPage(20)).after(std::chrono::milliseconds(200)));
-    auto first = start(controller->getNewMessage(peer, Direction::down, kBase));
+    framework::startTask(controller->getNewMessage(peer, Direction::down, kBase));
     testing_support::await(controller->getNewMessage(peer, Direction::down, kBase - 100));
     timers.advance(2999);
     testing_support::await(controller->getNewMessage(peer, Direction::up, kBase - 200));
@@ -164,7 +164,7 @@ TEST_F(PagingTest, AShortPageEndsTheOlderHistoryOnlyGoingDown) {
 
 TEST_F(PagingTest, AReplyForAConversationNoLongerOpenIsIgnoredAndThePageIsNotLogged) {
     server.on(kHistoryPath, ApiAnswer::success(serverPage(20)).after(std::chrono::milliseconds(100)));
-    auto loading = start(controller->getNewMessage(peer, Direction::down, kBase));
+    framework::startTask(controller->getNewMessage(peer, Direction::down, kBase));
     controller->openConversation(group);
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHistoryPath).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return controller->lastLoadTime == 0; }));
