@@ -279,6 +279,7 @@ TEST_F(BuildersTest, ALinkInReplyModeGoesOutPlainAndLeavesReplyModeOn) {
     EXPECT_EQ(wireOf(sent.front()), withCommon(Json{{"mType", "text"}, {"text", "https://example.org/a"}}));
     EXPECT_TRUE(controller->isReply.value());
     EXPECT_TRUE(controller->iController().contentController.text.value().isEmpty()) << "the box is emptied";
+    ASSERT_NE(newestOwn(peer), nullptr);
 
     controller->isBurning.setValue(true);
     controller->sendLinkToPubnub(peer, QStringLiteral("https://example.org/b"), false);

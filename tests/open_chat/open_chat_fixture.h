@@ -10,6 +10,7 @@
 #include "tests/send_path/send_path_fixture.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace open_chat_test {
@@ -83,10 +84,15 @@ protected:
         }
     }
 
-    // The user's newest listed message of a conversation (not a separator).
-    static ChatMessagePtr newestOwn(const MessageBodyPtr& where) {
-        return app::MessageModelExt::firstMessageWhereOrNull(
-            *where, [](const ChatMessagePtr& m) { return m->position && !m->isTimeMessage; });
+    // The user's message listed in a conversation since the last look (not a separator); null when none
+    // is new. Published messages move to the service's time token, so they are told apart by identity.
+    ChatMessagePtr newestOwn(const MessageBodyPtr& where) {
+        for (const ChatMessagePtr& m : app::MessageModelExt::getChatMessageList(*where)) {
+            if (m->position && !m->isTimeMessage && seen.insert(m.get()).second) {
+                return m;
+            }
+        }
+        return nullptr;
     }
 
     // Waits until the channel holds count published messages and hands them back.
@@ -110,6 +116,7 @@ protected:
     std::unique_ptr<app::ResendMessage> resend;
     std::unique_ptr<ChatNewController> controller;
     MessageBodyPtr group;
+    std::set<const ChatMessage*> seen;
 };
 
 } // namespace open_chat_test

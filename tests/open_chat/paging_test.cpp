@@ -167,7 +167,8 @@ TEST_F(PagingTest, AReplyForAConversationNoLongerOpenIsIgnoredAndThePageIsNotLog
     framework::startTask(controller->getNewMessage(peer, Direction::down, kBase));
     controller->openConversation(group);
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHistoryPath).size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return controller->lastLoadTime == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller->pageState().value() == app::PageState::DEFAULT; }))
+        << "the reply has been handled";
     drain();
     EXPECT_TRUE(merge.netPages.empty()) << "the page belonged to the conversation shown before";
 
