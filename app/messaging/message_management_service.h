@@ -136,6 +136,7 @@ private:
         [[nodiscard]] QString currentChannelId() const override { return m_store.currentChannelId; }
         [[nodiscard]] int allUnReadNumber() const override { return m_store.allUnReadNumber.value(); }
         void setAllUnReadNumber(int value) override { m_store.allUnReadNumber.setValue(std::max(0, value)); }
+        [[nodiscard]] bool isBackground() const override { return m_store.isBackground; }
 
     private:
         MessageManagementService& m_store;
