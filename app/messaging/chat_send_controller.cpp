@@ -243,13 +243,14 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
         title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
         body = pushBodyWith(*conversation, text);
     } else if (isTransmit.value() && !transmitMessages.isEmpty()) {
+        // The forwards empty the box as every text send does: its text is taken first.
+        const QString boxText = input.contentController.text.value();
         const QList<ChatMessagePtr> queued = transmitMessages.value();
         for (const ChatMessagePtr& source : queued) {
             transmitTextToPubnub(*this, conversation, source);
         }
         isTransmit.setValue(false);
         transmitMessages.clear();
-        const QString boxText = iController().contentController.text.value();
         if (!boxText.isEmpty()) {
             sendTextToPubnub(conversation, boxText);
         }

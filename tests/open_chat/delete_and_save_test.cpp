@@ -39,8 +39,9 @@ std::string errorTextOf(QCoro::Task<> task) {
 
 class DeleteAndSaveTest : public OpenChatTest {
 protected:
+    int ids = 55;
     ChatMessagePtr inGroup(const char* uuid, const char* text) {
-        Json map{{"mType", "text"}, {"text", text}, {"messageId", "55"}};
+        Json map{{"mType", "text"}, {"text", text}, {"messageId", std::to_string(++ids)}};
         ChatMessagePtr made = listedMessage(group, map);
         (*made->map)["uuid"] = uuid;
         return made;

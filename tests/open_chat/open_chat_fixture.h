@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/translation_service.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_side_controllers.h"
@@ -44,6 +45,8 @@ class OpenChatTest : public UploadingSendPathTest {
 protected:
     void SetUp() override {
         UploadingSendPathTest::SetUp();
+        app::TranslationService::installBuiltInTables();
+        framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         app::UserData::instance().setAvatar(QStringLiteral("https://cdn.example/me.png"));
         app::UserData::instance().setNickName(QStringLiteral("Mia"));
         app::ResendMessage::Options resendOptions;
@@ -99,6 +102,9 @@ protected:
     std::vector<Json> published(const QString& channel, std::size_t count) {
         EXPECT_TRUE(waitUntil([&] { return realtimeServer->published(channel).size() >= count; }))
             << channel.toStdString() << " has " << realtimeServer->published(channel).size();
+        // The fake service stamps publishes from a clock that moves only when told; a step apart keeps
+        // equal texts sent one after another from reading as one message.
+        scheduler.advance(std::chrono::milliseconds(1));
         return publishedOn(channel);
     }
 

@@ -84,7 +84,7 @@ TEST_F(PagingTest, AGapSendsTheSameReferenceToTheServerWithTheChatTypeOfTheChann
                                : c.channel == kGroupChannel ? group
                                                             : conversation(c.channel);
         std::vector<int> marks(25, 3);
-        marks[3] = 2; // one row at a page edge
+        marks[20] = 2; // one row of the page at a page edge
         storeRows(c.channel, marks);
         controller->openConversation(where);
         const auto before = server.requestsTo(kHistoryPath).size();
