@@ -152,7 +152,15 @@ void installMessagingHooks()
             // Messages are sent, and their server copies made, through the send path over this client.
             sendPath() = std::make_unique<SendMessage>(*client);
             realtimeParts().manager = std::make_unique<MessageSendManager>(*sendPath());
-            realtimeParts().resend = std::make_unique<ResendMessage>(*realtimeParts().manager, *sendPath());
+            ResendMessage::Options resendOptions;
+            // A message sent again leaves the client's waiting queue first, so that it goes out once.
+            resendOptions.takePending = [](qint64 timeToken) {
+                if (PubService* pub = realtimeClient().get()) {
+                    pub->takePending(timeToken);
+                }
+            };
+            realtimeParts().resend =
+                std::make_unique<ResendMessage>(*realtimeParts().manager, *sendPath(), std::move(resendOptions));
             installMessagingParts();
             // The client hears of every change of the connectivity check.
             static QObject networkContext;
