@@ -5,6 +5,7 @@
 // ratio is printed. Run by hand:
 //   bench/bench_database [part of a task's name]   (MURVEL_BENCH_ROWS overrides the row count)
 #include "app/service/database/database_tool.h"
+#include "bench/bench_messages.h"
 
 #include <sqlite3.h>
 
@@ -29,38 +30,14 @@ using app::DataBaseTool;
 using app::PageDirection;
 using app::Row;
 using app::Rows;
+using bench_messages::kBase;
+using bench_messages::message;
 
 const QString kTable = QStringLiteral("chgpbench0001");
 const std::string kTableSql = "\"chgpbench0001\"";
-constexpr qint64 kBase = 17000000000000000;
 constexpr qint64 kNow = 99999999999999999;
 constexpr int kBatch = 1000;
 constexpr int kFillBatch = 10000;
-
-// Every 50th message mentions two members; every 10th is someone else's reply; the rest are texts.
-Row message(qint64 index) {
-    Row row = {{"timeToken", std::to_string(kBase + index * 10)},
-               {"channel", "chgpbench0001"},
-               {"nickName", "member"},
-               {"uuid", "u-" + std::to_string(index % 200)},
-               {"position", index % 3 == 0 ? 1 : 0},
-               {"isRead", true},
-               {"isSendType", 1},
-               {"messageId", 900000000000LL + index}};
-    if (index % 50 == 0) {
-        row["mType"] = "@";
-        row["text"] = "see ~`and ~`about the plan " + std::to_string(index);
-        row["userList"] = R"({"index":0,"userId":501,"name":"Ann"}~{"index":1,"userId":502,"name":"Carl"})";
-    } else if (index % 10 == 0) {
-        row["mType"] = "reply";
-        row["replyType"] = "text";
-        row["text"] = "agreed on item " + std::to_string(index);
-    } else {
-        row["mType"] = "text";
-        row["text"] = "message number " + std::to_string(index) + " of the long conversation";
-    }
-    return row;
-}
 
 // ---- The bare side: SQLite's C interface on its own connection to the same file ----
 

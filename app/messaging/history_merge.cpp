@@ -198,3 +198,21 @@ QCoro::Task<> setLocalMessage(Rows rows, MessageBodyPtr conversation) {
 }
 
 } // namespace app::MessageToolController
+
+namespace app {
+
+QCoro::Task<bool> HistoryMerge::setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
+                                              int continuousStatue) {
+    co_return co_await MessageToolController::setNetMessage(std::move(list), std::move(conversation),
+                                                             continuousStatue);
+}
+
+QCoro::Task<> HistoryMerge::setLocalMessage(MessageMap result, MessageBodyPtr conversation) {
+    Rows rows;
+    if (const auto list = result.find("list"); list != result.end() && list->is_array()) {
+        rows.assign(list->begin(), list->end());
+    }
+    co_await MessageToolController::setLocalMessage(std::move(rows), std::move(conversation));
+}
+
+} // namespace app

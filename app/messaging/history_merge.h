@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messaging/message_body.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/service/database/database_types.h"
 #include "app/service/database/row_values.h"
 
@@ -33,3 +34,15 @@ QCoro::Task<> updateMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr con
 QCoro::Task<> setLocalMessage(Rows rows, MessageBodyPtr conversation);
 
 } // namespace app::MessageToolController
+
+namespace app {
+
+// The merge as the open conversation reaches it: a stored page arrives as the query result {"list": rows}.
+class HistoryMerge final : public HistoryMergeLink {
+public:
+    QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
+                                    int continuousStatue) override;
+    QCoro::Task<> setLocalMessage(MessageMap result, MessageBodyPtr conversation) override;
+};
+
+} // namespace app

@@ -17,6 +17,7 @@ namespace app {
 
 class DataBaseTool;
 class MessageBody;
+class ResendMessage;
 using MessageBodyPtr = std::shared_ptr<MessageBody>;
 
 // What a conversation record reaches of the messaging parts around it. Each is installed by the part
@@ -230,13 +231,34 @@ public:
     virtual void changeRemark(const QString& friendUuid, const QString& remark) = 0;
 };
 
-// The desktop notification service: a plain notification whose click does nothing. The texts arrive
-// escaped for the service's markup.
+// The desktop notification service: a plain notification whose click does nothing. The texts are plain;
+// the native side escapes them for a service that reads markup.
 class DesktopNotifierLink {
 public:
     virtual ~DesktopNotifierLink() = default;
     virtual void showNotification(const QString& title, const QString& body, int unread,
                                   const QString& payload) = 0;
+};
+
+// Merging pages of history into a conversation's list: server pages (with their continuity mark) and
+// pages of stored rows. Until the merge is installed nothing is merged.
+class HistoryMergeLink {
+public:
+    virtual ~HistoryMergeLink() = default;
+    // Server messages; true when the list was merged.
+    virtual QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
+                                            int continuousStatue) {
+        (void)list;
+        (void)conversation;
+        (void)continuousStatue;
+        co_return false;
+    }
+    // A query result {"list": rows}: the rows become messages listed without being stored again.
+    virtual QCoro::Task<> setLocalMessage(MessageMap result, MessageBodyPtr conversation) {
+        (void)result;
+        (void)conversation;
+        co_return;
+    }
 };
 
 struct MessagingParts {
@@ -253,6 +275,9 @@ struct MessagingParts {
     ControlActionsLink* actions = nullptr;
     MessageToolLink* messageTool = nullptr;
     DesktopNotifierLink* notifier = nullptr;
+    // The entry of every outgoing chat message; none until the send path's resend entry exists.
+    ResendMessage* resend = nullptr;
+    HistoryMergeLink* history = nullptr;
     // The per-user database; the process-wide one when unset.
     DataBaseTool* database = nullptr;
     // The signed-in user's uuid; the preference "uuId" when unset.

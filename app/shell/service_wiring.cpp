@@ -8,7 +8,9 @@
 #include "app/core/file_utils.h"
 #include "app/messaging/control_actions.h"
 #include "app/messaging/clear_history_dialog.h"
+#include "app/messaging/chat_new_controller.h"
 #include "app/messaging/extension_message.h"
+#include "app/messaging/history_merge.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/message_sync.h"
@@ -57,6 +59,7 @@ namespace {
 struct RealtimeParts {
     std::unique_ptr<PubService> client;
     std::unique_ptr<SendMessage> sender;
+    // The entry of outgoing chat messages over that send path; ends before it.
     std::unique_ptr<MessageSendManager> manager;
     std::unique_ptr<ResendMessage> resend;
 };
@@ -240,6 +243,9 @@ void installMessagingParts() {
     parts.changes = &receivedChanges();
     parts.extensions = &receivedChanges();
     parts.notices = &messageNotices();
+    parts.resend = realtimeParts().resend.get();
+    static HistoryMerge history;
+    parts.history = &history;
     installMessagingParts(std::move(parts));
 }
 
@@ -336,6 +342,9 @@ void installMessagingHooks()
 
     installMessagingParts();
     installSyncServices();
+    // The conversation on screen tells the start road and the main page which chat is open.
+    ChatNewController::setOpenChannelSink(
+        [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });
     MessageManagementService& store = MessageManagementService::instance();
     (void)serverSummaries();
     store.networkCheck = [] { return linkStatusOf(CheckNetWork::instance().status.value()); };

@@ -1,0 +1,738 @@
+#include "app/messaging/chat_new_controller.h"
+
+#include "app/core/file_utils.h"
+#include "app/core/user_notices.h"
+#include "app/messaging/chat_side_controllers.h"
+#include "app/messaging/local_entries.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/messaging/send_message.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/files/image_utils.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/local_files.h"
+#include "app/service/records/message_values.h"
+#include "app/service/user_data.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+using message_values::textAt;
+using message_values::textIs;
+
+std::function<void(const QString&)>& openChannelSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+ChatNewController::StrategyFactory& strategyFactory() {
+    static ChatNewController::StrategyFactory factory;
+    return factory;
+}
+
+ChatNewController::FolderPicker& folderPicker() {
+    static ChatNewController::FolderPicker picker;
+    return picker;
+}
+
+std::shared_ptr<DownloadStrategy> strategyFor(const QString& kind) {
+    if (strategyFactory()) {
+        return strategyFactory()(kind);
+    }
+    if (kind == QLatin1String("image")) {
+        return std::make_shared<ImageDownloadStrategy>();
+    }
+    return std::make_shared<FileDownloadStrategy>();
+}
+
+QCoro::Task<std::optional<QString>> pickFolder(QString title, QString start) {
+    if (folderPicker()) {
+        auto picking = folderPicker()(title, start);
+        co_return co_await picking;
+    }
+    QWidget* owner = QApplication::activeWindow();
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, start);
+    co_return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+int continuityOf(const Row& row) {
+    const auto found = row.find("continuousStatue");
+    if (found == row.end()) {
+        return 0;
+    }
+    return static_cast<int>(message_values::decimalOf(*found).value_or(0));
+}
+
+// Invisible in the list: deleted, or a control kind that changes other messages.
+bool isInvisible(const ChatMessage& message) {
+    if (message.deleteStatue != 0) {
+        return true;
+    }
+    const QString kind = textAt(*message.map, "mType").value_or(QString());
+    return kind == QLatin1String("extension") || kind == QLatin1String("delete") ||
+           kind == QLatin1String("edit");
+}
+
+HistoryMergeLink& idleMerge() {
+    static HistoryMergeLink merge;
+    return merge;
+}
+
+} // namespace
+
+QString directionName(Direction direction) {
+    return direction == Direction::up ? QStringLiteral("up") : QStringLiteral("down");
+}
+
+ChatNewController::ChatNewController(std::optional<QString> tagValue)
+    : tag(std::move(tagValue)) {
+    construct();
+}
+
+ChatNewController::ChatNewController(RepositoryImpl& repository, std::optional<QString> tagValue)
+    : BaseController(repository)
+    , tag(std::move(tagValue)) {
+    construct();
+}
+
+ChatNewController::~ChatNewController() = default;
+
+void ChatNewController::construct() {
+    topDateLabel.setValue(framework::translate(QStringLiteral("today")));
+    isSearchPage = tag == QLatin1String(kSearchPageTag);
+    framework::Registry& registry = framework::Registry::instance();
+    usefulExpressionsController =
+        &registry.put(std::make_unique<ChatUsefulExpressionsController>(), tag.value_or(QString()));
+    if (framework::Navigator* navigator = framework::Navigator::instance()) {
+        parameters = navigator->parameters();
+    }
+}
+
+void ChatNewController::setOpenChannelSink(std::function<void(const QString&)> sink) {
+    openChannelSink() = std::move(sink);
+}
+
+void ChatNewController::setDownloadStrategies(StrategyFactory factory) {
+    strategyFactory() = std::move(factory);
+}
+
+void ChatNewController::setFolderPicker(FolderPicker picker) {
+    folderPicker() = std::move(picker);
+}
+
+ChatInputController& ChatNewController::iController() {
+    if (!m_input) {
+        framework::Registry& registry = framework::Registry::instance();
+        const QString key = tag.value_or(QString());
+        m_input = registry.tryFind<ChatInputController>(key);
+        if (!m_input) {
+            m_input = &registry.put(std::make_unique<ChatInputController>(tag), key);
+        }
+    }
+    return *m_input;
+}
+
+HistoryMergeLink& ChatNewController::history() const {
+    HistoryMergeLink* merge = messagingParts().history;
+    return merge ? *merge : idleMerge();
+}
+
+QString ChatNewController::channelOf(const MessageBodyPtr& conversation) const {
+    return conversation ? conversation->sendChannel : QString();
+}
+
+SendMessage* ChatNewController::sendPath() const {
+    return dynamic_cast<SendMessage*>(messagingParts().sender);
+}
+
+void ChatNewController::initParams() {
+    isFirstSend = true;
+    isPasteFile = false;
+    canSetRead = false;
+    isReply.setValue(false);
+    isHistoryEnd = false;
+    isInfoPanelVisible.setValue(false);
+    isJumpLoading.setValue(false);
+    isPeerTyping.setValue(false);
+    lastLoadTime = 0;
+    replyMessage.reset();
+    // What belongs to the conversation shown before: the unread bookkeeping and the pins.
+    lastReadTimeToken.reset();
+    unreadAtOpen = 0;
+    unreadLineInserted = false;
+    unreadButtonCount.setValue(0);
+    if (unreadButtonTimer) {
+        uiTimers().cancel(*unreadButtonTimer);
+        unreadButtonTimer.reset();
+    }
+    topMessages.setValue(Json::object());
+    const UserData& user = UserData::instance();
+    selfUserId = user.userId();
+    selfUuid = user.uuid();
+    selfAvatar = user.avatar();
+    selfNickName = user.nickName();
+    selfChannel = user.userChannel();
+    device = 3;
+}
+
+void ChatNewController::openConversation(MessageBodyPtr conversation,
+                                         QMap<QString, QString> routeParameters) {
+    messageBody = std::move(conversation);
+    parameters = std::move(routeParameters);
+    initParams();
+    fUuid = parameters.value(QStringLiteral("uid"), messageBody ? messageBody->uuid : QString());
+    fName = parameters.value(QStringLiteral("fname"),
+                             messageBody ? messageBody->nickName.value_or(QString()) : QString());
+    groupId = parameters.value(QStringLiteral("groupId"));
+    unreadAtCount.setValue(parameters.value(QStringLiteral("atNumber")).toInt());
+    if (parameters.contains(QStringLiteral("currentMemberType"))) {
+        currentMemberType = parameters.value(QStringLiteral("currentMemberType")).toInt();
+    } else {
+        currentMemberType.reset();
+    }
+    isTransmit.setValue(parameters.value(QStringLiteral("isTransmit")) == QLatin1String("1"));
+    if (openChannelSink()) {
+        openChannelSink()(channelOf(messageBody));
+    }
+}
+
+void ChatNewController::onClose() {
+    if (unreadButtonTimer) {
+        uiTimers().cancel(*unreadButtonTimer);
+        unreadButtonTimer.reset();
+    }
+    if (messageBody && openChannelSink()) {
+        openChannelSink()(QString());
+    }
+    BaseController::onClose();
+}
+
+// ---- Paging ----
+
+bool ChatNewController::isContinuous(const Rows& rows) {
+    return !rows.empty() &&
+           std::all_of(rows.begin(), rows.end(), [](const Row& row) { return continuityOf(row) == 3; });
+}
+
+QCoro::Task<> ChatNewController::getNewMessage(MessageBodyPtr conversation, Direction direction,
+                                               std::optional<qint64> reference, PageHandler handle) {
+    if (!conversation || conversation->sendChannel.isEmpty()) {
+        co_return;
+    }
+    const qint64 now = uiTimers().nowMs();
+    if (lastLoadTime != 0 && now - lastLoadTime < kLoadGuardMs) {
+        co_return;
+    }
+    lastLoadTime = now;
+    const framework::LifeGuard alive = guard();
+    if (!handle) {
+        handle = [this, alive](ApiResponse reply, Json params) -> QCoro::Task<> {
+            if (alive) {
+                co_await messageApiHandleSuccess(std::move(reply), std::move(params));
+            }
+        };
+    }
+    const qint64 anchor = reference.value_or(newLocalTimeToken());
+    const QString channel = conversation->sendChannel;
+    auto reading = messagingDatabase().selectLoadMoreMessage(
+        channel, kPageSize, anchor, direction == Direction::up ? PageDirection::up : PageDirection::down,
+        direction == Direction::up, true);
+    Rows rows = co_await reading;
+    if (!alive) {
+        co_return;
+    }
+    if (isContinuous(rows)) {
+        lastLoadTime = 0;
+        ApiResponse reply;
+        reply.status = 0;
+        Json list = Json::array();
+        for (Row& row : rows) {
+            list.push_back(std::move(row));
+        }
+        reply.data = Json{{"list", std::move(list)}};
+        Json params = {{"net_or_local", "local"},
+                       {"chat_channel_name", channel.toStdString()},
+                       {"up_down", directionName(direction).toStdString()},
+                       {"isNeedShowStartTime", true}};
+        co_await handle(std::move(reply), std::move(params));
+        co_return;
+    }
+    co_await getHistoryMessage(channel, anchor, handle, direction, true, kPageSize);
+}
+
+QCoro::Task<> ChatNewController::getHistoryMessage(QString channel, qint64 start, PageHandler handle,
+                                                   Direction direction, bool showStart, int pageSize,
+                                                   std::optional<qint64> time) {
+    Json body = Json::object();
+    body["user_id"] = UserData::instance().userId().toLongLong();
+    body["chat_channel_name"] = channel.toStdString();
+    body["start_time"] = start;
+    body["m_type_list"] = Json::array({"extension"});
+    body["up_down"] = directionName(direction).toStdString();
+    body["pageSize"] = pageSize;
+    body["isNeedShowStartTime"] = showStart;
+    body["status"] = 1;
+    if (time) {
+        body["channel_time"] = *time;
+    }
+    if (channel.startsWith(QLatin1String("chgp"))) {
+        body["chat_type"] = 2;
+        QString group;
+        if (ContactStoreLink* contacts = messagingParts().contacts) {
+            if (const std::optional<GroupModel> found = contacts->groupByChannel(channel);
+                found && found->id) {
+                group = QString::number(*found->id);
+            }
+        }
+        body["group_id"] = group.toStdString();
+    } else if (channel.startsWith(QLatin1String("chsn"))) {
+        body["chat_type"] = 3;
+    } else {
+        body["chat_type"] = 1;
+    }
+    const framework::LifeGuard alive = guard();
+    auto request = callDataService<ApiResponse>(repository().getHistoryMessage(body), {});
+    const std::optional<ApiResponse> reply = co_await request;
+    if (!alive) {
+        co_return;
+    }
+    // The request has ended: the next load may start, also one the handler asks for.
+    lastLoadTime = 0;
+    if (reply && handle) {
+        co_await handle(*reply, body);
+    }
+}
+
+QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json params) {
+    const QString channel = textAt(params, "chat_channel_name").value_or(QString());
+    if (!messageBody || channel != messageBody->sendChannel || !reply.isSuccess()) {
+        co_return;
+    }
+    MessageBodyPtr conversation = messageBody;
+    const framework::LifeGuard alive = guard();
+    if (textIs(params, "net_or_local", "local")) {
+        auto merging =
+            history().setLocalMessage(reply.data.is_object() ? reply.data : Json::object(), conversation);
+        co_await merging;
+        co_return;
+    }
+    const Json list = reply.data.is_object() ? message_values::valueAt(reply.data, "list") : Json();
+    std::vector<ChatMessagePtr> page =
+        list.is_array() ? ChatMessage::fromNetList(list, messagingOwnUuid()) : std::vector<ChatMessagePtr>();
+    const QString upDown = textAt(params, "up_down").value_or(QString());
+    // The page itself is the users' conversation: the log keeps its place and size only.
+    FileUtils::writeToLogFile(QStringLiteral("messageApiHandleSuccess channel %1 %2 %3 messages")
+                                  .arg(channel, upDown)
+                                  .arg(list.is_array() ? list.size() : 0));
+    const bool down = upDown == QLatin1String("down");
+    if (list.is_array() ? list.size() < std::size_t(kPageSize) : true) {
+        if (down) {
+            isHistoryEnd = true;
+        }
+    }
+    if (list.is_array() && list.size() >= std::size_t(kPageSize) && !page.empty()) {
+        const auto invisible =
+            std::count_if(page.begin(), page.end(), [](const ChatMessagePtr& m) { return isInvisible(*m); });
+        if (invisible >= kPageSize) {
+            FileUtils::writeToLogFile(
+                QStringLiteral("messageApiHandleSuccess 网上拉取的消息 全部是删除消息-----拉取更早"));
+            const qint64 first = page.front()->timetoken;
+            const qint64 last = page.back()->timetoken;
+            framework::startTask(getNewMessage(conversation, down ? Direction::down : Direction::up,
+                                               down ? std::min(first, last) : std::max(first, last)),
+                                 QStringLiteral("getNewMessage"));
+        }
+    }
+    if (lastReadTimeToken && !unreadLineInserted &&
+        std::any_of(page.begin(), page.end(),
+                    [&](const ChatMessagePtr& m) { return m->timetoken == *lastReadTimeToken; })) {
+        page.push_back(createNextUnReadMessage(*lastReadTimeToken));
+    }
+    if (lastReadTimeToken && unreadAtOpen > 5) {
+        if (unreadButtonTimer) {
+            uiTimers().cancel(*unreadButtonTimer);
+        }
+        QPointer<ChatNewController> self(this);
+        unreadButtonTimer = uiTimers().start(
+            1000,
+            [self] {
+                if (self) {
+                    self->unreadButtonTimer.reset();
+                    self->unreadButtonCount.setValue(self->unreadAtOpen);
+                }
+            },
+            this);
+    }
+    auto merging = history().setNetMessage(std::move(page), conversation, 3);
+    co_await merging;
+    (void)alive;
+}
+
+QCoro::Task<std::optional<bool>> ChatNewController::loadMessagesTo(qint64 timeToken) {
+    if (messageBody && MessageModelExt::getChatMessageByTimeToken(*messageBody, timeToken)) {
+        co_return true;
+    }
+    if (!messageBody || messageBody->sendChannel.isEmpty()) {
+        co_return std::nullopt;
+    }
+    MessageBodyPtr conversation = messageBody;
+    const QString channel = conversation->sendChannel;
+    const std::string wanted = std::to_string(timeToken);
+    const framework::LifeGuard alive = guard();
+    try {
+        const ChatMessagePtr oldest = MessageModelExt::lastMessageWhereOrNull(
+            *conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage; });
+        qint64 anchor = oldest ? oldest->timetoken : newLocalTimeToken();
+        Json collected = Json::array();
+        bool found = false;
+        while (true) {
+            auto reading = messagingDatabase().selectLoadMoreMessage(channel, kJumpPageSize, anchor,
+                                                                     PageDirection::down, false, true);
+            Rows rows = co_await reading;
+            if (!alive) {
+                co_return std::nullopt;
+            }
+            if (rows.empty()) {
+                break;
+            }
+            for (Row& row : rows) {
+                if (message_values::toText(message_values::valueAt(row, "timeToken")) == wanted) {
+                    found = true;
+                }
+                collected.push_back(std::move(row));
+            }
+            if (found) {
+                break;
+            }
+            const Json last = message_values::valueAt(collected.back(), "timeToken");
+            const std::optional<qint64> next =
+                last.is_string() ? message_values::decimalOf(last) : std::nullopt;
+            if (!next || *next == 0) {
+                break;
+            }
+            anchor = *next;
+        }
+        if (collected.empty()) {
+            co_return false;
+        }
+        lastLoadTime = 0;
+        ApiResponse reply;
+        reply.status = 0;
+        reply.data = Json{{"list", std::move(collected)}};
+        Json params = {{"net_or_local", "local"},
+                       {"chat_channel_name", channel.toStdString()},
+                       {"up_down", "up"},
+                       {"isNeedShowStartTime", true}};
+        co_await messageApiHandleSuccess(std::move(reply), std::move(params));
+        co_return found;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+// ---- List and reads ----
+
+void ChatNewController::listViewScroll(int durationMs, int index, std::function<void()> callBack) {
+    if (index < 0) {
+        return;
+    }
+    itemScrollController->scrollTo(index, durationMs);
+    if (!callBack) {
+        return;
+    }
+    QPointer<ChatNewController> self(this);
+    uiTimers().start(
+        durationMs,
+        [self, callBack = std::move(callBack)] {
+            if (self) {
+                callBack();
+            }
+        },
+        this);
+}
+
+void ChatNewController::setListRead() {
+    if (!canSetRead) {
+        return;
+    }
+    if (ConversationStoreLink* store = messagingParts().store; store && store->isBackground()) {
+        return;
+    }
+    const std::vector<int> laidOut = itemPositionsListener->itemPositions();
+    if (laidOut.empty()) {
+        return;
+    }
+    showUnRead(*std::min_element(laidOut.begin(), laidOut.end()));
+}
+
+void ChatNewController::showUnRead(int index) {
+    if (!messageBody) {
+        return;
+    }
+    const ChatMessagePtr message = MessageModelExt::getChatMessageByIndex(*messageBody, index);
+    if (message && !message->position) {
+        messageBody->setReadChat(*message);
+    }
+}
+
+void ChatNewController::sendMessageScroll(bool isImage) {
+    if (!messageBody) {
+        return;
+    }
+    const int loaded = MessageModelExt::messagesLength(*messageBody);
+    if (lastMaxVisibleIndex + 1 < loaded - 1) {
+        isScrollingToNewest.setValue(true);
+        QPointer<ChatNewController> self(this);
+        uiTimers().start(
+            50,
+            [self, isImage] {
+                if (!self) {
+                    return;
+                }
+                self->listViewScroll(200, 0, [self, isImage] {
+                    if (!self) {
+                        return;
+                    }
+                    if (!isImage) {
+                        self->isScrollingToNewest.setValue(false);
+                        return;
+                    }
+                    uiTimers().start(
+                        200,
+                        [self] {
+                            if (self) {
+                                self->listViewScroll(100, 0);
+                                self->isScrollingToNewest.setValue(false);
+                            }
+                        },
+                        self.data());
+                });
+            },
+            this);
+    }
+    if (isFirstSend) {
+        const ChatMessagePtr newest =
+            MessageModelExt::firstMessageWhereOrNull(*messageBody, [](const ChatMessagePtr& m) {
+                return !m->position && !m->isUnReadLine && !m->isNotifyMessage && !m->isTimeMessage;
+            });
+        if (newest) {
+            messageBody->setReadChat(*newest);
+        }
+        isFirstSend = false;
+    }
+}
+
+// ---- Outgoing records ----
+
+ChatMessagePtr ChatNewController::getChatMessage(Json map, qint64 timeToken) const {
+    ChatMessage::Options options;
+    options.position = true;
+    return std::make_shared<ChatMessage>(timeToken, std::make_shared<Json>(std::move(map)), selfAvatar,
+                                         selfNickName, static_cast<int>(SendType::planSend), options);
+}
+
+void ChatNewController::sendText(MessageBodyPtr conversation, QString text, bool clearTextField) {
+    SendOptions options;
+    options.clearTextField = clearTextField;
+    sendTextToPubnub(std::move(conversation), std::move(text), options);
+}
+
+QCoro::Task<> ChatNewController::sendImage(MessageBodyPtr conversation, QString path, QString name,
+                                           QString descriptionText, bool isCompress) {
+    const framework::LifeGuard alive = guard();
+    auto measuring = ImageHelper::instance().getAsyncImageSize(path);
+    const QSizeF size = co_await measuring;
+    if (!alive || !sendImageToPubnub) {
+        co_return;
+    }
+    sendImageToPubnub(std::move(conversation), path, name, descriptionText, static_cast<int>(size.width()),
+                      static_cast<int>(size.height()), isCompress);
+}
+
+// ---- Deleting and saving ----
+
+QCoro::Task<bool> ChatNewController::deleteMeg(std::vector<ChatMessagePtr> messages) {
+    if (messages.empty() || !messageBody) {
+        co_return false;
+    }
+    for (const ChatMessagePtr& message : messages) {
+        if (message && textIs(*message->map, "mType", "voice") && message->isPlaying.value() &&
+            voiceMessageStopPlay) {
+            try {
+                voiceMessageStopPlay(message);
+            } catch (const std::exception& error) {
+                FileUtils::writeToLogFile(QStringLiteral("voiceMessageStopPlay failed: ") +
+                                          QString::fromUtf8(error.what()));
+            }
+        }
+    }
+    const bool isGroup = messageBody->isGroup || messageBody->sendChannel.startsWith(QLatin1String("chgp"));
+    const int memberType = currentMemberType.value_or(2);
+    if (isGroup && memberType != 1 && memberType != 3) {
+        // An ordinary member deletes only his own messages: every one of the selection is checked.
+        const bool foreign = std::any_of(messages.begin(), messages.end(), [this](const ChatMessagePtr& m) {
+            return !m || textAt(*m->map, "uuid").value_or(QString()) != selfUuid;
+        });
+        if (foreign) {
+            UserNotices::toastTextCenter(framework::translate(QStringLiteral("message_not_be_deleted_by")));
+            co_return false;
+        }
+    }
+    SendMessage* sender = sendPath();
+    if (!sender) {
+        co_return false;
+    }
+    const framework::LifeGuard alive = guard();
+    auto deleting = sender->sendDeleteMultipleMessage(messageBody->sendChannel, messages);
+    const bool deleted = co_await deleting;
+    if (deleted && alive && deleteTopMessage) {
+        std::vector<qint64> tokens;
+        for (const ChatMessagePtr& message : messages) {
+            tokens.push_back(message->timetoken);
+        }
+        deleteTopMessage(tokens);
+    }
+    co_return deleted;
+}
+
+QCoro::Task<> ChatNewController::saveFileWithChoosePath(ChatMessagePtr message) {
+    const QString start =
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('\\');
+    QPointer<ChatNewController> self(this);
+    uiTimers().start(
+        500,
+        [self, message, start] {
+            if (!self) {
+                return;
+            }
+            framework::startTask(
+                [](QPointer<ChatNewController> owner, ChatMessagePtr saved, QString folder) -> QCoro::Task<> {
+                    auto picking = pickFolder(QStringLiteral("选择目录"), folder);
+                    const std::optional<QString> picked = co_await picking;
+                    if (picked && owner) {
+                        co_await owner->saveFile(saved, *picked);
+                    }
+                }(self, message, start),
+                QStringLiteral("saveFileWithChoosePath"));
+        },
+        this);
+    co_return;
+}
+
+QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
+                                          std::optional<QString> pcPickedFileSavedLocalPath,
+                                          std::function<void(double)> progressCallback) {
+    if (!message) {
+        co_return;
+    }
+    const Json& map = *message->map;
+    QString kind = textAt(map, "mType").value_or(QString());
+    if (kind == QLatin1String("reply")) {
+        kind = textAt(map, "replyType").value_or(QStringLiteral("none"));
+    }
+    QString url = textAt(map, "path").value_or(QString());
+    QString fileName;
+    const QString text = textAt(map, "text").value_or(QString());
+    if (!text.isEmpty()) {
+        try {
+            const Json object = Json::parse(text.toStdString());
+            if (object.is_object()) {
+                if (const std::optional<QString> origin = textAt(object, "originUrl")) {
+                    url = *origin;
+                }
+                if (const std::optional<QString> phonePath = textAt(object, "phonePath")) {
+                    // The sender wrote this path: only a safe base name of it is used here.
+                    fileName = LocalFiles::safeFileName(LocalFiles::getFileName(*phonePath));
+                }
+            }
+        } catch (const std::exception&) {
+            FileUtils::writeToLogFile(QStringLiteral("saveFile: the message's text is no JSON, ") +
+                                      QString::number(message->timetoken));
+        }
+    }
+    std::shared_ptr<DownloadStrategy> strategy;
+    if (kind == QLatin1String("video") || kind == QLatin1String("file")) {
+        strategy = strategyFor(QStringLiteral("file"));
+    } else if (kind == QLatin1String("image")) {
+        strategy = strategyFor(QStringLiteral("image"));
+    } else {
+        throw std::runtime_error("Unsupported file type");
+    }
+    const QString folder = pcPickedFileSavedLocalPath.value_or(QString());
+    if (!folder.isEmpty() && !fileName.isEmpty()) {
+        fileName = QFileInfo(LocalFiles::joinInside(folder, fileName)).fileName();
+    }
+    const framework::LifeGuard alive = guard();
+    FileDownloadContext context(strategy);
+    try {
+        auto downloading = context.downloadFile(
+            url, fileName,
+            [progressCallback](double fraction) {
+                if (progressCallback) {
+                    progressCallback(fraction);
+                }
+            },
+            folder);
+        const QString path = co_await downloading;
+        if (!path.isEmpty()) {
+            message->localPath = path;
+        }
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("saveFile failed: ") + QString::fromUtf8(error.what()));
+        UserNotices::dismiss();
+        UserNotices::toastTextCenter(framework::translate(QStringLiteral("save_fail")));
+    }
+    if (alive) {
+        viewRefreshCounter.setValue(viewRefreshCounter.value() + 1);
+    }
+}
+
+QCoro::Task<> ChatNewController::loadAllMemberList() {
+    const framework::LifeGuard alive = guard();
+    auto loading = repository().getGroupMember(UserData::instance().userId(), groupId);
+    try {
+        const GroupMembersModel members = co_await loading;
+        if (alive) {
+            memberTotal.setValue(static_cast<int>(members.total.value_or(0)));
+        }
+    } catch (const std::exception& error) {
+        if (alive) {
+            FileUtils::writeToLogFile(QStringLiteral("loadAllMemberList failed: ") +
+                                      QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+// ---- OpenConversationLink ----
+
+void ChatNewController::clearMessageInEdit() {
+    isEdit.setValue(false);
+    editingMessage.reset();
+    iController().isEditing.setValue(false);
+}
+
+QString ChatNewController::mentionInputText() const {
+    return m_input ? m_input->contentController.text.value() : QString();
+}
+
+std::vector<AtMention> ChatNewController::mentionInputMentions() const {
+    return m_input ? m_input->contentController.atList : std::vector<AtMention>();
+}
+
+void ChatNewController::clearMentionInput() {
+    iController().contentController.atList.clear();
+}
+
+} // namespace app

@@ -1,0 +1,276 @@
+#pragma once
+
+#include "app/messaging/chat_input_controller.h"
+#include "app/messaging/chat_list_view.h"
+#include "app/messaging/message_body.h"
+#include "app/messaging/messaging_parts.h"
+#include "app/service/files/download_strategies.h"
+#include "app/service/http/api_response.h"
+#include "app/service/records/chat_message.h"
+#include "app/service/records/contact_records.h"
+#include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/ui_timers.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+class ChatUsefulExpressionsController;
+class SendMessage;
+
+// Which side of a reference time token a page lies on: up is newer, down is older.
+enum class Direction { up, down };
+[[nodiscard]] QString directionName(Direction direction);
+
+// The controller of one open conversation: who the user and the partner are, the list's scroll and read
+// bookkeeping, reply, edit, burn, forward and multi-select modes, and the paging of messages (the local
+// table first, the server's history where the table has a gap). The desktop chat area keeps one untagged
+// instance and points it at each conversation it opens, so every asynchronous reply is matched to the open
+// conversation by channel before it changes anything. The send road (message builders, forwarding) is a
+// group of operations on the same object (chat_send_controller.cpp, chat_forwarding.cpp).
+class ChatNewController final : public BaseController, public OpenConversationLink {
+    Q_OBJECT
+public:
+    using Json = MessageMap;
+    // A page handler: the reply and the parameters of the page it answers.
+    using PageHandler = std::function<QCoro::Task<>(ApiResponse reply, Json params)>;
+
+    static constexpr char kSearchPageTag[] = "_SearchChatPageTag";
+    static constexpr int kPageSize = 20;
+    static constexpr int kJumpPageSize = 100;
+    static constexpr qint64 kLoadGuardMs = 3000;
+    static constexpr int kMaxTextUnits = 12750;
+
+    // The registry's repository (tag "Repository").
+    explicit ChatNewController(std::optional<QString> tag = std::nullopt);
+    ChatNewController(RepositoryImpl& repository, std::optional<QString> tag);
+    ~ChatNewController() override;
+
+    // Where the channel of the conversation on screen goes while it is shown (the shell's messaging
+    // link); the empty text when none is.
+    static void setOpenChannelSink(std::function<void(const QString& channel)> sink);
+    // How an attachment of a kind ("image", "video", "file") is brought to the disk; the download
+    // strategies of the file store unless a test installs others (null restores them).
+    using StrategyFactory = std::function<std::shared_ptr<DownloadStrategy>(const QString& kind)>;
+    static void setDownloadStrategies(StrategyFactory factory);
+    // The folder picker ("选择目录", at the start folder); none when cancelled. The system's unless a test
+    // installs another (null restores it).
+    using FolderPicker = std::function<QCoro::Task<std::optional<QString>>(QString title, QString start)>;
+    static void setFolderPicker(FolderPicker picker);
+
+    // ---- State (see the list of fields of the open conversation) ----
+    std::optional<FriendList> friendInfo;
+    std::optional<QString> tag;
+    framework::RxMap<QString, QString> selectedTexts;
+    framework::RxMap<QString, std::pair<int, int>> textSelections;
+    ChatUsefulExpressionsController* usefulExpressionsController = nullptr;
+    std::shared_ptr<ItemScrollController> itemScrollController = std::make_shared<ItemScrollController>();
+    std::shared_ptr<ItemPositionsListener> itemPositionsListener = std::make_shared<ItemPositionsListener>();
+    framework::Rx<PanelType> panelController{PanelType::none};
+    std::function<void()> hidePanelCallback;
+    bool isPasteFile = false;
+    QString pasteSavedText;
+    framework::Rx<int> dragState{0};
+    QString fUuid;
+    QString fName;
+    QString groupId;
+    std::optional<int> currentMemberType;
+    framework::Rx<int> unreadAtCount{0};
+    QString selfUserId;
+    QString selfUuid;
+    QString selfAvatar;
+    QString selfNickName;
+    QString selfChannel;
+    int maxVisibleIndex = 0;
+    int minVisibleIndex = 9999;
+    int lowestSeenIndex = 0;
+    framework::Rx<bool> isPeerTyping{false};
+    framework::Rx<int> titleRefreshCounter{0};
+    framework::Rx<bool> isAtListVisible{false};
+    framework::Rx<int> memberTotal{0};
+    framework::Rx<Json> topMessages{Json::object()};
+    framework::Rx<int> viewRefreshCounter{0};
+    std::optional<int> currentTopIndex;
+    int lastMaxVisibleIndex = 0;
+    int lastMinVisibleIndex = 0;
+    int device = 3;
+    framework::Rx<bool> isInfoPanelVisible{false};
+    bool canSetRead = false;
+    int unreadAtOpen = 0;
+    framework::Rx<int> unreadButtonCount{0};
+    std::optional<qint64> lastReadTimeToken;
+    bool unreadLineInserted = false;
+    std::optional<UiTimers::TimerId> unreadButtonTimer;
+    ChatMessagePtr replyMessage;
+    framework::Rx<bool> isReply{false};
+    ChatMessagePtr editingMessage;
+    framework::Rx<bool> isEdit{false};
+    qint64 lastLoadTime = 0;
+    bool isFirstSend = true;
+    QMap<QString, QString> parameters;
+    MessageBodyPtr messageBody;
+    framework::Rx<bool> isPinListOpen{false};
+    bool isSearchPage = false;
+    framework::Rx<bool> isScrollingToNewest{false};
+    framework::Rx<bool> isBurning{false};
+    bool canPickFile = true;
+    bool isSendingFiles = false;
+    bool isSendDialogOpen = false;
+    framework::RxList<QString> pendingFiles;
+    bool isHistoryEnd = false;
+    framework::Rx<bool> isJumpLoading{false};
+    framework::Rx<bool> isMultiSelect{false};
+    framework::RxMap<qint64, bool> checkMarks;
+    std::vector<ChatMessagePtr> selectedMessages;
+    framework::Rx<bool> isTransmit{false};
+    framework::RxList<ChatMessagePtr> transmitMessages;
+    framework::Rx<int> listScrollState{0};
+    framework::Rx<int> pcScrollState{0};
+    framework::Rx<QString> topDateLabel;
+    framework::Rx<bool> showScrollToNewest{false};
+    double listWidth = 500.0;
+    double listHeight = 500.0;
+    framework::Rx<int> timeLabelIndex{-1};
+    framework::Rx<int> dateLabelIndex{-1};
+    framework::Rx<int> serviceRefreshCounter{0};
+    GroupModel groupModel;
+    bool canChangeTimeLimit = false;
+    framework::Rx<bool> isAvatarTapLocked{false};
+    framework::Rx<qint64> menuTimeToken{0};
+
+    // The input controller registered under this controller's tag, looked up on first use.
+    ChatInputController& iController();
+
+    // Points the controller at a conversation with the route parameters ("uid", "fname", "groupId",
+    // "atNumber", "currentMemberType", "isTransmit", ...) and resets what belongs to one opening; the
+    // channel goes to the open-channel sink. Null closes the conversation.
+    void openConversation(MessageBodyPtr conversation, QMap<QString, QString> routeParameters = {});
+    // The per-opening resets and the own identity from the preferences.
+    void initParams();
+
+    // ---- Paging ----
+    QCoro::Task<> getNewMessage(MessageBodyPtr conversation, Direction direction,
+                                std::optional<qint64> reference = std::nullopt, PageHandler handle = {});
+    QCoro::Task<> getHistoryMessage(QString channel, qint64 start, PageHandler handle, Direction direction,
+                                    bool showStart, int pageSize, std::optional<qint64> time = std::nullopt);
+    QCoro::Task<> messageApiHandleSuccess(ApiResponse reply, Json params);
+    // Pages older stored rows in until the message is listed; true when found, none without an open
+    // conversation.
+    QCoro::Task<std::optional<bool>> loadMessagesTo(qint64 timeToken);
+
+    // ---- List, reads, scroll after a send ----
+    void listViewScroll(int durationMs, int index, std::function<void()> callBack = {});
+    void setListRead() override;
+    void showUnRead(int index);
+    void sendMessageScroll(bool isImage = false);
+
+    // ---- Outgoing records and shortcuts ----
+    [[nodiscard]] ChatMessagePtr getChatMessage(Json map, qint64 timeToken) const;
+    void sendText(MessageBodyPtr conversation, QString text, bool clearTextField = true);
+    QCoro::Task<> sendImage(MessageBodyPtr conversation, QString path, QString name,
+                            QString descriptionText = {}, bool isCompress = true);
+    // The picture sender; set by the part that sends pictures and files.
+    std::function<void(MessageBodyPtr conversation, QString path, QString name, QString description,
+                       int width, int height, bool isCompress)>
+        sendImageToPubnub;
+
+    // ---- Deleting and saving ----
+    QCoro::Task<bool> deleteMeg(std::vector<ChatMessagePtr> messages);
+    // Drops deleted messages from the pinned list; set by the pinned-messages part.
+    std::function<void(const std::vector<qint64>& timeTokens)> deleteTopMessage;
+    // Stops a playing voice message; set by the voice playback.
+    std::function<void(const ChatMessagePtr& message)> voiceMessageStopPlay;
+    QCoro::Task<> saveFileWithChoosePath(ChatMessagePtr message);
+    // Throws std::runtime_error("Unsupported file type") for a kind that has no file.
+    QCoro::Task<> saveFile(ChatMessagePtr message,
+                           std::optional<QString> pcPickedFileSavedLocalPath = std::nullopt,
+                           std::function<void(double)> progressCallback = {});
+    QCoro::Task<> loadAllMemberList();
+
+    // ---- The send road (chat_send_controller.cpp) ----
+    struct SendOptions {
+        bool clearTextField = true;
+        QString descriptionText;
+        QString fromUuid;
+        bool transfer = false;
+    };
+    void sendTextToPubnub(MessageBodyPtr conversation, QString text, SendOptions options);
+    void sendTextToPubnub(MessageBodyPtr conversation, QString text) {
+        sendTextToPubnub(conversation, text, {});
+    }
+    [[nodiscard]] Json commonMap() const;
+    [[nodiscard]] QString getAtMessageBody(const QString& pieces, const QString& userList) const;
+    void sendLinkToPubnub(MessageBodyPtr conversation, QString text, bool transfer,
+                          QString descriptionText = {}, QString fromUuid = {});
+    QCoro::Task<> sendCardToPubnub(QString channel, FriendList contact, bool transfer,
+                                   QString descriptionText = {}, QString fromUuid = {});
+    ChatMessagePtr buildCardMessage(MessageBodyPtr conversation, FriendList contact, QString descriptionText,
+                                    QString fromUuid, bool transfer);
+    Json checkReplyOrBurning(Json map, bool transfer);
+    ChatMessagePtr buildCommonMessage(MessageBodyPtr conversation, Json map, QString pushTitle,
+                                      QString pushBody);
+    [[nodiscard]] QString getPushTitle(const MessageBody& conversation) const;
+    [[nodiscard]] QString getPushBody(const Json& map, const MessageBody& conversation) const;
+    // The title and body rule: the group's name (or the fallback label) or the own nickname; the content,
+    // prefixed with the own nickname in a group.
+    [[nodiscard]] QString pushTitleWith(const MessageBody& conversation, const QString& fallbackLabel) const;
+    [[nodiscard]] QString pushBodyWith(const MessageBody& conversation, const QString& content) const;
+    void sendServiceMessageMethod(QString text);
+    // Lists the message at the head of its conversation, then hands it to the resend entry without waiting.
+    void insertAndHandOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message, bool scroll);
+
+    // The edit hand-off; the send path's when null (tests).
+    [[nodiscard]] SendMessage* sendPath() const;
+
+    // ---- Top-up and withdraw (the game entry of a chat) ----
+    void onTopUpWithdraw();
+
+    // ---- OpenConversationLink ----
+    [[nodiscard]] bool isRegistered() const override { return !isClosed(); }
+    void clearMessageInEdit() override;
+    [[nodiscard]] QString mentionInputText() const override;
+    [[nodiscard]] std::vector<AtMention> mentionInputMentions() const override;
+    void clearMentionInput() override;
+
+protected:
+    void onClose() override;
+
+private:
+    void construct();
+    [[nodiscard]] HistoryMergeLink& history() const;
+    [[nodiscard]] QString channelOf(const MessageBodyPtr& conversation) const;
+    // Builds and lists one text; the shared tail of every text branch.
+    void finishText(const MessageBodyPtr& conversation, Json map, qint64 timeToken, const QString& pushTitle,
+                    const QString& pushBody, bool clearTextField);
+    // The local page of a load: used when non-empty and continuous everywhere.
+    [[nodiscard]] static bool isContinuous(const Rows& rows);
+
+    ChatInputController* m_input = nullptr;
+};
+
+// The user's sender mark setting for forwards; on when never set.
+[[nodiscard]] bool transmitShowsSender();
+
+// Forwarding (chat_forwarding.cpp): one source message into one target conversation, as a new message of
+// the user's. Voice, burn-after-reading, transfers and control messages are not forwarded.
+void transmitTextToPubnub(ChatNewController& controller, MessageBodyPtr target, ChatMessagePtr source);
+void transmitVideoToPubnub(ChatNewController& controller, MessageBodyPtr conversation, QString fileName,
+                           qint64 size, QString path, QString url, QString text, QString descriptionText,
+                           QString fromUuid);
+void transmitFileToPubnub(ChatNewController& controller, MessageBodyPtr conversation, QString fileName,
+                          qint64 size, QString path, QString text, QString descriptionText, QString fromUuid);
+void transmitImageToPubnub(ChatNewController& controller, MessageBodyPtr conversation, QString imageUrl,
+                           QString descriptionText, QString fromUuid);
+// The readable text of a mention message: each mention written as "@" + the member's remark, nickname or
+// carried name, a space, before its piece.
+[[nodiscard]] QString buildMessageAtString(const ChatMessage& message);
+
+} // namespace app

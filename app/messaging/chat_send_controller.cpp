@@ -1,0 +1,457 @@
+// The send road of the open conversation: what the user typed or chose becomes an outgoing message,
+// listed at once (planSend) and handed to the resend entry, which uploads and publishes it.
+#include "app/messaging/chat_new_controller.h"
+
+#include "app/core/file_utils.h"
+#include "app/core/im_event_bus.h"
+#include "app/core/user_notices.h"
+#include "app/messaging/chat_show_events.h"
+#include "app/messaging/chat_side_controllers.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/messaging/resend_message.h"
+#include "app/messaging/send_message.h"
+#include "app/service/records/message_values.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/maintenance_gate.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+namespace app {
+
+namespace {
+
+using message_values::textAt;
+
+std::string text8(const QString& text) {
+    return text.toStdString();
+}
+
+bool isGroupConversation(const MessageBody& conversation) {
+    return conversation.isGroup || conversation.sendChannel.startsWith(QLatin1String("chgp"));
+}
+
+void showSnackBar(const QString& key) {
+    ShowSnackBarEvent event;
+    event.text = framework::translate(key);
+    IMEventBus::instance().fire(std::move(event));
+}
+
+QString groupLabel() {
+    return QStringLiteral("群聊");
+}
+
+QString bracketed(const char* key) {
+    return QLatin1Char('[') + framework::translate(QString::fromLatin1(key)) + QLatin1Char(']');
+}
+
+// The forwarded form: "isEdit" 2, the description and the sender mark only when they say something.
+void markForwarded(MessageMap& map, const QString& descriptionText, const QString& fromUuid) {
+    map["isEdit"] = 2;
+    if (!descriptionText.isEmpty()) {
+        map["descriptionText"] = text8(descriptionText);
+    }
+    if (!fromUuid.isEmpty()) {
+        map["replyType"] = text8(fromUuid);
+    }
+}
+
+// The resend entry uploads and publishes; nobody waits for it here.
+void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+    if (ResendMessage* resend = messagingParts().resend) {
+        framework::startTask(resend->sendUnsendMessage(conversation, message),
+                             QStringLiteral("sendUnsendMessage"));
+    } else {
+        FileUtils::writeToLogFile(QStringLiteral("no resend entry: message ") +
+                                  QString::number(message->timetoken) + QStringLiteral(" stays planned"));
+    }
+}
+
+} // namespace
+
+ChatNewController::Json ChatNewController::commonMap() const {
+    return Json{{"channel", text8(selfChannel)},
+                {"avatar", text8(selfAvatar)},
+                {"nickName", text8(selfNickName)},
+                {"uuid", text8(selfUuid)},
+                {"device", device}};
+}
+
+QString ChatNewController::pushTitleWith(const MessageBody& conversation,
+                                         const QString& fallbackLabel) const {
+    if (!isGroupConversation(conversation)) {
+        return selfNickName;
+    }
+    const QString name = conversation.nickName.value_or(QString());
+    return name.isEmpty() ? fallbackLabel : name;
+}
+
+QString ChatNewController::pushBodyWith(const MessageBody& conversation, const QString& content) const {
+    return isGroupConversation(conversation) ? selfNickName + QLatin1Char(':') + content : content;
+}
+
+QString ChatNewController::getPushTitle(const MessageBody& conversation) const {
+    return pushTitleWith(conversation, framework::translate(QStringLiteral("group_chat")));
+}
+
+QString ChatNewController::getPushBody(const Json& map, const MessageBody& conversation) const {
+    const QString kind = textAt(map, "mType").value_or(QString());
+    QString content;
+    if (kind == QLatin1String("video")) {
+        content = bracketed("video");
+    } else if (kind == QLatin1String("voice")) {
+        content = bracketed("voice");
+    } else if (kind == QLatin1String("card")) {
+        content = bracketed("card");
+    } else {
+        return {};
+    }
+    return pushBodyWith(conversation, content);
+}
+
+QString ChatNewController::getAtMessageBody(const QString& pieces, const QString& userList) const {
+    if (userList.isEmpty()) {
+        return QStringLiteral("一条@消息");
+    }
+    const MentionSegments read = readMentionText(pieces, userList);
+    ContactStoreLink* contacts = messagingParts().contacts;
+    QString out;
+    const int count = static_cast<int>(read.segments.size());
+    for (int i = 0; i <= count; ++i) {
+        const QString index = QString::number(i);
+        bool any = false;
+        for (const MentionEntry& entry : read.entries) {
+            if (entry.index != index) {
+                continue;
+            }
+            any = true;
+            bool ok = false;
+            const qint64 userId = entry.userId.toLongLong(&ok);
+            std::optional<FriendList> contact;
+            if (contacts && ok) {
+                contact = contacts->friendByUserId(userId);
+            }
+            out += QLatin1Char('@');
+            if (contact && contact->nickName) {
+                out += *contact->nickName;
+            } else if (entry.name) {
+                out += *entry.name;
+            }
+        }
+        if (any) {
+            out += QLatin1Char(' ');
+        }
+        if (i < count) {
+            out += read.segments.at(i);
+        }
+    }
+    return out;
+}
+
+QString buildMessageAtString(const ChatMessage& message) {
+    const MentionSegments read = readMentionText(textAt(*message.map, "text").value_or(QString()),
+                                                 textAt(*message.map, "userList").value_or(QString()));
+    ContactStoreLink* contacts = messagingParts().contacts;
+    QString out;
+    const int count = static_cast<int>(read.segments.size());
+    for (int i = 0; i <= count; ++i) {
+        const QString index = QString::number(i);
+        bool any = false;
+        for (const MentionEntry& entry : read.entries) {
+            if (entry.index != index) {
+                continue;
+            }
+            any = true;
+            bool ok = false;
+            const qint64 userId = entry.userId.toLongLong(&ok);
+            std::optional<FriendList> contact;
+            if (contacts && ok) {
+                contact = contacts->friendByUserId(userId);
+            }
+            QString name = entry.name.value_or(QString());
+            if (contact && contact->friendRemark && !contact->friendRemark->isEmpty()) {
+                name = *contact->friendRemark;
+            } else if (contact && contact->nickName && !contact->nickName->isEmpty()) {
+                name = *contact->nickName;
+            }
+            out += QLatin1Char('@') + name;
+        }
+        if (any) {
+            out += QLatin1Char(' ');
+        }
+        if (i < count) {
+            out += read.segments.at(i);
+        }
+    }
+    return out;
+}
+
+void ChatNewController::insertAndHandOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message,
+                                          bool scroll) {
+    // Listed at once: the insertion lists before its first wait; the row follows on the database thread.
+    framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                         QStringLiteral("insertMessage"));
+    if (scroll) {
+        sendMessageScroll();
+    }
+    fireUpdateView(conversation);
+    handOver(conversation, message);
+}
+
+void ChatNewController::finishText(const MessageBodyPtr& conversation, Json map, qint64 timeToken,
+                                   const QString& pushTitle, const QString& pushBody, bool clearTextField) {
+    map.update(commonMap());
+    ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
+    message->pushTitle = pushTitle;
+    message->pushBody = pushBody;
+    framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                         QStringLiteral("insertMessage"));
+    sendMessageScroll();
+    ChatInputController& input = iController();
+    if (clearTextField) {
+        input.contentController.text.setValue(QString());
+    }
+    if (isGroupConversation(*conversation)) {
+        if (auto* picker = framework::Registry::instance().tryFind<MemberListSelectController>()) {
+            picker->messageSendFinish();
+        }
+    }
+    input.contentController.atList.clear();
+    fireUpdateView(conversation);
+    handOver(conversation, message);
+}
+
+void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString text, SendOptions options) {
+    if (!conversation) {
+        return;
+    }
+    const qint64 timeToken = newLocalTimeToken();
+    if (text.size() > kMaxTextUnits) {
+        UserNotices::toastTextCenter(framework::translate(QStringLiteral("content_too_long")));
+        return;
+    }
+    ChatInputController& input = iController();
+    const bool group = isGroupConversation(*conversation);
+    const std::vector<AtMention> mentions = input.contentController.atList;
+    Json map;
+    QString title;
+    QString body;
+    if (options.transfer) {
+        map = Json{{"mType", "text"}, {"text", text8(text)}};
+        markForwarded(map, options.descriptionText, options.fromUuid);
+        title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
+        body = pushBodyWith(*conversation, text);
+    } else if (isTransmit.value() && !transmitMessages.isEmpty()) {
+        // The forwards empty the box as every text send does: its text is taken first.
+        const QString boxText = input.contentController.text.value();
+        const QList<ChatMessagePtr> queued = transmitMessages.value();
+        for (const ChatMessagePtr& source : queued) {
+            transmitTextToPubnub(*this, conversation, source);
+        }
+        isTransmit.setValue(false);
+        transmitMessages.clear();
+        if (!boxText.isEmpty()) {
+            sendTextToPubnub(conversation, boxText);
+        }
+        return;
+    } else if (isReply.value() && replyMessage) {
+        const std::string replied = std::to_string(replyMessage->timetoken);
+        if (!mentions.empty()) {
+            if (!group) {
+                showSnackBar(QStringLiteral("message_send_error"));
+                return;
+            }
+            const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
+            map = Json{{"mType", "reply"},
+                       {"text", text8(encoded.text)},
+                       {"replyType", "@"},
+                       {"replyTimeToken", replied},
+                       {"userList", text8(encoded.userList)}};
+            title = pushTitleWith(*conversation, groupLabel());
+            body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
+        } else {
+            map = Json{{"mType", "reply"},
+                       {"replyType", "text"},
+                       {"replyTimeToken", replied},
+                       {"text", text8(text)}};
+            title = pushTitleWith(*conversation, groupLabel());
+            body = pushBodyWith(*conversation, text);
+        }
+        isReply.setValue(false);
+        replyMessage.reset();
+    } else if (isEdit.value() && editingMessage) {
+        isEdit.setValue(false);
+        if (SendMessage* sender = sendPath()) {
+            sender->editMessage(conversation->sendChannel, text, editingMessage, this);
+        }
+        input.contentController.clear();
+        fireUpdateView(conversation);
+        return;
+    } else if (isBurning.value()) {
+        map = Json{{"mType", "burning"}, {"replyType", "text"}, {"text", text8(text)}};
+        title = selfNickName;
+        body = QStringLiteral("你收到一条消息");
+    } else if (!mentions.empty()) {
+        if (!group) {
+            showSnackBar(QStringLiteral("message_send_error"));
+            return;
+        }
+        // The offsets refer to the box's own text; the given text only served the length test.
+        const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
+        map = Json{{"mType", "@"}, {"text", text8(encoded.text)}, {"userList", text8(encoded.userList)}};
+        title = pushTitleWith(*conversation, groupLabel());
+        body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
+    } else {
+        map = Json{{"mType", "text"}, {"type", "text"}, {"text", text8(text)}};
+        title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
+        body = pushBodyWith(*conversation, text);
+    }
+    finishText(conversation, std::move(map), timeToken, title, body, options.clearTextField);
+}
+
+void ChatNewController::sendLinkToPubnub(MessageBodyPtr conversation, QString text, bool transfer,
+                                         QString descriptionText, QString fromUuid) {
+    if (!conversation) {
+        return;
+    }
+    if (text.isEmpty()) {
+        showSnackBar(QStringLiteral("input"));
+        return;
+    }
+    const qint64 timeToken = newLocalTimeToken();
+    Json map;
+    QString title;
+    QString body;
+    if (transfer) {
+        map = Json{{"mType", "text"}, {"text", text8(text)}};
+        markForwarded(map, descriptionText, fromUuid);
+        title = pushTitleWith(*conversation, groupLabel());
+        body = pushBodyWith(*conversation, text);
+    } else if (isBurning.value()) {
+        map = Json{{"mType", "burning"}, {"replyType", "link"}, {"text", text8(text)}};
+        title = selfNickName;
+        body = text;
+    } else if (isEdit.value() && editingMessage) {
+        isEdit.setValue(false);
+        if (SendMessage* sender = sendPath()) {
+            sender->editMessage(conversation->sendChannel, text, editingMessage, this);
+        }
+        iController().contentController.clear();
+        fireUpdateView(conversation);
+        return;
+    } else {
+        map = Json{{"mType", "text"}, {"text", text8(text)}};
+        title = pushTitleWith(*conversation, groupLabel());
+        body = pushBodyWith(*conversation, text);
+    }
+    map.update(commonMap());
+    ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
+    message->pushTitle = title;
+    message->pushBody = body;
+    iController().contentController.clear();
+    insertAndHandOver(conversation, message, true);
+}
+
+ChatNewController::Json ChatNewController::checkReplyOrBurning(Json map, bool transfer) {
+    if (isReply.value() && replyMessage) {
+        map["replyType"] = message_values::valueAt(map, "mType");
+        map["replyTimeToken"] = std::to_string(replyMessage->timetoken);
+        map["mType"] = "reply";
+        replyMessage.reset();
+        isReply.setValue(false);
+    } else if (isBurning.value() && !transfer) {
+        map["replyType"] = message_values::valueAt(map, "mType");
+        map["mType"] = "burning";
+    }
+    return map;
+}
+
+ChatMessagePtr ChatNewController::buildCommonMessage(MessageBodyPtr conversation, Json map, QString pushTitle,
+                                                     QString pushBody) {
+    const qint64 timeToken = newLocalTimeToken();
+    map.update(commonMap());
+    ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
+    message->pushTitle = std::move(pushTitle);
+    message->pushBody = std::move(pushBody);
+    framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                         QStringLiteral("insertMessage"));
+    fireUpdateView(conversation);
+    sendMessageScroll();
+    return message;
+}
+
+ChatMessagePtr ChatNewController::buildCardMessage(MessageBodyPtr conversation, FriendList contact,
+                                                   QString descriptionText, QString fromUuid, bool transfer) {
+    Json map{{"mType", "card"},
+             {"cardAvatar", text8(contact.avatar.value_or(QString()))},
+             {"fName", text8(contact.nickName.value_or(QString()))},
+             {"id", text8(contact.randomNo.value_or(QString()))},
+             {"fUserId", contact.userId.value_or(0)}};
+    // The push fields follow the card itself, before a reply or burn rewrite.
+    const QString title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
+    const QString body = pushBodyWith(*conversation, bracketed("card"));
+    if (transfer) {
+        markForwarded(map, descriptionText, fromUuid);
+    } else {
+        map = checkReplyOrBurning(std::move(map), false);
+    }
+    return buildCommonMessage(std::move(conversation), std::move(map), title, body);
+}
+
+QCoro::Task<> ChatNewController::sendCardToPubnub(QString channel, FriendList contact, bool transfer,
+                                                  QString descriptionText, QString fromUuid) {
+    const framework::LifeGuard alive = guard();
+    auto finding = conversationOfChannel(channel);
+    MessageBodyPtr conversation = co_await finding;
+    if (!alive || !conversation) {
+        co_return;
+    }
+    ChatMessagePtr message =
+        buildCardMessage(conversation, std::move(contact), descriptionText, fromUuid, transfer);
+    fireUpdateView(conversation);
+    handOver(conversation, message);
+}
+
+void ChatNewController::sendServiceMessageMethod(QString text) {
+    const UserData& user = UserData::instance();
+    Json map{{"mType", "service"},
+             {"serviceType", "text"},
+             {"text", text8(text)},
+             {"uuid", text8(user.uuid())},
+             {"channel", text8(user.userChannel())},
+             {"device", 3}};
+    ChatMessage::Options options;
+    options.position = true;
+    auto message =
+        std::make_shared<ChatMessage>(newLocalTimeToken(), std::make_shared<Json>(std::move(map)), QString(),
+                                      QString(), static_cast<int>(SendType::uploading), options);
+    if (messageBody) {
+        framework::startTask(MessageModelExt::insertMessage(messageBody, message),
+                             QStringLiteral("insertMessage"));
+    }
+    if (SendMessage* sender = sendPath()) {
+        framework::startTask(
+            [](SendMessage* path, QString channel, ChatMessagePtr sent) -> QCoro::Task<> {
+                auto publishing = path->sendChatMessage(channel, sent);
+                co_await publishing;
+            }(sender, messageBody ? messageBody->sendChannel : QString(), message),
+            QStringLiteral("sendServiceMessage"));
+    }
+}
+
+void ChatNewController::onTopUpWithdraw() {
+    QPointer<ChatNewController> self(this);
+    MaintenanceGate::openUnlessMaintenance([self] {
+        framework::Navigator* navigator = framework::Navigator::instance();
+        if (!self || !navigator) {
+            return;
+        }
+        QVariantMap arguments;
+        arguments.insert(QStringLiteral("friendModel"),
+                         QVariant::fromValue(self->friendInfo.value_or(FriendList{})));
+        navigator->open(QStringLiteral("/TopUpSelectMember"), arguments);
+    });
+}
+
+} // namespace app

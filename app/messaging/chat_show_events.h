@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/core/im_event_bus.h"
+#include "app/messaging/message_body.h"
+#include "app/service/records/chat_message.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace app {
+
+class ChatNewController;
+
+// The events by which the conversation logic asks the chat views to open a dialog; the chat views listen
+// while they exist. Fire-and-forget: a view that is not on screen does not react.
+
+// The receive-file dialog for an attachment.
+struct ShowReceiveFileDialogEvent : IMEvent {
+    QString fileName;
+    QString fileUrl;
+    qint64 fileSize = 0;
+    QString timeToken;
+    bool isBurning = false;
+    std::function<void()> onClose;
+};
+
+// The desktop forward dialog for these messages.
+struct ShowPcTranspondViewEvent : IMEvent {
+    std::vector<ChatMessagePtr> messages;
+    QString fUuid;
+};
+
+// A snack bar with the text.
+struct ShowSnackBarEvent : IMEvent {
+    QString text;
+};
+
+// The send-image dialog; confirming calls onSend with the description.
+struct ShowSendImageDialogEvent : IMEvent {
+    MessageBodyPtr messageBody;
+    QString imagePath;
+    QString type;
+    QString subType;
+    QString sizeText;
+    std::function<void(const QString& descriptionText)> onSend;
+};
+
+// The send-file dialog.
+struct ShowSendFileDialogEvent : IMEvent {
+    MessageBodyPtr messageBody;
+    QString fileName;
+    QString sizeText;
+    std::function<void(const QString& descriptionText)> onSend;
+    std::function<void()> onCancel;
+    QStringList files;
+    bool flag = false;
+    QString imagePath;
+    std::function<void(const QString& path)> onPathChanged;
+    ChatNewController* controller = nullptr;
+    std::function<void(std::function<void()> refresh)> registerRefresh;
+    std::function<void()> further;
+};
+
+} // namespace app

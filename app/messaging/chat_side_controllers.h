@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/service/records/contact_records.h"
+#include "app/ui_kit/base_controller.h"
+#include "framework/controller.h"
+#include "framework/rx.h"
+
+#include <QCursor>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace app {
+
+// The controller of the time-limited-message page of a friend or a group.
+class TimeLimitedMessageController final : public BaseController {
+    Q_OBJECT
+public:
+    TimeLimitedMessageController();
+    explicit TimeLimitedMessageController(RepositoryImpl& repository);
+
+    QString fUuid;
+    FriendList friendRecord;
+    framework::Rx<QString> friendName{QString()};
+    QString groupId;
+    GroupModel groupRecord;
+    int currentMemberType = 2;
+    framework::Rx<bool> isManagerAllowed{false};
+    framework::Rx<bool> isMemberAllowed{false};
+    int isGroup = 2;
+    int isChat = 2;
+    QString userId;
+    framework::Rx<int> periodIndex{0};
+};
+
+// The controller of the one-to-one chat settings page.
+class FriendChatInfoController final : public BaseController {
+    Q_OBJECT
+public:
+    FriendChatInfoController();
+    explicit FriendChatInfoController(RepositoryImpl& repository);
+
+    framework::Rx<FriendList> friendRecord{FriendList{}};
+    QString fUuid;
+    QString selfUserId;
+    framework::Rx<int> friendRefreshCounter{0};
+    framework::Rx<QString> timeLimitedText{QString()};
+
+    // The label of a retention period in seconds: "closed" for 0 or less and for every period but the
+    // three the settings offer (a day, a week, ninety days).
+    [[nodiscard]] static QString timeLimitedTextFor(qint64 seconds);
+    void setTimeLimited(qint64 seconds) { timeLimitedText.setValue(timeLimitedTextFor(seconds)); }
+};
+
+// The controller of the desktop chat area, made once and found by type.
+class PcMainChatController final : public framework::Controller {
+    Q_OBJECT
+public:
+    PcMainChatController() = default;
+
+    framework::Rx<int> openChatCounter{0};
+    framework::Rx<double> listWidth{400.0};
+    // 0 the open conversation; 2 a wallet detail page in the right pane.
+    framework::Rx<int> rightPaneMode{0};
+    Qt::CursorShape dividerCursor = Qt::ArrowCursor;
+    framework::Rx<int> dividerHoverCounter{0};
+
+    void setDividerHover(bool hovering) {
+        dividerCursor = hovering ? Qt::SplitHCursor : Qt::ArrowCursor;
+        dividerHoverCounter.setValue(dividerHoverCounter.value() + 1);
+    }
+};
+
+// The common-phrase list of the chat input; its content comes with the phrases themselves.
+class ChatUsefulExpressionsController final : public framework::Controller {
+    Q_OBJECT
+public:
+    ChatUsefulExpressionsController() = default;
+    framework::Rx<bool> isEditingPhrase{false};
+};
+
+// The member picker of a mention: the members picked and the tick of each member id.
+class MemberListSelectController final : public framework::Controller {
+    Q_OBJECT
+public:
+    MemberListSelectController() = default;
+
+    framework::RxList<Members> selectedMembers;
+    framework::RxMap<QString, bool> checkMap;
+
+    // After a group text went out: nothing picked, nothing ticked.
+    void messageSendFinish();
+};
+
+} // namespace app
