@@ -699,6 +699,17 @@ QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
     }
 }
 
+void ChatNewController::reloadMemberTotal() {
+    framework::startTask(loadAllMemberList(), QStringLiteral("loadAllMemberList"));
+}
+
+void ChatNewController::loadBeyond(bool up, qint64 timeToken) {
+    if (messageBody) {
+        framework::startTask(getNewMessage(messageBody, up ? Direction::up : Direction::down, timeToken),
+                             QStringLiteral("getNewMessage"));
+    }
+}
+
 QCoro::Task<> ChatNewController::loadAllMemberList() {
     const framework::LifeGuard alive = guard();
     auto loading = repository().getGroupMember(UserData::instance().userId(), groupId);

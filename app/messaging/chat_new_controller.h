@@ -194,6 +194,9 @@ public:
                            std::optional<QString> pcPickedFileSavedLocalPath = std::nullopt,
                            std::function<void(double)> progressCallback = {});
     QCoro::Task<> loadAllMemberList();
+    void reloadMemberTotal() override;
+    [[nodiscard]] MessageBodyPtr conversation() const override { return messageBody; }
+    void loadBeyond(bool up, qint64 timeToken) override;
 
     // ---- The send road (chat_send_controller.cpp) ----
     struct SendOptions {

@@ -307,7 +307,7 @@ bool ControlActions::ownUserIdAmong(const MessageMap& map) const {
 QCoro::Task<> ControlActions::removeMemberFromGroup(MessageMap map, qint64 timeToken) {
     OpenConversationLink* open = messagingParts().openConversation;
     if (open && open->isRegistered() && !ownUserIdAmong(map)) {
-        open->loadAllMemberList();
+        open->reloadMemberTotal();
     }
     auto updating = m_store.updateGroup(idNumber(map, "groupId"), timeToken);
     co_await updating;

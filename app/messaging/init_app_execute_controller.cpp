@@ -227,7 +227,7 @@ QCoro::Task<> InitAppExecuteController::getCurrentChatMessages() {
     const int position = MessageModelExt::indexByTimeToken(*conversation, paged->timetoken);
     qDebug().noquote() << "getCurrentChatMessages" << lowest << position;
     if (lowest < position) {
-        open->getNewMessage(true, paged->timetoken);
+        open->loadBeyond(true, paged->timetoken);
     }
 }
 

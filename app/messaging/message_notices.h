@@ -30,7 +30,7 @@ struct MessageNoticesOptions {
     std::function<int()> selectedDestination;
     // The own channel; the preference "channel" when unset.
     std::function<QString()> ownChannel;
-    // Shows a notification whose texts are already escaped for the service's markup.
+    // Shows a notification (plain texts); the installed desktop notifier when unset.
     std::function<void(const PlainNotification& notification)> show;
 };
 

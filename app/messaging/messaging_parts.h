@@ -115,7 +115,7 @@ public:
     // The partner's typing indicator: on (cleared by itself after a while) or off.
     virtual void changeInputStatus(bool typing) { (void)typing; }
     // Reloads the open group's member total.
-    virtual void loadAllMemberList() {}
+    virtual void reloadMemberTotal() {}
     // The user's role in the open group (3 administrator, 2 ordinary member).
     virtual void setCurrentMemberType(qint64 type) { (void)type; }
     // The open conversation; none while the controller has none.
@@ -123,7 +123,7 @@ public:
     // The list positions of the rows on screen (0 the newest).
     [[nodiscard]] virtual std::vector<int> visibleRowPositions() const { return {}; }
     // Loads the messages beyond a time token from the server (up: newer).
-    virtual void getNewMessage(bool up, qint64 timeToken) {
+    virtual void loadBeyond(bool up, qint64 timeToken) {
         (void)up;
         (void)timeToken;
     }

@@ -3,6 +3,7 @@
 #include "app/core/translation_service.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
@@ -149,8 +150,14 @@ TEST_F(FailureMonitorTest, AnArrivingMessageIsAnnouncedUnlessItsConversationIsIn
          Json{{"mType", "text"}, {"text", "mine"}, {"channel", kOwnChannel.toStdString()}}, 0, false},
         {"nothing to say", false, false, Json{{"mType", "extension"}, {"text", "read"}}, 0, false},
     };
-    app::MessageNoticesLink* notices = app::messagingParts().notices;
-    ASSERT_NE(notices, nullptr);
+    // The messaging side's decision and wording, shown through the notifier the shell installed.
+    static app::MessageNotices messageNotices;
+    app::MessagingParts parts = app::messagingParts();
+    ASSERT_NE(parts.notifier, nullptr);
+    parts.notices = &messageNotices;
+    parts.store = &app::MessageManagementService::instance().storeLink();
+    app::installMessagingParts(parts);
+    app::MessageNoticesLink* notices = &messageNotices;
     for (const Case& c : cases) {
         app::MessageManagementService& store = app::MessageManagementService::instance();
         store.currentChannelId = c.open ? kPeerChannel : QString();
