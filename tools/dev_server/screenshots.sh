@@ -47,3 +47,6 @@ LANG=en_US.UTF-8 MURVEL_DEV_NEWER_VERSION=99.0.0 shoot "$out/new_version_client.
 shoot "$out/scanlogin_remembered.png" --open /scanlogin
 shoot "$out/pc_login_autor.png" --open /pc-login-autor
 shoot "$out/scan_qr_code.png" --open /scan-qr-code-login
+# The QR page after the phone scanned: the development server's approval first shows the phone's avatar
+# and approves 3 s later, after this shot.
+wait_seconds=12 MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=8 shoot "$out/scanlogin_scanned.png" --fresh
