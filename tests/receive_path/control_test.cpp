@@ -310,8 +310,10 @@ TEST_F(ControlTest, ExitEndsTheOlderInstanceLater) {
 TEST_F(ControlTest, SuspendAccountActsOnlyWhenTheServerRefusesTheAccount) {
     server.on(QStringLiteral("usercenter/user/user_info"), fakes::ApiAnswer::success(Json{{"userId", 7}}));
     arrive(Json{{"mType", "extension"}, {"text", "suspendAccount"}}, kOwnChannel, kOwnUuid);
+    // The refusal comes after the server's answer, which a loaded machine may take a while to deliver.
+    EXPECT_TRUE(waitUntil(
+        [&] { return appLogLinesWith(QStringLiteral("refused control message suspendAccount")) == 1; }));
     EXPECT_TRUE(actions.done.empty());
-    EXPECT_EQ(appLogLinesWith(QStringLiteral("refused control message suspendAccount")), 1);
     server.on(QStringLiteral("usercenter/user/user_info"),
               fakes::ApiAnswer::failure(1003, QStringLiteral("frozen")));
     arrive(Json{{"mType", "extension"}, {"text", "suspendAccount"}}, kOwnChannel, kStranger);
