@@ -114,8 +114,9 @@ namespace {
 
 // A mention text with the names inline: each entry's "@name" (several at one place, then a blank) before the
 // piece of its index. The name comes from the contact found by the entry's user id, if any.
-QString inlineMentions(const MentionSegments& read,
-                       const std::function<QString(const MentionEntry&, const std::optional<FriendList>&)>& nameOf) {
+using MentionName = std::function<QString(const MentionEntry&, const std::optional<FriendList>&)>;
+
+QString inlineMentions(const MentionSegments& read, const MentionName& nameOf) {
     ContactStoreLink* contacts = messagingParts().contacts;
     QString out;
     const int count = static_cast<int>(read.segments.size());

@@ -138,7 +138,7 @@ void NetMessage::unReadCountHandleSuccess(const ApiResponse& reply) {
     framework::startTask(merge(this, alive, std::move(model)), QStringLiteral("unReadCountHandleSuccess"));
 }
 
-QCoro::Task<> NetMessage::mergeUnread(NetMessageListModel model) {
+QCoro::Task<> NetMessage::mergeEntries(NetMessageListModel model, EntryMerge apply) {
     const std::weak_ptr<bool> alive = m_alive;
     if (model.selfList) {
         co_await handleSelfList(*model.selfList);
@@ -150,19 +150,26 @@ QCoro::Task<> NetMessage::mergeUnread(NetMessageListModel model) {
         if (!alive.lock()) {
             co_return;
         }
-        if (!conversation || conversation->unReadNumber.value() == entry.unread) {
-            continue;
+        if (conversation && apply(entry, conversation)) {
+            changed = true;
         }
-        // The open conversation counts its own unread messages.
-        if (conversation->sendChannel == m_store.currentChannelId) {
-            continue;
-        }
-        conversation->unReadNumber.setValue(unreadOf(entry));
-        changed = true;
     }
     if (changed) {
         fireUpdateView();
     }
+}
+
+QCoro::Task<> NetMessage::mergeUnread(NetMessageListModel model) {
+    auto apply = [this](const NetBodyListModel& entry, const MessageBodyPtr& conversation) {
+        // The open conversation counts its own unread messages.
+        if (conversation->unReadNumber.value() == entry.unread ||
+            conversation->sendChannel == m_store.currentChannelId) {
+            return false;
+        }
+        conversation->unReadNumber.setValue(unreadOf(entry));
+        return true;
+    };
+    co_await mergeEntries(std::move(model), std::move(apply));
 }
 
 // ---- The latest-message fetch ----
@@ -226,29 +233,16 @@ QCoro::Task<> NetMessage::latestOneMessageHandleSuccess(ApiResponse reply) {
 }
 
 QCoro::Task<> NetMessage::mergeLatest(NetMessageListModel model) {
-    const std::weak_ptr<bool> alive = m_alive;
-    if (model.selfList) {
-        co_await handleSelfList(*model.selfList);
-    }
-    bool changed = false;
-    for (const NetBodyListModel& entry : model.list.value_or(std::vector<NetBodyListModel>())) {
-        auto finding = m_store.getOrCreateMessageBody(entry.chatChannelName.value_or(QString()));
-        const MessageBodyPtr conversation = co_await finding;
-        if (!alive.lock()) {
-            co_return;
-        }
-        if (!conversation) {
-            continue;
-        }
+    auto apply = [](const NetBodyListModel& entry, const MessageBodyPtr& conversation) {
         conversation->lastSendMsgTime = entry.lastSendMsgTime;
         conversation->hasAtMe = entry.isAtMsgExist.value_or(false);
         if (!entry.latestMessage || entry.latestMessage->empty()) {
-            continue;
+            return false;
         }
         const ChatMessagePtr newest = entry.latestMessage->back();
         if (conversation->messages.containsKey(newest->timetoken) &&
             conversation->unReadNumber.value() == entry.unread) {
-            continue;
+            return false;
         }
         framework::startTask(
             [](std::vector<ChatMessagePtr> list, MessageBodyPtr target) -> QCoro::Task<> {
@@ -259,11 +253,9 @@ QCoro::Task<> NetMessage::mergeLatest(NetMessageListModel model) {
         if (!updated || *updated < newest->timetoken) {
             conversation->setUpdateTime(newest->timetoken);
         }
-        changed = true;
-    }
-    if (changed) {
-        fireUpdateView();
-    }
+        return true;
+    };
+    co_await mergeEntries(std::move(model), std::move(apply));
 }
 
 // ---- The per-conversation refresh ----

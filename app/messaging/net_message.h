@@ -79,6 +79,10 @@ private:
     QCoro::Task<> handleSelfList(std::vector<ChatMessagePtr> messages);
     QCoro::Task<> mergeUnread(NetMessageListModel model);
     QCoro::Task<> mergeLatest(NetMessageListModel model);
+    // The walk both merges share: the own-channel list first, then each entry's conversation (made when
+    // missing) handed to apply, which says whether it changed the list; the list view is told once.
+    using EntryMerge = std::function<bool(const NetBodyListModel& entry, const MessageBodyPtr& conversation)>;
+    QCoro::Task<> mergeEntries(NetMessageListModel model, EntryMerge apply);
     [[nodiscard]] qint64 ensureExtensionTimeToken();
     [[nodiscard]] QStringList conversationChannels() const;
     [[nodiscard]] MessageMap body(const QStringList& channels) const;
