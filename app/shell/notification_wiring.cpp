@@ -4,17 +4,14 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/resend_message.h"
-#include "app/service/user_data.h"
 #include "app/settings/notification_centre.h"
 #include "app/shell/service_wiring.h"
 #include "app/shell/startup.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/task.h"
-#include "framework/translations.h"
 #include "platform/window_manager.h"
 
-#include <QDateTime>
 #include <QObject>
 
 #include <map>

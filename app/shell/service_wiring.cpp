@@ -274,7 +274,7 @@ PubService& ensureRealtimeClient() {
         };
         parts.resend = std::make_unique<ResendMessage>(*parts.manager, *parts.sender, resendOptions);
         conversations.sendUnsend = [](MessageBodyPtr conversation, ChatMessagePtr message) {
-            if (ResendMessage* resend = realtimeParts().resend.get()) {
+            if (ResendMessage* resend = resendPath()) {
                 framework::startTask(resend->sendUnsendMessage(std::move(conversation), std::move(message)),
                                      QStringLiteral("sendUnsendMessage"));
             }

@@ -15,8 +15,6 @@ namespace app {
 namespace {
 using Json = nlohmann::ordered_json;
 
-constexpr char kReportDetailPath[] = "manage/chatfile/app/report_detail";
-
 ReplyActions& currentActions()
 {
     static ReplyActions actions{
@@ -160,7 +158,7 @@ std::optional<AppException> BaseRemoteSource::actOnStatus(const RawResponse& rep
 {
     const QString route = replyActions().currentRoute ? replyActions().currentRoute() : QString();
     if (route.startsWith(QLatin1String("/scanlogin")) || route.startsWith(QLatin1String("/zavezozor-login")) ||
-        reply.request.path == QLatin1String(kReportDetailPath)) {
+        isLogUploadPath(reply.request.path)) {
         return std::nullopt;
     }
     const Json& body = reply.body;
