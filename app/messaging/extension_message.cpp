@@ -76,18 +76,6 @@ QString now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-bool hasMember(const std::optional<GroupModel>& group, const QString& uuid) {
-    if (!group || !group->list) {
-        return false;
-    }
-    for (const Members& member : *group->list) {
-        if (member.userUUid == uuid) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 ExtensionMessage::ExtensionMessage(Options options)
@@ -190,15 +178,8 @@ QCoro::Task<bool> ExtensionMessage::belongsToConversation(QString publisher, QSt
         co_return belongs;
     }
     if (channel.startsWith(QLatin1String("chgp"))) {
-        const std::optional<GroupModel> listed = contacts->groupByChannel(channel);
-        belongs = hasMember(listed, publisher);
-        if (!belongs) {
-            // The member list may be older than the member: asked of the server once.
-            auto reloading = contacts->reloadGroupMembers(channel);
-            const std::optional<GroupModel> reloaded = co_await reloading;
-            belongs = hasMember(reloaded, publisher);
-        }
-        co_return belongs;
+        auto checking = isGroupMember(*contacts, publisher, channel);
+        co_return co_await checking;
     }
     // Not a conversation (the own channel): the payload's user is the publisher, nothing more to hold.
     const std::optional<FriendList> partner = contacts->findFriendByChannel(channel);

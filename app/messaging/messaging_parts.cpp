@@ -32,4 +32,29 @@ QString messagingOwnUserId() {
     return installed().ownUserId ? installed().ownUserId() : UserData::instance().userId();
 }
 
+namespace {
+
+bool hasMember(const std::optional<GroupModel>& group, const QString& uuid) {
+    if (!group || !group->list) {
+        return false;
+    }
+    for (const Members& member : *group->list) {
+        if (member.userUUid == uuid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QCoro::Task<bool> isGroupMember(ContactStoreLink& contacts, QString uuid, QString channel) {
+    if (hasMember(contacts.groupByChannel(channel), uuid)) {
+        co_return true;
+    }
+    auto reloading = contacts.reloadGroupMembers(channel);
+    const std::optional<GroupModel> reloaded = co_await reloading;
+    co_return hasMember(reloaded, uuid);
+}
+
 } // namespace app

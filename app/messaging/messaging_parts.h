@@ -295,4 +295,8 @@ void installMessagingParts(MessagingParts parts);
 [[nodiscard]] QString messagingOwnUuid();
 [[nodiscard]] QString messagingOwnUserId();
 
+// Whether the uuid is a member of the group of the channel by the contact store's member records; the
+// members are asked of the server once when the stored list does not name him (it may be older).
+QCoro::Task<bool> isGroupMember(ContactStoreLink& contacts, QString uuid, QString channel);
+
 } // namespace app

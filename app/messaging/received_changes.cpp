@@ -60,18 +60,6 @@ void recomputeHasAtMe(MessageBody& conversation) {
         }) != nullptr;
 }
 
-bool hasMember(const std::optional<GroupModel>& group, const QString& uuid) {
-    if (!group || !group->list) {
-        return false;
-    }
-    for (const Members& member : *group->list) {
-        if (member.userUUid == uuid) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 ReceivedChanges::ReceivedChanges(MessageManagementService& store, Options options)
@@ -475,13 +463,8 @@ QCoro::Task<bool> ReceivedChanges::isPartnerOrMember(QString publisher, QString 
         co_return false;
     }
     if (channel.startsWith(QLatin1String("chgp"))) {
-        if (hasMember(contacts->groupByChannel(channel), publisher)) {
-            co_return true;
-        }
-        // The member list may be older than the member: asked of the server once.
-        auto reloading = contacts->reloadGroupMembers(channel);
-        const std::optional<GroupModel> reloaded = co_await reloading;
-        co_return hasMember(reloaded, publisher);
+        auto checking = isGroupMember(*contacts, publisher, channel);
+        co_return co_await checking;
     }
     if (publisher == messagingOwnUuid()) {
         co_return true;
