@@ -23,6 +23,9 @@ public:
     // participants shown on the banner.
     CallRing ring;
     framework::RxList<ChatUserModel> roomUsers;
+    // The list views rebuild when it changes; each +1 is a refresh request, and a burst of requests within
+    // the delay reaches them once.
+    DebouncedRxInt refreshCount{std::chrono::milliseconds(167)};
 
     void toNextUnreadItem() { nextUnreadRequests.setValue(nextUnreadRequests.value() + 1); }
     void reGoChat(const QString& channel) { reopenedChannel.setValue(channel); reopenedChannel.refresh(); }
