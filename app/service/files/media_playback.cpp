@@ -19,7 +19,16 @@ namespace {
 // One sound playing until it is deleted.
 class SoundPlayback final : public QObject {
 public:
-    SoundPlayback(const QString& file, bool loop) {
+    SoundPlayback(const QString& file, bool loop, double volume = 1.0, std::function<void()> onEnd = {}) {
+        m_output.setVolume(float(volume));
+        if (onEnd) {
+            connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+                    [onEnd = std::move(onEnd)](QMediaPlayer::MediaStatus status) {
+                        if (status == QMediaPlayer::EndOfMedia) {
+                            onEnd();
+                        }
+                    });
+        }
         m_player.setAudioOutput(&m_output);
         m_player.setSource(QUrl::fromLocalFile(file));
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
@@ -86,6 +95,10 @@ QObject* playSound(const QString& file, bool loop) {
     return new SoundPlayback(file, loop);
 }
 
+QObject* playAudio(const QString& file, bool loop, double volume, std::function<void()> onEnd) {
+    return new SoundPlayback(file, loop, volume, std::move(onEnd));
+}
+
 QFuture<QImage> firstVideoFrame(const QString& file, int timeoutMs) {
     auto* decoding = new FirstFrame(file, timeoutMs);
     return decoding->future();
@@ -106,7 +119,7 @@ QWidget* cameraView(QWidget* parent) {
     return view;
 }
 
-const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView};
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio};
 
 } // namespace
 
