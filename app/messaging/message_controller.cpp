@@ -135,7 +135,7 @@ const std::vector<MessageBodyPtr>& MessageController::getShowChatRoomList()
 {
     shownConversations.clear();
     for (const MessageBodyPtr& conversation : store().messageBodyList) {
-        if (conversation && (!conversation->messages.isEmpty() || conversation->unReadNumber.value() > 0)) {
+        if (conversation && (conversation->messages.isNotEmpty() || conversation->unReadNumber.value() > 0)) {
             shownConversations.push_back(conversation);
         }
     }
@@ -147,7 +147,7 @@ void MessageController::updateUnReadNumber()
     int total = 0;
     for (const MessageBodyPtr& conversation : getShowChatRoomList()) {
         // A conversation whose newest entry previews as nothing (a cleared history) adds nothing.
-        if (!conversation->messages.isEmpty() && !conversation->lastMessage().isEmpty()) {
+        if (conversation->messages.isNotEmpty() && !conversation->lastMessage().isEmpty()) {
             total += conversation->unReadNumber.value();
         }
     }
