@@ -136,8 +136,15 @@ void ChatSignalManager::callMessage(const ChatMessagePtr& message)
         if (type == QLatin1String("invite")) {
             FileUtils::writeToLogFile(QStringLiteral("接收到一条邀请新消息") + QString::fromStdString(frame.dump()));
             fire(SignalingEventType::incomingCall);
-        } else if (type == QLatin1String("cancelInvite") || type == QLatin1String("acceptOther") ||
-                   type == QLatin1String("rejectOther")) {
+        } else if (type == QLatin1String("acceptOther") || type == QLatin1String("rejectOther")) {
+            // Only the user's own devices say that they answered or declined: anyone else's claim would
+            // silence a ringing call.
+            if (!message->isPublishedBy(preference(prefs::kUuid))) {
+                FileUtils::writeToLogFile(QStringLiteral("call signal ") + type + QStringLiteral(" of another publisher dropped"));
+                return;
+            }
+            fire(SignalingEventType::closeAllDialog);
+        } else if (type == QLatin1String("cancelInvite")) {
             fire(SignalingEventType::closeAllDialog);
         } else if (type == QLatin1String("accept")) {
             fire(SignalingEventType::acceptCall);

@@ -30,7 +30,8 @@ QStringList signalsOn(const std::vector<Json>& frames) {
     QStringList types;
     for (const Json& frame : frames) {
         if (frame.value("mType", std::string()) == "voiceCall") {
-            types << QString::fromStdString(Json::parse(frame.at("extraInfo").get<std::string>()).value("messageType", std::string()));
+            types << QString::fromStdString(
+                Json::parse(frame.at("extraInfo").get<std::string>()).value("messageType", std::string()));
         }
     }
     return types;
@@ -56,10 +57,11 @@ protected:
     void SetUp() override {
         ListTest::SetUp();
         framework::Registry::instance().clear();
-        auto registered = std::make_unique<app::RepositoryImpl>(
-            *client, [this] { return app::HttpSession{[this] { return token; }, [this] { return userId; }}; });
-        framework::Registry::instance().put<app::RepositoryImpl>(std::move(registered),
-                                                                 QString::fromLatin1(app::Repository::kTag), true);
+        auto registered = std::make_unique<app::RepositoryImpl>(*client, [this] {
+            return app::HttpSession{[this] { return token; }, [this] { return userId; }};
+        });
+        framework::Registry::instance().put<app::RepositoryImpl>(
+            std::move(registered), QString::fromLatin1(app::Repository::kTag), true);
         app::ChatSignalManager::setPublisher([this](QString channel, Json frame) {
             return sender->sendControlMessage(std::move(channel), std::move(frame));
         });
@@ -80,8 +82,9 @@ protected:
         signal.isGroup = false;
         signal.isOwner = false;
         Json room = Json::object();
-        room["list"] = Json::array({{{"user_uuid", "caller-uuid"}, {"user_id", 8}, {"nickName", "Caller"}},
-                                    {{"user_uuid", kOwnUuid.toStdString()}, {"user_id", 7}, {"nickName", "Me"}}});
+        room["list"] =
+            Json::array({{{"user_uuid", "caller-uuid"}, {"user_id", 8}, {"nickName", "Caller"}},
+                         {{"user_uuid", kOwnUuid.toStdString()}, {"user_id", 7}, {"nickName", "Me"}}});
         server.on(kRoomListPath, ApiAnswer::success(room));
         Json tokens = Json::object();
         tokens["token"] = "rtc-token";
@@ -117,8 +120,8 @@ TEST_F(BannerTest, TheBannerListsTheOtherParticipantsOnly) {
 // Answering opens the call page first; the caller hears "accept" and the user's other devices
 // "acceptOther" only after that.
 TEST_F(BannerTest, AnsweringOpensTheCallPageAndThenTellsTheCallerAndTheOtherDevices) {
-    framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(kChatChannel), {},
-                                                             true);
+    framework::Registry::instance().put<app::VideoRoomLogic>(
+        std::make_unique<app::VideoRoomLogic>(kChatChannel), {}, true);
     auto answered = start([](app::MessageController* list, app::ChatMessageModel call) -> QCoro::Task<bool> {
         co_await list->onSingleTapJoin(true, call);
         co_return true;
@@ -150,8 +153,8 @@ TEST_F(BannerTest, DecliningTellsTheServerAndThenTheOtherDevices) {
         server.clearRequests();
         realtimeServer->clearFaults();
         const std::size_t before = publishedOn(kOwnChannel).size();
-        framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(kChatChannel),
-                                                                 {}, true);
+        framework::Registry::instance().put<app::VideoRoomLogic>(
+            std::make_unique<app::VideoRoomLogic>(kChatChannel), {}, true);
         if (c.busy) {
             await(controller->onRejectRequest(signal));
         } else {
@@ -244,7 +247,8 @@ protected:
         const bool same = now == m_seen;
         m_seen = now;
         testing_support::spin(std::chrono::milliseconds(100));
-        return same && int(server.requestsTo(kRoomListPath).size() + server.requestsTo(kInvitePath).size()) == now;
+        return same &&
+               int(server.requestsTo(kRoomListPath).size() + server.requestsTo(kInvitePath).size()) == now;
     }
 
     QStringList alerts;
@@ -254,7 +258,8 @@ protected:
 
 TEST_F(VoiceRoomTest, WithACallRunningOnlyTheBusyAlertShows) {
     open(false);
-    framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(), {}, true);
+    framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(), {},
+                                                             true);
     attempt(true);
     EXPECT_EQ(alerts, QStringList{framework::translate(QStringLiteral("busy")) + QLatin1Char('|') +
                                   framework::translate(QStringLiteral("sure"))});

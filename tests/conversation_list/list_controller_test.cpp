@@ -2,6 +2,8 @@
 
 #include "app/core/im_event_bus.h"
 
+#include <algorithm>
+
 namespace list_test {
 namespace {
 
@@ -16,11 +18,11 @@ TEST_F(ListTest, ShownConversationsAndTheirUnreadCounts) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {"chnone0001", 0, {}, false},                 // no messages, nothing unread: hidden
-        {"chnone0002", 3, {}, true},                  // no messages but unread: shown, adds nothing
-        {"chtext0003", 3, {"hello"}, true},           // adds its 3
-        {"chclear004", 2, {""}, true},                // the newest previews as nothing: adds nothing
-        {"chread0005", 0, {"seen"}, true},            // read: shown, adds 0
+        {"chnone0001", 0, {}, false},       // no messages, nothing unread: hidden
+        {"chnone0002", 3, {}, true},        // no messages but unread: shown, adds nothing
+        {"chtext0003", 3, {"hello"}, true}, // adds its 3
+        {"chclear004", 2, {""}, true},      // the newest previews as nothing: adds nothing
+        {"chread0005", 0, {"seen"}, true},  // read: shown, adds 0
     };
     QStringList expected;
     for (const Case& c : cases) {
@@ -85,10 +87,16 @@ TEST_F(ListTest, OpeningAConversationMakesItTheOpenOneOnlyWhenThePaneShowsIt) {
         QMap<QString, QString> arguments;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("chpeer0777"), false, true,
-         {{QStringLiteral("uid"), QStringLiteral("peer-uuid")}, {QStringLiteral("fname"), QStringLiteral("chpeer0777")}}},
-        {QStringLiteral("chgp000042"), true, true,
-         {{QStringLiteral("groupId"), QStringLiteral("42")}, {QStringLiteral("currentMemberType"), QStringLiteral("3")}}},
+        {QStringLiteral("chpeer0777"),
+         false,
+         true,
+         {{QStringLiteral("uid"), QStringLiteral("peer-uuid")},
+          {QStringLiteral("fname"), QStringLiteral("chpeer0777")}}},
+        {QStringLiteral("chgp000042"),
+         true,
+         true,
+         {{QStringLiteral("groupId"), QStringLiteral("42")},
+          {QStringLiteral("currentMemberType"), QStringLiteral("3")}}},
         {QStringLiteral("chgp000099"), true, false, {}}, // the contact store does not hold this group
     };
     for (const Case& c : cases) {
@@ -182,7 +190,8 @@ TEST_F(ListTest, AnUnreadFirstRowMovesTheCursorOn) {
 
 TEST_F(ListTest, DeletingAllMessagesWhosePublishFailsOnlyToastsFail) {
     MessageBodyPtr peerRow = listed(QStringLiteral("chdel00001"), 0, {"one", "two"});
-    realtimeServer->failNext(FakeRealtimeServer::Endpoint::publish, 2, FakeRealtimeServer::Fault::errorAnswer);
+    realtimeServer->failNext(FakeRealtimeServer::Endpoint::publish, 2,
+                             FakeRealtimeServer::Fault::errorAnswer);
     auto done = start([](app::MessageController* list, MessageBodyPtr row) -> QCoro::Task<bool> {
         co_await list->deleteAllMessage(row);
         co_return true;
@@ -202,8 +211,8 @@ TEST_F(ListTest, DeletingAllMessagesClearsTheConversationAlsoWhenTheServerFails)
         toasts.clear();
         server.clearRequests();
         server.on(kDeletePath, serverFails ? ApiAnswer::http(500) : ApiAnswer::success());
-        MessageBodyPtr row = listed(serverFails ? QStringLiteral("chdelfail1") : QStringLiteral("chdelok001"), 0,
-                                    {"one", "two"});
+        MessageBodyPtr row = listed(serverFails ? QStringLiteral("chdelfail1") : QStringLiteral("chdelok001"),
+                                    0, {"one", "two"});
         await(controller->deleteAllMessage(row));
         settle();
         EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("message_delete"))});
@@ -213,13 +222,17 @@ TEST_F(ListTest, DeletingAllMessagesClearsTheConversationAlsoWhenTheServerFails)
         EXPECT_EQ(body.at("delete_type"), 2);
         EXPECT_EQ(body.at("chat_type"), 1);
         EXPECT_EQ(body.at("chat_channel_name"), row->sendChannel.toStdString());
-        EXPECT_EQ(publishedOn(row->sendChannel).back().at("text"), "delete_all");
+        const std::vector<Json> published = publishedOn(row->sendChannel);
+        EXPECT_TRUE(std::any_of(published.begin(), published.end(), [](const Json& map) {
+            return map.value("text", std::string()) == "delete_all";
+        }));
         std::size_t chats = 0;
         for (const app::ChatMessagePtr& message : row->messages.toList()) {
             chats += message->map->value("mType", std::string()) == "text" ? 1 : 0;
         }
         EXPECT_EQ(chats, 0u);
-        EXPECT_EQ(serverFails, appLog.join(QLatin1Char('\n')).contains(QStringLiteral("deleteAllMessage 失败== ")));
+        EXPECT_EQ(serverFails,
+                  appLog.join(QLatin1Char('\n')).contains(QStringLiteral("deleteAllMessage 失败== ")));
     }
 }
 

@@ -24,7 +24,8 @@ using send_path_test::Json;
 struct Notices final : app::MessageNoticesLink {
     QString getMessageToText(const app::ChatMessage& message) const override {
         const auto text = message.map->find("text");
-        return message.map->value("mType", std::string()) == "text" && text != message.map->end() && text->is_string()
+        return message.map->value("mType", std::string()) == "text" && text != message.map->end() &&
+                       text->is_string()
                    ? QString::fromStdString(text->get<std::string>())
                    : QString();
     }
@@ -81,7 +82,8 @@ protected:
     }
 
     // A listed conversation with its unread count and one message per text ("" for none).
-    MessageBodyPtr listed(const QString& channel, int unread, const QStringList& texts = {}, bool group = false) {
+    MessageBodyPtr listed(const QString& channel, int unread, const QStringList& texts = {},
+                          bool group = false) {
         MessageBodyPtr made = MessageBody::create(0, channel);
         made->isGroup = group;
         made->nickName = channel;
@@ -92,8 +94,8 @@ protected:
             Json map = Json::object();
             map["mType"] = text.isEmpty() ? "clear" : "text";
             map["text"] = text.toStdString();
-            auto message = std::make_shared<ChatMessage>(++token, std::make_shared<Json>(map), QString(), QString(),
-                                                         int(SendType::sendSuccess));
+            auto message = std::make_shared<ChatMessage>(++token, std::make_shared<Json>(map), QString(),
+                                                         QString(), int(SendType::sendSuccess));
             made->messages.add(token, message);
         }
         conversations->messageBodyList.push_back(made);

@@ -156,8 +156,9 @@ TEST_F(SearchTest, OpeningAHitPassesItsUnreadMessagesAndReadsIt) {
     anna->uuid = QStringLiteral("anna-uuid");
     std::vector<qint64> unread;
     for (int i = 0; i < 2; ++i) {
-        auto message = std::make_shared<ChatMessage>(app::newLocalTimeToken() + i, std::make_shared<Json>(received),
-                                                     QString(), QString(), int(SendType::sendSuccess));
+        auto message =
+            std::make_shared<ChatMessage>(app::newLocalTimeToken() + i, std::make_shared<Json>(received),
+                                          QString(), QString(), int(SendType::sendSuccess));
         await(app::MessageModelExt::insertMessage(anna, message));
         unread.push_back(message->timetoken);
     }

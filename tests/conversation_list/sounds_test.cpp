@@ -107,8 +107,8 @@ protected:
     }
 
     app::ChatMessagePtr voiceMessage(qint64 token) {
-        return std::make_shared<app::ChatMessage>(token, std::make_shared<app::MessageMap>(app::MessageMap::object()),
-                                                  QString(), QString(), 0);
+        return std::make_shared<app::ChatMessage>(
+            token, std::make_shared<app::MessageMap>(app::MessageMap::object()), QString(), QString(), 0);
     }
 
     QTemporaryDir folder;
@@ -119,9 +119,9 @@ protected:
 };
 
 TEST_F(SoundsTest, EverySoundIsAnAssetOfTheApp) {
-    for (const QString& sound : {app::SoundsUtil::sendMessage, app::SoundsUtil::receiveMessage,
-                                 app::SoundsUtil::inviteMessage, app::SoundsUtil::sendAudioTip,
-                                 app::SoundsUtil::handUp}) {
+    for (const QString& sound :
+         {app::SoundsUtil::sendMessage, app::SoundsUtil::receiveMessage, app::SoundsUtil::inviteMessage,
+          app::SoundsUtil::sendAudioTip, app::SoundsUtil::handUp}) {
         const QFileInfo file(QDir(testing_support::sourceDir()).filePath(QStringLiteral("assets/") + sound));
         EXPECT_TRUE(file.isFile() && file.size() > 0) << sound.toStdString();
     }
@@ -144,9 +144,22 @@ TEST_F(SoundsTest, MessageSoundsFollowTheSettingsAndTheWindow) {
         {"sent, defaults", true, {}, {}, {}, State::resumed, {"send_message.mp3"}, {}},
         {"sent, sound off", true, false, {}, {}, State::resumed, {}, {"playerSend 没有播放：铃声设置=>true"}},
         {"received, defaults", false, {}, {}, {}, State::resumed, {"receive_message.mp3"}, {}},
-        {"received while hidden, vibration on", false, {}, {}, true, State::hidden, {},
+        {"received while hidden, vibration on",
+         false,
+         {},
+         {},
+         true,
+         State::hidden,
+         {},
          {"playerReceiver 没有播放：铃声设置=>true 后台状态=>AppLifecycleState.hidden", "不能振动"}},
-        {"received while paused", false, {}, {}, {}, State::paused, {}, {"后台状态=>AppLifecycleState.paused"}},
+        {"received while paused",
+         false,
+         {},
+         {},
+         {},
+         State::paused,
+         {},
+         {"后台状态=>AppLifecycleState.paused"}},
         {"received while inactive", false, {}, {}, {}, State::inactive, {"receive_message.mp3"}, {}},
         {"received, sound off", false, {}, false, {}, State::resumed, {}, {"铃声设置=>false"}},
     };
@@ -222,8 +235,8 @@ TEST_F(SoundsTest, OneVoiceMessageAtATime) {
     int firstDone = 0;
     int secondDone = 0;
     int starts = 0;
-    await(app::VoicePlayManage::startPlayAudio(store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; },
-                                               [&] { ++starts; }));
+    await(app::VoicePlayManage::startPlayAudio(
+        store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; }, [&] { ++starts; }));
     ASSERT_EQ(players.size(), 1u); // the registered service's player
     FakePlayer* voice = players[0];
     EXPECT_TRUE(first->isPlaying.value());
@@ -231,16 +244,16 @@ TEST_F(SoundsTest, OneVoiceMessageAtATime) {
     ASSERT_EQ(store.playingVoices.size(), 1u);
 
     // A second message stops the first, which then shows as idle, and plays.
-    await(app::VoicePlayManage::startPlayAudio(store, QStringLiteral("/voice/2.aac"), second, [&] { ++secondDone; },
-                                               [&] { ++starts; }));
+    await(app::VoicePlayManage::startPlayAudio(
+        store, QStringLiteral("/voice/2.aac"), second, [&] { ++secondDone; }, [&] { ++starts; }));
     EXPECT_FALSE(first->isPlaying.value());
     EXPECT_TRUE(second->isPlaying.value());
     EXPECT_EQ(store.playingVoices, std::vector<app::ChatMessagePtr>{second});
     EXPECT_EQ(voice->plays.back().file, QStringLiteral("/voice/2.aac"));
 
     // Tapping the playing one stops it, without its completion.
-    await(app::VoicePlayManage::startPlayAudio(store, QStringLiteral("/voice/2.aac"), second, [&] { ++secondDone; },
-                                               [&] { ++starts; }));
+    await(app::VoicePlayManage::startPlayAudio(
+        store, QStringLiteral("/voice/2.aac"), second, [&] { ++secondDone; }, [&] { ++starts; }));
     EXPECT_FALSE(second->isPlaying.value());
     EXPECT_TRUE(store.playingVoices.empty());
     EXPECT_EQ(secondDone, 0);
@@ -248,15 +261,15 @@ TEST_F(SoundsTest, OneVoiceMessageAtATime) {
 
     // While recording, nothing starts.
     recorder.recording = true;
-    await(app::VoicePlayManage::startPlayAudio(store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; },
-                                               [&] { ++starts; }));
+    await(app::VoicePlayManage::startPlayAudio(
+        store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; }, [&] { ++starts; }));
     EXPECT_FALSE(first->isPlaying.value());
     EXPECT_EQ(starts, 2);
     recorder.recording = false;
 
     // Played to its end: idle again, with its completion.
-    await(app::VoicePlayManage::startPlayAudio(store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; },
-                                               [&] { ++starts; }));
+    await(app::VoicePlayManage::startPlayAudio(
+        store, QStringLiteral("/voice/1.aac"), first, [&] { ++firstDone; }, [&] { ++starts; }));
     voice->finish();
     EXPECT_FALSE(first->isPlaying.value());
     EXPECT_EQ(firstDone, 1);

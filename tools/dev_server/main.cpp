@@ -19,10 +19,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -70,14 +70,10 @@ QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, 
                  sent ? "sent" : "FAILED");
 }
 
-// Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
-// account: the first once that much time has passed and a client listens on the channel (the service
-// delivers to live subscribers only), the others one a second after it.
 // Runs then once that much time has passed and a client listens on the channel (the service delivers to
 // live subscribers only).
-void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& channel, std::chrono::milliseconds first,
-                   std::function<void()> then)
-{
+void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& channel,
+                   std::chrono::milliseconds first, std::function<void()> then) {
     const auto listened = [&realtime, channel] {
         if (realtime.heldSubscribes() == 0) {
             return false;
@@ -103,10 +99,10 @@ void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& cha
 // Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
 // account: the first once that much time has passed and a client listens on the channel, the others one a
 // second after it.
-void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
-              const QString& origin, const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
-              std::chrono::milliseconds first)
-{
+void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+              const devserver::DevWorld::Account& from, const QString& origin,
+              const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
+              std::chrono::milliseconds first) {
     const devserver::DevWorld::Account* to = world.signedIn();
     if (!to || texts.isEmpty()) {
         return;
@@ -114,7 +110,8 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, 
     const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
     const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
         const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
-        const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
+        const devserver::Json message =
+            devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
         (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
     };
     whenListening(realtime, channel, first, [say, texts] {
@@ -127,9 +124,9 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, 
 
 // The call invitation of the caller's one-to-one room, in the conversation of the caller and the signed-in
 // account, as the server publishes it when the caller's phone starts a call.
-void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
-               const QString& origin, const fakes::FakeRealtimeServer& realtime, std::chrono::milliseconds first)
-{
+void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+               const devserver::DevWorld::Account& from, const QString& origin,
+               const fakes::FakeRealtimeServer& realtime, std::chrono::milliseconds first) {
     const devserver::DevWorld::Account* to = world.signedIn();
     if (!to) {
         return;
@@ -189,8 +186,9 @@ int main(int argc, char** argv)
         QStringLiteral("userId"));
     const QCommandLineOption callAfterOption(
         QStringLiteral("call-after"),
-        QStringLiteral("Seconds after which the --say-from account (else the signed-in account's first friend) calls "
-                       "the signed-in account."),
+        QStringLiteral(
+            "Seconds after which the --say-from account (else the signed-in account's first friend) calls "
+            "the signed-in account."),
         QStringLiteral("seconds"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
