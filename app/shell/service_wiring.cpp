@@ -389,6 +389,14 @@ void installMessagingHooks()
     link.unreadTotal.setValue(store.allUnReadNumber.value());
     store.allUnReadNumber.listen(
         &badgeContext, [](const int& total) { MessagingLink::instance().unreadTotal.setValue(total); });
+    // Clearing the open conversation's history leaves it through the conversation list.
+    store.leaveRoom = [] {
+        if (auto* list = framework::Registry::instance().tryFind<MessageController>()) {
+            list->leaveRoom();
+        } else {
+            MessageManagementService::instance().currentChannelId.clear();
+        }
+    };
     store.deleteSignedInControllers = [] {
         framework::Registry& registry = framework::Registry::instance();
         registry.remove<MainController>({}, true);
