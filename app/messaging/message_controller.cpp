@@ -322,7 +322,11 @@ MessageController::ScreenMetrics MessageController::screenMetrics() const
         return m_options.screenMetrics();
     }
     ScreenMetrics metrics;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = m_scrollArea ? m_scrollArea->window()->screen() : nullptr;
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen) {
         // The available area is already without the panels: its insets count as 0.
         metrics.height = screen->availableGeometry().height();
     }
