@@ -1,5 +1,6 @@
 #include "app/messaging/message_search_controller.h"
 
+#include "app/core/file_utils.h"
 #include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
@@ -212,8 +213,16 @@ QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr co
     for (const FriendList& contact : friends) {
         friendRows.push_back(contact.toJson());
     }
-    auto selecting = database.selectTextMessage(conversation->sendChannel, key, std::move(friendRows));
-    Rows rows = co_await selecting;
+    // A conversation whose table cannot be read (none stored yet) has nothing to find.
+    Rows rows;
+    try {
+        auto selecting = database.selectTextMessage(conversation->sendChannel, key, std::move(friendRows));
+        rows = co_await selecting;
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("searchHistoryMessages ") + conversation->sendChannel +
+                                  QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return std::vector<ChatMessagePtr>();
+    }
     auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
     co_return co_await decoding;
 }
