@@ -1,6 +1,7 @@
 // The library "app_media": sounds and first video frames through Qt Multimedia, loaded on first use.
 #include "app/service/files/media_library.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCoreApplication>
@@ -91,11 +92,21 @@ private:
     QTimer m_limit;
 };
 
+// Without a sound device the player's audio thread has nowhere to write (Qt 6.4's FFmpeg back end crashes
+// there): the sound is then an object that plays nothing.
+bool hasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
 QObject* playSound(const QString& file, bool loop) {
+    if (!hasSoundDevice()) {
+        return new QObject;
+    }
     return new SoundPlayback(file, loop);
 }
 
 QObject* playAudio(const QString& file, bool loop, double volume, std::function<void()> onEnd) {
+    if (!hasSoundDevice()) {
+        return new QObject;
+    }
     return new SoundPlayback(file, loop, volume, std::move(onEnd));
 }
 
