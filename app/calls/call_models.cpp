@@ -45,8 +45,25 @@ ChatUserModel ChatUserModel::fromJson(const Json& map)
     if (user.uuid.isEmpty()) {
         user.uuid = textOf(map, "user_uuid");
     }
+    if (const auto random = map.find("random_uid"); random != map.end() && random->is_number_integer()) {
+        user.randomUid = random->get<qint64>();
+    } else if (const auto server = map.find("user_random_uid"); server != map.end() && server->is_number_integer()) {
+        user.randomUid = server->get<qint64>();
+    }
     user.isJoin = boolOf(map, "isJoin").value_or(false);
     return user;
+}
+
+nlohmann::ordered_json ChatUserModel::toJson() const
+{
+    Json map = Json::object();
+    map["nickName"] = nickName.toStdString();
+    map["avatar"] = avatar.toStdString();
+    map["userId"] = userId.toStdString();
+    map["random_uid"] = randomUid ? Json(*randomUid) : Json();
+    map["uuid"] = uuid.toStdString();
+    map["isJoin"] = isJoin;
+    return map;
 }
 
 ChatMessageModel ChatMessageModel::fromJson(const Json& map)
@@ -58,9 +75,22 @@ ChatMessageModel ChatMessageModel::fromJson(const Json& map)
     model.messageType = textOf(map, "messageType");
     model.nickName = textOf(map, "nickName");
     model.avatar = textOf(map, "avatar");
+    model.uuid = textOf(map, "uuid");
+    model.fromChannelName = textOf(map, "fromChannelName");
+    model.toChannelName = textOf(map, "toChannelName");
     model.chatChannel = textOf(map, "chatChannel");
     model.engineChannel = textOf(map, "engineChannel");
     model.isGroup = boolOf(map, "isGroup");
+    const auto group = map.find("groupId");
+    model.groupId = group == map.end() ? QStringLiteral("null") : QString::fromStdString(
+        group->is_string() ? group->get<std::string>() : group->dump());
+    model.groupName = textOf(map, "groupName");
+    model.isOwner = boolOf(map, "isOwner");
+    if (const auto users = map.find("userList"); users != map.end() && users->is_array()) {
+        for (const auto& user : *users) {
+            model.userList.append(ChatUserModel::fromJson(user));
+        }
+    }
     model.platform = textOf(map, "platform");
     return model;
 }

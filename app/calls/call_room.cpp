@@ -1,7 +1,7 @@
 #include "app/calls/call_room.h"
 
+#include "app/core/console_log.h"
 #include "app/service/files/image_utils.h"
-#include "app/service/files/media_library.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
@@ -117,21 +117,38 @@ SingleAudioPlayer& SingleAudioPlayer::instance()
 
 void SingleAudioPlayer::startAudioPlay(const QString& sound, bool isLoop)
 {
-    stopAudioPlay();
-    m_sound = sound;
     const QString file = ImageUtils::assetFile(sound);
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
+    const bool playable = !file.isEmpty() && QFileInfo::exists(file);
+    if (!isLoop) {
+        // The one-shot sound leaves the shared ring alone and frees its player at its end.
+        if (!playable) {
+            return;
+        }
+        auto player = makeAudioPlayer();
+        AudioPlayer* playing = player.get();
+        m_oneShots.push_back(std::move(player));
+        playing->play(file, false, [this, playing] {
+            std::erase_if(m_oneShots, [playing](const std::unique_ptr<AudioPlayer>& one) { return one.get() == playing; });
+        });
         return;
     }
-    // Qt Multimedia is loaded with the first sound played.
-    if (const MediaLibraryTable* media = mediaLibrary()) {
-        m_player.reset(media->playSound(file, isLoop));
+    m_sound = sound;
+    if (!playable) {
+        ConsoleLog::write(QStringLiteral("Audio play error: ") + sound + QStringLiteral(" is missing"));
+        return;
     }
+    if (!m_player) {
+        m_player = makeAudioPlayer();
+    }
+    m_player->play(file, true, {});
 }
 
 void SingleAudioPlayer::stopAudioPlay()
 {
-    m_player.reset(); // a sound stops with its player
+    if (m_player) {
+        m_player->stop();
+        m_player->release();
+    }
     m_sound.clear();
 }
 

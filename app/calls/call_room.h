@@ -2,6 +2,8 @@
 
 #include "app/calls/call_models.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/service/files/audio_player.h"
+#include "app/ui_kit/ui_constants.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -21,11 +24,16 @@ namespace app {
 class VideoRoomLogic final : public framework::Controller {
     Q_OBJECT
 public:
-    explicit VideoRoomLogic(QString channel = {})
+    explicit VideoRoomLogic(QString channel = {}, bool isCallOut = false)
         : chatChannel(std::move(channel))
+        , callOut(isCallOut)
     {
     }
     QString chatChannel;
+    // The user placed the call (true) or was invited.
+    bool callOut = false;
+    // The invitation was answered (true) or the call only opened.
+    bool accepted = false;
 };
 
 // The floating call window, as far as the main pages reach it.
@@ -41,25 +49,27 @@ public:
     static QPoint nextInset();
 };
 
-namespace SoundsUtil {
-inline const QString inviteMessage = QStringLiteral("sounds/invite_message.mp3");
-} // namespace SoundsUtil
-
-// The player of single sounds (the invitation ring). Plays the asset of that path, looping when asked;
-// a missing asset or a machine without sound leaves it silent but still tracks what it was asked.
+// The player of the calls' sounds: the looping rings (incoming and outgoing) on one shared player, made at
+// the first ring, and the one-shot hang-up sound on a player of its own that goes at its end. A missing
+// asset or a machine without sound leaves it silent but still tracks what it was asked.
 class SingleAudioPlayer final {
 public:
     static SingleAudioPlayer& instance();
 
-    void startAudioPlay(const QString& sound, bool isLoop);
+    void startAudioPlay(const QString& sound, bool isLoop = false);
+    // Stops the shared player and releases it; the next ring plays on it again.
     void stopAudioPlay();
+    // Whether the shared player rings.
     [[nodiscard]] bool isPlaying() const { return !m_sound.isEmpty(); }
     [[nodiscard]] QString sound() const { return m_sound; }
+    // The one-shot sounds still playing.
+    [[nodiscard]] int oneShotCount() const { return int(m_oneShots.size()); }
 
 private:
     SingleAudioPlayer() = default;
     QString m_sound;
-    std::unique_ptr<QObject> m_player;
+    std::unique_ptr<AudioPlayer> m_player;
+    std::vector<std::unique_ptr<AudioPlayer>> m_oneShots;
 };
 
 // The ring of an incoming invitation: the looping sound and a periodic 1-second timer counting down

@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/messaging/control_messages.h"
 #include "app/messaging/init_app_execute_controller.h"
+#include "app/messaging/message_search_controller.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/pub_service.h"
@@ -220,6 +221,7 @@ void MessageSync::onInit() {
     putOnce<AppLifecycleMessageSync>(registry);
     putOnce<InitAppExecuteController>(registry);
     putOnce<PCLiveHandleController>(registry);
+    putOnce<MessageSearchController>(registry);
 }
 
 void MessageSync::onReady() {
@@ -228,6 +230,7 @@ void MessageSync::onReady() {
 
 void MessageSync::onClose() {
     framework::Registry& registry = framework::Registry::instance();
+    registry.remove<MessageSearchController>({}, true);
     registry.remove<PCLiveHandleController>({}, true);
     registry.remove<InitAppExecuteController>({}, true);
     registry.remove<AppLifecycleMessageSync>({}, true);

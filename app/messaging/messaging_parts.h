@@ -85,6 +85,11 @@ public:
     virtual QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) = 0;
     // Publishes a message map (a control message or a notice) on a channel.
     virtual QCoro::Task<> sendControlMessage(QString channel, MessageMap message) = 0;
+    // Publishes the delete-all command of a conversation; the sent message, or null when it did not go out.
+    virtual QCoro::Task<ChatMessagePtr> sendDeleteAllMessage(QString channel) {
+        (void)channel;
+        co_return ChatMessagePtr();
+    }
 };
 
 // Preview texts and desktop notifications.
@@ -160,6 +165,11 @@ public:
         (void)message;
         (void)channel;
         co_return;
+    }
+    // Removes every message of the channel's conversation up to the delete-all command.
+    virtual void caseDeleteAllMessage(const QString& channel, const ChatMessagePtr& message) {
+        (void)channel;
+        (void)message;
     }
 };
 

@@ -58,7 +58,7 @@ public:
 
     QCoro::Task<> caseDeleteBurningMessage(ChatMessagePtr message, QString channel);
     void deleteBurningMessage(const QString& timeToken, const QString& channel);
-    void caseDeleteAllMessage(const QString& channel, const ChatMessagePtr& message);
+    void caseDeleteAllMessage(const QString& channel, const ChatMessagePtr& message) override;
     void receiveReadMessage(const ChatMessagePtr& message, const QString& channel);
     void modifyMessageTopStatus(const ChatMessagePtr& message, const QString& channel);
     void changeTopMessageListStatus(const ChatMessagePtr& message);

@@ -74,7 +74,7 @@ public:
     // Deletes messages on the server first; only then publishes the notice and removes them here. False
     // for an empty list, a server failure or no connection.
     QCoro::Task<bool> sendDeleteMultipleMessage(QString channel, std::vector<ChatMessagePtr> messages);
-    QCoro::Task<ChatMessagePtr> sendDeleteAllMessage(QString channel);
+    QCoro::Task<ChatMessagePtr> sendDeleteAllMessage(QString channel) override;
 
     // Edits a message in place and publishes the edit without waiting.
     void editMessage(QString channel, QString newText, ChatMessagePtr message,

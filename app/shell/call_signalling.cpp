@@ -206,27 +206,8 @@ void CallSignalling::onCloseRoom()
 
 QCoro::Task<> CallSignalling::getRoomUserList(ChatMessageModel model)
 {
-    std::exception_ptr failure;
-    try {
-        auto request = callOperations().getRoomUserListData(model);
-        const QList<ChatUserModel> users = co_await std::move(request);
-        auto* messages = framework::Registry::instance().tryFind<MessageController>();
-        if (!messages) {
-            co_return;
-        }
-        const QString own = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUuid));
-        QList<ChatUserModel> others;
-        for (const ChatUserModel& user : users) {
-            if (user.uuid != own) {
-                others.append(user);
-            }
-        }
-        messages->roomUsers.assign(std::move(others));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("获取获取好友列表失败:") + exceptionText(failure));
+    if (auto* messages = framework::Registry::instance().tryFind<MessageController>()) {
+        co_await messages->getRoomUserList(std::move(model));
     }
 }
 

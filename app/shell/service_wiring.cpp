@@ -2,6 +2,7 @@
 
 #include "app/account/scan_login_link.h"
 #include "app/account/sign_in_steps.h"
+#include "app/calls/call_signals.h"
 #include "app/contacts/contacts_controllers.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
@@ -24,6 +25,7 @@
 #include "app/messaging/pub_service.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
+#include "app/messaging/sound_service.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/api_client_provider.h"
@@ -126,12 +128,8 @@ ReceivedChanges& receivedChanges() {
         options.refreshUnread = [](const QStringList& channels) {
             framework::startTask(serverSummaries().refreshUnread(channels), QStringLiteral("refreshUnread"));
         };
-        // Call signals take the calls subsystem's one road, as SignalingEvents; the decoding is the calls
-        // subsystem's, so until it is installed a signal is only logged.
-        options.callMessage = [](const ChatMessagePtr& message) {
-            FileUtils::writeToLogFile(QStringLiteral("call signal ") + QString::number(message->timetoken) +
-                                      QStringLiteral(" without a call handler"));
-        };
+        // Call signals take the calls subsystem's one road, as SignalingEvents.
+        options.callMessage = [](const ChatMessagePtr& message) { ChatSignalManager::callMessage(message); };
         return options;
     }());
     return changes;
@@ -243,6 +241,7 @@ void installMessagingParts() {
     parts.changes = &receivedChanges();
     parts.extensions = &receivedChanges();
     parts.notices = &messageNotices();
+    parts.sounds = &SoundPlayer::instance();
     parts.resend = realtimeParts().resend.get();
     static HistoryMerge history;
     parts.history = &history;
@@ -304,6 +303,11 @@ bool conversationOnScreen(const QString& channel) {
 void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
+    // The voice messages' player, for the whole run.
+    startupServices().startSoundService = []() -> QCoro::Task<> {
+        auto starting = SoundService::registered().initService();
+        (void)co_await starting;
+    };
     // The cache's statements run on the database's own thread, in turn with the others.
     CacheRequestManager::setDefaultConnectionSource([](const std::function<void(SQLite::Database&)>& work) {
         return DataBaseTool::instance().useConnectionAndWait(work);
@@ -342,6 +346,7 @@ void installMessagingHooks()
 
     installMessagingParts();
     installSyncServices();
+    ChatSignalManager::setPublisher(publishOn);
     // The conversation on screen tells the start road and the main page which chat is open.
     ChatNewController::setOpenChannelSink(
         [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });
@@ -384,6 +389,14 @@ void installMessagingHooks()
     link.unreadTotal.setValue(store.allUnReadNumber.value());
     store.allUnReadNumber.listen(
         &badgeContext, [](const int& total) { MessagingLink::instance().unreadTotal.setValue(total); });
+    // Clearing the open conversation's history leaves it through the conversation list.
+    store.leaveRoom = [] {
+        if (auto* list = framework::Registry::instance().tryFind<MessageController>()) {
+            list->leaveRoom();
+        } else {
+            MessageManagementService::instance().currentChannelId.clear();
+        }
+    };
     store.deleteSignedInControllers = [] {
         framework::Registry& registry = framework::Registry::instance();
         registry.remove<MainController>({}, true);

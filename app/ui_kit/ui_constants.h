@@ -25,6 +25,9 @@ inline constexpr qreal scale = 1.4975;
 namespace SoundsUtil {
 inline const QString sendMessage = QStringLiteral("sounds/send_message.mp3");
 inline const QString receiveMessage = QStringLiteral("sounds/receive_message.mp3");
+inline const QString inviteMessage = QStringLiteral("sounds/video_chat_tip_receive.mp3"); // an incoming call rings
+inline const QString sendAudioTip = QStringLiteral("sounds/video_chat_tip_sender.mp3");   // an outgoing call rings
+inline const QString handUp = QStringLiteral("sounds/hang_up.mp3");                       // a call ended
 } // namespace SoundsUtil
 
 namespace MTextStyle {

@@ -27,6 +27,9 @@ const std::set<QString> kExposedHeaders{
     // The invitation's ring and the incoming-call banner, held by the conversation list.
     QStringLiteral("app/calls/call_room.h"),
     QStringLiteral("app/calls/call_models.h"),
+    // The banner's answer and decline, reached by the conversation list; the voice rooms of a conversation.
+    QStringLiteral("app/calls/call_operations.h"),
+    QStringLiteral("app/calls/chat_action_controller.h"),
     // The browser pages, loaded on first use: the agreement documents of the login page.
     QStringLiteral("app/web/web_library.h"),
 };

@@ -44,6 +44,10 @@ public:
     // name, uuid, a phone's platform code 1, the send time token and the message id) and the text.
     [[nodiscard]] static Json textMessage(const DevWorld& world, const DevWorld::Account& sender,
                                           const QString& origin, const QString& text, qint64 timeToken);
+    // The server's call invitation of a one-to-one room: the caller's frame and the "invite" signal of
+    // the room of their conversation.
+    [[nodiscard]] static Json callInvite(const DevWorld& world, const DevWorld::Account& caller,
+                                         const DevWorld::Account& callee, const QString& origin);
     // "appScanFinish" on the temporary channel of a desktop QR sign-in: the scanning account's own
     // channel and picture.
     [[nodiscard]] static Json scanFinished(const DevWorld& world, const DevWorld::Account& scanner,

@@ -426,6 +426,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     onSignedIn(server, QStringLiteral("manage/heartbeat/record"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
     installHistoryRoutes(server, origin);
+    installCallRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {

@@ -93,6 +93,9 @@ private:
     // The messages sent while the client was away ("history" of the seed), their latest-message and unread
     // summaries, and the client settings with the polling period.
     void installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The voice-room operations: the development invitation's room lists its caller as joined, every
+    // other room is empty; tokens, joins, refusals, new rooms and invitations are accepted.
+    void installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -112,5 +115,8 @@ QString avatarPath(qint64 userId);
 
 // The one-to-one channel of two seeded accounts, as their friend records name it.
 QString oneToOneChannel(qint64 firstUserId, qint64 secondUserId);
+
+// The RTC channel of the development server's call invitations in a conversation.
+QString callEngineChannel(const QString& chatChannel);
 
 } // namespace devserver

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,18 +70,10 @@ QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, 
                  sent ? "sent" : "FAILED");
 }
 
-// Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
-// account: the first once that much time has passed and a client listens on the channel (the service
-// delivers to live subscribers only), the others one a second after it.
-void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const devserver::DevWorld::Account& from,
-              const QString& origin, const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
-              std::chrono::milliseconds first)
-{
-    const devserver::DevWorld::Account* to = world.signedIn();
-    if (!to || texts.isEmpty()) {
-        return;
-    }
-    const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
+// Runs then once that much time has passed and a client listens on the channel (the service delivers to
+// live subscribers only).
+void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& channel,
+                   std::chrono::milliseconds first, std::function<void()> then) {
     const auto listened = [&realtime, channel] {
         if (realtime.heldSubscribes() == 0) {
             return false;
@@ -90,25 +83,59 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, 
             return call.timetoken > 0 && call.channels.contains(channel);
         });
     };
-    const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
-        const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
-        const devserver::Json message = devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
-        (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
-    };
     auto* waiting = new QTimer(QCoreApplication::instance());
     waiting->setInterval(500);
-    QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, listened, say, texts] {
+    QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, listened, then = std::move(then)] {
         if (!listened()) {
             return;
         }
         waiting->stop();
         waiting->deleteLater();
+        then();
+    });
+    QTimer::singleShot(first, waiting, [waiting] { waiting->start(); });
+}
+
+// Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
+// account: the first once that much time has passed and a client listens on the channel, the others one a
+// second after it.
+void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+              const devserver::DevWorld::Account& from, const QString& origin,
+              const fakes::FakeRealtimeServer& realtime, const QStringList& texts,
+              std::chrono::milliseconds first) {
+    const devserver::DevWorld::Account* to = world.signedIn();
+    if (!to || texts.isEmpty()) {
+        return;
+    }
+    const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
+    const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
+        const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+        const devserver::Json message =
+            devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
+        (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
+    };
+    whenListening(realtime, channel, first, [say, texts] {
         for (qsizetype index = 0; index < texts.size(); ++index) {
             QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
                                [say, text = texts.at(index)] { say(text); });
         }
     });
-    QTimer::singleShot(first, waiting, [waiting] { waiting->start(); });
+}
+
+// The call invitation of the caller's one-to-one room, in the conversation of the caller and the signed-in
+// account, as the server publishes it when the caller's phone starts a call.
+void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+               const devserver::DevWorld::Account& from, const QString& origin,
+               const fakes::FakeRealtimeServer& realtime, std::chrono::milliseconds first) {
+    const devserver::DevWorld::Account* to = world.signedIn();
+    if (!to) {
+        return;
+    }
+    const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
+    whenListening(realtime, channel, first, [&world, &speaker, &from, to, origin, channel] {
+        const devserver::Json invite = devserver::DevSpeaker::callInvite(world, from, *to, origin);
+        (void)publishAndReport(&speaker, channel, invite, from.nickName() + QStringLiteral(" called"));
+    });
 }
 
 } // namespace
@@ -157,8 +184,15 @@ int main(int argc, char** argv)
         QStringLiteral("say-from"),
         QStringLiteral("The seeded user id who speaks (default: the signed-in account's first friend)."),
         QStringLiteral("userId"));
+    const QCommandLineOption callAfterOption(
+        QStringLiteral("call-after"),
+        QStringLiteral(
+            "Seconds after which the --say-from account (else the signed-in account's first friend) calls "
+            "the signed-in account."),
+        QStringLiteral("seconds"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
-                       newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption});
+                       newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
+                       callAfterOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -249,6 +283,20 @@ int main(int argc, char** argv)
             }
             sayLater(world, speakerOf(*from), *from, api.origin(), realtime, texts,
                      std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
+        }
+        if (parser.isSet(callAfterOption) && world.signedIn()) {
+            const devserver::DevWorld::Account* from = nullptr;
+            if (parser.isSet(sayFromOption)) {
+                from = world.account(parser.value(sayFromOption).toLongLong());
+            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
+                from = friends.front();
+            }
+            if (!from) {
+                std::fputs("murvel_dev_server: --call-after needs a seeded caller (--say-from)\n", stderr);
+                return 2;
+            }
+            callLater(world, speakerOf(*from), *from, api.origin(), realtime,
+                      std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
         }
 
         quitOnSignals(application);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
@@ -19,6 +21,8 @@ struct MediaLibraryTable {
     QFuture<QImage> (*firstVideoFrame)(const QString& file, int timeoutMs);
     // The default camera's live picture in a widget of parent; null when the system has no camera.
     QWidget* (*cameraView)(QWidget* parent);
+    // As playSound, at a volume (0 to 1); onEnd runs each time the file has played to its end.
+    QObject* (*playAudio)(const QString& file, bool loop, double volume, std::function<void()> onEnd);
 };
 
 inline constexpr char kMediaLibraryName[] = "app_media";

@@ -1,6 +1,7 @@
 // The library "app_media": sounds and first video frames through Qt Multimedia, loaded on first use.
 #include "app/service/files/media_library.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCoreApplication>
@@ -19,7 +20,16 @@ namespace {
 // One sound playing until it is deleted.
 class SoundPlayback final : public QObject {
 public:
-    SoundPlayback(const QString& file, bool loop) {
+    SoundPlayback(const QString& file, bool loop, double volume = 1.0, std::function<void()> onEnd = {}) {
+        m_output.setVolume(float(volume));
+        if (onEnd) {
+            connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+                    [onEnd = std::move(onEnd)](QMediaPlayer::MediaStatus status) {
+                        if (status == QMediaPlayer::EndOfMedia) {
+                            onEnd();
+                        }
+                    });
+        }
         m_player.setAudioOutput(&m_output);
         m_player.setSource(QUrl::fromLocalFile(file));
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
@@ -82,8 +92,22 @@ private:
     QTimer m_limit;
 };
 
+// Without a sound device the player's audio thread has nowhere to write (Qt 6.4's FFmpeg back end crashes
+// there): the sound is then an object that plays nothing.
+bool hasSoundDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
 QObject* playSound(const QString& file, bool loop) {
+    if (!hasSoundDevice()) {
+        return new QObject;
+    }
     return new SoundPlayback(file, loop);
+}
+
+QObject* playAudio(const QString& file, bool loop, double volume, std::function<void()> onEnd) {
+    if (!hasSoundDevice()) {
+        return new QObject;
+    }
+    return new SoundPlayback(file, loop, volume, std::move(onEnd));
 }
 
 QFuture<QImage> firstVideoFrame(const QString& file, int timeoutMs) {
@@ -106,7 +130,7 @@ QWidget* cameraView(QWidget* parent) {
     return view;
 }
 
-const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView};
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio};
 
 } // namespace
 

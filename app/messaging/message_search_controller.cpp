@@ -1,0 +1,230 @@
+#include "app/messaging/message_search_controller.h"
+
+#include "app/core/file_utils.h"
+#include "app/messaging/chat_pane_link.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
+#include "app/service/database/database_tool.h"
+#include "app/ui_kit/ui_timers.h"
+#include "framework/task.h"
+
+#include <QPointer>
+
+namespace app {
+
+namespace {
+
+// Names are compared with both sides' case folded, so that "Anna" and "anna" find each other.
+bool nameContains(const std::optional<QString>& name, const QString& folded)
+{
+    return name && name->toCaseFolded().contains(folded);
+}
+
+} // namespace
+
+MessageSearchController::MessageSearchController()
+    : MessageSearchController(Options{})
+{
+}
+
+MessageSearchController::MessageSearchController(Options options)
+    : m_options(options)
+{
+}
+
+MessageSearchController::~MessageSearchController() = default;
+
+MessageManagementService& MessageSearchController::store() const
+{
+    return m_options.store ? *m_options.store : MessageManagementService::instance();
+}
+
+DataBaseTool& MessageSearchController::database() const
+{
+    return m_options.database ? *m_options.database : messagingDatabase();
+}
+
+void MessageSearchController::onReady()
+{
+    framework::Controller::onReady();
+    connect(&textController, &InputTextSpanController::committed, this,
+            [this](const QString&) { framework::startTask(search(), QStringLiteral("message search")); });
+}
+
+QCoro::Task<> MessageSearchController::search()
+{
+    const QString text = textController.lastText();
+    if (searchKey.value() == text) {
+        co_return;
+    }
+    const quint64 generation = ++m_generation;
+    resultBodies.assign({});
+    messageResults.assign({});
+    friendResultCount = 0;
+    groupResultCount = 0;
+    serviceResultCount = 0;
+    searchKey.setValue(text);
+    if (text.isEmpty()) {
+        isSearchEmpty.setValue(true);
+        co_return;
+    }
+    isSearchEmpty.setValue(false);
+
+    MessageManagementService& conversations = store();
+    const ContactManageSevice& contacts = conversations.contacts();
+    const QString folded = text.toCaseFolded();
+    QList<MessageBodyPtr> friendHits;
+    const std::vector<FriendList> friends = contacts.friends.toList();
+    for (const FriendList& contact : friends) {
+        if (!nameContains(contact.friendRemark, folded) && !nameContains(contact.nickName, folded)) {
+            continue;
+        }
+        MessageBodyPtr hit = MessageBody::create(contact.randomUid, contact.chatChannelName.value_or(QString()),
+                                                 contact.userId ? QString::number(*contact.userId) : QString(),
+                                                 contact.userUUid.value_or(QString()));
+        if (!hit) {
+            continue;
+        }
+        hit->avatar = contact.avatar;
+        hit->remarkName = contact.friendRemark;
+        hit->nickName = contact.nickName;
+        friendHits.append(hit);
+    }
+    QList<MessageBodyPtr> groupHits;
+    for (const MessageBodyPtr& conversation : conversations.messageBodyList) {
+        if (conversation && conversation->isGroup &&
+            (nameContains(conversation->remarkName, folded) || nameContains(conversation->nickName, folded))) {
+            groupHits.append(conversation);
+        }
+    }
+    // Service numbers keep their exact, case-sensitive containment.
+    QList<MessageBodyPtr> serviceHits;
+    for (const ServiceModel& service : contacts.services) {
+        if (!service.serviceName || !service.serviceName->contains(text)) {
+            continue;
+        }
+        MessageBodyPtr hit =
+            MessageBody::create(0, service.channelName.value_or(QString()), QString(), service.serviceUuid.value_or(QString()));
+        if (!hit) {
+            continue;
+        }
+        hit->avatar = service.serviceAvatar;
+        hit->nickName = service.serviceName;
+        serviceHits.append(hit);
+    }
+    friendResultCount = int(friendHits.size());
+    groupResultCount = int(groupHits.size());
+    serviceResultCount = int(serviceHits.size());
+    resultBodies.assign(friendHits + groupHits + serviceHits);
+
+    // The list may change while the queries wait: the pass walks the one it began with, and stops adding
+    // once a newer pass started.
+    const std::vector<MessageBodyPtr> walked = conversations.messageBodyList;
+    QPointer<MessageSearchController> self(this);
+    for (const MessageBodyPtr& conversation : walked) {
+        if (!conversation) {
+            continue;
+        }
+        auto finding = searchHistoryMessages(conversation, text, database(), friends);
+        const std::vector<ChatMessagePtr> found = co_await finding;
+        if (!self || generation != m_generation) {
+            co_return;
+        }
+        for (const ChatMessagePtr& message : found) {
+            messageResults.append(SearchChatMessage{conversation, message});
+        }
+    }
+}
+
+QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit)
+{
+    if (clearSearchBox) {
+        clearSearchBox();
+    }
+    if (!hit) {
+        co_return;
+    }
+    QPointer<MessageSearchController> self(this);
+    MessageManagementService& conversations = store();
+    auto finding = conversations.getOrCreateMessageBody(hit->sendChannel);
+    const MessageBodyPtr conversation = co_await finding;
+    if (!self || !conversation) {
+        co_return;
+    }
+    auto reading = database().selectUnreadMessages(conversation->sendChannel);
+    const Rows unread = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    QStringList timeTokens;
+    for (const Row& row : unread) {
+        if (const auto found = row.find("timeToken"); found != row.end()) {
+            timeTokens.append(found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                 : QString::fromStdString(found->dump()));
+        }
+    }
+    conversations.allUnReadNumber.setValue(
+        std::max(0, conversations.allUnReadNumber.value() - conversation->unReadNumber.value()));
+    conversation->unReadNumber.setValue(0);
+    conversations.currentChannelId = conversation->sendChannel;
+    ChatListEvent event;
+    event.type = ChatListEventType::updateView;
+    IMEventBus::instance().fire(std::move(event));
+
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("unReadTimeTokens"), timeTokens.join(QLatin1Char(',')));
+    if (conversation->isGroup) {
+        std::optional<GroupModel> group;
+        for (const GroupModel& each : conversations.contacts().groups.toList()) {
+            if (each.groupChannelName == conversation->sendChannel) {
+                group = each;
+                break;
+            }
+        }
+        if (!group) {
+            co_return;
+        }
+        arguments.insert(QStringLiteral("groupId"), QString::number(group->id.value_or(0)));
+        arguments.insert(QStringLiteral("currentMemberType"), QString::number(group->currentMemberType.value_or(0)));
+    } else {
+        arguments.insert(QStringLiteral("uid"), conversation->uuid);
+        arguments.insert(QStringLiteral("fname"), conversation->nickName.value_or(QString()));
+    }
+    // The pane opens it on the next turn of the loop, after the list took the new open conversation.
+    uiTimers().start(
+        0,
+        [conversation, arguments] {
+            if (ChatPaneLink* pane = chatPane()) {
+                pane->updateChat(conversation, arguments);
+                pane->selectConversations();
+            }
+        },
+        this);
+}
+
+QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr conversation, QString key,
+                                                               DataBaseTool& database,
+                                                               std::vector<FriendList> friends)
+{
+    if (!conversation || key.isEmpty()) {
+        co_return std::vector<ChatMessagePtr>();
+    }
+    Rows friendRows;
+    for (const FriendList& contact : friends) {
+        friendRows.push_back(contact.toJson());
+    }
+    // A conversation whose table cannot be read (none stored yet) has nothing to find.
+    Rows rows;
+    try {
+        auto selecting = database.selectTextMessage(conversation->sendChannel, key, std::move(friendRows));
+        rows = co_await selecting;
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("searchHistoryMessages ") + conversation->sendChannel +
+                                  QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return std::vector<ChatMessagePtr>();
+    }
+    auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
+    co_return co_await decoding;
+}
+
+} // namespace app

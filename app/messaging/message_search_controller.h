@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/messaging/message_body.h"
+#include "app/ui_kit/text_span_controllers.h"
+#include "framework/controller.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace app {
+
+class DataBaseTool;
+class MessageManagementService;
+
+// One message found: the conversation that holds it and the stored message.
+struct SearchChatMessage {
+    MessageBodyPtr body;
+    ChatMessagePtr message;
+};
+
+// The search box above the conversation list: each change of its committed text runs one pass that finds
+// friends (by remark, else nickname), group conversations (by remark, else title), followed service numbers
+// and stored text messages; a hit opens its conversation in the chat pane.
+class MessageSearchController final : public framework::Controller {
+    Q_OBJECT
+public:
+    struct Options {
+        // The conversation store and its contacts; the app's one when unset.
+        MessageManagementService* store = nullptr;
+        // The per-user database; the messaging parts' one when unset.
+        DataBaseTool* database = nullptr;
+    };
+
+    MessageSearchController();
+    explicit MessageSearchController(Options options);
+    ~MessageSearchController() override;
+
+    InputTextSpanController textController;
+    framework::Rx<QString> searchKey{QString()};
+    framework::Rx<bool> isSearchEmpty{true};
+    framework::RxList<MessageBodyPtr> resultBodies;
+    int friendResultCount = 0;
+    int groupResultCount = 0;
+    int serviceResultCount = 0;
+    framework::RxList<SearchChatMessage> messageResults;
+
+    // One pass over the committed text; passes that interleave leave only the newest one's hits.
+    QCoro::Task<> search();
+    // Opens the conversation of a friend, group or service-number hit.
+    QCoro::Task<> pcChatSearchGoChat(MessageBodyPtr hit);
+
+    // Where the box's text is emptied and its focus taken; the search view installs it.
+    std::function<void()> clearSearchBox;
+
+protected:
+    void onReady() override;
+
+private:
+    MessageManagementService& store() const;
+    DataBaseTool& database() const;
+
+    Options m_options;
+    quint64 m_generation = 0;
+};
+
+// The stored text messages of a conversation that contain the key (exact, case-sensitive), read back as
+// messages in table order; none for an empty key.
+QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr conversation, QString key,
+                                                               DataBaseTool& database,
+                                                               std::vector<FriendList> friends);
+
+} // namespace app
