@@ -170,7 +170,7 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
     }
     ChatInputController& input = iController();
     const bool group = isGroupConversation(*conversation);
-    const std::vector<AtMention> mentions = input.contentController.atList;
+    const std::vector<AtMention> mentions = input.contentController.mentionsInText();
     Json map;
     QString title;
     QString body;

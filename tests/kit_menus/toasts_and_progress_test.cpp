@@ -35,7 +35,7 @@ TEST_F(KitMenusTest, CenterToastsShowTheirCardAtTheBottomForTwoSeconds) {
             EXPECT_EQ(card->picture()->property("asset").toString(), QString::fromLatin1(c.picture));
         }
         const QRect placed = card->geometry();
-        EXPECT_EQ(placed.center().x(), window->width() / 2);
+        EXPECT_EQ(placed.center().x(), window->rect().center().x());
         EXPECT_GT(placed.top(), window->height() / 2) << "at the bottom, not in the middle";
         advance(1900);
         EXPECT_EQ(host->visibleToast(), card);

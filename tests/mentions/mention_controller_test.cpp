@@ -270,16 +270,14 @@ TEST_F(MentionControllerTest, EditsOfSeveralCharactersKeepEveryRangeOnAWholeMent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prepare(controller, c.text, c.caret, {mention(0, "Ann"), mention(5, "Bob")});
-        if (c.text != two) {
-            controller.atList.clear();
-            for (const char* name : {"Ann", "Bob"}) {
-                const int at = static_cast<int>(c.text.indexOf(QLatin1Char('@') + QLatin1String(name)));
-                if (at >= 0) {
-                    controller.atList.push_back(mention(at, name));
-                }
+        std::vector<AtMention> mentions;
+        for (const char* name : {"Ann", "Bob"}) {
+            const int at = static_cast<int>(c.text.indexOf(QLatin1Char('@') + QLatin1String(name)));
+            if (at >= 0) {
+                mentions.push_back(mention(at, name));
             }
         }
+        prepare(controller, c.text, c.caret, mentions);
         const auto spans = type(c.edited, c.editedCaret);
         EXPECT_EQ(ranges(controller), c.expected);
         expectWholeMentions(controller);
