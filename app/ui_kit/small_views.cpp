@@ -323,6 +323,8 @@ EmojiCell::EmojiCell(Emoji emoji, qreal size, CategoryEmoji categoryEmoji, Butto
 
 QFont EmojiCell::glyphFont() const {
     QFont font = this->font();
+    // A colour emoji font first where one is installed; the usual font otherwise.
+    font.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"), font.family()});
     font.setPixelSize(kGlyphSize);
     return font;
 }

@@ -1,3 +1,4 @@
+#include "app/core/file_utils.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/small_views.h"
@@ -154,6 +155,8 @@ TEST_F(EmojiPickerTest, ChoicesAreCountedInTheStoredRecents) {
 TEST_F(EmojiPickerTest, AnUnreadableStoreLeavesTheLoadingViewAndChoicesStillReachTheEmbedder) {
     app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kRecent),
                                                 QStringLiteral("not json"));
+    QStringList logged;
+    app::FileUtils::setStore({[&](const QString& text) { logged << text; }, [] {}});
     auto shown = picker(true);
     EXPECT_FALSE(shown->isLoaded());
     EXPECT_EQ(shown->view(), nullptr);
@@ -164,6 +167,8 @@ TEST_F(EmojiPickerTest, AnUnreadableStoreLeavesTheLoadingViewAndChoicesStillReac
     EXPECT_EQ(chosen, QStringList{QStringLiteral("Category.SMILEYSGrinning Face")});
     EXPECT_EQ(stored(), QStringLiteral("not json"));
     EXPECT_FALSE(shown->isLoaded());
+    app::FileUtils::setStore({});
+    EXPECT_EQ(logged.size(), 2) << "the failed load and the failed count are logged";
 }
 
 TEST_F(EmojiPickerTest, ACellReportsATapAndIgnoresALongPress) {

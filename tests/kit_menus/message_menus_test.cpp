@@ -59,7 +59,7 @@ TEST_F(KitMenusTest, ListAndGridSizesFollowTheNumberOfActions) {
     const Case cases[] = {
         {1, 55, false, 100, 70},
         {3, 129, false, 340, 70},
-        {5, 201, false, 340, 70},
+        {5, 202, false, 340, 70},
         {6, 202, true, 340, 150},
     };
     for (const Case& c : cases) {

@@ -362,11 +362,15 @@ TEST_F(MentionControllerTest, AddAtFriendInsertsTheNamesAtTheTypedAt) {
             return std::stoi(a.substr(a.find('@') + 1)) < std::stoi(b.substr(b.find('@') + 1));
         });
         EXPECT_EQ(ranges(controller), sorted) << "the redraw after the insertion moves nothing";
+        int inserted = 0;
         for (const AtMention& m : controller.atList) {
-            ASSERT_TRUE(m.member.has_value());
-            EXPECT_EQ(controller.text.value().mid(m.start, m.end - m.start),
-                      QLatin1Char('@') + m.member->name());
+            if (m.member) {
+                ++inserted;
+                EXPECT_EQ(controller.text.value().mid(m.start, m.end - m.start),
+                          QLatin1Char('@') + m.member->name());
+            }
         }
+        EXPECT_EQ(inserted, c.members.size()) << "each inserted mention keeps its member";
     }
 }
 

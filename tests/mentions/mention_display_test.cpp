@@ -6,6 +6,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/http/repository_impl.h"
 #include "app/ui_kit/mention_text.h"
 #include "framework/registry.h"
 
@@ -122,6 +123,7 @@ TEST(MentionDisplay, TheContactStoreNamesTheFriendsByTheirNumericId) {
 
 TEST(MentionDisplay, TheContactsPageIsMadeWhenMissingAndNamesTheFriendsByTextId) {
     framework::Registry& registry = framework::Registry::instance();
+    app::RepositoryImpl::registerInstance(registry);
     registry.remove<app::ContactsNewController>({}, true);
     EXPECT_EQ(app::buildMessageAtStringFromContactsPage(*messageOf(
                   QStringLiteral("hi ~`"), QStringLiteral(R"({"index":"1","userId":"501","name":"Ann"})"))),
