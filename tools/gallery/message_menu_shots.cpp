@@ -107,7 +107,7 @@ bool captureMessageMenus(const QDir& out, const Capture& capture)
         ok &= capture(window.get(), file("emoji_picker.png"), 300);
     }
     {
-        auto window = backdrop({600, 420});
+        auto window = backdrop({600, 640});
         app::OverlayHost::install(window.get());
         window->show();
         app::showCenterToast(QStringLiteral("Card sent"), app::ToastType::success);
