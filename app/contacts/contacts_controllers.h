@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/im_event_bus.h"
+#include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
@@ -25,6 +26,8 @@ public:
 
     framework::Rx<QString> searchKeyword;
     framework::Rx<bool> isSearching{false};
+    // The user's friends as the contacts page lists them.
+    framework::RxList<FriendList> friendList;
 
     // Asks the server for the unread friend requests and fires NewFriendCountEvent with the count; a
     // failure keeps the badge as it is.

@@ -7,6 +7,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_side_controllers.h"
+#include "app/messaging/mention_display.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -110,71 +111,17 @@ QString ChatNewController::getPushBody(const Json& map, const MessageBody& conve
     return pushBodyWith(conversation, content);
 }
 
-namespace {
-
-// A mention text with the names inline: each entry's "@name" (several at one place, then a blank) before the
-// piece of its index. The name comes from the contact found by the entry's user id, if any.
-using MentionName = std::function<QString(const MentionEntry&, const std::optional<FriendList>&)>;
-
-QString inlineMentions(const MentionSegments& read, const MentionName& nameOf) {
-    ContactStoreLink* contacts = messagingParts().contacts;
-    QString out;
-    const int count = static_cast<int>(read.segments.size());
-    for (int i = 0; i <= count; ++i) {
-        const QString index = QString::number(i);
-        bool any = false;
-        for (const MentionEntry& entry : read.entries) {
-            if (entry.index != index) {
-                continue;
-            }
-            any = true;
-            bool ok = false;
-            const qint64 userId = entry.userId.toLongLong(&ok);
-            std::optional<FriendList> contact;
-            if (contacts && ok) {
-                contact = contacts->friendByUserId(userId);
-            }
-            out += QLatin1Char('@') + nameOf(entry, contact);
-        }
-        if (any) {
-            out += QLatin1Char(' ');
-        }
-        if (i < count) {
-            out += read.segments.at(i);
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 QString ChatNewController::getAtMessageBody(const QString& pieces, const QString& userList) const {
     if (userList.isEmpty()) {
         return QStringLiteral("一条@消息");
     }
     // The push body names a friend by his nickname.
-    return inlineMentions(readMentionText(pieces, userList),
-                          [](const MentionEntry& entry, const std::optional<FriendList>& contact) {
-                              if (contact && contact->nickName) {
-                                  return *contact->nickName;
-                              }
-                              return entry.name.value_or(QString());
-                          });
-}
-
-QString buildMessageAtString(const ChatMessage& message) {
-    // A forwarded mention text names a friend by the user's remark, else his nickname.
-    return inlineMentions(readMentionText(textAt(*message.map, "text").value_or(QString()),
-                                          textAt(*message.map, "userList").value_or(QString())),
-                          [](const MentionEntry& entry, const std::optional<FriendList>& contact) {
-                              if (contact && contact->friendRemark && !contact->friendRemark->isEmpty()) {
-                                  return *contact->friendRemark;
-                              }
-                              if (contact && contact->nickName && !contact->nickName->isEmpty()) {
-                                  return *contact->nickName;
-                              }
-                              return entry.name.value_or(QString());
-                          });
+    return mentionDisplayText(readMentionText(pieces, userList), [](const MentionEntry& entry) {
+        if (const std::optional<FriendList> contact = mentionedContact(entry); contact && contact->nickName) {
+            return *contact->nickName;
+        }
+        return entry.name.value_or(QString());
+    });
 }
 
 void ChatNewController::insertAndHandOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message,
@@ -223,7 +170,7 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
     }
     ChatInputController& input = iController();
     const bool group = isGroupConversation(*conversation);
-    const std::vector<AtMention> mentions = input.contentController.atList;
+    const std::vector<AtMention> mentions = input.contentController.mentionsInText();
     Json map;
     QString title;
     QString body;

@@ -78,4 +78,33 @@ MentionSegments readMentionText(const QString& text, const QString& userList) {
     return result;
 }
 
+QString mentionDisplayText(const MentionSegments& read, const MentionNameOf& nameOf) {
+    QString out;
+    const auto count = read.segments.size();
+    for (qsizetype i = 0; i <= count; ++i) {
+        const QString index = QString::number(i);
+        bool any = false;
+        for (const MentionEntry& entry : read.entries) {
+            if (entry.index == index) {
+                any = true;
+                out += QLatin1Char('@') + nameOf(entry);
+            }
+        }
+        if (any) {
+            out += QLatin1Char(' ');
+        }
+        if (i < count) {
+            out += read.segments.at(i);
+        }
+    }
+    return out;
+}
+
+QString mentionDisplayName(const MentionEntry& entry, const std::optional<FriendList>& contact) {
+    if (contact) {
+        return contact->friendRemark ? *contact->friendRemark : contact->nickName.value_or(QString());
+    }
+    return entry.name.value_or(QString());
+}
+
 } // namespace app

@@ -232,6 +232,47 @@ OverlayHost::Id OverlayHost::showDialog(QWidget* content, bool barrierDismissibl
     return push(content, true, std::move(options));
 }
 
+OverlayHost::Id OverlayHost::showPanelAt(QWidget* content, QPoint globalPoint,
+                                         std::function<void()> onDismiss) {
+    OverlayOptions options;
+    options.maskColor = Qt::transparent;
+    options.clickMaskDismiss = true;
+    options.onDismiss = std::move(onDismiss);
+    if (m_window) {
+        options.position = m_window->mapFromGlobal(globalPoint);
+    }
+    return push(content, false, std::move(options));
+}
+
+void FloatingPanelController::show(QWidget* content, QPoint globalPoint) {
+    hide();
+    m_host = OverlayHost::current();
+    if (!m_host) {
+        delete content;
+        return;
+    }
+    m_id = m_host->showPanelAt(content, globalPoint);
+}
+
+void FloatingPanelController::hide() {
+    if (m_host && m_id) {
+        m_host->dismissId(m_id);
+    }
+    m_id = 0;
+}
+
+bool FloatingPanelController::isShowing() const {
+    return m_host && m_id && m_host->isOpen(m_id);
+}
+
+QWidget* FloatingPanelController::content() const {
+    if (!isShowing()) {
+        return nullptr;
+    }
+    auto* layer = qobject_cast<OverlayLayer*>(m_host->layerOf(m_id));
+    return layer ? layer->content() : nullptr;
+}
+
 OverlayHost::Id OverlayHost::push(QWidget* content, bool dialog, OverlayOptions options)
 {
     const Id id = m_nextId++;

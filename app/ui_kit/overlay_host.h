@@ -79,6 +79,11 @@ public:
     // (or a back) close it.
     Id showDialog(QWidget* content, bool barrierDismissible = false, std::function<void()> onDismiss = {});
 
+    // A floating panel anchored at a screen point (the message menus open at the pointer): the content's
+    // top-left corner at globalPoint, moved inside the window where it would leave it, over no mask; a
+    // press beside it closes it.
+    Id showPanelAt(QWidget* content, QPoint globalPoint, std::function<void()> onDismiss = {});
+
     // Closes the top-most overlay that is not permanent; false when none is open.
     bool dismiss();
     bool dismissTag(const QString& tag);
@@ -136,6 +141,19 @@ private:
     std::deque<ToastRequest> m_toastQueue;
     bool m_toastActive = false;
     std::uint64_t m_toastGeneration = 0;
+};
+
+// Shows and hides one floating panel at a screen point: a new show replaces the open panel.
+class FloatingPanelController final {
+public:
+    void show(QWidget* content, QPoint globalPoint);
+    void hide();
+    [[nodiscard]] bool isShowing() const;
+    [[nodiscard]] QWidget* content() const;
+
+private:
+    QPointer<OverlayHost> m_host;
+    OverlayHost::Id m_id = 0;
 };
 
 // The mask layer of one overlay or dialog; closes itself on a mask click when allowed.

@@ -2,10 +2,12 @@
 
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,6 +79,184 @@ void QOXToast::toastContent(const QString& text, ToastGlyph icon, ToastIconBuild
                                  [text, icon, iconWidget](const QString& /*unused*/, QWidget* parent) {
                                      return new IconToastView(text, icon, iconWidget, parent);
                                  }});
+}
+
+namespace {
+
+constexpr qreal kCardRadius = 13.33;
+const QColor kCardColor(0x4C, 0x4C, 0x4C);
+
+int cardSide() {
+    return static_cast<int>(std::lround(CustomToast::kSide));
+}
+
+void paintCard(QWidget* card, qreal radius, const QColor& color) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card->rect()), radius, radius);
+    painter.fillPath(path, color);
+}
+
+// A picture of the assets by its path ("assets/images/failed.png") or name, drawn at size; without the
+// asset the hand-drawn glyph stands in.
+QWidget* pictureView(const QString& pathOrName, qreal size, ToastGlyph fallback, QWidget* parent) {
+    const int side = static_cast<int>(std::lround(size));
+    const QPixmap pixmap = uiAssetPixmap(QFileInfo(pathOrName).completeBaseName(), QSize(side, side));
+    if (pixmap.isNull()) {
+        auto* glyph = new GlyphView(fallback, side, parent);
+        glyph->setProperty("asset", pathOrName);
+        return glyph;
+    }
+    auto* label = new QLabel(parent);
+    label->setFixedSize(side, side);
+    label->setPixmap(pixmap);
+    label->setProperty("asset", pathOrName);
+    return label;
+}
+
+} // namespace
+
+QString toString(ToastType type) {
+    switch (type) {
+    case ToastType::none:
+        return QStringLiteral("ToastType.none");
+    case ToastType::success:
+        return QStringLiteral("ToastType.success");
+    case ToastType::failure:
+        break;
+    }
+    return QStringLiteral("ToastType.failure");
+}
+
+CustomToast::CustomToast(const QString& message, ToastType type, QWidget* parent)
+    : QWidget(parent)
+    , m_type(type) {
+    setFixedSize(cardSide(), cardSide());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 0, 10, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    if (type != ToastType::none) {
+        const bool success = type == ToastType::success;
+        m_picture = pictureView(success ? QStringLiteral("assets/images/send_success.png")
+                                        : QStringLiteral("assets/images/failed.png"),
+                                42, success ? ToastGlyph::CheckCircle : ToastGlyph::Error, this);
+        column->addWidget(m_picture, 0, Qt::AlignHCenter);
+        column->addSpacing(static_cast<int>(std::lround(26.67)));
+    }
+    m_label = makePlainLabel(message, uiFont(16, 400), QColor::fromRgba(0xDCFFFFFF), Qt::AlignCenter, this);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    column->addStretch();
+}
+
+QString CustomToast::message() const {
+    return m_label->text();
+}
+
+void CustomToast::paintEvent(QPaintEvent* /*event*/) {
+    paintCard(this, kCardRadius, kCardColor);
+}
+
+void showCenterToast(const QString& message, ToastType type) {
+    OverlayHost* host = hostOrReport("a toast");
+    if (!host) {
+        return;
+    }
+    host->showToast(ToastRequest{QString(), Qt::AlignHCenter | Qt::AlignBottom, kDefaultToastSeconds,
+                                 [message, type](const QString& /*unused*/, QWidget* parent) {
+                                     return new CustomToast(message, type, parent);
+                                 }});
+}
+
+CenterIconToast::CenterIconToast(const QString& message, const QString& icon, QWidget* parent)
+    : QWidget(parent)
+    , m_iconPath(icon.isEmpty() ? QStringLiteral("assets/images/ic_right_white.png") : icon) {
+    setFixedSize(cardSide(), cardSide());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 0, 10, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    column->addWidget(pictureView(m_iconPath, 42.67, ToastGlyph::CheckCircle, this), 0, Qt::AlignHCenter);
+    column->addSpacing(static_cast<int>(std::lround(26.67)));
+    m_label = makePlainLabel(message, uiFont(16), Qt::white, Qt::AlignCenter, this);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    column->addStretch();
+}
+
+QString CenterIconToast::message() const {
+    return m_label->text();
+}
+
+void CenterIconToast::paintEvent(QPaintEvent* /*event*/) {
+    paintCard(this, kCardRadius, kCardColor);
+}
+
+void showToastCenter(const QString& message, const QString& icon) {
+    OverlayHost* host = hostOrReport("a toast");
+    if (!host) {
+        return;
+    }
+    host->showToast(ToastRequest{QString(), Qt::AlignCenter, kDefaultToastSeconds,
+                                 [message, icon](const QString& /*unused*/, QWidget* parent) {
+                                     return new CenterIconToast(message, icon, parent);
+                                 }});
+}
+
+namespace {
+
+// A white tick without a ring.
+class CheckMarkView final : public QWidget {
+public:
+    CheckMarkView(int size, QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal s = width();
+        painter.setPen(QPen(Qt::white, s / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath path;
+        path.moveTo(s * 0.18, s * 0.52);
+        path.lineTo(s * 0.4, s * 0.75);
+        path.lineTo(s * 0.82, s * 0.28);
+        painter.drawPath(path);
+    }
+};
+
+} // namespace
+
+SuccessWidget::SuccessWidget(const QString& text, QWidget* icon, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(30, 20, 30, 20);
+    column->setSpacing(0);
+    if (icon) {
+        m_icon = icon;
+        icon->setParent(this);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addSpacing(20);
+    }
+    m_label = makePlainLabel(text, uiFont(14), Qt::white, Qt::AlignCenter, this);
+    column->addWidget(m_label, 0, Qt::AlignHCenter);
+    adjustSize();
+}
+
+QString SuccessWidget::text() const {
+    return m_label->text();
+}
+
+QWidget* SuccessWidget::checkMark(int size, QWidget* parent) {
+    return new CheckMarkView(size, parent);
+}
+
+void SuccessWidget::paintEvent(QPaintEvent* /*event*/) {
+    paintCard(this, 15, Qt::black);
 }
 
 void showSnackBar(const QString& text)

@@ -11,7 +11,6 @@
 #include "app/ui_kit/ui_timers.h"
 #include "app/web/web_library.h"
 #include "app/web/web_profiles.h"
-#include "app/web/web_success_card.h"
 #include "engine/uncaught_error.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -301,8 +300,10 @@ void WebViewUtil::paymentSuccess(const OrderModel& order, BridgeWindow& window) 
         OverlayOptions options;
         options.clickMaskDismiss = false;
         options.maskColor = Qt::transparent;
-        const OverlayHost::Id card = host->showOverlay(
-            makeSuccessCard(framework::translate(QStringLiteral("payment_successful"))), options);
+        auto* success = new SuccessWidget(framework::translate(QStringLiteral("payment_successful")),
+                                          SuccessWidget::checkMark(40));
+        success->setObjectName(QStringLiteral("webSuccessCard"));
+        const OverlayHost::Id card = host->showOverlay(success, options);
         QPointer<OverlayHost> guard(host);
         uiTimers().start(kSuccessShownMs, [guard, card] {
             if (!guard) {

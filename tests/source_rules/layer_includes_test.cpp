@@ -32,6 +32,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/calls/chat_action_controller.h"),
     // The browser pages, loaded on first use: the agreement documents of the login page.
     QStringLiteral("app/web/web_library.h"),
+    // The readable text of a mention message with the contacts page's names: the message menu's copy.
+    QStringLiteral("app/contacts/contact_mentions.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
