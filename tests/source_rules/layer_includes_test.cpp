@@ -29,6 +29,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/calls/call_models.h"),
     // The browser pages, loaded on first use: the agreement documents of the login page.
     QStringLiteral("app/web/web_library.h"),
+    // The messaging core's event types, fired by the pages that change what it shows (the app lock).
+    QStringLiteral("app/messaging/messaging_events.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,8 @@ private:
     // The messages sent while the client was away ("history" of the seed), their latest-message and unread
     // summaries, and the client settings with the polling period.
     void installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The app lock's operations and the login-password check; each account keeps its lock code and delay.
+    void installLockRoutes(fakes::FakeApiServer& server) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -102,6 +106,12 @@ private:
     std::vector<std::pair<qint64, std::vector<std::string>>> m_pins;
     qint64 m_signedIn = 0;
     Json m_history = Json::array();
+    // Per account: the lock code and the auto-lock delay ("screen_time"), shared by the copies of a world.
+    struct LockSetting {
+        QString code;
+        qint64 screenTime = 0;
+    };
+    std::shared_ptr<std::map<qint64, LockSetting>> m_locks = std::make_shared<std::map<qint64, LockSetting>>();
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").
