@@ -60,7 +60,6 @@ PickerWheel::PickerWheel(const QStringList& entries, int initialIndex, QWidget* 
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setSpacing(0);
-    m_list->setViewportMargins(0, 0, 0, 0);
     auto addSpacer = [this] {
         auto* spacer = new QListWidgetItem(m_list);
         spacer->setFlags(Qt::NoItemFlags);
@@ -156,9 +155,9 @@ CustomCupertinoPickerBottomSheet::CustomCupertinoPickerBottomSheet(const QString
     m_ok = new MyButton(
         [this] {
             const int index = selectedIndex();
-            const auto onOk = m_onOk;
-            if (onOk) {
-                onOk(index);
+            const auto confirm = m_onOk;
+            if (confirm) {
+                confirm(index);
             }
             closeSheet();
         },

@@ -50,3 +50,5 @@ shoot "$out/scan_qr_code.png" --open /scan-qr-code-login
 # The QR page after the phone scanned: the development server's approval first shows the phone's avatar
 # and approves 3 s later, after this shot.
 wait_seconds=12 MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=8 shoot "$out/scanlogin_scanned.png" --fresh
+# The app lock's first page, which the development opener shows until the settings page leads there.
+shoot "$out/password_lock_open_client.png" --open /passwordLockOpen

@@ -46,6 +46,9 @@
 bool captureKitServices(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // avatar_shots.cpp
 bool captureAvatarViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// lock_shots.cpp
+bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
+                      app::ManualUiTimers& timers);
 
 namespace {
 
@@ -305,5 +308,8 @@ int main(int argc, char** argv)
             app::IMBottomSheetDialog::normal({{text("avatar_album"), [] {}}, {QStringLiteral("Take a photo"), [] {}}});
         }, {600, 640});
     }
+    ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
     return ok ? 0 : 1;
 }
