@@ -206,18 +206,25 @@ PasswordLockVerifyPage::PasswordLockVerifyPage(QWidget* parent)
 
 // ----- settings -----
 
-PasswordLockSettingController::PasswordLockSettingController()
+namespace {
+QStringList autoLockLabels()
 {
-    m_labels = {text("block_up"), framework::translateArgs(QStringLiteral("leave_1_min"), {QStringLiteral("1")}),
-                framework::translateArgs(QStringLiteral("leave_1_min"), {QStringLiteral("5")}),
-                framework::translateArgs(QStringLiteral("leave_1_hour"), {QStringLiteral("1")}),
-                framework::translateArgs(QStringLiteral("leave_1_hour"), {QStringLiteral("5")})};
+    return {text("block_up"), framework::translateArgs(QStringLiteral("leave_1_min"), {QStringLiteral("1")}),
+            framework::translateArgs(QStringLiteral("leave_1_min"), {QStringLiteral("5")}),
+            framework::translateArgs(QStringLiteral("leave_1_hour"), {QStringLiteral("1")}),
+            framework::translateArgs(QStringLiteral("leave_1_hour"), {QStringLiteral("5")})};
+}
+} // namespace
+
+PasswordLockSettingController::PasswordLockSettingController()
+    : m_labels(autoLockLabels())
+{
 }
 
 PasswordLockSettingController::PasswordLockSettingController(RepositoryImpl& repository)
     : BaseController(repository)
+    , m_labels(autoLockLabels())
 {
-    m_labels = PasswordLockSettingController().m_labels;
 }
 
 const std::vector<int>& PasswordLockSettingController::values()

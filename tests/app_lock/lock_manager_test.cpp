@@ -1,5 +1,7 @@
 #include "tests/app_lock/app_lock_fixture.h"
 
+#include "app/core/redaction.h"
+
 #include <QFile>
 
 namespace app_lock_tests {
@@ -207,7 +209,7 @@ TEST_F(LockManagerTest, ValidateAsksTheServerOnlyWithoutALocalCode)
         EXPECT_EQ(ScreenLockManager::instance().errorCount(), c.right ? 0 : 1) << "the lock screen counts it";
         settle();
         if (c.toast) {
-            EXPECT_TRUE(visibleToast().contains(QStringLiteral("lock service down"))) << visibleToast();
+            EXPECT_TRUE(visibleToast().contains(QStringLiteral("lock service down"))) << visibleToast().toStdString();
         }
     }
 }
@@ -280,6 +282,23 @@ TEST(LockCodes, SameCodeComparesWholeCodes)
         EXPECT_EQ(ScreenLockManager::sameCode(QString::fromLatin1(c.left), QString::fromLatin1(c.right)), c.same)
             << c.left << " / " << c.right;
     }
+}
+
+} // namespace
+} // namespace app_lock_tests
+
+
+namespace app_lock_tests {
+namespace {
+
+TEST(LockSecrets, EveryKeyThatCarriesALockCodeOrTheLoginPasswordIsMaskedInLogs)
+{
+    for (const char* key : {"screen_pass_word", "new_screen_pass_word", "login_pass_word", "login_password",
+                            "firstPassword", "loginPassword", "screen_lock_code"}) {
+        EXPECT_TRUE(app::isSecretKey(QString::fromLatin1(key))) << key;
+    }
+    EXPECT_FALSE(app::isSecretKey(QStringLiteral("screen_time")));
+    EXPECT_FALSE(app::isSecretKey(QStringLiteral("sn_bool")));
 }
 
 } // namespace

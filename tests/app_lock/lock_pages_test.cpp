@@ -168,7 +168,7 @@ TEST_F(LockPagesTest, AFailedRequestKeepsTheDigitsAndStoresNothing)
     EXPECT_TRUE(app::UserData::instance().screenLockCode().isEmpty());
     EXPECT_EQ(events, 0);
     EXPECT_EQ(page<app::PasswordLockInputPage>()->controller()->input()->firstPassword(), QStringLiteral("1111"));
-    EXPECT_TRUE(visibleToast().contains(QStringLiteral("lock code refused"))) << visibleToast();
+    EXPECT_TRUE(visibleToast().contains(QStringLiteral("lock code refused"))) << visibleToast().toStdString();
 }
 
 TEST_F(LockPagesTest, AResetFromTheLockScreenClosesItAndEverythingAboveIt)
