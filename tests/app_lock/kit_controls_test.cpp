@@ -120,7 +120,7 @@ TEST_F(SheetsTest, PaymentSheetLabelsFeesAndPaymentTypes)
         {"digit texts and an odd code", 1, QStringLiteral("12.34"), {5, 15},
          QVariantList{QStringLiteral("1"), QStringLiteral("3"), 9}, QStringLiteral("Transfer amount"),
          QStringLiteral("Payment amount"), QStringLiteral("0.05"), QStringLiteral("Service fee 2%"),
-         QStringLiteral("0.01851"), {QStringLiteral("lc_mp3"), QStringLiteral("lc_mp2"), QString()}, false},
+         QStringLiteral("0.1851"), {QStringLiteral("lc_mp3"), QStringLiteral("lc_mp2"), QString()}, false},
         {"a text that does not read", 1, QStringLiteral("12,34"), {0, 50}, std::nullopt,
          QStringLiteral("Transfer amount"), QStringLiteral("Payment amount"), QStringLiteral("0.0"),
          QStringLiteral("Service fee 5%"), QString(), {}, true},

@@ -87,7 +87,14 @@ TEST(LockInputTypes, TagsFlagsTitlesAndUnknownNames)
     }
     EXPECT_EQ(PasswordLockInputPageTypeUtil::toString(PasswordLockInputPageType::openSecond),
               QStringLiteral("PasswordLockInputPageType.openSecond"));
-    EXPECT_THROW(app::PasswordLockInputController(QStringLiteral("empty")), app::EmptyLockInputTypeError);
+}
+
+TEST_F(LockPagesTest, AControllerWithoutAKnownStepIsRefused)
+{
+    for (const QString& tag : {QString(), QStringLiteral("empty"), QStringLiteral("Open")}) {
+        EXPECT_THROW(app::PasswordLockInputController{tag}, app::EmptyLockInputTypeError) << tag.toStdString();
+    }
+    EXPECT_NO_THROW(app::PasswordLockInputController{QStringLiteral("open")});
 }
 
 TEST_F(LockPagesTest, CreatingACodeShowsTheMismatchThenStoresTheCodeAndLandsOnTheSettings)
