@@ -151,10 +151,8 @@ ScreenLockPage::ScreenLockPage(QWidget* parent)
     entry->addSpacing(30);
     auto* dots = new PasswordIndicatorView(m_controller->input(), 8, m_entry);
     dots->setObjectName(QStringLiteral("screenLockDots"));
-    auto* dotsRow = new QHBoxLayout;
-    dotsRow->setContentsMargins(120, 0, 120, 0);
-    dotsRow->addWidget(dots);
-    entry->addLayout(dotsRow);
+    dots->setFixedSize(200, 24);
+    entry->addWidget(dots, 0, Qt::AlignHCenter);
     entry->addSpacing(12);
     m_errorLine = makePlainLabel(text("error_retype"), uiFont(13, 700), QColor::fromRgba(kLockErrorRed),
                                  Qt::AlignCenter, m_entry);
@@ -167,11 +165,9 @@ ScreenLockPage::ScreenLockPage(QWidget* parent)
     entry->addSpacing(20);
     auto* keypad = new PasswordInputKeyboard(m_controller->input(), PasswordInputKeyboardType::round, m_entry);
     keypad->setObjectName(QStringLiteral("screenLockKeypad"));
-    keypad->setMaximumWidth(420);
-    auto* keypadRow = new QHBoxLayout;
-    keypadRow->setContentsMargins(27, 0, 27, 0);
-    keypadRow->addWidget(keypad, 0, Qt::AlignHCenter);
-    entry->addLayout(keypadRow);
+    // The window is wider than a phone: the round keys keep a phone's keypad width.
+    keypad->setFixedSize(330, keypad->heightForWidth(330));
+    entry->addWidget(keypad, 0, Qt::AlignHCenter);
     entry->addStretch(1);
     m_states->addWidget(m_entry);
 

@@ -186,6 +186,10 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
+    // First, before any view below leaves a request of its own in flight.
+    ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
 
     {
         app::PCCropPhotoDialog crop(writePicture(files, QStringLiteral("holiday.jpg"), {4000, 3000}),
@@ -308,8 +312,5 @@ int main(int argc, char** argv)
             app::IMBottomSheetDialog::normal({{text("avatar_album"), [] {}}, {QStringLiteral("Take a photo"), [] {}}});
         }, {600, 640});
     }
-    ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    }, timers);
     return ok ? 0 : 1;
 }
