@@ -1,6 +1,7 @@
 #include "framework/navigator.h"
 
 #include "framework/page_transition.h"
+#include "framework/task.h"
 
 #include <QUrlQuery>
 
@@ -285,6 +286,45 @@ void Navigator::backUntil(const Predicate& stop)
     while (m_stack.size() > 1 && !stop(*m_stack.back())) {
         back();
     }
+}
+
+void Navigator::backThrough(const QString& name)
+{
+    while (m_stack.size() > 1) {
+        const bool last = routeNamed(*m_stack.back(), name);
+        back();
+        if (last) {
+            return;
+        }
+    }
+}
+
+bool Navigator::maybeBack()
+{
+    const Route* top = current();
+    if (!top) {
+        return false;
+    }
+    if (top->page && top->page->refusesBack) {
+        return false;
+    }
+    back();
+    return true;
+}
+
+bool Navigator::tryOpen(const QString& name, const QVariant& arguments, const QMap<QString, QString>& parameters)
+{
+    try {
+        const int before = depth();
+        open(name, arguments, parameters);
+        return depth() != before || (current() && current()->name == withQuery(name, parameters));
+    } catch (const std::exception& failure) {
+        // Only the route's name: its arguments may carry passwords.
+        reportError(QStringLiteral("route %1 not opened: %2").arg(name, QString::fromUtf8(failure.what())));
+    } catch (...) {
+        reportError(QStringLiteral("route %1 not opened").arg(name));
+    }
+    return false;
 }
 
 void Navigator::remove(Registry::RouteId id)

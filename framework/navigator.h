@@ -58,6 +58,8 @@ struct RoutePage {
     bool easeInSine = false;
     bool dragBack = false;
     bool fullscreenDialog = false;
+    // The user's back action (maybeBack) does not leave this page.
+    bool refusesBack = false;
 
     // The transition that is actually run: a full-screen dialog rises from the bottom whatever else is named.
     Transition effectiveTransition() const;
@@ -113,6 +115,13 @@ public:
     void openAndRemoveUntil(const QString& name, const Predicate& keep, const QVariant& arguments = {});
     void back();
     void backUntil(const Predicate& stop);
+    // Pops routes from the top until one named name has been popped too, or until one route is left.
+    void backThrough(const QString& name);
+    // The user's back action: pops the top route unless its page refuses back; false when nothing popped.
+    bool maybeBack();
+    // Opens like open(), but a route whose binding or page cannot be built leaves the stack as it was and is
+    // reported to the error sink (framework::reportError) instead of thrown; false then.
+    bool tryOpen(const QString& name, const QVariant& arguments = {}, const QMap<QString, QString>& parameters = {});
     // Removes one route wherever it is on the stack.
     void remove(Registry::RouteId route);
 
@@ -122,6 +131,11 @@ public:
     QMap<QString, QString> parameters() const { return current() ? current()->parameters : QMap<QString, QString>(); }
     QStringList stackNames() const;
     int depth() const { return static_cast<int>(m_stack.size()); }
+    // The route at index from the bottom of the stack, or null.
+    const Route* routeAt(int index) const
+    {
+        return index >= 0 && index < depth() ? m_stack[static_cast<std::size_t>(index)].get() : nullptr;
+    }
     const RoutePage* findPage(const QString& name) const;
 
     void addObserver(NavigatorObserver* observer) { m_observers.push_back(observer); }

@@ -19,6 +19,7 @@ struct Motion {
     bool dragBack = true;
     bool fullscreenDialog = false;
     bool easeInSine = false;
+    bool refusesBack = false;
 };
 
 struct Entry {
@@ -123,7 +124,7 @@ const Entry kMainRoutes[] = {
         {"/passwordLockVerify", kSlide},
         {"/passwordLockSetting", kSlide},
         {"/passwordLockVerifyLogin", kSlide},
-        {"/screen_lock", {Transition::Slide, 400, false, true}},
+        {"/screen_lock", {Transition::Slide, 400, false, true, false, true}},
         {"/time_limited", kSlide},
         {"/bill_history", kSlide},
         {"/other_page", kSlide},
@@ -166,6 +167,7 @@ framework::RoutePage makeRoute(const Entry& entry)
     route.dragBack = entry.motion.dragBack;
     route.fullscreenDialog = entry.motion.fullscreenDialog;
     route.easeInSine = entry.motion.easeInSine;
+    route.refusesBack = entry.motion.refusesBack;
     const PageSources::PageSource source = PageSources::find(route.name);
     if (source.page) {
         route.page = source.page;

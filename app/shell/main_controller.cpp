@@ -1,5 +1,6 @@
 #include "app/shell/main_controller.h"
 
+#include "app/account/screen_lock_manager.h"
 #include "app/contacts/contacts_controllers.h"
 #include "app/core/file_utils.h"
 #include "app/service/http/repository_impl.h"
@@ -7,6 +8,7 @@
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/shell/messaging_link.h"
+#include "app/shell/screen_lock_opener.h"
 #include "app/ui_kit/maintenance_gate.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
@@ -62,7 +64,8 @@ void setMainWindowManager(platform::WindowManager* manager)
 
 void MainController::setClock(std::function<qint64()> now)
 {
-    clock() = std::move(now);
+    clock() = now;
+    ScreenLockManager::setClock(std::move(now));
 }
 
 MainController::MainController()
@@ -75,6 +78,9 @@ void MainController::onReady()
     BaseController::onReady();
     framework::startTask(MessagingLink::instance().loadChatData(), QStringLiteral("load chat data"));
     framework::startTask(checkServiceApi(), QStringLiteral("service status"));
+    if (platform::WindowManager* window = mainWindowManager(); window && window->window()) {
+        ScreenLockOpener::watch(window->window());
+    }
     checkScreenLock();
     QTimer::singleShot(kWindowSizeDelay, this, [] {
         if (platform::WindowManager* window = mainWindowManager()) {
@@ -114,34 +120,17 @@ QCoro::Task<> MainController::checkServiceApi()
 
 void MainController::checkScreenLock()
 {
-    PreferencesStore& store = PreferencesStore::instance();
-    const QString userId = UserData::instance().userId();
-    if (userId.isEmpty()) {
+    if (UserData::instance().userId().isEmpty()) {
         return;
     }
-    // Ends the time keeping that started when the window was hidden.
-    const qint64 lockSeconds = UserData::instance().screenLockTime();
-    bool timePassed = false;
-    const QString clockKey = prefs::autoLockKey(userId);
-    if (lockSeconds < 1) {
-        store.remove(clockKey);
-    } else {
-        const qint64 hiddenAt = store.getInt(clockKey, 0);
-        store.remove(clockKey);
-        timePassed = hiddenAt > 0 && nowMs() - hiddenAt > lockSeconds * 1000;
-    }
-    const QString lockedKey = prefs::lockScreenKey(userId);
-    const bool locked = store.getBool(lockedKey, false);
-    if (!locked && !timePassed) {
+    // The manager keeps the one rule: the clock that ran while the window was hidden, and the stored status.
+    ScreenLockManager& manager = ScreenLockManager::instance();
+    const bool due = manager.endTimeKeepingAndCheckAutoLock();
+    const LockScreenStatus status = manager.getCurrentLockScreenStatus();
+    if (!due && !status.isLock) {
         return;
     }
-    // Kept locked across restarts until the lock page takes a correct code.
-    store.setBool(lockedKey, true);
-    if (framework::Navigator* navigator = framework::Navigator::instance()) {
-        if (navigator->currentName() != QLatin1String("/screen_lock")) {
-            navigator->open(QStringLiteral("/screen_lock"));
-        }
-    }
+    ScreenLockOpener::open();
 }
 
 QCoro::Task<> MainController::getAllLeaveOutMessageList()

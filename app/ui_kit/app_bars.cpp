@@ -25,7 +25,7 @@ int widthOf(QWidget* widget) {
 
 void navigateBack() {
     if (auto* navigator = framework::Navigator::instance()) {
-        navigator->back();
+        navigator->maybeBack();
     }
 }
 

@@ -34,6 +34,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/web/web_library.h"),
     // The readable text of a mention message with the contacts page's names: the message menu's copy.
     QStringLiteral("app/contacts/contact_mentions.h"),
+    // The messaging core's event types, fired by the pages that change what it shows (the app lock).
+    QStringLiteral("app/messaging/messaging_events.h"),
+    // The wallet's labelled field, used by the login-password check of the app lock.
+    QStringLiteral("app/wallet/commen_text_filed.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -247,7 +247,8 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
     record["open_wallet"] = "1";
     record["open_voice"] = 1;
     record["open_video"] = 1;
-    record["screen_time"] = 0;
+    const auto lock = m_locks->find(account.userId);
+    record["screen_time"] = lock == m_locks->end() ? 0 : lock->second.screenTime;
     record["user_type"] = 1;
     record["modify_name_times"] = 1;
     record["resinfo"] = 1;
@@ -427,6 +428,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
     installHistoryRoutes(server, origin);
     installCallRoutes(server, origin);
+    installLockRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -96,6 +98,8 @@ private:
     // The voice-room operations: the development invitation's room lists its caller as joined, every
     // other room is empty; tokens, joins, refusals, new rooms and invitations are accepted.
     void installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The app lock's operations and the login-password check; each account keeps its lock code and delay.
+    void installLockRoutes(fakes::FakeApiServer& server) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -105,6 +109,12 @@ private:
     std::vector<std::pair<qint64, std::vector<std::string>>> m_pins;
     qint64 m_signedIn = 0;
     Json m_history = Json::array();
+    // Per account: the lock code and the auto-lock delay ("screen_time"), shared by the copies of a world.
+    struct LockSetting {
+        QString code;
+        qint64 screenTime = 0;
+    };
+    std::shared_ptr<std::map<qint64, LockSetting>> m_locks = std::make_shared<std::map<qint64, LockSetting>>();
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").

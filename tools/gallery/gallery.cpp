@@ -48,6 +48,9 @@ bool captureKitServices(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureAvatarViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // message_menu_shots.cpp
 bool captureMessageMenus(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// lock_shots.cpp
+bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
+                      app::ManualUiTimers& timers);
 
 namespace {
 
@@ -185,6 +188,10 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
+    // First, before any view below leaves a request of its own in flight.
+    ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
 
     {
         app::PCCropPhotoDialog crop(writePicture(files, QStringLiteral("holiday.jpg"), {4000, 3000}),

@@ -1,0 +1,112 @@
+#include "tools/dev_server/dev_world.h"
+
+#include <QRegularExpression>
+
+namespace devserver {
+
+namespace {
+using fakes::ApiAnswer;
+using fakes::ApiRequest;
+
+QString field(const Json& body, const char* key)
+{
+    if (!body.is_object()) {
+        return {};
+    }
+    const auto found = body.find(key);
+    if (found == body.end()) {
+        return {};
+    }
+    if (found->is_string()) {
+        return QString::fromStdString(found->get<std::string>());
+    }
+    if (found->is_number_integer()) {
+        return QString::number(found->get<qint64>());
+    }
+    return {};
+}
+
+bool isLockCode(const QString& code)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4}$"));
+    return digits.match(code).hasMatch();
+}
+} // namespace
+
+void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
+{
+    auto locks = m_locks;
+    const auto refused = [] { return ApiAnswer::failure(20031, QStringLiteral("screen_lock_code_error")); };
+    onSignedIn(server, QStringLiteral("usercenter/user/create/screen_passord"),
+               [locks](const Account& caller, const ApiRequest& request) {
+                   const QString code = field(request.json(), "screen_pass_word");
+                   if (!isLockCode(code)) {
+                       return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
+                   }
+                   (*locks)[caller.userId] = {code, 300};
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/update/screen_passord"),
+               [locks, refused](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   auto& lock = (*locks)[caller.userId];
+                   const QString next = field(body, "new_screen_pass_word");
+                   if (lock.code.isEmpty() || field(body, "screen_pass_word") != lock.code || !isLockCode(next)) {
+                       return refused();
+                   }
+                   lock.code = next;
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/reset/screen_passord"),
+               [locks](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const QString expected = caller.record.is_object() && caller.record.contains("password")
+                                                ? QString::fromStdString(caller.record.value("password", std::string()))
+                                                : QString();
+                   const QString next = field(body, "new_screen_pass_word");
+                   if (expected.isEmpty() || field(body, "login_pass_word") != expected || !isLockCode(next)) {
+                       return ApiAnswer::failure(20032, QStringLiteral("login_password_error_retype"));
+                   }
+                   auto& lock = (*locks)[caller.userId];
+                   lock.code = next;
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/verify/screen_passord"),
+               [locks](const Account& caller, const ApiRequest& request) {
+                   const auto lock = locks->find(caller.userId);
+                   const bool right = lock != locks->end() && !lock->second.code.isEmpty() &&
+                                      field(request.json(), "screen_pass_word") == lock->second.code;
+                   return ApiAnswer::success(Json{{"sn_bool", right}});
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/close/screen_passord"),
+               [locks, refused](const Account& caller, const ApiRequest& request) {
+                   const auto lock = locks->find(caller.userId);
+                   if (lock == locks->end() || field(request.json(), "screen_pass_word") != lock->second.code) {
+                       return refused();
+                   }
+                   locks->erase(lock);
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/update/screen_time"),
+               [locks, refused](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const auto lock = locks->find(caller.userId);
+                   bool ok = false;
+                   const qint64 seconds = field(body, "screen_time").toLongLong(&ok);
+                   if (lock == locks->end() || field(body, "screen_pass_word") != lock->second.code || !ok) {
+                       return refused();
+                   }
+                   lock->second.screenTime = seconds;
+                   return ApiAnswer::success();
+               });
+    onSignedIn(server, QStringLiteral("usercenter/user/check/login/password"),
+               [](const Account& caller, const ApiRequest& request) {
+                   const QString expected = caller.record.is_object() && caller.record.contains("password")
+                                                ? QString::fromStdString(caller.record.value("password", std::string()))
+                                                : QString();
+                   const bool right = !expected.isEmpty() && field(request.json(), "login_password") == expected;
+                   return ApiAnswer::success(Json{{"is_verify", right}});
+               });
+}
+
+} // namespace devserver
