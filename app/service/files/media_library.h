@@ -19,6 +19,9 @@ struct MediaLibraryTable {
     QFuture<QImage> (*firstVideoFrame)(const QString& file, int timeoutMs);
     // The default camera's live picture in a widget of parent; null when the system has no camera.
     QWidget* (*cameraView)(QWidget* parent);
+    // One photo of the default camera saved as the file path. The future gets the path, or the empty text
+    // when the system has no camera or the capture fails; it always gets one.
+    QFuture<QString> (*takePhoto)(const QString& path);
 };
 
 inline constexpr char kMediaLibraryName[] = "app_media";
