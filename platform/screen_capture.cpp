@@ -32,7 +32,7 @@ RegionSelectionOverlay::RegionSelectionOverlay(QImage screen, Done done, QWidget
 void RegionSelectionOverlay::setSelection(const QRect& region)
 {
     m_anchor = region.topLeft();
-    m_current = region.bottomRight();
+    m_current = region.topLeft() + QPoint(region.width(), region.height());
     update();
 }
 

@@ -76,9 +76,11 @@ TEST_F(ActionsTest, TheUnreadJumpAsksForTheUnreadSideThenTheOlderSide) {
         peer->unReadNumber.setValue(c.unread);
         testing_support::await(controller->jumpToUnreadMessage(qint64(1234), c.size));
         ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHistoryPath).size() == 2; }));
+        // Sent back to back: they may arrive in either order.
         const QList<fakes::ApiRequest> asked = server.requestsTo(kHistoryPath);
-        const Json up = asked.at(0).json();
-        const Json down = asked.at(1).json();
+        const bool upFirst = asked.at(0).json().at("up_down") == "up";
+        const Json up = asked.at(upFirst ? 0 : 1).json();
+        const Json down = asked.at(upFirst ? 1 : 0).json();
         EXPECT_EQ(up.at("up_down"), "up");
         EXPECT_EQ(up.at("pageSize"), c.asked) << c.unread;
         EXPECT_EQ(down.at("up_down"), "down");
@@ -210,6 +212,7 @@ TEST_F(ActionsTest, AScreenCaptureIsOfferedForSendingUnlessCancelled) {
         if (cancel) {
             co_return std::nullopt;
         }
+        QDir().mkpath(QFileInfo(target).path());
         QImage(30, 20, QImage::Format_RGB32).save(target, "PNG");
         co_return target;
     };

@@ -74,8 +74,10 @@ TEST_F(FileSendingTest, PicturesAndFilesKeepTheirSizeBoundsToTheByte) {
             continue;
         }
         ASSERT_EQ(listed.size(), before + 1) << c.name;
-        EXPECT_EQ(textAt(*listed.front()->map, "mType"), QString::fromLatin1(c.kind)) << c.name;
-        EXPECT_EQ(textAt(*listed.front()->map, "path"), path) << c.name << ": sent from its own place";
+        const ChatMessagePtr sent = newestOwn(peer);
+        ASSERT_TRUE(sent) << c.name;
+        EXPECT_EQ(textAt(*sent->map, "mType"), QString::fromLatin1(c.kind)) << c.name;
+        EXPECT_EQ(textAt(*sent->map, "path"), path) << c.name << ": sent from its own place";
         EXPECT_TRUE(toasts.isEmpty()) << c.name;
         QFile::remove(path);
     }

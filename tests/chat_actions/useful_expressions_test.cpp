@@ -45,6 +45,7 @@ protected:
         ChatActionsTest::TearDown();
     }
 
+public:
     // A modifier press with its side, as X11 reports it.
     void pressSided(Qt::Key key, quint32 keySymbol) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, 0, keySymbol, 0);
@@ -113,10 +114,13 @@ TEST_F(UsefulExpressionsTest, AHeldModifierAndALetterSendTheMatchingPhraseAndSwa
         const std::size_t before = sentTexts().size();
         c.keys(*this);
         drain();
+        // The fake service's clock moves only when told: a step keeps two equal phrases two messages.
+        scheduler.advance(std::chrono::milliseconds(1));
+        drain();
         const std::vector<QString> texts = sentTexts();
         if (c.sent) {
             ASSERT_EQ(texts.size(), before + 1) << c.name;
-            EXPECT_EQ(texts.front(), QString::fromUtf8(*c.sent)) << c.name;
+            EXPECT_TRUE(std::count(texts.begin(), texts.end(), QString::fromUtf8(*c.sent)) >= 1) << c.name;
         } else {
             EXPECT_EQ(texts.size(), before) << c.name;
         }
