@@ -20,8 +20,7 @@ namespace platform {
 RegionSelectionOverlay::RegionSelectionOverlay(QImage screen, Done done, QWidget* parent)
     : QWidget(parent)
     , m_screen(std::move(screen))
-    , m_done(std::move(done))
-{
+    , m_done(std::move(done)) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
     setCursor(Qt::CrossCursor);
@@ -29,15 +28,13 @@ RegionSelectionOverlay::RegionSelectionOverlay(QImage screen, Done done, QWidget
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void RegionSelectionOverlay::setSelection(const QRect& region)
-{
+void RegionSelectionOverlay::setSelection(const QRect& region) {
     m_anchor = region.topLeft();
     m_current = region.topLeft() + QPoint(region.width(), region.height());
     update();
 }
 
-void RegionSelectionOverlay::paintEvent(QPaintEvent*)
-{
+void RegionSelectionOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(rect(), m_screen);
     const QRect region = selection();
@@ -55,15 +52,15 @@ void RegionSelectionOverlay::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0x1e, 0x90, 0xff), 2));
     painter.drawRect(region.adjusted(0, 0, -1, -1));
     const qreal scale = width() > 0 ? qreal(m_screen.width()) / width() : 1.0;
-    const QString size = QStringLiteral("%1 × %2").arg(qRound(region.width() * scale)).arg(qRound(region.height() * scale));
+    const QString size =
+        QStringLiteral("%1 × %2").arg(qRound(region.width() * scale)).arg(qRound(region.height() * scale));
     const QRect label(region.left(), std::max(0, region.top() - 24), 120, 22);
     painter.fillRect(label, QColor(0, 0, 0, 170));
     painter.setPen(Qt::white);
     painter.drawText(label.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, size);
 }
 
-void RegionSelectionOverlay::mousePressEvent(QMouseEvent* event)
-{
+void RegionSelectionOverlay::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         finish(false);
         return;
@@ -76,16 +73,14 @@ void RegionSelectionOverlay::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void RegionSelectionOverlay::mouseMoveEvent(QMouseEvent* event)
-{
+void RegionSelectionOverlay::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragging) {
         m_current = event->position().toPoint();
         update();
     }
 }
 
-void RegionSelectionOverlay::mouseReleaseEvent(QMouseEvent* event)
-{
+void RegionSelectionOverlay::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_dragging) {
         m_dragging = false;
         m_current = event->position().toPoint();
@@ -95,10 +90,11 @@ void RegionSelectionOverlay::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void RegionSelectionOverlay::mouseDoubleClickEvent(QMouseEvent*) { finish(!selection().isEmpty()); }
+void RegionSelectionOverlay::mouseDoubleClickEvent(QMouseEvent*) {
+    finish(!selection().isEmpty());
+}
 
-void RegionSelectionOverlay::keyPressEvent(QKeyEvent* event)
-{
+void RegionSelectionOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         finish(false);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -108,8 +104,7 @@ void RegionSelectionOverlay::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QImage RegionSelectionOverlay::cropped() const
-{
+QImage RegionSelectionOverlay::cropped() const {
     const qreal sx = width() > 0 ? qreal(m_screen.width()) / width() : 1.0;
     const qreal sy = height() > 0 ? qreal(m_screen.height()) / height() : 1.0;
     const QRect region = selection();
@@ -118,8 +113,7 @@ QImage RegionSelectionOverlay::cropped() const
     return m_screen.copy(device.intersected(m_screen.rect()));
 }
 
-void RegionSelectionOverlay::finish(bool keep)
-{
+void RegionSelectionOverlay::finish(bool keep) {
     if (m_finished) {
         return;
     }
@@ -143,8 +137,7 @@ namespace {
 using Done = std::function<void(std::optional<QString>)>;
 
 // The whole virtual desktop as one picture, with its geometry.
-std::pair<QImage, QRect> grabDesktop()
-{
+std::pair<QImage, QRect> grabDesktop() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QRect desktop;
     for (QScreen* screen : screens) {
@@ -158,27 +151,26 @@ std::pair<QImage, QRect> grabDesktop()
     QPainter painter(&whole);
     for (QScreen* screen : screens) {
         const QPixmap shot = screen->grabWindow(0);
-        painter.drawPixmap(QRect(screen->geometry().topLeft() - desktop.topLeft(), screen->geometry().size()), shot);
+        painter.drawPixmap(QRect(screen->geometry().topLeft() - desktop.topLeft(), screen->geometry().size()),
+                           shot);
     }
     painter.end();
     return {whole, desktop};
 }
 
-void captureWithOverlay(const QString& target, Done done)
-{
+void captureWithOverlay(const QString& target, Done done) {
     auto [picture, desktop] = grabDesktop();
     if (picture.isNull()) {
         done(std::nullopt);
         return;
     }
-    auto* overlay = new RegionSelectionOverlay(
-        picture, [target, done](std::optional<QImage> region) {
-            if (!region || !region->save(target, "PNG")) {
-                done(std::nullopt);
-                return;
-            }
-            done(target);
-        });
+    auto* overlay = new RegionSelectionOverlay(picture, [target, done](std::optional<QImage> region) {
+        if (!region || !region->save(target, "PNG")) {
+            done(std::nullopt);
+            return;
+        }
+        done(target);
+    });
     overlay->setGeometry(desktop);
     overlay->show();
     overlay->raise();
@@ -192,27 +184,27 @@ class PortalScreenshot final : public QObject {
 public:
     PortalScreenshot(QString target, Done done)
         : m_target(std::move(target))
-        , m_done(std::move(done))
-    {
-    }
+        , m_done(std::move(done)) {}
 
-    void start()
-    {
+    void start() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QString token = QStringLiteral("murvel%1").arg(QRandomGenerator::global()->generate());
         QString sender = bus.baseService().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         // The answer's path is known before the call, so no answer can come before the listener.
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+        const QString path =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
         bus.connect(QStringLiteral("org.freedesktop.portal.Desktop"), path,
                     QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
                     SLOT(onResponse(uint, QVariantMap)));
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Desktop"),
+            QStringLiteral("/org/freedesktop/portal/desktop"),
             QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
-        call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
-                                         {QStringLiteral("interactive"), true},
-                                         {QStringLiteral("modal"), true}};
+        call << QString()
+             << QVariantMap{{QStringLiteral("handle_token"), token},
+                            {QStringLiteral("interactive"), true},
+                            {QStringLiteral("modal"), true}};
         const QDBusMessage reply = bus.call(call);
         if (reply.type() == QDBusMessage::ErrorMessage) {
             answer(std::nullopt);
@@ -220,8 +212,7 @@ public:
     }
 
 public slots:
-    void onResponse(uint response, const QVariantMap& results)
-    {
+    void onResponse(uint response, const QVariantMap& results) {
         const QUrl uri(results.value(QStringLiteral("uri")).toString());
         if (response != 0 || !uri.isLocalFile()) {
             answer(std::nullopt);
@@ -229,12 +220,12 @@ public slots:
         }
         // The portal's file is its own; the conversation gets a copy in the app's folder.
         const QImage picture(uri.toLocalFile());
-        answer(!picture.isNull() && picture.save(m_target, "PNG") ? std::optional<QString>(m_target) : std::nullopt);
+        answer(!picture.isNull() && picture.save(m_target, "PNG") ? std::optional<QString>(m_target)
+                                                                  : std::nullopt);
     }
 
 private:
-    void answer(std::optional<QString> path)
-    {
+    void answer(std::optional<QString> path) {
         if (m_answered) {
             return;
         }
@@ -254,8 +245,7 @@ class ScreenCapturePlugin final : public engine::Plugin {};
 
 } // namespace
 
-void captureScreenRegion(const QString& targetPath, std::function<void(std::optional<QString>)> done)
-{
+void captureScreenRegion(const QString& targetPath, std::function<void(std::optional<QString>)> done) {
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         auto* request = new PortalScreenshot(targetPath, std::move(done));
         request->start();
@@ -264,8 +254,7 @@ void captureScreenRegion(const QString& targetPath, std::function<void(std::opti
     captureWithOverlay(targetPath, std::move(done));
 }
 
-void registerScreenCapturePlugin(engine::PluginRegistrar& registrar)
-{
+void registerScreenCapturePlugin(engine::PluginRegistrar& registrar) {
     engine::MethodChannel(registrar.messenger(), QStringLiteral("screen_capture"))
         .setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResult result) {
             if (call.method == QLatin1String("isCaptureAllowed")) {

@@ -23,9 +23,9 @@ public:
     RegionSelectionOverlay(QImage screen, Done done, QWidget* parent = nullptr);
 
     // The region in the overlay's coordinates; empty until the user drags.
-    [[nodiscard]] QRect selection() const
-    {
-        return QRect(m_anchor, QSize(m_current.x() - m_anchor.x(), m_current.y() - m_anchor.y())).normalized();
+    [[nodiscard]] QRect selection() const {
+        return QRect(m_anchor, QSize(m_current.x() - m_anchor.x(), m_current.y() - m_anchor.y()))
+            .normalized();
     }
     // Selects a region as a drag would, without finishing (the gallery's view).
     void setSelection(const QRect& region);

@@ -67,8 +67,9 @@ QCoro::Task<std::optional<QString>> askNative(QString channel, QString method, Q
 
 int indexOfMessage(const MessageBody& conversation, qint64 timeToken) {
     const std::vector<ChatMessagePtr> listed = MessageModelExt::getChatMessageList(conversation);
-    const auto found = std::find_if(listed.begin(), listed.end(),
-                                    [timeToken](const ChatMessagePtr& m) { return m->timetoken == timeToken; });
+    const auto found = std::find_if(listed.begin(), listed.end(), [timeToken](const ChatMessagePtr& m) {
+        return m->timetoken == timeToken;
+    });
     return found == listed.end() ? -1 : static_cast<int>(found - listed.begin());
 }
 
@@ -100,8 +101,9 @@ struct ChatActionsState {
     explicit ChatActionsState(ChatNewController& owner) {
         owner.sendImageToPubnub = [&owner](MessageBodyPtr conversation, QString path, QString name,
                                            QString description, int width, int height, bool isCompress) {
-            framework::startTask(owner.sendImageFirstStep(std::move(conversation), std::move(path), std::move(name),
-                                                          std::move(description), height, isCompress, width),
+            framework::startTask(owner.sendImageFirstStep(std::move(conversation), std::move(path),
+                                                          std::move(name), std::move(description), height,
+                                                          isCompress, width),
                                  QStringLiteral("sendImageToPubnub"));
         };
         owner.deleteTopMessage = [&owner](const std::vector<qint64>& timeTokens) {
@@ -150,11 +152,12 @@ void ChatNewController::changeInputStatus(bool typing) {
 
 // ---- The jump to the first unread message ----
 
-QCoro::Task<> ChatNewController::jumpToUnreadMessage(std::optional<qint64> timeToken, std::optional<int> size) {
+QCoro::Task<> ChatNewController::jumpToUnreadMessage(std::optional<qint64> timeToken,
+                                                     std::optional<int> size) {
     if (messageBody) {
         const std::vector<ChatMessagePtr> listed = MessageModelExt::getChatMessageList(*messageBody);
-        const auto line =
-            std::find_if(listed.begin(), listed.end(), [](const ChatMessagePtr& m) { return m->isUnReadLine; });
+        const auto line = std::find_if(listed.begin(), listed.end(),
+                                       [](const ChatMessagePtr& m) { return m->isUnReadLine; });
         if (line != listed.end()) {
             const int index = static_cast<int>(line - listed.begin());
             QPointer<ChatNewController> self(this);
@@ -175,8 +178,10 @@ QCoro::Task<> ChatNewController::jumpToUnreadMessage(std::optional<qint64> timeT
     }
     MessageBodyPtr conversation = messageBody;
     if (from < 1) {
-        const ChatMessagePtr continuous = MessageModelExt::firstMessageWhereOrNull(
-            *conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage && m->continuousStatue == 3; });
+        const ChatMessagePtr continuous =
+            MessageModelExt::firstMessageWhereOrNull(*conversation, [](const ChatMessagePtr& m) {
+                return !m->isTimeMessage && m->continuousStatue == 3;
+            });
         const ChatMessagePtr newest = MessageModelExt::firstMessageWhereOrNull(
             *conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage && !m->isUnReadLine; });
         from = continuous ? continuous->timetoken : newest ? newest->timetoken : 0;
@@ -205,9 +210,9 @@ QCoro::Task<> ChatNewController::jumpToUnreadMessage(std::optional<qint64> timeT
     };
     const qint64 nowMicros = QDateTime::currentMSecsSinceEpoch() * 1000;
     // Back to back: neither waits for the other's reply.
-    framework::startTask(getHistoryMessage(conversation->sendChannel, from, unread, Direction::up, false, count,
-                                           nowMicros),
-                         QStringLiteral("jumpToUnreadMessage up"));
+    framework::startTask(
+        getHistoryMessage(conversation->sendChannel, from, unread, Direction::up, false, count, nowMicros),
+        QStringLiteral("jumpToUnreadMessage up"));
     framework::startTask(getHistoryMessage(conversation->sendChannel, from, older, Direction::down, false,
                                            kPageSize, nowMicros),
                          QStringLiteral("jumpToUnreadMessage down"));
@@ -256,8 +261,9 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
         co_await merging;
     } else if (reply.isSuccess()) {
         const Json list = reply.data.is_object() ? message_values::valueAt(reply.data, "list") : Json();
-        std::vector<ChatMessagePtr> page = list.is_array() ? ChatMessage::fromNetList(list, messagingOwnUuid())
-                                                           : std::vector<ChatMessagePtr>();
+        std::vector<ChatMessagePtr> page = list.is_array()
+                                               ? ChatMessage::fromNetList(list, messagingOwnUuid())
+                                               : std::vector<ChatMessagePtr>();
         if (page.empty()) {
             showUnRead(0);
             canSetRead = true;
@@ -279,7 +285,8 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
                 1000,
                 [self, wanted] {
                     if (self && self->messageBody) {
-                        self->listViewScroll(350, std::max(0, indexOfMessage(*self->messageBody, wanted) - 3));
+                        self->listViewScroll(350,
+                                             std::max(0, indexOfMessage(*self->messageBody, wanted) - 3));
                     }
                 },
                 this);
@@ -351,7 +358,8 @@ public:
 
 private:
     void next() {
-        uiTimers().start(1000, [this] { tick(); }, this);
+        uiTimers().start(
+            1000, [this] { tick(); }, this);
     }
     void tick() {
         const ChatMessagePtr counting = m_message.lock();
@@ -390,8 +398,9 @@ bool openLocal(const QString& path) {
 
 } // namespace
 
-QCoro::Task<> ChatNewController::openFile(QString fileName, QString localFileName, QString path, QString phonePath,
-                                          qint64 size, QString timeToken, bool burning, bool markRead) {
+QCoro::Task<> ChatNewController::openFile(QString fileName, QString localFileName, QString path,
+                                          QString phonePath, qint64 size, QString timeToken, bool burning,
+                                          bool markRead) {
     FileUtils::writeToLogFile(QStringLiteral("openFile ") + LocalFiles::safeFileName(localFileName));
     bool isNumber = false;
     const qint64 key = timeToken.toLongLong(&isNumber);
@@ -399,7 +408,8 @@ QCoro::Task<> ChatNewController::openFile(QString fileName, QString localFileNam
         messageBody ? MessageModelExt::getChatMessageByTimeToken(*messageBody, isNumber ? key : 0) : nullptr;
     // The downloaded copy, under the name the download gives it inside the file folder.
     if (LocalFiles::isExistFile(fileName, timeToken)) {
-        const QString copy = QDir::toNativeSeparators(LocalFiles::getLocalPathByFileName(fileName, timeToken));
+        const QString copy =
+            QDir::toNativeSeparators(LocalFiles::getLocalPathByFileName(fileName, timeToken));
         if (QFileInfo(copy).isFile()) {
             openLocal(copy);
             if (message && markRead) {
@@ -429,16 +439,17 @@ QCoro::Task<> ChatNewController::openFile(QString fileName, QString localFileNam
 
 void ChatNewController::pushDownloadPage(QString path, QString fileName, qint64 size, QString timeToken,
                                          bool burning) {
-    QTimer::singleShot(0, this, [path, fileName = LocalFiles::safeFileName(fileName), size, timeToken, burning] {
-        ShowReceiveFileDialogEvent event;
-        event.fileName = fileName;
-        event.fileUrl = path;
-        event.fileSize = size;
-        event.timeToken = timeToken;
-        event.isBurning = burning;
-        event.onClose = [] { UserNotices::dismiss(); };
-        IMEventBus::instance().fire(std::move(event));
-    });
+    QTimer::singleShot(0, this,
+                       [path, fileName = LocalFiles::safeFileName(fileName), size, timeToken, burning] {
+                           ShowReceiveFileDialogEvent event;
+                           event.fileName = fileName;
+                           event.fileUrl = path;
+                           event.fileSize = size;
+                           event.timeToken = timeToken;
+                           event.isBurning = burning;
+                           event.onClose = [] { UserNotices::dismiss(); };
+                           IMEventBus::instance().fire(std::move(event));
+                       });
 }
 
 void ChatNewController::burningFileMessageClick(const ChatMessagePtr& message, bool read) {
@@ -454,7 +465,8 @@ void ChatNewController::burningFileMessageClick(const ChatMessagePtr& message, b
     MessageManagementService::instance().burnTimers[key] =
         std::make_shared<BurnCountdown>(message, messageBody, key);
     if (SendMessage* sender = sendPath()) {
-        framework::startTask(sender->sendDeleteBurningMessage(channel, key), QStringLiteral("sendDeleteBurning"));
+        framework::startTask(sender->sendDeleteBurningMessage(channel, key),
+                             QStringLiteral("sendDeleteBurning"));
     }
 }
 
@@ -488,7 +500,9 @@ int ChatNewController::getEditInputType() const {
 // ---- The "more" menu and the screen capture ----
 
 QCoro::Task<> ChatNewController::callBack(QString title, MessageBodyPtr conversation) {
-    const auto is = [&title](const char* key) { return title == framework::translate(QString::fromLatin1(key)); };
+    const auto is = [&title](const char* key) {
+        return title == framework::translate(QString::fromLatin1(key));
+    };
     if (is("chat_picture") || is("chat_video") || is("business_card") || is("file")) {
         // The pickers belong to the input bar's own page.
         FileUtils::writeToLogFile(QStringLiteral("more menu: ") + title);
@@ -521,8 +535,9 @@ QCoro::Task<> ChatNewController::callBack(QString title, MessageBodyPtr conversa
     QPointer<ChatNewController> self(this);
     event.onSend = [self, conversation, path = *photo](const QString& descriptionText) {
         if (self) {
-            framework::startTask(self->sendImage(conversation, path, QStringLiteral("temp"), descriptionText, false),
-                                 QStringLiteral("sendImage"));
+            framework::startTask(
+                self->sendImage(conversation, path, QStringLiteral("temp"), descriptionText, false),
+                QStringLiteral("sendImage"));
         }
     };
     IMEventBus::instance().fire(std::move(event));

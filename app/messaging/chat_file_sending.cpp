@@ -95,7 +95,8 @@ QString sandboxed(const QString& path, const QString& name) {
 
 void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
     if (ResendMessage* resend = messagingParts().resend) {
-        framework::startTask(resend->sendUnsendMessage(conversation, message), QStringLiteral("sendUnsendMessage"));
+        framework::startTask(resend->sendUnsendMessage(conversation, message),
+                             QStringLiteral("sendUnsendMessage"));
     }
 }
 
@@ -131,7 +132,8 @@ QString optionalText(const std::optional<QString>& value) {
 // ---- Pictures ----
 
 QCoro::Task<> ChatNewController::sendImageFirstStep(MessageBodyPtr conversation, QString path, QString name,
-                                                    QString description, int height, bool isCompress, int width) {
+                                                    QString description, int height, bool isCompress,
+                                                    int width) {
     const framework::LifeGuard alive = guard();
     if (isHeic(path)) {
         auto converting = heicToPng(path);
@@ -214,7 +216,8 @@ void ChatNewController::sendImageSecondStep(MessageBodyPtr conversation, QString
     const auto [shownWidth, shownHeight] = fitImageSize(width, height);
     message->imageWidth = shownWidth;
     message->imageHeight = shownHeight;
-    framework::startTask(MessageModelExt::insertMessage(conversation, message), QStringLiteral("insertMessage"));
+    framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                         QStringLiteral("insertMessage"));
     sendMessageScroll(true);
     fireUpdateView(conversation);
     handOver(conversation, message);
@@ -236,14 +239,16 @@ QCoro::Task<> ChatNewController::imageEditLogic(MessageBodyPtr conversation, QSt
     std::optional<UpFileData> uploaded;
     try {
         std::weak_ptr<ChatMessage> progressOf = edited;
-        auto uploading = fileManager().uploadFile(selfUserId, selfChannel, path, 1, name, false, [progressOf](double f) {
-            if (const ChatMessagePtr target = progressOf.lock()) {
-                target->setSendProgress(f > 1 ? 1 : f);
-            }
-        });
+        auto uploading =
+            fileManager().uploadFile(selfUserId, selfChannel, path, 1, name, false, [progressOf](double f) {
+                if (const ChatMessagePtr target = progressOf.lock()) {
+                    target->setSendProgress(f > 1 ? 1 : f);
+                }
+            });
         uploaded = co_await uploading;
     } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("imageEditLogic upload failed: ") + QString::fromUtf8(error.what()));
+        FileUtils::writeToLogFile(QStringLiteral("imageEditLogic upload failed: ") +
+                                  QString::fromUtf8(error.what()));
     }
     if (!alive) {
         co_return;
@@ -327,12 +332,9 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
     QString title = pushTitleWith(*conversation, QStringLiteral("群聊"));
     QString body = pushBodyWith(*conversation, content);
     if (isReply.value() && replyMessage) {
-        map = Json{{"replyType", "file"},
-                   {"replyTimeToken", std::to_string(replyMessage->timetoken)},
-                   {"mType", "reply"},
-                   {"path", text8(path)},
-                   {"size", size},
-                   {"fileName", text8(name)}};
+        map = Json{{"replyType", "file"}, {"replyTimeToken", std::to_string(replyMessage->timetoken)},
+                   {"mType", "reply"},    {"path", text8(path)},
+                   {"size", size},        {"fileName", text8(name)}};
     } else if (isBurning.value()) {
         map = Json{{"replyType", "file"},
                    {"mType", "burning"},
@@ -347,12 +349,8 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
             return;
         }
         const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
-        map = Json{{"mType", "@"},
-                   {"replyType", "file"},
-                   {"path", text8(path)},
-                   {"size", size},
-                   {"fileName", text8(name)},
-                   {"userList", text8(encoded.userList)}};
+        map = Json{{"mType", "@"}, {"replyType", "file"},     {"path", text8(path)},
+                   {"size", size}, {"fileName", text8(name)}, {"userList", text8(encoded.userList)}};
         body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
     } else {
         map = Json{{"mType", "file"}, {"path", text8(path)}, {"size", size}, {"fileName", text8(name)}};
@@ -368,7 +366,8 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
     ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
     message->pushTitle = title;
     message->pushBody = body;
-    framework::startTask(MessageModelExt::insertMessage(conversation, message), QStringLiteral("insertMessage"));
+    framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                         QStringLiteral("insertMessage"));
     sendMessageScroll();
     fireUpdateView(conversation);
     handOver(conversation, message);
@@ -389,27 +388,29 @@ void ChatNewController::fileEditLogic(MessageBodyPtr conversation, QString path,
     Json carried{{"path", text8(path)}, {"fileName", text8(name)}};
     ChatMessage::Options options;
     options.position = true;
-    auto carrier = std::make_shared<ChatMessage>(edited->timetoken, std::make_shared<Json>(std::move(carried)),
-                                                 selfAvatar, selfNickName, static_cast<int>(SendType::uploading),
-                                                 options);
-    Json extras{{"phonePath", text8(path)}, {"fileName", text8(name)}, {"descriptionText", text8(description)}};
+    auto carrier = std::make_shared<ChatMessage>(
+        edited->timetoken, std::make_shared<Json>(std::move(carried)), selfAvatar, selfNickName,
+        static_cast<int>(SendType::uploading), options);
+    Json extras{
+        {"phonePath", text8(path)}, {"fileName", text8(name)}, {"descriptionText", text8(description)}};
     QPointer<ChatNewController> self(this);
     std::weak_ptr<ChatMessage> target = edited;
     framework::startTask(
-        uploadPool().putUploadFiles(
-            conversation->sendChannel, 3, carrier, std::move(extras),
-            [self, target](const QString& channel, const ChatMessagePtr&, const UpFileData& result, const Json& extMap) {
-                const ChatMessagePtr queued = target.lock();
-                if (self && queued) {
-                    framework::startTask(self->uploadFileEditComplete(channel, queued, result, extMap),
-                                         QStringLiteral("uploadFileEditComplete"));
-                }
-            }),
+        uploadPool().putUploadFiles(conversation->sendChannel, 3, carrier, std::move(extras),
+                                    [self, target](const QString& channel, const ChatMessagePtr&,
+                                                   const UpFileData& result, const Json& extMap) {
+                                        const ChatMessagePtr queued = target.lock();
+                                        if (self && queued) {
+                                            framework::startTask(
+                                                self->uploadFileEditComplete(channel, queued, result, extMap),
+                                                QStringLiteral("uploadFileEditComplete"));
+                                        }
+                                    }),
         QStringLiteral("putUploadFiles"));
 }
 
-QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMessagePtr edited, UpFileData result,
-                                                        Json extMap) {
+QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMessagePtr edited,
+                                                        UpFileData result, Json extMap) {
     const framework::LifeGuard alive = guard();
     MessageBodyPtr conversation;
     if (ConversationStoreLink* store = messagingParts().store) {
@@ -437,7 +438,8 @@ QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMes
     const QString phonePath = textAt(extMap, "phonePath").value_or(QString());
     const QString fileName = textAt(extMap, "fileName").value_or(QString());
     const std::string fileText =
-        Json{{"phonePath", text8(phonePath)}, {"localfileName", text8(LocalFiles::getFileName(address))}}.dump();
+        Json{{"phonePath", text8(phonePath)}, {"localfileName", text8(LocalFiles::getFileName(address))}}
+            .dump();
     Json edit{{"mType", "edit"},
               {"timeToken", std::to_string(edited->timetoken)},
               {"replyType", "file"},

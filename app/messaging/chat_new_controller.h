@@ -251,11 +251,12 @@ public:
     // What belongs to one opening of a conversation: the typing mark, the pins.
     void resetActionsOnOpen();
     void changeInputStatus(bool typing) override;
-    QCoro::Task<> jumpToUnreadMessage(std::optional<qint64> timeToken, std::optional<int> size = std::nullopt);
+    QCoro::Task<> jumpToUnreadMessage(std::optional<qint64> timeToken,
+                                      std::optional<int> size = std::nullopt);
     QCoro::Task<> messageUnReadHandleSuccess(ApiResponse reply, Json params);
     QCoro::Task<> messageHandleSuccess(ApiResponse reply, Json params);
-    QCoro::Task<> openFile(QString fileName, QString localFileName, QString path, QString phonePath, qint64 size,
-                           QString timeToken, bool burning, bool markRead);
+    QCoro::Task<> openFile(QString fileName, QString localFileName, QString path, QString phonePath,
+                           qint64 size, QString timeToken, bool burning, bool markRead);
     void pushDownloadPage(QString path, QString fileName, qint64 size, QString timeToken, bool burning);
     void burningFileMessageClick(const ChatMessagePtr& message, bool read);
     void gotoFriendsListPage(const ChatMessagePtr& message);
@@ -263,8 +264,8 @@ public:
     QCoro::Task<> callBack(QString title, MessageBodyPtr conversation);
     QCoro::Task<> handleClickCapture();
     void handleClipImage(QString path, QString name);
-    QCoro::Task<> sendImageFirstStep(MessageBodyPtr conversation, QString path, QString name, QString description,
-                                     int height, bool isCompress, int width);
+    QCoro::Task<> sendImageFirstStep(MessageBodyPtr conversation, QString path, QString name,
+                                     QString description, int height, bool isCompress, int width);
     void sendImageSecondStep(MessageBodyPtr conversation, QString path, QString name, QString description,
                              int height, bool isCompress, int width);
     QCoro::Task<> imageEditLogic(MessageBodyPtr conversation, QString path, QString name, bool isCompress,

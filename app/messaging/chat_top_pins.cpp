@@ -187,8 +187,8 @@ QCoro::Task<> ChatTopController::getTopMessages(ChatNewController& controller, i
     if (marker == 1) {
         if (conversation && fetched.list) {
             for (const TopMessage& pin : *fetched.list) {
-                if (const ChatMessagePtr loaded =
-                        MessageModelExt::getChatMessageByTimeToken(*conversation, pin.timeToken.value_or(0))) {
+                if (const ChatMessagePtr loaded = MessageModelExt::getChatMessageByTimeToken(
+                        *conversation, pin.timeToken.value_or(0))) {
                     loaded->isTop = true;
                 }
             }
@@ -203,7 +203,8 @@ QCoro::Task<> ChatTopController::getTopMessages(ChatNewController& controller, i
     controller.viewRefreshCounter.setValue(controller.viewRefreshCounter.value() + 1);
 }
 
-void ChatTopController::deleteTopMessage(ChatNewController& controller, const std::vector<qint64>& timeTokens) {
+void ChatTopController::deleteTopMessage(ChatNewController& controller,
+                                         const std::vector<qint64>& timeTokens) {
     Json held = controller.topMessages.value();
     if (!held.is_object()) {
         held = Json::object();

@@ -26,8 +26,7 @@ struct ImageFree {
 
 } // namespace
 
-QImage decodeHeicPicture(const QString& path)
-{
+QImage decodeHeicPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -36,7 +35,7 @@ QImage decodeHeicPicture(const QString& path)
     const QByteArray bytes = file.readAll();
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                                static_cast<size_t>(bytes.size()), nullptr)
+                                                               static_cast<size_t>(bytes.size()), nullptr)
                             .code != heif_error_Ok) {
         return {};
     }
@@ -47,8 +46,8 @@ QImage decodeHeicPicture(const QString& path)
     std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
     heif_image* rawImage = nullptr;
     // The default decoding options apply the file's rotation and mirroring.
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-        heif_error_Ok) {
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+            .code != heif_error_Ok) {
         return {};
     }
     std::unique_ptr<heif_image, ImageFree> image(rawImage);
@@ -62,13 +61,19 @@ QImage decodeHeicPicture(const QString& path)
     return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
 }
 
-bool canDecodeHeic() { return true; }
+bool canDecodeHeic() {
+    return true;
+}
 
 #else
 
-QImage decodeHeicPicture(const QString&) { return {}; }
+QImage decodeHeicPicture(const QString&) {
+    return {};
+}
 
-bool canDecodeHeic() { return false; }
+bool canDecodeHeic() {
+    return false;
+}
 
 #endif
 

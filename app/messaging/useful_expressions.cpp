@@ -62,17 +62,26 @@ template <typename T> Json jsonOf(const std::optional<T>& value) {
 // X11 key symbols of the modifiers with their side.
 std::optional<ShortcutKey::Kind> sidedModifier(quint32 keySymbol) {
     switch (keySymbol) {
-    case 0xffe3: return ShortcutKey::Kind::ControlLeft;
-    case 0xffe4: return ShortcutKey::Kind::ControlRight;
-    case 0xffe1: return ShortcutKey::Kind::ShiftLeft;
-    case 0xffe2: return ShortcutKey::Kind::ShiftRight;
-    case 0xffe9: return ShortcutKey::Kind::AltLeft;
-    case 0xffea: return ShortcutKey::Kind::AltRight;
+    case 0xffe3:
+        return ShortcutKey::Kind::ControlLeft;
+    case 0xffe4:
+        return ShortcutKey::Kind::ControlRight;
+    case 0xffe1:
+        return ShortcutKey::Kind::ShiftLeft;
+    case 0xffe2:
+        return ShortcutKey::Kind::ShiftRight;
+    case 0xffe9:
+        return ShortcutKey::Kind::AltLeft;
+    case 0xffea:
+        return ShortcutKey::Kind::AltRight;
     case 0xffeb:
-    case 0xffe7: return ShortcutKey::Kind::MetaLeft;
+    case 0xffe7:
+        return ShortcutKey::Kind::MetaLeft;
     case 0xffec:
-    case 0xffe8: return ShortcutKey::Kind::MetaRight;
-    default: return std::nullopt;
+    case 0xffe8:
+        return ShortcutKey::Kind::MetaRight;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -145,14 +154,19 @@ std::optional<ShortcutKey> shortcutKeyOf(const QKeyEvent& event) {
     }
     const int key = event.key();
     switch (key) {
-    case Qt::Key_Control: return ShortcutKey::modifier(ShortcutKey::Kind::Control);
-    case Qt::Key_Shift: return ShortcutKey::modifier(ShortcutKey::Kind::Shift);
+    case Qt::Key_Control:
+        return ShortcutKey::modifier(ShortcutKey::Kind::Control);
+    case Qt::Key_Shift:
+        return ShortcutKey::modifier(ShortcutKey::Kind::Shift);
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return ShortcutKey::modifier(ShortcutKey::Kind::Alt);
+    case Qt::Key_AltGr:
+        return ShortcutKey::modifier(ShortcutKey::Kind::Alt);
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return ShortcutKey::modifier(ShortcutKey::Kind::Meta);
-    default: break;
+    case Qt::Key_Super_R:
+        return ShortcutKey::modifier(ShortcutKey::Kind::Meta);
+    default:
+        break;
     }
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
         return ShortcutKey::labelled(QString(QChar(key)));
@@ -189,7 +203,8 @@ bool ChatUsefulExpressionsController::addLogicalKey(const ShortcutKey& key) {
     pressedKeys.add(key);
     const QList<UsefulExpressionsModel> phrases = usefulExpressionsList.value();
     for (const UsefulExpressionsModel& phrase : phrases) {
-        if (!phrase.shortcutKeys.isEmpty() && ShortcutHandler::areShortcutSetsEqual(phrase.shortcutKeys, pressedKeys)) {
+        if (!phrase.shortcutKeys.isEmpty() &&
+            ShortcutHandler::areShortcutSetsEqual(phrase.shortcutKeys, pressedKeys)) {
             sendMessageByUsefulExpressionsModel(phrase);
             pressedKeys = ShortcutKeySet();
             return true;
@@ -214,7 +229,8 @@ void ChatUsefulExpressionsController::attachToInput(QWidget* input) {
     }
 }
 
-void ChatUsefulExpressionsController::sendMessageByUsefulExpressionsModel(const UsefulExpressionsModel& phrase) {
+void ChatUsefulExpressionsController::sendMessageByUsefulExpressionsModel(
+    const UsefulExpressionsModel& phrase) {
     auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
     if (!chat || !chat->messageBody) {
         return;

@@ -130,7 +130,8 @@ ReceivedChanges& receivedChanges() {
         // Pin changes from other members and devices reach the open chat's pins.
         options.reloadTopMessages = [] {
             if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
-                framework::startTask(ChatTopController::getTopMessages(*chat, 0), QStringLiteral("getTopMessages"));
+                framework::startTask(ChatTopController::getTopMessages(*chat, 0),
+                                     QStringLiteral("getTopMessages"));
             }
         };
         options.deleteTopMessage = [](qint64 timeToken) {

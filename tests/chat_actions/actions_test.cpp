@@ -17,8 +17,9 @@ protected:
     ChatMessagePtr received(Json map, bool listed = true) {
         map["uuid"] = "peer-uuid";
         ChatMessage::Options options;
-        auto made = std::make_shared<ChatMessage>(app::newLocalTimeToken() + (++m_received), std::make_shared<Json>(map),
-                                                  QString(), QString(), 0, options);
+        auto made =
+            std::make_shared<ChatMessage>(app::newLocalTimeToken() + (++m_received),
+                                          std::make_shared<Json>(map), QString(), QString(), 0, options);
         if (listed) {
             testing_support::await(app::MessageModelExt::insertMessage(peer, made));
             settle();
@@ -28,7 +29,8 @@ protected:
     // Events of one type the views would get.
     template <typename E> std::shared_ptr<std::vector<E>> collect() {
         auto events = std::make_shared<std::vector<E>>();
-        subscriptions.push_back(app::IMEventBus::instance().on<E>([events](const E& e) { events->push_back(e); }));
+        subscriptions.push_back(
+            app::IMEventBus::instance().on<E>([events](const E& e) { events->push_back(e); }));
         return events;
     }
 
@@ -98,11 +100,11 @@ TEST_F(ActionsTest, AReceivedFilesSenderPathIsNeverOpened) {
     const auto dialogs = collect<app::ShowReceiveFileDialogEvent>();
     // A file of this machine that a peer names in his message.
     const QString planted = localFile(QStringLiteral("planted.sh"));
-    const ChatMessagePtr peerFile = received(Json{{"mType", "file"}, {"fileName", "planted.sh"},
-                                                  {"path", planted.toStdString()}, {"size", 9}});
+    const ChatMessagePtr peerFile = received(
+        Json{{"mType", "file"}, {"fileName", "planted.sh"}, {"path", planted.toStdString()}, {"size", 9}});
     const QString token = QString::number(peerFile->timetoken);
-    testing_support::await(controller->openFile(QStringLiteral("planted.sh"), QString(), planted, planted, 9, token,
-                                                false, true));
+    testing_support::await(controller->openFile(QStringLiteral("planted.sh"), QString(), planted, planted, 9,
+                                                token, false, true));
     ASSERT_TRUE(waitUntil([&] { return dialogs->size() == 1; }));
     EXPECT_TRUE(opened.empty()) << "a peer's path was opened";
     EXPECT_EQ(dialogs->front().fileName, QStringLiteral("planted.sh"));
@@ -111,8 +113,8 @@ TEST_F(ActionsTest, AReceivedFilesSenderPathIsNeverOpened) {
     const QString copy = app::LocalFiles::getLocalPathByFileName(QStringLiteral("planted.sh"), token);
     QDir().mkpath(QFileInfo(copy).path());
     QFile(planted).copy(copy);
-    testing_support::await(controller->openFile(QStringLiteral("planted.sh"), QString(), planted, planted, 9, token,
-                                                false, true));
+    testing_support::await(controller->openFile(QStringLiteral("planted.sh"), QString(), planted, planted, 9,
+                                                token, false, true));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QDir::toNativeSeparators(copy));
 
@@ -120,19 +122,22 @@ TEST_F(ActionsTest, AReceivedFilesSenderPathIsNeverOpened) {
     opened.clear();
     const QString mine = localFile(QStringLiteral("mine.pdf"));
     const ChatMessagePtr own = listedMessage(peer, Json{{"mType", "file"}, {"fileName", "mine.pdf"}});
-    testing_support::await(controller->openFile(QStringLiteral("mine.pdf"), QString(), QStringLiteral("https://f.example/m"),
-                                                mine, 3, QString::number(own->timetoken), false, true));
+    testing_support::await(controller->openFile(QStringLiteral("mine.pdf"), QString(),
+                                                QStringLiteral("https://f.example/m"), mine, 3,
+                                                QString::number(own->timetoken), false, true));
     EXPECT_EQ(opened, std::vector<QString>{mine});
 
     // Nothing anywhere: the download is offered.
-    testing_support::await(controller->openFile(QStringLiteral("far.pdf"), QString(), QStringLiteral("https://f.example/far"),
-                                                QString(), 3, QStringLiteral("99"), false, true));
+    testing_support::await(controller->openFile(QStringLiteral("far.pdf"), QString(),
+                                                QStringLiteral("https://f.example/far"), QString(), 3,
+                                                QStringLiteral("99"), false, true));
     ASSERT_TRUE(waitUntil([&] { return dialogs->size() == 2; }));
     EXPECT_EQ(dialogs->back().fileUrl, QStringLiteral("https://f.example/far"));
 }
 
 TEST_F(ActionsTest, AnOpenedBurnFileIsGoneAfterSevenMinutesAndTheSenderIsToldAtOnce) {
-    const ChatMessagePtr burning = received(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "b.pdf"}});
+    const ChatMessagePtr burning =
+        received(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "b.pdf"}});
     const qint64 key = burning->timetoken;
     controller->burningFileMessageClick(burning, true);
     const std::vector<Json> told = published(kPeerChannel, 1);
@@ -170,14 +175,19 @@ TEST_F(ActionsTest, TheEditKindOfTheInputFollowsTheEditedMessage) {
         int kind;
     };
     const std::vector<Case> cases = {
-        {Json{{"mType", "reply"}, {"replyType", "image"}}, 2}, {Json{{"mType", "reply"}, {"replyType", "link"}}, 1},
-        {Json{{"mType", "reply"}, {"replyType", "text"}}, 1},  {Json{{"mType", "link"}}, 1},
-        {Json{{"mType", "voice"}}, 1},                         {Json{{"mType", "@"}}, 1},
-        {Json{{"mType", "file"}}, 2},                          {Json{{"mType", "image"}}, 2},
+        {Json{{"mType", "reply"}, {"replyType", "image"}}, 2},
+        {Json{{"mType", "reply"}, {"replyType", "link"}}, 1},
+        {Json{{"mType", "reply"}, {"replyType", "text"}}, 1},
+        {Json{{"mType", "link"}}, 1},
+        {Json{{"mType", "voice"}}, 1},
+        {Json{{"mType", "@"}}, 1},
+        {Json{{"mType", "file"}}, 2},
+        {Json{{"mType", "image"}}, 2},
     };
     EXPECT_EQ(controller->getEditInputType(), 2) << "nothing edited";
     for (const Case& c : cases) {
-        controller->editingMessage = std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
+        controller->editingMessage =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
         EXPECT_EQ(controller->getEditInputType(), c.kind) << c.map.dump();
     }
 }
@@ -191,7 +201,8 @@ TEST_F(ActionsTest, TheMoreMenuRunsItsItemsByTheirTranslatedTitles) {
         co_return photo;
     };
     install();
-    testing_support::await(controller->callBack(framework::translate(QStringLiteral("reading_is_burning")), peer));
+    testing_support::await(
+        controller->callBack(framework::translate(QStringLiteral("reading_is_burning")), peer));
     EXPECT_TRUE(controller->isBurning.value());
     EXPECT_TRUE(peer->isBurning);
     EXPECT_EQ(cameraCalls, 0);
@@ -226,7 +237,8 @@ TEST_F(ActionsTest, AScreenCaptureIsOfferedForSendingUnlessCancelled) {
     testing_support::await(controller->handleClickCapture());
     ASSERT_TRUE(waitUntil([&] { return offers->size() == 1; }));
     const QString name = QFileInfo(targets.back()).fileName();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^shot-\\d{13}\\.png$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^shot-\\d{13}\\.png$")).match(name).hasMatch())
+        << name.toStdString();
     EXPECT_EQ(offers->front().fileName, name);
     EXPECT_EQ(offers->front().imagePath, targets.back());
     EXPECT_EQ(controller->capturedData, targets.back());

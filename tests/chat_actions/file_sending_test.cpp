@@ -37,8 +37,8 @@ protected:
     }
 
     void sendPicture(const QString& path, int width = 40, int height = 30) {
-        testing_support::await(controller->sendImageFirstStep(peer, path, QFileInfo(path).fileName(), QString(),
-                                                              height, true, width));
+        testing_support::await(controller->sendImageFirstStep(peer, path, QFileInfo(path).fileName(),
+                                                              QString(), height, true, width));
         drain();
     }
 };
@@ -70,7 +70,8 @@ TEST_F(FileSendingTest, PicturesAndFilesKeepTheirSizeBoundsToTheByte) {
         const std::vector<ChatMessagePtr> listed = ownListed(peer);
         if (!c.kind) {
             EXPECT_EQ(listed.size(), before) << c.name;
-            EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("file_send_too_large_tip"))}) << c.name;
+            EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("file_send_too_large_tip"))})
+                << c.name;
             continue;
         }
         ASSERT_EQ(listed.size(), before + 1) << c.name;
@@ -132,8 +133,9 @@ bool writeHeic(const QString& path, int width, int height) {
             at[2] = 40;
         }
     }
-    const bool encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
-                         heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    const bool encoded =
+        heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
+        heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
     heif_encoder_release(encoder);
     heif_image_release(image);
     heif_context_free(context);
@@ -162,7 +164,8 @@ TEST_F(FileSendingTest, OnlyTheTwoCameraSpellingsOfHeicAreConvertedToPng) {
         ASSERT_TRUE(sent) << c.name;
         const QString sentName = textAt(*sent->map, "fileName").value_or(QString());
         if (c.converted) {
-            EXPECT_EQ(sentName, QFileInfo(QString::fromLatin1(c.name)).completeBaseName() + QStringLiteral(".png"));
+            EXPECT_EQ(sentName,
+                      QFileInfo(QString::fromLatin1(c.name)).completeBaseName() + QStringLiteral(".png"));
             const QString png = tempImages.filePath(sentName);
             const QImage decoded(png);
             EXPECT_EQ(decoded.size(), QSize(64, 48)) << c.name;
@@ -197,9 +200,10 @@ TEST_F(FileSendingTest, APictureInEditModeReplacesTheEditedMessageWithoutAddingO
     EXPECT_EQ(edit.at("descriptionText"), "old words") << "an empty new description keeps the old one";
     EXPECT_EQ(edit.at("path"), "https://files.example/p/new.png");
     const Json picture = Json::parse(edit.at("text").get<std::string>());
-    EXPECT_EQ(keysOf(picture), (std::vector<std::string>{"smallUrl", "originUrl", "fileSize", "phonePath",
-                                                          "originFileName", "smallBigUrl", "fileUrlSize",
-                                                          "smallBigUrlSize", "vmUrlSize", "localSize", "isOrigin"}));
+    EXPECT_EQ(keysOf(picture),
+              (std::vector<std::string>{"smallUrl", "originUrl", "fileSize", "phonePath", "originFileName",
+                                        "smallBigUrl", "fileUrlSize", "smallBigUrlSize", "vmUrlSize",
+                                        "localSize", "isOrigin"}));
     EXPECT_EQ(picture.at("localSize"), (Json{{"width", 40}, {"height", 30}}));
     EXPECT_EQ(textAt(*edited->map, "mType"), QStringLiteral("image"));
     EXPECT_EQ((*edited->map)["isEdit"], 1);
@@ -220,7 +224,8 @@ TEST_F(FileSendingTest, AReplacementWhoseUploadFailsKeepsTheOldMessageAndSaysSo)
     drain();
 
     EXPECT_EQ(*edited->map, before);
-    EXPECT_TRUE(toasts.contains(framework::translate(QStringLiteral("send_fail_net_error")))) << toasts.join('|').toStdString();
+    EXPECT_TRUE(toasts.contains(framework::translate(QStringLiteral("send_fail_net_error"))))
+        << toasts.join('|').toStdString();
     EXPECT_EQ(controller->editingMessage, nullptr);
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty()) << "no edit goes out";
 }
@@ -255,14 +260,18 @@ TEST_F(FileSendingTest, AFileReplacementLandsOnTheMessageItWasQueuedFor) {
 }
 
 TEST_F(FileSendingTest, AFileReplacementOfAMessageDeletedMeanwhileIsDropped) {
-    server.on(kBigFileUpload, ApiAnswer::success(Json{{"fileUrl", "https://files.example/f/x.pdf"}, {"fileSize", 2}}));
+    server.on(kBigFileUpload,
+              ApiAnswer::success(Json{{"fileUrl", "https://files.example/f/x.pdf"}, {"fileSize", 2}}));
     const ChatMessagePtr edited = listedMessage(peer, Json{{"mType", "text"}, {"text", "gone soon"}});
     controller->editingMessage = edited;
     controller->isEdit.setValue(true);
-    controller->sendFileToPubnub(peer, localFile(QStringLiteral("x.pdf")), QStringLiteral("x.pdf"), 0, QString());
+    controller->sendFileToPubnub(peer, localFile(QStringLiteral("x.pdf")), QStringLiteral("x.pdf"), 0,
+                                 QString());
     app::MessageModelExt::removeMessageByTimeToken(peer, edited->timetoken);
-    ASSERT_TRUE(waitUntil([&] { return !pool->isUploading() && pool->queuedCount() == 0 &&
-                                       !server.requestsTo(kBigFileUpload).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !pool->isUploading() && pool->queuedCount() == 0 &&
+               !server.requestsTo(kBigFileUpload).isEmpty();
+    }));
     drain();
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
     EXPECT_EQ(textAt(*edited->map, "mType"), QStringLiteral("text"));

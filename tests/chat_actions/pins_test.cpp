@@ -9,8 +9,8 @@ using app::ChatTopController;
 
 Json pin(qint64 timeToken) {
     return Json{{"id", timeToken % 1000}, {"time_token", timeToken}, {"chat_channel_name", "chpeer0001"},
-                {"nick_name", "Peer"}, {"avatar", "a"}, {"m_type", "text"}, {"text", "pinned"},
-                {"userList", "[]"}, {"th_path", "t.png"}};
+                {"nick_name", "Peer"},    {"avatar", "a"},           {"m_type", "text"},
+                {"text", "pinned"},       {"userList", "[]"},        {"th_path", "t.png"}};
 }
 
 Json page(std::vector<qint64> timeTokens, std::optional<qint64> total) {

@@ -35,16 +35,19 @@ TEST(RegionOverlay, ADragKeepsTheRegionInScreenPixelsAndEscapeKeepsNothing) {
          },
          QSize(100, 100), Qt::blue},
         {"escape", [](QWidget* overlay) { QTest::keyClick(overlay, Qt::Key_Escape); }, std::nullopt, {}},
-        {"right click", [](QWidget* overlay) { QTest::mouseClick(overlay, Qt::RightButton, {}, QPoint(5, 5)); },
-         std::nullopt, {}},
+        {"right click",
+         [](QWidget* overlay) { QTest::mouseClick(overlay, Qt::RightButton, {}, QPoint(5, 5)); },
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases) {
         bool answered = false;
         std::optional<QImage> kept;
-        auto* overlay = new platform::RegionSelectionOverlay(twoColourScreen(), [&](std::optional<QImage> region) {
-            answered = true;
-            kept = std::move(region);
-        });
+        auto* overlay =
+            new platform::RegionSelectionOverlay(twoColourScreen(), [&](std::optional<QImage> region) {
+                answered = true;
+                kept = std::move(region);
+            });
         overlay->setGeometry(0, 0, 200, 100);
         overlay->show();
         c.act(overlay);

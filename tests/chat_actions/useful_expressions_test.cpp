@@ -16,7 +16,8 @@ using app::ShortcutKey;
 using app::UsefulExpressionsModel;
 using app::message_values::textAt;
 
-UsefulExpressionsModel phrase(const char* text, const char* keys, std::optional<double> sortTime = std::nullopt) {
+UsefulExpressionsModel phrase(const char* text, const char* keys,
+                              std::optional<double> sortTime = std::nullopt) {
     Json json{{"id", 1}, {"often_messsage", text}, {"msg_keyboard", keys}};
     if (sortTime) {
         json["sort_time"] = *sortTime;
@@ -204,9 +205,12 @@ TEST(UsefulExpressionsOrder, ADraggedPhraseTakesAKeyBetweenItsNewNeighbours) {
 }
 
 TEST(UsefulExpressionsRecord, ThePhraseIsReadFromTheServersSpellingAndWrittenBackSo) {
-    const UsefulExpressionsModel read = UsefulExpressionsModel::fromJson(
-        Json{{"id", 5}, {"often_messsage", "hello"}, {"msg_keyboard", "ctrl+t"}, {"sort_time", 3.5},
-             {"create_time", "2026-12-01T10:00:00.000Z"}});
+    const UsefulExpressionsModel read =
+        UsefulExpressionsModel::fromJson(Json{{"id", 5},
+                                              {"often_messsage", "hello"},
+                                              {"msg_keyboard", "ctrl+t"},
+                                              {"sort_time", 3.5},
+                                              {"create_time", "2026-12-01T10:00:00.000Z"}});
     EXPECT_EQ(read.oftenMesssage, QStringLiteral("hello"));
     EXPECT_EQ(read.shortcutKeys.size(), 2);
     const Json written = read.toJson();

@@ -10,8 +10,7 @@
 namespace {
 
 // A desktop with two windows, one of them a chat, so the dimming and the kept region read at a glance.
-QImage sampleDesktop(QSize size)
-{
+QImage sampleDesktop(QSize size) {
     QImage desktop(size, QImage::Format_RGB32);
     QPainter painter(&desktop);
     QLinearGradient sky(0, 0, 0, size.height());
@@ -22,10 +21,12 @@ QImage sampleDesktop(QSize size)
         painter.fillRect(frame, Qt::white);
         painter.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 28)), accent);
         painter.setPen(Qt::white);
-        painter.drawText(QRect(frame.left() + 10, frame.top(), frame.width() - 20, 28), Qt::AlignVCenter, title);
+        painter.drawText(QRect(frame.left() + 10, frame.top(), frame.width() - 20, 28), Qt::AlignVCenter,
+                         title);
         painter.setPen(QColor(0x33, 0x33, 0x33));
         for (int line = 0; line < 6; ++line) {
-            painter.fillRect(QRect(frame.left() + 16, frame.top() + 48 + line * 26, frame.width() / 2 + (line % 3) * 40, 12),
+            painter.fillRect(QRect(frame.left() + 16, frame.top() + 48 + line * 26,
+                                   frame.width() / 2 + (line % 3) * 40, 12),
                              QColor(0xdd, 0xe3, 0xea));
         }
     };
@@ -36,8 +37,8 @@ QImage sampleDesktop(QSize size)
 
 } // namespace
 
-bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture)
-{
+bool captureRegionOverlay(const QDir& out,
+                          const std::function<bool(QWidget*, const QString&, int)>& capture) {
     platform::RegionSelectionOverlay overlay(sampleDesktop({800, 500}), [](std::optional<QImage>) {});
     overlay.setWindowFlags(Qt::Widget);
     overlay.resize(800, 500);

@@ -12,15 +12,14 @@
 
 namespace app {
 
-QCoro::Task<std::optional<QString>> CameraUtil::goTakePictures()
-{
+QCoro::Task<std::optional<QString>> CameraUtil::goTakePictures() {
     const MediaLibraryTable* media = mediaLibrary();
     const std::optional<QString> folder = LocalFiles::tempImagesFolder();
     if (!media || !media->takePhoto || !folder || !platform::makePrivateFolder(*folder)) {
         co_return std::nullopt;
     }
-    const QString path = *folder + QStringLiteral("/camera-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                         QStringLiteral(".jpg");
+    const QString path = *folder + QStringLiteral("/camera-") +
+                         QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".jpg");
     QFuture<QString> taking = media->takePhoto(path);
     const QString saved = co_await taking;
     if (saved.isEmpty()) {
