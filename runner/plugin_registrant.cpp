@@ -1,5 +1,6 @@
 #include "runner/plugin_registrant.h"
 
+#include "platform/screen_capture.h"
 #include "platform/unavailable_plugin.h"
 #include "platform/window_manager.h"
 #include "plugins/picture_clip/picture_clip_plugin.h"
@@ -48,6 +49,8 @@ void RegisterPlugins(engine::Engine& engine)
             PictureClipPluginCApiRegisterWithRegistrar(engine::toHandle(registrar));
         } else if (std::strcmp(entry.channel, "window_manager") == 0) {
             platform::registerWindowManagerPlugin(registrar);
+        } else if (std::strcmp(entry.channel, "screen_capture") == 0) {
+            platform::registerScreenCapturePlugin(registrar);
         } else {
             platform::registerUnavailablePlugin(registrar, QString::fromLatin1(entry.channel));
         }

@@ -203,6 +203,7 @@ void ChatNewController::openConversation(MessageBodyPtr conversation,
         currentMemberType.reset();
     }
     isTransmit.setValue(parameters.value(QStringLiteral("isTransmit")) == QLatin1String("1"));
+    resetActionsOnOpen();
     if (openChannelSink()) {
         openChannelSink()(channelOf(messageBody));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/chat_actions.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_list_view.h"
 #include "app/messaging/message_body.h"
@@ -242,6 +243,39 @@ public:
     [[nodiscard]] QString mentionInputText() const override;
     [[nodiscard]] std::vector<AtMention> mentionInputMentions() const override;
     void clearMentionInput() override;
+
+    // ---- Conversation actions, pictures and files, pins (chat_actions.cpp, chat_file_sending.cpp,
+    // chat_top_pins.cpp) ----
+    std::optional<UiTimers::TimerId> peerTypingTimer;
+    QString capturedData;
+    // What belongs to one opening of a conversation: the typing mark, the pins.
+    void resetActionsOnOpen();
+    void changeInputStatus(bool typing) override;
+    QCoro::Task<> jumpToUnreadMessage(std::optional<qint64> timeToken,
+                                      std::optional<int> size = std::nullopt);
+    QCoro::Task<> messageUnReadHandleSuccess(ApiResponse reply, Json params);
+    QCoro::Task<> messageHandleSuccess(ApiResponse reply, Json params);
+    QCoro::Task<> openFile(QString fileName, QString localFileName, QString path, QString phonePath,
+                           qint64 size, QString timeToken, bool burning, bool markRead);
+    void pushDownloadPage(QString path, QString fileName, qint64 size, QString timeToken, bool burning);
+    void burningFileMessageClick(const ChatMessagePtr& message, bool read);
+    void gotoFriendsListPage(const ChatMessagePtr& message);
+    [[nodiscard]] int getEditInputType() const;
+    QCoro::Task<> callBack(QString title, MessageBodyPtr conversation);
+    QCoro::Task<> handleClickCapture();
+    void handleClipImage(QString path, QString name);
+    QCoro::Task<> sendImageFirstStep(MessageBodyPtr conversation, QString path, QString name,
+                                     QString description, int height, bool isCompress, int width);
+    void sendImageSecondStep(MessageBodyPtr conversation, QString path, QString name, QString description,
+                             int height, bool isCompress, int width);
+    QCoro::Task<> imageEditLogic(MessageBodyPtr conversation, QString path, QString name, bool isCompress,
+                                 int width, int height, QString description);
+    void sendFileToPubnub(MessageBodyPtr conversation, QString path, QString name, qint64 size,
+                          QString description);
+    void fileEditLogic(MessageBodyPtr conversation, QString path, QString name, QString description);
+    QCoro::Task<> uploadFileEditComplete(QString channel, ChatMessagePtr edited, UpFileData result,
+                                         Json extMap);
+    std::shared_ptr<ChatActionsState> actionsState = makeChatActionsState(*this);
 
 protected:
     void onClose() override;

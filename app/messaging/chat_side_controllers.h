@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/useful_expressions.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/controller.h"
@@ -70,14 +71,6 @@ public:
         dividerCursor = hovering ? Qt::SplitHCursor : Qt::ArrowCursor;
         dividerHoverCounter.setValue(dividerHoverCounter.value() + 1);
     }
-};
-
-// The common-phrase list of the chat input; its content comes with the phrases themselves.
-class ChatUsefulExpressionsController final : public framework::Controller {
-    Q_OBJECT
-public:
-    ChatUsefulExpressionsController() = default;
-    framework::Rx<bool> isEditingPhrase{false};
 };
 
 // The member picker of a mention: the members picked and the tick of each member id.

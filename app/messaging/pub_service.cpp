@@ -3,6 +3,7 @@
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/control_messages.h"
+#include "app/messaging/heic_picture.h"
 #include "app/service/local_files.h"
 #include "app/service/user_data.h"
 #include "engine/method_channel.h"
@@ -635,7 +636,11 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
     QImageReader reader(source);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        // Qt ships no HEIF reader; libheif decodes what the phones' cameras write.
+        image = decodeHeicPicture(source);
+    }
     if (image.isNull()) {
         qDebug().noquote() << "picture not decoded:" << reader.errorString();
         return std::nullopt;

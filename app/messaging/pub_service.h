@@ -127,6 +127,9 @@ public:
     QString deviceId;
     // The subscription's listener: a normal envelope with a map goes to the host as a message of its channel.
     void onEnvelope(const realtime::Envelope& envelope);
+    // The answer of "heicTranformPng": a PNG copy of a picture in the temporary pictures folder, when this
+    // system can decode it.
+    static std::optional<QString> pngCopyOf(const QString& source);
 
 private:
     void park(const SendMessageModelPtr& model);
@@ -135,8 +138,6 @@ private:
     void unpark(qint64 timetoken);
     QCoro::Task<> resendWalk();
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
-    // A PNG copy of a picture in the temporary pictures folder, when this system can decode it.
-    static std::optional<QString> pngCopyOf(const QString& source);
     std::chrono::milliseconds limitFor(int sendCount) const;
 
     PubServiceSettings m_settings;

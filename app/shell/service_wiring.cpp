@@ -10,6 +10,7 @@
 #include "app/messaging/control_actions.h"
 #include "app/messaging/clear_history_dialog.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_top_pins.h"
 #include "app/messaging/extension_message.h"
 #include "app/messaging/history_merge.h"
 #include "app/messaging/init_app_execute_controller.h"
@@ -127,6 +128,18 @@ ReceivedChanges& receivedChanges() {
         ReceivedChangesOptions options;
         options.refreshUnread = [](const QStringList& channels) {
             framework::startTask(serverSummaries().refreshUnread(channels), QStringLiteral("refreshUnread"));
+        };
+        // Pin changes from other members and devices reach the open chat's pins.
+        options.reloadTopMessages = [] {
+            if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+                framework::startTask(ChatTopController::getTopMessages(*chat, 0),
+                                     QStringLiteral("getTopMessages"));
+            }
+        };
+        options.deleteTopMessage = [](qint64 timeToken) {
+            if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+                ChatTopController::deleteTopMessage(*chat, {timeToken});
+            }
         };
         // Call signals take the calls subsystem's one road, as SignalingEvents.
         options.callMessage = [](const ChatMessagePtr& message) { ChatSignalManager::callMessage(message); };

@@ -121,6 +121,62 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                    return ApiAnswer::success(Json{{"msg_polling_time", 5}, {"msg_open_on", 1},
                                                   {"max_friends", 5000}, {"max_group_members", 500}});
                });
+    // The pins of a conversation: in a one-to-one conversation of the caller its newest message is pinned.
+    onSignedIn(
+        server, QStringLiteral("manage/chatfile/top_message_list"),
+        [this, messages, origin](const Account& caller, const ApiRequest& request) {
+            const std::string channel = request.json().value("chat_channel_name", std::string());
+            Json list = Json::array();
+            const bool mine = channel.rfind("chdev_", 0) == 0 &&
+                              channel.find("_" + std::to_string(caller.userId)) != std::string::npos;
+            for (auto it = messages->rbegin(); mine && it != messages->rend(); ++it) {
+                if (it->channel != channel) {
+                    continue;
+                }
+                const Account* sender = account(it->from);
+                list.push_back(Json{
+                    {"id", 1},
+                    {"time_token", it->timeToken},
+                    {"chat_channel_name", channel},
+                    {"channel", ""},
+                    {"nick_name", sender ? sender->nickName().toStdString() : ""},
+                    {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
+                    {"avatar",
+                     sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString()
+                            : ""},
+                    {"text", it->text},
+                    {"m_type", "text"},
+                    {"is_read", 1},
+                    {"chat_type", 1},
+                    {"status", 1},
+                    {"top_user_id", caller.userId}});
+                break;
+            }
+            return ApiAnswer::success(Json{{"pageNum", 0},
+                                           {"pageSize", 100},
+                                           {"total", static_cast<qint64>(list.size())},
+                                           {"list", list}});
+        });
+    // Two saved phrases with their shortcuts.
+    onSignedIn(
+        server, QStringLiteral("manage/chat/often/message/list"),
+        [](const Account& caller, const ApiRequest&) {
+            Json list = Json::array({Json{{"id", 1},
+                                          {"user_id", caller.userId},
+                                          {"often_messsage", "On my way!"},
+                                          {"msg_type", 1},
+                                          {"status", 1},
+                                          {"sort_time", 2},
+                                          {"msg_keyboard", "Ctrl+T"}},
+                                     Json{{"id", 2},
+                                          {"user_id", caller.userId},
+                                          {"often_messsage", "Call me when you are free."},
+                                          {"msg_type", 1},
+                                          {"status", 1},
+                                          {"sort_time", 1},
+                                          {"msg_keyboard", "Ctrl+Shift+K"}}});
+            return ApiAnswer::success(Json{{"pageNum", 0}, {"pageSize", 50}, {"total", 2}, {"list", list}});
+        });
 }
 
 } // namespace devserver

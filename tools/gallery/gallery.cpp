@@ -51,6 +51,8 @@ bool captureMessageMenus(const QDir& out, const std::function<bool(QWidget*, con
 // lock_shots.cpp
 bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
                       app::ManualUiTimers& timers);
+// capture_shots.cpp
+bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -252,6 +254,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureMessageMenus(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureRegionOverlay(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

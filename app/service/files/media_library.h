@@ -23,6 +23,9 @@ struct MediaLibraryTable {
     QWidget* (*cameraView)(QWidget* parent);
     // As playSound, at a volume (0 to 1); onEnd runs each time the file has played to its end.
     QObject* (*playAudio)(const QString& file, bool loop, double volume, std::function<void()> onEnd);
+    // One photo of the default camera saved as the file path. The future gets the path, or the empty text
+    // when the system has no camera or the capture fails; it always gets one.
+    QFuture<QString> (*takePhoto)(const QString& path);
 };
 
 inline constexpr char kMediaLibraryName[] = "app_media";

@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCoreApplication>
+#include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -130,7 +131,78 @@ QWidget* cameraView(QWidget* parent) {
     return view;
 }
 
-const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio};
+// One photo: the camera starts, the first capture that is ready goes to the file, then everything is
+// deleted. No camera, an error or no picture within the limit answers the empty text.
+class PhotoCapture final : public QObject {
+public:
+    PhotoCapture(const QCameraDevice& device, const QString& path)
+        : QObject(QCoreApplication::instance())
+        , m_camera(device)
+        , m_path(path) {
+        m_promise.start();
+        m_session.setCamera(&m_camera);
+        m_session.setImageCapture(&m_capture);
+        connect(&m_capture, &QImageCapture::readyForCaptureChanged, this, [this](bool ready) {
+            if (ready && !m_asked) {
+                m_asked = true;
+                m_capture.captureToFile(m_path);
+            }
+        });
+        connect(&m_capture, &QImageCapture::imageSaved, this,
+                [this](int, const QString& saved) { finish(saved); });
+        connect(&m_capture, &QImageCapture::errorOccurred, this, [this] { finish(QString()); });
+        connect(&m_camera, &QCamera::errorOccurred, this, [this] { finish(QString()); });
+        m_limit.setSingleShot(true);
+        connect(&m_limit, &QTimer::timeout, this, [this] { finish(QString()); });
+        m_limit.start(15000);
+        m_camera.start();
+    }
+    ~PhotoCapture() override { answer(QString()); }
+
+    QFuture<QString> future() { return m_promise.future(); }
+
+private:
+    void finish(const QString& saved) {
+        if (m_answered) {
+            return;
+        }
+        answer(saved);
+        m_limit.stop();
+        m_camera.stop();
+        deleteLater();
+    }
+    void answer(const QString& saved) {
+        if (m_answered) {
+            return;
+        }
+        m_answered = true;
+        m_promise.addResult(saved);
+        m_promise.finish();
+    }
+
+    QPromise<QString> m_promise;
+    bool m_answered = false;
+    bool m_asked = false;
+    QCamera m_camera;
+    QImageCapture m_capture;
+    QMediaCaptureSession m_session;
+    QTimer m_limit;
+    QString m_path;
+};
+
+QFuture<QString> takePhoto(const QString& path) {
+    if (QMediaDevices::videoInputs().isEmpty()) {
+        QPromise<QString> none;
+        none.start();
+        none.addResult(QString());
+        none.finish();
+        return none.future();
+    }
+    auto* capture = new PhotoCapture(QMediaDevices::defaultVideoInput(), path);
+    return capture->future();
+}
+
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio, takePhoto};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "app/shell/shortcut_keys.h"
+#include "app/core/shortcut_keys.h"
 
 #include <QStringList>
 
