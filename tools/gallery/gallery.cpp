@@ -46,6 +46,8 @@
 bool captureKitServices(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // avatar_shots.cpp
 bool captureAvatarViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// chat_page_shots.cpp
+bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -240,6 +242,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureAvatarViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
