@@ -364,7 +364,8 @@ QString noticeText(const ChatMessage& message) {
     }
     map["nickName"] = nick.toStdString();
     map["name"] = name.toStdString();
-    const QString type = textAt(map, "type").value_or(QString());
+    // The notices made on this client name their kind in "mType" alone.
+    const QString type = textAt(map, "type").value_or(textAt(map, "mType").value_or(QString()));
     if (type == QLatin1String("agreeAddFriendRequest")) {
         return framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {nick, name});
     }

@@ -21,13 +21,17 @@ using Json = app::MessageMap;
 
 const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
 
+QDate today() {
+    return app::timeTokenToLocal(app::nowTimeToken()).date();
+}
+
 class Conversation {
 public:
     explicit Conversation(const QString& channel, const QString& name) {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
-        // Yesterday afternoon onwards, a minute apart.
-        const QDateTime start(QDate::currentDate().addDays(-1), QTime(15, 20));
+        // Yesterday afternoon onwards (by the app's clock), a minute apart.
+        const QDateTime start(today().addDays(-1), QTime(15, 20));
         next = start.toMSecsSinceEpoch() * 10000;
     }
 
@@ -71,7 +75,7 @@ public:
 };
 
 void oneToOne(Conversation& c) {
-    c.day(QDate::currentDate().addDays(-1));
+    c.day(today().addDays(-1));
     c.text("Good morning! Yesterday's notes are in the shared folder.");
     c.text("Thanks, I'll read them after lunch.", true, app::SendType::sendSuccess)->isRead = true;
     c.text("😀🎉");
@@ -91,7 +95,7 @@ void oneToOne(Conversation& c) {
                {"text", "The engine is ready"},
                {"isEdit", 1},
                {"descriptionText", "The engine is ready for the first run"}});
-    c.day(QDate::currentDate());
+    c.day(today());
     app::ChatMessage::Options notice;
     notice.isNotifyMessage = true;
     c.entry(notice, Json{{"type", "agreeAddFriendRequest"}, {"nickName", "Grace"}, {"name", "Ada"}});
@@ -152,7 +156,8 @@ bool captureChatPage(const QDir& out, const Capture& capture) {
 
     Conversation team(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"));
     team.body->isGroup = true;
-    team.day(QDate::currentDate());
+    team.body->remarkName = QStringLiteral("Analytical Engine");
+    team.day(today());
     team.add(Json{{"mType", "text"}, {"text", "The engine table is ready."}, {"uuid", "turing-uuid"}});
     team.text("I will check the carry.");
     team.text("Meeting at four?", true);
@@ -174,7 +179,7 @@ bool captureChatPage(const QDir& out, const Capture& capture) {
               c.voiceUserList.assign(users);
               c.currentMemberType = 2;
               c.isMultiSelect.setValue(true);
-              const app::ChatMessagePtr own = c.messageBody->messages.index(1).value();
+              const app::ChatMessagePtr own = c.messageBody->messages.index(0).value();
               c.checkMarks.insert(own->timetoken, true);
               page.list()->relayout();
           });
