@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace app {
@@ -15,11 +16,30 @@ public:
     virtual void scrollTo(int index, int durationMs) { (void)index, (void)durationMs; }
 };
 
+// One item on screen: its index and its edges as fractions of the viewport measured from the list's
+// leading edge (the bottom): 0 is the bottom edge, 1 the top.
+struct ItemPosition {
+    int index = 0;
+    double itemLeadingEdge = 0;
+    double itemTrailingEdge = 0;
+    bool operator==(const ItemPosition&) const = default;
+};
+
 // The indexes of the items laid out now, in any order.
 class ItemPositionsListener {
 public:
     virtual ~ItemPositionsListener() = default;
     [[nodiscard]] virtual std::vector<int> itemPositions() const { return {}; }
+    // The same items with their edges, in the order the list reports them (newest first).
+    [[nodiscard]] virtual std::vector<ItemPosition> itemPositionsWithEdges() const {
+        std::vector<ItemPosition> positions;
+        for (const int index : itemPositions()) {
+            positions.push_back({index, 0, 0});
+        }
+        return positions;
+    }
+    // Called whenever the items on screen move; one watcher, replaced by the next.
+    virtual void setPositionsChanged(std::function<void()> changed) { (void)changed; }
 };
 
 // The bottom panels of the input in the newer layout, in this order.

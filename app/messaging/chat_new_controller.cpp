@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -124,6 +125,16 @@ void ChatNewController::setOpenChannelSink(std::function<void(const QString&)> s
     openChannelSink() = std::move(sink);
 }
 
+bool ChatNewController::openChannelSinkSet() {
+    return static_cast<bool>(openChannelSink());
+}
+
+void ChatNewController::openChannelSinkCall(const QString& channel) {
+    if (openChannelSink()) {
+        openChannelSink()(channel);
+    }
+}
+
 void ChatNewController::setDownloadStrategies(StrategyFactory factory) {
     strategyFactory() = std::move(factory);
 }
@@ -158,40 +169,35 @@ SendMessage* ChatNewController::sendPath() const {
 }
 
 void ChatNewController::initParams() {
+    // 1. What belongs to one opening.
     isFirstSend = true;
     isPasteFile = false;
     canSetRead = false;
+    lastLoadTime = 0;
     isReply.setValue(false);
-    isHistoryEnd = false;
+    replyMessage.reset();
     isInfoPanelVisible.setValue(false);
+    isHistoryEnd = false;
     isJumpLoading.setValue(false);
     isPeerTyping.setValue(false);
-    lastLoadTime = 0;
-    replyMessage.reset();
     // What belongs to the conversation shown before: the unread bookkeeping and the pins.
     lastReadTimeToken.reset();
     unreadAtOpen = 0;
     unreadLineInserted = false;
     unreadButtonCount.setValue(0);
-    if (unreadButtonTimer) {
-        uiTimers().cancel(*unreadButtonTimer);
-        unreadButtonTimer.reset();
-    }
+    stopTimer(unreadButtonTimer);
     topMessages.setValue(Json::object());
+    serviceModel.reset();
+    friendInfo.reset();
+    voiceUserList.clear();
+    // 2. The own identity.
     const UserData& user = UserData::instance();
     selfUserId = user.userId();
     selfUuid = user.uuid();
     selfAvatar = user.avatar();
     selfNickName = user.nickName();
     selfChannel = user.userChannel();
-    device = 3;
-}
-
-void ChatNewController::openConversation(MessageBodyPtr conversation,
-                                         QMap<QString, QString> routeParameters) {
-    messageBody = std::move(conversation);
-    parameters = std::move(routeParameters);
-    initParams();
+    // 3. to 5. The partner, the role and the modes of the route.
     fUuid = parameters.value(QStringLiteral("uid"), messageBody ? messageBody->uuid : QString());
     fName = parameters.value(QStringLiteral("fname"),
                              messageBody ? messageBody->nickName.value_or(QString()) : QString());
@@ -203,20 +209,106 @@ void ChatNewController::openConversation(MessageBodyPtr conversation,
         currentMemberType.reset();
     }
     isTransmit.setValue(parameters.value(QStringLiteral("isTransmit")) == QLatin1String("1"));
-    resetActionsOnOpen();
-    if (openChannelSink()) {
-        openChannelSink()(channelOf(messageBody));
+    device = 3;
+    stopTimer(m_voiceUserTimer);
+    stopTimer(m_customReadTimer);
+    if (!messageBody) {
+        return;
     }
+    // 6. The first read, 50 ms later.
+    QPointer<ChatNewController> self(this);
+    m_customReadTimer = uiTimers().start(
+        50,
+        [self] {
+            if (self) {
+                self->customOnRead();
+            }
+        },
+        this);
+    // 7. and 8. The kind's details.
+    initChatInfo();
+    const QString channel = messageBody->sendChannel;
+    if (!channel.isEmpty()) {
+        if (messageBody->isGroup) {
+            framework::startTask(loadAllMemberList(), QStringLiteral("loadAllMemberList"));
+            getGroupInfo();
+        } else if (!channel.startsWith(QLatin1String("chsn"))) {
+            getFriendInfo();
+        }
+    }
+    // 9. The voice room of this conversation only.
+    getVoiceUserList();
+    std::shared_ptr<std::function<void()>> poll = std::make_shared<std::function<void()>>();
+    *poll = [self, poll = std::weak_ptr<std::function<void()>>(poll)] {
+        if (!self) {
+            return;
+        }
+        self->getVoiceUserList();
+        if (const auto again = poll.lock()) {
+            self->m_voiceUserTimer = uiTimers().start(kVoicePollMs, *again, self.data());
+        }
+    };
+    m_voicePoll = poll;
+    m_voiceUserTimer = uiTimers().start(kVoicePollMs, *poll, this);
+    // 10. The typing mark of the conversation before goes, and the pins: those cached with the
+    // conversation at once, otherwise asked for.
+    resetActionsOnOpen();
+}
+
+void ChatNewController::openConversation(MessageBodyPtr conversation, QMap<QString, QString> routeParameters) {
+    if (messageBody && messageBody != conversation) {
+        MessageModelExt::removeUnReadMessage(*messageBody);
+    }
+    messageBody = std::move(conversation);
+    parameters = std::move(routeParameters);
+    initParams();
+    openChannelSinkCall(channelOf(messageBody));
 }
 
 void ChatNewController::onClose() {
-    if (unreadButtonTimer) {
-        uiTimers().cancel(*unreadButtonTimer);
-        unreadButtonTimer.reset();
-    }
-    if (messageBody && openChannelSink()) {
-        openChannelSink()(QString());
-    }
+    // Each step on its own: a failing one is logged and the rest, and the base close, still run.
+    const auto step = [](const char* what, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            FileUtils::writeToLogFile(QStringLiteral("ChatNewController onClose error ") + QString::fromLatin1(what) +
+                                      QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            FileUtils::writeToLogFile(QStringLiteral("ChatNewController onClose error ") + QString::fromLatin1(what));
+        }
+    };
+    step("voiceUserTimer", [this] {
+        stopTimer(m_voiceUserTimer);
+        m_voicePoll.reset();
+    });
+    step("input", [this] {
+        if (m_input) {
+            m_input->contentController.text.setValue(QString());
+            m_input->contentController.atList.clear();
+        }
+    });
+    step("burnPlayed", [this] {
+        if (onCloseBurnPlayed) {
+            onCloseBurnPlayed();
+        }
+    });
+    step("timers", [this] {
+        stopTimer(m_customReadTimer);
+        stopTimer(m_positionDebounceTimer);
+        stopTimer(m_scrollingTimer);
+        stopTimer(unreadButtonTimer);
+    });
+    step("members", [this] {
+        if (messageBody && messageBody->isGroup) {
+            framework::Registry::instance().remove<MemberListSelectController>({}, true);
+        }
+    });
+    step("exchangeRoom", [this] { m_exchangeRoomSubscription.cancel(); });
+    step("channel", [this] {
+        if (messageBody) {
+            openChannelSinkCall(QString());
+        }
+    });
     BaseController::onClose();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/calls/call_models.h"
+#include "app/core/im_event_bus.h"
 #include "app/messaging/chat_actions.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_list_view.h"
@@ -15,6 +17,8 @@
 
 #include <QCoroTask>
 #include <QMap>
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -58,6 +62,8 @@ public:
     // Where the channel of the conversation on screen goes while it is shown (the shell's messaging
     // link); the empty text when none is.
     static void setOpenChannelSink(std::function<void(const QString& channel)> sink);
+    [[nodiscard]] static bool openChannelSinkSet();
+    static void openChannelSinkCall(const QString& channel);
     // How an attachment of a kind ("image", "video", "file") is brought to the disk; the download
     // strategies of the file store unless a test installs others (null restores them).
     using StrategyFactory = std::function<std::shared_ptr<DownloadStrategy>(const QString& kind)>;
@@ -147,6 +153,56 @@ public:
     framework::Rx<bool> isAvatarTapLocked{false};
     framework::Rx<qint64> menuTimeToken{0};
 
+    // The participants of the conversation's running voice room, polled every 3 s while it is open.
+    framework::RxList<ChatUserModel> voiceUserList;
+    // The service account's details, when the conversation is one.
+    std::optional<Json> serviceModel;
+    static constexpr int kVoicePollMs = 3000;
+    static constexpr int kPositionDebounceMs = 15;
+
+    // ---- Opening (chat_new_opening.cpp) ----
+    // The conversation kind's details: the input type, the group id and mentions, the service details, the
+    // remembered burn mode.
+    void initChatInfo();
+    // The group's record and the rule of who may change its time limit.
+    void getGroupInfo();
+    // The partner's record: the contact store's first, then the server's unless the account is cancelled.
+    void getFriendInfo() override;
+    QCoro::Task<> loadFriendInfo();
+    // Whether the member's role allows changing the group's time limit (current_member_type, absent 2).
+    [[nodiscard]] static bool canSetTimeLimitedFor(const GroupModel& group);
+    // 50 ms after the opening: the newest page, the unread bookkeeping, the first positioning.
+    void customOnRead();
+    // The voice room's participants of the open conversation.
+    void getVoiceUserList();
+    // The draft of the open conversation.
+    void setInputText(const QString& text);
+    // One message at a time holds selected text, by its time token as text.
+    void updateSelection(qint64 timeToken, std::pair<int, int> selection, const QString& text);
+    void clearSelection(qint64 timeToken);
+    // The message menu of a row: nothing in multi-select mode.
+    void showChatPopMenu(QObject* element, ChatMessagePtr message, QPoint globalPosition, QPointF localPosition,
+                         std::function<void(double)> progressCallback = {});
+    // Reply mode on the message (the field replyMessage holds it); burn mode off, the input focused.
+    void replyToMessage(ChatMessagePtr message);
+    void showDeleteDialog(ChatMessagePtr message, std::function<void()> afterDeletion = {});
+    // The question the delete dialog asks for the message.
+    [[nodiscard]] QString deleteQuestion(const ChatMessage& message) const;
+    void sendCard(QString channel, FriendList contact);
+    void getCustomerServicesList(const QString& text);
+
+    // ---- Position tracking (chat_position_tracking.cpp) ----
+    // The list the controller reads and scrolls; the page's list hands in its interfaces when it shows.
+    void attachList(std::shared_ptr<ItemScrollController> scroller, std::shared_ptr<ItemPositionsListener> positions);
+    void setupPositionListener();
+    // One visible-position pass (after the 15 ms debounce).
+    void positionPass();
+    void computePCShowTime();
+    void showAtMessage(int index);
+    void listViewJump(int index);
+    void globalLin();
+    void pcStartScroll();
+
     // The input controller registered under this controller's tag, looked up on first use.
     ChatInputController& iController();
 
@@ -154,8 +210,12 @@ public:
     // "atNumber", "currentMemberType", "isTransmit", ...) and resets what belongs to one opening; the
     // channel goes to the open-channel sink. Null closes the conversation.
     void openConversation(MessageBodyPtr conversation, QMap<QString, QString> routeParameters = {});
-    // The per-opening resets and the own identity from the preferences.
+    // The opening in its order: the resets, the own identity, the partner and the route's modes, the first
+    // read 50 ms later, the kind's details, the voice-room poll of this conversation, the cached pins.
     void initParams();
+    // Run by the close for the burn-after-reading voice messages whose playback began (set by the voice
+    // playback); each starts its count-down.
+    std::function<void()> onCloseBurnPlayed;
 
     // ---- Paging ----
     QCoro::Task<> getNewMessage(MessageBodyPtr conversation, Direction direction,
@@ -278,6 +338,7 @@ public:
     std::shared_ptr<ChatActionsState> actionsState = makeChatActionsState(*this);
 
 protected:
+    void onInit() override;
     void onClose() override;
 
 private:
@@ -290,7 +351,19 @@ private:
     // The local page of a load: used when non-empty and continuous everywhere.
     [[nodiscard]] static bool isContinuous(const Rows& rows);
 
+    // Cancels a timer of the controller, if it runs.
+    void stopTimer(std::optional<UiTimers::TimerId>& timer);
+    void positionsChanged();
+    // Whether a reply made for channel still belongs to the open conversation.
+    [[nodiscard]] bool stillOpen(const QString& channel) const;
+
     ChatInputController* m_input = nullptr;
+    std::optional<UiTimers::TimerId> m_voiceUserTimer;
+    std::optional<UiTimers::TimerId> m_customReadTimer;
+    std::optional<UiTimers::TimerId> m_positionDebounceTimer;
+    std::optional<UiTimers::TimerId> m_scrollingTimer;
+    IMEventSubscription m_exchangeRoomSubscription;
+    std::shared_ptr<std::function<void()>> m_voicePoll;
 };
 
 // The user's sender mark setting for forwards; on when never set.

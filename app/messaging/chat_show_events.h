@@ -4,6 +4,9 @@
 #include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +65,29 @@ struct ShowSendFileDialogEvent : IMEvent {
     ChatNewController* controller = nullptr;
     std::function<void(std::function<void()> refresh)> registerRefresh;
     std::function<void()> further;
+};
+
+} // namespace app
+
+namespace app {
+
+// The message menu of a row, placed at the press; one callback per entry, each taking the message.
+struct ShowChatMenuDialogEvent : IMEvent {
+    QObject* element = nullptr;
+    ChatMessagePtr message;
+    QPoint globalPosition;
+    QPointF localPosition;
+    std::function<void(double)> progressCallback;
+    std::function<void(ChatMessagePtr)> onDelete;
+    std::function<void(ChatMessagePtr)> onForward;
+    std::function<void(ChatMessagePtr)> onReply;
+    std::function<void(ChatMessagePtr)> onSaveFile;
+    std::function<void(ChatMessagePtr)> onSaveFileAs;
+    std::function<void(ChatMessagePtr)> onShowInFolder;
+    std::function<void(ChatMessagePtr)> onPin;
+    std::function<void(ChatMessagePtr)> onUnpin;
+    std::function<void(ChatMessagePtr)> onEdit;
+    std::function<void(ChatMessagePtr)> onMultiSelect;
 };
 
 } // namespace app

@@ -523,6 +523,11 @@ std::optional<FriendList> ContactManageSevice::friendByUserId(qint64 userId) con
     return friends.getByKey(userId);
 }
 
+std::optional<FriendList> ContactManageSevice::friendByNickName(const QString& nickName) const {
+    return friends.firstWhereOrNull(
+        [&](const FriendList& contact) { return contact.nickName && *contact.nickName == nickName; });
+}
+
 std::optional<GroupModel> ContactManageSevice::groupById(qint64 groupId) const {
     return groups.getByKey(groupId);
 }

@@ -106,7 +106,7 @@ public:
     QCoro::Task<> addTempFriend(FriendList contact);
     QCoro::Task<> updataOrAddFriend(FriendList contact);
     QCoro::Task<> updataOrAddGroup(GroupModel group);
-    void updateFriend(const FriendList& contact);
+    void updateFriend(const FriendList& contact) override;
     void updateGroup(const GroupModel& group);
     QCoro::Task<std::optional<FriendList>> removeFriendByUserId(qint64 userId);
     QCoro::Task<std::optional<GroupModel>> removeGroupById(qint64 id);
@@ -124,6 +124,7 @@ public:
     // the blocked-by mark (in memory only).
     [[nodiscard]] std::optional<FriendList> findFriendByChannel(const QString& channel) const override;
     [[nodiscard]] std::optional<FriendList> friendByUserId(qint64 userId) const override;
+    [[nodiscard]] std::optional<FriendList> friendByNickName(const QString& nickName) const override;
     [[nodiscard]] std::optional<GroupModel> groupById(qint64 groupId) const override;
     QCoro::Task<std::optional<GroupModel>> reloadGroupMembers(QString channel) override;
     void setBlackStatedBy(const QString& uuid, bool blocked) override;

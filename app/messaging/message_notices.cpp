@@ -134,6 +134,9 @@ QString MessageNotices::getTextByServiceKey(const QString& command) {
     if (command == QLatin1String("/bind_club")) {
         return QStringLiteral("查询俱乐部");
     }
+    if (command == QLatin1String("/bind_tribe")) {
+        return QStringLiteral("查询联盟");
+    }
     return QString();
 }
 

@@ -5,6 +5,8 @@
 #include "app/ui_kit/mention_text.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +77,13 @@ public:
         (void)uuid;
         (void)blocked;
     }
+    // The first friend whose nickname is this text (the notices show his remark instead).
+    [[nodiscard]] virtual std::optional<FriendList> friendByNickName(const QString& nickName) const {
+        (void)nickName;
+        return std::nullopt;
+    }
+    // Stores a friend's record as the server sent it anew.
+    virtual void updateFriend(const FriendList& contact) { (void)contact; }
 };
 
 // The send path.
@@ -271,6 +280,20 @@ public:
     }
 };
 
+// The conversation list's debounced refresh counter: it is raised after messages were sent, received, read
+// or deleted. The open conversation's views re-read their rows on each raise. Until the conversation list
+// installs it nothing is raised.
+class ConversationRefreshLink {
+public:
+    virtual ~ConversationRefreshLink() = default;
+    // Calls changed on every raise while context lives.
+    virtual QMetaObject::Connection onRefresh(const QObject* context, std::function<void()> changed) {
+        (void)context;
+        (void)changed;
+        return {};
+    }
+};
+
 struct MessagingParts {
     ConversationStoreLink* store = nullptr;
     ContactStoreLink* contacts = nullptr;
@@ -294,6 +317,8 @@ struct MessagingParts {
     std::function<QString()> ownUuid;
     // The signed-in user's user id; the preference "userId" when unset.
     std::function<QString()> ownUserId;
+    // The conversation list's refresh counter; none until the conversation list exists.
+    ConversationRefreshLink* refresh = nullptr;
 };
 
 // The installed parts; an empty set until something installs them.

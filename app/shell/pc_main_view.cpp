@@ -46,7 +46,13 @@ constexpr int kBadgeSize = 16;
 
 QWidget* destinationPage(const char* objectName)
 {
-    // The destination pages belong to their own subsystems; until they are there each is a plain page.
+    // The destination pages belong to their own subsystems, which hand them in by name; until they are
+    // there each is a plain page.
+    if (const PageSources::PageSource source = PageSources::find(QString::fromLatin1(objectName)); source.page) {
+        QWidget* page = source.page();
+        page->setObjectName(QString::fromLatin1(objectName));
+        return page;
+    }
     auto* page = new QLabel;
     page->setObjectName(QString::fromLatin1(objectName));
     page->setTextFormat(Qt::PlainText);

@@ -68,6 +68,9 @@ MentionSegments readMentionText(const QString& text, const QString& userList) {
         const Json entry = Json::parse(entries[position].toStdString(), nullptr, false);
         if (!entry.is_object()) {
             FileUtils::writeToLogFile(QStringLiteral("mention entry %1 is not a JSON object").arg(position));
+            if (!entries[position].isEmpty() && !result.unreadableAt) {
+                result.unreadableAt = result.entries.size();
+            }
             continue;
         }
         const auto index = entry.find("index");

@@ -48,6 +48,9 @@ struct MentionEntry {
 struct MentionSegments {
     QStringList segments;
     std::vector<MentionEntry> entries;
+    // Where the first entry that is not a JSON object stood (an empty entry stands for nothing and does
+    // not count): the number of entries read before it; none when every entry was read.
+    std::optional<std::size_t> unreadableAt;
 };
 
 // Splits a mention message's "text" at "~`" and its "userList" at "~". An entry that is not a JSON object

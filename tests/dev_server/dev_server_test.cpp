@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,14 +175,15 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
         counts[entry["chat_channel_name"].get<std::string>()] = entry["unread"].get<qint64>();
         EXPECT_FALSE(entry.contains("latest_message"));
     }
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 3}, {"chgpdev501", 3}}))
+    // The seed holds 17 messages of the pair (12 of them Grace's) and 7 of the group (one of them Ada's).
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 12}, {"chgpdev501", 6}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
     ASSERT_TRUE(latest.isSuccess());
     ASSERT_EQ(latest.data["list"].size(), 2u);
     const Json& messages = latest.data["list"][0]["latest_message"];
-    ASSERT_EQ(messages.size(), 4u);
+    ASSERT_EQ(messages.size(), 17u);
     EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
         << "oldest first, the newest last";
     EXPECT_EQ(messages.back()["text"], "The last one repeats the first.");
@@ -400,3 +402,34 @@ TEST(DevProfileTest, SignsTheProfileInWithASealedToken)
 }
 
 } // namespace
+
+TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)
+{
+    token = kSeededToken;
+    const auto page = [&](qint64 start, const char* direction, int size) {
+        const Json body{{"user_id", 10001},           {"chat_channel_name", "chdev_10001_10002"},
+                        {"start_time", start},        {"up_down", direction},
+                        {"pageSize", size},           {"chat_type", 1}};
+        const app::ApiResponse reply = run(repository->getHistoryMessage(body));
+        EXPECT_TRUE(reply.isSuccess());
+        return reply.data["list"];
+    };
+    const Json newest = page(std::numeric_limits<qint64>::max(), "down", 5);
+    ASSERT_EQ(newest.size(), 5u);
+    EXPECT_EQ(newest[0]["text"], "The last one repeats the first.") << "older pages newest first";
+    const qint64 fifth = std::stoll(newest[4]["time_token"].get<std::string>());
+    const Json older = page(fifth, "down", 20);
+    EXPECT_EQ(older.size(), 12u) << "the rest of the 17";
+    const Json newer = page(fifth, "up", 2);
+    ASSERT_EQ(newer.size(), 2u);
+    EXPECT_LT(newer[0]["time_token"].get<std::string>(), newer[1]["time_token"].get<std::string>());
+    // Every kind is in the server copy's form the client reads.
+    bool mention = false;
+    bool forwarded = false;
+    for (const Json& entry : page(std::numeric_limits<qint64>::max(), "down", 100)) {
+        forwarded = forwarded || entry.value("is_edit", 0) == 2;
+        mention = mention || entry.value("m_type", std::string()) == "@";
+    }
+    EXPECT_TRUE(forwarded);
+    EXPECT_FALSE(mention) << "the mentions are the group's";
+}

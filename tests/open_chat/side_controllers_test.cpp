@@ -111,14 +111,6 @@ TEST_F(SideControllersTest, ReadMarkingAndScrollingFollowTheListLayout) {
     controller->itemPositionsListener = positions;
     controller->itemScrollController = scroller;
 
-    int called = 0;
-    controller->listViewScroll(300, -1, [&] { ++called; });
-    EXPECT_TRUE(scroller->scrolls.empty());
-    controller->listViewScroll(300, 4, [&] { ++called; });
-    timers.advance(300);
-    EXPECT_EQ(scroller->scrolls, (std::vector<std::pair<int, int>>{{4, 300}}));
-    EXPECT_EQ(called, 1);
-
     // Received unread messages; the newest visible one marks it and everything older read.
     for (int i = 0; i < 3; ++i) {
         auto received = std::make_shared<ChatMessage>(
@@ -136,6 +128,17 @@ TEST_F(SideControllersTest, ReadMarkingAndScrollingFollowTheListLayout) {
     controller->canSetRead = true;
     controller->setListRead();
     EXPECT_EQ(peer->unReadChatList.size(), 1u) << "index 1 and the one older";
+    drain();
+
+    // The scrolls: the one asked for, and the opening's first positioning (50 ms after the opening, then
+    // 50 ms later the jump to the lowest index seen).
+    int called = 0;
+    controller->listViewScroll(300, -1, [&] { ++called; });
+    EXPECT_TRUE(scroller->scrolls.empty());
+    controller->listViewScroll(300, 4, [&] { ++called; });
+    timers.advance(300);
+    EXPECT_EQ(scroller->scrolls, (std::vector<std::pair<int, int>>{{4, 300}, {0, 200}}));
+    EXPECT_EQ(called, 1);
     drain();
 }
 

@@ -18,6 +18,9 @@ struct SeededMessage {
     qint64 from = 0;
     qint64 timeToken = 0;
     std::string text;
+    // The kind ("text" unless the seed names another) and further keys of the server copy.
+    std::string kind = "text";
+    Json fields = Json::object();
 };
 
 qint64 number(const Json& value) {
@@ -47,14 +50,37 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
         message.from = number(entry.value("from", Json()));
         message.timeToken = now - number(entry.value("minutes_ago", Json())) * 60 * 10000000LL;
         message.text = entry.value("text", std::string());
+        message.kind = entry.value("m_type", std::string("text"));
+        if (const auto fields = entry.find("fields"); fields != entry.end() && fields->is_object()) {
+            message.fields = *fields;
+        }
         messages->push_back(std::move(message));
     }
     std::sort(messages->begin(), messages->end(),
               [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
 
+    // One message in the server copy's form.
+    auto entryOf = [this, origin](const SeededMessage& message, bool mine) {
+        const Account* sender = account(message.from);
+        Json entry{{"time_token", std::to_string(message.timeToken)},
+                   {"m_type", message.kind},
+                   {"text", message.text},
+                   {"channel", message.channel},
+                   {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
+                   {"nick_name", sender ? sender->nickName().toStdString() : ""},
+                   {"avatar", sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString()
+                                     : ""},
+                   {"is_read", mine ? 2 : 1},
+                   {"status", 1}};
+        for (auto field = message.fields.begin(); field != message.fields.end(); ++field) {
+            entry[field.key()] = field.value();
+        }
+        return entry;
+    };
+
     // The caller's conversations among the asked channels, as the API summarises them; everything the
     // others sent counts as unread.
-    auto summaries = [this, messages, origin](const Account& caller, const ApiRequest& request, bool latest) {
+    auto summaries = [this, messages, entryOf](const Account& caller, const ApiRequest& request, bool latest) {
         const Json body = request.json();
         Json list = Json::array();
         for (const Json& asked : body.value("chat_channel_name", Json::array())) {
@@ -74,18 +100,9 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                                                            std::string::npos) {
                     continue;
                 }
-                const Account* sender = account(message.from);
                 unread += mine ? 0 : 1;
                 last = message.timeToken;
-                entries.push_back(Json{{"time_token", std::to_string(message.timeToken)},
-                                       {"m_type", "text"},
-                                       {"text", message.text},
-                                       {"channel", channel},
-                                       {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
-                                       {"nick_name", sender ? sender->nickName().toStdString() : ""},
-                                       {"avatar", sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString() : ""},
-                                       {"is_read", mine ? 2 : 1},
-                                       {"status", 1}});
+                entries.push_back(entryOf(message, mine));
             }
             if (entries.empty()) {
                 continue;
@@ -114,6 +131,37 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(server, QStringLiteral("manage/chatfile/get/history/latest/unread/count/v2"),
                [summaries](const Account& caller, const ApiRequest& request) {
                    return summaries(caller, request, false);
+               });
+    // A page of a conversation's history beyond a time token: older ones newest first ("down"), newer ones
+    // oldest first ("up").
+    onSignedIn(server, QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
+               [messages, entryOf](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const std::string channel = body.value("chat_channel_name", std::string());
+                   const qint64 start = number(body.value("start_time", Json()));
+                   const bool up = body.value("up_down", std::string()) == "up";
+                   const qint64 size = std::clamp<qint64>(number(body.value("pageSize", Json(20))), 1, 100);
+                   if (channel.rfind("chdev_", 0) == 0 &&
+                       channel.find("_" + std::to_string(caller.userId)) == std::string::npos) {
+                       return ApiAnswer::success(Json{{"list", Json::array()}});
+                   }
+                   std::vector<const SeededMessage*> page;
+                   for (const SeededMessage& message : *messages) {
+                       if (message.channel == channel && (up ? message.timeToken > start : message.timeToken < start)) {
+                           page.push_back(&message);
+                       }
+                   }
+                   if (!up) {
+                       std::reverse(page.begin(), page.end());
+                   }
+                   Json list = Json::array();
+                   for (const SeededMessage* message : page) {
+                       if (static_cast<qint64>(list.size()) >= size) {
+                           break;
+                       }
+                       list.push_back(entryOf(*message, message->from == caller.userId));
+                   }
+                   return ApiAnswer::success(Json{{"list", list}});
                });
     // The client settings: poll every 5 s, polling on.
     onSignedIn(server, QStringLiteral("usercenter/user/config/get_config_by_code"),

@@ -53,6 +53,8 @@ bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const 
                       app::ManualUiTimers& timers);
 // capture_shots.cpp
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// chat_page_shots.cpp
+bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -257,6 +259,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureRegionOverlay(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

@@ -166,6 +166,8 @@ public:
     framework::Rx<int> burningSecond{60};
     int continuousStatue = 0;
     int deleteStatue = 0;
+    // Made from an entry of the pinned-message list (not a listed message of the conversation).
+    bool isFromPinList = false;
     // A time token: 64 bits.
     qint64 editTime = 0;
     std::optional<realtime::Json> textJson;

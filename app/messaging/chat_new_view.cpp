@@ -1,0 +1,446 @@
+#include "app/messaging/chat_new_view.h"
+
+#include "app/messaging/chat_message_list.h"
+#include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_controller.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/messaging/messaging_events.h"
+#include "app/service/usage_tracking.h"
+#include "app/ui_kit/network_bars.h"
+#include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/throttle_button.h"
+#include "framework/registry.h"
+#include "framework/translations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace app {
+
+namespace {
+
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
+std::function<void(MessageBodyPtr)>& joinVoiceRoom() {
+    static std::function<void(MessageBodyPtr)> join;
+    return join;
+}
+
+// A region whose view comes later: it keeps its place and shows nothing.
+QWidget* emptyRegion(const char* name, QWidget* parent) {
+    auto* region = new QWidget(parent);
+    region->setObjectName(QString::fromLatin1(name));
+    region->setFixedHeight(0);
+    region->hide();
+    return region;
+}
+
+// The settings button's three dots.
+class MoreIcon final : public QWidget {
+public:
+    explicit MoreIcon(QWidget* parent = nullptr)
+        : QWidget(parent) {
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xFF333333));
+        for (int i = -1; i <= 1; ++i) {
+            painter.drawEllipse(QPointF(width() / 2.0 + i * 7, height() / 2.0), 2, 2);
+        }
+    }
+};
+
+} // namespace
+
+void ChatNewView::setJoinVoiceRoom(std::function<void(MessageBodyPtr)> join) {
+    joinVoiceRoom() = std::move(join);
+}
+
+ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
+    : QWidget(parent)
+    , m_tag(std::move(controllerTag)) {
+    setObjectName(QStringLiteral("chatNewView"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xFFF5F5F8));
+    setPalette(palette);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: the title and the settings button.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("chatHeader"));
+    header->setFixedHeight(89);
+    header->setAutoFillBackground(true);
+    QPalette headerPalette = header->palette();
+    headerPalette.setColor(QPalette::Window, Qt::white);
+    header->setPalette(headerPalette);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(26, 0, 20, 0);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("chatTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    headerRow->addWidget(m_title, 1);
+    m_settings = new ThrottleButton(
+        [this] {
+            reportUsage(QStringLiteral("abb***001"));
+            if (ChatNewController* owner = controller()) {
+                if (owner->isMultiSelect.value()) {
+                    owner->isMultiSelect.setValue(false);
+                } else {
+                    owner->isInfoPanelVisible.setValue(!owner->isInfoPanelVisible.value());
+                }
+            }
+        },
+        new MoreIcon, header);
+    m_settings->setObjectName(QStringLiteral("chatSettingsButton"));
+    headerRow->addWidget(m_settings);
+    column->addWidget(header);
+
+    // Content: the message column.
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("chatContent"));
+    auto* body = new QVBoxLayout(m_content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_netBar = new PubnubNetStatusWidget(nullptr, m_content);
+    body->addWidget(m_netBar);
+    m_pinnedBar = emptyRegion("pinnedBar", m_content);
+    body->addWidget(m_pinnedBar);
+    m_list = new ChatMessageList(m_content);
+    body->addWidget(m_list, 1);
+    m_replyBar = emptyRegion("replyBar", m_content);
+    m_editBar = emptyRegion("editBar", m_content);
+    m_transmitBar = emptyRegion("transmitInfo", m_content);
+    body->addWidget(m_replyBar);
+    body->addWidget(m_editBar);
+    body->addWidget(m_transmitBar);
+    m_inputArea = new QStackedWidget(m_content);
+    m_inputArea->setObjectName(QStringLiteral("inputArea"));
+    m_inputBar = new QWidget(m_inputArea);
+    m_inputBar->setObjectName(QStringLiteral("inputBar"));
+    m_inputBar->setFixedHeight(0);
+    m_multiSelectBar = new QWidget(m_inputArea);
+    m_multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
+    m_multiSelectBar->setAutoFillBackground(true);
+    m_multiSelectBar->setPalette(headerPalette);
+    {
+        auto* row = new QHBoxLayout(m_multiSelectBar);
+        row->setContentsMargins(26, 0, 26, 0);
+        const auto textButton = [this](const char* key, const char* name, std::function<void()> tap) {
+            auto* label = new QLabel(word(key));
+            label->setTextFormat(Qt::PlainText);
+            auto* button = new ThrottleButton(std::move(tap), label, m_multiSelectBar);
+            button->setObjectName(QString::fromLatin1(name));
+            return button;
+        };
+        row->addWidget(textButton("cancel", "multiSelectClose", [this] {
+            if (ChatNewController* owner = controller()) {
+                owner->isMultiSelect.setValue(false);
+            }
+        }));
+        row->addWidget(textButton("delete", "multiSelectDelete", [] {}));
+        row->addStretch(1);
+        row->addWidget(textButton("forward", "multiSelectForward", [] {}));
+    }
+    m_inputArea->addWidget(m_inputBar);
+    m_inputArea->addWidget(m_multiSelectBar);
+    body->addWidget(m_inputArea);
+    column->addWidget(m_content, 1);
+
+    // Overlays of the content, back to front.
+    m_callBanner = new QWidget(m_content);
+    m_callBanner->setObjectName(QStringLiteral("voiceEntrance"));
+    m_callBanner->setAutoFillBackground(true);
+    QPalette bannerPalette = m_callBanner->palette();
+    bannerPalette.setColor(QPalette::Window, QColor(0xFFEDE6FF));
+    m_callBanner->setPalette(bannerPalette);
+    {
+        auto* row = new QHBoxLayout(m_callBanner);
+        row->setContentsMargins(20, 0, 20, 0);
+        m_callText = new QLabel(m_callBanner);
+        m_callText->setObjectName(QStringLiteral("voiceEntranceText"));
+        m_callText->setTextFormat(Qt::PlainText);
+        row->addWidget(m_callText, 1);
+        auto* joinContent = new QWidget;
+        auto* joinRow = new QHBoxLayout(joinContent);
+        joinRow->setContentsMargins(0, 0, 0, 0);
+        m_callAvatars = new QWidget(joinContent);
+        m_callAvatars->setObjectName(QStringLiteral("userList"));
+        new QHBoxLayout(m_callAvatars);
+        m_callAvatars->layout()->setContentsMargins(0, 0, 0, 0);
+        joinRow->addWidget(m_callAvatars);
+        auto* joinText = new QLabel(word("join"));
+        joinText->setTextFormat(Qt::PlainText);
+        joinRow->addWidget(joinText);
+        auto* join = new ThrottleButton(
+            [this] {
+                ChatNewController* owner = controller();
+                if (owner && joinVoiceRoom()) {
+                    joinVoiceRoom()(owner->messageBody);
+                }
+            },
+            joinContent, m_callBanner, std::chrono::milliseconds(3000));
+        join->setObjectName(QStringLiteral("voiceJoin"));
+        row->addWidget(join);
+    }
+    m_callBanner->hide();
+
+    m_dayLabel = new QLabel(m_content);
+    m_dayLabel->setObjectName(QStringLiteral("floatingDayLabel"));
+    m_dayLabel->setAlignment(Qt::AlignCenter);
+    m_dayLabel->setFixedSize(107, 32);
+    m_dayLabel->setStyleSheet(
+        QStringLiteral("background: rgba(0,0,0,0.45); color: white; border-radius: 16px;"));
+    m_dayLabel->hide();
+
+    m_activity = new QLabel(m_content);
+    m_activity->setObjectName(QStringLiteral("activityIndicator"));
+    m_activity->setText(QStringLiteral("…"));
+    m_activity->setAlignment(Qt::AlignCenter);
+    m_activity->setFixedSize(32, 32);
+    m_activity->hide();
+
+    m_dropHint = new QWidget(this);
+    m_dropHint->setObjectName(QStringLiteral("dropHint"));
+    m_dropHint->setAutoFillBackground(true);
+    QPalette dropPalette = m_dropHint->palette();
+    dropPalette.setColor(QPalette::Window, QColor(128, 128, 128, 150));
+    m_dropHint->setPalette(dropPalette);
+    auto* dropLayout = new QVBoxLayout(m_dropHint);
+    m_dropText = new QLabel(m_dropHint);
+    m_dropText->setObjectName(QStringLiteral("dropHintText"));
+    m_dropText->setTextFormat(Qt::PlainText);
+    m_dropText->setAlignment(Qt::AlignCenter);
+    QFont dropFont = m_dropText->font();
+    dropFont.setPixelSize(20);
+    m_dropText->setFont(dropFont);
+    m_dropText->setStyleSheet(QStringLiteral("color: white;"));
+    dropLayout->addWidget(m_dropText);
+    m_dropHint->hide();
+
+    m_pinList = new QWidget(this);
+    m_pinList->setObjectName(QStringLiteral("pinnedMessageList"));
+    m_pinList->hide();
+
+    connect(m_list, &ChatMessageList::scrolled, this, [this] {
+        ChatNewController* owner = controller();
+        if (owner && m_list->model()->rowCount() > 7) {
+            owner->pcStartScroll();
+        }
+    });
+    connect(m_list, &ChatMessageList::emptyAreaTapped, this, &ChatNewView::tapOnEmptySpace);
+    // Until the conversation list's refresh counter is there, a glance at the list's ends each turn of a
+    // short timer stands in for it.
+    auto* glance = new QTimer(this);
+    glance->setInterval(150);
+    connect(glance, &QTimer::timeout, this, [this] {
+        if (m_list->model()->looksChanged()) {
+            m_list->model()->scheduleSync();
+        }
+    });
+    glance->start();
+    if (ConversationRefreshLink* refresh = messagingParts().refresh) {
+        refresh->onRefresh(this, [this] {
+            m_list->model()->scheduleSync();
+            m_list->refreshVisibleRows();
+        });
+    }
+}
+
+ChatNewView::~ChatNewView() = default;
+
+ChatNewController* ChatNewView::controller() const {
+    return framework::Registry::instance().tryFind<ChatNewController>(m_tag.value_or(QString()));
+}
+
+void ChatNewView::bind() {
+    for (const QMetaObject::Connection& connection : m_watches) {
+        disconnect(connection);
+    }
+    m_watches.clear();
+    ChatNewController* owner = controller();
+    m_list->setConversation(owner ? owner->messageBody : nullptr, m_tag);
+    if (owner) {
+        owner->attachList(m_list->scrollLink(), m_list->positionsLink());
+        const auto again = [this](const auto&) { refresh(); };
+        m_watches << owner->isMultiSelect.listen(this, [this](bool) {
+            m_list->relayout();
+            refresh();
+        });
+        m_watches << owner->isReply.listen(this, again) << owner->isEdit.listen(this, again)
+                  << owner->isTransmit.listen(this, again) << owner->dragState.listen(this, again)
+                  << owner->pcScrollState.listen(this, again) << owner->topDateLabel.listen(this, again)
+                  << owner->voiceUserList.listen(this, again) << owner->isJumpLoading.listen(this, again)
+                  << owner->isPinListOpen.listen(this, again)
+                  << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again);
+    }
+    refresh();
+}
+
+void ChatNewView::refresh() {
+    ChatNewController* owner = controller();
+    const MessageBodyPtr conversation = owner ? owner->messageBody : nullptr;
+    const bool isGroup = conversation && conversation->isGroup;
+    const bool isService = conversation && (conversation->isServiceNumber ||
+                                            conversation->sendChannel.startsWith(QLatin1String("chsn")));
+    m_title->setText(conversation ? conversation->messageBodyName() : QString());
+    m_settings->setVisible(conversation && !isService);
+    if (!owner) {
+        m_dropHint->hide();
+        m_dayLabel->hide();
+        m_callBanner->hide();
+        m_activity->hide();
+        m_pinList->hide();
+        return;
+    }
+    m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
+    m_inputArea->setFixedHeight(owner->isMultiSelect.value() ? 64 : 0);
+    m_dropText->setText(word("drag_drop_to_tip") + QStringLiteral(" ") +
+                        (conversation ? conversation->messageBodyName() : QString()));
+    m_dropHint->setVisible(owner->dragState.value() == 1);
+    m_dayLabel->setText(owner->topDateLabel.value());
+    m_dayLabel->setVisible(owner->pcScrollState.value() == 1);
+    const QList<ChatUserModel>& users = owner->voiceUserList.value();
+    const bool banner = isGroup && users.size() > 1;
+    m_callBanner->setVisible(banner);
+    if (banner) {
+        m_callText->setText(QString::number(users.size()) + QStringLiteral("people are on a voice call"));
+        QLayout* row = m_callAvatars->layout();
+        while (QLayoutItem* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (qsizetype i = 0; i < std::min<qsizetype>(2, users.size()); ++i) {
+            auto* avatar = new QLabel(m_callAvatars);
+            avatar->setObjectName(QStringLiteral("voiceAvatar"));
+            avatar->setFixedSize(32, 32);
+            avatar->setStyleSheet(QStringLiteral("background: #C9B8FF; border-radius: 16px;"));
+            avatar->setToolTip(users.at(i).nickName);
+            row->addWidget(avatar);
+        }
+    }
+    m_activity->setVisible(owner->isJumpLoading.value());
+    m_pinList->setVisible(owner->isPinListOpen.value());
+    placeOverlays();
+}
+
+void ChatNewView::placeOverlays() {
+    const QRect content = m_content->rect();
+    m_callBanner->setGeometry(0, 0, content.width(), 64);
+    ChatNewController* owner = controller();
+    const bool pinned =
+        owner && owner->topMessages.value().is_object() && owner->topMessages.value().contains("list") &&
+        owner->topMessages.value()["list"].is_array() && !owner->topMessages.value()["list"].empty();
+    m_dayLabel->move((content.width() - m_dayLabel->width()) / 2, 12 + (pinned ? 60 : 0));
+    m_activity->move((content.width() - m_activity->width()) / 2, 8);
+    m_dropHint->setGeometry(rect());
+    m_pinList->setGeometry(rect());
+    m_callBanner->raise();
+    m_dayLabel->raise();
+    m_activity->raise();
+    m_dropHint->raise();
+    m_pinList->raise();
+}
+
+void ChatNewView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void ChatNewView::tapOnEmptySpace() {
+    reportUsage(QStringLiteral("abb***002"));
+    if (ChatNewController* owner = controller()) {
+        owner->isInfoPanelVisible.setValue(false);
+        owner->globalLin();
+    }
+    if (QWidget* focused = focusWidget()) {
+        focused->clearFocus();
+    }
+}
+
+ChatNewPageHost::ChatNewPageHost(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("chatNewPageHost"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new ChatNewView(std::nullopt, this);
+    layout->addWidget(m_page);
+    m_listEvents = IMEventBus::instance().on<ChatListEvent>(
+        [this](const ChatListEvent&) {
+            if (!m_shown) {
+                showNewestConversation();
+            }
+            m_page->list()->model()->scheduleSync();
+        },
+        this);
+}
+
+void ChatNewPageHost::showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters) {
+    framework::Registry& registry = framework::Registry::instance();
+    ChatNewController* owner = registry.tryFind<ChatNewController>();
+    if (!owner) {
+        owner = &registry.put(std::make_unique<ChatNewController>());
+    }
+    m_shown = conversation;
+    if (conversation && !parameters.contains(QStringLiteral("groupId")) && conversation->isGroup) {
+        if (ContactStoreLink* contacts = messagingParts().contacts) {
+            if (const std::optional<GroupModel> group = contacts->groupByChannel(conversation->sendChannel);
+                group && group->id) {
+                parameters.insert(QStringLiteral("groupId"), QString::number(*group->id));
+            }
+        }
+    }
+    owner->openConversation(std::move(conversation), std::move(parameters));
+    m_page->bind();
+}
+
+void ChatNewPageHost::showNewestConversation() {
+    MessageBodyPtr newest;
+    std::optional<qint64> newestTime;
+    for (const MessageBodyPtr& conversation : MessageManagementService::instance().messageBodyList) {
+        if (!conversation || conversation->sendChannel.isEmpty()) {
+            continue;
+        }
+        const std::optional<qint64> time = conversation->updateTime();
+        if (!newest || (time && (!newestTime || *time > *newestTime))) {
+            newest = conversation;
+            newestTime = time;
+        }
+    }
+    if (newest) {
+        showConversation(newest);
+    }
+}
+
+namespace {
+// The conversations destination of the desktop main page, until the chat area takes its place.
+const bool kRegistered =
+    PageSources::registerPage(QStringLiteral("pcMainChatPage"), {[] {
+                                                                     auto* host = new ChatNewPageHost;
+                                                                     host->showNewestConversation();
+                                                                     return static_cast<QWidget*>(host);
+                                                                 },
+                                                                 nullptr});
+} // namespace
+
+} // namespace app

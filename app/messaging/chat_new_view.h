@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/im_event_bus.h"
+#include "app/messaging/message_body.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace app {
+
+class ChatMessageList;
+class ChatNewController;
+class ThrottleButton;
+
+// The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
+// the message list, the reply, edit and forward bars, the input area or the multi-select bar), and over
+// it the mention list, the jump buttons, the drop hint, the floating day label, the side pane, the phrase
+// panel and the group call banner, each shown under its condition. Every region watches the registered
+// ChatNewController (looked up by type and tag whenever the page binds, never held); regions whose views
+// come later keep their place and condition and show nothing yet.
+class ChatNewView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatNewView(std::optional<QString> controllerTag = std::nullopt, QWidget* parent = nullptr);
+    ~ChatNewView() override;
+
+    // Shows the controller's open conversation again and watches its fields.
+    void bind();
+    [[nodiscard]] ChatNewController* controller() const;
+    [[nodiscard]] ChatMessageList* list() const { return m_list; }
+
+    // Joining the group's voice room from the call banner; set by the calls when they start.
+    static void setJoinVoiceRoom(std::function<void(MessageBodyPtr conversation)> join);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeOverlays();
+    void tapOnEmptySpace();
+
+    std::optional<QString> m_tag;
+    QLabel* m_title = nullptr;
+    ThrottleButton* m_settings = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_netBar = nullptr;
+    QWidget* m_pinnedBar = nullptr;
+    ChatMessageList* m_list = nullptr;
+    QWidget* m_replyBar = nullptr;
+    QWidget* m_editBar = nullptr;
+    QWidget* m_transmitBar = nullptr;
+    QStackedWidget* m_inputArea = nullptr;
+    QWidget* m_multiSelectBar = nullptr;
+    QWidget* m_inputBar = nullptr;
+    QWidget* m_dropHint = nullptr;
+    QLabel* m_dropText = nullptr;
+    QLabel* m_dayLabel = nullptr;
+    QWidget* m_callBanner = nullptr;
+    QLabel* m_callText = nullptr;
+    QWidget* m_callAvatars = nullptr;
+    QLabel* m_activity = nullptr;
+    QWidget* m_pinList = nullptr;
+    QList<QMetaObject::Connection> m_watches;
+};
+
+// The page with its controller for a conversation: the untagged ChatNewController made when none is
+// registered, pointed at the conversation, its list interfaces handed in. The desktop main page shows it
+// in its conversations destination with the newest conversation of the store until the chat area comes.
+class ChatNewPageHost final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatNewPageHost(QWidget* parent = nullptr);
+    void showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters = {});
+    // The newest conversation of the store, once it has one.
+    void showNewestConversation();
+    [[nodiscard]] ChatNewView* page() const { return m_page; }
+
+private:
+    ChatNewView* m_page = nullptr;
+    MessageBodyPtr m_shown;
+    IMEventSubscription m_listEvents;
+};
+
+} // namespace app

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/messaging/chat_text_links.h"
+#include "app/service/records/chat_message.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+// What a row shows beyond its message: the conversation and the page's modes, gathered once per pass.
+struct RowContext {
+    bool isGroup = false;
+    QString channel;
+    bool isMultiSelect = false;
+    std::optional<int> currentMemberType;
+    // The signed-in user's uuid.
+    QString ownUuid;
+    bool operator==(const RowContext&) const = default;
+};
+
+// Which row a list entry is.
+enum class RowKind {
+    hidden,        // not shown ("delete"): no height
+    unreadLine,    // the unread line
+    cancelAccount, // the cancelled-account notice
+    daySeparator,  // the day separator
+    notice,        // a local notice
+    standalone,    // a body without bubble, across the row ("notification", "financeOrder")
+    message,       // avatar, bubble and status line
+};
+
+// Which body the bubble holds.
+enum class BodyKind { text, mention, link, placeholder, unknown, framed };
+
+// One laid-out text of a row, at its place in the row.
+struct TextBlock {
+    QString text;
+    QFont font;
+    QColor color;
+    QPointF origin;
+    std::shared_ptr<QTextLayout> layout;
+    // Links of the text (coloured, underlined, clickable).
+    std::vector<LinkSpan> links;
+    // Ranges drawn in the mention colour.
+    std::vector<std::pair<int, int>> mentions;
+    QColor linkColor;
+    bool selectable = false;
+    [[nodiscard]] QRectF bounds() const;
+    // The character under a point of the row, -1 when the point is outside the text.
+    [[nodiscard]] int cursorAt(QPointF point, bool clamp = false) const;
+    // The link under a point of the row.
+    [[nodiscard]] const LinkSpan* linkAt(QPointF point) const;
+};
+
+// How a hit on a row is read.
+enum class RowArea { none, avatar, checkBox, link, text, bubble };
+
+// The geometry of one row at one width, computed once per message content and width.
+struct RowLayout {
+    RowKind kind = RowKind::hidden;
+    BodyKind body = BodyKind::text;
+    int width = 0;
+    int height = 0;
+    quint64 signature = 0;
+    bool own = false;
+    QRectF row;
+    QRectF checkBox; // empty outside multi-select, or a blank
+    bool checkable = false;
+    QRectF avatar;
+    QString avatarAddress;
+    QRectF bubble;
+    bool bubbleFilled = true;
+    // The centred pill of the entries that are not messages, or the placeholder of a standalone body.
+    QRectF pill;
+    QString pillText;
+    QColor pillTextColor;
+    QColor pillFill;
+    std::optional<TextBlock> forward;
+    std::optional<TextBlock> name;
+    std::optional<TextBlock> text;
+    // The unopened burn-after-reading row ("点击查看").
+    bool burnHidden = false;
+    QRectF burnIcon;
+    // The link body's address; the bubble opens it.
+    QString linkAddress;
+    // Status line: edited pill, time, the send mark.
+    QRectF status;
+    QRectF editPill;
+    QString editText;
+    QRectF timeRect;
+    QString timeText;
+    QRectF mark;
+
+    [[nodiscard]] RowArea areaAt(QPointF point) const;
+};
+
+// The fonts, colours and sizes of the rows, in one place.
+namespace row_style {
+inline constexpr double kAvatarSide = 30;
+inline constexpr double kAvatarLeft = 26.67;
+inline constexpr double kBoxSide = 22;
+inline constexpr double kBoxLeft = 26.67;
+inline constexpr double kBlankWidth = 40;
+inline constexpr double kMaxWhole = 350;
+inline constexpr double kTextBodyMax = 300;
+inline constexpr double kOwnRightGap = 10;
+inline constexpr double kBubbleRadius = 12;
+inline constexpr QRgb kOwnFill = 0xFF6715FF;
+inline constexpr QRgb kLinkColor = 0xFF03D522;
+inline constexpr QRgb kHighlight = 0xFFF1EDFD;
+[[nodiscard]] QFont font(double pixelSize, int weight = QFont::Normal);
+} // namespace row_style
+
+// The width the status line of a message needs on the last line of its text: the edited label and the
+// time at font size 10, plus 4 when edited, 16 for the user's own, and 26.67.
+[[nodiscard]] double widthForecast(const ChatMessage& message);
+
+// The text a body shows: "descriptionText" of an edited message, else "text"; the service keys are
+// replaced by their texts in text bodies.
+[[nodiscard]] QString shownText(const ChatMessage& message);
+
+// Which row and body a message takes.
+[[nodiscard]] RowKind rowKindOf(const ChatMessage& message);
+[[nodiscard]] BodyKind bodyKindOf(const ChatMessage& message);
+
+// The name on the forward line of a forwarded message: "you", a contact's remark or nickname, or the
+// carried name; none when the message is not forwarded.
+[[nodiscard]] std::optional<QString> forwardName(const ChatMessage& message, const QString& ownUuid);
+
+// The mention body's text with the names put in, the mention ranges and the links of the pieces. An
+// entry that cannot be read ends the text there.
+struct MentionBody {
+    QString text;
+    std::vector<std::pair<int, int>> mentions;
+    std::vector<LinkSpan> links;
+};
+[[nodiscard]] MentionBody buildMentionBody(const ChatMessage& message);
+
+// The layout of one row (no caching here; the delegate caches).
+[[nodiscard]] RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context);
+// What the layout depends on of the message and the context.
+[[nodiscard]] quint64 rowSignature(const ChatMessage& message, const RowContext& context);
+
+} // namespace app

@@ -1,0 +1,281 @@
+// The conversation page's message list over a stored conversation of 1,000 and of 1,000,000 messages of
+// mixed kinds: building a page (the read, the model rows and the row layouts of one viewport), painting it
+// into an offscreen image, and one scroll step with the position pass and the load it starts. Each prints
+// its time per page and per row; the memory is printed after paging back through 10,000 messages. A page
+// should build and paint well within a 16 ms frame, alike at both sizes.
+// Run by hand:
+//   bench/bench_chat_page
+#include "app/messaging/chat_message_list.h"
+#include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_model_ext.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/repository_impl.h"
+#include "bench/bench_messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using app::ChatMessagePtr;
+using app::Direction;
+using app::MessageBodyPtr;
+using app::MessageMap;
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// One minute apart, so the history spans many days and gets its day separators.
+constexpr qint64 kStep = 600'000'000LL;
+constexpr qint64 kBase = 17'000'000'000'000'000LL;
+
+// The bench messages with the kinds of the page mixed in: texts of varied length, emoji, links, labelled
+// links, forwarded and edited messages.
+app::Row mixedMessage(qint64 index, const char* channel) {
+    app::Row row = bench_messages::message(index, channel);
+    row["timeToken"] = std::to_string(kBase + index * kStep);
+    row["continuousStatue"] = 3;
+    switch (index % 11) {
+    case 1:
+        row["mType"] = "text";
+        row["text"] = "😀🎉👍";
+        break;
+    case 2:
+        row["mType"] = "text";
+        row["text"] =
+            "the report is at https://example.org/reports/" + std::to_string(index) + " and www.example.com";
+        break;
+    case 3:
+        row["mType"] = "link";
+        row["text"] = "example.org/item/" + std::to_string(index);
+        break;
+    case 4:
+        row["mType"] = "text";
+        row["isEdit"] = 2;
+        row["replyType"] = "u-7~Someone Else";
+        row["text"] = "forwarded: the meeting moved to the big room, bring the printed cards please";
+        break;
+    case 5:
+        row["mType"] = "text";
+        row["isEdit"] = 1;
+        row["text"] = "first words";
+        row["descriptionText"] = "the edited words of message " + std::to_string(index);
+        break;
+    case 6:
+        row["mType"] = "text";
+        row["text"] = std::string(index % 7 * 40 + 20, 'w') +
+                      " a long paragraph that wraps over several lines of the bubble "
+                      "so that rows differ in height through the list";
+        break;
+    case 7:
+        row["mType"] = "text";
+        row["text"] = "see #https://docs.example/a#the guide# for details";
+        break;
+    default:
+        break;
+    }
+    return row;
+}
+
+// Stored rows become listed messages, as the history merge does for a local page.
+struct RowsMerge final : app::HistoryMergeLink {
+    QCoro::Task<> setLocalMessage(MessageMap result, MessageBodyPtr conversation) override {
+        app::Rows rows;
+        for (auto& row : result["list"]) {
+            rows.push_back(row);
+        }
+        auto decoding = app::ChatMessage::fromDatabaseRows(std::move(rows));
+        const std::vector<ChatMessagePtr> messages = co_await decoding;
+        for (const ChatMessagePtr& message : messages) {
+            co_await app::MessageModelExt::insertMessage(conversation, message, false, false);
+        }
+    }
+};
+
+struct World {
+    QTemporaryDir dir;
+    std::unique_ptr<app::DataBaseTool> db;
+    std::unique_ptr<app::ApiClientProvider> client;
+    std::unique_ptr<app::RepositoryImpl> repository;
+    RowsMerge merge;
+    std::unique_ptr<app::ChatNewController> controller;
+    std::unique_ptr<app::ChatMessageList> list;
+    MessageBodyPtr conversation;
+    QString table;
+    qint64 rows = 0;
+};
+
+World& world(qint64 rows) {
+    static std::map<qint64, std::unique_ptr<World>> worlds;
+    std::unique_ptr<World>& held = worlds[rows];
+    if (held) {
+        app::MessagingParts parts;
+        parts.database = held->db.get();
+        parts.history = &held->merge;
+        parts.ownUuid = [] { return QStringLiteral("u-0"); };
+        app::installMessagingParts(std::move(parts));
+        return *held;
+    }
+    held = std::make_unique<World>();
+    World& w = *held;
+    w.rows = rows;
+    w.table = QStringLiteral("chgppage%1").arg(rows);
+    const std::string table = w.table.toStdString();
+    w.db = std::make_unique<app::DataBaseTool>(w.dir.path(), [](const QString&) {});
+    QCoro::waitFor(w.db->openDataBase(QStringLiteral("chbenchuser"), QStringLiteral("1")));
+    QCoro::waitFor(w.db->checkTable(w.table));
+    for (qint64 first = 0; first < rows; first += 10000) {
+        app::Rows batch;
+        for (qint64 i = first; i < std::min(rows, first + 10000); ++i) {
+            batch.push_back(mixedMessage(i, table.c_str()));
+        }
+        QCoro::waitFor(w.db->insertMessagesToDataBase(w.table, std::move(batch)));
+    }
+    app::MessagingParts parts;
+    parts.database = w.db.get();
+    parts.history = &w.merge;
+    parts.ownUuid = [] { return QStringLiteral("u-0"); };
+    app::installMessagingParts(std::move(parts));
+    w.client = std::make_unique<app::ApiClientProvider>();
+    w.repository = std::make_unique<app::RepositoryImpl>(*w.client);
+    w.list = std::make_unique<app::ChatMessageList>();
+    // The list's part of the main window at its default size (1066 by 772): beside the conversation list,
+    // under the header, above the input.
+    w.list->resize(1066 - 330, 772 - 89 - 150);
+    w.list->setAttribute(Qt::WA_DontShowOnScreen);
+    w.list->show();
+    std::printf("filled %lld messages; resident %.1f MiB\n", static_cast<long long>(rows), residentMiB());
+    return w;
+}
+
+void report(benchmark::State& state, World& w, double ms, int rowsLaidOut) {
+    state.counters["page_ms"] = ms;
+    state.counters["row_us"] = rowsLaidOut > 0 ? ms * 1000.0 / rowsLaidOut : 0;
+    state.counters["rows_in_view"] = rowsLaidOut;
+    state.counters["listed"] = app::MessageModelExt::messagesLength(*w.conversation);
+    state.counters["rss_MiB"] = residentMiB();
+}
+
+// The read of the newest page, its model rows and the layouts of one viewport.
+void BM_BuildPage(benchmark::State& state) {
+    World& w = world(state.range(0));
+    double ms = 0;
+    int laidOut = 0;
+    for (auto _ : state) {
+        w.conversation = app::MessageBody::create(0, w.table);
+        w.conversation->isGroup = true;
+        w.list->delegate()->clear();
+        QElapsedTimer timer;
+        timer.start();
+        w.controller = std::make_unique<app::ChatNewController>(*w.repository, std::nullopt);
+        w.controller->openConversation(w.conversation);
+        QCoro::waitFor(
+            w.controller->getNewMessage(w.conversation, Direction::down, kBase + w.rows * kStep + 10));
+        w.list->setConversation(w.conversation);
+        w.controller->attachList(w.list->scrollLink(), w.list->positionsLink());
+        laidOut = static_cast<int>(w.list->visiblePositions().size());
+        ms = timer.nsecsElapsed() / 1e6;
+    }
+    report(state, w, ms, laidOut);
+}
+
+// The page painted into an offscreen image (layouts cached, as on every frame after the first).
+void BM_PaintPage(benchmark::State& state) {
+    World& w = world(state.range(0));
+    QImage image(w.list->size(), QImage::Format_ARGB32_Premultiplied);
+    double ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&image);
+        w.list->render(&painter);
+        painter.end();
+        ms = timer.nsecsElapsed() / 1e6;
+    }
+    report(state, w, ms, static_cast<int>(w.list->visiblePositions().size()));
+}
+
+// One wheel step towards older messages: the scroll, the position pass, the page load it starts and the
+// new rows' layouts, then the repaint.
+void BM_ScrollStep(benchmark::State& state) {
+    World& w = world(state.range(0));
+    QImage image(w.list->size(), QImage::Format_ARGB32_Premultiplied);
+    double ms = 0;
+    for (auto _ : state) {
+        w.controller->canSetRead = true;
+        w.controller->lastLoadTime = 0;
+        if (w.controller->lastMaxVisibleIndex == 0) {
+            w.controller->positionPass();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        // To the oldest loaded rows, so that the pass asks for the next page.
+        w.list->jumpTo(app::MessageModelExt::messagesLength(*w.conversation) - 1);
+        w.controller->positionPass();
+        QCoreApplication::processEvents();
+        w.list->model()->sync();
+        QPainter painter(&image);
+        w.list->render(&painter);
+        painter.end();
+        ms = timer.nsecsElapsed() / 1e6;
+    }
+    report(state, w, ms, static_cast<int>(w.list->visiblePositions().size()));
+}
+
+// Paging back through 10,000 messages, then the memory.
+void BM_PageBackTenThousand(benchmark::State& state) {
+    World& w = world(state.range(0));
+    for (auto _ : state) {
+        const int target = std::min<qint64>(10000, w.rows - 1);
+        while (app::MessageModelExt::messagesLength(*w.conversation) < target) {
+            const int before = app::MessageModelExt::messagesLength(*w.conversation);
+            const ChatMessagePtr oldest = app::MessageModelExt::lastMessageWhereOrNull(
+                *w.conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage; });
+            w.controller->lastLoadTime = 0;
+            QCoro::waitFor(w.controller->getNewMessage(w.conversation, Direction::down, oldest->timetoken));
+            w.list->model()->sync();
+            if (app::MessageModelExt::messagesLength(*w.conversation) == before) {
+                break;
+            }
+        }
+    }
+    state.counters["cached_layouts"] = w.list->delegate()->cachedLayouts();
+    report(state, w, 0, static_cast<int>(w.list->visiblePositions().size()));
+}
+
+BENCHMARK(BM_BuildPage)->Arg(1000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage)->Arg(1000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)->Arg(1000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBackTenThousand)->Arg(1000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
