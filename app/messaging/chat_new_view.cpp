@@ -378,8 +378,23 @@ void ChatNewView::tapOnEmptySpace() {
     }
 }
 
+namespace {
+class HostPane final : public ChatPaneLink {
+public:
+    explicit HostPane(ChatNewPageHost& host)
+        : m_host(host) {}
+    void updateChat(const MessageBodyPtr& conversation, const QMap<QString, QString>& arguments) override {
+        m_host.showConversation(conversation, arguments);
+    }
+
+private:
+    ChatNewPageHost& m_host;
+};
+} // namespace
+
 ChatNewPageHost::ChatNewPageHost(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_pane(std::make_unique<HostPane>(*this)) {
     setObjectName(QStringLiteral("chatNewPageHost"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -393,6 +408,13 @@ ChatNewPageHost::ChatNewPageHost(QWidget* parent)
             m_page->list()->model()->scheduleSync();
         },
         this);
+    setChatPane(m_pane.get());
+}
+
+ChatNewPageHost::~ChatNewPageHost() {
+    if (chatPane() == m_pane.get()) {
+        setChatPane(nullptr);
+    }
 }
 
 void ChatNewPageHost::showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/core/im_event_bus.h"
+#include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_body.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -77,6 +79,7 @@ class ChatNewPageHost final : public QWidget {
     Q_OBJECT
 public:
     explicit ChatNewPageHost(QWidget* parent = nullptr);
+    ~ChatNewPageHost() override;
     void showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters = {});
     // The newest conversation of the store, once it has one.
     void showNewestConversation();
@@ -86,6 +89,8 @@ private:
     ChatNewView* m_page = nullptr;
     MessageBodyPtr m_shown;
     IMEventSubscription m_listEvents;
+    // The host is the chat pane that the conversation list and the search results open conversations in.
+    std::unique_ptr<ChatPaneLink> m_pane;
 };
 
 } // namespace app

@@ -430,4 +430,15 @@ QCoro::Task<> MessageController::onUserRefuseRequest(QString chatChannel)
     co_await callOperations().onUserRefuseRequest(std::move(chatChannel));
 }
 
+QMetaObject::Connection MessageControllerRefresh::onRefresh(const QObject* context, std::function<void()> changed)
+{
+    MessageController* controller = framework::Registry::instance().tryFind<MessageController>();
+    if (!controller || !changed) {
+        return {};
+    }
+    return controller->refreshCount.observable().listen(context, [changed = std::move(changed)](const int&) {
+        changed();
+    });
+}
+
 } // namespace app

@@ -116,4 +116,11 @@ private:
     QPointer<QAbstractScrollArea> m_scrollArea;
 };
 
+// The conversation list's refresh counter as the open conversation's views follow it. The controller is
+// looked up at each call, since the main page may make it again after it was released.
+class MessageControllerRefresh final : public ConversationRefreshLink {
+public:
+    QMetaObject::Connection onRefresh(const QObject* context, std::function<void()> changed) override;
+};
+
 } // namespace app

@@ -258,6 +258,8 @@ void installMessagingParts() {
     parts.resend = realtimeParts().resend.get();
     static HistoryMerge history;
     parts.history = &history;
+    static MessageControllerRefresh refresh;
+    parts.refresh = &refresh;
     installMessagingParts(std::move(parts));
 }
 

@@ -57,6 +57,26 @@ TEST_F(ListTest, RefreshRequestsOfABurstReachTheViewsOnce) {
     EXPECT_EQ(controller->refreshCount.value(), 1);
 }
 
+// The open conversation's views follow the registered list's counter; without a list they get no calls.
+TEST_F(ListTest, TheConversationViewsFollowTheRegisteredListsCounter) {
+    app::ManualUiTimers timers;
+    app::ScopedUiTimers installed(&timers);
+    app::MessageControllerRefresh link;
+    QObject context;
+    int rereads = 0;
+    EXPECT_FALSE(link.onRefresh(&context, [&rereads] { ++rereads; }));
+    framework::Registry& registry = framework::Registry::instance();
+    app::MessageController::Options options;
+    options.store = conversations.get();
+    app::MessageController& registered =
+        registry.put<app::MessageController>(std::make_unique<app::MessageController>(*repository, options));
+    EXPECT_TRUE(link.onRefresh(&context, [&rereads] { ++rereads; }));
+    registered.refreshCount += 1;
+    timers.advance(app::MessageController::kRefreshDelayMs);
+    EXPECT_EQ(rereads, 1);
+    registry.remove<app::MessageController>({}, true);
+}
+
 TEST_F(ListTest, OpeningTheOpenConversationDoesNothing) {
     MessageBodyPtr open = listed(QStringLiteral("chopen0001"), 0, {"hi"});
     open->hasAtMe = true;
