@@ -32,10 +32,6 @@ std::string text8(const QString& text) {
     return text.toStdString();
 }
 
-bool isGroupConversation(const MessageBody& conversation) {
-    return conversation.isGroup || conversation.sendChannel.startsWith(QLatin1String("chgp"));
-}
-
 QString bracketed(const char* key) {
     return QLatin1Char('[') + framework::translate(QString::fromLatin1(key)) + QLatin1Char(']');
 }
@@ -187,7 +183,7 @@ void ChatNewController::sendImageSecondStep(MessageBodyPtr conversation, QString
         title = selfNickName;
         body = content;
     } else if (!mentions.empty()) {
-        if (!isGroupConversation(*conversation)) {
+        if (!conversation->isGroupConversation()) {
             showSnackBar(QStringLiteral("message_send_error"));
             return;
         }
@@ -344,7 +340,7 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
         title = selfNickName;
         body = content;
     } else if (!mentions.empty()) {
-        if (!isGroupConversation(*conversation)) {
+        if (!conversation->isGroupConversation()) {
             showSnackBar(QStringLiteral("message_send_error"));
             return;
         }

@@ -29,10 +29,6 @@ std::string text8(const QString& text) {
     return text.toStdString();
 }
 
-bool isGroupConversation(const MessageBody& conversation) {
-    return conversation.isGroup || conversation.sendChannel.startsWith(QLatin1String("chgp"));
-}
-
 void showSnackBar(const QString& key) {
     ShowSnackBarEvent event;
     event.text = framework::translate(key);
@@ -81,7 +77,7 @@ ChatNewController::Json ChatNewController::commonMap() const {
 
 QString ChatNewController::pushTitleWith(const MessageBody& conversation,
                                          const QString& fallbackLabel) const {
-    if (!isGroupConversation(conversation)) {
+    if (!conversation.isGroupConversation()) {
         return selfNickName;
     }
     const QString name = conversation.nickName.value_or(QString());
@@ -89,7 +85,7 @@ QString ChatNewController::pushTitleWith(const MessageBody& conversation,
 }
 
 QString ChatNewController::pushBodyWith(const MessageBody& conversation, const QString& content) const {
-    return isGroupConversation(conversation) ? selfNickName + QLatin1Char(':') + content : content;
+    return conversation.isGroupConversation() ? selfNickName + QLatin1Char(':') + content : content;
 }
 
 QString ChatNewController::getPushTitle(const MessageBody& conversation) const {
@@ -149,7 +145,7 @@ void ChatNewController::finishText(const MessageBodyPtr& conversation, Json map,
     if (clearTextField) {
         input.contentController.text.setValue(QString());
     }
-    if (isGroupConversation(*conversation)) {
+    if (conversation->isGroupConversation()) {
         if (auto* picker = framework::Registry::instance().tryFind<MemberListSelectController>()) {
             picker->messageSendFinish();
         }
@@ -169,7 +165,7 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
         return;
     }
     ChatInputController& input = iController();
-    const bool group = isGroupConversation(*conversation);
+    const bool group = conversation->isGroupConversation();
     const std::vector<AtMention> mentions = input.contentController.mentionsInText();
     Json map;
     QString title;

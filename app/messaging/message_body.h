@@ -98,6 +98,10 @@ public:
     // The partner's user id; "null" when neither the record nor a friend has one.
     [[nodiscard]] QString id() const;
     [[nodiscard]] bool isContainRemarkName() const { return remarkName && !remarkName->isEmpty(); }
+    // A group conversation, also one whose flag was not set yet: group channels start with "chgp".
+    [[nodiscard]] bool isGroupConversation() const {
+        return isGroup || sendChannel.startsWith(QLatin1String("chgp"));
+    }
 
 private:
     std::optional<qint64> m_updateTime;
