@@ -287,17 +287,7 @@ QCoro::Task<> ChatNewController::imageEditLogic(MessageBodyPtr conversation, QSt
     (*edited->map)["text"] = pictureText;
     edited->isDownload = true;
     edited->localPath = path;
-    if (SendMessage* sender = sendPath()) {
-        auto publishing = sender->sendEditMessage(conversation->sendChannel, std::move(edit), edited);
-        co_await publishing;
-    }
-    if (!alive) {
-        co_return;
-    }
-    if (editingMessage == edited) {
-        editingMessage.reset();
-    }
-    fireUpdateView(conversation);
+    co_await publishReplacement(std::move(conversation), std::move(edit), edited);
 }
 
 // ---- Files ----
@@ -450,6 +440,12 @@ QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMes
     map["fileName"] = text8(fileName);
     map["text"] = fileText;
     edited->localPath = phonePath;
+    co_await publishReplacement(std::move(conversation), std::move(edit), edited);
+}
+
+QCoro::Task<> ChatNewController::publishReplacement(MessageBodyPtr conversation, Json edit,
+                                                    ChatMessagePtr edited) {
+    const framework::LifeGuard alive = guard();
     if (SendMessage* sender = sendPath()) {
         auto publishing = sender->sendEditMessage(conversation->sendChannel, std::move(edit), edited);
         co_await publishing;

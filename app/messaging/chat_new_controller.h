@@ -335,6 +335,8 @@ public:
     void fileEditLogic(MessageBodyPtr conversation, QString path, QString name, QString description);
     QCoro::Task<> uploadFileEditComplete(QString channel, ChatMessagePtr edited, UpFileData result,
                                          Json extMap);
+    // The end of a replacement whose upload succeeded: the edit goes out and edit mode ends for that message.
+    QCoro::Task<> publishReplacement(MessageBodyPtr conversation, Json edit, ChatMessagePtr edited);
     std::shared_ptr<ChatActionsState> actionsState = makeChatActionsState(*this);
 
 protected:
