@@ -55,6 +55,9 @@ bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const 
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// picture_dialog_shots.cpp
+bool capturePictureDialogs(const QDir& out, const QDir& files,
+                           const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -327,5 +330,8 @@ int main(int argc, char** argv)
             app::IMBottomSheetDialog::normal({{text("avatar_album"), [] {}}, {QStringLiteral("Take a photo"), [] {}}});
         }, {600, 640});
     }
+    ok &= capturePictureDialogs(out, files, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
     return ok ? 0 : 1;
 }
