@@ -383,7 +383,12 @@ SendFileDialog::SendFileDialog(SendFileDialogParams params, QWidget* parent)
     }
 }
 
-SendFileDialog::~SendFileDialog() = default;
+SendFileDialog::~SendFileDialog()
+{
+    // The description inputs (also of bodies a rebuild left for deletion) point at the controller: they go
+    // first.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 SendFileDialog* SendFileDialog::show(SendFileDialogParams params)
 {

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,7 @@ TEST_F(DescriptionTest, EditingAMentionInTheDescriptionLeavesTheInputConsistent)
     QTextCursor cursor = edit->textCursor();
     cursor.setPosition(7);
     edit->setTextCursor(cursor);
+    edit->redrawNow();
     QTest::keyClick(edit, Qt::Key_Backspace);
     edit->redrawNow();
 
@@ -128,6 +132,7 @@ TEST_F(DescriptionTest, EditingAMentionInTheDescriptionLeavesTheInputConsistent)
     expectConsistent(input, "conversation input");
     EXPECT_EQ(inputAtTyped, 0);
     EXPECT_EQ(inputShortened, 0);
+    ASSERT_FALSE(inputTexts.isEmpty());
     EXPECT_EQ(inputTexts.last(), description->text.value()) << "the typed text is still the conversation's";
 }
 
@@ -187,11 +192,11 @@ TEST_F(PhotoDialogTest, SendClosesFirstAndPassesTheDescriptionEvenEmpty)
         EXPECT_LE(dialog->width(), SendImageDialog::kMaxWidth);
         EXPECT_EQ(dialog->descriptionInput()->placeholderText(), framework::translate("add_text_description"));
         QTest::keyClicks(dialog->descriptionInput(), typed);
-        int overlaysWhenSent = -1;
-        QObject::connect(dialog, &SendImageDialog::closed, [&] { overlaysWhenSent = int(sent.size()); });
+        int sentWhenClosed = -1;
+        QObject::connect(dialog, &SendImageDialog::closed, [&] { sentWhenClosed = int(sent.size()); });
         click(dialog->sendButton());
         EXPECT_EQ(sent, QStringList({typed}));
-        EXPECT_EQ(overlaysWhenSent, 0) << "closed before the callback";
+        EXPECT_EQ(sentWhenClosed, 0) << "closed before the callback";
         EXPECT_EQ(host->overlayCount(), 0);
     }
 }

@@ -118,14 +118,14 @@ TEST_F(PictureFilesTest, AnExifTurnedJpegIsWrittenUprightWithoutItsTag)
     EXPECT_EQ(info.absolutePath(), privateFolder());
     EXPECT_EQ(info.suffix(), "jpg");
     bool numeric = false;
-    info.completeBaseName().toLongLong(&numeric);
+    (void)info.completeBaseName().toLongLong(&numeric);
     EXPECT_TRUE(numeric) << "named by its milliseconds: " << fixed.toStdString();
     EXPECT_EQ(QFile::permissions(privateFolder()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
     QImageReader reader(fixed);
     reader.setAutoTransform(false);
     EXPECT_EQ(reader.format(), "jpeg");
-    EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone) << "no orientation left to apply";
+    EXPECT_EQ(int(reader.transformation()), int(QImageIOHandler::TransformationNone)) << "no orientation left to apply";
     const QImage upright = reader.read();
     ASSERT_EQ(upright.size(), QSize(200, 400));
     EXPECT_TRUE(near(upright.pixelColor(100, 10), Qt::red));

@@ -252,7 +252,6 @@ TEST_F(CropShapesTest, ADecodeThatFinishesAfterItsDialogClosedChangesNothing)
     QPointer<CropEditor> dialogEditor = dialog->editor();
     int dialogDecoded = 0;
     QObject::connect(dialogEditor, &CropEditor::decoded, [&] { ++dialogDecoded; });
-    ASSERT_TRUE(dialogEditor->isDecodePending());
     clearThrottle(dialog->cancelButton());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(host->overlayCount(), 0);

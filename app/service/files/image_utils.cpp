@@ -26,8 +26,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QtConcurrent>
 #include <QSvgRenderer>
+#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
