@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/text_span_controllers.h"
 
 #include "framework/rx.h"
@@ -19,7 +20,6 @@ class QVBoxLayout;
 
 namespace app {
 
-class AtTextEdit;
 class MyButton;
 
 // The receiving conversation as the dialog shows it.

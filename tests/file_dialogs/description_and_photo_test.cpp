@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FileSizes,
                                          SizeCase{"NoFile", "", 0, "unknown"},
                                          SizeCase{"Missing", "gone.txt", -1, ""},
                                          SizeCase{"Kilobytes", "k.bin", 1536, "1.50 KB"}),
-                         [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
 
 class PhotoDialogTest : public testing::Test, public DialogFixture {
 protected:

@@ -192,6 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     return LocalFiles::writeImageUnit8ListData(
                                         png(halvesPicture(8, 8, Qt::red, Qt::blue)));
                                 }}),
-    [](const testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlantedCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayBoxes,
                                          BoxCase{"Tall", QSize(300, 900), {200, 600}, {200, 600}},
                                          BoxCase{"Square", QSize(500, 500), {500, 500}, {500, 500}},
                                          BoxCase{"FailedQuery", std::nullopt, {600, 600}, {600, 600}}),
-                         [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
 
 class CropShapesTest : public testing::Test {
 protected:
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CropRegions,
                          testing::Values(RegionCase{"TopRightGreen", {200, 0, 200, 200}, Qt::green},
                                          RegionCase{"BottomLeftBlue", {0, 200, 200, 200}, Qt::blue},
                                          RegionCase{"InsideYellow", {240, 260, 120, 120}, Qt::yellow}),
-                         [](const testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RegionCase>& param) { return std::string(param.param.name); });
 
 TEST_F(CropShapesTest, AnExifTurnedJpegIsCroppedFromTheUprightPicture)
 {
