@@ -227,6 +227,10 @@ int main(int argc, char** argv)
         app::ReceiveFileDialog dialog(std::move(params));
         ok &= capture(&dialog, out.filePath(QStringLiteral("receive_file_dialog.png")));
     }
+    // Before the pages below start requests of their own, whose failures arrive while a view settles.
+    ok &= capturePictureDialogs(out, files, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
     {
         std::unique_ptr<QWidget> rows(settingsRows());
         ok &= capture(rows.get(), out.filePath(QStringLiteral("settings_rows.png")));
@@ -330,8 +334,5 @@ int main(int argc, char** argv)
             app::IMBottomSheetDialog::normal({{text("avatar_album"), [] {}}, {QStringLiteral("Take a photo"), [] {}}});
         }, {600, 640});
     }
-    ok &= capturePictureDialogs(out, files, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
     return ok ? 0 : 1;
 }
