@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace app {
@@ -281,19 +280,41 @@ std::optional<QString> LocalFiles::writeImageUnit8ListData(const QByteArray& byt
     if (!folder || !platform::makePrivateFolder(*folder)) {
         return std::nullopt;
     }
-    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    QString path;
-    // Two pictures made within one millisecond must not overwrite each other.
-    do {
-        path = QDir(*folder).filePath(QStringLiteral("im-image-%1.png").arg(stamp++));
-    } while (QFileInfo::exists(path));
-    FileUtils::writeToLogFile(QStringLiteral("---writeImageUnit8ListData:fileFullPath:") + path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "writeImageUnit8ListData:" << file.errorString();
-        return std::nullopt;
+    std::optional<QString> path = writeNewFile(*folder, QStringLiteral("im-image-%1.png"), bytes);
+    if (path) {
+        FileUtils::writeToLogFile(QStringLiteral("---writeImageUnit8ListData:fileFullPath:") + *path);
     }
     return path;
+}
+
+std::optional<QString> LocalFiles::writeNewFile(const QString& folder, const QString& nameFormat,
+                                                const QByteArray& bytes)
+{
+    constexpr int kAttempts = 10000;
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    for (int attempt = 0; attempt < kAttempts; ++attempt, ++stamp) {
+        const QString path = QDir(folder).filePath(nameFormat.arg(stamp));
+        QFile file(path);
+        // NewOnly is O_CREAT | O_EXCL: a name that exists, even as a dangling link, is refused, never
+        // opened or followed.
+        if (!file.open(QIODevice::NewOnly)) {
+            const QFileInfo taken(path);
+            if (taken.exists() || taken.isSymLink()) {
+                continue; // two pictures within one millisecond, or a planted name
+            }
+            qWarning().noquote() << "writeNewFile:" << file.errorString();
+            return std::nullopt;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            qWarning().noquote() << "writeNewFile:" << file.errorString();
+            file.close();
+            file.remove();
+            return std::nullopt;
+        }
+        return path;
+    }
+    return std::nullopt;
 }
 
 bool LocalFiles::isExecutableKind(const QString& path)

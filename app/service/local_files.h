@@ -70,6 +70,11 @@ public:
     // Writes image bytes to "im-image-<ms>.png" in that folder (readable only by the user), the next free
     // millisecond when two pictures come within one; none for no bytes or an error.
     static std::optional<QString> writeImageUnit8ListData(const QByteArray& bytes);
+    // Writes bytes to a new file of folder named by nameFormat with the current milliseconds for its "%1";
+    // the file is created exclusively, so an existing file or a link planted under that name is never
+    // opened: the next millisecond is tried instead. Readable by the user only; none on error.
+    static std::optional<QString> writeNewFile(const QString& folder, const QString& nameFormat,
+                                               const QByteArray& bytes);
 
     // A kind the desktop would run rather than show: a launcher, a script, an installer or a file with
     // the execute bit.

@@ -44,6 +44,7 @@
 #include "app/shell/scan_login_wiring.h"
 #include "app/shell/startup.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/theme_controller.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -318,6 +319,7 @@ bool conversationOnScreen(const QString& channel) {
 void wireServices()
 {
     startupServices().initApiClient = [](const QString& baseUrl) { ApiClientProvider::instance().init(baseUrl); };
+    startupServices().registerThemeController = [] { ThemeController::registerOnce(); };
     // The voice messages' player, for the whole run.
     startupServices().startSoundService = []() -> QCoro::Task<> {
         auto starting = SoundService::registered().initService();

@@ -3,9 +3,9 @@
 // Texts of the send-file and receive-file dialogs and the file pages.
 namespace {
 const app::TextRowsRegistration rows{
-    {"send_user", "Send to", "發送給", "Отправить", "Gửi đến"},
+    {"send_user", "Send to ", "發送給", "Отправить", "Gửi đến"},
     {"send", "Send", "發送", "Отправить", "Gửi"},
-    {"add_text_description", "Add a description", "添加文字描述", "Добавьте описание", "Thêm mô tả"},
+    {"add_text_description", "Add text description", "添加文字描述", "Добавьте описание", "Thêm mô tả"},
     {"drag_drop_tip", "Drop files here to add them", "拖放文件到這裡添加", "Перетащите файлы сюда",
      "Thả tệp vào đây để thêm"},
     {"file_size", "File size: ", "文件大小：", "Размер файла: ", "Kích thước tệp: "},

@@ -124,11 +124,47 @@ QRect cropRegion(const Fit& fit, QSizeF area, QSize pictureSize)
     return region.intersected(QRect(QPoint(0, 0), pictureSize));
 }
 
+QRectF rectOfRegion(const Fit& fit, QSizeF area, QSize pictureSize, QRectF region)
+{
+    const qreal k = fit.vertical ? pictureSize.height() / area.height() : pictureSize.width() / area.width();
+    const QRectF scaled(region.left() / k, region.top() / k, region.width() / k, region.height() / k);
+    return scaled.translated(fit.imageRect.topLeft());
+}
+
+QImage cutOut(const QImage& picture, QRect region, bool circle)
+{
+    const QImage piece = picture.copy(region);
+    if (!circle || piece.isNull()) {
+        return piece;
+    }
+    QImage round(piece.size(), QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = std::min(piece.width(), piece.height()) / 2.0;
+    QPainterPath disc;
+    disc.addEllipse(QRectF(piece.rect()).center(), radius, radius);
+    painter.setClipPath(disc);
+    painter.drawImage(0, 0, piece);
+    painter.end();
+    return round;
+}
+
+QPainterPath maskPath(QSizeF area, QRectF rect, bool circle)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(QRectF(QPointF(0, 0), area));
+    if (circle) {
+        const qreal radius = rect.width() / 2;
+        path.addEllipse(rect.center(), radius, radius);
+    } else {
+        path.addRect(rect);
+    }
+    return path;
+}
+
 } // namespace CropGeometry
-
-namespace {
-
-} // namespace
 
 QByteArray encodePng(const QImage& image)
 {
@@ -145,8 +181,10 @@ QByteArray encodePng(const QImage& image)
 
 QCoro::Task<> CropController::crop()
 {
-    if (QPointer<CropEditor> editor = m_editor) {
-        co_await editor->crop();
+    if (m_delegate && m_delegate->onCrop) {
+        // A copy: the task must not read the delegate of a controller that has gone meanwhile.
+        const std::function<QCoro::Task<>()> onCrop = m_delegate->onCrop;
+        co_await onCrop();
     }
 }
 
@@ -238,6 +276,7 @@ CropEditor::CropEditor(QByteArray imageBytes, Done onCropDone, CropController* c
 {
     if (controller) {
         controller->m_editor = this;
+        controller->m_delegate = CropControllerDelegate{[editor = QPointer<CropEditor>(this)] { return cropOf(editor); }};
     }
     m_rectArea = new CropRectArea(
         [this](QPointF d) { setRect(CropGeometry::moveRect(m_fit.rect, m_fit.imageRect, d.x(), d.y())); }, this);
@@ -270,7 +309,9 @@ void CropEditor::startDecode()
             return;
         }
         m_picture = std::move(image);
+        m_circle = false;
         m_fit = CropGeometry::resetCroppingArea(area, m_picture.size());
+        m_ratio.reset();
         // Kept as a named image: the in-place conversion of a temporary would take over pixels that the
         // picture still shares whenever no scaling is needed.
         const QImage scaled = m_picture.scaled(m_fit.imageRect.size().toSize() * devicePixelRatioF(),
@@ -285,6 +326,32 @@ void CropEditor::startDecode()
     watcher->setFuture(QtConcurrent::run([bytes = m_bytes] { return decodeUprightPicture(bytes); }));
     placeControls();
     update();
+}
+
+void CropEditor::dropPendingDecode()
+{
+    m_pending = 0;
+    placeControls();
+    update();
+}
+
+void CropEditor::setCircle(bool circle)
+{
+    m_circle = circle;
+    resizeCrop(m_ratio);
+}
+
+void CropEditor::resizeCrop(std::optional<qreal> ratio, std::optional<QRectF> region)
+{
+    m_ratio = m_circle ? std::optional<qreal>(1) : ratio;
+    if (!isDecoded()) {
+        return;
+    }
+    if (region) {
+        setRect(CropGeometry::rectOfRegion(m_fit, size(), m_picture.size(), *region));
+    } else {
+        setRect(CropGeometry::initialCropRect(size(), m_fit.imageRect, m_ratio.value_or(1)));
+    }
 }
 
 void CropEditor::setRect(QRectF rect)
@@ -321,11 +388,8 @@ void CropEditor::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     painter.drawPixmap(m_fit.imageRect, m_scaled, QRectF(QPointF(0, 0), m_scaled.deviceIndependentSize()));
-    QPainterPath dim;
-    dim.setFillRule(Qt::OddEvenFill);
-    dim.addRect(QRectF(rect()));
-    dim.addRect(m_fit.rect);
-    painter.fillPath(dim, QColor(0, 0, 0, 100));
+    painter.setRenderHint(QPainter::Antialiasing, m_circle);
+    painter.fillPath(CropGeometry::maskPath(size(), m_fit.rect, m_circle), QColor(0, 0, 0, 100));
 }
 
 QCoro::Task<> CropEditor::crop()
@@ -337,12 +401,21 @@ QCoro::Task<> CropEditor::crop()
     const QRect region = CropGeometry::cropRegion(m_fit, size(), m_picture.size());
     const QImage picture = m_picture;
     const Done done = m_onCropDone;
+    const bool circle = m_circle;
     // A named future: g++ 12 destroys a lambda's captures twice when the lambda is a temporary of the
     // co_await expression.
-    auto encoding = QtConcurrent::run([picture, region] { return encodePng(picture.copy(region)); });
+    auto encoding = QtConcurrent::run(
+        [picture, region, circle] { return encodePng(CropGeometry::cutOut(picture, region, circle)); });
     const QByteArray png = co_await encoding;
     if (done && !png.isEmpty()) {
         done(png);
+    }
+}
+
+QCoro::Task<> CropEditor::cropOf(QPointer<CropEditor> editor)
+{
+    if (editor) {
+        co_await editor->crop();
     }
 }
 
@@ -440,6 +513,10 @@ void PCCropPhotoDialog::paintEvent(QPaintEvent*)
 
 void PCCropPhotoDialog::close()
 {
+    // A decode still running belongs to a dialog that has gone.
+    if (m_editor) {
+        m_editor->dropPendingDecode();
+    }
     emit closed();
     if (m_overlayId) {
         if (OverlayHost* host = OverlayHost::current()) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -42,6 +43,14 @@ struct Fit {
 [[nodiscard]] QRectF moveRect(QRectF rect, QRectF imageRect, qreal dx, qreal dy);
 // The crop rectangle in picture pixels, truncated to whole pixels and kept inside the picture.
 [[nodiscard]] QRect cropRegion(const Fit& fit, QSizeF area, QSize pictureSize);
+// The other way: an area given in picture pixels as a crop rectangle of the editor.
+[[nodiscard]] QRectF rectOfRegion(const Fit& fit, QSizeF area, QSize pictureSize, QRectF region);
+// The region cut out of the picture: as it is, or for a circle the disc of half the shorter side around
+// its centre, transparent outside.
+[[nodiscard]] QImage cutOut(const QImage& picture, QRect region, bool circle);
+// The dimmed surround drawn over the picture, filled even-odd: the whole area plus the crop rectangle, or
+// plus the circle whose diameter is the rectangle's width, centred on it.
+[[nodiscard]] QPainterPath maskPath(QSizeF area, QRectF rect, bool circle);
 
 } // namespace CropGeometry
 
@@ -53,19 +62,27 @@ struct Fit {
 
 class CropEditor;
 
+// What an editor lends the controller linked to it: its crop operation.
+struct CropControllerDelegate {
+    std::function<QCoro::Task<>()> onCrop;
+};
+
 // Starts the crop of the editor attached to it.
 class CropController final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Completes after the editor's onCropDone has been called; at once when no decoded picture is there.
+    // Completes after the editor's onCropDone has been called; at once when no editor is linked or no
+    // decoded picture is there.
     QCoro::Task<> crop();
     [[nodiscard]] CropEditor* editor() const { return m_editor; }
+    [[nodiscard]] const std::optional<CropControllerDelegate>& delegate() const { return m_delegate; }
 
 private:
     friend class CropEditor;
     QPointer<CropEditor> m_editor;
+    std::optional<CropControllerDelegate> m_delegate;
 };
 
 // A 32 by 32 grab area with a 16-pixel disc (black at 38 %) and a 10-pixel white dot in its middle.
@@ -104,6 +121,18 @@ public:
     [[nodiscard]] QWidget* handle(CropGeometry::Handle which) const;
     [[nodiscard]] QWidget* rectArea() const { return m_rectArea; }
 
+    // The circle shape: a round mask and a round result, with the aspect ratio held at 1. A new decode
+    // switches it off again.
+    void setCircle(bool circle);
+    [[nodiscard]] bool isCircle() const { return m_circle; }
+    // The stored aspect ratio (width / height); none is free.
+    [[nodiscard]] std::optional<qreal> aspectRatio() const { return m_ratio; }
+    // A new crop rectangle of the ratio (1 while the circle is on): the largest centred one inside the
+    // picture, or the given region in picture pixels.
+    void resizeCrop(std::optional<qreal> ratio, std::optional<QRectF> region = std::nullopt);
+    // Forgets the decode in progress: what it brings changes nothing (its dialog has gone).
+    void dropPendingDecode();
+
     // Crops the current rectangle out of the picture on a worker and hands the PNG bytes to onCropDone.
     QCoro::Task<> crop();
 
@@ -119,8 +148,12 @@ private:
     void setRect(QRectF rect);
     void placeControls();
 
+    static QCoro::Task<> cropOf(QPointer<CropEditor> editor);
+
     QByteArray m_bytes;
     Done m_onCropDone;
+    bool m_circle = false;
+    std::optional<qreal> m_ratio;
     QColor m_background;
     QImage m_picture;
     QPixmap m_scaled;

@@ -1,12 +1,14 @@
 #include "app/ui_kit/receive_file_dialog.h"
 
 #include "app/service/files/image_utils.h"
+#include "app/service/local_files.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -82,6 +84,10 @@ QString receiveFileIconName(const QString& fileName)
         ext = dot < 0 ? fileName : fileName.mid(dot + 1);
     }
     ext = ext.toLower();
+    // The office kinds go by their usual extensions, the old and the newer one.
+    static const QHash<QString, QString> kinds{{"xls", "excel"}, {"xlsx", "excel"}, {"doc", "word"},
+                                               {"docx", "word"}, {"pptx", "ppt"}};
+    ext = kinds.value(ext, ext);
     return known.contains(ext) ? QStringLiteral("icon_file_type_") + ext : QStringLiteral("icon_file_type_unknown");
 }
 
@@ -138,6 +144,12 @@ ReceiveFileDialog::~ReceiveFileDialog()
     delete m_watch;
 }
 
+QString ReceiveFileDialog::safeName() const
+{
+    // The name comes from the message: it is shown and saved as one safe component, never as a path.
+    return m_params.fileName.isEmpty() ? QString() : LocalFiles::safeFileName(m_params.fileName);
+}
+
 QString ReceiveFileDialog::shownName() const { return m_name ? m_name->text() : QString(); }
 QString ReceiveFileDialog::sizeLine() const { return m_size ? m_size->property("fullText").toString() : QString(); }
 
@@ -159,7 +171,7 @@ void ReceiveFileDialog::rebuild()
     iconLook.height = 80;
     column->addWidget(ImageUtils::assetsImagePng(m_iconName, iconLook, m_body), 0, Qt::AlignHCenter);
 
-    m_name = makePlainLabel(getFileNameWithExtension(m_params.fileName), uiFont(16), Qt::black, Qt::AlignCenter,
+    m_name = makePlainLabel(getFileNameWithExtension(safeName()), uiFont(16), Qt::black, Qt::AlignCenter,
                             m_body);
     column->addWidget(m_name);
 
@@ -240,7 +252,7 @@ void ReceiveFileDialog::buildAction()
         m_button = new CommonButton(
             [this] {
                 if (m_controller) {
-                    m_controller->openFile(m_params.url, m_params.fileName, m_params.size, m_params.timeToken,
+                    m_controller->openFile(m_params.url, safeName(), m_params.size, m_params.timeToken,
                                            m_params.burning);
                 }
             },
@@ -250,7 +262,7 @@ void ReceiveFileDialog::buildAction()
         m_button = new CommonButton(
             [this] {
                 if (m_controller) {
-                    m_controller->startDownFile(m_params.url, m_params.fileName, m_params.timeToken);
+                    m_controller->startDownFile(m_params.url, safeName(), m_params.timeToken);
                 }
             },
             keyText("re_file"), 147.3, look, m_actionHolder);

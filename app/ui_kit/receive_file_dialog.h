@@ -70,6 +70,9 @@ public:
     [[nodiscard]] ReceiveFileDownload* controller() const { return m_controller.get(); }
     [[nodiscard]] QString iconName() const { return m_iconName; }
     [[nodiscard]] QString shownName() const;
+    // The message's file name reduced to one safe path component: what is shown and what the download
+    // saves; empty for an empty name.
+    [[nodiscard]] QString safeName() const;
     [[nodiscard]] QString sizeLine() const;
     // Null while the dialog has no saved-path line.
     [[nodiscard]] QLabel* savePathLabel() const { return m_savePath; }

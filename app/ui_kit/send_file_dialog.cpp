@@ -5,22 +5,25 @@
 #include "app/service/local_files.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/edit_photo_dialog.h"
+#include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/photo_crop.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace app {
 
@@ -234,8 +237,6 @@ SendFileRow::SendFileRow(QString path, int index, std::function<void()> onEdit, 
     setAttribute(Qt::WA_Hover);
     const QFileInfo info(m_path);
     const QString name = info.fileName();
-    const qint64 size = info.size();
-    m_sizeText = size == 0 ? keyText("unknown") : formatFileSize(size);
     m_extension = fileRowExtension(name);
 
     auto* layout = new QHBoxLayout(this);
@@ -251,8 +252,10 @@ SendFileRow::SendFileRow(QString path, int index, std::function<void()> onEdit, 
     m_name->setMinimumWidth(40);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
-    texts->addWidget(makePlainLabel(m_sizeText, uiFont(12), QColor::fromRgba(kGreyText),
-                                    Qt::AlignLeft | Qt::AlignVCenter, this));
+    m_size = makePlainLabel(QString(), uiFont(12), QColor::fromRgba(kGreyText), Qt::AlignLeft | Qt::AlignVCenter,
+                            this);
+    m_size->setMinimumHeight(m_size->fontMetrics().height());
+    texts->addWidget(m_size);
     texts->addStretch();
     layout->addLayout(texts, 1);
 
@@ -270,6 +273,32 @@ SendFileRow::SendFileRow(QString path, int index, std::function<void()> onEdit, 
     actions->addWidget(m_delete);
     m_actions->setVisible(false);
     layout->addWidget(m_actions);
+    readLength();
+}
+
+void SendFileRow::readLength()
+{
+    // A file on a slow or network drive must not hold the dialog up; the watcher is the row's, so a row
+    // rebuilt away meanwhile takes no answer.
+    auto* watcher = new QFutureWatcher<qint64>(this);
+    connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const qint64 length = watcher->result();
+        // Unreadable: the size line stays empty.
+        if (length >= 0) {
+            m_length = length;
+            m_sizeText = length == 0 ? keyText("unknown") : formatFileSize(length);
+            m_size->setText(m_sizeText);
+        }
+        Q_EMIT sizeRead();
+    });
+    watcher->setFuture(QtConcurrent::run([path = m_path]() -> qint64 {
+        if (path.isEmpty()) {
+            return 0;
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.size() : -1;
+    }));
 }
 
 QString SendFileRow::nameText() const { return m_name->property("fullText").toString(); }
@@ -303,11 +332,40 @@ void SendFileRow::leaveEvent(QEvent*) { setShowHiddenWidget(false); }
 
 // ---- SendFileDialog
 
+void takeOverInput(AtTextSpanController& description, const AtTextSpanController& input)
+{
+    description.isAtEnabled = input.isAtEnabled;
+    description.setValue(input.text.value(), input.selectionBase.value());
+    // std::vector copies its elements: the description edits its own list.
+    description.atList = input.atList;
+    description.cachedText = input.cachedText;
+    description.oldIndex = input.oldIndex;
+    description.currentIndex = input.currentIndex;
+}
+
 SendFileDialog::SendFileDialog(SendFileDialogParams params, QWidget* parent)
     : QWidget(parent)
     , m_params(std::move(params))
-    , m_text(m_params.conversation.inputText)
+    , m_descriptionController(std::make_unique<AtTextSpanController>())
 {
+    if (m_params.chatInput) {
+        takeOverInput(*m_descriptionController, *m_params.chatInput);
+    } else {
+        const QString& text = m_params.conversation.inputText;
+        m_descriptionController->setValue(text, int(text.size()));
+    }
+    m_text = m_descriptionController->text.value();
+    // Each change of the description is kept as the conversation's input text; the conversation input's
+    // own controller is left alone.
+    m_descriptionController->text.listen(this, [this](const QString& text) {
+        if (text == m_text) {
+            return;
+        }
+        m_text = text;
+        if (m_params.chat.setInputText) {
+            m_params.chat.setInputText(text);
+        }
+    });
     setAcceptDrops(true);
     setMaximumWidth(kMaxWidth);
     setMinimumHeight(kMinHeight);
@@ -325,7 +383,12 @@ SendFileDialog::SendFileDialog(SendFileDialogParams params, QWidget* parent)
     }
 }
 
-SendFileDialog::~SendFileDialog() = default;
+SendFileDialog::~SendFileDialog()
+{
+    // The description inputs (also of bodies a rebuild left for deletion) point at the controller: they go
+    // first.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 SendFileDialog* SendFileDialog::show(SendFileDialogParams params)
 {
@@ -392,17 +455,13 @@ void SendFileDialog::rebuild()
 
     column->addWidget(buildFileArea(), 1);
 
-    m_description = new QLineEdit(m_body);
+    // One line, built but kept hidden: the conversation's typed text travels as the description.
+    m_description = new AtTextEdit(m_descriptionController.get(), m_body);
     m_description->setPlaceholderText(keyText("add_text_description"));
     m_description->setFixedHeight(30);
-    m_description->setText(m_text);
+    m_description->setLineWrapMode(QTextEdit::NoWrap);
+    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_description->setVisible(false);
-    connect(m_description, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_text = text;
-        if (m_params.chat.setInputText) {
-            m_params.chat.setInputText(text);
-        }
-    });
     column->addWidget(m_description);
 
     auto* buttons = new QHBoxLayout;

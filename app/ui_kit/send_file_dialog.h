@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/mention_input.h"
+#include "app/ui_kit/text_span_controllers.h"
 
 #include "framework/rx.h"
 
@@ -10,10 +12,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace app {
@@ -58,7 +60,17 @@ struct SendFileDialogParams {
     SendFileChatHooks chat;
     // Files dropped on the dialog go to the conversation logic like files dropped on the chat page.
     std::function<void(const QStringList& paths)> onDropFiles;
+    // The text controller of the open conversation's input: the description starts from its text and
+    // mentions (a copy; the input's own controller is never changed). Without it the description starts
+    // from conversation.inputText.
+    const AtTextSpanController* chatInput = nullptr;
 };
+
+// What the description takes over from the conversation input: the text with its caret, a copy of the
+// mentions, the previous text and carets and the mention mode; not the handlers nor the just-inserted flag.
+// A copy, not the same list: the description's edits must not leave the input with ranges that do not
+// fit its own text.
+void takeOverInput(AtTextSpanController& description, const AtTextSpanController& input);
 
 // The extension written over a row's file picture: the text after the last "." of the lower-cased name,
 // empty when the name holds no dot.
@@ -97,7 +109,9 @@ public:
     [[nodiscard]] QList<SendFileRow*> rows() const;
     [[nodiscard]] bool isDragging() const { return m_dragging; }
     [[nodiscard]] QWidget* dragTip() const { return m_dragTip; }
-    [[nodiscard]] QLineEdit* descriptionInput() const { return m_description; }
+    // The mention-aware description input (built hidden) and its controller.
+    [[nodiscard]] AtTextEdit* descriptionInput() const { return m_description; }
+    [[nodiscard]] AtTextSpanController* descriptionController() const { return m_descriptionController.get(); }
     [[nodiscard]] std::optional<QString> picturePath() const { return m_params.picturePath; }
     // The picture-mode view and its buttons (null in the other modes).
     [[nodiscard]] QWidget* pictureArea() const { return m_pictureArea; }
@@ -146,7 +160,8 @@ private:
     SendFileDialogParams m_params;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
-    QLineEdit* m_description = nullptr;
+    std::unique_ptr<AtTextSpanController> m_descriptionController;
+    AtTextEdit* m_description = nullptr;
     MyButton* m_cancel = nullptr;
     MyButton* m_send = nullptr;
     QWidget* m_dragTip = nullptr;
@@ -171,7 +186,10 @@ public:
     [[nodiscard]] int index() const { return m_index; }
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] QString nameText() const;
+    // Empty until the file's length has been read on a worker, and when it cannot be read.
     [[nodiscard]] QString sizeText() const { return m_sizeText; }
+    // The length in bytes; -1 until read or when it cannot be read.
+    [[nodiscard]] qint64 length() const { return m_length; }
     [[nodiscard]] QString extensionText() const { return m_extension; }
     [[nodiscard]] bool showHiddenWidget() const { return m_showHiddenWidget; }
     void setShowHiddenWidget(bool show);
@@ -179,6 +197,10 @@ public:
     [[nodiscard]] QWidget* editButton() const { return m_edit; }
     [[nodiscard]] QWidget* cropButton() const { return m_crop; }
     [[nodiscard]] QWidget* deleteButton() const { return m_delete; }
+
+Q_SIGNALS:
+    // The length has been read, or could not be.
+    void sizeRead();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -188,9 +210,13 @@ protected:
 private:
     QString m_path;
     int m_index;
+    void readLength();
+
     QString m_sizeText;
+    qint64 m_length = -1;
     QString m_extension;
     QLabel* m_name = nullptr;
+    QLabel* m_size = nullptr;
     QWidget* m_actions = nullptr;
     QWidget* m_edit = nullptr;
     QWidget* m_crop = nullptr;

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ReceiveNames,
     testing::Values(NameCase{"CapitalExtension", "Report.PDF", "Report... .PDF", "icon_file_type_pdf"},
                     NameCase{"NothingCutStillMarked", "contract.pdf", "contract... .pdf", "icon_file_type_pdf"},
-                    NameCase{"InnerDotsKept", "a.b.c.docx", "a.b.c... .docx", "icon_file_type_unknown"},
+                    NameCase{"InnerDotsKept", "a.b.c.docx", "a.b.c... .docx", "icon_file_type_word"},
                     NameCase{"LongBaseCutTo15", "abcdefghijklmnopqrst.txt", "abcdefghijklmno... .txt",
                              "icon_file_type_txt"},
                     NameCase{"ExactlyFifteenKept", "abcdefghijklmno.png", "abcdefghijklmno... .png",
@@ -141,6 +141,57 @@ TEST_F(ReceiveFileDialogTest, FollowsTheDownloadFromButtonThroughRingToOpen)
     click(dialog.actionButton());
     EXPECT_EQ(calls.opened,
               QStringList({"https://files.example/q.pdf|quarterly-results-final.pdf|1536|17040000000000000|burn"}));
+}
+
+struct OfficeCase {
+    const char* fileName;
+    const char* icon;
+};
+
+class OfficeKinds : public testing::TestWithParam<OfficeCase> {};
+
+// The office kinds go by both of their usual extensions in any case.
+TEST_P(OfficeKinds, GetTheirIconWhateverTheCase)
+{
+    EXPECT_EQ(receiveFileIconName(GetParam().fileName), GetParam().icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OfficeKinds,
+                         testing::Values(OfficeCase{"report.XLSX", "icon_file_type_excel"},
+                                         OfficeCase{"old.xls", "icon_file_type_excel"},
+                                         OfficeCase{"Letter.DOC", "icon_file_type_word"},
+                                         OfficeCase{"letter.docx", "icon_file_type_word"},
+                                         OfficeCase{"Slides.PPTX", "icon_file_type_ppt"},
+                                         OfficeCase{"slides.ppt", "icon_file_type_ppt"},
+                                         OfficeCase{"sheet.xlsm", "icon_file_type_unknown"},
+                                         OfficeCase{"xlsx", "icon_file_type_excel"}));
+
+TEST_F(ReceiveFileDialogTest, AReceivedXlsxShowsTheExcelIcon)
+{
+    ReceiveFileDialogParams p = params();
+    p.fileName = "report.XLSX";
+    ReceiveFileDialog dialog(p);
+    dialog.show();
+    EXPECT_EQ(dialog.iconName(), "icon_file_type_excel");
+}
+
+// A message may name its file with a path: it is shown and saved as one safe name, never joined as a path.
+TEST_F(ReceiveFileDialogTest, APathInTheNameIsShownAndSavedUnderItsSafeName)
+{
+    ReceiveFileDialogParams p = params();
+    p.fileName = "../../x.desktop";
+    ReceiveFileDialog dialog(p);
+    dialog.show();
+    EXPECT_EQ(dialog.safeName(), "x.desktop");
+    EXPECT_EQ(dialog.shownName(), getFileNameWithExtension("x.desktop"));
+    EXPECT_FALSE(dialog.shownName().contains('/'));
+
+    click(dialog.actionButton());
+    EXPECT_EQ(calls.started, QStringList({"https://files.example/q.pdf|x.desktop|17040000000000000"}));
+    dialog.controller()->status = ReceiveFileDownload::downloaded;
+    click(dialog.actionButton());
+    ASSERT_EQ(calls.opened.size(), 1);
+    EXPECT_TRUE(calls.opened.first().startsWith("https://files.example/q.pdf|x.desktop|"));
 }
 
 TEST_F(ReceiveFileDialogTest, CloseCallsOnCloseOnceAndReopeningStartsAfresh)

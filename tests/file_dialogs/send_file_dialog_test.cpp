@@ -80,6 +80,7 @@ TEST_F(SendFileDialogTest, CountInTheSendButtonFollowsRemovalsAndTheLastRemovalC
     ASSERT_EQ(dialog->mode(), SendFileDialog::Mode::multiFile);
     EXPECT_EQ(dialog->sendButton()->text(), sendText(3));
     ASSERT_EQ(dialog->rows().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->rows().at(1)->sizeText().isEmpty(); }));
     EXPECT_EQ(dialog->rows().at(1)->sizeText(), "2.00 KB");
 
     deleteRow(dialog, 1);
@@ -175,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SendFileDialogTest, EmptyFileSizeReadsUnknown)
 {
     SendFileRow row(writeFile("empty.txt", {}), 0, {}, {}, {});
+    // The length is read on a worker after the row is made.
+    ASSERT_TRUE(waitUntil([&] { return !row.sizeText().isEmpty(); }));
     EXPECT_EQ(row.sizeText(), framework::translate("unknown"));
 }
 

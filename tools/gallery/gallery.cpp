@@ -55,6 +55,9 @@ bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const 
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// picture_dialog_shots.cpp
+bool capturePictureDialogs(const QDir& out, const QDir& files,
+                           const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -224,6 +227,10 @@ int main(int argc, char** argv)
         app::ReceiveFileDialog dialog(std::move(params));
         ok &= capture(&dialog, out.filePath(QStringLiteral("receive_file_dialog.png")));
     }
+    // Before the pages below start requests of their own, whose failures arrive while a view settles.
+    ok &= capturePictureDialogs(out, files, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
     {
         std::unique_ptr<QWidget> rows(settingsRows());
         ok &= capture(rows.get(), out.filePath(QStringLiteral("settings_rows.png")));

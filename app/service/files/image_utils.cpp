@@ -3,6 +3,7 @@
 #include "app/service/files/file_store.h"
 #include "app/service/files/media_library.h"
 #include "app/service/files/picture_orientation.h"
+#include "app/service/local_files.h"
 #include "engine/engine.h"
 #include "framework/task.h"
 #include "platform/private_files.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -438,6 +440,79 @@ QCoro::Task<QSizeF> ImageHelper::getAsyncImageSize(QString source)
     co_return image.isNull() ? QSizeF(0, 0) : QSizeF(image.size());
 }
 
+QCoro::Task<std::optional<QSizeF>> ImageHelper::getImageSize(QString source)
+{
+    if (source.isEmpty()) {
+        co_return std::nullopt;
+    }
+    if (const auto known = sizes.constFind(source); known != sizes.constEnd()) {
+        co_return *known;
+    }
+    auto asking = getAsyncImageSize(source);
+    const QSizeF size = co_await asking;
+    // 0 × 0 is how the decode reports a failure; a failure is not remembered, so a file written later
+    // under the same path is read then.
+    if (size.isEmpty()) {
+        co_return std::nullopt;
+    }
+    sizes.insert(source, size);
+    co_return size;
+}
+
+QCoro::Task<std::optional<QSizeF>> ImageHelper::getMemoryImageSize(QByteArray bytes)
+{
+    auto decoding = QtConcurrent::run([bytes] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        const QImage first = reader.read();
+        return first.isNull() ? QSize() : first.size();
+    });
+    const QSize size = co_await decoding;
+    if (!size.isValid() || size.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return QSizeF(size);
+}
+
+QCoro::Task<QString> ImageHelper::fixExifRotation(QString path)
+{
+    // The whole orientation is baked (mirrors too): the written file carries no tag, so nothing later
+    // could apply what is left out here.
+    auto baking = QtConcurrent::run([path]() -> std::optional<QString> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        QBuffer buffer;
+        buffer.setData(file.readAll());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QImage upright = reader.read();
+        if (upright.isNull()) {
+            return std::nullopt;
+        }
+        QByteArray jpeg;
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        if (!upright.save(&out, "JPEG")) {
+            return std::nullopt;
+        }
+        // The private pictures folder, not the shared /tmp, where another user could plant a link under
+        // the predictable name.
+        const std::optional<QString> folder = LocalFiles::tempImagesFolder();
+        if (!folder || !platform::makePrivateFolder(*folder)) {
+            return std::nullopt;
+        }
+        return LocalFiles::writeNewFile(*folder, QStringLiteral("%1.jpg"), jpeg);
+    });
+    const std::optional<QString> written = co_await baking;
+    co_return written.value_or(path);
+}
+
 std::optional<QString> ImageHelper::getImageLocalPath(const QString& url) const
 {
     return NetworkImageCache::instance().localPath(url);
@@ -458,5 +533,20 @@ QCoro::Task<std::optional<QString>> ImageHelper::uint8ListToFile(QByteArray byte
     }
     co_return path;
 }
+
+QSizeF ImageSizeUtil::computeImageSize(qreal width, qreal height)
+{
+    constexpr qreal kMax = 300;
+    if (width <= kMax && height <= kMax) {
+        return {width, height};
+    }
+    qreal scale = kMax / width;
+    if (height * scale > kMax) {
+        scale = kMax / height;
+    }
+    return {width * scale, height * scale};
+}
+
+QCoro::Task<bool> CheckPermission::onlyCheckStorageAndPhotos(QString /*message*/) { co_return true; }
 
 } // namespace app

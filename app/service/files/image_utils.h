@@ -70,6 +70,10 @@ public:
     // stretched to fill (callers clip it).
     [[nodiscard]] static QLabel* defaultIcon(int height, int width, bool isGroup = false, QWidget* parent = nullptr);
 
+    // The placeholder of a video without thumbnail: a width by size box, corners rounded 5, with an
+    // outlined video camera of the given size, black at 12 %.
+    [[nodiscard]] static QWidget* defaultVideoIcon(int size, int width, QWidget* parent = nullptr);
+
     using NetworkLook = NetworkImageLook;
     // The cached network picture, decoded at max(1, floor(0.75 × screen width)) pixels wide.
     [[nodiscard]] static QWidget* lowMemoryNetworkImage(const QString& url, NetworkLook look = {},
@@ -105,6 +109,15 @@ public:
     [[nodiscard]] static QString getNetworkFileName(const QString& url);
     // Width and height of the first frame (upright by its EXIF orientation); 0 × 0 when it cannot be read.
     QCoro::Task<QSizeF> getAsyncImageSize(QString source);
+    // The size of a picture by URL or path, remembered in `sizes` so each source is decoded once; none for
+    // the empty text and on any failure, which is not remembered (the next call asks again).
+    QCoro::Task<std::optional<QSizeF>> getImageSize(QString source);
+    // The pixel size of encoded picture bytes, decoded on a worker; none when they cannot be decoded.
+    static QCoro::Task<std::optional<QSizeF>> getMemoryImageSize(QByteArray bytes);
+    // The picture at path with its EXIF orientation baked into the pixels, written as a new JPEG (codec
+    // default quality) named "<ms since the epoch>.jpg" in the private pictures folder; the given path on any
+    // failure, so the picture is then sent as it was.
+    static QCoro::Task<QString> fixExifRotation(QString path);
     // The bytes of a URL (through the network-image cache) or a local file; none on failure.
     QCoro::Task<std::optional<QByteArray>> getImageData(QString source);
     // The cached file of a network picture; none when it is not cached.
@@ -117,5 +130,15 @@ public:
     // Remembered sizes by source.
     QHash<QString, QSizeF> sizes;
 };
+
+// The size of a picture bubble: at most 300 by 300, the aspect kept, small pictures not enlarged.
+namespace ImageSizeUtil {
+[[nodiscard]] QSizeF computeImageSize(qreal width, qreal height);
+} // namespace ImageSizeUtil
+
+// The desktop needs no storage or photo permission: the answer is always true.
+namespace CheckPermission {
+QCoro::Task<bool> onlyCheckStorageAndPhotos(QString message);
+} // namespace CheckPermission
 
 } // namespace app
