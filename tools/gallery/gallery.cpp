@@ -55,6 +55,9 @@ bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const 
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// registration_shots.cpp
+bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
+                         app::ManualUiTimers& timers);
 
 namespace {
 
@@ -194,6 +197,9 @@ int main(int argc, char** argv)
     bool ok = true;
     // First, before any view below leaves a request of its own in flight.
     ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
+    ok &= captureRegistration(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     }, timers);
 
