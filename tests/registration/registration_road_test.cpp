@@ -8,6 +8,8 @@
 #include "app/service/preference_keys.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/custom_popup_menu.h"
+#include "app/ui_kit/pwd_input_box.h"
+#include "app/ui_kit/throttle_button.h"
 #include "tools/dev_server/dev_register.h"
 
 #include <QImage>
@@ -74,7 +76,7 @@ TEST_F(RegistrationRoadTest, RegisteringSendsEveryValueInOrderThenSignsInAndOpen
         steps << QStringLiteral("realtime %1: database %2, token %3, account %4, method %5, type %6")
                      .arg(isLogin ? "login" : "again")
                      .arg(app::DataBaseTool::instance().isDataBaseOpen() ? "open" : "closed")
-                     .arg(app::UserData::instance().token().value_or(QString()))
+                     .arg(app::UserData::instance().token())
                      .arg(prefs().getString(QString::fromLatin1(app::prefs::kAccountName)))
                      .arg(prefs().getString(QString::fromLatin1(app::prefs::kRegisterMethod)))
                      .arg(prefs().getInt(QString::fromLatin1(app::prefs::kUserType)));

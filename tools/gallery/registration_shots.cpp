@@ -8,6 +8,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/custom_popup_menu.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/navigator.h"
