@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -29,6 +30,8 @@ namespace app {
 namespace {
 
 QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+
+constexpr int kAccountTypingLimit = 15;
 
 const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
 
@@ -161,9 +164,16 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     InputBoxOptions accountOptions;
     accountOptions.label = text("Your account Name (Consists of 3-15 characters)");
     accountOptions.hintText = text("enter_account_name");
-    accountOptions.maxLength = 15;
     m_account = new InputBoxWidget(controller.accountInput, accountOptions, content);
     m_account->setObjectName(QStringLiteral("accountBox"));
+    // Typing stops at 15 here, but the new-password page on the same input takes 20: a limit on the field
+    // itself would cut a longer name typed there as soon as it reached this page's field.
+    QLineEdit* accountField = m_account->formField()->field();
+    connect(accountField, &QLineEdit::textEdited, accountField, [accountField](const QString& typed) {
+        if (typed.size() > kAccountTypingLimit) {
+            accountField->setText(typed.left(kAccountTypingLimit));
+        }
+    });
     focusOnPress(m_account);
     column->addWidget(m_account);
     column->addWidget(padded(errorLine(controller.accountError, content)));
