@@ -256,6 +256,11 @@ TEST_F(RecoveryRoadTest, TheQuestionRoadChecksOpensTheNewPasswordResetsAndReturn
     app::ForgetPasswordView* page = openRecovery();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->backButton(), nullptr);
+    // Typing on this page stops at 15 characters.
+    page->controller()->accountInput.setValue(QString());
+    QTest::keyClicks(page->accountBox()->formField()->field(), QStringLiteral("abcdefghijklmnopqr"));
+    EXPECT_EQ(page->controller()->accountInput.value(), QStringLiteral("abcdefghijklmno"));
+    page->controller()->accountInput.setValue(QStringLiteral("ada"));
     answerQuestions(page);
     tap(page->footerButton());
     ASSERT_TRUE(waitForRequest(kConfirm));
@@ -284,6 +289,7 @@ TEST_F(RecoveryRoadTest, TheQuestionRoadChecksOpensTheNewPasswordResetsAndReturn
     page->controller()->passwordInput.setValue(QStringLiteral("654321"));
     page->controller()->confirmInput.setValue(QStringLiteral("654321"));
     tap(next->doneButton());
+    EXPECT_EQ(next->accountBox()->formField()->field()->text(), QStringLiteral("ada_with_twenty_char"));
     ASSERT_TRUE(waitForRequest(kReset));
     EXPECT_EQ(server.requestsTo(kReset).first().json().dump(),
               R"({"area":"","phone":"","email":"","qk_account":"ada_with_twenty_char","qk_email":"",)"
