@@ -354,6 +354,14 @@ protected:
         RegistrationRoadTest::TearDown();
     }
 
+    // The avatar-source card on top of the overlays.
+    static app::AvaterDialogRegister* openDialog()
+    {
+        QWidget* top = app::OverlayHost::current() ? app::OverlayHost::current()->topContent() : nullptr;
+        auto* dialog = qobject_cast<app::AvaterDialogRegister*>(top);
+        return dialog || !top ? dialog : top->findChild<app::AvaterDialogRegister*>();
+    }
+
     QString picture;
     int cameraCalls = 0;
 };
@@ -369,10 +377,7 @@ TEST_F(ProfileSetUpTest, AnAlbumPictureShowsAtOnceUploadsAndTheNicknameOpensTheM
     EXPECT_FALSE(page->doneButton()->isEnabled()) << "no nickname yet";
 
     tap(page->setAvatarButton());
-    auto* dialog = app::OverlayHost::current()->topContent()->findChild<app::AvaterDialogRegister*>();
-    if (!dialog) {
-        dialog = qobject_cast<app::AvaterDialogRegister*>(app::OverlayHost::current()->topContent());
-    }
+    auto* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     tap(dialog->cameraRow());
     EXPECT_EQ(cameraCalls, 1);
@@ -380,10 +385,7 @@ TEST_F(ProfileSetUpTest, AnAlbumPictureShowsAtOnceUploadsAndTheNicknameOpensTheM
     EXPECT_TRUE(server.requestsTo(kUpload).isEmpty());
 
     page->showAvatarDialog();
-    dialog = qobject_cast<app::AvaterDialogRegister*>(app::OverlayHost::current()->topContent());
-    if (!dialog) {
-        dialog = app::OverlayHost::current()->topContent()->findChild<app::AvaterDialogRegister*>();
-    }
+    dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->albumRow(), Qt::LeftButton);
     EXPECT_EQ(page->avatarView()->address(), picture) << "shown from its path before the upload answers";
