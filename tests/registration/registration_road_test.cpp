@@ -151,6 +151,7 @@ TEST_F(RegistrationRoadTest, AQuestionMenuOpenedOnAnEmptyListAsksForTheListAgain
     ASSERT_TRUE(waitForRequest(QStringLiteral("usercenter/user/verify/list")));
     testing_support::spin(std::chrono::milliseconds(50));
     server.on(QStringLiteral("usercenter/user/verify/list"), ApiAnswer::success(questionList()));
+    tap(page->methodTab(2));
     page->questionSlot(1)->openMenu();
     ASSERT_TRUE(waitForRequest(QStringLiteral("usercenter/user/verify/list"), 2));
     EXPECT_TRUE(testing_support::waitUntil([&] {
