@@ -44,7 +44,8 @@ QImage drawn(QWidget& widget)
     widget.resize(40, 40);
     QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    widget.render(&image);
+    // Only what the widget paints itself, not the window background under it.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 

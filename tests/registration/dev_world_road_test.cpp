@@ -65,7 +65,7 @@ TEST_F(DevWorldRoadTest, ANewAccountRegistersSetsItsProfileReachesTheMainPageAnd
     tap(page->methodTab(2));
     choose(page->questionSlot(1), 0);
     choose(page->questionSlot(2), 1);
-    controller.accountInput.setValue(QStringLiteral("grace"));
+    controller.accountInput.setValue(QStringLiteral("newcomer"));
     controller.passwordInput.setValue(QStringLiteral("hopper42"));
     controller.repeatInput.setValue(QStringLiteral("hopper42"));
     controller.firstAnswer.setValue(QStringLiteral("Rex"));
@@ -104,7 +104,7 @@ TEST_F(DevWorldRoadTest, ANewAccountRegistersSetsItsProfileReachesTheMainPageAnd
     app::ForgetPasswordController& forget = *recovery->controller();
     timers.advance(200);
     EXPECT_EQ(forget.method.value(), 2) << "the stored method";
-    EXPECT_EQ(forget.accountInput.value(), QStringLiteral("grace"));
+    EXPECT_EQ(forget.accountInput.value(), QStringLiteral("newcomer"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return forget.questions().size() >= 2; }));
     choose(recovery->questionSlot(1), 0);
     choose(recovery->questionSlot(2), 1);
@@ -120,7 +120,7 @@ TEST_F(DevWorldRoadTest, ANewAccountRegistersSetsItsProfileReachesTheMainPageAnd
     ASSERT_TRUE(waitForRoute(QStringLiteral("/main")));
     auto& repository = framework::find<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag));
     const app::LoginModel record = testing_support::await(
-        repository.login(QString(), QString(), QStringLiteral("fresh1"), QStringLiteral("grace")));
+        repository.login(QString(), QString(), QStringLiteral("fresh1"), QStringLiteral("newcomer")));
     EXPECT_EQ(record.nickName.value_or(QString()), QStringLiteral("Grace"));
 }
 

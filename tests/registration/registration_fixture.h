@@ -3,6 +3,8 @@
 #include "tests/start_road/start_road_fixture.h"
 
 #include "app/account/sign_in_steps.h"
+#include "app/core/translation_service.h"
+#include "framework/translations.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/overlay_host.h"
@@ -22,6 +24,9 @@ protected:
     void SetUp() override
     {
         StartRoadFixture::SetUp();
+        // The pages' texts in English.
+        app::TranslationService::installBuiltInTables();
+        framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         app::OverlayHost* host = app::OverlayHost::install(window.get());
         QObject::connect(host, &app::OverlayHost::toastShown, window.get(), [this](QWidget* toast) {
             if (auto* view = qobject_cast<app::TextToastView*>(toast)) {
