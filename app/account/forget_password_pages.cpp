@@ -241,12 +241,12 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     // Method 2: the two questions and their answers.
     auto* questionPane = new QWidget;
     auto* questionColumn = new QVBoxLayout(questionPane);
-    questionColumn->setContentsMargins(16, 12, 16, 0);
+    questionColumn->setContentsMargins(0, 12, 0, 0);
     questionColumn->setSpacing(6);
     QColor hintColor = theme().dividerColor;
     hintColor.setAlphaF(0.6f);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
-        questionColumn->addWidget(keyText(caption, uiFont(12, 700), hintColor, questionPane));
+        questionColumn->addWidget(padded(keyText(caption, uiFont(12, 700), hintColor, questionPane), 16));
         QuestionSlotSource source;
         source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
         source.chosen = [target, index] {
@@ -265,7 +265,6 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
         questionColumn->addWidget(view);
         InputBoxOptions answerOptions;
         answerOptions.hintText = text("type_answer");
-        answerOptions.margin = QMargins(0, 0, 0, 0);
         auto* box = new InputBoxWidget(answer, answerOptions, questionPane);
         box->setObjectName(QStringLiteral("answerBox%1").arg(index));
         focusOnPress(box);

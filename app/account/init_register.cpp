@@ -250,11 +250,12 @@ InitInfoRegister::InitInfoRegister(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     scroll->setWidget(body);
+    // The panel's own colour shows through (setWidget turns the filling on).
+    body->setAutoFillBackground(false);
     panelColumn->addWidget(scroll, 1);
 
     auto* content = new QWidget(body);

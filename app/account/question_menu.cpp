@@ -45,6 +45,7 @@ QuestionMenuPanel::QuestionMenuPanel(QList<ListElementQuestion> questions,
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     outer->addWidget(scroll);
     setQuestions(std::move(questions));
 }

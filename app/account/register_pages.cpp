@@ -42,11 +42,11 @@ void dropKeyboardFocus()
     }
 }
 
-QWidget* padded(QWidget* child)
+QWidget* padded(QWidget* child, int side = 20)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setContentsMargins(side, 0, side, 0);
     layout->addWidget(child);
     return box;
 }
@@ -218,10 +218,10 @@ RegisterView::RegisterView(QWidget* parent)
 
     auto* questionPane = new QWidget;
     auto* questionColumn = new QVBoxLayout(questionPane);
-    questionColumn->setContentsMargins(16, 6, 16, 0);
+    questionColumn->setContentsMargins(0, 6, 0, 0);
     questionColumn->setSpacing(6);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
-        questionColumn->addWidget(keyText(caption, uiFont(12, 700), theme().dividerColor, questionPane));
+        questionColumn->addWidget(padded(keyText(caption, uiFont(12, 700), theme().dividerColor, questionPane), 16));
         QuestionSlotSource source;
         source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
         source.chosen = [target, index] {
@@ -245,7 +245,6 @@ RegisterView::RegisterView(QWidget* parent)
         questionColumn->addWidget(view);
         InputBoxOptions answerOptions;
         answerOptions.hintText = text("type_answer");
-        answerOptions.margin = QMargins(0, 0, 0, 0);
         auto* box = new InputBoxWidget(answer, answerOptions, questionPane);
         box->setObjectName(QStringLiteral("answerBox%1").arg(index));
         focusOnPress(box);

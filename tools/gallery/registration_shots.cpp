@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -85,6 +86,8 @@ bool captureRegistration(const QDir& out, const Capture& capture, app::ManualUiT
             page->questionSlot(1)->openMenu();
             ok &= capture(&window, out.filePath(QStringLiteral("register_question_menu.png")), 400);
             page->questionSlot(1)->menuController()->hideMenu();
+            // No event loop runs here: the closed panel's deferred deletion is done by hand.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         navigator.backUntil([](const framework::Route& route) { return route.name == QLatin1String("/other_page"); });
 
