@@ -27,6 +27,8 @@ struct SignInSteps {
     std::function<QCoro::Task<>()> singleLoginMessage;
     // Tells the views that the current language's label was stored again.
     std::function<void()> languageLabelChanged;
+    // Signs the user out through the conversation store, which returns to the QR login page.
+    std::function<QCoro::Task<>()> signOut;
 };
 
 // The installed steps; empty until something installs them.

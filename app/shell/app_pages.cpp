@@ -38,7 +38,7 @@ const Entry kMainRoutes[] = {
         {"/register", kSlide},
         {"/forgot-password", kSlide},
         {"/editPersonalInfo", kSlide},
-        {"/input-code", kSlide},
+        {"/input-code", {Transition::Slide, AppPages::transitionDuration, true, false, false, true}},
         {"/input-password", kSlide},
         {"/scanlogin", kSlide},
         {"/main", {Transition::None, std::nullopt, true}},

@@ -455,6 +455,7 @@ void installSignInHooks()
         event.changed = true;
         IMEventBus::instance().fire(std::move(event));
     };
+    steps.signOut = [] { return MessageManagementService::instance().logout(); };
     installSignInSteps(std::move(steps));
     installScanLoginHooks();
 }

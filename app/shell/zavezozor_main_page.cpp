@@ -10,6 +10,7 @@
 #include "app/shell/main_controller.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/pc_main_view.h"
+#include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
@@ -32,7 +33,6 @@ int gCurrentTab = -1;
 constexpr int kCellWidth = 53;  // 53.33
 constexpr int kCellHeight = 35; // 35.33
 constexpr int kIconSize = 16;
-constexpr int kBadgeHeight = 18;
 
 QWidget* subsystemPage(const char* objectName)
 {
@@ -79,15 +79,11 @@ ZavezozorTabBarView::ZavezozorTabBarView(QList<NavigationTabBarItem> items, Call
         cell.button = new ThrottleButton([this, index] { tap(index); }, body, this, std::chrono::milliseconds(300));
         cell.button->setObjectName(QStringLiteral("tab%1").arg(index));
         if (index == kContactsTab || index == kMessageTab) {
-            cell.badge = makePlainLabel(QString(), cell.button);
+            // The friend count in a fixed pill, the unread total in one that follows its text.
+            const bool contacts = index == kContactsTab;
+            cell.badge = new UnreadCountView(contacts ? QColor(0xFFDE0808) : QColor(0xFFF9003C), 0, !contacts,
+                                             cell.button);
             cell.badge->setObjectName(QStringLiteral("tabBadge%1").arg(index));
-            cell.badge->setAlignment(Qt::AlignCenter);
-            cell.badge->setFont(uiFont(10, 600));
-            cell.badge->setFixedHeight(kBadgeHeight);
-            cell.badge->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:9px; padding:0 4px;")
-                                              .arg(index == kContactsTab ? QStringLiteral("#DE0808")
-                                                                         : QStringLiteral("#F9003C")));
-            cell.badge->hide();
         }
         row->addWidget(cell.button, 0, Qt::AlignTop);
         row->addStretch(1);
@@ -95,18 +91,11 @@ ZavezozorTabBarView::ZavezozorTabBarView(QList<NavigationTabBarItem> items, Call
     }
 
     const auto showCount = [this](int index, int count) {
-        QLabel* shown = badge(index);
+        UnreadCountView* shown = badge(index);
         if (!shown) {
             return;
         }
-        const QString text = RailBadge::textFor(count);
-        shown->setText(text);
-        shown->setVisible(!text.isEmpty());
-        if (index == kContactsTab) {
-            shown->setFixedWidth(kBadgeHeight);
-        } else {
-            shown->setFixedWidth(std::max(kBadgeHeight, shown->fontMetrics().horizontalAdvance(text) + 8));
-        }
+        shown->setCount(count);
         // Top right of the cell: 0 from the top, 20 from the right.
         shown->move(kCellWidth - 20 - shown->width() / 2, 0);
         shown->raise();
@@ -119,7 +108,7 @@ ZavezozorTabBarView::ZavezozorTabBarView(QList<NavigationTabBarItem> items, Call
     redraw();
 }
 
-QLabel* ZavezozorTabBarView::badge(int index) const
+UnreadCountView* ZavezozorTabBarView::badge(int index) const
 {
     return index >= 0 && index < m_cells.size() ? m_cells[index].badge : nullptr;
 }

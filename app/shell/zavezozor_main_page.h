@@ -13,6 +13,8 @@ class QStackedWidget;
 
 namespace app {
 
+class UnreadCountView;
+
 class MainController;
 class ThrottleButton;
 
@@ -40,7 +42,7 @@ public:
     // A tap on tab index, as the tab's button reports it.
     void tap(int index);
     [[nodiscard]] int currentIndex() const { return m_current; }
-    [[nodiscard]] QLabel* badge(int index) const;
+    [[nodiscard]] UnreadCountView* badge(int index) const;
     [[nodiscard]] ThrottleButton* tabButton(int index) const;
     [[nodiscard]] QLabel* title(int index) const;
     [[nodiscard]] QLabel* icon(int index) const;
@@ -52,7 +54,7 @@ private:
         ThrottleButton* button = nullptr;
         QLabel* icon = nullptr;
         QLabel* title = nullptr;
-        QLabel* badge = nullptr;
+        UnreadCountView* badge = nullptr;
     };
 
     QList<NavigationTabBarItem> m_items;

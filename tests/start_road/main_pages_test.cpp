@@ -1,6 +1,7 @@
 #include "start_road_fixture.h"
 
 #include "app/calls/call_room.h"
+#include "app/ui_kit/display_controls.h"
 #include "app/contacts/contacts_controllers.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/messaging/message_controller.h"
@@ -119,7 +120,7 @@ TEST_F(MainPagesTest, BadgesHideAtZeroAndShowThreeDotsFromOneHundred)
         main.newFriendCount.setValue(c.count);
         app::MessagingLink::instance().unreadTotal.setValue(c.count);
         for (int tab : {0, 1}) {
-            QLabel* badge = page->tabBar()->badge(tab);
+            app::UnreadCountView* badge = page->tabBar()->badge(tab);
             EXPECT_EQ(badge->isVisible(), !c.shown.isEmpty()) << c.count << " tab " << tab;
             if (!c.shown.isEmpty()) {
                 EXPECT_EQ(badge->text(), c.shown) << c.count;

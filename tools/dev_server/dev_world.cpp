@@ -184,7 +184,7 @@ const DevWorld::Account* DevWorld::account(qint64 userId) const
 {
     const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
                                     [userId](const Account& account) { return account.userId == userId; });
-    return found == m_accounts.end() ? nullptr : &*found;
+    return found == m_accounts.end() ? registeredAccount(userId) : &*found;
 }
 
 const DevWorld::Account* DevWorld::accountByToken(const QString& token) const
@@ -194,7 +194,7 @@ const DevWorld::Account* DevWorld::accountByToken(const QString& token) const
     }
     const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
                                     [&token](const Account& account) { return account.token() == token; });
-    return found == m_accounts.end() ? nullptr : &*found;
+    return found == m_accounts.end() ? registeredByToken(token) : &*found;
 }
 
 const DevWorld::Account* DevWorld::signedIn() const { return account(m_signedIn); }
@@ -356,10 +356,14 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             const bool named = !account.isEmpty() && textOf(candidate.record, "qk_account") == account;
             const bool byPhone = account.isEmpty() && !phone.isEmpty() && textOf(candidate.record, "phone") == phone &&
                                  textOf(candidate.record, "area") == area;
-            const QString expected = textOf(candidate.record, "password");
+            const QString expected = passwordOf(candidate);
             if ((named || byPhone) && !expected.isEmpty() && expected == password) {
                 return ApiAnswer::success(loginRecord(candidate, origin));
             }
+        }
+        if (const Account* registered = account.isEmpty() ? nullptr : accountNamed(account);
+            registered && registered->userId >= 90001 && passwordOf(*registered) == password) {
+            return ApiAnswer::success(loginRecord(*registered, origin));
         }
         return ApiAnswer::failure(20020, QStringLiteral("login_fail"));
     });
@@ -429,6 +433,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installHistoryRoutes(server, origin);
     installCallRoutes(server, origin);
     installLockRoutes(server);
+    installRegisterRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {
@@ -443,6 +448,11 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             const QString name = request.path.mid(static_cast<qsizetype>(sizeof(kAgreementPrefix)) - 1);
             if (const QByteArray page = agreementPage(name); !page.isEmpty()) {
                 return ApiAnswer::http(200, page, "text/html; charset=utf-8");
+            }
+        }
+        if (QByteArray type; request.method == "GET") {
+            if (const QByteArray picture = uploadedPicture(request.path, type); !picture.isEmpty()) {
+                return ApiAnswer::http(200, picture, type);
             }
         }
         if (unknownRoute) {

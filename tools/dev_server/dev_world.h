@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,6 +116,32 @@ private:
         qint64 screenTime = 0;
     };
     std::shared_ptr<std::map<qint64, LockSetting>> m_locks = std::make_shared<std::map<qint64, LockSetting>>();
+
+    // Registration and password recovery: accounts made during the run (kept in memory only), e-mail codes,
+    // question answers and checks, changed passwords and uploaded pictures, shared by the copies of a world.
+    struct QuestionAnswers {
+        qint64 firstId = 0;
+        qint64 secondId = 0;
+        QString firstAnswer;
+        QString secondAnswer;
+    };
+    struct Registry {
+        std::deque<Account> accounts;
+        std::map<QString, QString> emailCodes;
+        std::map<qint64, QuestionAnswers> answers;
+        std::map<qint64, QString> checks;
+        std::map<qint64, QString> passwords;
+        std::map<QString, std::pair<QByteArray, QByteArray>> pictures; // content type and bytes by path
+        qint64 uploads = 0;
+    };
+    std::shared_ptr<Registry> m_registry = std::make_shared<Registry>();
+    void installRegisterRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    [[nodiscard]] const Account* registeredAccount(qint64 userId) const;
+    [[nodiscard]] const Account* registeredByToken(const QString& token) const;
+    [[nodiscard]] const Account* accountNamed(const QString& name) const;
+    [[nodiscard]] QString passwordOf(const Account& account) const;
+    // An uploaded picture by its path on this server; empty when there is none.
+    [[nodiscard]] QByteArray uploadedPicture(const QString& path, QByteArray& contentType) const;
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").

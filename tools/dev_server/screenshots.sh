@@ -54,3 +54,6 @@ wait_seconds=12 MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=8 shoot "$out/scanlogin_scan
 MURVEL_DEV_CALL_AFTER=$((wait_seconds - 6)) shoot "$out/call_banner.png"
 # The app lock's first page, which the development opener shows until the settings page leads there.
 shoot "$out/password_lock_open_client.png" --open /passwordLockOpen
+# The registration and the desktop password recovery, which the sign-in page links to.
+shoot "$out/register_client.png" --fresh --open /register
+shoot "$out/forgot_password_client.png" --fresh --open /forgot_password

@@ -58,6 +58,9 @@ bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const Q
 // picture_dialog_shots.cpp
 bool capturePictureDialogs(const QDir& out, const QDir& files,
                            const std::function<bool(QWidget*, const QString&, int)>& capture);
+// registration_shots.cpp
+bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
+                         app::ManualUiTimers& timers);
 
 namespace {
 
@@ -197,6 +200,9 @@ int main(int argc, char** argv)
     bool ok = true;
     // First, before any view below leaves a request of its own in flight.
     ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
+    ok &= captureRegistration(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     }, timers);
 

@@ -1,0 +1,195 @@
+#include "app/account/account_form_parts.h"
+
+#include "app/core/app_theme.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/ui_text.h"
+#include "framework/translations.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// The cover follows its page's size.
+class LoadingCover final : public QWidget {
+public:
+    explicit LoadingCover(QWidget* page)
+        : QWidget(page)
+    {
+        setObjectName(QStringLiteral("loadingCover"));
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(0x66000000));
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(width() / 2.0 - 40, height() / 2.0 - 40, 80, 80);
+        QPainterPath path;
+        path.addRoundedRect(box, 12, 12);
+        painter.fillPath(path, QColor::fromRgba(0xCC000000));
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(box.adjusted(24, 24, -24, -24), 90 * 16, -270 * 16);
+    }
+};
+
+// Moves the focus into a field when its box is pressed.
+class PressFocus final : public QObject {
+public:
+    PressFocus(QWidget* box, QLineEdit* field)
+        : QObject(box)
+        , m_field(field)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && m_field) {
+            ImFocnsNodeManager::requestFocus(m_field);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QLineEdit> m_field;
+};
+
+} // namespace
+
+QLabel* errorLine(const framework::Rx<QString>& error, QWidget* parent)
+{
+    auto* label = makePlainLabel(error.value(), uiFont(12, 600), QColor(Qt::red), Qt::AlignLeft | Qt::AlignVCenter,
+                                 parent);
+    label->setWordWrap(true);
+    label->setVisible(!error.value().isEmpty());
+    error.listen(label, [label](const QString& value) {
+        label->setText(value);
+        label->setVisible(!value.isEmpty());
+    });
+    return label;
+}
+
+QLabel* keyText(const char* key, const QFont& font, const QColor& color, QWidget* parent)
+{
+    const QString name = QString::fromLatin1(key);
+    auto* label = makePlainLabel(framework::translate(name), font, color, Qt::AlignLeft | Qt::AlignVCenter, parent);
+    label->setWordWrap(true);
+    QObject::connect(&framework::Translations::instance(), &framework::Translations::localeChanged, label,
+                     [label, name] { label->setText(framework::translate(name)); });
+    return label;
+}
+
+SendCodeButton::SendCodeButton(const framework::Rx<int>& count, const framework::Rx<QString>& label, int idleCount,
+                               std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent)
+    , m_count(count)
+    , m_label(label)
+    , m_idle(idleCount)
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("sendCodeButton"));
+    setFixedSize(105, 44);
+    setCursor(Qt::PointingHandCursor);
+    count.listen(this, [this](const int&) { update(); });
+    label.listen(this, [this](const QString&) { update(); });
+}
+
+bool SendCodeButton::counting() const { return m_count.value() != 0 && m_count.value() != m_idle; }
+
+QString SendCodeButton::shownText() const
+{
+    return counting() ? QString::number(m_count.value()) + QLatin1Char('s') : m_label.value();
+}
+
+void SendCodeButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !counting() && m_onTap) {
+        m_onTap();
+    }
+}
+
+void SendCodeButton::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const bool busy = counting();
+    painter.fillPath(path, busy ? QColor(0xFFF7F7FC) : QColor(0xFF6715FF));
+    QFont font = uiFont(16, 700);
+    font.setFamilies({QStringLiteral("PINFGANGBOLD"), font.family()});
+    painter.setFont(font);
+    painter.setPen(busy ? themeForPreference(UserData::instance().theme()).dividerColor : QColor(Qt::white));
+    painter.drawText(rect(), Qt::AlignCenter, shownText());
+}
+
+PasswordBoxSlot::PasswordBoxSlot(const framework::Rx<bool>& hidden, TextInput& input, std::function<void()> onEye,
+                                 PwdInputBoxOptions options, QWidget* parent)
+    : QWidget(parent)
+    , m_hidden(hidden)
+    , m_input(input)
+    , m_onEye(std::move(onEye))
+    , m_options(std::move(options))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    build();
+    hidden.listen(this, [this](const bool&) { build(); });
+}
+
+void PasswordBoxSlot::build()
+{
+    const bool hadFocus = m_box && m_box->textField()->field()->hasFocus();
+    if (m_box) {
+        m_box->hide();
+        m_box->deleteLater();
+    }
+    m_box = new PwdInputBoxNew(m_hidden.value(), m_input, m_onEye, m_options);
+    if (auto* box = m_box->findChild<QWidget*>(QStringLiteral("passwordBox"))) {
+        new PressFocus(box, m_box->textField()->field());
+    }
+    m_layout->addWidget(m_box);
+    if (hadFocus) {
+        m_box->textField()->field()->setFocus();
+    }
+}
+
+QWidget* loadingCoverFor(BaseController& controller, QWidget* page)
+{
+    auto* cover = new LoadingCover(page);
+    cover->hide();
+    controller.pageState().listen(cover, [cover](const PageState& state) {
+        cover->setGeometry(cover->parentWidget()->rect());
+        cover->setVisible(state == PageState::LOADING);
+        cover->raise();
+    });
+    return cover;
+}
+
+void focusOnPress(InputBoxWidget* box)
+{
+    if (box && box->box()) {
+        new PressFocus(box->box(), box->formField()->field());
+    }
+}
+
+} // namespace app
