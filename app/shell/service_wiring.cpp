@@ -1,5 +1,6 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/account/account_upkeep_parts.h"
 #include "app/account/scan_login_link.h"
 #include "app/account/sign_in_steps.h"
 #include "app/calls/call_signals.h"
@@ -454,6 +455,10 @@ void installSignInHooks()
         IMEventBus::instance().fire(std::move(event));
     };
     installSignInSteps(std::move(steps));
+    // The account pages sign out locally through the conversation store (after a cancellation).
+    AccountUpkeepSteps upkeep;
+    upkeep.localSignOut = [] { return MessageManagementService::instance().logout(); };
+    installAccountUpkeepSteps(std::move(upkeep));
     installScanLoginHooks();
 }
 
