@@ -194,7 +194,8 @@ const DevWorld::Account* DevWorld::accountByToken(const QString& token) const
     }
     const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
                                     [&token](const Account& account) { return account.token() == token; });
-    return found == m_accounts.end() ? nullptr : &*found;
+    // A cancelled account's token is refused.
+    return found == m_accounts.end() || m_upkeep->cancelled.count(found->userId) ? nullptr : &*found;
 }
 
 const DevWorld::Account* DevWorld::signedIn() const { return account(m_signedIn); }
@@ -243,7 +244,9 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
         record["avatar"] = avatarUrl(origin, account.userId);
     }
     // The keys as the login replies spell them.
-    record["retpwd"] = "1";
+    // An account seeded with "retpwd" asks for a new password until one is set.
+    const bool resetDue = account.record.contains("retpwd") && !m_upkeep->passwordReset.count(account.userId);
+    record["retpwd"] = resetDue ? textOf(account.record, "retpwd").toStdString() : std::string("1");
     record["open_wallet"] = "1";
     record["open_voice"] = 1;
     record["open_video"] = 1;
@@ -356,8 +359,9 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             const bool named = !account.isEmpty() && textOf(candidate.record, "qk_account") == account;
             const bool byPhone = account.isEmpty() && !phone.isEmpty() && textOf(candidate.record, "phone") == phone &&
                                  textOf(candidate.record, "area") == area;
-            const QString expected = textOf(candidate.record, "password");
-            if ((named || byPhone) && !expected.isEmpty() && expected == password) {
+            const QString expected = passwordOf(candidate);
+            if ((named || byPhone) && !expected.isEmpty() && expected == password &&
+                !m_upkeep->cancelled.count(candidate.userId)) {
                 return ApiAnswer::success(loginRecord(candidate, origin));
             }
         }
@@ -429,6 +433,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installHistoryRoutes(server, origin);
     installCallRoutes(server, origin);
     installLockRoutes(server);
+    installAccountUpkeepRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace devserver {
@@ -100,6 +101,9 @@ private:
     void installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The app lock's operations and the login-password check; each account keeps its lock code and delay.
     void installLockRoutes(fakes::FakeApiServer& server) const;
+    // The account upkeep: the accepted area codes, the password changes and resets with the codes they need
+    // (written to the server's log), and the cancellation, after which the account is refused.
+    void installAccountUpkeepRoutes(fakes::FakeApiServer& server) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -115,6 +119,17 @@ private:
         qint64 screenTime = 0;
     };
     std::shared_ptr<std::map<qint64, LockSetting>> m_locks = std::make_shared<std::map<qint64, LockSetting>>();
+    // Per account: a password set since the seed, a reset that settled "retpwd", a cancellation, and the
+    // last code sent to each address; shared by the copies of a world.
+    struct Upkeep {
+        std::map<qint64, QString> passwords;
+        std::set<qint64> passwordReset;
+        std::set<qint64> cancelled;
+        std::map<QString, QString> codes;
+    };
+    std::shared_ptr<Upkeep> m_upkeep = std::make_shared<Upkeep>();
+    // The account's password now: the one set last, else the seed's.
+    [[nodiscard]] QString passwordOf(const Account& account) const;
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").

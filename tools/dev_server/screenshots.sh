@@ -54,3 +54,9 @@ wait_seconds=12 MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=8 shoot "$out/scanlogin_scan
 MURVEL_DEV_CALL_AFTER=$((wait_seconds - 6)) shoot "$out/call_banner.png"
 # The app lock's first page, which the development opener shows until the settings page leads there.
 shoot "$out/password_lock_open_client.png" --open /passwordLockOpen
+# The account pages that no page leads to yet (the settings pages will), through the development opener.
+shoot "$out/reset_password.png" --open /reset-password
+shoot "$out/forgot_password_phone.png" --open /forgot-password
+shoot "$out/change_pwd.png" --open /change-pwd
+shoot "$out/area_select.png" --open /area_select
+shoot "$out/sign_out_client.png" --open /signOutPage
