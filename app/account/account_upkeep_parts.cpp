@@ -79,8 +79,9 @@ void SecondTicker::arm()
 
 QString upkeepFailureText(const BaseException& failure)
 {
-    if (dynamic_cast<const AppException*>(&failure)) {
-        return failure.message();
+    // Status -1 is what the shared routine makes of a failure of no known kind (a malformed id, say).
+    if (const auto* service = dynamic_cast<const AppException*>(&failure)) {
+        return service->status() == -1 ? framework::translate(QStringLiteral("error")) : failure.message();
     }
     if (dynamic_cast<const IdFormatException*>(&failure)) {
         return framework::translate(QStringLiteral("error"));

@@ -71,9 +71,11 @@ AreaController::AreaController(RepositoryImpl& repository)
 {
 }
 
-void AreaController::onInit()
+void AreaController::onInit() { countries = countryTable(); }
+
+void AreaController::onReady()
 {
-    countries = countryTable();
+    // The route's argument is there once the page is on the stack.
     if (!currentArea) {
         if (framework::Navigator* navigator = framework::Navigator::instance();
             navigator && navigator->currentName() == QLatin1String("/area_select")) {
@@ -83,10 +85,6 @@ void AreaController::onInit()
             }
         }
     }
-}
-
-void AreaController::onReady()
-{
     searchInput.listen(this, [this](const QString& text) { applySearch(text); });
     framework::startTask(getAllCounter(), QStringLiteral("area list"));
 }

@@ -71,7 +71,6 @@ protected:
 
 private:
     RepositoryImpl* m_repository;
-    bool m_areaGiven = false;
 };
 
 // Registers a lazily created AreaController.

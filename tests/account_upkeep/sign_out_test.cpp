@@ -24,7 +24,9 @@ protected:
     void SetUp() override
     {
         UpkeepFixture::SetUp();
-        documents().setFolder(folder.filePath(QStringLiteral("databases")));
+        // A folder of its own per case: nothing stored by an earlier case is found.
+        ++round;
+        documents().setFolder(folder.filePath(QStringLiteral("databases-%1").arg(round)));
         documents().openDataBase();
         signIn();
         signedOut = 0;
@@ -71,6 +73,7 @@ protected:
 
     app::ZavezozorSignOutView* page = nullptr;
     int signedOut = 0;
+    int round = 0;
 };
 
 TEST_F(SignOutTest, TheFormFollowsTheStoredLoginAccount)
@@ -84,7 +87,8 @@ TEST_F(SignOutTest, TheFormFollowsTheStoredLoginAccount)
     };
     const Case cases[] = {
         {"a .com address", QStringLiteral("ada@example.com"), 1, "", "ada@example.com"},
-        {"an .org address", QStringLiteral("ada@example.org"), 0, "ada@example.org", ""},
+        // The phone box keeps digits only, so the address it is handed leaves nothing there.
+        {"an .org address", QStringLiteral("ada@example.org"), 0, "", ""},
         {"a phone number", QStringLiteral("5550100"), 0, "5550100", ""},
         {"nothing stored", std::nullopt, 0, "", ""},
     };
