@@ -92,6 +92,8 @@ TEST_F(ResetPasswordTest, TheLocalChecksStopBeforeAnyRequestInTheirOrder)
             EXPECT_TRUE(server.requestsTo(kUpdate).isEmpty());
         } else {
             EXPECT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kUpdate).size() == 1; }));
+            // The reply is in before the case ends: the server's text in the toast.
+            EXPECT_TRUE(showsText(QStringLiteral("later")));
         }
     }
 }

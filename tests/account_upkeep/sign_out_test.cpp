@@ -206,7 +206,8 @@ TEST_F(SignOutTest, ARefusedCancellationOrTheDialogsCancelKeepTheAccount)
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->sureButton(), Qt::LeftButton);
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kCancel).size() == 1; }));
-    testing_support::spin(std::chrono::milliseconds(50));
+    // The refusal shows nothing; give its reply time to arrive before looking.
+    testing_support::spin(std::chrono::milliseconds(200));
     EXPECT_TRUE(server.requestsTo(kLogout).isEmpty());
     EXPECT_EQ(signedOut, 0);
     EXPECT_EQ(navigator->currentName(), QStringLiteral("/signOutPage"));
