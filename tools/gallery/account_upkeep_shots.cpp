@@ -67,7 +67,9 @@ bool captureAccountUpkeepViews(const QDir& out, const Capture& capture, app::Man
             page->controller()->phoneText.setValue(QStringLiteral("7700900001"));
             page->controller()->codeText.setValue(QStringLiteral("246810"));
             page->controller()->changeSignOutButtonStatus();
-            ok &= capture(&window, out.filePath(QStringLiteral("sign_out_page.png")), 400);
+            // The page's slide ends first.
+            timers.advance(600);
+            ok &= capture(&window, out.filePath(QStringLiteral("sign_out_page.png")), 1500);
             page->onDeleteTap();
             timers.advance(400);
             ok &= capture(&window, out.filePath(QStringLiteral("sign_out_confirmation.png")), 400);
