@@ -39,9 +39,15 @@ QHash<QString, QString> isoCodesNames()
 
 QString nativeName(const QString& iso2, const QHash<QString, QString>& fallback)
 {
+    // Qt's lookup by territory alone takes the first language of its data for a few territories (Cornish for
+    // the United Kingdom, Cherokee for the United States, Atsam for Nigeria): those name the language most
+    // of their people read.
+    static const QHash<QString, QLocale::Language> kMainLanguage{
+        {QStringLiteral("GB"), QLocale::English}, {QStringLiteral("US"), QLocale::English},
+        {QStringLiteral("NG"), QLocale::English}, {QStringLiteral("ZM"), QLocale::English}};
     const QLocale::Territory territory = QLocale::codeToTerritory(iso2);
     if (territory != QLocale::AnyTerritory) {
-        const QLocale locale(QLocale::AnyLanguage, territory);
+        const QLocale locale(kMainLanguage.value(iso2, QLocale::AnyLanguage), territory);
         if (locale.territory() == territory) {
             if (const QString name = locale.nativeTerritoryName(); !name.isEmpty()) {
                 return name;

@@ -84,6 +84,16 @@ TEST(CountryTable, EveryEntryIsCompleteAndACodesFirstEntryIsItsMainRegion)
     ASSERT_NE(firstWithDial(QStringLiteral("+55")), nullptr);
     EXPECT_EQ(firstWithDial(QStringLiteral("+55"))->code, QStringLiteral("BR"));
     EXPECT_EQ(firstWithDial(QStringLiteral("+55"))->name, QStringLiteral("Brasil")) << "the country's own name";
+    struct Named {
+        const char* dial;
+        const char* name;
+    };
+    // Names in the language most of each country's people read, not the first one of the locale data.
+    const Named named[] = {{"+1", "United States"}, {"+44", "United Kingdom"}, {"+351", "Portugal"},
+                           {"+31", "Nederland"}, {"+84", "Việt Nam"}};
+    for (const Named& n : named) {
+        EXPECT_EQ(firstWithDial(QString::fromLatin1(n.dial))->name, QString::fromUtf8(n.name)) << n.dial;
+    }
     EXPECT_TRUE(QFileInfo::exists(firstWithDial(QStringLiteral("+55"))->flagPath));
 }
 
