@@ -1,5 +1,6 @@
 #include "app/shell/service_wiring.h"
 
+#include "app/account/account_upkeep_parts.h"
 #include "app/account/scan_login_link.h"
 #include "app/account/sign_in_steps.h"
 #include "app/calls/call_signals.h"
@@ -457,6 +458,10 @@ void installSignInHooks()
     };
     steps.signOut = [] { return MessageManagementService::instance().logout(); };
     installSignInSteps(std::move(steps));
+    // The account pages sign out locally through the conversation store (after a cancellation).
+    AccountUpkeepSteps upkeep;
+    upkeep.localSignOut = [] { return MessageManagementService::instance().logout(); };
+    installAccountUpkeepSteps(std::move(upkeep));
     installScanLoginHooks();
 }
 

@@ -173,7 +173,7 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
             return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
         }
         const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-        registry->emailCodes[email] = code;
+        registry->codes[email] = code;
         qInfo().noquote() << "dev server: e-mail code for" << email << "is" << code;
         return ApiAnswer::success();
     });
@@ -208,7 +208,7 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
         }
         const QString email = field(body, "qk_email").trimmed().toLower();
         const QString code = field(body, "verifiycode");
-        const bool byCode = !code.isEmpty() && registry->emailCodes.count(email) && registry->emailCodes[email] == code;
+        const bool byCode = !code.isEmpty() && registry->codes.count(email) && registry->codes[email] == code;
         const qint64 firstId = field(body, "question_one_id").toLongLong();
         const qint64 secondId = field(body, "question_two_id").toLongLong();
         const QString firstAnswer = field(body, "question_one_answer").trimmed();
@@ -219,7 +219,7 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
             return ApiAnswer::failure(20012, QStringLiteral("verification_code_error"));
         }
         if (byCode) {
-            registry->emailCodes.erase(email);
+            registry->codes.erase(email);
         }
         const qint64 userId = kFirstRegisteredId + static_cast<qint64>(registry->accounts.size());
         Account account;
@@ -257,14 +257,14 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
         const QString email = field(body, "qk_email").trimmed().toLower();
         const QString ownEmail = QString::fromStdString(account->record.value("email", std::string())).toLower();
         const QString code = field(body, "verifiycode");
-        const bool byCode = !code.isEmpty() && email == ownEmail && registry->emailCodes.count(email) &&
-                            registry->emailCodes[email] == code;
+        const bool byCode = !code.isEmpty() && email == ownEmail && registry->codes.count(email) &&
+                            registry->codes[email] == code;
         if (!byCheck && !byCode) {
             return ApiAnswer::failure(20012, QStringLiteral("verification_code_error"));
         }
         registry->checks.erase(account->userId);
         if (byCode) {
-            registry->emailCodes.erase(email);
+            registry->codes.erase(email);
         }
         registry->passwords[account->userId] = password;
         return ApiAnswer::success();

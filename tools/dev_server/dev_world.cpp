@@ -194,7 +194,11 @@ const DevWorld::Account* DevWorld::accountByToken(const QString& token) const
     }
     const auto found = std::find_if(m_accounts.begin(), m_accounts.end(),
                                     [&token](const Account& account) { return account.token() == token; });
-    return found == m_accounts.end() ? registeredByToken(token) : &*found;
+    if (found == m_accounts.end()) {
+        return registeredByToken(token);
+    }
+    // A cancelled account's token is refused.
+    return m_upkeep->cancelled.count(found->userId) ? nullptr : &*found;
 }
 
 const DevWorld::Account* DevWorld::signedIn() const { return account(m_signedIn); }
@@ -243,7 +247,9 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
         record["avatar"] = avatarUrl(origin, account.userId);
     }
     // The keys as the login replies spell them.
-    record["retpwd"] = "1";
+    // An account seeded with "retpwd" asks for a new password until one is set.
+    const bool resetDue = account.record.contains("retpwd") && !m_upkeep->passwordReset.count(account.userId);
+    record["retpwd"] = resetDue ? textOf(account.record, "retpwd").toStdString() : std::string("1");
     record["open_wallet"] = "1";
     record["open_voice"] = 1;
     record["open_video"] = 1;
@@ -357,7 +363,8 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
             const bool byPhone = account.isEmpty() && !phone.isEmpty() && textOf(candidate.record, "phone") == phone &&
                                  textOf(candidate.record, "area") == area;
             const QString expected = passwordOf(candidate);
-            if ((named || byPhone) && !expected.isEmpty() && expected == password) {
+            if ((named || byPhone) && !expected.isEmpty() && expected == password &&
+                !m_upkeep->cancelled.count(candidate.userId)) {
                 return ApiAnswer::success(loginRecord(candidate, origin));
             }
         }
@@ -434,6 +441,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installCallRoutes(server, origin);
     installLockRoutes(server);
     installRegisterRoutes(server, origin);
+    installAccountUpkeepRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace devserver {
@@ -101,6 +102,9 @@ private:
     void installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The app lock's operations and the login-password check; each account keeps its lock code and delay.
     void installLockRoutes(fakes::FakeApiServer& server) const;
+    // The account upkeep: the accepted area codes, the password changes and resets with the codes they need
+    // (written to the server's log), and the cancellation, after which the account is refused.
+    void installAccountUpkeepRoutes(fakes::FakeApiServer& server) const;
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
@@ -127,7 +131,8 @@ private:
     };
     struct Registry {
         std::deque<Account> accounts;
-        std::map<QString, QString> emailCodes;
+        // Verification codes by address: an e-mail (lower case) or "+area phone".
+        std::map<QString, QString> codes;
         std::map<qint64, QuestionAnswers> answers;
         std::map<qint64, QString> checks;
         std::map<qint64, QString> passwords;
@@ -142,6 +147,13 @@ private:
     [[nodiscard]] QString passwordOf(const Account& account) const;
     // An uploaded picture by its path on this server; empty when there is none.
     [[nodiscard]] QByteArray uploadedPicture(const QString& path, QByteArray& contentType) const;
+    // Per account: a reset that settled "retpwd" and a cancellation, shared by the copies of a world; passwords
+    // and codes are the registry's.
+    struct Upkeep {
+        std::set<qint64> passwordReset;
+        std::set<qint64> cancelled;
+    };
+    std::shared_ptr<Upkeep> m_upkeep = std::make_shared<Upkeep>();
 };
 
 // The agreement documents' address on the server at origin ("/dev/agreement").

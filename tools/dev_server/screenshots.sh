@@ -57,3 +57,9 @@ shoot "$out/password_lock_open_client.png" --open /passwordLockOpen
 # The registration and the desktop password recovery, which the sign-in page links to.
 shoot "$out/register_client.png" --fresh --open /register
 shoot "$out/forgot_password_client.png" --fresh --open /forgot_password
+# The account pages that no page leads to yet (the settings pages will), through the development opener.
+shoot "$out/reset_password.png" --open /reset-password
+shoot "$out/forgot_password_phone.png" --open /forgot-password
+shoot "$out/change_pwd.png" --open /change-pwd
+shoot "$out/area_select.png" --open /area_select
+shoot "$out/sign_out_client.png" --open /signOutPage

@@ -51,6 +51,9 @@ bool captureMessageMenus(const QDir& out, const std::function<bool(QWidget*, con
 // lock_shots.cpp
 bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
                       app::ManualUiTimers& timers);
+// account_upkeep_shots.cpp
+bool captureAccountUpkeepViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
+                               app::ManualUiTimers& timers);
 // capture_shots.cpp
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
@@ -203,6 +206,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     }, timers);
     ok &= captureRegistration(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    }, timers);
+    ok &= captureAccountUpkeepViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     }, timers);
 

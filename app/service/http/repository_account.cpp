@@ -160,10 +160,19 @@ QCoro::Task<ApiResponse> RepositoryImpl::logoutRequest() const
     co_return co_await call(std::move(request));
 }
 
-QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount() const
+QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount(QString verifiycode, QString email, QString area,
+                                                       QString phone) const
 {
     Call request{QStringLiteral("usercenter/user/cancel")};
     request.body["token"] = text(m_session().token ? m_session().token() : QString());
+    // The code the user was sent proves the cancellation, so it goes with the account it was sent to.
+    request.body["verifiycode"] = text(verifiycode);
+    if (!email.isEmpty()) {
+        request.body["email"] = text(email);
+    } else {
+        request.body["area"] = text(area);
+        request.body["phone"] = text(phone);
+    }
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }

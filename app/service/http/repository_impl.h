@@ -97,7 +97,9 @@ public:
     QCoro::Task<ApiResponse> updateUserPopMark(QString userId) const;
     QCoro::Task<ApiResponse> uploadPushToken(QString pushToken, std::optional<QString> voipPushToken = std::nullopt) const;
     QCoro::Task<ApiResponse> logoutRequest() const;
-    QCoro::Task<ApiResponse> logoutAccount() const;
+    // Cancels the signed-in account: the token, the verification code and the account it was sent to (the
+    // e-mail address when given, else the area code and phone number).
+    QCoro::Task<ApiResponse> logoutAccount(QString verifiycode, QString email, QString area, QString phone) const;
     // Records of other subsystems come back as the reply's data map, checked to be a map.
     QCoro::Task<Json> getPCTemplateChannelAndUUID(qint64 userid) const;
     QCoro::Task<std::optional<Json>> rollPolingPcLoginState(QString channel) const;

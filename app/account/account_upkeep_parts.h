@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/service/http/app_exception.h"
+#include "app/ui_kit/overlay_host.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+namespace app {
+
+// What the account pages ask of the conversation store. The shell installs it; a step still without one
+// is skipped and says so once in the application log. Tests install their own.
+struct AccountUpkeepSteps {
+    // Signs out locally (clears the signed-in state and opens "/scanlogin").
+    std::function<QCoro::Task<>()> localSignOut;
+};
+
+[[nodiscard]] const AccountUpkeepSteps& accountUpkeepSteps();
+void installAccountUpkeepSteps(AccountUpkeepSteps steps);
+
+// A periodic one-second tick on the UI kit's timers (tests move them by hand). The first tick comes one
+// second after start; stop() ends it; a ticker that goes away stops.
+class SecondTicker final : public QObject {
+    Q_OBJECT
+public:
+    explicit SecondTicker(std::function<void()> onTick, QObject* parent = nullptr);
+    ~SecondTicker() override;
+    void start();
+    void stop();
+    [[nodiscard]] bool isRunning() const { return m_timer != 0; }
+
+private:
+    void arm();
+
+    std::function<void()> m_onTick;
+    quint64 m_timer = 0;
+};
+
+// The text an account page shows for a failed request: a service failure's message, a transport failure's
+// message (none when it has none), "error" translated for anything else.
+[[nodiscard]] QString upkeepFailureText(const BaseException& failure);
+// Shows that text in the centred toast (nothing when it is empty).
+void showUpkeepFailure(const BaseException& failure);
+
+// The language choice of the account pages: the four built-in languages in a rounded 0xFFF7F7F7 box of the
+// given size, centred; a tap outside closes it, choosing a language switches to it and closes it.
+OverlayHost::Id showLanguageDialog(QSizeF box, bool largeDialog = false);
+
+} // namespace app

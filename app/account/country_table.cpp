@@ -1,0 +1,115 @@
+#include "app/account/country_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <phonenumbers/phonenumberutil.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace app {
+
+namespace {
+
+constexpr char kFlagFolder[] = "/usr/share/iso-flags-png-320x240/";
+constexpr char kIsoCodesFile[] = "/usr/share/iso-codes/json/iso_3166-1.json";
+
+// The English names of iso-codes by two-letter code.
+QHash<QString, QString> isoCodesNames()
+{
+    QHash<QString, QString> names;
+    QFile file(QString::fromLatin1(kIsoCodesFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return names;
+    }
+    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("3166-1")).toArray();
+    for (const QJsonValue& entry : entries) {
+        const QJsonObject row = entry.toObject();
+        names.insert(row.value(QStringLiteral("alpha_2")).toString(), row.value(QStringLiteral("name")).toString());
+    }
+    return names;
+}
+
+QString nativeName(const QString& iso2, const QHash<QString, QString>& fallback)
+{
+    // Qt's lookup by territory alone takes the first language of its data for a few territories (Cornish for
+    // the United Kingdom, Cherokee for the United States, Atsam for Nigeria): those name the language most
+    // of their people read.
+    static const QHash<QString, QLocale::Language> kMainLanguage{
+        {QStringLiteral("GB"), QLocale::English}, {QStringLiteral("US"), QLocale::English},
+        {QStringLiteral("NG"), QLocale::English}, {QStringLiteral("ZM"), QLocale::English}};
+    const QLocale::Territory territory = QLocale::codeToTerritory(iso2);
+    if (territory != QLocale::AnyTerritory) {
+        const QLocale locale(kMainLanguage.value(iso2, QLocale::AnyLanguage), territory);
+        if (locale.territory() == territory) {
+            if (const QString name = locale.nativeTerritoryName(); !name.isEmpty()) {
+                return name;
+            }
+        }
+    }
+    return fallback.value(iso2, iso2);
+}
+
+QList<CountryCode> readTable()
+{
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
+    std::set<std::string> regions;
+    util->GetSupportedRegions(&regions);
+    const QHash<QString, QString> fallback = isoCodesNames();
+
+    struct Row {
+        int dial;
+        bool main;
+        CountryCode entry;
+    };
+    std::vector<Row> rows;
+    for (const std::string& region : regions) {
+        const int dial = util->GetCountryCodeForRegion(region);
+        if (dial <= 0) {
+            continue;
+        }
+        std::string mainRegion;
+        util->GetRegionCodeForCountryCode(dial, &mainRegion);
+        const QString iso2 = QString::fromStdString(region);
+        CountryCode entry;
+        entry.name = nativeName(iso2, fallback);
+        entry.code = iso2;
+        entry.dialCode = QLatin1Char('+') + QString::number(dial);
+        const QString flag = QString::fromLatin1(kFlagFolder) + iso2.toLower() + QStringLiteral(".png");
+        entry.flagPath = QFileInfo::exists(flag) ? flag : QString();
+        rows.push_back({dial, mainRegion == region, std::move(entry)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.dial != b.dial) {
+            return a.dial < b.dial;
+        }
+        if (a.main != b.main) {
+            return a.main;
+        }
+        return a.entry.code < b.entry.code;
+    });
+    QList<CountryCode> table;
+    table.reserve(static_cast<qsizetype>(rows.size()));
+    for (Row& row : rows) {
+        table.append(std::move(row.entry));
+    }
+    return table;
+}
+
+} // namespace
+
+const QList<CountryCode>& countryTable()
+{
+    static const QList<CountryCode> table = readTable();
+    return table;
+}
+
+} // namespace app
