@@ -1,4 +1,5 @@
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/input_timer.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
@@ -287,6 +288,7 @@ void ChatNewController::onClose() {
             m_input->contentController.atList.clear();
         }
     });
+    step("typing", [] { InputTimer::instance().inputIsEnd(); });
     step("burnPlayed", [this] {
         if (onCloseBurnPlayed) {
             onCloseBurnPlayed();
