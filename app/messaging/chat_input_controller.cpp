@@ -96,6 +96,9 @@ void ChatInputController::onKeyUp(const QString& label) {
 }
 
 ChatNewController* ChatInputController::conversationController() const {
+    if (owner) {
+        return owner.data();
+    }
     return framework::Registry::instance().tryFind<ChatNewController>(tag.value_or(QString()));
 }
 

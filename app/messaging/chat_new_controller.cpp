@@ -152,6 +152,7 @@ ChatInputController& ChatNewController::iController() {
         if (!m_input) {
             m_input = &registry.put(std::make_unique<ChatInputController>(tag), key);
         }
+        m_input->owner = this;
     }
     return *m_input;
 }
