@@ -72,9 +72,21 @@ bool ChatInputController::onKeyDown(const QString& label) {
         isCtrlDown = true;
         return true;
     }
-    if (isEnter(label) && isCtrlDown) {
-        isCtrlDown = false;
-        refocusLater();
+    if (isEnter(label) && isCtrlDown && conversationController()) {
+        // The text field handles this Enter after us and must still see the Control key: it keeps the
+        // line break instead of sending.
+        QPointer<ChatInputController> self(this);
+        uiTimers().start(
+            kRefocusMs,
+            [self] {
+                if (self) {
+                    self->isCtrlDown = false;
+                    if (self->requestFocus) {
+                        self->requestFocus();
+                    }
+                }
+            },
+            this);
         return true;
     }
     if (label == QLatin1String("Escape")) {

@@ -164,6 +164,48 @@ TEST_F(InputModelTest, PickedMembersBecomeMentionsAtTheTypedAt) {
     }
 }
 
+TEST_F(InputModelTest, KeysKeepTheControlFlagUntilTheTextFieldHadTheEnter) {
+    struct Step {
+        bool down;
+        const char* label;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool ctrlRightAfter;
+        int refocusedAfter100ms;
+    };
+    const Case cases[] = {
+        {"Ctrl+Enter", {{true, "Control Left"}, {true, "Enter"}}, true, 1},
+        {"Enter alone", {{true, "Enter"}}, false, 0},
+        {"Control released", {{true, "Control Right"}, {false, "Control Right"}}, false, 1},
+        {"Enter released", {{false, "Enter"}}, false, 1},
+        {"another key released", {{true, "Control Left"}, {false, "A"}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input().isCtrlDown = false;
+        focusRequests = 0;
+        for (const Step& step : c.steps) {
+            if (step.down) {
+                (void)input().onKeyDown(QString::fromLatin1(step.label));
+            } else {
+                input().onKeyUp(QString::fromLatin1(step.label));
+            }
+        }
+        EXPECT_EQ(input().isCtrlDown, c.ctrlRightAfter);
+        timers.advance(app::ChatInputController::kRefocusMs);
+        EXPECT_EQ(focusRequests, c.refocusedAfter100ms);
+        if (c.refocusedAfter100ms > 0) {
+            EXPECT_FALSE(input().isCtrlDown);
+        }
+    }
+    int closed = 0;
+    input().closeDialog = [&] { ++closed; };
+    EXPECT_TRUE(input().onKeyDown(QStringLiteral("Escape")));
+    EXPECT_EQ(closed, 1) << "Escape closes the dialog on top";
+}
+
 TEST_F(InputModelTest, ATextBelowTwoCharactersForgetsEveryMention) {
     struct Case {
         QString text;
