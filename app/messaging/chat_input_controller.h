@@ -1,16 +1,20 @@
 #pragma once
 
+#include "app/service/records/contact_records.h"
 #include "app/ui_kit/text_span_controllers.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
 namespace app {
+
+class ChatNewController;
 
 // The controller of the chat input box, registered under the same tag as its conversation controller:
 // the box's text and mentions, the description box of the send dialogs, the Control key state, the input
@@ -37,6 +41,8 @@ public:
     std::function<void()> requestFocus;
     // Closes the dialog on top; set by the view.
     std::function<void()> closeDialog;
+    // The conversation controller that reaches this input; set by it.
+    QPointer<ChatNewController> owner;
 
     // The box gained (true) or lost the focus.
     void onFocusChanged(bool hasFocus);
@@ -47,9 +53,29 @@ public:
 
     [[nodiscard]] bool hasFocus() const { return m_hasFocus; }
 
+    // The delay between an "@" typed in a group and the mention list opening.
+    static constexpr int kAtListDelayMs = 50;
+
+    // The draft into the box; the box's hooks: fewer than two characters forget every mention, an "@"
+    // typed in a group opens the mention list, a deletion closes it.
+    void onReady() override;
+    // Puts the open conversation's draft into the box when it has one.
+    void loadDraft();
+    // Inserts the picked members as mentions at the "@" just typed and focuses the box.
+    void membersSelect(const QList<FriendList>& friends);
+    void pcMemberSelect(const FriendList& member);
+    // Appends the emoji at the end of the text (not at the caret), the caret after it.
+    void emojiSelected(const QString& emoji);
+    // Removes the last user-perceived character of the text, the caret at the end.
+    void emojiDelete();
+
 private:
     void refocusLater();
     void stopFocusTimer();
+
+    void focusInput();
+    // The conversation controller of this input: its owner, else the one registered under the same tag.
+    [[nodiscard]] ChatNewController* conversationController() const;
 
     bool m_hasFocus = false;
     std::optional<UiTimers::TimerId> m_focusTimer;

@@ -8,9 +8,12 @@
 #include "app/messaging/message_body.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/download_strategies.h"
+#include "app/service/files/up_file_data.h"
 #include "app/service/http/api_response.h"
+#include "app/service/money.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
+#include "app/service/records/top_up_members.h"
 #include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/rx.h"
@@ -290,6 +293,38 @@ public:
     void sendServiceMessageMethod(QString text);
     // Lists the message at the head of its conversation, then hands it to the resend entry without waiting.
     void insertAndHandOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message, bool scroll);
+
+    // ---- Sending each kind (chat_send_kinds.cpp, chat_video_sending.cpp) ----
+    // The send button and Enter: an edit, a link, a text, the forward queue or a refusal.
+    void sendMsgToPubnub(MessageBodyPtr conversation, QString text);
+    // A video file (or a forwarded video's address, "http..."): the limits, a replacement in edit mode,
+    // else the reply, burn, mention or plain message, listed at once and handed to the resend entry.
+    QCoro::Task<> sendVideoToPubnub(MessageBodyPtr conversation, QString path, QString fileName, qint64 size,
+                                    QString descriptionText, std::optional<int> timeLength, int height,
+                                    int width);
+    // Replaces the video of the message being edited: the new file goes up first; the message takes its
+    // new values only once the upload succeeded.
+    void videoEditLogic(MessageBodyPtr conversation, QString path, QString fileName, int width, int height,
+                        QString descriptionText);
+    QCoro::Task<> uploadVideoEditComplete(QString channel, ChatMessagePtr edited, UpFileData result,
+                                          Json extMap);
+    // The typing notice ("start" or "end"); never stored.
+    QCoro::Task<> sendInputStatus(QString status);
+    // A money transfer; isIncrease as the wallet gives it.
+    QCoro::Task<> sendGoldMessageToPubnub(MessageBodyPtr conversation, Money amount, QString transactionId,
+                                          int isIncrease);
+    // A wallet notification ("collectGold", "sendGold").
+    QCoro::Task<> sendInnerMessageToPubnub(MessageBodyPtr conversation, QString text, QString transactionId,
+                                           Money tradeAmount);
+    void sendTopUpWithdrawMessage(Money amount, QString clubId, QList<ClubMemberModel> members,
+                                  MessageBodyPtr conversation, QString transactionId, TransactionType type);
+    ChatMessagePtr buildTopUpWithdrawMessage(MessageBodyPtr conversation, QString jsonText, Money amount,
+                                             int isIncrease, QString transactionId);
+    // A member's payment of a request was confirmed; published, not listed.
+    QCoro::Task<> sendConfirmTopUpWithdrawMessage(QList<ClubMemberMessageModel> members, QString timeToken,
+                                                  qint64 memberUserId);
+    // Forwards the queued messages into the open conversation and leaves forward mode.
+    void transmitViewSendMethod();
 
     // The edit hand-off; the send path's when null (tests).
     [[nodiscard]] SendMessage* sendPath() const;

@@ -79,6 +79,8 @@ class MemberListSelectController final : public framework::Controller {
 public:
     MemberListSelectController() = default;
 
+    // The group whose members are picked.
+    QString groupId;
     framework::RxList<Members> selectedMembers;
     framework::RxMap<QString, bool> checkMap;
 

@@ -78,8 +78,12 @@ TEST_F(SideControllersTest, TheInputKeepsRecentlyFocusedForThreeHundredMilliseco
     EXPECT_TRUE(input.onKeyDown(QStringLiteral("Control Left")));
     EXPECT_TRUE(input.isCtrlDown);
     EXPECT_TRUE(input.onKeyDown(QStringLiteral("Enter")));
+    EXPECT_TRUE(input.isCtrlDown) << "the text field still sees Ctrl+Enter";
+    timers.advance(99);
+    EXPECT_TRUE(input.isCtrlDown);
+    EXPECT_EQ(refocused, 0);
+    timers.advance(1);
     EXPECT_FALSE(input.isCtrlDown);
-    timers.advance(100);
     EXPECT_EQ(refocused, 1);
 }
 
