@@ -1,6 +1,7 @@
 // Pictures and files of the open conversation: the size limits, the HEIC conversion, the copy into the
 // app's file folder, the planned message listed at once and handed to the resend entry, and the
 // replacement of the picture or file of a message being edited.
+#include "app/messaging/chat_file_steps.h"
 #include "app/messaging/chat_new_controller.h"
 
 #include "app/core/file_utils.h"
@@ -77,9 +78,20 @@ UploadFilesPool& uploadPool() {
     return given ? *given : UploadFilesPool::instance();
 }
 
-// The file folder's copy of a picked file: the folder's own file of that name when it has one, else a copy
-// made now; the path itself when the copy fails.
-QString sandboxed(const QString& path, const QString& name) {
+void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+    if (ResendMessage* resend = messagingParts().resend) {
+        framework::startTask(resend->sendUnsendMessage(conversation, message),
+                             QStringLiteral("sendUnsendMessage"));
+    }
+}
+
+QString optionalText(const std::optional<QString>& value) {
+    return value.value_or(QString());
+}
+
+} // namespace
+
+QString sandboxedCopy(const QString& path, const QString& name) {
     if (path.startsWith(QLatin1String("http"))) {
         return path;
     }
@@ -89,14 +101,6 @@ QString sandboxed(const QString& path, const QString& name) {
     return LocalFiles::copyFileToAppSandbox(path, name).value_or(path);
 }
 
-void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
-    if (ResendMessage* resend = messagingParts().resend) {
-        framework::startTask(resend->sendUnsendMessage(conversation, message),
-                             QStringLiteral("sendUnsendMessage"));
-    }
-}
-
-// The edited message is still one of the conversation's, not deleted meanwhile.
 bool stillListed(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
     if (!conversation || !message || message->deleteStatue != 0) {
         return false;
@@ -104,7 +108,6 @@ bool stillListed(const MessageBodyPtr& conversation, const ChatMessagePtr& messa
     return MessageModelExt::getChatMessageByTimeToken(*conversation, message->timetoken) == message;
 }
 
-// The edited message takes its new kind and description; its own description stays when none is given.
 void applyReplacedKind(ChatMessage& edited, const char* kind, const QString& description) {
     MessageMap& map = *edited.map;
     const QString current = textAt(map, "mType").value_or(QString());
@@ -118,12 +121,6 @@ void applyReplacedKind(ChatMessage& edited, const char* kind, const QString& des
     }
     map["isEdit"] = 1;
 }
-
-QString optionalText(const std::optional<QString>& value) {
-    return value.value_or(QString());
-}
-
-} // namespace
 
 // ---- Pictures ----
 
@@ -166,7 +163,7 @@ void ChatNewController::sendImageSecondStep(MessageBodyPtr conversation, QString
                              QStringLiteral("imageEditLogic"));
         return;
     }
-    path = sandboxed(path, name);
+    path = sandboxedCopy(path, name);
     ChatInputController& input = iController();
     const std::vector<AtMention> mentions = input.contentController.atList;
     const QString content = bracketed("picture");
@@ -310,7 +307,7 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
         fileEditLogic(conversation, path, name, description);
         return;
     }
-    path = sandboxed(path, name);
+    path = sandboxedCopy(path, name);
     ChatInputController& input = iController();
     const std::vector<AtMention> mentions = input.contentController.atList;
     const QString content = bracketed("file");

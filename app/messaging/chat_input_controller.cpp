@@ -1,6 +1,13 @@
 #include "app/messaging/chat_input_controller.h"
 
+#include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_side_controllers.h"
+#include "app/messaging/message_management_service.h"
+#include "app/ui_kit/overlay_host.h"
+#include "framework/registry.h"
+
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 namespace app {
 
@@ -73,6 +80,8 @@ bool ChatInputController::onKeyDown(const QString& label) {
     if (label == QLatin1String("Escape")) {
         if (closeDialog) {
             closeDialog();
+        } else if (OverlayHost* overlay = OverlayHost::current()) {
+            overlay->dismiss();
         }
         return true;
     }
@@ -84,6 +93,103 @@ void ChatInputController::onKeyUp(const QString& label) {
         isCtrlDown = false;
         refocusLater();
     }
+}
+
+ChatNewController* ChatInputController::conversationController() const {
+    if (owner) {
+        return owner.data();
+    }
+    return framework::Registry::instance().tryFind<ChatNewController>(tag.value_or(QString()));
+}
+
+void ChatInputController::focusInput() {
+    if (requestFocus) {
+        requestFocus();
+    }
+}
+
+void ChatInputController::onReady() {
+    framework::Controller::onReady();
+    loadDraft();
+    contentController.text.listen(this, [this](const QString& value) {
+        if (value.size() < 2) {
+            contentController.atList.clear();
+        }
+    });
+    QPointer<ChatInputController> self(this);
+    contentController.onAtTyped = [self] {
+        if (!self) {
+            return;
+        }
+        uiTimers().start(
+            kAtListDelayMs,
+            [self] {
+                ChatNewController* chat = self ? self->conversationController() : nullptr;
+                if (!chat) {
+                    return;
+                }
+                framework::Registry& registry = framework::Registry::instance();
+                if (!registry.tryFind<MemberListSelectController>()) {
+                    auto picker = std::make_unique<MemberListSelectController>();
+                    picker->groupId = chat->groupId;
+                    registry.put(std::move(picker));
+                }
+                chat->isAtListVisible.setValue(true);
+            },
+            self.data());
+    };
+    // Called from the redraw: the list closes after it, never inside it.
+    contentController.onShortened = [self] {
+        if (!self) {
+            return;
+        }
+        uiTimers().start(
+            0,
+            [self] {
+                ChatNewController* chat = self ? self->conversationController() : nullptr;
+                if (chat && chat->isAtListVisible.value()) {
+                    chat->isAtListVisible.setValue(false);
+                }
+            },
+            self.data());
+    };
+}
+
+void ChatInputController::loadDraft() {
+    ChatNewController* chat = conversationController();
+    const QString channel = chat && chat->messageBody ? chat->messageBody->sendChannel : QString();
+    const std::optional<QString> draft = MessageManagementService::instance().getDraft(channel);
+    if (draft && !draft->isEmpty()) {
+        contentController.setValue(*draft, static_cast<int>(draft->size()));
+    }
+}
+
+void ChatInputController::membersSelect(const QList<FriendList>& friends) {
+    contentController.addAtFriend(friends);
+    focusInput();
+}
+
+void ChatInputController::pcMemberSelect(const FriendList& member) {
+    contentController.addAtFriend({member});
+    focusInput();
+}
+
+void ChatInputController::emojiSelected(const QString& emoji) {
+    const QString next = contentController.text.value() + emoji;
+    contentController.setValue(next, static_cast<int>(next.size()));
+    focusInput();
+}
+
+void ChatInputController::emojiDelete() {
+    const QString current = contentController.text.value();
+    if (current.isEmpty()) {
+        return;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, current);
+    graphemes.toEnd();
+    const qsizetype start = graphemes.toPreviousBoundary();
+    const QString next = current.left(start < 0 ? 0 : start);
+    contentController.setValue(next, static_cast<int>(next.size()));
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "framework/controller.h"
 #include "framework/rx.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,8 @@ public:
     std::function<void()> requestFocus;
     // Closes the dialog on top; set by the view.
     std::function<void()> closeDialog;
+    // The conversation controller that reaches this input; set by it.
+    QPointer<ChatNewController> owner;
 
     // The box gained (true) or lost the focus.
     void onFocusChanged(bool hasFocus);
@@ -71,7 +74,7 @@ private:
     void stopFocusTimer();
 
     void focusInput();
-    // The conversation controller of the same tag, when one is registered.
+    // The conversation controller of this input: its owner, else the one registered under the same tag.
     [[nodiscard]] ChatNewController* conversationController() const;
 
     bool m_hasFocus = false;

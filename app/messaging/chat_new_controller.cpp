@@ -1,4 +1,5 @@
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/input_timer.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
@@ -151,6 +152,7 @@ ChatInputController& ChatNewController::iController() {
         if (!m_input) {
             m_input = &registry.put(std::make_unique<ChatInputController>(tag), key);
         }
+        m_input->owner = this;
     }
     return *m_input;
 }
@@ -287,6 +289,7 @@ void ChatNewController::onClose() {
             m_input->contentController.atList.clear();
         }
     });
+    step("typing", [] { InputTimer::instance().inputIsEnd(); });
     step("burnPlayed", [this] {
         if (onCloseBurnPlayed) {
             onCloseBurnPlayed();

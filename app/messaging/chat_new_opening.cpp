@@ -2,6 +2,7 @@
 // group records, the first read and positioning, the voice-room poll, selections, the menu request, the
 // reply and delete entries, and the close.
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/input_timer.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
@@ -256,6 +257,8 @@ void ChatNewController::customOnRead() {
         framework::startTask(getNewMessage(messageBody, Direction::down, newest->timetoken + 10),
                              QStringLiteral("getNewMessage"));
     }
+    // The partner hears when the user starts and stops typing here.
+    InputTimer::instance().inputIsBegin(*this);
     lastReadTimeToken = messageBody->lastSendMsgTime;
     unreadAtOpen = messageBody->unReadNumber.value();
     if (unreadAtOpen == 0) {
