@@ -209,10 +209,9 @@ QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation,
         const QString name = QFileInfo(path).fileName();
         switch (kind) {
         case Kind::video: {
-            // VIDEO_SENDER
-            (void)height;
-            (void)width;
-            FileUtils::writeToLogFile(QStringLiteral("doSendFiles: no video sender for ") + name);
+            auto sending = self->sendVideoToPubnub(conversation, path, name, file.size, description, std::nullopt,
+                                                   height, width);
+            co_await sending;
             break;
         }
         case Kind::file:

@@ -278,6 +278,10 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
 
 ChatNewView::~ChatNewView() = default;
 
+ChatPCInputView* ChatNewView::inputView() const {
+    return m_input;
+}
+
 ChatNewController* ChatNewView::controller() const {
     return framework::Registry::instance().tryFind<ChatNewController>(m_tag.value_or(QString()));
 }

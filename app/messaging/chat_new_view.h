@@ -36,7 +36,7 @@ public:
     void bind();
     [[nodiscard]] ChatNewController* controller() const;
     [[nodiscard]] ChatMessageList* list() const { return m_list; }
-    [[nodiscard]] ChatPCInputView* inputView() const { return m_input; }
+    [[nodiscard]] ChatPCInputView* inputView() const;
 
     // Joining the group's voice room from the call banner; set by the calls when they start.
     static void setJoinVoiceRoom(std::function<void(MessageBodyPtr conversation)> join);

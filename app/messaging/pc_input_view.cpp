@@ -246,8 +246,9 @@ void PCInputFormWidget::submit() {
         return;
     }
     if (chat->isSendingFiles) {
-        if (files.pendingSendFiles) {
-            files.pendingSendFiles();
+        // A copy: the send replaces the stored callback while it runs.
+        if (const std::function<void()> send = files.pendingSendFiles) {
+            send();
         }
         return;
     }
@@ -259,10 +260,7 @@ void PCInputFormWidget::submit() {
     const QString text = submittedText(typed, recorded);
     controller->contentController.setValue(text, int(text.size()));
     MessageBodyPtr conversation = m_conversation ? m_conversation : chat->messageBody;
-    // SEND_ENTRY
-    if (!text.trimmed().isEmpty()) {
-        chat->sendTextToPubnub(conversation, text);
-    }
+    chat->sendMsgToPubnub(conversation, text);
     chat->setInputText(QString());
     QPointer<AtTextEdit> box(m_text);
     uiTimers().start(
@@ -292,8 +290,8 @@ QCoro::Task<> PCInputFormWidget::paste() {
         co_return;
     }
     chat->isPasteFile = true;
-    chat->pasteSavedText =
-        controller->contentController.text.value().replace(QLatin1Char('\n'), QStringLiteral(" \n"));
+    chat->pasteSavedText = controller->contentController.text.value();
+    chat->pasteSavedText.replace(QLatin1Char('\n'), QStringLiteral(" \n"));
     controller->descriptionController.clear();
     MessageBodyPtr conversation = self->m_conversation ? self->m_conversation : chat->messageBody;
     if (!files.isEmpty()) {
@@ -437,14 +435,11 @@ void ChatPCInputView::rebuildToolbar() {
             auto* picker = new EmojiPicker(
                 emojiGrid,
                 [self](Category, const Emoji& chosen) {
-                    ChatNewController* chat = self ? self->owner() : nullptr;
-                    if (!chat) {
+                    ChatNewController* target = self ? self->owner() : nullptr;
+                    if (!target) {
                         return;
                     }
-                    // EMOJI_ENTRY
-                    AtTextSpanController& text = chat->iController().contentController;
-                    const QString now = text.text.value() + chosen.emoji;
-                    text.setValue(now, int(now.size()));
+                    target->iController().emojiSelected(chosen.emoji);
                 },
                 [] {}, config, panel);
             layout->addWidget(picker);
@@ -466,22 +461,22 @@ void ChatPCInputView::rebuildToolbar() {
         }
     }));
     box->addWidget(button("ic_cut", kIconGrey, "captureButton", [self] {
-        if (ChatNewController* chat = self ? self->owner() : nullptr) {
-            framework::startTask(chat->callBack(word("screen_capture"), chat->messageBody),
+        if (ChatNewController* target = self ? self->owner() : nullptr) {
+            framework::startTask(target->callBack(word("screen_capture"), target->messageBody),
                                  QStringLiteral("screen capture"));
         }
     }));
     if (!burning) {
         box->addWidget(button("ic_texts", kIconGrey, "phrasesButton", [self] {
-            ChatNewController* chat = self ? self->owner() : nullptr;
-            ChatUsefulExpressionsController* phrases = chat ? chat->usefulExpressionsController : nullptr;
+            ChatNewController* target = self ? self->owner() : nullptr;
+            ChatUsefulExpressionsController* phrases = target ? target->usefulExpressionsController : nullptr;
             if (!phrases) {
                 return;
             }
             if (phrases->showPcList.value()) {
                 phrases->hidePcListView();
             } else {
-                chat->isInfoPanelVisible.setValue(false);
+                target->isInfoPanelVisible.setValue(false);
                 phrases->showPcListView();
             }
         }));

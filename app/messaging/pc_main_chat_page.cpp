@@ -96,7 +96,7 @@ void PcMainChatController::updateChat(MessageBodyPtr conversation, QMap<QString,
 }
 
 void PcMainChatController::cleanRoom() {
-    if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+    if (framework::Registry::instance().isRegistered<ChatNewController>()) {
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
         }
@@ -236,8 +236,7 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
         if (!conversation) {
             return;
         }
-        framework::Registry& registry = framework::Registry::instance();
-        if (auto* messages = registry.tryFind<MessageController>()) {
+        if (auto* messages = framework::Registry::instance().tryFind<MessageController>()) {
             messages->selectedChannel.setValue(channel);
             framework::startTask(messages->goChat(conversation), QStringLiteral("goChat"));
         } else {
@@ -247,7 +246,7 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_listEvents =
         IMEventBus::instance().on<ChatListEvent>([this](const ChatListEvent&) { refreshList(); }, this);
     if (auto* messages = registry.tryFind<MessageController>()) {
-        messages->refreshCount.listen(this, [this](int) { refreshList(); });
+        messages->refreshCount.observable().listen(this, [this](int) { refreshList(); });
     }
     m_pane = std::make_unique<AreaPane>(*m_controller);
     setChatPane(m_pane.get());
