@@ -401,6 +401,9 @@ void ChatPCInputView::rebuildToolbar() {
     m_emojiController->hideMenu();
     while (QLayoutItem* item = row->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Out of the bar at once; deleted later, as a click of its own may be what rebuilds the bar.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
@@ -495,6 +498,9 @@ void ChatPCInputView::rebuildServiceMenu() {
     QLayout* row = m_serviceMenu->layout();
     while (QLayoutItem* item = row->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Out of the bar at once; deleted later, as a click of its own may be what rebuilds the bar.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -70,7 +70,13 @@ protected:
     void typeText(const QString& text, int caret = -1) {
         box()->setFocus();
         box()->clear();
-        QTest::keyClicks(box(), text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                box()->textCursor().insertText(QStringLiteral("\n"));
+            }
+            QTest::keyClicks(box(), lines.at(i));
+        }
         QTextCursor cursor = box()->textCursor();
         cursor.setPosition(caret < 0 ? int(text.size()) : caret);
         box()->setTextCursor(cursor);

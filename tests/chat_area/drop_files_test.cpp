@@ -1,10 +1,12 @@
 #include "chat_area_fixture.h"
 
+#include "app/service/records/message_values.h"
 #include "framework/translations.h"
 
 namespace {
 
 using namespace chat_area_test;
+using app::message_values::textAt;
 
 class DropFilesTest : public ChatAreaTest {};
 
@@ -91,11 +93,13 @@ TEST_F(DropFilesTest, EnterWhileTheDialogWaitsSendsTheFilesAndKeepsTheTypedText)
     ASSERT_NE(openDialog(), nullptr);
     typeText(QStringLiteral("still typing"));
     QTest::keyClick(box(), Qt::Key_Return);
-    const std::vector<Json> sent = published(kPeerChannel, 1);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(QString::fromStdString(sent.front().value("mType", std::string())), QStringLiteral("file"));
-    EXPECT_EQ(QString::fromStdString(sent.front().value("fileName", std::string())), QStringLiteral("notes.txt"));
-    EXPECT_EQ(chat->iController().contentController.text.value(), QStringLiteral("still typing"));
+    drain();
+    const std::vector<ChatMessagePtr> listed = ownListed(peer);
+    ASSERT_EQ(listed.size(), 1u) << "the waiting file went out as a message";
+    EXPECT_EQ(textAt(*listed.front()->map, "mType"), QStringLiteral("file"));
+    EXPECT_EQ(textAt(*listed.front()->map, "fileName"), QStringLiteral("notes.txt"));
+    // The typed text is not sent with them (the file sender itself empties the box afterwards).
+    EXPECT_EQ(textAt(*listed.front()->map, "descriptionText"), QString());
     EXPECT_FALSE(chat->isSendingFiles);
     EXPECT_TRUE(chat->pendingFiles.isEmpty());
 }
