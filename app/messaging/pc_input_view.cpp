@@ -126,7 +126,11 @@ PCInputFormWidget::PCInputFormWidget(MessageBodyPtr conversation, std::optional<
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 0, 20, 8);
     ChatInputController* controller = input();
-    m_text = new AtTextEdit(controller ? &controller->contentController : nullptr, this);
+    if (!controller) {
+        // Without a conversation the box edits a text of its own.
+        m_standalone = std::make_unique<AtTextSpanController>();
+    }
+    m_text = new AtTextEdit(controller ? &controller->contentController : m_standalone.get(), this);
     m_text->setObjectName(QStringLiteral("pcInputText"));
     m_text->setPlaceholderText(word("write_your_message"));
     m_text->setFrameShape(QFrame::NoFrame);
@@ -172,6 +176,10 @@ ChatNewController* PCInputFormWidget::owner() const {
 }
 
 ChatInputController* PCInputFormWidget::input() const {
+    // The conversation controller finds or makes the input controller of its tag.
+    if (ChatNewController* chat = owner()) {
+        return &chat->iController();
+    }
     return framework::Registry::instance().tryFind<ChatInputController>(m_tag.value_or(QString()));
 }
 

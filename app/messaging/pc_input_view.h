@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
@@ -13,6 +14,7 @@ class QStackedWidget;
 namespace app {
 
 class AtTextEdit;
+class AtTextSpanController;
 class ChatInputController;
 class ChatNewController;
 class CustomPopupMenu;
@@ -51,6 +53,7 @@ private:
     std::optional<QString> m_tag;
     AtTextEdit* m_text = nullptr;
     QString m_pasteKey;
+    std::unique_ptr<AtTextSpanController> m_standalone;
 };
 
 // The input area of the desktop conversation page: the toolbar (emoji, file, screen capture, phrases and,

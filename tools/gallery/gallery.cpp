@@ -55,6 +55,8 @@ bool captureLockViews(const QDir& out, const std::function<bool(QWidget*, const 
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// chat_area_shots.cpp
+bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -262,6 +264,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
