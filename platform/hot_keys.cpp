@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QUuid>
+#include <QWidget>
 
 #include <memory>
 
@@ -63,12 +64,16 @@ bool HotKeys::eventFilter(QObject* watched, QEvent* event) {
     if (key->isAutoRepeat()) {
         return false;
     }
-    if (event == m_lastEvent && key->timestamp() == m_lastTimestamp && int(type) == m_lastType) {
+    // The same event reaching a parent of the widget that had it is its propagation, not a new key.
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event == m_lastEvent && int(type) == m_lastType && m_lastWidget && widget != m_lastWidget &&
+        widget->isAncestorOf(m_lastWidget)) {
+        m_lastWidget = widget;
         return false;
     }
     m_lastEvent = event;
-    m_lastTimestamp = key->timestamp();
     m_lastType = int(type);
+    m_lastWidget = widget;
     // A handler may register or unregister keys: the matching ones are collected first.
     std::vector<Handler> run;
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -44,8 +46,8 @@ private:
     QHash<QString, Entry> m_keys;
     // One key event reaches the filter once for each widget it propagates to; it is handled once.
     const QEvent* m_lastEvent = nullptr;
-    quint64 m_lastTimestamp = 0;
     int m_lastType = 0;
+    QPointer<QWidget> m_lastWidget;
 };
 
 // The native side of the channel "hot_key": "unregister" {"id"}, "unregisterAll" and "isRegistered"

@@ -3,7 +3,6 @@
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_new_view.h"
 #include "app/messaging/pc_input_view.h"
-#include "app/messaging/pc_input_view.h"
 #include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/send_file_dialog.h"
@@ -13,8 +12,8 @@
 #include "app/ui_kit/common_button.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -32,7 +31,8 @@ protected:
         // Attachments go up to the API fake, which answers where it keeps them.
         for (const char* path : {"imoss/upload/image", "imoss/upload/big/file", "imoss/upload/file"}) {
             server.on(QString::fromLatin1(path),
-                      fakes::ApiAnswer::success(Json{{"fileUrl", "https://files.example/f/kept"}, {"fileSize", 12}}));
+                      fakes::ApiAnswer::success(
+                          Json{{"fileUrl", "https://files.example/f/kept"}, {"fileSize", 12}}));
         }
         drain();
         window = std::make_unique<QWidget>();

@@ -22,11 +22,12 @@ protected:
         controller.reset();
         // The chat area makes its conversation controller over the registered repository.
         framework::Registry::instance().put<app::RepositoryImpl>(
-            std::make_unique<app::RepositoryImpl>(
-                *client, [] {
-                    return app::HttpSession{[] { return app::UserData::instance().token(); },
-                                            [] { return app::UserData::instance().userId(); }};
-                }),
+            std::make_unique<app::RepositoryImpl>(*client,
+                                                  [] {
+                                                      return app::HttpSession{
+                                                          [] { return app::UserData::instance().token(); },
+                                                          [] { return app::UserData::instance().userId(); }};
+                                                  }),
             QString::fromLatin1(app::Repository::kTag));
         window = std::make_unique<QWidget>();
         window->resize(1100, 772);
@@ -78,8 +79,9 @@ TEST_F(ChatAreaPageTest, DraggingTheDividerKeepsTheListWithinItsLimitsAndSetsThe
     const QPoint middle(1, divider->height() / 2);
     QTest::mousePress(divider, Qt::LeftButton, {}, middle);
     for (int step = 0; step < 10; ++step) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(middle), divider->mapToGlobal(QPointF(middle) + QPointF(20.0 * (step + 1), 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle),
+                         divider->mapToGlobal(QPointF(middle) + QPointF(20.0 * (step + 1), 0)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(divider, &move);
     }
     QCoreApplication::processEvents();

@@ -18,8 +18,8 @@ TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, qint64>> files;
-        QString toast;     // empty: no refusal
-        int pendingAfter;  // files waiting in the dialog
+        QString toast;    // empty: no refusal
+        int pendingAfter; // files waiting in the dialog
     };
     const std::vector<Case> cases = {
         {"empty drop", {}, word("file_send_empty_tip"), 0},
@@ -28,7 +28,10 @@ TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
          {{"a.txt", 10}, {"b.pdf", app::Config::maxSendFileSize + 1}, {"c.png", 10}},
          word("file_send_too_large_tip"),
          0},
-        {"a video over its limit", {{"clip.mp4", app::Config::maxSendVideoFileSize + 1}}, word("video_max_size"), 0},
+        {"a video over its limit",
+         {{"clip.mp4", app::Config::maxSendVideoFileSize + 1}},
+         word("video_max_size"),
+         0},
         {"a batch at the limits opens the dialog",
          {{"d.txt", app::Config::maxSendFileSize}, {"e.png", 20}},
          QString(),

@@ -107,7 +107,8 @@ TEST_F(InputBarTest, APastedPictureIsWrittenAsANewFileOrRefusedWithItsToast) {
     drain();
     ASSERT_EQ(chat->pendingFiles.size(), 1);
     const QFileInfo written(chat->pendingFiles.value().front());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^im-image-\\d+\\.png$")).match(written.fileName()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^im-image-\\d+\\.png$")).match(written.fileName()).hasMatch())
         << written.fileName().toStdString();
     EXPECT_EQ(written.dir().dirName(), QStringLiteral("im_temp_images"));
     EXPECT_EQ(QImage(written.filePath()).size(), picture.size());
@@ -140,8 +141,9 @@ TEST_F(InputBarTest, TheToolbarFollowsBurnModeAndTheVoicePreference) {
         bool call;
         const char* tint;
     };
-    for (const Case& c : {Case{false, "2", true, true, "#ff666666"}, Case{true, "2", false, true, "#fffa5151"},
-                          Case{false, "1", true, false, "#ff666666"}, Case{true, "", false, false, "#fffa5151"}}) {
+    for (const Case& c :
+         {Case{false, "2", true, true, "#ff666666"}, Case{true, "2", false, true, "#fffa5151"},
+          Case{false, "1", true, false, "#ff666666"}, Case{true, "", false, false, "#fffa5151"}}) {
         app::UserData::instance().setOpenVoice(QString::fromLatin1(c.openVoice));
         chat->isBurning.setValue(!c.burning);
         chat->isBurning.setValue(c.burning);
@@ -167,10 +169,9 @@ TEST_F(InputBarTest, TheToolbarFollowsBurnModeAndTheVoicePreference) {
 
 TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
     chat->serviceModel = Json{{"id", 5},
-                              {"menu_list",
-                               Json::array({Json{{"menu_name", "News"}, {"menu_code", "n1"}},
-                                            Json{{"menu_name", "Help"}, {"menu_code", "h2"}},
-                                            Json{{"menu_name", "Shop"}, {"menu_code", "s3"}}})}};
+                              {"menu_list", Json::array({Json{{"menu_name", "News"}, {"menu_code", "n1"}},
+                                                         Json{{"menu_name", "Help"}, {"menu_code", "h2"}},
+                                                         Json{{"menu_name", "Shop"}, {"menu_code", "s3"}}})}};
     chat->iController().inputType.setValue(1);
     chat->serviceRefreshCounter.setValue(chat->serviceRefreshCounter.value() + 1);
     QCoreApplication::processEvents();
@@ -193,7 +194,8 @@ TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
     EXPECT_EQ(sent.front().value("mType", std::string()), "service");
     EXPECT_EQ(sent.front().value("text", std::string()), "n1");
     // The keyboard again.
-    QTest::mouseClick(bar->findChild<app::ThrottleButton*>(QStringLiteral("serviceKeyboard")), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<app::ThrottleButton*>(QStringLiteral("serviceKeyboard")),
+                      Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(chat->iController().inputType.value(), 0);
     EXPECT_EQ(bar->height(), app::ChatPCInputView::kKeyboardHeight);

@@ -133,47 +133,51 @@ std::optional<fakes::ApiAnswer> DevWorld::servedFile(const fakes::ApiRequest& re
         return std::nullopt;
     }
     const FileStore::File& file = m_files->files.at(std::size_t(index));
-    const QByteArray type = QMimeDatabase().mimeTypeForFileNameAndData(file.name, file.bytes).name().toLatin1();
+    const QByteArray type =
+        QMimeDatabase().mimeTypeForFileNameAndData(file.name, file.bytes).name().toLatin1();
     return ApiAnswer::http(200, file.bytes, type);
 }
 
 void DevWorld::installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const {
     std::shared_ptr<FileStore> store = m_files;
-    for (const char* path : {"imoss/upload/image", "imoss/upload/file", "imoss/upload/video", "imoss/upload/audio"}) {
-        onSignedIn(server, QString::fromLatin1(path), [store, origin](const Account&, const ApiRequest& request) {
-            const std::vector<FormPart> parts = formParts(request);
-            const FormPart* file = filePart(parts);
-            if (!file) {
-                return ApiAnswer::failure(400, QStringLiteral("no file"));
-            }
-            return store->keep(origin, QString::fromUtf8(file->fileName), file->content);
-        });
+    for (const char* path :
+         {"imoss/upload/image", "imoss/upload/file", "imoss/upload/video", "imoss/upload/audio"}) {
+        onSignedIn(server, QString::fromLatin1(path),
+                   [store, origin](const Account&, const ApiRequest& request) {
+                       const std::vector<FormPart> parts = formParts(request);
+                       const FormPart* file = filePart(parts);
+                       if (!file) {
+                           return ApiAnswer::failure(400, QStringLiteral("no file"));
+                       }
+                       return store->keep(origin, QString::fromUtf8(file->fileName), file->content);
+                   });
     }
     for (const char* path : {"imoss/upload/big/file", "imoss/upload/big/video"}) {
-        onSignedIn(server, QString::fromLatin1(path), [store, origin](const Account&, const ApiRequest& request) {
-            const std::vector<FormPart> parts = formParts(request);
-            const QByteArray id = field(parts, "file_id");
-            if (id.isEmpty()) {
-                return ApiAnswer::failure(400, QStringLiteral("no file id"));
-            }
-            auto& [name, chunks] = store->chunks[id];
-            if (field(parts, "chunk_final") == "true") {
-                QByteArray whole;
-                for (const auto& [number, bytes] : chunks) {
-                    whole += bytes;
-                }
-                const QString kept = name;
-                store->chunks.erase(id);
-                return store->keep(origin, kept, std::move(whole));
-            }
-            const FormPart* file = filePart(parts);
-            if (!file) {
-                return ApiAnswer::failure(400, QStringLiteral("no chunk"));
-            }
-            name = QString::fromUtf8(file->fileName);
-            chunks[field(parts, "chunk_number").toInt()] = file->content;
-            return ApiAnswer::success();
-        });
+        onSignedIn(server, QString::fromLatin1(path),
+                   [store, origin](const Account&, const ApiRequest& request) {
+                       const std::vector<FormPart> parts = formParts(request);
+                       const QByteArray id = field(parts, "file_id");
+                       if (id.isEmpty()) {
+                           return ApiAnswer::failure(400, QStringLiteral("no file id"));
+                       }
+                       auto& [name, chunks] = store->chunks[id];
+                       if (field(parts, "chunk_final") == "true") {
+                           QByteArray whole;
+                           for (const auto& [number, bytes] : chunks) {
+                               whole += bytes;
+                           }
+                           const QString kept = name;
+                           store->chunks.erase(id);
+                           return store->keep(origin, kept, std::move(whole));
+                       }
+                       const FormPart* file = filePart(parts);
+                       if (!file) {
+                           return ApiAnswer::failure(400, QStringLiteral("no chunk"));
+                       }
+                       name = QString::fromUtf8(file->fileName);
+                       chunks[field(parts, "chunk_number").toInt()] = file->content;
+                       return ApiAnswer::success();
+                   });
     }
 }
 

@@ -31,7 +31,9 @@ app::MessageBodyPtr conversationWith(const QString& channel, const QString& name
     qint64 token = (QDateTime::currentMSecsSinceEpoch() - 3600'000) * 10000;
     for (const QString& text : texts) {
         auto message = std::make_shared<app::ChatMessage>(
-            token, std::make_shared<Json>(Json{{"mType", "text"}, {"text", text.toStdString()}, {"uuid", "grace-uuid"}}),
+            token,
+            std::make_shared<Json>(
+                Json{{"mType", "text"}, {"text", text.toStdString()}, {"uuid", "grace-uuid"}}),
             QString(), name, int(app::SendType::sendSuccess), app::ChatMessage::Options{});
         message->sendType.setValue(app::SendType::sendSuccess);
         body->messages.add(token, message, app::Order::desc);
@@ -57,9 +59,10 @@ bool captureChatArea(const QDir& out, const Capture& capture) {
     }
     app::UserData::instance().setOpenVoice(QStringLiteral("2"));
     bool ok = true;
-    app::MessageBodyPtr grace = conversationWith(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"),
-                                                 {QStringLiteral("Did you see the new loom cards?"),
-                                                  QStringLiteral("Here they are: twelve of them.")});
+    app::MessageBodyPtr grace =
+        conversationWith(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"),
+                         {QStringLiteral("Did you see the new loom cards?"),
+                          QStringLiteral("Here they are: twelve of them.")});
     app::MessageManagementService::instance().messageBodyList.push_back(grace);
 
     {
@@ -96,10 +99,11 @@ bool captureChatArea(const QDir& out, const Capture& capture) {
         chat->dragState.setValue(0);
 
         // A service number with a menu of three entries: the first and the last show.
-        chat->serviceModel = Json{{"id", 301},
-                                  {"menu_list", Json::array({Json{{"menu_name", "Latest news"}, {"menu_code", "n"}},
-                                                             Json{{"menu_name", "Archive"}, {"menu_code", "a"}},
-                                                             Json{{"menu_name", "Contact us"}, {"menu_code", "c"}}})}};
+        chat->serviceModel =
+            Json{{"id", 301},
+                 {"menu_list", Json::array({Json{{"menu_name", "Latest news"}, {"menu_code", "n"}},
+                                            Json{{"menu_name", "Archive"}, {"menu_code", "a"}},
+                                            Json{{"menu_name", "Contact us"}, {"menu_code", "c"}}})}};
         chat->iController().inputType.setValue(1);
         chat->serviceRefreshCounter.setValue(chat->serviceRefreshCounter.value() + 1);
         ok &= capture(&window, out.filePath(QStringLiteral("chat_area_service_menu.png")), 300);
