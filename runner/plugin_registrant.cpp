@@ -1,5 +1,7 @@
 #include "runner/plugin_registrant.h"
 
+#include "platform/clipboard_files.h"
+#include "platform/hot_keys.h"
 #include "platform/screen_capture.h"
 #include "platform/unavailable_plugin.h"
 #include "platform/window_manager.h"
@@ -51,6 +53,10 @@ void RegisterPlugins(engine::Engine& engine)
             platform::registerWindowManagerPlugin(registrar);
         } else if (std::strcmp(entry.channel, "screen_capture") == 0) {
             platform::registerScreenCapturePlugin(registrar);
+        } else if (std::strcmp(entry.channel, "hot_key") == 0) {
+            platform::registerHotKeyPlugin(registrar);
+        } else if (std::strcmp(entry.channel, "clipboard") == 0) {
+            platform::registerClipboardPlugin(registrar);
         } else {
             platform::registerUnavailablePlugin(registrar, QString::fromLatin1(entry.channel));
         }

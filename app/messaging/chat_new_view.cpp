@@ -1,20 +1,26 @@
 #include "app/messaging/chat_new_view.h"
 
+#include "app/messaging/chat_dialog_mixin.h"
+#include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_input_view.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/network_bars.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
+#include "platform/clipboard_files.h"
 
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -78,6 +84,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xFFF5F5F8));
     setPalette(palette);
+    setAcceptDrops(true);
+    new ChatNewDialogMixin(this, m_tag);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -138,7 +146,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_inputArea->setObjectName(QStringLiteral("inputArea"));
     m_inputBar = new QWidget(m_inputArea);
     m_inputBar->setObjectName(QStringLiteral("inputBar"));
-    m_inputBar->setFixedHeight(0);
+    new QVBoxLayout(m_inputBar);
+    m_inputBar->layout()->setContentsMargins(0, 0, 0, 0);
     m_multiSelectBar = new QWidget(m_inputArea);
     m_multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
     m_multiSelectBar->setAutoFillBackground(true);
@@ -269,6 +278,10 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
 
 ChatNewView::~ChatNewView() = default;
 
+ChatPCInputView* ChatNewView::inputView() const {
+    return m_input;
+}
+
 ChatNewController* ChatNewView::controller() const {
     return framework::Registry::instance().tryFind<ChatNewController>(m_tag.value_or(QString()));
 }
@@ -280,6 +293,16 @@ void ChatNewView::bind() {
     m_watches.clear();
     ChatNewController* owner = controller();
     m_list->setConversation(owner ? owner->messageBody : nullptr, m_tag);
+    // The input area belongs to one conversation: it is made again for each one shown.
+    const MessageBodyPtr shown = owner ? owner->messageBody : nullptr;
+    if (!m_input || m_inputFor != shown) {
+        delete m_input;
+        m_input = owner ? new ChatPCInputView(shown, m_tag, m_inputBar) : nullptr;
+        m_inputFor = shown;
+        if (m_input) {
+            m_inputBar->layout()->addWidget(m_input);
+        }
+    }
     if (owner) {
         owner->attachList(m_list->scrollLink(), m_list->positionsLink());
         const auto again = [this](const auto&) { refresh(); };
@@ -291,7 +314,8 @@ void ChatNewView::bind() {
                   << owner->isTransmit.listen(this, again) << owner->dragState.listen(this, again)
                   << owner->pcScrollState.listen(this, again) << owner->topDateLabel.listen(this, again)
                   << owner->voiceUserList.listen(this, again) << owner->isJumpLoading.listen(this, again)
-                  << owner->isPinListOpen.listen(this, again)
+                  << owner->isPinListOpen.listen(this, again) << owner->isBurning.listen(this, again)
+                  << owner->iController().inputType.listen(this, again)
                   << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again);
     }
     refresh();
@@ -314,7 +338,7 @@ void ChatNewView::refresh() {
         return;
     }
     m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
-    m_inputArea->setFixedHeight(owner->isMultiSelect.value() ? 64 : 0);
+    m_inputArea->setFixedHeight(owner->isMultiSelect.value() ? 64 : (m_input ? m_input->height() : 0));
     m_dropText->setText(word("drag_drop_to_tip") + QStringLiteral(" ") +
                         (conversation ? conversation->messageBodyName() : QString()));
     m_dropHint->setVisible(owner->dragState.value() == 1);
@@ -362,6 +386,36 @@ void ChatNewView::placeOverlays() {
     m_pinList->raise();
 }
 
+void ChatNewView::dragEnterEvent(QDragEnterEvent* event) {
+    ChatNewController* owner = controller();
+    if (!owner || !event->mimeData()->hasUrls()) {
+        return;
+    }
+    event->acceptProposedAction();
+    onDragEntered(*owner);
+}
+
+void ChatNewView::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ChatNewView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (ChatNewController* owner = controller()) {
+        onDragExit(*owner);
+    }
+}
+
+void ChatNewView::dropEvent(QDropEvent* event) {
+    ChatNewController* owner = controller();
+    if (!owner) {
+        return;
+    }
+    event->acceptProposedAction();
+    onDragDone(*owner, owner->messageBody, platform::filesOf(event->mimeData()));
+}
+
 void ChatNewView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeOverlays();
@@ -377,92 +431,5 @@ void ChatNewView::tapOnEmptySpace() {
         focused->clearFocus();
     }
 }
-
-namespace {
-class HostPane final : public ChatPaneLink {
-public:
-    explicit HostPane(ChatNewPageHost& host)
-        : m_host(host) {}
-    void updateChat(const MessageBodyPtr& conversation, const QMap<QString, QString>& arguments) override {
-        m_host.showConversation(conversation, arguments);
-    }
-
-private:
-    ChatNewPageHost& m_host;
-};
-} // namespace
-
-ChatNewPageHost::ChatNewPageHost(QWidget* parent)
-    : QWidget(parent)
-    , m_pane(std::make_unique<HostPane>(*this)) {
-    setObjectName(QStringLiteral("chatNewPageHost"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new ChatNewView(std::nullopt, this);
-    layout->addWidget(m_page);
-    m_listEvents = IMEventBus::instance().on<ChatListEvent>(
-        [this](const ChatListEvent&) {
-            if (!m_shown) {
-                showNewestConversation();
-            }
-            m_page->list()->model()->scheduleSync();
-        },
-        this);
-    setChatPane(m_pane.get());
-}
-
-ChatNewPageHost::~ChatNewPageHost() {
-    if (chatPane() == m_pane.get()) {
-        setChatPane(nullptr);
-    }
-}
-
-void ChatNewPageHost::showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters) {
-    framework::Registry& registry = framework::Registry::instance();
-    ChatNewController* owner = registry.tryFind<ChatNewController>();
-    if (!owner) {
-        owner = &registry.put(std::make_unique<ChatNewController>());
-    }
-    m_shown = conversation;
-    if (conversation && !parameters.contains(QStringLiteral("groupId")) && conversation->isGroup) {
-        if (ContactStoreLink* contacts = messagingParts().contacts) {
-            if (const std::optional<GroupModel> group = contacts->groupByChannel(conversation->sendChannel);
-                group && group->id) {
-                parameters.insert(QStringLiteral("groupId"), QString::number(*group->id));
-            }
-        }
-    }
-    owner->openConversation(std::move(conversation), std::move(parameters));
-    m_page->bind();
-}
-
-void ChatNewPageHost::showNewestConversation() {
-    MessageBodyPtr newest;
-    std::optional<qint64> newestTime;
-    for (const MessageBodyPtr& conversation : MessageManagementService::instance().messageBodyList) {
-        if (!conversation || conversation->sendChannel.isEmpty()) {
-            continue;
-        }
-        const std::optional<qint64> time = conversation->updateTime();
-        if (!newest || (time && (!newestTime || *time > *newestTime))) {
-            newest = conversation;
-            newestTime = time;
-        }
-    }
-    if (newest) {
-        showConversation(newest);
-    }
-}
-
-namespace {
-// The conversations destination of the desktop main page, until the chat area takes its place.
-const bool kRegistered =
-    PageSources::registerPage(QStringLiteral("pcMainChatPage"), {[] {
-                                                                     auto* host = new ChatNewPageHost;
-                                                                     host->showNewestConversation();
-                                                                     return static_cast<QWidget*>(host);
-                                                                 },
-                                                                 nullptr});
-} // namespace
 
 } // namespace app

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/core/im_event_bus.h"
-#include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_body.h"
 
 #include <QPointer>
@@ -18,6 +17,7 @@ namespace app {
 
 class ChatMessageList;
 class ChatNewController;
+class ChatPCInputView;
 class ThrottleButton;
 
 // The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
@@ -36,12 +36,17 @@ public:
     void bind();
     [[nodiscard]] ChatNewController* controller() const;
     [[nodiscard]] ChatMessageList* list() const { return m_list; }
+    [[nodiscard]] ChatPCInputView* inputView() const;
 
     // Joining the group's voice room from the call banner; set by the calls when they start.
     static void setJoinVoiceRoom(std::function<void(MessageBodyPtr conversation)> join);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void refresh();
@@ -61,6 +66,8 @@ private:
     QStackedWidget* m_inputArea = nullptr;
     QWidget* m_multiSelectBar = nullptr;
     QWidget* m_inputBar = nullptr;
+    QPointer<ChatPCInputView> m_input;
+    MessageBodyPtr m_inputFor;
     QWidget* m_dropHint = nullptr;
     QLabel* m_dropText = nullptr;
     QLabel* m_dayLabel = nullptr;
@@ -70,27 +77,6 @@ private:
     QLabel* m_activity = nullptr;
     QWidget* m_pinList = nullptr;
     QList<QMetaObject::Connection> m_watches;
-};
-
-// The page with its controller for a conversation: the untagged ChatNewController made when none is
-// registered, pointed at the conversation, its list interfaces handed in. The desktop main page shows it
-// in its conversations destination with the newest conversation of the store until the chat area comes.
-class ChatNewPageHost final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ChatNewPageHost(QWidget* parent = nullptr);
-    ~ChatNewPageHost() override;
-    void showConversation(MessageBodyPtr conversation, QMap<QString, QString> parameters = {});
-    // The newest conversation of the store, once it has one.
-    void showNewestConversation();
-    [[nodiscard]] ChatNewView* page() const { return m_page; }
-
-private:
-    ChatNewView* m_page = nullptr;
-    MessageBodyPtr m_shown;
-    IMEventSubscription m_listEvents;
-    // The host is the chat pane that the conversation list and the search results open conversations in.
-    std::unique_ptr<ChatPaneLink> m_pane;
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/message_body.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
@@ -7,6 +8,8 @@
 #include "framework/rx.h"
 
 #include <QCursor>
+#include <QMap>
+#include <QSize>
 #include <QString>
 
 #include <map>
@@ -71,6 +74,19 @@ public:
         dividerCursor = hovering ? Qt::SplitHCursor : Qt::ArrowCursor;
         dividerHoverCounter.setValue(dividerHoverCounter.value() + 1);
     }
+
+    // ---- The chat area (pc_main_chat_page.cpp) ----
+    static constexpr double kMinListWidth = 266;
+    static constexpr double kMaxListWidth = 466;
+    // Points the one untagged conversation controller at the conversation (made, with its input
+    // controller, on the first opening) and shows it in the right pane.
+    void updateChat(MessageBodyPtr conversation, QMap<QString, QString> parameters);
+    // The open conversation was left: its input loses the focus and the right pane is drawn again.
+    void cleanRoom();
+    // One horizontal step of a divider drag; a step that would cross a limit is ignored whole (false).
+    bool dragDivider(double dx);
+    // The main window's least size after a drag: the list, the divider's room and the conversation.
+    [[nodiscard]] QSize minimumWindowSize() const;
 };
 
 // The member picker of a mention: the members picked and the tick of each member id.

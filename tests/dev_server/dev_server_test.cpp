@@ -218,7 +218,7 @@ TEST_F(DevServerTest, PasswordLoginAnswersSeededAccountsByNameOrPhone)
         const app::LoginModel record = run(repository->login(c.area, c.phone, c.password, c.account));
         EXPECT_EQ(record.userId, c.userId);
         EXPECT_EQ(record.token, QStringLiteral("dev-token-%1").arg(c.userId));
-        EXPECT_EQ(record.openVoice, QStringLiteral("1")) << "the reply's own key";
+        EXPECT_EQ(record.openVoice, QStringLiteral("2")) << "the reply's own key";
         EXPECT_EQ(record.resinfo, 1);
         EXPECT_EQ(record.screenTime, 0);
         EXPECT_FALSE(record.toJson().contains("password"));

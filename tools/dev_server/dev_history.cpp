@@ -225,6 +225,37 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                                           {"msg_keyboard", "Ctrl+Shift+K"}}});
             return ApiAnswer::success(Json{{"pageNum", 0}, {"pageSize", 50}, {"total", 2}, {"list", list}});
         });
+    // The client's copies of what it sent join the history, so a later page or a second client shows them.
+    onSignedIn(server, QStringLiteral("manage/chatfile/save/message"),
+               [messages, reader = m_copyReader](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const std::string text = body.value("text", std::string());
+                   const std::optional<Json> copy = *reader && !text.empty() ? (*reader)(text) : std::nullopt;
+                   if (!copy || !copy->is_object()) {
+                       return ApiAnswer::success();
+                   }
+                   SeededMessage message;
+                   message.channel = copy->value("chatChannelName", std::string());
+                   message.from = caller.userId;
+                   const Json token = copy->value("timeToken", Json());
+                   message.timeToken = token.is_string() ? QByteArray::fromStdString(token.get<std::string>()).toLongLong()
+                                                         : number(token);
+                   message.text = copy->value("text", std::string());
+                   message.kind = copy->value("mType", std::string("text"));
+                   for (auto it = copy->begin(); it != copy->end(); ++it) {
+                       if (it.key() != "chatChannelName" && it.key() != "timeToken" && it.key() != "text" &&
+                           it.key() != "mType") {
+                           message.fields[it.key()] = it.value();
+                       }
+                   }
+                   if (message.channel.empty() || message.timeToken == 0) {
+                       return ApiAnswer::success();
+                   }
+                   messages->push_back(std::move(message));
+                   std::sort(messages->begin(), messages->end(),
+                             [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
+                   return ApiAnswer::success();
+               });
 }
 
 } // namespace devserver

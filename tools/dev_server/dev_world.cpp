@@ -251,7 +251,7 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
     const bool resetDue = account.record.contains("retpwd") && !m_upkeep->passwordReset.count(account.userId);
     record["retpwd"] = resetDue ? textOf(account.record, "retpwd").toStdString() : std::string("1");
     record["open_wallet"] = "1";
-    record["open_voice"] = 1;
+    record["open_voice"] = "2";
     record["open_video"] = 1;
     const auto lock = m_locks->find(account.userId);
     record["screen_time"] = lock == m_locks->end() ? 0 : lock->second.screenTime;
@@ -442,8 +442,12 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installLockRoutes(server);
     installRegisterRoutes(server, origin);
     installAccountUpkeepRoutes(server);
+    installFileRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
+        if (std::optional<ApiAnswer> file = servedFile(request)) {
+            return *file;
+        }
         if (request.method == "GET" && request.path.startsWith(QLatin1String(kAvatarPrefix))) {
             const QString name = request.path.mid(static_cast<qsizetype>(sizeof(kAvatarPrefix)) - 1);
             bool ok = false;
@@ -508,6 +512,16 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(page(Json::array())); });
     onSignedIn(server, QStringLiteral("seracc/service/list"),
                [this](const Account&, const ApiRequest&) { return ApiAnswer::success(page(m_services)); });
+    // One service number's details with its menu.
+    onSignedIn(server, QStringLiteral("seracc/service/info/randomid"), [this](const Account&, const ApiRequest& request) {
+        const Json asked = request.json().value("service_id", Json());
+        for (const Json& service : m_services) {
+            if (service.value("id", Json()) == asked) {
+                return ApiAnswer::success(service);
+            }
+        }
+        return ApiAnswer::failure(404, QStringLiteral("no such service"));
+    });
     onSignedIn(server, QStringLiteral("manage/group/info_detail"),
                [this, origin](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();

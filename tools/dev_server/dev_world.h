@@ -82,6 +82,11 @@ public:
     // through the given sink, so a developer sees what the client asked for and the world lacks.
     void install(fakes::FakeApiServer& server, std::function<void(const QString&)> unknownRoute = {},
                  ScanLoginOptions scanLogin = {}) const;
+    // How the server reads the client's encrypted message copies ("manage/chatfile/save/message"); none
+    // until set, and a copy it cannot read is answered and dropped.
+    void setCopyReader(std::function<std::optional<Json>(const std::string& text)> reader) const {
+        *m_copyReader = std::move(reader);
+    }
 
 private:
     using SignedInHandler =
@@ -105,6 +110,14 @@ private:
     // The account upkeep: the accepted area codes, the password changes and resets with the codes they need
     // (written to the server's log), and the cancellation, after which the account is refused.
     void installAccountUpkeepRoutes(fakes::FakeApiServer& server) const;
+    // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
+    void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    [[nodiscard]] std::optional<fakes::ApiAnswer> servedFile(const fakes::ApiRequest& request) const;
+    struct FileStore;
+    [[nodiscard]] static std::shared_ptr<FileStore> newFileStore();
+    std::shared_ptr<FileStore> m_files = newFileStore();
+    std::shared_ptr<std::function<std::optional<Json>(const std::string&)>> m_copyReader =
+        std::make_shared<std::function<std::optional<Json>(const std::string&)>>();
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;

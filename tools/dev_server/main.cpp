@@ -8,6 +8,7 @@
 #include "tools/dev_server/dev_speaker.h"
 #include "tools/dev_server/dev_world.h"
 #include "tools/dev_server/run_settings.h"
+#include "realtime/types.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -239,6 +240,21 @@ int main(int argc, char** argv)
             const devserver::Json notice = devserver::DevSpeaker::scanFinished(world, *approver, api.origin());
             (void)publishAndReport(&speakerOf(*approver), channel, notice, QStringLiteral("appScanFinish"));
         };
+        // The client's server copies are encrypted with the message cipher of the real-time keys.
+        const std::optional<realtime::Keyset> copyKeys =
+            realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("dev-server"))
+                .withCipherKey(keys.cipherKeyBase64);
+        world.setCopyReader([copyKeys](const std::string& text) -> std::optional<devserver::Json> {
+            if (!copyKeys || !copyKeys->cryptor()) {
+                return std::nullopt;
+            }
+            const std::optional<QString> plain = copyKeys->cryptor()->decryptText(QString::fromStdString(text));
+            if (!plain) {
+                return std::nullopt;
+            }
+            devserver::Json copy = devserver::Json::parse(plain->toStdString(), nullptr, false);
+            return copy.is_discarded() ? std::nullopt : std::optional<devserver::Json>(std::move(copy));
+        });
         world.install(
             api,
             [](const QString& path) {

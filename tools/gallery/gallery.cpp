@@ -64,6 +64,8 @@ bool capturePictureDialogs(const QDir& out, const QDir& files,
 // registration_shots.cpp
 bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
                          app::ManualUiTimers& timers);
+// chat_area_shots.cpp
+bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -281,6 +283,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

@@ -1,0 +1,155 @@
+#include "app/messaging/chat_dialog_mixin.h"
+
+#include "app/core/file_utils.h"
+#include "app/messaging/chat_drop_files.h"
+#include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_show_events.h"
+#include "app/ui_kit/receive_file_dialog.h"
+#include "app/ui_kit/send_file_dialog.h"
+#include "app/ui_kit/toasts.h"
+#include "framework/registry.h"
+
+namespace app {
+
+namespace {
+
+// A dialog whose view comes with its own part: the request is noted and nothing opens yet.
+void notOpened(const char* what) {
+    FileUtils::writeToLogFile(QStringLiteral("chat dialog not available yet: ") + QString::fromLatin1(what));
+}
+
+} // namespace
+
+ChatNewDialogMixin::ChatNewDialogMixin(QWidget* page, std::optional<QString> controllerTag)
+    : QObject(page)
+    , m_page(page)
+    , m_tag(std::move(controllerTag)) {
+    initState();
+}
+
+ChatNewDialogMixin::~ChatNewDialogMixin() {
+    dispose();
+}
+
+void ChatNewDialogMixin::initState() {
+    dispose();
+    IMEventBus& bus = IMEventBus::instance();
+    m_subscriptions.push_back(bus.on<ShowSendFileDialogEvent>(
+        [this](const ShowSendFileDialogEvent& event) {
+            ChatNewController* owner = event.controller;
+            if (!m_page || !m_page->isVisible() || !owner) {
+                return;
+            }
+            QPointer<ChatNewController> self(owner);
+            SendFileDialogParams params;
+            params.onRegisterRefresh = event.registerRefresh;
+            if (event.messageBody) {
+                params.conversation.name = event.messageBody->messageBodyName();
+                params.conversation.isGroup = event.messageBody->isGroup;
+            }
+            params.conversation.inputText = owner->iController().contentController.text.value();
+            if (!event.fileName.isEmpty()) {
+                params.fileName = event.fileName;
+            }
+            if (!event.sizeText.isEmpty()) {
+                params.sizeText = event.sizeText;
+            }
+            params.onSend = event.onSend;
+            params.onCancel = event.onCancel;
+            if (!event.files.isEmpty()) {
+                params.files = &owner->pendingFiles;
+            }
+            if (!event.imagePath.isEmpty()) {
+                params.picturePath = event.imagePath;
+                if (event.onPathChanged) {
+                    params.onPictureEdited = [changed =
+                                                  event.onPathChanged](const std::optional<QString>& path) {
+                        changed(path.value_or(QString()));
+                    };
+                }
+            }
+            params.chat.setPhotoEditing = [self](bool editing) {
+                if (self) {
+                    ChatDropFiles::of(*self).isFileDialogShowing = editing;
+                }
+            };
+            params.chat.focusInput = [self] {
+                if (self && self->iController().requestFocus) {
+                    self->iController().requestFocus();
+                }
+            };
+            params.chat.setInputText = [self](const QString& text) {
+                if (self) {
+                    self->setInputText(text);
+                }
+            };
+            MessageBodyPtr conversation = event.messageBody;
+            params.onDropFiles = [self, conversation](const QStringList& paths) {
+                if (self) {
+                    sendMultiFiles(*self, conversation, paths);
+                }
+            };
+            SendFileDialog::show(std::move(params));
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowReceiveFileDialogEvent>(
+        [this](const ShowReceiveFileDialogEvent& event) {
+            if (!m_page || !m_page->isVisible()) {
+                return;
+            }
+            ReceiveFileDialogParams params;
+            params.fileName = event.fileName;
+            params.url = event.fileUrl;
+            params.size = event.fileSize;
+            params.timeToken = event.timeToken;
+            params.burning = event.isBurning;
+            params.onClose = event.onClose;
+            if (OverlayHost* host = OverlayHost::current()) {
+                OverlayOptions options;
+                options.clickMaskDismiss = false;
+                host->showOverlay(new ReceiveFileDialog(std::move(params)), options);
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowSnackBarEvent>(
+        [this](const ShowSnackBarEvent& event) {
+            if (m_page && m_page->isVisible()) {
+                showSnackBar(event.text);
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowSendImageDialogEvent>(
+        [this](const ShowSendImageDialogEvent&) {
+            if (m_page && m_page->isVisible()) {
+                notOpened("send image");
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowChatMenuDialogEvent>(
+        [this](const ShowChatMenuDialogEvent&) {
+            if (m_page && m_page->isVisible()) {
+                notOpened("message menu");
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowPcTranspondViewEvent>(
+        [this](const ShowPcTranspondViewEvent&) {
+            if (m_page && m_page->isVisible()) {
+                notOpened("forward");
+            }
+        },
+        this));
+}
+
+void ChatNewDialogMixin::dispose() {
+    for (IMEventSubscription& subscription : m_subscriptions) {
+        try {
+            subscription.cancel();
+        } catch (...) {
+            // A hold that cannot be given up any more is gone already.
+        }
+    }
+    m_subscriptions.clear();
+}
+
+} // namespace app

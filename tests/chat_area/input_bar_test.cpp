@@ -1,0 +1,204 @@
+#include "chat_area_fixture.h"
+
+#include "app/service/local_files.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/throttle_button.h"
+#include "framework/translations.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+using namespace chat_area_test;
+
+class InputBarTest : public ChatAreaTest {
+protected:
+    void TearDown() override {
+        QGuiApplication::clipboard()->clear();
+        app::UserData::instance().setOpenVoice(QString());
+        ChatAreaTest::TearDown();
+    }
+
+    void releaseCtrlV() { QTest::keyRelease(box(), Qt::Key_V, Qt::ControlModifier); }
+};
+
+TEST_F(InputBarTest, EnterRewritesTheTextAtTheCaretOfTheLastChange) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int caret;
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {"after the first word", "hello world", 5, "hello world"},
+        {"after a space", "hello world", 6, "helloworld"},
+        {"at the end", "  hi there  ", -1, "hi there"},
+        {"line breaks elsewhere stay", "one\ntwo three", 7, "one\ntwo three"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        typeText(QString::fromUtf8(c.text), c.caret);
+        QTest::keyClick(box(), Qt::Key_Return);
+        expected << QString::fromUtf8(c.sent);
+        published(kPeerChannel, std::size_t(expected.size()));
+        EXPECT_EQ(sentTexts(), expected) << c.name;
+        EXPECT_TRUE(chat->iController().contentController.text.value().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(InputBarTest, CtrlEnterKeepsTheLineBreakAndSendsNothing) {
+    typeText(QStringLiteral("first"));
+    QTest::keyClick(box(), Qt::Key_Return, Qt::ControlModifier);
+    box()->redrawNow();
+    drain();
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("first\n"));
+    EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
+}
+
+TEST_F(InputBarTest, CtrlVHandsCopiedFilesInTheirOrderAndIgnoresASecondPasteMeanwhile) {
+    const QString a = sparseFile(QStringLiteral("b-first.txt"), 4);
+    const QString b = sparseFile(QStringLiteral("a-second.pdf"), 4);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    typeText(QStringLiteral("line one\nline two"));
+    releaseCtrlV();
+    releaseCtrlV();
+    drain();
+    EXPECT_EQ(chat->pendingFiles.value(), (QStringList{a, b}));
+    EXPECT_EQ(app::OverlayHost::current()->overlayCount(), 1);
+    EXPECT_TRUE(chat->isPasteFile);
+    EXPECT_EQ(chat->pasteSavedText, QStringLiteral("line one \nline two"));
+    // Cancelling puts the earlier text back.
+    ASSERT_NE(openDialog(), nullptr);
+    QTest::mouseClick(openDialog()->cancelButton(), Qt::LeftButton);
+    drain();
+    EXPECT_EQ(chat->iController().contentController.text.value(), QStringLiteral("line one \nline two"));
+    EXPECT_FALSE(chat->isPasteFile);
+}
+
+TEST_F(InputBarTest, CtrlVWithoutTheFocusOrWithAnEmptyClipboardDoesNothing) {
+    QGuiApplication::clipboard()->clear();
+    releaseCtrlV();
+    drain();
+    EXPECT_TRUE(chat->pendingFiles.isEmpty());
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(sparseFile(QStringLiteral("x.txt"), 1))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    box()->clearFocus();
+    page->setFocus();
+    releaseCtrlV();
+    drain();
+    EXPECT_TRUE(chat->pendingFiles.isEmpty());
+    EXPECT_EQ(app::OverlayHost::current()->overlayCount(), 0);
+}
+
+TEST_F(InputBarTest, APastedPictureIsWrittenAsANewFileOrRefusedWithItsToast) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    typeText(QStringLiteral("caption"));
+    releaseCtrlV();
+    drain();
+    ASSERT_EQ(chat->pendingFiles.size(), 1);
+    const QFileInfo written(chat->pendingFiles.value().front());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^im-image-\\d+\\.png$")).match(written.fileName()).hasMatch())
+        << written.fileName().toStdString();
+    EXPECT_EQ(written.dir().dirName(), QStringLiteral("im_temp_images"));
+    EXPECT_EQ(QImage(written.filePath()).size(), picture.size());
+    QTest::mouseClick(openDialog()->cancelButton(), Qt::LeftButton);
+    drain();
+
+    // The folder cannot be made: the toast, nothing waiting, the text kept.
+    const std::optional<QString> folder = app::LocalFiles::tempImagesFolder();
+    ASSERT_TRUE(folder);
+    QDir(*folder).removeRecursively();
+    QFile blocker(*folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    toasts.clear();
+    typeText(QStringLiteral("kept"));
+    releaseCtrlV();
+    drain();
+    QFile::remove(*folder);
+    EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("gen_image_fail"))});
+    EXPECT_TRUE(chat->pendingFiles.isEmpty());
+    EXPECT_EQ(app::OverlayHost::current()->overlayCount(), 0);
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("kept"));
+}
+
+TEST_F(InputBarTest, TheToolbarFollowsBurnModeAndTheVoicePreference) {
+    struct Case {
+        bool burning;
+        const char* openVoice;
+        bool phrases;
+        bool call;
+        const char* tint;
+    };
+    for (const Case& c :
+         {Case{false, "2", true, true, "#ff666666"}, Case{true, "2", false, true, "#fffa5151"},
+          Case{false, "1", true, false, "#ff666666"}, Case{true, "", false, false, "#fffa5151"}}) {
+        app::UserData::instance().setOpenVoice(QString::fromLatin1(c.openVoice));
+        chat->isBurning.setValue(!c.burning);
+        chat->isBurning.setValue(c.burning);
+        QCoreApplication::processEvents();
+        QWidget* bar = page->inputView();
+        const auto shown = [bar](const char* name) {
+            QWidget* found = bar->findChild<QWidget*>(QString::fromLatin1(name));
+            return found != nullptr;
+        };
+        EXPECT_EQ(shown("phrasesButtonTap"), c.phrases) << c.burning << c.openVoice;
+        EXPECT_EQ(shown("callButtonTap"), c.call) << c.burning << c.openVoice;
+        EXPECT_TRUE(shown("fileButtonTap"));
+        EXPECT_TRUE(shown("captureButtonTap"));
+        QWidget* emoji = bar->findChild<QWidget*>(QStringLiteral("emojiButton"));
+        ASSERT_NE(emoji, nullptr);
+        EXPECT_EQ(emoji->property("tint").toString(), QString::fromLatin1(c.tint));
+        if (c.call) {
+            EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("callButton"))->property("tint").toString(),
+                      QString::fromLatin1(c.tint));
+        }
+    }
+}
+
+TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
+    chat->serviceModel = Json{{"id", 5},
+                              {"menu_list", Json::array({Json{{"menu_name", "News"}, {"menu_code", "n1"}},
+                                                         Json{{"menu_name", "Help"}, {"menu_code", "h2"}},
+                                                         Json{{"menu_name", "Shop"}, {"menu_code", "s3"}}})}};
+    chat->iController().inputType.setValue(1);
+    chat->serviceRefreshCounter.setValue(chat->serviceRefreshCounter.value() + 1);
+    QCoreApplication::processEvents();
+    QWidget* bar = page->inputView();
+    EXPECT_EQ(bar->height(), app::ChatPCInputView::kServiceMenuHeight);
+    auto* first = bar->findChild<app::ThrottleButton*>(QStringLiteral("serviceMenuFirst"));
+    auto* last = bar->findChild<app::ThrottleButton*>(QStringLiteral("serviceMenuLast"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(first->child())->text(), QStringLiteral("News"));
+    EXPECT_EQ(qobject_cast<QLabel*>(last->child())->text(), QStringLiteral("Shop"));
+    QStringList labels;
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    EXPECT_FALSE(labels.contains(QStringLiteral("Help")));
+    QTest::mouseClick(first, Qt::LeftButton);
+    const std::vector<Json> sent = published(kPeerChannel, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().value("mType", std::string()), "service");
+    EXPECT_EQ(sent.front().value("text", std::string()), "n1");
+    // The keyboard again.
+    QTest::mouseClick(bar->findChild<app::ThrottleButton*>(QStringLiteral("serviceKeyboard")),
+                      Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat->iController().inputType.value(), 0);
+    EXPECT_EQ(bar->height(), app::ChatPCInputView::kKeyboardHeight);
+}
+
+} // namespace
