@@ -4,13 +4,11 @@
 namespace {
 const app::TextRowsRegistration rows{
     {"area_select", "Region selection", "地區選擇", "Выбор региона", "Chọn khu vực"},
-    {"no_data", "No data", "暫無數據", "Нет данных", "Không có dữ liệu"},
     {"password_fail", "Password format error", "密碼格式錯誤", "Неверный формат пароля", "Sai định dạng mật khẩu"},
     {"password_new", "type your new password", "請輸入新密碼", "введите новый пароль", "nhập mật khẩu mới"},
     {"password_again", "confirm new password", "請確認新密碼", "подтвердите новый пароль", "xác nhận mật khẩu mới"},
     {"password_error", "Passwords are not matching", "兩次密碼不一致", "Пароли не совпадают", "Mật khẩu không khớp"},
     {"retrieve_password", "Retrieve password", "找回密碼", "Восстановление пароля", "Lấy lại mật khẩu"},
-    {"reset_password", "Reset password", "重置密碼", "Сброс пароля", "Đặt lại mật khẩu"},
     {"retrieve_password_phone", "Phone number password", "手機號找回", "По номеру телефона", "Qua số điện thoại"},
     {"retrieve_password_email", "Retrieve password email", "郵箱找回", "По электронной почте", "Qua email"},
     {"login_phone_tips", "Please enter mobile number", "請輸入手機號", "Введите номер телефона",
@@ -28,7 +26,6 @@ const app::TextRowsRegistration rows{
      "Hủy tài khoản IM là thao tác không thể khôi phục. Bạn có chắc muốn hủy？"},
     {"email_hit_tip", "please input your email", "請輸入您的郵箱", "введите адрес электронной почты",
      "vui lòng nhập email của bạn"},
-    {"register_send", "Send OTP", "發送驗證碼", "Отправить код", "Gửi mã"},
     {"complete", "Complete", "完成", "Готово", "Hoàn tất"},
     {"destroy", "Destroy", "註銷", "Удалить", "Hủy"},
 };
