@@ -74,6 +74,8 @@ protected:
         app::setMainWindowManager(nullptr);
         app::MainController::setClock({});
         framework::Navigator::setInstance(nullptr);
+        // Replies still in flight land while the repositories that wait for them are alive.
+        testing_support::spin();
         framework::Registry::instance().clear();
         testing_support::spin();
         navigator.reset();

@@ -154,7 +154,7 @@ MappedFailure BaseRemoteSource::handleTransportError(const TransportError& failu
     return mapped(ApiException(code, message));
 }
 
-std::optional<AppException> BaseRemoteSource::actOnStatus(const RawResponse& reply, qint64 status) const
+std::optional<AppException> BaseRemoteSource::actOnStatus(const RawResponse& reply, qint64 status, const LogSink& log)
 {
     const QString route = replyActions().currentRoute ? replyActions().currentRoute() : QString();
     if (route.startsWith(QLatin1String("/scanlogin")) || route.startsWith(QLatin1String("/zavezozor-login")) ||
@@ -196,6 +196,10 @@ std::optional<AppException> BaseRemoteSource::actOnStatus(const RawResponse& rep
 QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<RawResponse> pending,
                                                                   DedicatedErrors dedicatedError) const
 {
+    // The source may be gone when the reply lands (its owner was deleted meanwhile): after the wait only
+    // these copies are used, never the source's members.
+    const LogSink appLog = m_appLog;
+    ApiClientProvider& provider = m_client;
     std::exception_ptr failure;
     bool logUpload = false;
     QString reason;
@@ -203,7 +207,7 @@ QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<Ra
         RawResponse reply = co_await std::move(pending);
         logUpload = isLogUploadPath(reply.request.path);
         if (reply.request.cancelToken) {
-            m_client.removeUploadCancelToken(reply.request.cancelToken);
+            provider.removeUploadCancelToken(reply.request.cancelToken);
         }
         if (reply.statusCode == 200 && reply.body.is_object()) {
             ApiResponse envelope = ApiResponse::fromJson(reply.body);
@@ -211,7 +215,7 @@ QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<Ra
                 co_return envelope;
             }
             if (envelope.status) {
-                if (std::optional<AppException> replaced = actOnStatus(reply, *envelope.status)) {
+                if (std::optional<AppException> replaced = actOnStatus(reply, *envelope.status, appLog)) {
                     throw *replaced;
                 }
             }
@@ -234,7 +238,7 @@ QCoro::Task<ApiResponse> BaseRemoteSource::callApiWithErrorParser(QCoro::Task<Ra
     if (logUpload) {
         ConsoleLog::write(line, true);
     } else {
-        log(line);
+        appLog(line);
     }
     std::rethrow_exception(failure);
 }

@@ -60,7 +60,7 @@ protected:
 
 private:
     // Runs the app-wide action of a failed envelope; may replace the failure (5001 without its times).
-    std::optional<AppException> actOnStatus(const RawResponse& reply, qint64 status) const;
+    static std::optional<AppException> actOnStatus(const RawResponse& reply, qint64 status, const LogSink& log);
 
     ApiClientProvider& m_client;
     LogSink m_appLog;
