@@ -129,7 +129,7 @@ void sendMultiFiles(ChatNewController& owner, MessageBodyPtr conversation, const
             return;
         }
         const QStringList waiting = self->pendingFiles.value();
-        framework::startTask(doSendFiles(*self, conversation, waiting, QString(), 0, 0),
+        framework::startTask(doSendFiles(*self, conversation, waiting, QString(), 0, 0, true),
                              QStringLiteral("doSendFiles"));
         self->pendingFiles.clear();
     };
@@ -183,10 +183,21 @@ void cancelSendFiles(ChatNewController& owner) {
 }
 
 QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation, QStringList files,
-                          QString description, int height, int width) {
+                          QString description, int height, int width, bool keepTypedText) {
     QPointer<ChatNewController> self(&owner);
     owner.isSendingFiles = false;
     ChatDropFiles::of(owner).pendingSendFiles = nullptr;
+    // Mentions in the box travel with the files, so only plain text is put back.
+    const QString typed = owner.iController().contentController.text.value();
+    const bool restoreTyped =
+        keepTypedText && !typed.isEmpty() && owner.iController().contentController.atList.empty();
+    const auto putTypedBack = [&] {
+        ChatInputController& input = self->iController();
+        if (restoreTyped && input.contentController.text.value().isEmpty()) {
+            input.contentController.setValue(typed, int(typed.size()));
+            self->setInputText(typed);
+        }
+    };
     for (const QString& path : files) {
         if (!self) {
             co_return;
@@ -226,6 +237,10 @@ QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation,
             FileUtils::writeToLogFile(QStringLiteral("doSendFiles: unsupported ") + file.extension);
             break;
         }
+        if (!self) {
+            co_return;
+        }
+        putTypedBack();
     }
 }
 

@@ -54,9 +54,10 @@ void onDragDone(ChatNewController& owner, MessageBodyPtr conversation, const QSt
 // the open send-file dialog or opens one for them.
 void sendMultiFiles(ChatNewController& owner, MessageBodyPtr conversation, const QStringList& files);
 
-// Sends each file by its kind after checking its size again; a file over its limit stops the rest.
+// Sends each file by its kind after checking its size again; a file over its limit stops the rest. With
+// keepTypedText (Enter sent the waiting files) the text in the input box survives the sends, which empty it.
 QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation, QStringList files,
-                          QString description, int height, int width);
+                          QString description, int height, int width, bool keepTypedText = false);
 
 // The dialog was cancelled: nothing waits any more, and the text a paste put aside is back in the input.
 void cancelSendFiles(ChatNewController& owner);

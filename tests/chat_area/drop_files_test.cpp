@@ -101,8 +101,10 @@ TEST_F(DropFilesTest, EnterWhileTheDialogWaitsSendsTheFilesAndKeepsTheTypedText)
     ASSERT_EQ(listed.size(), 1u) << "the waiting file went out as a message";
     EXPECT_EQ(textAt(*listed.front()->map, "mType"), QStringLiteral("file"));
     EXPECT_EQ(textAt(*listed.front()->map, "fileName"), QStringLiteral("notes.txt"));
-    // The typed text is not sent with them (the file sender itself empties the box afterwards).
+    // The typed text is not sent with them and stays in the box.
     EXPECT_EQ(textAt(*listed.front()->map, "descriptionText"), QString());
+    EXPECT_EQ(chat->iController().contentController.text.value(), QStringLiteral("still typing"));
+    EXPECT_EQ(peer->inputText, QStringLiteral("still typing")) << "the draft keeps it too";
     EXPECT_FALSE(chat->isSendingFiles);
     EXPECT_TRUE(chat->pendingFiles.isEmpty());
 }
