@@ -105,7 +105,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestAddUsefulExpressions(QString tex
 QCoro::Task<ApiResponse> RepositoryImpl::requestEditUsefulExpressions(QString oftenMessageId,
                                                                       std::optional<QString> oftenMessage,
                                                                       std::optional<QString> msgKeyboard,
-                                                                      std::optional<qint64> sortTime) const
+                                                                      std::optional<double> sortTime) const
 {
     Call request{QStringLiteral("manage/chat/update/often/message")};
     request.body["often_message_id"] = idValue(oftenMessageId);
