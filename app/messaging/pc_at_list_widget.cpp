@@ -44,7 +44,7 @@ public:
         avatar.height = side;
         avatar.radius = side;
         row->addWidget(new ImageLoad(member.avatar.value_or(QString()), avatar, this));
-        const bool remarked = member.friendRemark && !member.friendRemark->isEmpty();
+        const bool remarked = member.friendRemark && !member.friendRemark->trimmed().isEmpty();
         m_name = new QLabel(remarked ? *member.friendRemark : member.nickName.value_or(QString()), this);
         m_name->setObjectName(QStringLiteral("atListName"));
         m_name->setTextFormat(Qt::PlainText);

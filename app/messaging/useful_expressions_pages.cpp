@@ -43,9 +43,14 @@ ThrottleButton* purpleText(const QString& text, std::function<void()> onTap, con
     return button;
 }
 
+// Empties a layout; its widgets go once the current event is handled, as a button may be rebuilding the
+// view from its own click.
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -73,9 +73,14 @@ QWidget* phraseRow(const QString& text, QWidget* trailing, int trailingWidth, QW
     return row;
 }
 
+// Empties a layout; its widgets go once the current event is handled, as a button may be rebuilding the
+// view from its own click.
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -332,6 +337,7 @@ PcUsefulExpressionsEditListWidget::PcUsefulExpressionsEditListWidget(ChatUsefulE
     QMetaObject::invokeMethod(this, [self] {
         if (self && self->m_controller) {
             self->m_controller->openPage();
+            self->slide();
         }
     }, Qt::QueuedConnection);
     rebuild();
@@ -561,6 +567,7 @@ PcUsefulExpressionsAddWidget::PcUsefulExpressionsAddWidget(QWidget* parent)
     QMetaObject::invokeMethod(this, [self] {
         if (self && self->m_controller) {
             self->m_controller->openPage();
+            self->slide();
         }
     }, Qt::QueuedConnection);
     refresh();

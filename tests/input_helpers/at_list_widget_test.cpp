@@ -34,7 +34,8 @@ protected:
         view->resize(900, 700);
         view->show();
         view->bind();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         box()->setFocus();
         QApplication::processEvents();
         chat->isAtListVisible.setValue(true);

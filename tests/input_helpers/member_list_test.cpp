@@ -37,7 +37,7 @@ TEST_F(InputHelpersTest, OneMemberPageIsListedWithoutTheUser) {
         EXPECT_EQ(body.value("pageSize", -1), 50) << c.name;
         EXPECT_EQ(body.value("query_type", -1), 0) << c.name;
         for (const FriendList& listed : list.memberList.value()) {
-            EXPECT_NE(listed.userId, 7) << c.name;
+            EXPECT_NE(listed.userId.value_or(0), 7) << c.name;
         }
         framework::Registry::instance().remove<MemberListSelectController>({}, true);
     }
@@ -47,20 +47,12 @@ TEST_F(InputHelpersTest, TheCachedPageShowsFirstAndTheNetworkPageReplacesIt) {
     members = {member(101, QStringLiteral("Old")), member(102, QStringLiteral("Older"))};
     picker();
     framework::Registry::instance().remove<MemberListSelectController>({}, true);
-    members = {member(103, QStringLiteral("New"))};
-    auto& again = framework::Registry::instance().put(
-        std::make_unique<MemberListSelectController>(*repository, QStringLiteral("42")));
-    std::vector<QStringList> seenLists;
-    again.memberList.listen(&again, [&seenLists](const QList<FriendList>& list) {
-        QStringList names;
-        for (const FriendList& entry : list) {
-            names << entry.name();
-        }
-        seenLists.push_back(names);
-    });
+    // The next reading is answered from the stored copy while the server holds its answer.
+    server.on(kMembersPath, fakes::ApiAnswer::hold());
+    MemberListSelectController& again = picker();
+    EXPECT_EQ(namesOf(again.memberList.value()), (QStringList{QStringLiteral("Old"), QStringLiteral("Older")}));
+    server.releaseHeld(fakes::ApiAnswer::success(Json{{"list", Json::array({member(103, QStringLiteral("New"))})}}));
     drain();
-    ASSERT_FALSE(seenLists.empty());
-    EXPECT_EQ(seenLists.back(), QStringList{QStringLiteral("New")});
     EXPECT_EQ(namesOf(again.memberList.value()), QStringList{QStringLiteral("New")});
 }
 
@@ -105,7 +97,8 @@ TEST_F(InputHelpersTest, TheSearchMatchesRemarkOrNicknameIgnoringCase) {
                member(103, QStringLiteral("Bob"), QStringLiteral("Sally")), member(104, QStringLiteral("Carl"))};
     MemberListSelectController& list = picker();
     list.search(QStringLiteral("AL"));
-    EXPECT_EQ(namesOf(list.searchResultList.value()).size(), 4 - 0 - 0) << namesOf(list.searchResultList.value()).join(',').toStdString();
+    EXPECT_EQ(namesOf(list.searchResultList.value()),
+              (QStringList{QStringLiteral("alan"), QStringLiteral("ALba"), QStringLiteral("Sally")}));
     list.search(QStringLiteral("sal"));
     EXPECT_EQ(namesOf(list.searchResultList.value()), QStringList{QStringLiteral("Sally")}) << "by remark";
     list.search(QString());

@@ -305,6 +305,8 @@ TEST_F(PhrasesTest, AFailedAddKeepsThePanelOpenWithItsText) {
     QApplication::processEvents();
     ASSERT_NE(panel.addPanel(), nullptr);
     QTest::keyClicks(panel.addPanel()->textBox(), QStringLiteral("kept"));
+    // The rebuilt buttons replace the old ones once the posted deletions ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(panel.addPanel()->findChild<QWidget*>(QStringLiteral("phraseSure")), Qt::LeftButton);
     drain();
     EXPECT_EQ(shown.toasts, QStringList{QStringLiteral("try later")});
