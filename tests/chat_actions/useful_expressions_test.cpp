@@ -159,7 +159,7 @@ TEST_F(UsefulExpressionsTest, ClosingThePanelClosesBothPagesAMomentLater) {
     list.isShown.setValue(true);
     add.isShown.setValue(true);
     add.textController.setValue(QStringLiteral("draft"));
-    phrases->isListShownView();
+    phrases->showPcListView();
     EXPECT_TRUE(phrases->isListShown.value());
     phrases->hidePcListView();
     EXPECT_FALSE(phrases->isListShown.value());
