@@ -30,36 +30,14 @@ const QColor kAccent(0xFF6715FF);
 class AtRow final : public ThrottleButton {
 public:
     AtRow(MemberListSelectController& members, int index, const FriendList& member, QWidget* parent)
-        : ThrottleButton({}, nullptr, parent, std::chrono::milliseconds(PcAtListWidget::kClickThrottleMs))
+        : ThrottleButton({}, content(member), parent,
+                         std::chrono::milliseconds(PcAtListWidget::kClickThrottleMs))
         , m_members(&members)
         , m_index(index) {
         setObjectName(QStringLiteral("atListRow"));
         setFixedHeight(static_cast<int>(std::lround(PcAtListWidget::kRowPitch)));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 16, 1);
-        row->setSpacing(10);
-        const int side = static_cast<int>(std::lround(PcAtListWidget::kAvatar));
-        ImageLoadOptions avatar;
-        avatar.width = side;
-        avatar.height = side;
-        avatar.radius = side;
-        row->addWidget(new ImageLoad(member.avatar.value_or(QString()), avatar, this));
-        const bool remarked = member.friendRemark && !member.friendRemark->trimmed().isEmpty();
-        m_name = new QLabel(remarked ? *member.friendRemark : member.nickName.value_or(QString()), this);
-        m_name->setObjectName(QStringLiteral("atListName"));
-        m_name->setTextFormat(Qt::PlainText);
-        QFont font = m_name->font();
-        font.setPixelSize(16);
-        m_name->setFont(font);
-        row->addWidget(m_name);
-        if (remarked) {
-            m_nick = new QLabel(QStringLiteral("/ ") + member.nickName.value_or(QString()), this);
-            m_nick->setObjectName(QStringLiteral("atListNick"));
-            m_nick->setTextFormat(Qt::PlainText);
-            m_nick->setFont(font);
-            row->addWidget(m_nick);
-        }
-        row->addStretch(1);
+        m_name = findChild<QLabel*>(QStringLiteral("atListName"));
+        m_nick = findChild<QLabel*>(QStringLiteral("atListNick"));
         const FriendList picked = member;
         QPointer<MemberListSelectController> owner(m_members);
         setOnTap([owner, picked] {
@@ -68,6 +46,39 @@ public:
             }
         });
         showHover(m_members->hoverIndex.value() == m_index);
+    }
+
+    // The row's avatar and names; the button fills itself with them.
+    static QWidget* content(const FriendList& member) {
+        auto* shown = new QWidget;
+        auto* row = new QHBoxLayout(shown);
+        row->setContentsMargins(16, 0, 16, 1);
+        row->setSpacing(10);
+        const int side = static_cast<int>(std::lround(PcAtListWidget::kAvatar));
+        ImageLoadOptions avatar;
+        avatar.width = side;
+        avatar.height = side;
+        avatar.radius = side;
+        auto* picture = new ImageLoad(member.avatar.value_or(QString()), avatar, shown);
+        picture->setFixedSize(side, side);
+        row->addWidget(picture);
+        const bool remarked = member.friendRemark && !member.friendRemark->trimmed().isEmpty();
+        auto* name = new QLabel(remarked ? *member.friendRemark : member.nickName.value_or(QString()), shown);
+        name->setObjectName(QStringLiteral("atListName"));
+        name->setTextFormat(Qt::PlainText);
+        QFont font = name->font();
+        font.setPixelSize(16);
+        name->setFont(font);
+        row->addWidget(name);
+        if (remarked) {
+            auto* nick = new QLabel(QStringLiteral("/ ") + member.nickName.value_or(QString()), shown);
+            nick->setObjectName(QStringLiteral("atListNick"));
+            nick->setTextFormat(Qt::PlainText);
+            nick->setFont(font);
+            row->addWidget(nick);
+        }
+        row->addStretch(1);
+        return shown;
     }
 
     void showHover(bool hovered) {
