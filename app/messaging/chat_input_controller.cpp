@@ -39,6 +39,11 @@ void ChatInputController::onFocusChanged(bool focused) {
     if (focused) {
         recentlyFocused = true;
         stopFocusTimer();
+        // Back in the input, the mention list is done with.
+        ChatNewController* chat = conversationController();
+        if (chat && chat->isAtListVisible.value()) {
+            chat->isAtListVisible.setValue(false);
+        }
     }
     if (recentlyFocused && !focused) {
         stopFocusTimer();
@@ -142,9 +147,7 @@ void ChatInputController::onReady() {
                 }
                 framework::Registry& registry = framework::Registry::instance();
                 if (!registry.tryFind<MemberListSelectController>()) {
-                    auto picker = std::make_unique<MemberListSelectController>();
-                    picker->groupId = chat->groupId;
-                    registry.put(std::move(picker));
+                    registry.put(std::make_unique<MemberListSelectController>(chat->repository(), chat->groupId));
                 }
                 chat->isAtListVisible.setValue(true);
             },

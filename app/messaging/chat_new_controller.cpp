@@ -116,7 +116,7 @@ void ChatNewController::construct() {
     isSearchPage = tag == QLatin1String(kSearchPageTag);
     framework::Registry& registry = framework::Registry::instance();
     usefulExpressionsController =
-        &registry.put(std::make_unique<ChatUsefulExpressionsController>(), tag.value_or(QString()));
+        &registry.put(std::make_unique<ChatUsefulExpressionsController>(repository()), tag.value_or(QString()));
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
         parameters = navigator->parameters();
     }

@@ -8,7 +8,9 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_at_list_widget.h"
 #include "app/messaging/pc_input_view.h"
+#include "app/messaging/useful_expressions_views.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/network_bars.h"
 #include "app/ui_kit/page_sources.h"
@@ -250,6 +252,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_pinList = new QWidget(this);
     m_pinList->setObjectName(QStringLiteral("pinnedMessageList"));
     m_pinList->hide();
+    m_atList = new PcAtListWidget(m_tag, this);
+    m_phrasePanel = new PcUsefulExpressionsListWidget(m_tag, this);
 
     connect(m_list, &ChatMessageList::scrolled, this, [this] {
         ChatNewController* owner = controller();
@@ -305,6 +309,8 @@ void ChatNewView::bind() {
     }
     if (owner) {
         owner->attachList(m_list->scrollLink(), m_list->positionsLink());
+        m_atList->bind();
+        m_phrasePanel->bind();
         const auto again = [this](const auto&) { refresh(); };
         m_watches << owner->isMultiSelect.listen(this, [this](bool) {
             m_list->relayout();
@@ -379,11 +385,16 @@ void ChatNewView::placeOverlays() {
     m_activity->move((content.width() - m_activity->width()) / 2, 8);
     m_dropHint->setGeometry(rect());
     m_pinList->setGeometry(rect());
+    m_atList->placeIn(size());
+    m_phrasePanel->placeIn(size());
     m_callBanner->raise();
     m_dayLabel->raise();
     m_activity->raise();
     m_dropHint->raise();
     m_pinList->raise();
+    if (m_atList->isVisible()) {
+        m_atList->raise();
+    }
 }
 
 void ChatNewView::dragEnterEvent(QDragEnterEvent* event) {

@@ -18,6 +18,8 @@ namespace app {
 class ChatMessageList;
 class ChatNewController;
 class ChatPCInputView;
+class PcAtListWidget;
+class PcUsefulExpressionsListWidget;
 class ThrottleButton;
 
 // The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
@@ -76,6 +78,8 @@ private:
     QWidget* m_callAvatars = nullptr;
     QLabel* m_activity = nullptr;
     QWidget* m_pinList = nullptr;
+    PcAtListWidget* m_atList = nullptr;
+    PcUsefulExpressionsListWidget* m_phrasePanel = nullptr;
     QList<QMetaObject::Connection> m_watches;
 };
 

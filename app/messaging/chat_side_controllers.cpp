@@ -30,12 +30,4 @@ QString FriendChatInfoController::timeLimitedTextFor(qint64 seconds) {
     }
 }
 
-void MemberListSelectController::messageSendFinish() {
-    selectedMembers.clear();
-    const QList<QString> ids = checkMap.value().keys();
-    for (const QString& id : ids) {
-        checkMap.insert(id, false);
-    }
-}
-
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/member_list_select.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/service/records/contact_records.h"
@@ -87,21 +88,6 @@ public:
     bool dragDivider(double dx);
     // The main window's least size after a drag: the list, the divider's room and the conversation.
     [[nodiscard]] QSize minimumWindowSize() const;
-};
-
-// The member picker of a mention: the members picked and the tick of each member id.
-class MemberListSelectController final : public framework::Controller {
-    Q_OBJECT
-public:
-    MemberListSelectController() = default;
-
-    // The group whose members are picked.
-    QString groupId;
-    framework::RxList<Members> selectedMembers;
-    framework::RxMap<QString, bool> checkMap;
-
-    // After a group text went out: nothing picked, nothing ticked.
-    void messageSendFinish();
 };
 
 } // namespace app

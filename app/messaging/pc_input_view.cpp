@@ -374,7 +374,7 @@ ChatPCInputView::ChatPCInputView(MessageBodyPtr conversation, std::optional<QStr
         chat->iController().inputType.listen(this, again);
         if (ChatUsefulExpressionsController* phrases = chat->usefulExpressionsController) {
             phrases->attachToInput(m_form->textBox());
-            phrases->reloadList();
+            phrases->requestList(true);
         }
     }
     rebuild();
@@ -484,7 +484,7 @@ void ChatPCInputView::rebuildToolbar() {
             if (!phrases) {
                 return;
             }
-            if (phrases->showPcList.value()) {
+            if (phrases->isListShown.value()) {
                 phrases->hidePcListView();
             } else {
                 target->isInfoPanelVisible.setValue(false);

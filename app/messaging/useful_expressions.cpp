@@ -2,18 +2,23 @@
 // click or with a keyboard shortcut of his own, the panel of the chat input, and the pages that manage them.
 #include "app/messaging/useful_expressions.h"
 
+#include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
+#include "app/core/user_notices.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_timers.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "framework/translations.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -129,7 +134,7 @@ UsefulExpressionsModel UsefulExpressionsModel::fromJson(const Json& json) {
     phrase.description = textAt(json, "description");
     phrase.opId = integerOf(valueAt(json, "op_id"));
     if (!phrase.msgKeyboard.isEmpty()) {
-        phrase.shortcutKeys = ShortcutHandler::parseShortcutString(phrase.msgKeyboard);
+        phrase.savedKeys = ShortcutHandler::parseShortcutString(phrase.msgKeyboard);
     }
     return phrase;
 }
@@ -174,21 +179,155 @@ std::optional<ShortcutKey> shortcutKeyOf(const QKeyEvent& event) {
     return std::nullopt;
 }
 
+UsefulExpressionsListModel UsefulExpressionsListModel::fromJson(const Json& json) {
+    UsefulExpressionsListModel page;
+    const Json list = valueAt(json, "list");
+    if (list.is_array()) {
+        for (const Json& entry : list) {
+            if (entry.is_object()) {
+                page.list.push_back(UsefulExpressionsModel::fromJson(entry));
+            }
+        }
+    }
+    page.pageNum = integerOf(valueAt(json, "pageNum"));
+    page.pageSize = integerOf(valueAt(json, "pageSize"));
+    page.total = integerOf(valueAt(json, "total"));
+    return page;
+}
+
+Json UsefulExpressionsListModel::toJson() const {
+    Json entries = Json::array();
+    for (const UsefulExpressionsModel& phrase : list) {
+        entries.push_back(phrase.toJson());
+    }
+    return Json{{"list", entries}, {"pageNum", jsonOf(pageNum)}, {"pageSize", jsonOf(pageSize)},
+                {"total", jsonOf(total)}};
+}
+
+bool wantsNextPhrasePage(std::size_t held, std::optional<qint64> total, std::size_t added) {
+    return added >= static_cast<std::size_t>(ChatUsefulExpressionsController::kPageSize) &&
+           static_cast<qint64>(held) < total.value_or(0);
+}
+
+namespace {
+
+qint64 nextPageNumber(std::size_t held, bool refresh) {
+    const auto size = static_cast<std::size_t>(ChatUsefulExpressionsController::kPageSize);
+    return refresh ? 0 : static_cast<qint64>((held + size - 1) / size);
+}
+
+ChatUsefulExpressionsController* chatPhrases() {
+    auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
+    return chat ? chat->usefulExpressionsController : nullptr;
+}
+
+// The chat input takes the keyboard back (a phrase editor let it go).
+void focusChatInput() {
+    if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+        if (chat->iController().requestFocus) {
+            chat->iController().requestFocus();
+        }
+    }
+}
+
+QString messageOf(const BaseException& error) {
+    return error.message();
+}
+
+// A request whose result its callbacks have handled.
+template <typename T> QCoro::Task<> runToEnd(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+} // namespace
+
 // ---- The chat input's panel ----
 
-ChatUsefulExpressionsController::ChatUsefulExpressionsController()
-    : m_slide(new QVariantAnimation(this)) {
+ChatUsefulExpressionsController::ChatUsefulExpressionsController(RepositoryImpl& repository)
+    : BaseController(repository)
+    , m_slide(new QVariantAnimation(this)) {
     m_slide->setDuration(kSlideMs);
     m_slide->setStartValue(1.0);
     m_slide->setEndValue(0.0);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { slideOffset.setValue(value.toDouble()); });
-    m_refreshSubscription = IMEventBus::instance().on<UsefulExpressionsRefreshListEvent>(
-        [this](const UsefulExpressionsRefreshListEvent&) { reloadList(); }, this);
 }
 
 ChatUsefulExpressionsController::~ChatUsefulExpressionsController() = default;
+
+void ChatUsefulExpressionsController::onInit() {
+    requestList(true);
+    m_refreshSubscription = IMEventBus::instance().on<UsefulExpressionsRefreshListEvent>(
+        [this](const UsefulExpressionsRefreshListEvent&) { requestList(true); }, this);
+    BaseController::onInit();
+}
+
+void ChatUsefulExpressionsController::requestList(bool refresh) {
+    QPointer<ChatUsefulExpressionsController> self(this);
+    const RepositoryImpl::CacheCallback cached = [self, refresh](const Json& reply) {
+        if (!self || refresh || !self->phrases.value().isEmpty() || !reply.is_object()) {
+            return;
+        }
+        const UsefulExpressionsListModel page = UsefulExpressionsListModel::fromJson(valueAt(reply, "data"));
+        self->phrases.assign(QList<UsefulExpressionsModel>(page.list.begin(), page.list.end()));
+    };
+    auto request = repository().requestUsefulExpressionsList(
+        nextPageNumber(static_cast<std::size_t>(phrases.value().size()), refresh), cached);
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    framework::startTask(
+        runToEnd(callDataService<ApiResponse>(
+            std::move(request),
+            [self, refresh](const ApiResponse& reply) {
+                if (!self) {
+                    return;
+                }
+                const UsefulExpressionsListModel page = UsefulExpressionsListModel::fromJson(reply.data);
+                QList<UsefulExpressionsModel> held = refresh ? QList<UsefulExpressionsModel>() : self->phrases.value();
+                held.append(QList<UsefulExpressionsModel>(page.list.begin(), page.list.end()));
+                self->phrases.assign(held);
+                self->isEmpty.setValue(page.total.value_or(0) == 0);
+                if (wantsNextPhrasePage(static_cast<std::size_t>(held.size()), page.total, page.list.size())) {
+                    self->requestList(false);
+                }
+            },
+            std::move(options))),
+        QStringLiteral("usefulExpressionsList"));
+}
+
+void ChatUsefulExpressionsController::onAddUsefulExpressions() {
+    isAddShown.setValue(true);
+    if (auto* add = framework::Registry::instance().tryFind<UsefulExpressionsAddController>()) {
+        add->openPage();
+    }
+}
+
+void ChatUsefulExpressionsController::onEditUsefulExpressions(const UsefulExpressionsModel& phrase) {
+    isAddShown.setValue(true);
+    framework::Registry& registry = framework::Registry::instance();
+    auto* add = registry.tryFind<UsefulExpressionsAddController>();
+    if (!add) {
+        add = &registry.put(std::make_unique<UsefulExpressionsAddController>(repository()));
+    }
+    add->pcEditUsefulExpressions(phrase);
+    add->openPage();
+}
+
+void ChatUsefulExpressionsController::onEditListUsefulExpressions() {
+    isEditListShown.setValue(true);
+    if (auto* list = framework::Registry::instance().tryFind<UsefulExpressionsListController>()) {
+        list->openPage();
+    }
+}
+
+void ChatUsefulExpressionsController::onSendUsefulExpressionsMessageByIndex(int index) {
+    const QList<UsefulExpressionsModel>& held = phrases.value();
+    if (index >= 0 && index < held.size()) {
+        sendMessageByUsefulExpressionsModel(held.at(index));
+    }
+}
 
 bool ChatUsefulExpressionsController::addLogicalKey(const ShortcutKey& key) {
     if (key.isModifier()) {
@@ -201,10 +340,9 @@ bool ChatUsefulExpressionsController::addLogicalKey(const ShortcutKey& key) {
         return false;
     }
     pressedKeys.add(key);
-    const QList<UsefulExpressionsModel> phrases = usefulExpressionsList.value();
-    for (const UsefulExpressionsModel& phrase : phrases) {
-        if (!phrase.shortcutKeys.isEmpty() &&
-            ShortcutHandler::areShortcutSetsEqual(phrase.shortcutKeys, pressedKeys)) {
+    const QList<UsefulExpressionsModel> held = phrases.value();
+    for (const UsefulExpressionsModel& phrase : held) {
+        if (!phrase.savedKeys.isEmpty() && ShortcutHandler::areShortcutSetsEqual(phrase.savedKeys, pressedKeys)) {
             sendMessageByUsefulExpressionsModel(phrase);
             pressedKeys = ShortcutKeySet();
             return true;
@@ -250,21 +388,21 @@ void ChatUsefulExpressionsController::sendMessageByUsefulExpressionsModel(
 }
 
 void ChatUsefulExpressionsController::showPcListView() {
-    if (showPcList.value()) {
+    if (isListShown.value()) {
         return;
     }
     m_slide->setDirection(QAbstractAnimation::Forward);
     m_slide->start();
-    showPcList.setValue(true);
+    isListShown.setValue(true);
 }
 
 void ChatUsefulExpressionsController::hidePcListView() {
-    if (!showPcList.value()) {
+    if (!isListShown.value()) {
         return;
     }
     m_slide->setDirection(QAbstractAnimation::Backward);
     m_slide->start();
-    showPcList.setValue(false);
+    isListShown.setValue(false);
     uiTimers().start(
         kPagesCloseMs,
         [] {
@@ -279,52 +417,253 @@ void ChatUsefulExpressionsController::hidePcListView() {
         this);
 }
 
-void ChatUsefulExpressionsController::setList(std::vector<UsefulExpressionsModel> phrases) {
-    isEmptyList.setValue(phrases.empty());
-    usefulExpressionsList.assign(QList<UsefulExpressionsModel>(phrases.begin(), phrases.end()));
+void ChatUsefulExpressionsController::setList(std::vector<UsefulExpressionsModel> list) {
+    isEmpty.setValue(list.empty());
+    phrases.assign(QList<UsefulExpressionsModel>(list.begin(), list.end()));
 }
 
-void ChatUsefulExpressionsController::reloadList() {
-    auto* repository = framework::Registry::instance().tryFind<RepositoryImpl>(QStringLiteral("Repository"));
-    if (!repository) {
-        return;
-    }
-    QPointer<ChatUsefulExpressionsController> self(this);
+// ---- The edit list ----
+
+UsefulExpressionsListController::UsefulExpressionsListController() = default;
+
+UsefulExpressionsListController::UsefulExpressionsListController(RepositoryImpl& repository)
+    : BaseController(repository) {}
+
+void UsefulExpressionsListController::onInit() {
+    requestList(true);
+    m_refreshSubscription = IMEventBus::instance().on<UsefulExpressionsRefreshListEvent>(
+        [this](const UsefulExpressionsRefreshListEvent&) { requestList(true); }, this);
+    BaseController::onInit();
+}
+
+void UsefulExpressionsListController::onClose() {
+    m_refreshSubscription = IMEventSubscription();
+    BaseController::onClose();
+}
+
+void UsefulExpressionsListController::requestList(bool refresh) {
+    QPointer<UsefulExpressionsListController> self(this);
+    auto request = repository().requestUsefulExpressionsList(nextPageNumber(phrases.size(), refresh));
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
     framework::startTask(
-        [](RepositoryImpl* from, QPointer<ChatUsefulExpressionsController> owner) -> QCoro::Task<> {
-            auto reading = from->requestUsefulExpressionsList(0);
-            const ApiResponse reply = co_await reading;
-            if (!owner || !reply.isSuccess()) {
-                co_return;
-            }
-            std::vector<UsefulExpressionsModel> phrases;
-            const Json list = reply.data.is_object() ? valueAt(reply.data, "list") : reply.data;
-            if (list.is_array()) {
-                for (const Json& entry : list) {
-                    phrases.push_back(UsefulExpressionsModel::fromJson(entry));
+        runToEnd(callDataService<ApiResponse>(
+            std::move(request),
+            [self, refresh](const ApiResponse& reply) {
+                if (!self) {
+                    return;
                 }
-            }
-            owner->setList(std::move(phrases));
-        }(repository, self),
+                UsefulExpressionsListModel page = UsefulExpressionsListModel::fromJson(reply.data);
+                if (refresh) {
+                    self->phrases.clear();
+                }
+                const std::size_t added = page.list.size();
+                std::move(page.list.begin(), page.list.end(), std::back_inserter(self->phrases));
+                self->isEmpty.setValue(page.total && *page.total == 0);
+                emit self->updated();
+                if (wantsNextPhrasePage(self->phrases.size(), page.total, added)) {
+                    self->requestList(false);
+                }
+            },
+            std::move(options))),
         QStringLiteral("usefulExpressionsList"));
 }
 
-// ---- The edit list page ----
+void UsefulExpressionsListController::openPage() {
+    isShortcutMode.setValue(false);
+    isSortMode.setValue(false);
+    emit updated();
+    isShown.setValue(true);
+}
+
+void UsefulExpressionsListController::onSort() {
+    isSortMode.setValue(true);
+    emit updated();
+}
+
+void UsefulExpressionsListController::onPcEditKey() {
+    clearKeys();
+    if (dropKeyFocus) {
+        dropKeyFocus();
+    }
+    isShortcutMode.setValue(true);
+    emit updated();
+}
+
+void UsefulExpressionsListController::onTapEditKeyIndex(int index) {
+    clearKeys();
+    if (ChatUsefulExpressionsController* chat = chatPhrases()) {
+        chat->isEditingPhrases.setValue(true);
+    }
+    editIndex = index;
+    if (takeKeyFocus) {
+        takeKeyFocus();
+    }
+    emit updated();
+}
+
+bool UsefulExpressionsListController::addLogicalKey(const ShortcutKey& key) {
+    const bool modifierHeld = std::any_of(pressedKeys.keys().begin(), pressedKeys.keys().end(),
+                                          [](const ShortcutKey& held) { return held.isModifier(); });
+    if (!key.isModifier() && ShortcutHandler::hasLetterOrDigitKey(ShortcutKeySet{key}) && modifierHeld) {
+        pressedKeys.add(key);
+        if (editIndex < 0) {
+            return true;
+        }
+        if (ShortcutHandler::hasSystemConflict(pressedKeys)) {
+            CommonDialog::instance().showErrorImSnackBar(framework::translate(QStringLiteral("system_shortcuts_same")));
+        } else if (std::any_of(phrases.begin(), phrases.end(), [this](const UsefulExpressionsModel& phrase) {
+                       return ShortcutHandler::areShortcutSetsEqual(phrase.showPressedKeys(), pressedKeys);
+                   })) {
+            CommonDialog::instance().showErrorImSnackBar(
+                framework::translate(QStringLiteral("keyboard_shortcuts_same")));
+        } else if (editIndex < static_cast<int>(phrases.size())) {
+            phrases[static_cast<std::size_t>(editIndex)].pendingKeys = pressedKeys;
+            requestEditShortcut();
+        }
+        clearKeys();
+        emit updated();
+        return true;
+    }
+    if (key.isModifier()) {
+        pressedKeys.add(key);
+        emit updated();
+        return true;
+    }
+    return false;
+}
+
+void UsefulExpressionsListController::removeLogicalKey(const ShortcutKey& key) {
+    if (ShortcutHandler::hasLetterOrDigitKey(pressedKeys)) {
+        return;
+    }
+    ShortcutKeySet kept;
+    for (const ShortcutKey& held : pressedKeys.keys()) {
+        if (!(held == key)) {
+            kept.add(held);
+        }
+    }
+    pressedKeys = kept;
+    emit updated();
+}
+
+void UsefulExpressionsListController::clearKeys() {
+    editIndex = -1;
+    pressedKeys = ShortcutKeySet();
+    if (ChatUsefulExpressionsController* chat = chatPhrases()) {
+        chat->isEditingPhrases.setValue(false);
+        focusChatInput();
+    }
+}
+
+void UsefulExpressionsListController::onKeyFocusLost() {
+    if (editIndex >= 0) {
+        clearKeys();
+        emit updated();
+    }
+}
+
+void UsefulExpressionsListController::requestEditShortcut() {
+    if (editIndex < 0 || editIndex >= static_cast<int>(phrases.size())) {
+        return;
+    }
+    const UsefulExpressionsModel& phrase = phrases[static_cast<std::size_t>(editIndex)];
+    if (!phrase.id) {
+        return;
+    }
+    auto request = repository().requestEditUsefulExpressions(QString::number(*phrase.id), std::nullopt,
+                                                             ShortcutHandler::shortcutText(phrase.pendingKeys));
+    QPointer<UsefulExpressionsListController> self(this);
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    const std::function<void(const ApiResponse&)> saved = [self](const ApiResponse&) {
+        if (self) {
+            self->isChanged = true;
+        }
+    };
+    framework::startTask(runToEnd(callDataService<ApiResponse>(std::move(request), saved, std::move(options))),
+                         QStringLiteral("phrase shortcut"));
+}
+
+QString UsefulExpressionsListController::currentEditShortcutText() const {
+    return ShortcutHandler::shortcutText(pressedKeys);
+}
+
+QString UsefulExpressionsListController::shortcutTextByIndex(int index) const {
+    if (index < 0 || index >= static_cast<int>(phrases.size())) {
+        return {};
+    }
+    return ShortcutHandler::shortcutText(phrases[static_cast<std::size_t>(index)].showPressedKeys());
+}
+
+void UsefulExpressionsListController::onPcEditComplete() {
+    if (isSortMode.value()) {
+        onSortOk();
+    }
+    isShortcutMode.setValue(false);
+    isSortMode.setValue(false);
+    emit updated();
+}
+
+void UsefulExpressionsListController::onSortOk() {
+    std::vector<QCoro::Task<>> saves;
+    QPointer<UsefulExpressionsListController> self(this);
+    const auto pending = std::make_shared<int>(0);
+    const auto finished = [self, pending] {
+        if (--*pending == 0) {
+            IMEventBus::instance().fire(UsefulExpressionsRefreshListEvent{});
+        }
+    };
+    for (const UsefulExpressionsModel& phrase : phrases) {
+        if (!phrase.isMoved || !phrase.id) {
+            continue;
+        }
+        ++*pending;
+        // The mean of two neighbours is kept whole: rounding could make it equal one of them.
+        const std::optional<double> sortTime = phrase.newSortTime;
+        auto request = repository().requestEditUsefulExpressions(QString::number(*phrase.id), std::nullopt,
+                                                                 std::nullopt, sortTime);
+        CallOptions<ApiResponse> options;
+        options.showLoad = false;
+        options.showError = false;
+        options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+        options.onComplete = finished;
+        const std::function<void(const ApiResponse&)> none;
+        framework::startTask(runToEnd(callDataService<ApiResponse>(std::move(request), none, std::move(options))),
+                             QStringLiteral("phrase order"));
+    }
+}
+
+void UsefulExpressionsListController::onTapEditByIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(phrases.size())) {
+        return;
+    }
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("usefulExpressionsModel"),
+                     QVariant::fromValue(phrases[static_cast<std::size_t>(index)]));
+    if (framework::Navigator* navigator = framework::Navigator::instance()) {
+        navigator->open(QStringLiteral("/usefulExpressionsAdd"), QVariant(arguments));
+    }
+}
 
 void UsefulExpressionsListController::onReorder(int oldIndex, int newIndex) {
-    const int count = static_cast<int>(list.size());
+    const int count = static_cast<int>(phrases.size());
     if (count < 2 || oldIndex < 0 || oldIndex >= count) {
         return;
     }
-    sortChanged.setValue(true);
-    UsefulExpressionsModel moved = list[static_cast<std::size_t>(oldIndex)];
-    list.erase(list.begin() + oldIndex);
+    isOrderChanged.setValue(true);
+    UsefulExpressionsModel moved = phrases[static_cast<std::size_t>(oldIndex)];
+    phrases.erase(phrases.begin() + oldIndex);
     int place = newIndex > oldIndex ? newIndex - 1 : newIndex;
-    place = std::clamp(place, 0, static_cast<int>(list.size()));
+    place = std::clamp(place, 0, static_cast<int>(phrases.size()));
     moved.isMoved = true;
-    const UsefulExpressionsModel* above = place > 0 ? &list[static_cast<std::size_t>(place - 1)] : nullptr;
+    const UsefulExpressionsModel* above = place > 0 ? &phrases[static_cast<std::size_t>(place - 1)] : nullptr;
     const UsefulExpressionsModel* below =
-        place < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(place)] : nullptr;
+        place < static_cast<int>(phrases.size()) ? &phrases[static_cast<std::size_t>(place)] : nullptr;
     if (above && below) {
         moved.newSortTime = (above->orderKey() + below->orderKey()) / 2.0;
     } else if (below) {
@@ -332,27 +671,117 @@ void UsefulExpressionsListController::onReorder(int oldIndex, int newIndex) {
     } else if (above) {
         moved.newSortTime = above->orderKey() - 1;
     }
-    list.insert(list.begin() + place, std::move(moved));
+    phrases.insert(phrases.begin() + place, std::move(moved));
+    emit updated();
 }
 
 void UsefulExpressionsListController::closePage() {
     if (isChanged) {
         IMEventBus::instance().fire(UsefulExpressionsRefreshListEvent{});
     }
-    isShow.setValue(false);
+    isShown.setValue(false);
 }
 
-// ---- The add/edit page ----
+// ---- Adding and changing a phrase ----
+
+UsefulExpressionsAddController::UsefulExpressionsAddController() = default;
+
+UsefulExpressionsAddController::UsefulExpressionsAddController(RepositoryImpl& repository)
+    : BaseController(repository) {}
+
+int UsefulExpressionsAddController::textLengthOf(const QString& text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (graphemes.toNextBoundary() > 0) {
+        ++count;
+    }
+    return count;
+}
+
+void UsefulExpressionsAddController::onInit() {
+    textController.listen(this, [this](const QString& text) { textLength.setValue(textLengthOf(text)); });
+    framework::Navigator* navigator = framework::Navigator::instance();
+    const QVariantMap arguments = navigator ? navigator->arguments().toMap() : QVariantMap();
+    const QVariant phrase = arguments.value(QStringLiteral("usefulExpressionsModel"));
+    if (phrase.canConvert<UsefulExpressionsModel>()) {
+        pcEditUsefulExpressions(phrase.value<UsefulExpressionsModel>());
+    }
+    BaseController::onInit();
+}
+
+void UsefulExpressionsAddController::openPage() {
+    if (ChatUsefulExpressionsController* chat = chatPhrases()) {
+        chat->isEditingPhrases.setValue(true);
+    }
+    isShown.setValue(true);
+}
+
+void UsefulExpressionsAddController::pcEditUsefulExpressions(const UsefulExpressionsModel& phrase) {
+    usefulExpressionsModel = phrase;
+    isEdit = true;
+    textController.setValue(phrase.oftenMesssage.value_or(QString()));
+    modeCounter.setValue(modeCounter.value() + 1);
+}
+
+void UsefulExpressionsAddController::onOk() {
+    const QString text = textController.value();
+    if (text.isEmpty()) {
+        return;
+    }
+    framework::startTask(isEdit ? requestEditUsefulExpressions(text) : requestAddUsefulExpressions(text),
+                         QStringLiteral("phrase text"));
+}
+
+QCoro::Task<> UsefulExpressionsAddController::requestAddUsefulExpressions(QString text) {
+    const framework::LifeGuard alive = guard();
+    CommonDialog::instance().showLoadingDialog(QString());
+    auto request = repository().requestAddUsefulExpressions(std::move(text));
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    const std::function<void(const ApiResponse&)> none;
+    auto call = callDataService<ApiResponse>(std::move(request), none, std::move(options));
+    const std::optional<ApiResponse> reply = co_await std::move(call);
+    UserNotices::dismiss();
+    if (alive && reply) {
+        addEditComplete(false);
+    }
+}
+
+QCoro::Task<> UsefulExpressionsAddController::requestEditUsefulExpressions(QString text) {
+    const framework::LifeGuard alive = guard();
+    const std::optional<qint64> id = usefulExpressionsModel ? usefulExpressionsModel->id : std::nullopt;
+    if (!id) {
+        co_return;
+    }
+    CommonDialog::instance().showLoadingDialog(QString());
+    auto request = repository().requestEditUsefulExpressions(QString::number(*id), std::move(text));
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    const std::function<void(const ApiResponse&)> none;
+    auto call = callDataService<ApiResponse>(std::move(request), none, std::move(options));
+    const std::optional<ApiResponse> reply = co_await std::move(call);
+    UserNotices::dismiss();
+    if (alive && reply) {
+        addEditComplete(true);
+    }
+}
+
+void UsefulExpressionsAddController::addEditComplete(bool edited) {
+    UserNotices::toastTextCenter(framework::translate(edited ? QStringLiteral("already_edit")
+                                                             : QStringLiteral("add_success")));
+    closePage();
+    IMEventBus::instance().fire(UsefulExpressionsRefreshListEvent{});
+}
 
 void UsefulExpressionsAddController::closePage(std::function<void()> complete) {
-    isShow.setValue(false);
-    if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
-        if (chat->usefulExpressionsController) {
-            chat->usefulExpressionsController->isEditingPhrase.setValue(false);
-        }
-        if (chat->iController().requestFocus) {
-            chat->iController().requestFocus();
-        }
+    isShown.setValue(false);
+    if (ChatUsefulExpressionsController* chat = chatPhrases()) {
+        chat->isEditingPhrases.setValue(false);
+        focusChatInput();
     }
     pcResetPage();
     if (complete) {
@@ -361,10 +790,11 @@ void UsefulExpressionsAddController::closePage(std::function<void()> complete) {
 }
 
 void UsefulExpressionsAddController::pcResetPage() {
-    text.setValue(QString());
+    textController.setValue(QString());
     textLength.setValue(0);
-    isEditPhrase = false;
+    isEdit = false;
     usefulExpressionsModel.reset();
+    modeCounter.setValue(modeCounter.value() + 1);
 }
 
 } // namespace app

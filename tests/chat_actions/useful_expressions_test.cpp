@@ -33,6 +33,7 @@ protected:
         // The phrases reach the conversation controller through the registry, as on the chat page.
         chat = &framework::Registry::instance().put(std::move(controller));
         phrases = chat->usefulExpressionsController;
+        drain(); // the phrase controller's first reading has answered
         phrases->setList({phrase("on my way", "Ctrl+T"), phrase("call me", "Ctrl+Shift+K")});
         input = std::make_unique<QPlainTextEdit>();
         phrases->attachToInput(input.get());
@@ -153,26 +154,26 @@ TEST_F(UsefulExpressionsTest, AClickedPhraseLeavesAHalfTypedMentionInTheInput) {
 
 TEST_F(UsefulExpressionsTest, ClosingThePanelClosesBothPagesAMomentLater) {
     auto& registry = framework::Registry::instance();
-    auto& list = registry.put(std::make_unique<app::UsefulExpressionsListController>());
-    auto& add = registry.put(std::make_unique<app::UsefulExpressionsAddController>());
-    list.isShow.setValue(true);
-    add.isShow.setValue(true);
-    add.text.setValue(QStringLiteral("draft"));
+    auto& list = registry.put(std::make_unique<app::UsefulExpressionsListController>(*repository));
+    auto& add = registry.put(std::make_unique<app::UsefulExpressionsAddController>(*repository));
+    list.isShown.setValue(true);
+    add.isShown.setValue(true);
+    add.textController.setValue(QStringLiteral("draft"));
     phrases->showPcListView();
-    EXPECT_TRUE(phrases->showPcList.value());
+    EXPECT_TRUE(phrases->isListShown.value());
     phrases->hidePcListView();
-    EXPECT_FALSE(phrases->showPcList.value());
+    EXPECT_FALSE(phrases->isListShown.value());
     timers.advance(99);
-    EXPECT_TRUE(list.isShow.value());
+    EXPECT_TRUE(list.isShown.value());
     timers.advance(1);
-    EXPECT_FALSE(list.isShow.value());
-    EXPECT_FALSE(add.isShow.value());
-    EXPECT_EQ(add.text.value(), QString()) << "reset";
+    EXPECT_FALSE(list.isShown.value());
+    EXPECT_FALSE(add.isShown.value());
+    EXPECT_EQ(add.textController.value(), QString()) << "reset";
     registry.remove<app::UsefulExpressionsListController>({}, true);
     registry.remove<app::UsefulExpressionsAddController>({}, true);
 }
 
-TEST(UsefulExpressionsOrder, ADraggedPhraseTakesAKeyBetweenItsNewNeighbours) {
+TEST_F(UsefulExpressionsTest, ADraggedPhraseTakesAKeyBetweenItsNewNeighbours) {
     struct Case {
         const char* name;
         std::vector<double> keys;
@@ -186,20 +187,20 @@ TEST(UsefulExpressionsOrder, ADraggedPhraseTakesAKeyBetweenItsNewNeighbours) {
         {"a list of one", {10}, 0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        app::UsefulExpressionsListController list;
+        app::UsefulExpressionsListController list(*repository);
         for (double key : c.keys) {
-            list.list.push_back(phrase("p", "", key));
+            list.phrases.push_back(phrase("p", "", key));
         }
         list.onReorder(c.from, c.to);
         if (!c.newKey) {
-            EXPECT_FALSE(list.sortChanged.value()) << c.name;
-            EXPECT_FALSE(list.list.front().newSortTime.has_value()) << c.name;
+            EXPECT_FALSE(list.isOrderChanged.value()) << c.name;
+            EXPECT_FALSE(list.phrases.front().newSortTime.has_value()) << c.name;
             continue;
         }
-        EXPECT_TRUE(list.sortChanged.value()) << c.name;
-        const auto moved = std::find_if(list.list.begin(), list.list.end(),
+        EXPECT_TRUE(list.isOrderChanged.value()) << c.name;
+        const auto moved = std::find_if(list.phrases.begin(), list.phrases.end(),
                                         [](const UsefulExpressionsModel& p) { return p.isMoved; });
-        ASSERT_NE(moved, list.list.end()) << c.name;
+        ASSERT_NE(moved, list.phrases.end()) << c.name;
         EXPECT_DOUBLE_EQ(*moved->newSortTime, *c.newKey) << c.name;
     }
 }
@@ -212,7 +213,7 @@ TEST(UsefulExpressionsRecord, ThePhraseIsReadFromTheServersSpellingAndWrittenBac
                                               {"sort_time", 3.5},
                                               {"create_time", "2026-12-01T10:00:00.000Z"}});
     EXPECT_EQ(read.oftenMesssage, QStringLiteral("hello"));
-    EXPECT_EQ(read.shortcutKeys.size(), 2);
+    EXPECT_EQ(read.savedKeys.size(), 2);
     const Json written = read.toJson();
     EXPECT_EQ(written.at("often_messsage"), "hello");
     EXPECT_EQ(written.at("sort_time"), 3.5);

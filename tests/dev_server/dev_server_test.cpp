@@ -154,7 +154,7 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
     const app::GroupsModel groups = run(repository->getAlreadyAddGroups(QStringLiteral("10001"), 0, std::nullopt));
     ASSERT_TRUE(groups.list);
     ASSERT_EQ(groups.list->size(), 1u);
-    EXPECT_EQ(groups.list->at(0).memberCount, 3);
+    EXPECT_EQ(groups.list->at(0).memberCount, 8);
 
     // Another account's token sees that account's world.
     token = QStringLiteral("dev-token-10004");

@@ -205,26 +205,6 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                                            {"total", static_cast<qint64>(list.size())},
                                            {"list", list}});
         });
-    // Two saved phrases with their shortcuts.
-    onSignedIn(
-        server, QStringLiteral("manage/chat/often/message/list"),
-        [](const Account& caller, const ApiRequest&) {
-            Json list = Json::array({Json{{"id", 1},
-                                          {"user_id", caller.userId},
-                                          {"often_messsage", "On my way!"},
-                                          {"msg_type", 1},
-                                          {"status", 1},
-                                          {"sort_time", 2},
-                                          {"msg_keyboard", "Ctrl+T"}},
-                                     Json{{"id", 2},
-                                          {"user_id", caller.userId},
-                                          {"often_messsage", "Call me when you are free."},
-                                          {"msg_type", 1},
-                                          {"status", 1},
-                                          {"sort_time", 1},
-                                          {"msg_keyboard", "Ctrl+Shift+K"}}});
-            return ApiAnswer::success(Json{{"pageNum", 0}, {"pageSize", 50}, {"total", 2}, {"list", list}});
-        });
     // The client's copies of what it sent join the history, so a later page or a second client shows them.
     onSignedIn(server, QStringLiteral("manage/chatfile/save/message"),
                [messages, reader = m_copyReader](const Account& caller, const ApiRequest& request) {

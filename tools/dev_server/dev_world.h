@@ -112,6 +112,8 @@ private:
     void installAccountUpkeepRoutes(fakes::FakeApiServer& server) const;
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
     void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The saved phrases: listed, added and changed during the run.
+    void installPhraseRoutes(fakes::FakeApiServer& server) const;
     [[nodiscard]] std::optional<fakes::ApiAnswer> servedFile(const fakes::ApiRequest& request) const;
     struct FileStore;
     [[nodiscard]] static std::shared_ptr<FileStore> newFileStore();

@@ -4,6 +4,7 @@
 #include "framework/registry.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace app {
 
@@ -105,7 +106,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestAddUsefulExpressions(QString tex
 QCoro::Task<ApiResponse> RepositoryImpl::requestEditUsefulExpressions(QString oftenMessageId,
                                                                       std::optional<QString> oftenMessage,
                                                                       std::optional<QString> msgKeyboard,
-                                                                      std::optional<qint64> sortTime) const
+                                                                      std::optional<double> sortTime) const
 {
     Call request{QStringLiteral("manage/chat/update/often/message")};
     request.body["often_message_id"] = idValue(oftenMessageId);
@@ -117,7 +118,13 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestEditUsefulExpressions(QString of
         request.body["msg_keyboard"] = msgKeyboard->toStdString();
     }
     if (sortTime) {
-        request.body["sort_time"] = *sortTime;
+        // A whole sort time goes as an integer; the mean of two neighbours keeps its fraction.
+        const double whole = std::floor(*sortTime);
+        if (whole == *sortTime && std::abs(whole) < 9.0e15) {
+            request.body["sort_time"] = static_cast<qint64>(whole);
+        } else {
+            request.body["sort_time"] = *sortTime;
+        }
     }
     co_return co_await call(std::move(request));
 }

@@ -314,7 +314,7 @@ public:
     QCoro::Task<ApiResponse> requestEditUsefulExpressions(QString oftenMessageId,
                                                           std::optional<QString> oftenMessage = std::nullopt,
                                                           std::optional<QString> msgKeyboard = std::nullopt,
-                                                          std::optional<qint64> sortTime = std::nullopt) const;
+                                                          std::optional<double> sortTime = std::nullopt) const;
     QCoro::Task<ApiResponse> pushHeartbeatRecord(QString pushToken) const;
 
     // Pooled operations: started only by the request pool; the cancel token is accepted and not applied.
