@@ -24,6 +24,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_send_manager.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/pub_service.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -231,6 +232,8 @@ void installSyncServices() {
             DeleteMessageDialog::clearHistoryMessage(conversations, std::move(conversation));
         }
     };
+    // The history pages' forward and save of one message, and the send menu's "send" on its two pages.
+    QOXChatOptionsApi::install();
 }
 
 LinkStatus linkStatusOf(NetworkStatus status) {
