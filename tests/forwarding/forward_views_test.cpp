@@ -6,6 +6,7 @@
 #include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/transpond_pages.h"
 #include "app/service/usage_tracking.h"
+#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/text_views.h"
 
