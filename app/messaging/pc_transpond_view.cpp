@@ -658,6 +658,7 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     split->addWidget(right, 1);
 
     PcForwardController& state = controller();
+    m_state = &state;
     state.closeDialog = [this] {
         if (close) {
             close();
@@ -693,8 +694,10 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
 
 PcTransPondView::~PcTransPondView()
 {
-    if (auto* state = framework::Registry::instance().tryFind<PcForwardController>()) {
-        state->closeDialog = nullptr;
+    // The controller may outlive the view (a send closes the dialog from inside its own call); a later
+    // dialog has a controller of its own.
+    if (m_state) {
+        m_state->closeDialog = nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -131,6 +132,7 @@ private:
     void refreshSend();
 
     std::vector<ChatMessagePtr> m_messages;
+    QPointer<PcForwardController> m_state;
     std::unique_ptr<MessageSearchController> m_search;
     QLineEdit* m_searchField = nullptr;
     QWidget* m_clear = nullptr;

@@ -216,8 +216,9 @@ void PcForwardController::sendMessage(std::vector<ChatMessagePtr> messages)
         chat->selectedMessages.clear();
         chat->checkMarks.clear();
     }
-    if (closeDialog) {
-        closeDialog();
+    // Closing removes this controller: the call runs on a copy and nothing follows it.
+    if (const std::function<void()> close = closeDialog) {
+        close();
     }
 }
 
@@ -304,7 +305,8 @@ void TranspondController::sendMessage()
         return;
     }
     if (!isSingleSelect.value() && closePage) {
-        closePage();
+        const std::function<void()> close = closePage;
+        close();
     }
 }
 

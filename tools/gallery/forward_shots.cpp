@@ -2,6 +2,7 @@
 // targets), the one-message confirmation for a picture, the forward page in multi mode, the target search
 // page on "all" and the conversation list showing its search results.
 #include "app/messaging/chat_input_controller.h"
+#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_search_controller.h"
