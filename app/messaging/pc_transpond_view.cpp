@@ -347,11 +347,13 @@ std::vector<ForwardResultRow> forwardResultRows(int friends, int groups)
 
 QString transmitHeadline(int count)
 {
-    QString headline = text("pop_transpond") + QLatin1Char(' ');
+    // One space between the words, also where a language's counter word is blank.
+    QStringList words{text("pop_transpond")};
     if (count > 1) {
-        headline += QString::number(count) + text("clause");
+        words << (QString::number(count) + text("clause")).trimmed();
     }
-    return headline + QLatin1Char(' ') + text("message");
+    words << text("message");
+    return words.join(QLatin1Char(' '));
 }
 
 QString transmitSenderName(const ChatMessage& message)

@@ -179,10 +179,10 @@ TEST_F(ForwardViewsTest, TheSummaryNamesTheSenders) {
         QString headline;
         QString summary;
     } cases[] = {
-        {"one own message", {own}, QStringLiteral("Forward  Messages"), QStringLiteral("You: mine")},
-        {"three from one friend", {fromZed(1), fromZed(2), fromZed(3)}, QStringLiteral("Forward 3  Messages"),
+        {"one own message", {own}, QStringLiteral("Forward Messages"), QStringLiteral("You: mine")},
+        {"three from one friend", {fromZed(1), fromZed(2), fromZed(3)}, QStringLiteral("Forward 3 Messages"),
          QStringLiteral("From: Uncle Z、Uncle Z、Uncle Z、")},
-        {"a stranger by the name the message carries", {text("x")}, QStringLiteral("Forward  Messages"),
+        {"a stranger by the name the message carries", {text("x")}, QStringLiteral("Forward Messages"),
          QStringLiteral("Zed: x")},
     };
     for (const auto& c : cases) {
