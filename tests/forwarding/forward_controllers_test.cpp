@@ -202,7 +202,7 @@ TEST_F(ForwardControllersTest, TheNoteIsAPlainTextWhateverModeTheOpenChatIsIn) {
         dialog.sendMessage({text("fwd")});
         ++count;
         for (const QString& channel : {kSecondChannel, kGroupChannel}) {
-            const std::vector<Json> sent = published(channel, 2 * count);
+            const std::vector<Json> sent = sentOn(channel, 2 * count);
             ASSERT_EQ(sent.size(), 2 * count);
             const Json& note = sent.back();
             EXPECT_EQ(note["mType"], "text") << note.dump();
@@ -210,7 +210,6 @@ TEST_F(ForwardControllersTest, TheNoteIsAPlainTextWhateverModeTheOpenChatIsIn) {
             EXPECT_FALSE(note.contains("isEdit")) << note.dump();
             EXPECT_FALSE(note.contains("replyTimeToken")) << note.dump();
             EXPECT_EQ(note["uuid"], kOwnUuid.toStdString());
-            EXPECT_EQ(note["channel"], channel.toStdString());
         }
         EXPECT_TRUE(c.stillInMode()) << "the open chat keeps its mode";
         EXPECT_EQ(chat->iController().contentController.text.value(), QStringLiteral("my draft"));

@@ -5,6 +5,8 @@
 #include "app/messaging/transpond_controller.h"
 #include "tests/open_chat/open_chat_fixture.h"
 
+#include <algorithm>
+
 namespace forwarding_test {
 
 using namespace open_chat_test;
@@ -61,10 +63,24 @@ protected:
         return source(Json{{"mType", "text"}, {"text", words}}, timeToken);
     }
 
-    // The texts published on a channel, in arrival order, once count arrived.
+    // The maps published on a channel once count arrived, in the order of their own time tokens (taken
+    // when each send started; the publishes themselves may overtake each other on the wire).
+    std::vector<Json> sentOn(const QString& channel, std::size_t count) {
+        std::vector<Json> maps = published(channel, count);
+        const auto token = [](const Json& map) -> qint64 {
+            const auto found = map.find("sendTimeToken");
+            if (found == map.end()) {
+                return 0;
+            }
+            return found->is_string() ? std::stoll(found->get<std::string>()) : found->get<qint64>();
+        };
+        std::stable_sort(maps.begin(), maps.end(),
+                         [&](const Json& a, const Json& b) { return token(a) < token(b); });
+        return maps;
+    }
     std::vector<std::string> textsOn(const QString& channel, std::size_t count) {
         std::vector<std::string> texts;
-        for (const Json& map : published(channel, count)) {
+        for (const Json& map : sentOn(channel, count)) {
             texts.push_back(map.value("text", std::string()));
         }
         return texts;
