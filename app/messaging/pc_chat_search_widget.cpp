@@ -28,8 +28,7 @@ constexpr QRgb kNameLight = 0xFF6715FF;
 constexpr QRgb kSecondLight = 0xFF007AFF;
 constexpr QRgb kGrey = 0xFF8E8E93;
 
-TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal)
-{
+TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal) {
     TextStyle style;
     style.font.setPixelSize(qRound(pixels));
     style.font.setWeight(QFont::Weight(weight));
@@ -42,8 +41,7 @@ TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal)
 // ---- The box ----
 
 PcChatSearchWidget::PcChatSearchWidget(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("pcChatSearch"));
     setFixedHeight(33);
     auto* row = new QHBoxLayout(this);
@@ -71,28 +69,24 @@ PcChatSearchWidget::PcChatSearchWidget(QWidget* parent)
     ensureFocusController();
 }
 
-PcChatSearchWidget::~PcChatSearchWidget()
-{
+PcChatSearchWidget::~PcChatSearchWidget() {
     if (MessageSearchController* controller = search()) {
         controller->clearSearchBox = nullptr;
     }
 }
 
-MessageSearchController* PcChatSearchWidget::search() const
-{
+MessageSearchController* PcChatSearchWidget::search() const {
     return framework::Registry::instance().tryFind<MessageSearchController>();
 }
 
-void PcChatSearchWidget::ensureFocusController()
-{
+void PcChatSearchWidget::ensureFocusController() {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<PCChatFocusController>()) {
         registry.put(std::make_unique<PCChatFocusController>());
     }
 }
 
-bool PcChatSearchWidget::eventFilter(QObject* watched, QEvent* event)
-{
+bool PcChatSearchWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         ensureFocusController();
         if (auto* focus = framework::Registry::instance().tryFind<PCChatFocusController>()) {
@@ -102,8 +96,7 @@ bool PcChatSearchWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PcChatSearchWidget::paintEvent(QPaintEvent*)
-{
+void PcChatSearchWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -123,12 +116,11 @@ void PcChatSearchWidget::paintEvent(QPaintEvent*)
 
 // ---- A result row ----
 
-ChatSearchListCell::ChatSearchListCell(MessageBodyPtr messageBody, QString keyword, std::function<void()> onTap,
-                                       QWidget* parent)
+ChatSearchListCell::ChatSearchListCell(MessageBodyPtr messageBody, QString keyword,
+                                       std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
     , m_body(std::move(messageBody))
-    , m_onTap(std::move(onTap))
-{
+    , m_onTap(std::move(onTap)) {
     setFixedHeight(69);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -149,20 +141,20 @@ ChatSearchListCell::ChatSearchListCell(MessageBodyPtr messageBody, QString keywo
     column->setSpacing(2);
     const bool remarked = m_body && m_body->isContainRemarkName();
     const QString name = m_body ? m_body->nickName.value_or(QString()) : QString();
-    m_first = new LightText(remarked ? *m_body->remarkName : name, keyword, styleOf(14, kNameColour, QFont::Medium),
-                            styleOf(14, kNameLight, QFont::Medium), 2, TextOverflow::ellipsis, this);
+    m_first =
+        new LightText(remarked ? *m_body->remarkName : name, keyword, styleOf(14, kNameColour, QFont::Medium),
+                      styleOf(14, kNameLight, QFont::Medium), 2, TextOverflow::ellipsis, this);
     column->addWidget(m_first);
     if (remarked) {
-        m_second = new LightText(framework::translate(QStringLiteral("info_name")) + QStringLiteral("：") + name,
-                                 keyword, styleOf(12, kGrey), styleOf(12, kSecondLight), 1,
-                                 TextOverflow::ellipsis, this);
+        m_second = new LightText(
+            framework::translate(QStringLiteral("info_name")) + QStringLiteral("：") + name, keyword,
+            styleOf(12, kGrey), styleOf(12, kSecondLight), 1, TextOverflow::ellipsis, this);
         column->addWidget(m_second);
     }
     row->addLayout(column, 1);
 }
 
-bool ChatSearchListCell::tap()
-{
+bool ChatSearchListCell::tap() {
     return throttle(kThrottleInterval, this, [this] {
         if (m_onTap) {
             m_onTap();
@@ -172,8 +164,7 @@ bool ChatSearchListCell::tap()
     });
 }
 
-void ChatSearchListCell::mouseReleaseEvent(QMouseEvent* event)
-{
+void ChatSearchListCell::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         tap();
     }
@@ -183,8 +174,7 @@ void ChatSearchListCell::mouseReleaseEvent(QMouseEvent* event)
 
 PcChatSearchResults::PcChatSearchResults(QWidget* hidden, QWidget* parent)
     : QWidget(parent)
-    , m_hidden(hidden)
-{
+    , m_hidden(hidden) {
     setObjectName(QStringLiteral("pcChatSearchResults"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -207,8 +197,7 @@ PcChatSearchResults::PcChatSearchResults(QWidget* hidden, QWidget* parent)
     rebuild();
 }
 
-void PcChatSearchResults::rebuild()
-{
+void PcChatSearchResults::rebuild() {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -238,7 +227,9 @@ void PcChatSearchResults::rebuild()
     const int groups = qMin(search->groupResultCount, int(bodies.size()) - friends);
     const int services = int(bodies.size()) - friends - groups;
     const std::pair<const char*, std::pair<int, int>> sections[] = {
-        {"my_friends", {0, friends}}, {"group_chat", {friends, groups}}, {"service_number", {friends + groups, services}}};
+        {"my_friends", {0, friends}},
+        {"group_chat", {friends, groups}},
+        {"service_number", {friends + groups, services}}};
     for (const auto& [key8, range] : sections) {
         if (range.second <= 0) {
             continue;
@@ -258,8 +249,9 @@ void PcChatSearchResults::rebuild()
             const MessageBodyPtr body = hit.body;
             auto* cell = new ChatSearchListCell(body, key, {}, m_rows->parentWidget());
             // The found text stands in the second line's place.
-            auto* found = new LightText(message_values::textAt(*hit.message->map, "text").value_or(QString()), key,
-                                        styleOf(12, kGrey), styleOf(12, kNameLight), 1, TextOverflow::ellipsis, cell);
+            auto* found =
+                new LightText(message_values::textAt(*hit.message->map, "text").value_or(QString()), key,
+                              styleOf(12, kGrey), styleOf(12, kNameLight), 1, TextOverflow::ellipsis, cell);
             if (auto* column = qobject_cast<QHBoxLayout*>(cell->layout())) {
                 if (auto* lines = qobject_cast<QVBoxLayout*>(column->itemAt(1)->layout())) {
                     lines->addWidget(found);
@@ -270,7 +262,8 @@ void PcChatSearchResults::rebuild()
         }
     }
     if (bodies.isEmpty() && hits.isEmpty()) {
-        auto* none = new QLabel(framework::translate(QStringLiteral("no_search_result")), m_rows->parentWidget());
+        auto* none =
+            new QLabel(framework::translate(QStringLiteral("no_search_result")), m_rows->parentWidget());
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:24px;"));
         m_rows->addWidget(none);
@@ -278,8 +271,7 @@ void PcChatSearchResults::rebuild()
     m_rows->addStretch(1);
 }
 
-QStringList PcChatSearchResults::rowTexts() const
-{
+QStringList PcChatSearchResults::rowTexts() const {
     QStringList texts;
     for (int i = 0; i < m_rows->count(); ++i) {
         QWidget* widget = m_rows->itemAt(i)->widget();

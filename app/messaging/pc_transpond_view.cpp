@@ -1,8 +1,8 @@
 #include "app/messaging/pc_transpond_view.h"
 
 #include "app/core/common_dialog.h"
-#include "app/core/text_utils.h"
 #include "app/core/im_event_bus.h"
+#include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
@@ -48,21 +48,18 @@ constexpr QRgb kGreyText = 0xFF8E8E93;
 constexpr QRgb kRightPane = 0xFFF5F5F7;
 constexpr int kShortNameLength = 12;
 
-QString text(const char* key)
-{
+QString text(const char* key) {
     return framework::translate(QString::fromLatin1(key));
 }
 
-QFont fontOf(qreal pixels, int weight = QFont::Normal)
-{
+QFont fontOf(qreal pixels, int weight = QFont::Normal) {
     QFont font;
     font.setPixelSize(qMax(1, qRound(pixels)));
     font.setWeight(QFont::Weight(weight));
     return font;
 }
 
-QLabel* label(const QString& content, qreal size, QRgb color, QWidget* parent, int weight = QFont::Normal)
-{
+QLabel* label(const QString& content, qreal size, QRgb color, QWidget* parent, int weight = QFont::Normal) {
     auto* made = new QLabel(content, parent);
     made->setFont(fontOf(size, weight));
     QPalette palette = made->palette();
@@ -71,8 +68,7 @@ QLabel* label(const QString& content, qreal size, QRgb color, QWidget* parent, i
     return made;
 }
 
-QString kindOf(const ChatMessage& message)
-{
+QString kindOf(const ChatMessage& message) {
     const MessageMap& map = *message.map;
     QString kind = message_values::textAt(map, "mType").value_or(QString());
     if (kind == QLatin1String("reply")) {
@@ -87,13 +83,10 @@ public:
     Panel(QColor color, qreal radius, QWidget* parent = nullptr)
         : QWidget(parent)
         , m_color(color)
-        , m_radius(radius)
-    {
-    }
+        , m_radius(radius) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -112,20 +105,17 @@ public:
     LabelButton(QString label, bool primary, std::function<void()> onTap, QWidget* parent = nullptr)
         : TapArea(std::move(onTap), parent)
         , m_label(std::move(label))
-        , m_primary(primary)
-    {
+        , m_primary(primary) {
         setCursor(Qt::PointingHandCursor);
     }
-    void setLabel(const QString& label)
-    {
+    void setLabel(const QString& label) {
         m_label = label;
         update();
     }
     [[nodiscard]] QString labelText() const { return m_label; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -148,24 +138,21 @@ public:
     Icon(QString asset, Glyph glyph, int side, std::function<void()> onTap = {}, QWidget* parent = nullptr)
         : TapArea(std::move(onTap), parent)
         , m_asset(std::move(asset))
-        , m_glyph(glyph)
-    {
+        , m_glyph(glyph) {
         setFixedSize(side, side);
         if (hasOnTap()) {
             setCursor(Qt::PointingHandCursor);
         }
     }
     void setHoverAsset(QString asset) { m_hoverAsset = std::move(asset); }
-    void setAsset(QString asset, Glyph glyph)
-    {
+    void setAsset(QString asset, Glyph glyph) {
         m_asset = std::move(asset);
         m_glyph = glyph;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QString asset = isHovered() && !m_hoverAsset.isEmpty() ? m_hoverAsset : m_asset;
@@ -182,9 +169,10 @@ protected:
             painter.setBrush(QColor::fromRgba(kAccent));
             painter.drawEllipse(box);
             painter.setPen(QPen(Qt::white, 1.6));
-            painter.drawPolyline(QPolygonF({QPointF(box.left() + box.width() * 0.27, box.center().y()),
-                                            QPointF(box.center().x() - 1, box.bottom() - box.height() * 0.3),
-                                            QPointF(box.right() - box.width() * 0.25, box.top() + box.height() * 0.3)}));
+            painter.drawPolyline(
+                QPolygonF({QPointF(box.left() + box.width() * 0.27, box.center().y()),
+                           QPointF(box.center().x() - 1, box.bottom() - box.height() * 0.3),
+                           QPointF(box.right() - box.width() * 0.25, box.top() + box.height() * 0.3)}));
             break;
         case Glyph::untick:
             painter.setPen(QPen(QColor(0xFFC7C7CC), 1.2));
@@ -197,9 +185,12 @@ protected:
             break;
         case Glyph::forward:
             painter.setPen(QPen(QColor::fromRgba(kAccent), 1.8));
-            painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
-            painter.drawLine(QPointF(box.right() - 10, box.top() + 8), QPointF(box.right() - 4, box.center().y()));
-            painter.drawLine(QPointF(box.right() - 10, box.bottom() - 8), QPointF(box.right() - 4, box.center().y()));
+            painter.drawLine(QPointF(box.left() + 4, box.center().y()),
+                             QPointF(box.right() - 4, box.center().y()));
+            painter.drawLine(QPointF(box.right() - 10, box.top() + 8),
+                             QPointF(box.right() - 4, box.center().y()));
+            painter.drawLine(QPointF(box.right() - 10, box.bottom() - 8),
+                             QPointF(box.right() - 4, box.center().y()));
             break;
         case Glyph::search:
             painter.setPen(QPen(QColor(0xFF8E8E93), 1.4));
@@ -215,8 +206,7 @@ private:
     Glyph m_glyph;
 };
 
-QWidget* avatarOf(const MessageBody& conversation, int side, QWidget* parent)
-{
+QWidget* avatarOf(const MessageBody& conversation, int side, QWidget* parent) {
     ImageLoadOptions options;
     options.width = side;
     options.height = side;
@@ -235,8 +225,7 @@ class CandidateRow final : public TapArea {
 public:
     CandidateRow(MessageBodyPtr conversation, bool ticked, std::function<void()> onTap, QWidget* parent)
         : TapArea(std::move(onTap), parent)
-        , m_conversation(std::move(conversation))
-    {
+        , m_conversation(std::move(conversation)) {
         setFixedHeight(60);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -265,8 +254,7 @@ class TargetRow final : public QWidget {
 public:
     TargetRow(MessageBodyPtr conversation, int nameWidth, std::function<void()> onRemove, QWidget* parent)
         : QWidget(parent)
-        , m_conversation(std::move(conversation))
-    {
+        , m_conversation(std::move(conversation)) {
         setFixedHeight(60);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(20, 6, 20, 6);
@@ -289,8 +277,7 @@ private:
     Icon* m_close = nullptr;
 };
 
-void clearLayout(QVBoxLayout* layout)
-{
+void clearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->deleteLater();
@@ -300,8 +287,7 @@ void clearLayout(QVBoxLayout* layout)
     }
 }
 
-QCoro::Task<ChatMessagePtr> messageOf(nlohmann::ordered_json row)
-{
+QCoro::Task<ChatMessagePtr> messageOf(nlohmann::ordered_json row) {
     try {
         auto decoding = ChatMessage::fromDatabaseJson(std::move(row));
         co_return co_await decoding;
@@ -314,21 +300,18 @@ QCoro::Task<ChatMessagePtr> messageOf(nlohmann::ordered_json row)
 
 // ---- Texts ----
 
-QString forwardShortName(const MessageBody& conversation)
-{
+QString forwardShortName(const MessageBody& conversation) {
     const QString name = conversation.isContainRemarkName() ? *conversation.remarkName
-                                                             : conversation.nickName.value_or(QString());
+                                                            : conversation.nickName.value_or(QString());
     return name.size() > kShortNameLength ? name.left(kShortNameLength) + QStringLiteral("...") : name;
 }
 
-QString forwardSendLabel(int targets)
-{
+QString forwardSendLabel(int targets) {
     const QString send = text("send");
     return targets <= 0 ? send : send + QStringLiteral("(%1)").arg(targets);
 }
 
-std::vector<ForwardResultRow> forwardResultRows(int friends, int groups)
-{
+std::vector<ForwardResultRow> forwardResultRows(int friends, int groups) {
     std::vector<ForwardResultRow> rows;
     if (friends > 0) {
         rows.push_back({QStringLiteral("my_friends"), -1});
@@ -345,8 +328,7 @@ std::vector<ForwardResultRow> forwardResultRows(int friends, int groups)
     return rows;
 }
 
-QString transmitHeadline(int count)
-{
+QString transmitHeadline(int count) {
     // One space between the words, also where a language's counter word is blank.
     QStringList words{text("pop_transpond")};
     if (count > 1) {
@@ -356,8 +338,7 @@ QString transmitHeadline(int count)
     return words.join(QLatin1Char(' '));
 }
 
-QString transmitSenderName(const ChatMessage& message)
-{
+QString transmitSenderName(const ChatMessage& message) {
     if (message.position) {
         return text("you");
     }
@@ -373,12 +354,12 @@ QString transmitSenderName(const ChatMessage& message)
     return message.nickName;
 }
 
-QString transmitSummary(const QList<ChatMessagePtr>& messages)
-{
+QString transmitSummary(const QList<ChatMessagePtr>& messages) {
     if (messages.size() == 1) {
         const ChatMessage& only = *messages.first();
         const MessageNoticesLink* notices = messagingParts().notices;
-        return transmitSenderName(only) + QStringLiteral(": ") + (notices ? notices->getMessageToText(only) : QString());
+        return transmitSenderName(only) + QStringLiteral(": ") +
+               (notices ? notices->getMessageToText(only) : QString());
     }
     QString line = text("From:");
     for (const ChatMessagePtr& message : messages) {
@@ -390,8 +371,7 @@ QString transmitSummary(const QList<ChatMessagePtr>& messages)
 // ---- The summary bar ----
 
 TransmitInfoView::TransmitInfoView(QList<ChatMessagePtr> messages, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setFixedHeight(66);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -414,21 +394,21 @@ TransmitInfoView::TransmitInfoView(QList<ChatMessagePtr> messages, QWidget* pare
     row->addLayout(lines, 1);
     framework::Navigator* navigator = framework::Navigator::instance();
     if (navigator && navigator->currentName().startsWith(QLatin1String("/chat-new"))) {
-        m_close = new Icon(QStringLiteral("ic_close"), Icon::Glyph::close, 10,
-                           [] {
-                               if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
-                                   chat->isTransmit.setValue(false);
-                                   chat->transmitMessages.clear();
-                               }
-                           },
-                           this);
+        m_close = new Icon(
+            QStringLiteral("ic_close"), Icon::Glyph::close, 10,
+            [] {
+                if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+                    chat->isTransmit.setValue(false);
+                    chat->transmitMessages.clear();
+                }
+            },
+            this);
         row->addWidget(m_close);
     }
     setMessages(std::move(messages));
 }
 
-void TransmitInfoView::setMessages(QList<ChatMessagePtr> messages)
-{
+void TransmitInfoView::setMessages(QList<ChatMessagePtr> messages) {
     messages.removeAll(ChatMessagePtr());
     m_headline->setText(transmitHeadline(int(messages.size())));
     const QString line = messages.isEmpty() ? QString() : transmitSummary(messages);
@@ -438,8 +418,7 @@ void TransmitInfoView::setMessages(QList<ChatMessagePtr> messages)
 
 // ---- The one-message confirmation ----
 
-int TranspondWidget::heightFor(const QString& kind)
-{
+int TranspondWidget::heightFor(const QString& kind) {
     if (kind == QLatin1String("image")) {
         return 430;
     }
@@ -456,8 +435,7 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
                                  std::function<void(const QString&)> onSend, std::function<void()> onCancel,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_friends(int(avatars.size()))
-{
+    , m_friends(int(avatars.size())) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("app--TranspondWidget{background:white;border-radius:10px;}"));
     const QString kind = message ? kindOf(*message) : QString();
@@ -491,7 +469,8 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
             options.width = int(width() * 0.5);
             options.height = int(width() * 0.375);
             options.radius = 5;
-            auto* picture = new ImageLoad(message_values::textAt(map, "path").value_or(QString()), options, this);
+            auto* picture =
+                new ImageLoad(message_values::textAt(map, "path").value_or(QString()), options, this);
             picture->setFixedSize(int(options.width), int(options.height));
             column->addWidget(picture, 0, Qt::AlignLeft);
         } else {
@@ -525,19 +504,21 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
     buttons->setContentsMargins(0, 0, 0, 12);
     auto* cancel = new LabelButton(text("cancel"), false, std::move(onCancel), this);
     cancel->setFixedHeight(36);
-    m_send = new LabelButton(sendLabel(), true, [this, onSend = std::move(onSend)] {
-        if (onSend) {
-            onSend(m_typed);
-        }
-    }, this);
+    m_send = new LabelButton(
+        sendLabel(), true,
+        [this, onSend = std::move(onSend)] {
+            if (onSend) {
+                onSend(m_typed);
+            }
+        },
+        this);
     m_send->setFixedHeight(36);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_send, 1);
     column->addLayout(buttons);
 }
 
-QString TranspondWidget::sendLabel() const
-{
+QString TranspondWidget::sendLabel() const {
     return m_friends >= 2 ? text("send") + QStringLiteral("(%1)").arg(m_friends) : text("send");
 }
 
@@ -546,8 +527,7 @@ QString TranspondWidget::sendLabel() const
 PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* parent)
     : QWidget(parent)
     , m_messages(std::move(messages))
-    , m_search(std::make_unique<MessageSearchController>())
-{
+    , m_search(std::make_unique<MessageSearchController>()) {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<PcForwardController>()) {
         registry.put(std::make_unique<PcForwardController>());
@@ -577,13 +557,14 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     m_searchField->setPlaceholderText(text("search"));
     m_searchField->setStyleSheet(QStringLiteral("background:transparent;"));
     searchRow->addWidget(m_searchField, 1);
-    m_clear = new Icon(QStringLiteral("ic_close"), Icon::Glyph::close, 10,
-                       [this] {
-                           m_searchTimer->stop();
-                           m_searchField->clear();
-                           runSearchNow();
-                       },
-                       searchBox);
+    m_clear = new Icon(
+        QStringLiteral("ic_close"), Icon::Glyph::close, 10,
+        [this] {
+            m_searchTimer->stop();
+            m_searchField->clear();
+            runSearchNow();
+        },
+        searchBox);
     m_clear->hide();
     searchRow->addWidget(m_clear);
     leftColumn->addWidget(searchBox, 0, Qt::AlignHCenter);
@@ -642,16 +623,22 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 4, 20, 0);
     buttons->setSpacing(16);
-    auto* cancel = new LabelButton(text("cancel"), false, [this] {
-        if (close) {
-            close();
-        }
-    }, right);
+    auto* cancel = new LabelButton(
+        text("cancel"), false,
+        [this] {
+            if (close) {
+                close();
+            }
+        },
+        right);
     cancel->setFixedSize(115, 32);
-    m_send = new LabelButton(forwardSendLabel(0), true, [this] {
-        // The send closes the dialog, which deletes this view: the list goes by value.
-        controller().sendMessage(m_messages);
-    }, right);
+    m_send = new LabelButton(
+        forwardSendLabel(0), true,
+        [this] {
+            // The send closes the dialog, which deletes this view: the list goes by value.
+            controller().sendMessage(m_messages);
+        },
+        right);
     m_send->setFixedSize(115, 32);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -694,8 +681,7 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     rebuildTargets();
 }
 
-PcTransPondView::~PcTransPondView()
-{
+PcTransPondView::~PcTransPondView() {
     // The controller may outlive the view (a send closes the dialog from inside its own call); a later
     // dialog has a controller of its own.
     if (m_state) {
@@ -703,8 +689,7 @@ PcTransPondView::~PcTransPondView()
     }
 }
 
-PcForwardController& PcTransPondView::controller() const
-{
+PcForwardController& PcTransPondView::controller() const {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<PcForwardController>()) {
         registry.put(std::make_unique<PcForwardController>());
@@ -712,15 +697,13 @@ PcForwardController& PcTransPondView::controller() const
     return registry.find<PcForwardController>();
 }
 
-void PcTransPondView::runSearchNow()
-{
+void PcTransPondView::runSearchNow() {
     m_searchTimer->stop();
     m_search->textController.buildTextSpan(m_searchField->text());
     framework::startTask(m_search->search(), QStringLiteral("forward search"));
 }
 
-void PcTransPondView::rebuildCandidates()
-{
+void PcTransPondView::rebuildCandidates() {
     clearLayout(m_candidates);
     PcForwardController& state = controller();
     QPointer<PcTransPondView> self(this);
@@ -729,12 +712,15 @@ void PcTransPondView::rebuildCandidates()
             return;
         }
         const QString channel = conversation->sendChannel;
-        auto* row = new CandidateRow(conversation, state.getCheckStatus(channel), [self, channel] {
-            if (self) {
-                PcForwardController& forward = self->controller();
-                forward.addCheckValue(channel, !forward.getCheckStatus(channel));
-            }
-        }, m_candidates->parentWidget());
+        auto* row = new CandidateRow(
+            conversation, state.getCheckStatus(channel),
+            [self, channel] {
+                if (self) {
+                    PcForwardController& forward = self->controller();
+                    forward.addCheckValue(channel, !forward.getCheckStatus(channel));
+                }
+            },
+            m_candidates->parentWidget());
         row->setObjectName(channel);
         m_candidates->addWidget(row);
     };
@@ -750,7 +736,8 @@ void PcTransPondView::rebuildCandidates()
         const int groups = qMin(m_search->groupResultCount, int(results.size()) - friends);
         for (const ForwardResultRow& each : forwardResultRows(friends, groups)) {
             if (!each.titleKey.isEmpty()) {
-                QLabel* title = label(framework::translate(each.titleKey), 12, kGreyText, m_candidates->parentWidget());
+                QLabel* title =
+                    label(framework::translate(each.titleKey), 12, kGreyText, m_candidates->parentWidget());
                 title->setContentsMargins(20, 8, 0, 4);
                 title->setObjectName(QStringLiteral("sectionTitle"));
                 m_candidates->addWidget(title);
@@ -762,8 +749,7 @@ void PcTransPondView::rebuildCandidates()
     m_candidates->addStretch(1);
 }
 
-void PcTransPondView::rebuildTargets()
-{
+void PcTransPondView::rebuildTargets() {
     clearLayout(m_targets);
     PcForwardController& state = controller();
     QPointer<PcTransPondView> self(this);
@@ -773,13 +759,16 @@ void PcTransPondView::rebuildTargets()
             continue;
         }
         const QString channel = target->sendChannel;
-        auto* row = new TargetRow(target, qMin(nameWidth, 200), [self, channel] {
-            if (self) {
-                PcForwardController& forward = self->controller();
-                forward.removeTargetsOf(channel);
-                forward.addCheckValue(channel, false);
-            }
-        }, m_targets->parentWidget());
+        auto* row = new TargetRow(
+            target, qMin(nameWidth, 200),
+            [self, channel] {
+                if (self) {
+                    PcForwardController& forward = self->controller();
+                    forward.removeTargetsOf(channel);
+                    forward.addCheckValue(channel, false);
+                }
+            },
+            m_targets->parentWidget());
         row->setObjectName(channel);
         m_targets->addWidget(row);
     }
@@ -787,18 +776,15 @@ void PcTransPondView::rebuildTargets()
     refreshSend();
 }
 
-void PcTransPondView::refreshSend()
-{
+void PcTransPondView::refreshSend() {
     static_cast<LabelButton*>(m_send)->setLabel(forwardSendLabel(int(controller().selectedTargets.size())));
 }
 
-QString PcTransPondView::sendLabel() const
-{
+QString PcTransPondView::sendLabel() const {
     return static_cast<LabelButton*>(m_send)->labelText();
 }
 
-QStringList PcTransPondView::candidateTexts() const
-{
+QStringList PcTransPondView::candidateTexts() const {
     QStringList texts;
     for (int i = 0; i < m_candidates->count(); ++i) {
         QWidget* widget = m_candidates->itemAt(i)->widget();
@@ -811,8 +797,7 @@ QStringList PcTransPondView::candidateTexts() const
     return texts;
 }
 
-QStringList PcTransPondView::targetTexts() const
-{
+QStringList PcTransPondView::targetTexts() const {
     QStringList texts;
     for (int i = 0; i < m_targets->count(); ++i) {
         if (auto* row = dynamic_cast<TargetRow*>(m_targets->itemAt(i)->widget())) {
@@ -822,8 +807,7 @@ QStringList PcTransPondView::targetTexts() const
     return texts;
 }
 
-bool PcTransPondView::tapCandidate(const QString& channel)
-{
+bool PcTransPondView::tapCandidate(const QString& channel) {
     for (int i = 0; i < m_candidates->count(); ++i) {
         if (auto* row = dynamic_cast<CandidateRow*>(m_candidates->itemAt(i)->widget());
             row && row->conversation()->sendChannel == channel) {
@@ -836,8 +820,7 @@ bool PcTransPondView::tapCandidate(const QString& channel)
     return false;
 }
 
-bool PcTransPondView::removeTarget(const QString& channel)
-{
+bool PcTransPondView::removeTarget(const QString& channel) {
     for (int i = 0; i < m_targets->count(); ++i) {
         if (auto* row = dynamic_cast<TargetRow*>(m_targets->itemAt(i)->widget());
             row && row->conversation()->sendChannel == channel) {
@@ -850,8 +833,7 @@ bool PcTransPondView::removeTarget(const QString& channel)
     return false;
 }
 
-bool showPcForwardDialog(std::vector<ChatMessagePtr> messages)
-{
+bool showPcForwardDialog(std::vector<ChatMessagePtr> messages) {
     OverlayHost* host = OverlayHost::current();
     if (!host) {
         return false;
@@ -879,15 +861,13 @@ bool showPcForwardDialog(std::vector<ChatMessagePtr> messages)
 
 namespace QOXChatOptionsApi {
 
-void forwardingChatMsg(ChatMessagePtr message)
-{
+void forwardingChatMsg(ChatMessagePtr message) {
     if (message) {
         showPcForwardDialog({message});
     }
 }
 
-QCoro::Task<bool> saveFile(ChatMessagePtr message)
-{
+QCoro::Task<bool> saveFile(ChatMessagePtr message) {
     if (!message) {
         co_return false;
     }
@@ -927,8 +907,7 @@ QCoro::Task<bool> saveFile(ChatMessagePtr message)
     co_return false;
 }
 
-void install()
-{
+void install() {
     ImCommonDialogStrategy::MessageActions& actions = ImCommonDialogStrategy::messageActions();
     actions.forward = [](const nlohmann::ordered_json& row) {
         framework::startTask(

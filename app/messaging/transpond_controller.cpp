@@ -19,14 +19,12 @@ namespace app {
 
 namespace {
 
-bool sameChannel(const MessageBodyPtr& conversation, const QString& channel)
-{
+bool sameChannel(const MessageBodyPtr& conversation, const QString& channel) {
     return conversation && conversation->sendChannel == channel;
 }
 
 // The forward of one copy: the open chat's rebuild of the message in the target.
-void forwardOne(ChatNewController& chat, const MessageBodyPtr& target, const ChatMessagePtr& message)
-{
+void forwardOne(ChatNewController& chat, const MessageBodyPtr& target, const ChatMessagePtr& message) {
     transmitTextToPubnub(chat, target, message);
 }
 
@@ -34,14 +32,12 @@ void forwardOne(ChatNewController& chat, const MessageBodyPtr& target, const Cha
 
 // ---- What both screens share ----
 
-void ForwardTargets::readConversations()
-{
+void ForwardTargets::readConversations() {
     const std::vector<MessageBodyPtr>& list = MessageManagementService::instance().messageBodyList;
     conversations.assign(QList<MessageBodyPtr>(list.begin(), list.end()));
 }
 
-void ForwardTargets::removeTargetsOf(const QString& channel)
-{
+void ForwardTargets::removeTargetsOf(const QString& channel) {
     QList<MessageBodyPtr> kept = selectedTargets.value();
     const qsizetype before = kept.size();
     kept.removeIf([&](const MessageBodyPtr& target) { return sameChannel(target, channel); });
@@ -50,8 +46,7 @@ void ForwardTargets::removeTargetsOf(const QString& channel)
     }
 }
 
-QStringList ForwardTargets::targetChannels() const
-{
+QStringList ForwardTargets::targetChannels() const {
     QStringList channels;
     for (const MessageBodyPtr& target : selectedTargets.value()) {
         channels.append(target ? target->sendChannel : QString());
@@ -59,8 +54,7 @@ QStringList ForwardTargets::targetChannels() const
     return channels;
 }
 
-bool ForwardTargets::mayTick(bool value) const
-{
+bool ForwardTargets::mayTick(bool value) const {
     if (value && selectedTargets.size() >= kMaxTargets) {
         UserNotices::toastTextCenter(framework::translate(QStringLiteral("max_trans_count")));
         return false;
@@ -68,8 +62,7 @@ bool ForwardTargets::mayTick(bool value) const
     return true;
 }
 
-void ForwardTargets::tickOnceCreated(const QString& channel)
-{
+void ForwardTargets::tickOnceCreated(const QString& channel) {
     auto create = [](QPointer<ForwardTargets> self, QString wanted) -> QCoro::Task<> {
         ConversationStoreLink* store = messagingParts().store;
         if (!store) {
@@ -105,15 +98,14 @@ void ForwardTargets::tickOnceCreated(const QString& channel)
     framework::startTask(create(QPointer<ForwardTargets>(this), channel), QStringLiteral("forward target"));
 }
 
-ChatNewController* ForwardTargets::openChat()
-{
+ChatNewController* ForwardTargets::openChat() {
     return framework::Registry::instance().tryFind<ChatNewController>();
 }
 
-bool ForwardTargets::sendToTargets(const std::vector<ChatMessagePtr>& given)
-{
+bool ForwardTargets::sendToTargets(const std::vector<ChatMessagePtr>& given) {
     if (selectedTargets.isEmpty()) {
-        UserNotices::toastTextCenter(framework::translate(QStringLiteral("Please select a friend or group chat")));
+        UserNotices::toastTextCenter(
+            framework::translate(QStringLiteral("Please select a friend or group chat")));
         return false;
     }
     ChatNewController* chat = openChat();
@@ -141,8 +133,7 @@ bool ForwardTargets::sendToTargets(const std::vector<ChatMessagePtr>& given)
 
 // ---- The desktop dialog ----
 
-void PcForwardController::onInit()
-{
+void PcForwardController::onInit() {
     userId = UserData::instance().userId();
     readConversations();
     for (const FriendList& contact : ContactManageSevice::instance().friends.toList()) {
@@ -158,16 +149,14 @@ void PcForwardController::onInit()
     }
 }
 
-bool PcForwardController::getCheckStatus(const QString& channel)
-{
+bool PcForwardController::getCheckStatus(const QString& channel) {
     if (!checkStatus.contains(channel)) {
         checkStatus.insert(channel, false);
     }
     return checkStatus.get(channel, false);
 }
 
-void PcForwardController::addCheckValue(const QString& channel, bool value)
-{
+void PcForwardController::addCheckValue(const QString& channel, bool value) {
     if (!mayTick(value)) {
         return;
     }
@@ -206,8 +195,7 @@ void PcForwardController::addCheckValue(const QString& channel, bool value)
     selectedTargets.assign(targets);
 }
 
-void PcForwardController::sendMessage(std::vector<ChatMessagePtr> messages)
-{
+void PcForwardController::sendMessage(std::vector<ChatMessagePtr> messages) {
     if (!sendToTargets(messages)) {
         return;
     }
@@ -224,8 +212,7 @@ void PcForwardController::sendMessage(std::vector<ChatMessagePtr> messages)
 
 // ---- The full-page screen ----
 
-void TranspondController::onInit()
-{
+void TranspondController::onInit() {
     userId = UserData::instance().userId();
     readConversations();
     for (const MessageBodyPtr& conversation : conversations.value()) {
@@ -235,8 +222,7 @@ void TranspondController::onInit()
     }
 }
 
-void TranspondController::onReady()
-{
+void TranspondController::onReady() {
     if (routeMessages) {
         const std::vector<ChatMessagePtr> given = routeMessages();
         messageList.assign(QList<ChatMessagePtr>(given.begin(), given.end()));
@@ -248,20 +234,17 @@ void TranspondController::onReady()
     });
 }
 
-void TranspondController::onClose()
-{
+void TranspondController::onClose() {
     ContactsEvent event;
     event.type = ContactsEventType::updateSearchBarView;
     IMEventBus::instance().fire(std::move(event));
 }
 
-bool TranspondController::getCheckStatus(const QString& channel) const
-{
+bool TranspondController::getCheckStatus(const QString& channel) const {
     return checkStatus.get(channel, false);
 }
 
-void TranspondController::addCheckValue(const QString& channel, bool value)
-{
+void TranspondController::addCheckValue(const QString& channel, bool value) {
     if (!mayTick(value)) {
         return;
     }
@@ -298,8 +281,7 @@ void TranspondController::addCheckValue(const QString& channel, bool value)
     }
 }
 
-void TranspondController::sendMessage()
-{
+void TranspondController::sendMessage() {
     const QList<ChatMessagePtr> listed = messageList.value();
     if (!sendToTargets(std::vector<ChatMessagePtr>(listed.begin(), listed.end()))) {
         return;
@@ -310,8 +292,7 @@ void TranspondController::sendMessage()
     }
 }
 
-bool TranspondController::jumpToChatroomTransmitMessage(const MessageBodyPtr& conversation)
-{
+bool TranspondController::jumpToChatroomTransmitMessage(const MessageBodyPtr& conversation) {
     if (!conversation) {
         return false;
     }
@@ -344,14 +325,12 @@ bool TranspondController::jumpToChatroomTransmitMessage(const MessageBodyPtr& co
     return true;
 }
 
-void TranspondController::emojiSelected(const QString& emoji)
-{
+void TranspondController::emojiSelected(const QString& emoji) {
     const QString next = leaveMessageController.text.value() + emoji;
     leaveMessageController.setValue(next, int(next.size()));
 }
 
-void TranspondController::emojiDelete()
-{
+void TranspondController::emojiDelete() {
     const QString current = leaveMessageController.text.value();
     if (current.isEmpty()) {
         return;

@@ -20,8 +20,7 @@ struct LeaveMessageInput {
     framework::Rx<QString> text{QString()};
     framework::Rx<int> caret{0};
 
-    void setValue(const QString& value, int at)
-    {
+    void setValue(const QString& value, int at) {
         text.setValue(value);
         caret.setValue(at);
     }

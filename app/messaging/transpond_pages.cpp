@@ -24,13 +24,13 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -40,13 +40,11 @@ namespace {
 constexpr QRgb kAccent = 0xFF6715FF;
 constexpr QRgb kPanel = 0xFFF9F8FE;
 
-QString text(const char* key)
-{
+QString text(const char* key) {
     return framework::translate(QString::fromLatin1(key));
 }
 
-QWidget* roundAvatar(const MessageBody& conversation, int side, QWidget* parent)
-{
+QWidget* roundAvatar(const MessageBody& conversation, int side, QWidget* parent) {
     ImageLoadOptions options;
     options.width = side;
     options.height = side;
@@ -59,13 +57,12 @@ QWidget* roundAvatar(const MessageBody& conversation, int side, QWidget* parent)
     return avatar;
 }
 
-QString nameOf(const MessageBody& conversation)
-{
-    return conversation.isContainRemarkName() ? *conversation.remarkName : conversation.nickName.value_or(QString());
+QString nameOf(const MessageBody& conversation) {
+    return conversation.isContainRemarkName() ? *conversation.remarkName
+                                              : conversation.nickName.value_or(QString());
 }
 
-void clearLayout(QLayout* layout)
-{
+void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -79,15 +76,13 @@ void clearLayout(QLayout* layout)
 class SearchBoxLook final : public TapArea {
 public:
     SearchBoxLook(std::function<void()> onTap, QWidget* parent)
-        : TapArea(std::move(onTap), parent)
-    {
+        : TapArea(std::move(onTap), parent) {
         setFixedHeight(33);
         setCursor(Qt::PointingHandCursor);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -110,8 +105,7 @@ class BadgedAvatar final : public QWidget {
 public:
     BadgedAvatar(const MessageBodyPtr& conversation, std::function<void()> onDelete, QWidget* parent)
         : QWidget(parent)
-        , m_channel(conversation->sendChannel)
-    {
+        , m_channel(conversation->sendChannel) {
         setFixedSize(56, 56);
         QWidget* avatar = roundAvatar(*conversation, 48, this);
         avatar->move(0, 8);
@@ -120,7 +114,8 @@ public:
         m_badge->setFixedSize(12, 12);
         m_badge->move(width() - 5 - 10, 4);
         m_badge->setCursor(Qt::PointingHandCursor);
-        const QPixmap picture = uiAssetPixmap(QStringLiteral("assets/images/group_delete_member.png"), QSize(8, 8));
+        const QPixmap picture =
+            uiAssetPixmap(QStringLiteral("assets/images/group_delete_member.png"), QSize(8, 8));
         auto* mark = new QLabel(m_badge);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         mark->setFixedSize(12, 12);
@@ -128,7 +123,8 @@ public:
             mark->setPixmap(picture);
             mark->setAlignment(Qt::AlignCenter);
         } else {
-            mark->setStyleSheet(QStringLiteral("background:#FF3B30;border-radius:6px;color:white;font-size:9px;"));
+            mark->setStyleSheet(
+                QStringLiteral("background:#FF3B30;border-radius:6px;color:white;font-size:9px;"));
             mark->setText(QStringLiteral("×"));
             mark->setAlignment(Qt::AlignCenter);
         }
@@ -148,8 +144,7 @@ public:
                   QWidget* parent)
         : TapArea(std::move(onTap), parent)
         , m_channel(conversation->sendChannel)
-        , m_name(nameOf(*conversation))
-    {
+        , m_name(nameOf(*conversation)) {
         setFixedHeight(45 + 8);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -184,13 +179,11 @@ private:
 
 // ---- Route arguments ----
 
-QVariant transpondArguments(const std::vector<ChatMessagePtr>& messages)
-{
+QVariant transpondArguments(const std::vector<ChatMessagePtr>& messages) {
     return QVariant::fromValue(QList<ChatMessagePtr>(messages.begin(), messages.end()));
 }
 
-std::vector<ChatMessagePtr> transpondMessagesOf(const QVariant& arguments)
-{
+std::vector<ChatMessagePtr> transpondMessagesOf(const QVariant& arguments) {
     if (!arguments.canConvert<QList<ChatMessagePtr>>()) {
         return {};
     }
@@ -207,8 +200,7 @@ std::vector<ChatMessagePtr> transpondMessagesOf(const QVariant& arguments)
 // ---- The forward page ----
 
 ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("transpondPage"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -231,7 +223,8 @@ ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_select = new ActionButton(QStringLiteral("select"), [this] { tapSelect(); }, this);
+    m_select = new ActionButton(
+        QStringLiteral("select"), [this] { tapSelect(); }, this);
     m_select->setObjectName(QStringLiteral("selectAction"));
     ImAppBarOptions bar;
     bar.list = {m_select};
@@ -377,14 +370,14 @@ ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
     });
     state.checkStatus.listen(this, [this](const QMap<QString, bool>&) { rebuildCandidates(); });
     state.conversations.listen(this, [this](const QList<MessageBodyPtr>&) { rebuildCandidates(); });
-    state.messageList.listen(this, [this](const QList<ChatMessagePtr>& messages) { m_info->setMessages(messages); });
+    state.messageList.listen(
+        this, [this](const QList<ChatMessagePtr>& messages) { m_info->setMessages(messages); });
     rebuildTargets();
     rebuildCandidates();
     refreshMode();
 }
 
-TranspondController& ZavezozorTranspondView::controller() const
-{
+TranspondController& ZavezozorTranspondView::controller() const {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<TranspondController>()) {
         registry.put(std::make_unique<TranspondController>());
@@ -392,8 +385,7 @@ TranspondController& ZavezozorTranspondView::controller() const
     return registry.find<TranspondController>();
 }
 
-void ZavezozorTranspondView::refreshMode()
-{
+void ZavezozorTranspondView::refreshMode() {
     const TranspondController& state = controller();
     const bool multi = !state.isSingleSelect.value();
     m_select->setVisible(!multi);
@@ -402,8 +394,7 @@ void ZavezozorTranspondView::refreshMode()
     rebuildCandidates();
 }
 
-void ZavezozorTranspondView::rebuildCandidates()
-{
+void ZavezozorTranspondView::rebuildCandidates() {
     clearLayout(m_candidates);
     TranspondController& state = controller();
     const bool multi = !state.isSingleSelect.value();
@@ -421,19 +412,21 @@ void ZavezozorTranspondView::rebuildCandidates()
         }
         first = false;
         const QString channel = conversation->sendChannel;
-        auto* row = new CandidateLine(conversation, multi, state.getCheckStatus(channel), [self, channel] {
-            if (self) {
-                self->tapCandidate(channel);
-            }
-        }, m_candidates->parentWidget());
+        auto* row = new CandidateLine(
+            conversation, multi, state.getCheckStatus(channel),
+            [self, channel] {
+                if (self) {
+                    self->tapCandidate(channel);
+                }
+            },
+            m_candidates->parentWidget());
         row->setObjectName(channel);
         m_candidates->addWidget(row);
     }
     m_candidates->addStretch(1);
 }
 
-void ZavezozorTranspondView::rebuildTargets()
-{
+void ZavezozorTranspondView::rebuildTargets() {
     clearLayout(m_targets);
     QPointer<ZavezozorTranspondView> self(this);
     const QList<MessageBodyPtr> targets = controller().selectedTargets.value();
@@ -442,18 +435,20 @@ void ZavezozorTranspondView::rebuildTargets()
             continue;
         }
         const QString channel = target->sendChannel;
-        auto* avatar = new BadgedAvatar(target, [self, channel] {
-            if (self) {
-                self->tapBadge(channel);
-            }
-        }, m_targetBar);
+        auto* avatar = new BadgedAvatar(
+            target,
+            [self, channel] {
+                if (self) {
+                    self->tapBadge(channel);
+                }
+            },
+            m_targetBar);
         avatar->setObjectName(channel);
         m_targets->addWidget(avatar);
     }
 }
 
-QStringList ZavezozorTranspondView::candidateNames() const
-{
+QStringList ZavezozorTranspondView::candidateNames() const {
     QStringList names;
     for (int i = 0; i < m_candidates->count(); ++i) {
         if (auto* row = dynamic_cast<CandidateLine*>(m_candidates->itemAt(i)->widget())) {
@@ -463,19 +458,18 @@ QStringList ZavezozorTranspondView::candidateNames() const
     return names;
 }
 
-int ZavezozorTranspondView::checkBoxCount() const
-{
+int ZavezozorTranspondView::checkBoxCount() const {
     int count = 0;
     for (int i = 0; i < m_candidates->count(); ++i) {
-        if (auto* row = dynamic_cast<CandidateLine*>(m_candidates->itemAt(i)->widget()); row && row->hasBox()) {
+        if (auto* row = dynamic_cast<CandidateLine*>(m_candidates->itemAt(i)->widget());
+            row && row->hasBox()) {
             ++count;
         }
     }
     return count;
 }
 
-int ZavezozorTranspondView::targetAvatarCount() const
-{
+int ZavezozorTranspondView::targetAvatarCount() const {
     int count = 0;
     for (int i = 0; i < m_targets->count(); ++i) {
         count += dynamic_cast<BadgedAvatar*>(m_targets->itemAt(i)->widget()) != nullptr ? 1 : 0;
@@ -483,8 +477,7 @@ int ZavezozorTranspondView::targetAvatarCount() const
     return count;
 }
 
-bool ZavezozorTranspondView::tapCandidate(const QString& channel)
-{
+bool ZavezozorTranspondView::tapCandidate(const QString& channel) {
     TranspondController& state = controller();
     for (const MessageBodyPtr& conversation : state.conversations.value()) {
         if (!conversation || conversation->sendChannel != channel) {
@@ -502,8 +495,7 @@ bool ZavezozorTranspondView::tapCandidate(const QString& channel)
     return false;
 }
 
-bool ZavezozorTranspondView::tapBadge(const QString& channel)
-{
+bool ZavezozorTranspondView::tapBadge(const QString& channel) {
     TranspondController& state = controller();
     if (!state.targetChannels().contains(channel)) {
         return false;
@@ -514,21 +506,18 @@ bool ZavezozorTranspondView::tapBadge(const QString& channel)
     return true;
 }
 
-void ZavezozorTranspondView::tapSelect()
-{
+void ZavezozorTranspondView::tapSelect() {
     controller().isSingleSelect.setValue(false);
 }
 
-void ZavezozorTranspondView::tapSearch()
-{
+void ZavezozorTranspondView::tapSearch() {
     reportUsage(QStringLiteral("ael***003"));
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
         navigator->tryOpen(QStringLiteral("/contacts_search"));
     }
 }
 
-bool ZavezozorTranspondView::eventFilter(QObject* watched, QEvent* event)
-{
+bool ZavezozorTranspondView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_input) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             controller().leaveMessageFocus.setValue(event->type() == QEvent::FocusIn);
@@ -544,8 +533,7 @@ bool ZavezozorTranspondView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ZavezozorTranspondView::editingComplete()
-{
+void ZavezozorTranspondView::editingComplete() {
     const QString next = m_input->toPlainText() + QLatin1Char('\n');
     m_rewriting = true;
     m_input->setPlainText(next);
@@ -557,20 +545,16 @@ void ZavezozorTranspondView::editingComplete()
 // ---- The target search ----
 
 NavSearchController::NavSearchController()
-    : m_search(std::make_unique<MessageSearchController>())
-{
-}
+    : m_search(std::make_unique<MessageSearchController>()) {}
 
 NavSearchController::~NavSearchController() = default;
 
-void NavSearchController::searchValueChanged(const QString& value)
-{
+void NavSearchController::searchValueChanged(const QString& value) {
     m_search->textController.buildTextSpan(value);
     framework::startTask(m_search->search(), QStringLiteral("target search"));
 }
 
-std::vector<SearchPageRow> searchPageRows(int tab, int friends, int groups, int services, int messages)
-{
+std::vector<SearchPageRow> searchPageRows(int tab, int friends, int groups, int services, int messages) {
     using Kind = SearchPageRow::Kind;
     struct Section {
         int tab;
@@ -598,8 +582,7 @@ std::vector<SearchPageRow> searchPageRows(int tab, int friends, int groups, int 
     return rows;
 }
 
-QString searchPageUsageCode(int tab, SearchPageRow::Kind kind)
-{
+QString searchPageUsageCode(int tab, SearchPageRow::Kind kind) {
     using Kind = SearchPageRow::Kind;
     if (tab == 0) {
         switch (kind) {
@@ -630,13 +613,11 @@ QString searchPageUsageCode(int tab, SearchPageRow::Kind kind)
     return {};
 }
 
-int searchTabMargin(const QString& languageCode)
-{
+int searchTabMargin(const QString& languageCode) {
     return languageCode == QLatin1String("zh") ? 25 : 10;
 }
 
-const std::vector<ZavezozorSearchView::Tab>& ZavezozorSearchView::tabs()
-{
+const std::vector<ZavezozorSearchView::Tab>& ZavezozorSearchView::tabs() {
     static const std::vector<Tab> all = {{QStringLiteral("tab_all"), 0},
                                          {QStringLiteral("contacts"), 1},
                                          {QStringLiteral("group_chat"), 2},
@@ -645,8 +626,7 @@ const std::vector<ZavezozorSearchView::Tab>& ZavezozorSearchView::tabs()
 }
 
 ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("contactsSearchPage"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -689,14 +669,15 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     clear->hide();
     boxRow->addWidget(clear);
     barRow->addWidget(box, 1);
-    auto* cancel = new ActionButton(QStringLiteral("cancel"),
-                                    [] {
-                                        reportUsage(QStringLiteral("aeo***002"));
-                                        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                                            navigator->maybeBack();
-                                        }
-                                    },
-                                    bar);
+    auto* cancel = new ActionButton(
+        QStringLiteral("cancel"),
+        [] {
+            reportUsage(QStringLiteral("aeo***002"));
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->maybeBack();
+            }
+        },
+        bar);
     barRow->addWidget(cancel);
     column->addWidget(new BrCustomAppbar(bar, this));
 
@@ -750,8 +731,7 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
 }
 
-NavSearchController& ZavezozorSearchView::controller() const
-{
+NavSearchController& ZavezozorSearchView::controller() const {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<NavSearchController>()) {
         registry.put(std::make_unique<NavSearchController>());
@@ -759,20 +739,17 @@ NavSearchController& ZavezozorSearchView::controller() const
     return registry.find<NavSearchController>();
 }
 
-void ZavezozorSearchView::setSearchText(const QString& value)
-{
+void ZavezozorSearchView::setSearchText(const QString& value) {
     if (auto* field = qobject_cast<QLineEdit*>(m_field)) {
         field->setText(value);
     }
 }
 
-void ZavezozorSearchView::selectTab(int number)
-{
+void ZavezozorSearchView::selectTab(int number) {
     controller().selectedTab.setValue(number);
 }
 
-void ZavezozorSearchView::rebuild()
-{
+void ZavezozorSearchView::rebuild() {
     clearLayout(m_rows);
     m_shown.clear();
     NavSearchController& state = controller();
@@ -816,13 +793,14 @@ void ZavezozorSearchView::rebuild()
             m_shown.emplace_back(row, nullptr);
             continue;
         }
-        const MessageBodyPtr body = row.kind == SearchPageRow::Kind::messageHit ? hits.at(row.entry).body
-                                                                               : bodies.at(row.entry);
+        const MessageBodyPtr body =
+            row.kind == SearchPageRow::Kind::messageHit ? hits.at(row.entry).body : bodies.at(row.entry);
         const int at = int(index);
-        auto* cell = new ChatSearchListCell(body, key, [this, at] { tapRow(at); }, m_rows->parentWidget());
+        auto* cell = new ChatSearchListCell(
+            body, key, [this, at] { tapRow(at); }, m_rows->parentWidget());
         if (row.kind == SearchPageRow::Kind::messageHit) {
-            auto* found = new QLabel(message_values::textAt(*hits.at(row.entry).message->map, "text").value_or(QString()),
-                                     cell);
+            auto* found = new QLabel(
+                message_values::textAt(*hits.at(row.entry).message->map, "text").value_or(QString()), cell);
             found->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:12px;"));
             if (auto* line = qobject_cast<QHBoxLayout*>(cell->layout())) {
                 if (auto* lines = qobject_cast<QVBoxLayout*>(line->itemAt(1)->layout())) {
@@ -836,8 +814,7 @@ void ZavezozorSearchView::rebuild()
     m_rows->addStretch(1);
 }
 
-QStringList ZavezozorSearchView::rowTexts() const
-{
+QStringList ZavezozorSearchView::rowTexts() const {
     QStringList texts;
     for (const auto& [row, body] : m_shown) {
         texts << (row.kind == SearchPageRow::Kind::title ? QLatin1Char('#') + row.titleKey
@@ -846,8 +823,7 @@ QStringList ZavezozorSearchView::rowTexts() const
     return texts;
 }
 
-bool ZavezozorSearchView::tapRow(int index)
-{
+bool ZavezozorSearchView::tapRow(int index) {
     if (index < 0 || index >= int(m_shown.size())) {
         return false;
     }
@@ -868,15 +844,13 @@ bool ZavezozorSearchView::tapRow(int index)
 namespace {
 const bool kTranspondRegistered = PageSources::registerPage(
     QStringLiteral("/transpond"),
-    {[]() -> QWidget* { return new ZavezozorTranspondView; },
-     std::make_shared<framework::BindingFn>([] {
+    {[]() -> QWidget* { return new ZavezozorTranspondView; }, std::make_shared<framework::BindingFn>([] {
          framework::Registry::instance().lazyPut<TranspondController>(
              [] { return std::make_unique<TranspondController>(); });
      })});
 const bool kSearchRegistered = PageSources::registerPage(
     QStringLiteral("/contacts_search"),
-    {[]() -> QWidget* { return new ZavezozorSearchView; },
-     std::make_shared<framework::BindingFn>([] {
+    {[]() -> QWidget* { return new ZavezozorSearchView; }, std::make_shared<framework::BindingFn>([] {
          framework::Registry::instance().lazyPut<NavSearchController>(
              [] { return std::make_unique<NavSearchController>(); });
      })});

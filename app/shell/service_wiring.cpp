@@ -236,14 +236,15 @@ void installSyncServices() {
     QOXChatOptionsApi::install();
     // A forward screen that closes ends the contacts search it shared.
     // Held for the whole run (never released, so nothing touches the bus after it is gone).
-    static auto* searchBarReset = new IMEventSubscription(IMEventBus::instance().on<ContactsEvent>([](const ContactsEvent& event) {
-        if (event.type != ContactsEventType::updateSearchBarView) {
-            return;
-        }
-        if (auto* search = framework::Registry::instance().tryFind<ContactsSearchController>()) {
-            search->statusCancel();
-        }
-    }));
+    static auto* searchBarReset =
+        new IMEventSubscription(IMEventBus::instance().on<ContactsEvent>([](const ContactsEvent& event) {
+            if (event.type != ContactsEventType::updateSearchBarView) {
+                return;
+            }
+            if (auto* search = framework::Registry::instance().tryFind<ContactsSearchController>()) {
+                search->statusCancel();
+            }
+        }));
     (void)searchBarReset;
 }
 

@@ -18,14 +18,20 @@ class ForwardControllersTest : public ForwardTest {
 protected:
     std::vector<Ticker> tickers() {
         return {
-            {"desktop dialog", [](ForwardTest& t) -> app::ForwardTargets& { return static_cast<ForwardControllersTest&>(t).forwardDialog(); },
+            {"desktop dialog",
+             [](ForwardTest& t) -> app::ForwardTargets& {
+                 return static_cast<ForwardControllersTest&>(t).forwardDialog();
+             },
              [](app::ForwardTargets& c, const QString& ch, bool v) {
                  static_cast<app::PcForwardController&>(c).addCheckValue(ch, v);
              },
              [](app::ForwardTargets& c, const QString& ch) {
                  return static_cast<app::PcForwardController&>(c).getCheckStatus(ch);
              }},
-            {"forward page", [](ForwardTest& t) -> app::ForwardTargets& { return static_cast<ForwardControllersTest&>(t).forwardPage(); },
+            {"forward page",
+             [](ForwardTest& t) -> app::ForwardTargets& {
+                 return static_cast<ForwardControllersTest&>(t).forwardPage();
+             },
              [](app::ForwardTargets& c, const QString& ch, bool v) {
                  static_cast<app::TranspondController&>(c).addCheckValue(ch, v);
              },
@@ -56,7 +62,8 @@ protected:
         EXPECT_LE(channels.size(), 9) << step;
         EXPECT_EQ(QSet<QString>(channels.begin(), channels.end()).size(), channels.size()) << step;
         for (const MessageBodyPtr& conversation : app::MessageManagementService::instance().messageBodyList) {
-            EXPECT_EQ(channels.contains(conversation->sendChannel), ticker.ticked(targets, conversation->sendChannel))
+            EXPECT_EQ(channels.contains(conversation->sendChannel),
+                      ticker.ticked(targets, conversation->sendChannel))
                 << step << " " << conversation->sendChannel.toStdString();
         }
     }
@@ -125,7 +132,8 @@ TEST_F(ForwardControllersTest, EveryMessageGoesToEveryTargetInTickOrderThenTheTe
         dialog.addCheckValue(kPeerChannel, true);
         dialog.leaveMessageController.setValue(c.leaveMessage, int(c.leaveMessage.size()));
         // A voice message is not forwarded; the others and the note still are.
-        dialog.sendMessage({text("one", 1), source(Json{{"mType", "voice"}, {"path", "https://cdn.example/v.aac"}}, 2),
+        dialog.sendMessage({text("one", 1),
+                            source(Json{{"mType", "voice"}, {"path", "https://cdn.example/v.aac"}}, 2),
                             text("two", 3), text("three", 4)});
         EXPECT_EQ(closed, 1);
         onSecond += c.expectedPerTarget.size();
@@ -260,8 +268,7 @@ TEST_F(ForwardControllersTest, ASingleTapOpensTheConversationWithTheMessagesToFo
     MessageBodyPtr orphan = conversation(QStringLiteral("chgp0099"));
     orphan->isGroup = true;
     const std::vector<Case> cases = {
-        {"a friend", second, true,
-         {{"uid", second->uuid}, {"fname", "Bo"}, {"isTransmit", "1"}}},
+        {"a friend", second, true, {{"uid", second->uuid}, {"fname", "Bo"}, {"isTransmit", "1"}}},
         {"a group", group, true, {{"groupId", "42"}, {"currentMemberType", "0"}, {"isTransmit", "1"}}},
         {"a group without its record", orphan, false, {}},
     };
@@ -282,7 +289,10 @@ TEST_F(ForwardControllersTest, ASingleTapOpensTheConversationWithTheMessagesToFo
 
 TEST_F(ForwardControllersTest, EmojisGoInAndComeOutWhole) {
     app::TranspondController& page = forwardPage();
-    ASSERT_TRUE(waitUntil([&] { QCoreApplication::processEvents(); return true; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return true;
+    }));
     page.leaveMessageController.setValue(QStringLiteral("hi"), 2);
     page.emojiSelected(QStringLiteral("👍🏽"));
     EXPECT_EQ(page.leaveMessageController.text.value(), QStringLiteral("hi👍🏽"));

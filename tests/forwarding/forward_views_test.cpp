@@ -60,7 +60,8 @@ protected:
     }
     void trackUsage() {
         framework::Registry::instance().put(
-            std::unique_ptr<app::RemoteDataSource>(std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
+            std::unique_ptr<app::RemoteDataSource>(
+                std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
             QString::fromLatin1(app::RemoteDataSource::kTag));
     }
 
@@ -118,8 +119,9 @@ TEST_F(ForwardViewsTest, TheDialogTicksSearchesAndCountsItsTargets) {
     dialog->searchField()->setText(QStringLiteral("Tea"));
     EXPECT_TRUE(dialog->clearButton()->isVisibleTo(dialog));
     dialog->runSearchNow();
-    ASSERT_TRUE(waitUntil([&] { return dialog->candidateTexts() == QStringList{"#Group chat", "Team"}; }))
-        << dialog->candidateTexts().join(',').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->candidateTexts() == QStringList{"#Group chat", "Team"};
+    })) << dialog->candidateTexts().join(',').toStdString();
     ASSERT_TRUE(dialog->tapCandidate(kGroupChannel));
     EXPECT_EQ(dialog->targetTexts(), (QStringList{"Ann", "Team"}));
 
@@ -180,9 +182,13 @@ TEST_F(ForwardViewsTest, TheSummaryNamesTheSenders) {
         QString summary;
     } cases[] = {
         {"one own message", {own}, QStringLiteral("Forward Messages"), QStringLiteral("You: mine")},
-        {"three from one friend", {fromZed(1), fromZed(2), fromZed(3)}, QStringLiteral("Forward 3 Messages"),
+        {"three from one friend",
+         {fromZed(1), fromZed(2), fromZed(3)},
+         QStringLiteral("Forward 3 Messages"),
          QStringLiteral("From: Uncle Z、Uncle Z、Uncle Z、")},
-        {"a stranger by the name the message carries", {text("x")}, QStringLiteral("Forward Messages"),
+        {"a stranger by the name the message carries",
+         {text("x")},
+         QStringLiteral("Forward Messages"),
          QStringLiteral("Zed: x")},
     };
     for (const auto& c : cases) {
@@ -198,16 +204,17 @@ TEST_F(ForwardViewsTest, TheOneMessageConfirmationSizesAndLabels) {
     const struct {
         const char* kind;
         int height;
-    } heights[] = {{"text", 300}, {"link", 300}, {"@", 300}, {"image", 430}, {"file", 380},
-                   {"card", 380}, {"video", 500}, {"voice", 300}};
+    } heights[] = {{"text", 300}, {"link", 300}, {"@", 300},     {"image", 430},
+                   {"file", 380}, {"card", 380}, {"video", 500}, {"voice", 300}};
     for (const auto& h : heights) {
         EXPECT_EQ(app::TranspondWidget::heightFor(QString::fromLatin1(h.kind)), h.height) << h.kind;
     }
     QString sent;
-    app::TranspondWidget one({QString()}, text("hello"), [&](const QString& typed) { sent = typed; }, [] {}, &window);
+    app::TranspondWidget one(
+        {QString()}, text("hello"), [&](const QString& typed) { sent = typed; }, [] {}, &window);
     EXPECT_EQ(one.sendLabel(), QStringLiteral("Send"));
-    app::TranspondWidget two({QString(), QString()}, text("hello"), [&](const QString& typed) { sent = typed; },
-                             [] {}, &window);
+    app::TranspondWidget two(
+        {QString(), QString()}, text("hello"), [&](const QString& typed) { sent = typed; }, [] {}, &window);
     EXPECT_EQ(two.sendLabel(), QStringLiteral("Send(2)"));
     two.input()->setText(QStringLiteral("see"));
     QTest::mouseClick(two.sendButton(), Qt::LeftButton);
@@ -221,7 +228,8 @@ TEST_F(ForwardViewsTest, SavingAFileByItsKind) {
         bool saved;
         QString toast;
     } cases[] = {
-        {"a voice message", Json{{"mType", "voice"}, {"path", "https://cdn.example/v.aac"}}, false, QString()},
+        {"a voice message", Json{{"mType", "voice"}, {"path", "https://cdn.example/v.aac"}}, false,
+         QString()},
         {"a file that cannot be downloaded",
          Json{{"mType", "file"}, {"path", "http://127.0.0.1:9/r.pdf"}, {"fileName", "../../r.pdf"}}, false,
          QStringLiteral("Saving failed")},
@@ -245,15 +253,18 @@ TEST_F(ForwardViewsTest, SearchRowsHighlightTheKeywordInItsExactCase) {
         bool hasSecond;
         bool secondLit;
     } cases[] = {
-        {"found by nickname under a remark", named(kPeerChannel, "Annabel", "Sis"), "Anna", false, true, true},
+        {"found by nickname under a remark", named(kPeerChannel, "Annabel", "Sis"), "Anna", false, true,
+         true},
         {"found by remark", named(kPeerChannel, "Bo", "Bobby"), "Bob", true, true, false},
         {"other letter case", named(kPeerChannel, "Ann"), "ann", false, false, false},
         {"a service account", named(QStringLiteral("chsv0001"), "News desk"), "News", true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app::ChatSearchListCell cell(c.body, QString::fromLatin1(c.keyword), [] {}, &window);
-        EXPECT_EQ(cell.firstLine()->text().contains(QStringLiteral("6715ff"), Qt::CaseInsensitive), c.firstLit);
+        app::ChatSearchListCell cell(
+            c.body, QString::fromLatin1(c.keyword), [] {}, &window);
+        EXPECT_EQ(cell.firstLine()->text().contains(QStringLiteral("6715ff"), Qt::CaseInsensitive),
+                  c.firstLit);
         ASSERT_EQ(cell.secondLine() != nullptr, c.hasSecond);
         if (c.hasSecond) {
             EXPECT_TRUE(cell.secondLine()->text().contains(QStringLiteral("Nickname：")));
@@ -262,7 +273,8 @@ TEST_F(ForwardViewsTest, SearchRowsHighlightTheKeywordInItsExactCase) {
         }
     }
     int taps = 0;
-    app::ChatSearchListCell cell(named(kPeerChannel, "Ann"), QString(), [&] { ++taps; }, &window);
+    app::ChatSearchListCell cell(
+        named(kPeerChannel, "Ann"), QString(), [&] { ++taps; }, &window);
     EXPECT_TRUE(cell.tap());
     EXPECT_FALSE(cell.tap()) << "one tap per 300 ms";
     EXPECT_EQ(taps, 1);
@@ -328,8 +340,15 @@ TEST_F(ForwardViewsTest, SearchPageRowsTabsAndMargins) {
         std::vector<Row> rows;
     } cases[] = {
         {0,
-         {friendsTitle, {Kind::friendHit, "", 0}, groupsTitle, {Kind::groupHit, "", 1}, servicesTitle,
-          {Kind::serviceHit, "", 2}, messagesTitle, {Kind::messageHit, "", 0}, {Kind::messageHit, "", 1}}},
+         {friendsTitle,
+          {Kind::friendHit, "", 0},
+          groupsTitle,
+          {Kind::groupHit, "", 1},
+          servicesTitle,
+          {Kind::serviceHit, "", 2},
+          messagesTitle,
+          {Kind::messageHit, "", 0},
+          {Kind::messageHit, "", 1}}},
         {1, {friendsTitle, {Kind::friendHit, "", 0}}},
         {2, {groupsTitle, {Kind::groupHit, "", 1}}},
         {4, {messagesTitle, {Kind::messageHit, "", 0}, {Kind::messageHit, "", 1}}},
@@ -370,8 +389,9 @@ TEST_F(ForwardViewsTest, ATapOnTheSearchPageTicksOnTheForwardPage) {
     EXPECT_TRUE(search.rowTexts().isEmpty());
 
     search.setSearchText(QStringLiteral("Tea"));
-    ASSERT_TRUE(waitUntil([&] { return search.rowTexts() == QStringList{"#group_chat", "Team"}; }))
-        << search.rowTexts().join(',').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return search.rowTexts() == QStringList{"#group_chat", "Team"};
+    })) << search.rowTexts().join(',').toStdString();
     search.selectTab(1);
     EXPECT_TRUE(search.rowTexts().isEmpty()) << "no friend is called so";
     search.selectTab(2);

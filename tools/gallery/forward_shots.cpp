@@ -35,7 +35,8 @@ app::MessageBodyPtr conversationOf(const QString& channel, const QString& name, 
 
 app::ChatMessagePtr textFrom(const QString& name, const QString& text, qint64 token) {
     auto message = std::make_shared<app::ChatMessage>(
-        token, std::make_shared<Json>(Json{{"mType", "text"}, {"text", text.toStdString()}, {"uuid", "grace-uuid"}}),
+        token,
+        std::make_shared<Json>(Json{{"mType", "text"}, {"text", text.toStdString()}, {"uuid", "grace-uuid"}}),
         QString(), name, int(app::SendType::sendSuccess), app::ChatMessage::Options{});
     return message;
 }
@@ -104,7 +105,8 @@ bool captureForwardViews(const QDir& out, const Capture& capture) {
         QWidget frame;
         window(frame, QSize(900, 620));
         frame.show();
-        app::showPcForwardDialog({textFrom(QStringLiteral("Grace Hopper"), QStringLiteral("The loom cards"), now)});
+        app::showPcForwardDialog(
+            {textFrom(QStringLiteral("Grace Hopper"), QStringLiteral("The loom cards"), now)});
         auto* dialog = qobject_cast<app::PcTransPondView*>(app::OverlayHost::current()->topContent());
         ok &= dialog != nullptr && capture(&frame, out.filePath(QStringLiteral("forward_dialog.png")), 500);
         if (dialog) {
@@ -121,10 +123,11 @@ bool captureForwardViews(const QDir& out, const Capture& capture) {
         QWidget frame;
         window(frame, QSize(700, 620));
         auto message = std::make_shared<app::ChatMessage>(
-            now, std::make_shared<Json>(Json{{"mType", "image"}, {"path", ""}, {"uuid", "grace-uuid"}}), QString(),
-            QStringLiteral("Grace Hopper"), int(app::SendType::sendSuccess), app::ChatMessage::Options{});
-        auto* confirm = new app::TranspondWidget({QString(), QString(), QString()}, message, [](const QString&) {},
-                                                 [] {}, &frame);
+            now, std::make_shared<Json>(Json{{"mType", "image"}, {"path", ""}, {"uuid", "grace-uuid"}}),
+            QString(), QStringLiteral("Grace Hopper"), int(app::SendType::sendSuccess),
+            app::ChatMessage::Options{});
+        auto* confirm = new app::TranspondWidget(
+            {QString(), QString(), QString()}, message, [](const QString&) {}, [] {}, &frame);
         app::OverlayHost::current()->showOverlay(confirm);
         ok &= capture(&frame, out.filePath(QStringLiteral("transpond_widget_image.png")), 400);
         app::OverlayHost::current()->dismissAll();
