@@ -289,10 +289,7 @@ TEST_F(ForwardControllersTest, ASingleTapOpensTheConversationWithTheMessagesToFo
 
 TEST_F(ForwardControllersTest, EmojisGoInAndComeOutWhole) {
     app::TranspondController& page = forwardPage();
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents();
-        return true;
-    }));
+    QCoreApplication::processEvents(); // the controller becomes ready after the next frame
     page.leaveMessageController.setValue(QStringLiteral("hi"), 2);
     page.emojiSelected(QStringLiteral("👍🏽"));
     EXPECT_EQ(page.leaveMessageController.text.value(), QStringLiteral("hi👍🏽"));
