@@ -677,6 +677,7 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     });
     state.checkStatus.listen(this, [this](const QMap<QString, bool>&) { rebuildCandidates(); });
     m_search->resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuildCandidates(); });
+    m_search->searchKey.listen(this, [this](const QString&) { rebuildCandidates(); });
     rebuildCandidates();
     rebuildTargets();
 }

@@ -19,6 +19,7 @@ namespace {
 using namespace forwarding_test;
 
 const QString kUsagePath = QStringLiteral("manage/config/app/operate/log");
+const QString kPinsPath = QStringLiteral("manage/chatfile/top_message_list");
 
 class ForwardViewsTest : public ForwardTest {
 protected:
@@ -27,6 +28,10 @@ protected:
         app::MessagingParts parts = app::messagingParts();
         parts.notices = &notices;
         app::installMessagingParts(std::move(parts));
+        // The open chat's first requests end before any dialog shows: a failed one closes the top overlay.
+        ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(kPinsPath).isEmpty(); }));
+        drain();
+        toasts.clear();
         window.resize(1000, 700);
         host = app::OverlayHost::install(&window);
         window.show();
@@ -263,6 +268,9 @@ TEST_F(ForwardViewsTest, SearchRowsHighlightTheKeywordInItsExactCase) {
         SCOPED_TRACE(c.name);
         app::ChatSearchListCell cell(
             c.body, QString::fromLatin1(c.keyword), [] {}, &window);
+        cell.resize(420, cell.height());
+        cell.show();
+        QCoreApplication::processEvents();
         EXPECT_EQ(cell.firstLine()->text().contains(QStringLiteral("6715ff"), Qt::CaseInsensitive),
                   c.firstLit);
         ASSERT_EQ(cell.secondLine() != nullptr, c.hasSecond);
