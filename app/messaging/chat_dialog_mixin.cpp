@@ -4,6 +4,7 @@
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/pc_transpond_view.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/toasts.h"
@@ -133,9 +134,9 @@ void ChatNewDialogMixin::initState() {
         },
         this));
     m_subscriptions.push_back(bus.on<ShowPcTranspondViewEvent>(
-        [this](const ShowPcTranspondViewEvent&) {
+        [this](const ShowPcTranspondViewEvent& event) {
             if (m_page && m_page->isVisible()) {
-                notOpened("forward");
+                showPcForwardDialog(event.messages);
             }
         },
         this));

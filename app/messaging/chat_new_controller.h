@@ -268,6 +268,9 @@ public:
         QString descriptionText;
         QString fromUuid;
         bool transfer = false;
+        // A plain text of the user's in another conversation (a forward's leave-a-message): none of this
+        // chat's modes, and this chat's input, mentions and list stay as they are.
+        bool plain = false;
     };
     void sendTextToPubnub(MessageBodyPtr conversation, QString text, SendOptions options);
     void sendTextToPubnub(MessageBodyPtr conversation, QString text) {

@@ -164,18 +164,34 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
         UserNotices::toastTextCenter(framework::translate(QStringLiteral("content_too_long")));
         return;
     }
+    if (options.plain || options.transfer) {
+        // A text into another conversation (a forwarded copy, a forward's leave-a-message): none of this
+        // chat's modes applies, and this chat's input and mentions stay as the user left them.
+        Json map = options.plain ? Json{{"mType", "text"}, {"type", "text"}, {"text", text8(text)}}
+                                 : Json{{"mType", "text"}, {"text", text8(text)}};
+        if (options.transfer) {
+            markForwarded(map, options.descriptionText, options.fromUuid);
+        }
+        map.update(commonMap());
+        ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
+        message->pushTitle = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
+        message->pushBody = pushBodyWith(*conversation, text);
+        framework::startTask(MessageModelExt::insertMessage(conversation, message),
+                             QStringLiteral("insertMessage"));
+        if (conversation == messageBody) {
+            sendMessageScroll();
+        }
+        fireUpdateView(conversation);
+        handOver(conversation, message);
+        return;
+    }
     ChatInputController& input = iController();
     const bool group = conversation->isGroupConversation();
     const std::vector<AtMention> mentions = input.contentController.mentionsInText();
     Json map;
     QString title;
     QString body;
-    if (options.transfer) {
-        map = Json{{"mType", "text"}, {"text", text8(text)}};
-        markForwarded(map, options.descriptionText, options.fromUuid);
-        title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
-        body = pushBodyWith(*conversation, text);
-    } else if (isTransmit.value() && !transmitMessages.isEmpty()) {
+    if (isTransmit.value() && !transmitMessages.isEmpty()) {
         // The forwards empty the box as every text send does: its text is taken first.
         const QString boxText = input.contentController.text.value();
         const QList<ChatMessagePtr> queued = transmitMessages.value();

@@ -116,6 +116,10 @@ QWidget* emojiGrid(const emoji::Config& config, const EmojiViewState& state, QWi
 
 } // namespace
 
+QWidget* chatEmojiGrid(const emoji::Config& config, const EmojiViewState& state, QWidget* parent) {
+    return emojiGrid(config, state, parent);
+}
+
 // ---- The text box ----
 
 PCInputFormWidget::PCInputFormWidget(MessageBodyPtr conversation, std::optional<QString> tag, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_chat_search_widget.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/route_trace.h"
 #include "engine/engine.h"
@@ -196,7 +197,13 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_list = new QListWidget(m_listBox);
     m_list->setObjectName(QStringLiteral("conversationList"));
     m_list->setFrameShape(QFrame::NoFrame);
+    // The search box over the list; its results take the list's place while it holds a text.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 8);
+    searchRow->addWidget(new PcChatSearchWidget(m_listBox));
+    listColumn->addLayout(searchRow);
     listColumn->addWidget(m_list);
+    listColumn->addWidget(new PcChatSearchResults(m_list, m_listBox), 1);
     row->addWidget(m_listBox);
 
     m_divider = new ChatAreaDivider(this);

@@ -24,6 +24,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_send_manager.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/pub_service.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -231,6 +232,20 @@ void installSyncServices() {
             DeleteMessageDialog::clearHistoryMessage(conversations, std::move(conversation));
         }
     };
+    // The history pages' forward and save of one message, and the send menu's "send" on its two pages.
+    QOXChatOptionsApi::install();
+    // A forward screen that closes ends the contacts search it shared.
+    // Held for the whole run (never released, so nothing touches the bus after it is gone).
+    static auto* searchBarReset =
+        new IMEventSubscription(IMEventBus::instance().on<ContactsEvent>([](const ContactsEvent& event) {
+            if (event.type != ContactsEventType::updateSearchBarView) {
+                return;
+            }
+            if (auto* search = framework::Registry::instance().tryFind<ContactsSearchController>()) {
+                search->statusCancel();
+            }
+        }));
+    (void)searchBarReset;
 }
 
 LinkStatus linkStatusOf(NetworkStatus status) {

@@ -1,5 +1,6 @@
 #include "open_chat_fixture.h"
 
+#include "app/messaging/message_management_service.h"
 #include "app/messaging/transpond_controller.h"
 
 namespace {
@@ -101,24 +102,27 @@ TEST_F(ForwardingTest, ForwardedMediaCarryTheGroupPushTexts) {
 }
 
 TEST_F(ForwardingTest, TheForwardScreenTakesAtMostNineTargets) {
-    app::TranspondController screen;
     QList<MessageBodyPtr> offered;
+    std::vector<MessageBodyPtr>& listed = app::MessageManagementService::instance().messageBodyList;
     for (int i = 0; i < 10; ++i) {
         offered.append(conversation(QStringLiteral("chpeer10%1").arg(i)));
+        listed.push_back(offered.last());
     }
-    screen.conversations.assign(offered);
-    EXPECT_TRUE(screen.singleSelect.value());
+    app::TranspondController screen;
+    screen.start();
+    EXPECT_TRUE(screen.isSingleSelect.value());
     for (int i = 0; i < 9; ++i) {
-        EXPECT_TRUE(screen.addCheckValue(offered.at(i)->sendChannel, true));
+        screen.addCheckValue(offered.at(i)->sendChannel, true);
     }
-    EXPECT_FALSE(screen.addCheckValue(offered.at(9)->sendChannel, true));
+    screen.addCheckValue(offered.at(9)->sendChannel, true);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Up to 9 chats can be chosen")});
-    EXPECT_EQ(screen.selectedBodies.size(), 9);
-    EXPECT_TRUE(screen.addCheckValue(offered.at(0)->sendChannel, false));
-    EXPECT_TRUE(screen.addCheckValue(offered.at(9)->sendChannel, true));
-    EXPECT_EQ(screen.selectedBodies.value().last()->sendChannel, offered.at(9)->sendChannel)
+    EXPECT_EQ(screen.selectedTargets.size(), 9);
+    screen.addCheckValue(offered.at(0)->sendChannel, false);
+    screen.addCheckValue(offered.at(9)->sendChannel, true);
+    EXPECT_EQ(screen.selectedTargets.value().last()->sendChannel, offered.at(9)->sendChannel)
         << "in tick order";
-    EXPECT_FALSE(screen.checkMap.get(offered.at(0)->sendChannel, true));
+    EXPECT_FALSE(screen.checkStatus.get(offered.at(0)->sendChannel, true));
+    listed.clear();
 }
 
 } // namespace

@@ -63,3 +63,4 @@ shoot "$out/forgot_password_phone.png" --open /forgot-password
 shoot "$out/change_pwd.png" --open /change-pwd
 shoot "$out/area_select.png" --open /area_select
 shoot "$out/sign_out_client.png" --open /signOutPage
+shoot "$out/transpond_client.png" --open /transpond

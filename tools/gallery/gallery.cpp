@@ -66,7 +66,10 @@ bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, con
                          app::ManualUiTimers& timers);
 // chat_area_shots.cpp
 bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// input_helper_shots.cpp
 bool captureInputHelpers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// forward_shots.cpp
+bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -290,6 +293,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureInputHelpers(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureForwardViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

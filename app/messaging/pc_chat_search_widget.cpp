@@ -1,0 +1,288 @@
+#include "app/messaging/pc_chat_search_widget.h"
+
+#include "app/messaging/message_search_controller.h"
+#include "app/service/records/message_values.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/text_views.h"
+#include "app/ui_kit/throttle.h"
+#include "app/ui_kit/ui_assets.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr QRgb kNameColour = 0xFF312B3E;
+constexpr QRgb kNameLight = 0xFF6715FF;
+constexpr QRgb kSecondLight = 0xFF007AFF;
+constexpr QRgb kGrey = 0xFF8E8E93;
+
+TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal) {
+    TextStyle style;
+    style.font.setPixelSize(qRound(pixels));
+    style.font.setWeight(QFont::Weight(weight));
+    style.color = QColor::fromRgba(colour);
+    return style;
+}
+
+} // namespace
+
+// ---- The box ----
+
+PcChatSearchWidget::PcChatSearchWidget(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("pcChatSearch"));
+    setFixedHeight(33);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(30, 0, 8, 0);
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(framework::translate(QStringLiteral("search")));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:#312B3E;}"));
+    m_field->installEventFilter(this);
+    row->addWidget(m_field);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (MessageSearchController* controller = search()) {
+            controller->textController.buildTextSpan(text);
+        }
+    });
+    if (MessageSearchController* controller = search()) {
+        QPointer<QLineEdit> field(m_field);
+        controller->clearSearchBox = [field] {
+            if (field) {
+                field->clear();
+                field->clearFocus();
+            }
+        };
+    }
+    ensureFocusController();
+}
+
+PcChatSearchWidget::~PcChatSearchWidget() {
+    if (MessageSearchController* controller = search()) {
+        controller->clearSearchBox = nullptr;
+    }
+}
+
+MessageSearchController* PcChatSearchWidget::search() const {
+    return framework::Registry::instance().tryFind<MessageSearchController>();
+}
+
+void PcChatSearchWidget::ensureFocusController() {
+    framework::Registry& registry = framework::Registry::instance();
+    if (!registry.isRegistered<PCChatFocusController>()) {
+        registry.put(std::make_unique<PCChatFocusController>());
+    }
+}
+
+bool PcChatSearchWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        ensureFocusController();
+        if (auto* focus = framework::Registry::instance().tryFind<PCChatFocusController>()) {
+            focus->hasFocus.setValue(event->type() == QEvent::FocusIn);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PcChatSearchWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFFF3F3F6));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    const QPixmap icon = uiAssetPixmap(QStringLiteral("ic_search"), QSize(14, 14));
+    const QRectF place(10, (height() - 14) / 2.0, 14, 14);
+    if (!icon.isNull()) {
+        painter.drawPixmap(place.toRect(), icon);
+    } else {
+        painter.setPen(QPen(QColor::fromRgba(kGrey), 1.4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(place.left(), place.top(), 10, 10));
+        painter.drawLine(QPointF(place.left() + 9, place.top() + 9), place.bottomRight());
+    }
+}
+
+// ---- A result row ----
+
+ChatSearchListCell::ChatSearchListCell(MessageBodyPtr messageBody, QString keyword,
+                                       std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent)
+    , m_body(std::move(messageBody))
+    , m_onTap(std::move(onTap)) {
+    setFixedHeight(69);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    ImageLoadOptions options;
+    options.width = 43;
+    options.height = 43;
+    options.radius = 43;
+    options.isGroup = m_body && m_body->isGroupConversation();
+    const QString address = m_body ? (options.isGroup ? m_body->groupAvatar.value_or(QString())
+                                                      : m_body->avatar.value_or(QString()))
+                                   : QString();
+    auto* avatar = new ImageLoad(address, options, this);
+    avatar->setFixedSize(43, 43);
+    row->addWidget(avatar);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    const bool remarked = m_body && m_body->isContainRemarkName();
+    const QString name = m_body ? m_body->nickName.value_or(QString()) : QString();
+    m_first =
+        new LightText(remarked ? *m_body->remarkName : name, keyword, styleOf(14, kNameColour, QFont::Medium),
+                      styleOf(14, kNameLight, QFont::Medium), 2, TextOverflow::ellipsis, this);
+    column->addWidget(m_first);
+    if (remarked) {
+        m_second = new LightText(
+            framework::translate(QStringLiteral("info_name")) + QStringLiteral("：") + name, keyword,
+            styleOf(12, kGrey), styleOf(12, kSecondLight), 1, TextOverflow::ellipsis, this);
+        column->addWidget(m_second);
+    }
+    row->addLayout(column, 1);
+}
+
+bool ChatSearchListCell::tap() {
+    return throttle(kThrottleInterval, this, [this] {
+        if (m_onTap) {
+            m_onTap();
+        } else if (auto* search = framework::Registry::instance().tryFind<MessageSearchController>()) {
+            framework::startTask(search->pcChatSearchGoChat(m_body), QStringLiteral("pcChatSearchGoChat"));
+        }
+    });
+}
+
+void ChatSearchListCell::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        tap();
+    }
+}
+
+// ---- The result list ----
+
+PcChatSearchResults::PcChatSearchResults(QWidget* hidden, QWidget* parent)
+    : QWidget(parent)
+    , m_hidden(hidden) {
+    setObjectName(QStringLiteral("pcChatSearchResults"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QWidget(scroll);
+    m_rows = new QVBoxLayout(box);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    scroll->setWidget(box);
+    outer->addWidget(scroll);
+    hide();
+    if (auto* search = framework::Registry::instance().tryFind<MessageSearchController>()) {
+        search->resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuild(); });
+        search->messageResults.listen(this, [this](const QList<SearchChatMessage>&) { rebuild(); });
+        search->isSearchEmpty.listen(this, [this](bool) { rebuild(); });
+    }
+    rebuild();
+}
+
+void PcChatSearchResults::rebuild() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    auto* search = framework::Registry::instance().tryFind<MessageSearchController>();
+    const bool searching = search && !search->isSearchEmpty.value();
+    setVisible(searching);
+    if (m_hidden) {
+        m_hidden->setVisible(!searching);
+    }
+    if (!searching) {
+        return;
+    }
+    const QString key = search->searchKey.value();
+    auto title = [&](const char* textKey) {
+        auto* label = new QLabel(framework::translate(QString::fromLatin1(textKey)), m_rows->parentWidget());
+        label->setObjectName(QStringLiteral("sectionTitle"));
+        label->setContentsMargins(16, 10, 0, 4);
+        label->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:12px;"));
+        m_rows->addWidget(label);
+    };
+    const QList<MessageBodyPtr> bodies = search->resultBodies.value();
+    const int friends = qMin(search->friendResultCount, int(bodies.size()));
+    const int groups = qMin(search->groupResultCount, int(bodies.size()) - friends);
+    const int services = int(bodies.size()) - friends - groups;
+    const std::pair<const char*, std::pair<int, int>> sections[] = {
+        {"my_friends", {0, friends}},
+        {"group_chat", {friends, groups}},
+        {"service_number", {friends + groups, services}}};
+    for (const auto& [key8, range] : sections) {
+        if (range.second <= 0) {
+            continue;
+        }
+        title(key8);
+        for (int i = range.first; i < range.first + range.second; ++i) {
+            m_rows->addWidget(new ChatSearchListCell(bodies.at(i), key, {}, m_rows->parentWidget()));
+        }
+    }
+    const QList<SearchChatMessage> hits = search->messageResults.value();
+    if (!hits.isEmpty()) {
+        title("message");
+        for (const SearchChatMessage& hit : hits) {
+            if (!hit.body || !hit.message) {
+                continue;
+            }
+            const MessageBodyPtr body = hit.body;
+            auto* cell = new ChatSearchListCell(body, key, {}, m_rows->parentWidget());
+            // The found text stands in the second line's place.
+            auto* found =
+                new LightText(message_values::textAt(*hit.message->map, "text").value_or(QString()), key,
+                              styleOf(12, kGrey), styleOf(12, kNameLight), 1, TextOverflow::ellipsis, cell);
+            if (auto* column = qobject_cast<QHBoxLayout*>(cell->layout())) {
+                if (auto* lines = qobject_cast<QVBoxLayout*>(column->itemAt(1)->layout())) {
+                    lines->addWidget(found);
+                }
+            }
+            cell->setObjectName(QStringLiteral("messageHit"));
+            m_rows->addWidget(cell);
+        }
+    }
+    if (bodies.isEmpty() && hits.isEmpty()) {
+        auto* none =
+            new QLabel(framework::translate(QStringLiteral("no_search_result")), m_rows->parentWidget());
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:24px;"));
+        m_rows->addWidget(none);
+    }
+    m_rows->addStretch(1);
+}
+
+QStringList PcChatSearchResults::rowTexts() const {
+    QStringList texts;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* widget = m_rows->itemAt(i)->widget();
+        if (auto* cell = qobject_cast<ChatSearchListCell*>(widget)) {
+            const MessageBody& body = *cell->messageBody();
+            texts << (body.isContainRemarkName() ? *body.remarkName : body.nickName.value_or(QString()));
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << QLatin1Char('#') + label->text();
+        }
+    }
+    return texts;
+}
+
+} // namespace app
