@@ -185,7 +185,8 @@ void ChatListModel::watch(const Entry& entry) {
     std::vector<QMetaObject::Connection>& list = m_watches[token];
     for (framework::RxNotifier* notifier :
          {m.sendType.notifier(), m.sendProgress.notifier(), m.isHighlight.notifier(),
-          m.isBurningOpen.notifier(), m.burningSecond.notifier(), m.isPlaying.notifier()}) {
+          m.isBurningOpen.notifier(), m.burningSecond.notifier(), m.isPlaying.notifier(),
+          m.downloadProgress.notifier(), m.isDownloading.notifier()}) {
         list.push_back(QObject::connect(notifier, &framework::RxNotifier::changed, this, changed));
     }
 }

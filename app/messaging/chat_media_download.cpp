@@ -1,0 +1,123 @@
+#include "app/messaging/chat_media_download.h"
+
+#include "app/core/file_utils.h"
+#include "app/messaging/chat_message_actions.h"
+#include "app/service/files/downloads.h"
+#include "app/service/records/message_values.h"
+#include "framework/task.h"
+
+#include <algorithm>
+#include <map>
+
+namespace app {
+
+namespace {
+using message_values::objectInText;
+using message_values::textAt;
+} // namespace
+
+ChatVideoDownloadController::ChatVideoDownloadController(ChatMessagePtr video)
+    : message(std::move(video)) {
+    if (!message) {
+        return;
+    }
+    const MessageMap& map = *message->map;
+    messageText = textAt(map, "text").value_or(QString());
+    const std::optional<MessageMap> described =
+        map.contains("text") ? objectInText(map.at("text")) : std::optional<MessageMap>();
+    if (described) {
+        originUrl = textAt(*described, "originUrl").value_or(QString());
+        localPath = textAt(*described, "phonePath").value_or(QString());
+    }
+    if (localPath.isEmpty()) {
+        localPath = textAt(map, "path").value_or(QString());
+    }
+    checkLocal();
+}
+
+std::shared_ptr<ChatVideoDownloadController> ChatVideoDownloadController::forMessage(const ChatMessagePtr& video) {
+    static std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>
+        made;
+    if (!video) {
+        return nullptr;
+    }
+    // Entries of messages that are gone go first.
+    for (auto it = made.begin(); it != made.end();) {
+        it = it->second.first.expired() ? made.erase(it) : std::next(it);
+    }
+    auto& entry = made[video->timetoken];
+    if (!entry.second || entry.first.lock() != video) {
+        entry = {video, std::make_shared<ChatVideoDownloadController>(video)};
+    }
+    return entry.second;
+}
+
+void ChatVideoDownloadController::mirror() {
+    message->downloadProgress.setValue(progress.value());
+    message->isDownloading.setValue(downloadState.value() == downloading);
+}
+
+void ChatVideoDownloadController::checkLocal() {
+    const bool own = message->position;
+    const bool found = (own && ChatMessageActions::openableVideoPath(localPath, true)) ||
+                       (!originUrl.isEmpty() && ChatMessageActions::openableVideoPath(originUrl, false)) ||
+                       (localPath.startsWith(QLatin1String("http")) &&
+                        ChatMessageActions::openableVideoPath(localPath, false));
+    if (found) {
+        downloadState.setValue(downloaded);
+        progress.setValue(1.0);
+    }
+}
+
+QString ChatVideoDownloadController::downloadAddress() const {
+    if (!originUrl.isEmpty()) {
+        return originUrl;
+    }
+    const QString path = message ? textAt(*message->map, "path").value_or(QString()) : QString();
+    return path.startsWith(QLatin1String("http")) ? path : QString();
+}
+
+void ChatVideoDownloadController::downLoad() {
+    if (downloadState.value() != notDownloaded || downloadAddress().isEmpty()) {
+        return;
+    }
+    framework::startTask(download(), QStringLiteral("videoDownload"));
+}
+
+QCoro::Task<> ChatVideoDownloadController::download() {
+    const std::shared_ptr<ChatVideoDownloadController> self = shared_from_this();
+    downloadState.setValue(downloading);
+    progress.setValue(0.0);
+    mirror();
+    const std::weak_ptr<ChatVideoDownloadController> weak = self;
+    auto downloading = DownloadManager::downloadFile(downloadAddress(), [weak](double value) {
+        if (const auto owner = weak.lock(); owner && owner->downloadState.value() == downloading) {
+            owner->progress.setValue(std::clamp(value, 0.0, 1.0));
+            owner->mirror();
+        }
+    });
+    const QString path = co_await downloading;
+    if (path.isEmpty()) {
+        FileUtils::writeToLogFile(QStringLiteral("video download failed; a tap tries again"));
+        downloadState.setValue(notDownloaded);
+        progress.setValue(0.0);
+        mirror();
+        co_return;
+    }
+    progress.setValue(1.0);
+    downloadState.setValue(downloaded);
+    mirror();
+}
+
+void ChatVideoDownloadController::changeDownloadState(double value) {
+    progress.setValue(std::min(value, 1.0));
+    downloadState.setValue(value > 0 && value < 1 ? downloading : downloaded);
+    mirror();
+}
+
+void ChatImageDownloadController::changeProgress(double value) {
+    progress.setValue(std::min(value, 1.0));
+    isDownloading.setValue(value > 0 && value < 1);
+}
+
+} // namespace app
