@@ -18,7 +18,14 @@ std::map<qint64, BurnEntry>& registry() {
 }
 
 // One tick of the countdown whose entry holds this timer; a replaced or cancelled countdown stops here.
-void tick(const ChatMessagePtr& message, UiTimers::TimerId self, const std::shared_ptr<std::function<void()>>& atEnd) {
+struct Countdown {
+    ChatMessagePtr message;
+    std::weak_ptr<MessageBody> openedIn;
+    std::function<void()> atEnd;
+};
+
+void tick(const std::shared_ptr<Countdown>& countdown, UiTimers::TimerId self) {
+    const ChatMessagePtr& message = countdown->message;
     const qint64 key = message->timetoken;
     auto found = registry().find(key);
     if (found == registry().end() || found->second.timer != self) {
@@ -27,16 +34,20 @@ void tick(const ChatMessagePtr& message, UiTimers::TimerId self, const std::shar
     message->burningSecond.setValue(message->burningSecond.value() - 1);
     if (message->burningSecond.value() > 0) {
         auto next = std::make_shared<UiTimers::TimerId>(0);
-        *next = uiTimers().start(kTickMs, [message, next, atEnd] { tick(message, *next, atEnd); });
+        *next = uiTimers().start(kTickMs, [countdown, next] { tick(countdown, *next); });
         found->second.timer = *next;
         return;
     }
     const QString channel = found->second.channel;
     registry().erase(found);
-    if (atEnd && *atEnd) {
-        (*atEnd)();
+    if (countdown->atEnd) {
+        countdown->atEnd();
     }
-    if (const MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel)) {
+    MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
+    if (!conversation) {
+        conversation = countdown->openedIn.lock();
+    }
+    if (conversation) {
         MessageModelExt::removeMessageByTimeToken(conversation, key);
         fireUpdateView(conversation);
     }
@@ -44,14 +55,15 @@ void tick(const ChatMessagePtr& message, UiTimers::TimerId self, const std::shar
 
 } // namespace
 
-void start(const ChatMessagePtr& message, const QString& channel, std::function<void()> atEnd) {
+void start(const ChatMessagePtr& message, const QString& channel, const MessageBodyPtr& openedIn,
+           std::function<void()> atEnd) {
     if (!message) {
         return;
     }
     cancel(message->timetoken);
-    auto ending = std::make_shared<std::function<void()>>(std::move(atEnd));
+    auto countdown = std::make_shared<Countdown>(Countdown{message, openedIn, std::move(atEnd)});
     auto id = std::make_shared<UiTimers::TimerId>(0);
-    *id = uiTimers().start(kTickMs, [message, id, ending] { tick(message, *id, ending); });
+    *id = uiTimers().start(kTickMs, [countdown, id] { tick(countdown, *id); });
     registry()[message->timetoken] = BurnEntry{*id, channel};
 }
 

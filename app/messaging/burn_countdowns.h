@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 
 #include <QString>
@@ -16,8 +17,10 @@ namespace BurnCountdowns {
 
 // Starts the countdown of the message from its burningSecond, replacing one that runs for its time token.
 // Every tick lowers burningSecond by one; when it reaches 0 the entry goes, atEnd runs, the message leaves
-// the conversation of channel and the conversation list redraws.
-void start(const ChatMessagePtr& message, const QString& channel, std::function<void()> atEnd = {});
+// the store's conversation of channel (the conversation it was opened in when the store lists none) and
+// the conversation list redraws.
+void start(const ChatMessagePtr& message, const QString& channel, const MessageBodyPtr& openedIn,
+           std::function<void()> atEnd = {});
 // Stops the countdown of a time token; false when none ran.
 bool cancel(qint64 timeToken);
 [[nodiscard]] bool isRunning(qint64 timeToken);

@@ -419,7 +419,7 @@ void ChatNewController::burningFileMessageClick(const ChatMessagePtr& message, b
     const QString channel = messageBody ? messageBody->sendChannel : QString();
     const qint64 key = message->timetoken;
     // The store owns the countdown: it keeps running when another conversation is opened.
-    BurnCountdowns::start(message, channel);
+    BurnCountdowns::start(message, channel, messageBody);
     if (SendMessage* sender = sendPath()) {
         framework::startTask(sender->sendDeleteBurningMessage(channel, key),
                              QStringLiteral("sendDeleteBurning"));

@@ -90,13 +90,13 @@ QCoro::Task<> ChatVideoDownloadController::download() {
     progress.setValue(0.0);
     mirror();
     const std::weak_ptr<ChatVideoDownloadController> weak = self;
-    auto downloading = DownloadManager::downloadFile(downloadAddress(), [weak](double value) {
+    auto fetching = DownloadManager::downloadFile(downloadAddress(), [weak](double value) {
         if (const auto owner = weak.lock(); owner && owner->downloadState.value() == downloading) {
             owner->progress.setValue(std::clamp(value, 0.0, 1.0));
             owner->mirror();
         }
     });
-    const QString path = co_await downloading;
+    const QString path = co_await fetching;
     if (path.isEmpty()) {
         FileUtils::writeToLogFile(QStringLiteral("video download failed; a tap tries again"));
         downloadState.setValue(notDownloaded);

@@ -17,6 +17,7 @@
 #include "app/service/files/downloads.h"
 #include "app/service/files/file_store.h"
 #include "app/service/files/image_utils.h"
+#include "app/service/http/repository_impl.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
@@ -445,7 +446,7 @@ void ChatMessageActions::burningMessageClick(ChatNewController& controller, cons
     publishBurnNotice(controller, channel, message->timetoken);
     const QString inner = textAt(*message->map, "replyType").value_or(QString());
     if (inner == QLatin1String("text") || inner == QLatin1String("@") || inner == QLatin1String("link")) {
-        BurnCountdowns::start(message, channel);
+        BurnCountdowns::start(message, channel, controller.messageBody);
     }
 }
 
@@ -462,7 +463,7 @@ ChatMessagePtr ChatMessageActions::burningImageMessageClick(ChatNewController& c
         return message;
     }
     publishBurnNotice(controller, channel, key);
-    BurnCountdowns::start(message, channel, [channel, key] {
+    BurnCountdowns::start(message, channel, conversation, [channel, key] {
         const PreviewState& shown = previewState();
         if (shown.isShowPreview && shown.channel == channel && shown.timeToken == key) {
             if (framework::Navigator* navigator = framework::Navigator::instance()) {
@@ -491,7 +492,7 @@ void ChatMessageActions::burningVideoMessageClick(ChatNewController& controller,
     message->isBurningOpen.setValue(true);
     message->burningSecond.setValue(kBurnVideoSeconds);
     const QString channel = channelOf(controller);
-    BurnCountdowns::start(message, channel);
+    BurnCountdowns::start(message, channel, controller.messageBody);
     FileUtils::writeToLogFile(QStringLiteral("burningVideoMessageClick----sendDeleteBurningMessage"));
     publishBurnNotice(controller, channel, message->timetoken);
 }
@@ -517,7 +518,7 @@ void ChatMessageActions::burningVoiceMessageClick(ChatNewController& controller,
     message->isBurningOpen.setValue(true);
     message->burningSecond.setValue(kBurnVoiceSeconds);
     QPointer<ChatNewController> self(&controller);
-    BurnCountdowns::start(message, channel, [self, channel, key] {
+    BurnCountdowns::start(message, channel, controller.messageBody, [self, channel, key] {
         if (self) {
             publishBurnNotice(*self, channel, key);
         }
