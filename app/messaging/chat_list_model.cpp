@@ -1,5 +1,7 @@
 #include "app/messaging/chat_list_model.h"
 
+#include "app/messaging/media_progress.h"
+
 #include <QTimer>
 
 #include <unordered_set>
@@ -7,7 +9,10 @@
 namespace app {
 
 ChatListModel::ChatListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    // A body's download repaints its row.
+    connect(&MediaProgress::instance(), &MediaProgress::changed, this, &ChatListModel::stateChanged);
+}
 
 ChatListModel::~ChatListModel() {
     for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
@@ -185,8 +190,7 @@ void ChatListModel::watch(const Entry& entry) {
     std::vector<QMetaObject::Connection>& list = m_watches[token];
     for (framework::RxNotifier* notifier :
          {m.sendType.notifier(), m.sendProgress.notifier(), m.isHighlight.notifier(),
-          m.isBurningOpen.notifier(), m.burningSecond.notifier(), m.isPlaying.notifier(),
-          m.downloadProgress.notifier(), m.isDownloading.notifier()}) {
+          m.isBurningOpen.notifier(), m.burningSecond.notifier(), m.isPlaying.notifier()}) {
         list.push_back(QObject::connect(notifier, &framework::RxNotifier::changed, this, changed));
     }
 }

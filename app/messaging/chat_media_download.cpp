@@ -2,6 +2,7 @@
 
 #include "app/core/file_utils.h"
 #include "app/messaging/chat_message_actions.h"
+#include "app/messaging/media_progress.h"
 #include "app/service/files/downloads.h"
 #include "app/service/records/message_values.h"
 #include "framework/task.h"
@@ -14,38 +15,51 @@ namespace app {
 namespace {
 using message_values::objectInText;
 using message_values::textAt;
+
+using Made = std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>;
+Made& made() {
+    static Made controllers;
+    return controllers;
+}
 } // namespace
 
 ChatVideoDownloadController::ChatVideoDownloadController(ChatMessagePtr video)
     : message(std::move(video)) {
-    if (!message) {
-        return;
+    if (message) {
+        read(*message);
     }
-    const MessageMap& map = *message->map;
-    messageText = textAt(map, "text").value_or(QString());
+}
+
+ChatVideoDownloadController::ChatVideoDownloadController(const ChatMessage& video) {
+    read(video);
+}
+
+void ChatVideoDownloadController::read(const ChatMessage& video) {
+    own = video.position;
+    map = video.map;
+    const MessageMap& fields = *video.map;
+    messageText = textAt(fields, "text").value_or(QString());
     const std::optional<MessageMap> described =
-        map.contains("text") ? objectInText(map.at("text")) : std::optional<MessageMap>();
+        fields.contains("text") ? objectInText(fields.at("text")) : std::optional<MessageMap>();
     if (described) {
         originUrl = textAt(*described, "originUrl").value_or(QString());
         localPath = textAt(*described, "phonePath").value_or(QString());
     }
     if (localPath.isEmpty()) {
-        localPath = textAt(map, "path").value_or(QString());
+        localPath = textAt(fields, "path").value_or(QString());
     }
     checkLocal();
 }
 
 std::shared_ptr<ChatVideoDownloadController> ChatVideoDownloadController::forMessage(const ChatMessagePtr& video) {
-    static std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>
-        made;
     if (!video) {
         return nullptr;
     }
     // Entries of messages that are gone go first.
-    for (auto it = made.begin(); it != made.end();) {
-        it = it->second.first.expired() ? made.erase(it) : std::next(it);
+    for (auto it = made().begin(); it != made().end();) {
+        it = it->second.first.expired() ? made().erase(it) : std::next(it);
     }
-    auto& entry = made[video->timetoken];
+    auto& entry = made()[video->timetoken];
     if (!entry.second || entry.first.lock() != video) {
         entry = {video, std::make_shared<ChatVideoDownloadController>(video)};
     }
@@ -53,12 +67,27 @@ std::shared_ptr<ChatVideoDownloadController> ChatVideoDownloadController::forMes
 }
 
 void ChatVideoDownloadController::mirror() {
-    message->downloadProgress.setValue(progress.value());
-    message->isDownloading.setValue(downloadState.value() == downloading);
+    if (!message) {
+        return;
+    }
+    MediaProgress::instance().set(message->timetoken, progress.value(), downloadState.value() == downloading);
+}
+
+int ChatVideoDownloadController::stateOf(const ChatMessage& video) {
+    if (const auto found = made().find(video.timetoken); found != made().end() && found->second.second) {
+        return found->second.second->downloadState.value();
+    }
+    // Not made yet: the local check alone, remembered per time token.
+    static std::map<qint64, int> checked;
+    if (const auto found = checked.find(video.timetoken); found != checked.end()) {
+        return found->second;
+    }
+    const int state = ChatVideoDownloadController(video).downloadState.value();
+    checked[video.timetoken] = state;
+    return state;
 }
 
 void ChatVideoDownloadController::checkLocal() {
-    const bool own = message->position;
     const bool found = (own && ChatMessageActions::openableVideoPath(localPath, true)) ||
                        (!originUrl.isEmpty() && ChatMessageActions::openableVideoPath(originUrl, false)) ||
                        (localPath.startsWith(QLatin1String("http")) &&
@@ -73,7 +102,7 @@ QString ChatVideoDownloadController::downloadAddress() const {
     if (!originUrl.isEmpty()) {
         return originUrl;
     }
-    const QString path = message ? textAt(*message->map, "path").value_or(QString()) : QString();
+    const QString path = map ? textAt(*map, "path").value_or(QString()) : QString();
     return path.startsWith(QLatin1String("http")) ? path : QString();
 }
 

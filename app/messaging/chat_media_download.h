@@ -19,6 +19,8 @@ public:
 
     // Reads the description and looks for a local copy.
     explicit ChatVideoDownloadController(ChatMessagePtr message);
+    // The local check alone, for a message held by reference (the painter's).
+    explicit ChatVideoDownloadController(const ChatMessage& message);
 
     ChatMessagePtr message;
     QString originUrl;
@@ -29,6 +31,8 @@ public:
 
     // The controller of a video message, made on first use and kept while the message is listed.
     [[nodiscard]] static std::shared_ptr<ChatVideoDownloadController> forMessage(const ChatMessagePtr& video);
+    // The download state of a video message: its controller's, else that of the local check.
+    [[nodiscard]] static int stateOf(const ChatMessage& video);
 
     // The address the video downloads from: "originUrl", else an "http" path of the message.
     [[nodiscard]] QString downloadAddress() const;
@@ -40,7 +44,10 @@ public:
     void changeDownloadState(double value);
 
 private:
+    void read(const ChatMessage& video);
     void checkLocal();
+    bool own = false;
+    MessageMapPtr map;
     // The row of the message repaints with the state.
     void mirror();
 };

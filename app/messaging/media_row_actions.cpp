@@ -4,6 +4,7 @@
 #include "app/messaging/chat_media_download.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/media_progress.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/sound_service.h"
 #include "app/service/files/downloads.h"
@@ -203,13 +204,8 @@ std::function<void(double)> mediaMenuProgress(const ChatMessagePtr& message, Bod
             }
         };
     }
-    std::weak_ptr<ChatMessage> weak = message;
-    return [weak](double value) {
-        if (const ChatMessagePtr held = weak.lock()) {
-            held->downloadProgress.setValue(value);
-            held->isDownloading.setValue(value > 0 && value < 1);
-        }
-    };
+    const qint64 timeToken = message->timetoken;
+    return [timeToken](double value) { MediaProgress::instance().set(timeToken, value, value > 0 && value < 1); };
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_media_download.h"
 #include "app/messaging/media_bodies.h"
+#include "app/messaging/media_progress.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
@@ -304,10 +305,8 @@ void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, 
         }
         painter.setClipping(false);
     }
-    ChatMessagePtr held = std::const_pointer_cast<ChatMessage>(message.weak_from_this().lock());
-    const std::shared_ptr<ChatVideoDownloadController> download =
-        message.position || !held ? nullptr : ChatVideoDownloadController::forMessage(held);
-    const int state = download ? download->downloadState.value() : 2;
+    const int state = message.position ? ChatVideoDownloadController::downloaded
+                                       : ChatVideoDownloadController::stateOf(message);
     const QRectF inset = box.adjusted(5, 5, -5, -5);
     const QPointF centre = inset.center();
     switch (VideoBody::markFor(message, state)) {
@@ -342,12 +341,13 @@ void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, 
     case VideoBody::Mark::none:
         break;
     }
-    if (download && state == ChatVideoDownloadController::downloading) {
+    if (!message.position && state == ChatVideoDownloadController::downloading) {
         const QColor fill = burning ? QColor(0xFFF04D19) : QColor(Qt::white);
         QColor track = burning ? QColor(0xFFF04D19) : QColor(128, 128, 128);
         track.setAlphaF(burning ? 0.2 : 0.5);
         const QPointF ring = burning ? QPointF(centre.x(), box.bottom() - 25 - 16) : centre;
-        drawProgressRing(painter, ring, 16, 3, download->progress.value(), fill, track);
+        drawProgressRing(painter, ring, 16, 3, MediaProgress::instance().stateOf(message.timetoken).progress, fill,
+                         track);
         drawPauseBars(painter, ring, QSizeF(2, 10), 4, fill);
     }
 }

@@ -45,7 +45,7 @@ private:
 // One message everywhere in the client: in a conversation's list, its table row, the published payload and
 // the server copy. The record holds its map by reference (builders, decoders and handlers change it in
 // place and every holder sees the change), so records are handled through ChatMessagePtr.
-class ChatMessage final : public std::enable_shared_from_this<ChatMessage> {
+class ChatMessage final {
 public:
     struct Options {
         bool position = false;
@@ -148,9 +148,6 @@ public:
     framework::Rx<SendType> sendType{SendType::sendSuccess};
     std::optional<QString> localPath;
     framework::Rx<bool> isPlaying{false};
-    // The download of the message's file from its body (the menu's save, a video's download).
-    framework::Rx<double> downloadProgress{0.0};
-    framework::Rx<bool> isDownloading{false};
     bool isRead = false;
     bool isOpen = false;
     bool isTop = false;
