@@ -66,6 +66,7 @@ bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, con
                          app::ManualUiTimers& timers);
 // chat_area_shots.cpp
 bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -286,6 +287,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
