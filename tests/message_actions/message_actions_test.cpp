@@ -32,6 +32,7 @@ protected:
         ChatActionsTest::SetUp();
         // The store lists the open conversation, so a countdown finds it by channel.
         app::MessageManagementService::instance().messageBodyList.push_back(peer);
+        useFileStore();
         scroller = std::make_shared<RecordingScroller>();
         controller->attachList(scroller, controller->itemPositionsListener);
     }
@@ -40,6 +41,7 @@ protected:
         store.burnTimers.clear();
         store.messageBodyList.clear();
         app::setMessageActionServices({});
+        app::FileStore::setFileDirectory(QString());
         ChatActionsTest::TearDown();
     }
 
@@ -69,6 +71,7 @@ protected:
         drain();
         return notices();
     }
+    void useFileStore() { app::FileStore::setFileDirectory(folder.filePath(QStringLiteral("store"))); }
     template <typename E> std::shared_ptr<std::vector<E>> collect() {
         auto events = std::make_shared<std::vector<E>>();
         subscriptions.push_back(app::IMEventBus::instance().on<E>([events](const E& e) { events->push_back(e); }));
@@ -153,7 +156,9 @@ TEST_F(MessageActionsTest, BurnCountdownsFollowTheirKind) {
             }
             timers.advance(step.thenSeconds * 1000);
             EXPECT_EQ(listed(message), step.stillListed) << c.name << " step " << &step - c.steps.data();
-            EXPECT_EQ(noticesAfterDrain() - before, step.noticesSoFar) << c.name << " step " << &step - c.steps.data();
+            drain();
+            EXPECT_TRUE(waitUntil([&] { return notices() - before == step.noticesSoFar; }))
+                << c.name << " step " << &step - c.steps.data() << ": " << notices() - before;
         }
         app::BurnCountdowns::cancel(message->timetoken);
     }
@@ -164,10 +169,13 @@ TEST_F(MessageActionsTest, TheDayOfTheHistoryIsItsLocalMidnightAndWaitsForTheFir
     EXPECT_EQ(day, app::localToTimeToken(QDate(2024, 3, 5).startOfDay()));
     EXPECT_EQ(ChatMessageActions::dayStartTimeToken(QStringLiteral("x/2024"), QStringLiteral("5")), 0);
 
-    auto made = std::make_shared<ChatMessage>(day, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "old"}}),
-                                              QString(), QString(), 0);
-    testing_support::await(app::MessageModelExt::insertMessage(peer, made));
+    // A message later that day brings its day separator, keyed at the day's start.
+    auto later = std::make_shared<ChatMessage>(day + 3600LL * 10000000, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "old"}}),
+                                               QString(), QString(), 0);
+    testing_support::await(app::MessageModelExt::insertMessage(peer, later));
     settle();
+    const ChatMessagePtr made = app::MessageModelExt::getChatMessageByTimeToken(*peer, day);
+    ASSERT_TRUE(made);
     // Before the first positioning pass nothing happens.
     controller->lastMaxVisibleIndex = 0;
     ChatMessageActions::jumpToHistoryLocalPC(*controller, QStringLiteral("3/2024"), QStringLiteral("5"));
@@ -193,18 +201,25 @@ TEST_F(MessageActionsTest, TheNextUnreadMentionIsTheNearestBelowTheLowestSeenInd
     }
     const auto indexOf = [&](const ChatMessagePtr& m) { return app::MessageModelExt::indexByTimeToken(*peer, m->timetoken); };
     // Newest last in made; index 0 is the newest.
-    made[1]->isAtMe = true;          // read below
-    made[1]->isRead = true;
-    made[2]->isAtMe = true;          // the one
-    made[4]->isAtMe = true;          // above the start
-    controller->lowestSeenIndex = indexOf(made[3]);
-    ChatMessageActions::jumpToNewAtMessage(*controller);
-    EXPECT_EQ(scroller->jumps, std::vector<int>{indexOf(made[2])});
-
-    scroller->jumps.clear();
-    made[2]->isRead = true;
-    ChatMessageActions::jumpToNewAtMessage(*controller);
-    EXPECT_TRUE(scroller->jumps.empty());
+    made[0]->isAtMe = true; // older than where the walk starts
+    made[1]->isAtMe = true; // where it starts: not looked at
+    made[2]->isAtMe = true; // the nearest
+    made[3]->isAtMe = true; // read already
+    made[3]->isRead = true;
+    made[4]->isAtMe = true; // the next one
+    controller->lowestSeenIndex = indexOf(made[1]);
+    struct Step {
+        const ChatMessagePtr* readBefore;
+        std::optional<int> jump;
+    };
+    for (const Step& step : {Step{nullptr, indexOf(made[2])}, Step{&made[2], indexOf(made[4])}, Step{&made[4], std::nullopt}}) {
+        if (step.readBefore) {
+            (*step.readBefore)->isRead = true;
+        }
+        scroller->jumps.clear();
+        ChatMessageActions::jumpToNewAtMessage(*controller);
+        EXPECT_EQ(scroller->jumps, step.jump ? std::vector<int>{*step.jump} : std::vector<int>{});
+    }
 }
 
 TEST_F(MessageActionsTest, TheSendersProfileIsTheOwnCardOrTheFetchedRecord) {
@@ -367,7 +382,6 @@ TEST_F(MessageActionsTest, NamesFromMessagesStayInsideTheFileFolder) {
 }
 
 TEST_F(MessageActionsTest, AFailedVideoDownloadCanBeTappedAgain) {
-    app::FileStore::setFileDirectory(folder.filePath(QStringLiteral("store")));
     app::TransferSettings::instance().sslConfiguration = server.clientConfiguration();
     const QString path = QStringLiteral("media/clip.mp4");
     const QString address = server.baseUrl() + path;
@@ -393,7 +407,6 @@ TEST_F(MessageActionsTest, AFailedVideoDownloadCanBeTappedAgain) {
     // A controller made later finds the copy at once.
     EXPECT_EQ(app::ChatVideoDownloadController(video).downloadState.value(), 2);
     app::TransferSettings::instance().sslConfiguration.reset();
-    app::FileStore::setFileDirectory(QString());
 }
 
 TEST_F(MessageActionsTest, TheMenusProgressMovesTheVideosState) {
