@@ -95,7 +95,8 @@ app::Row mixedMessage(qint64 index, const char* channel) {
     case 8:
         row["mType"] = "image";
         row["path"] = "https://cdn.example/p/" + std::to_string(index) + ".jpg";
-        row["text"] = R"({"smallBigUrl":"https://cdn.example/m.jpg","fileUrlSize":{"width":1200,"height":800}})";
+        row["text"] =
+            R"({"smallBigUrl":"https://cdn.example/m.jpg","fileUrlSize":{"width":1200,"height":800}})";
         break;
     case 9:
         row["mType"] = index % 2 ? "video" : "voice";

@@ -16,7 +16,8 @@ namespace {
 using message_values::objectInText;
 using message_values::textAt;
 
-using Made = std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>;
+using Made =
+    std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>;
 Made& made() {
     static Made controllers;
     return controllers;
@@ -51,7 +52,8 @@ void ChatVideoDownloadController::read(const ChatMessage& video) {
     checkLocal();
 }
 
-std::shared_ptr<ChatVideoDownloadController> ChatVideoDownloadController::forMessage(const ChatMessagePtr& video) {
+std::shared_ptr<ChatVideoDownloadController>
+ChatVideoDownloadController::forMessage(const ChatMessagePtr& video) {
     if (!video) {
         return nullptr;
     }

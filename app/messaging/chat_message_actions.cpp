@@ -254,7 +254,8 @@ QVariantMap ChatMessageActions::chooseFriendsParameters(const ChatNewController&
     }
     parameters.insert(QStringLiteral("fUserId"), controller.fUuid);
     parameters.insert(QStringLiteral("type"), QStringLiteral("card"));
-    parameters.insert(QStringLiteral("path"), conversation ? conversation->avatar.value_or(QString()) : QString());
+    parameters.insert(QStringLiteral("path"),
+                      conversation ? conversation->avatar.value_or(QString()) : QString());
     parameters.insert(QStringLiteral("name"), conversation ? conversation->messageBodyName() : QString());
     return parameters;
 }
@@ -359,7 +360,8 @@ QCoro::Task<> ChatMessageActions::openInfo(ChatNewController& controller, ChatMe
     IMEventBus::instance().fire(std::move(event));
 }
 
-QCoro::Task<> ChatMessageActions::openCard(ChatNewController& controller, QString id, ChatMessagePtr message) {
+QCoro::Task<> ChatMessageActions::openCard(ChatNewController& controller, QString id,
+                                           ChatMessagePtr message) {
     (void)message;
     if (id == UserData::instance().autoId()) {
         uiTimers().start(0, [] {
@@ -485,7 +487,8 @@ ChatMessagePtr ChatMessageActions::burningImageMessageClick(ChatNewController& c
     return message;
 }
 
-void ChatMessageActions::burningVideoMessageClick(ChatNewController& controller, const ChatMessagePtr& message) {
+void ChatMessageActions::burningVideoMessageClick(ChatNewController& controller,
+                                                  const ChatMessagePtr& message) {
     if (!burns(message) || message->isBurningOpen.value()) {
         return;
     }
@@ -497,8 +500,8 @@ void ChatMessageActions::burningVideoMessageClick(ChatNewController& controller,
     publishBurnNotice(controller, channel, message->timetoken);
 }
 
-void ChatMessageActions::burningVoiceMessageClick(ChatNewController& controller, const ChatMessagePtr& message,
-                                                  bool playStarted) {
+void ChatMessageActions::burningVoiceMessageClick(ChatNewController& controller,
+                                                  const ChatMessagePtr& message, bool playStarted) {
     if (!burns(message)) {
         return;
     }
@@ -553,8 +556,8 @@ void ChatMessageActions::jumpToReplyMessage(ChatNewController& controller, qint6
     QPointer<ChatNewController> self(&controller);
     framework::startTask(
         [](QPointer<ChatNewController> owner, MessageBodyPtr where, qint64 reference) -> QCoro::Task<> {
-            const ChatNewController::PageHandler handle = [owner](ApiResponse reply,
-                                                                  ChatNewController::Json params) -> QCoro::Task<> {
+            const ChatNewController::PageHandler handle =
+                [owner](ApiResponse reply, ChatNewController::Json params) -> QCoro::Task<> {
                 if (owner) {
                     co_await owner->messageHandleSuccess(std::move(reply), std::move(params));
                 }

@@ -46,7 +46,8 @@ struct MessageActionServices {
     // The contact picker ("/friends-list") with its parameters; the picked contact, none when closed.
     std::function<QCoro::Task<std::optional<FriendList>>(QVariantMap parameters)> pickContact;
     // The media preview of a message.
-    std::function<void(ChatMessagePtr message, ImPreviewFromType from, MessageBodyPtr conversation)> showPreview;
+    std::function<void(ChatMessagePtr message, ImPreviewFromType from, MessageBodyPtr conversation)>
+        showPreview;
     // A local video with the desktop's rules (an executable kind is only shown in the file manager).
     std::function<bool(const QString& path)> openVideoFile;
 };
@@ -92,7 +93,8 @@ public:
     [[nodiscard]] static std::function<void()> onTapPhoto(ChatNewController& controller);
 
     // ---- Profiles, cards, links, videos ----
-    static QCoro::Task<> openInfo(ChatNewController& controller, ChatMessagePtr message, QPoint globalPosition);
+    static QCoro::Task<> openInfo(ChatNewController& controller, ChatMessagePtr message,
+                                  QPoint globalPosition);
     static QCoro::Task<> openCard(ChatNewController& controller, QString id, ChatMessagePtr message);
     static bool openLink(const QString& text);
     // A received video opens only from its downloaded copy in the file folder; the user's own may name
@@ -114,7 +116,8 @@ public:
     static void jumpToNewAtMessage(ChatNewController& controller);
     static void jumpNewClick(ChatNewController& controller);
     // The month key is month and year joined with "/".
-    static void jumpToHistoryLocalPC(ChatNewController& controller, const QString& monthKey, const QString& day);
+    static void jumpToHistoryLocalPC(ChatNewController& controller, const QString& monthKey,
+                                     const QString& day);
     // The time token of the local start of that day; the parts that are not numbers count as 0.
     [[nodiscard]] static qint64 dayStartTimeToken(const QString& monthKey, const QString& day);
 

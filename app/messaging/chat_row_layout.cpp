@@ -339,8 +339,8 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     const MessageMap& map = *message.map;
     QString key = kindOf(message);
     for (const std::string_view field :
-         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path", "url",
-          "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
+         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
+          "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
           "nikeNames", "groupName"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
@@ -572,8 +572,10 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
                              &lastLine);
         break;
     case BodyKind::unknown:
-        out.text = makeBlock(kind == QLatin1String("burning") ? tr("unknown") + tr("message")
-                                                              : tr("unknown") + tr("message") + QStringLiteral(" ") + kind,
+        // A burn-after-reading message of a kind without a body says only that.
+        out.text = makeBlock(kind == QLatin1String("burning")
+                                 ? tr("unknown") + tr("message")
+                                 : tr("unknown") + tr("message") + QStringLiteral(" ") + kind,
                              font(15), ink, innerMax, &size, &lastLine);
         break;
     case BodyKind::image:

@@ -268,10 +268,10 @@ QSizeF BurningBody::fixedBox() {
 // ---- Notifications ----
 
 bool NotificationBody::isCallKind(const QString& kind) {
-    static const QStringList kinds = {
-        QStringLiteral("voiceInvite"), QStringLiteral("cancelInvite"), QStringLiteral("callTimeOut"),
-        QStringLiteral("reject"),      QStringLiteral("busyMessage"),  QStringLiteral("leaveRoom"),
-        QStringLiteral("close"),       QStringLiteral("groupInvite")};
+    static const QStringList kinds = {QStringLiteral("voiceInvite"), QStringLiteral("cancelInvite"),
+                                      QStringLiteral("callTimeOut"), QStringLiteral("reject"),
+                                      QStringLiteral("busyMessage"), QStringLiteral("leaveRoom"),
+                                      QStringLiteral("close"),       QStringLiteral("groupInvite")};
     return kinds.contains(kind);
 }
 
@@ -279,13 +279,15 @@ QString NotificationBody::formatDuration(const ChatMessage& message) {
     const MessageMap& map = *message.map;
     const qint64 seconds = static_cast<qint64>(numberOf(map, "timeLength"));
     FileUtils::writeToLogFile(QStringLiteral("PC端收到语音通话时长：") +
-                              (map.contains("timeLength") ? QString::fromStdString(map.at("timeLength").dump())
-                                                          : QStringLiteral("null")));
+                              (map.contains("timeLength")
+                                   ? QString::fromStdString(map.at("timeLength").dump())
+                                   : QStringLiteral("null")));
     const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
     if (seconds < 3600) {
         return two(seconds / 60) + QLatin1Char(':') + two(seconds % 60);
     }
-    return two(seconds / 3600) + QLatin1Char(':') + two(seconds % 3600 / 60) + QLatin1Char(':') + two(seconds % 60);
+    return two(seconds / 3600) + QLatin1Char(':') + two(seconds % 3600 / 60) + QLatin1Char(':') +
+           two(seconds % 60);
 }
 
 QString NotificationBody::getDisplayContent(const ChatMessage& message, const QString& kind,
@@ -326,10 +328,11 @@ QStringList NotificationBody::lines(const ChatMessage& message, const QString& o
     const MessageMap& map = *message.map;
     const QString kind = textAt(map, "text").value_or(QString());
     const QString actor = chatNotificationName(message);
-    const QStringList names = textAt(map, "nikeNames").value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QString namesText = names.size() == 1
-                                  ? names.first()
-                                  : QStringLiteral("[") + names.join(QStringLiteral(", ")) + QStringLiteral("]");
+    const QStringList names =
+        textAt(map, "nikeNames").value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString namesText =
+        names.size() == 1 ? names.first()
+                          : QStringLiteral("[") + names.join(QStringLiteral(", ")) + QStringLiteral("]");
     const auto join = [](const QStringList& parts) { return parts.join(QLatin1Char(' ')); };
     if (kind == QLatin1String("createMembers") || kind == QLatin1String("joinMembers")) {
         return {join({actor, tr("invitation"), namesText, tr("group_chat_joined")})};
@@ -338,11 +341,12 @@ QStringList NotificationBody::lines(const ChatMessage& message, const QString& o
         return {join({actor, tr("have"), namesText, tr("remove")})};
     }
     if (kind == QLatin1String("groupNameModify")) {
-        return {join({actor, tr("group_chat_to_change_group_name"), textAt(map, "groupName").value_or(QString())})};
+        return {join(
+            {actor, tr("group_chat_to_change_group_name"), textAt(map, "groupName").value_or(QString())})};
     }
     if (kind == QLatin1String("addGroupManagers") || kind == QLatin1String("removeGroupManagers")) {
-        const char* tail = kind == QLatin1String("addGroupManagers") ? "add_to_group_manager"
-                                                                       : "remove_from_group_manager";
+        const char* tail =
+            kind == QLatin1String("addGroupManagers") ? "add_to_group_manager" : "remove_from_group_manager";
         QStringList result;
         for (const QString& name : names) {
             result.append(join({actor, tr("have"), name, tr(tail)}));

@@ -75,7 +75,8 @@ namespace NotificationBody {
 // The lines of the notification, top to bottom; none for a kind it does not show.
 [[nodiscard]] QStringList lines(const ChatMessage& message, const QString& ownUuid);
 [[nodiscard]] bool isCallKind(const QString& kind);
-[[nodiscard]] QString getDisplayContent(const ChatMessage& message, const QString& kind, const QString& ownUuid);
+[[nodiscard]] QString getDisplayContent(const ChatMessage& message, const QString& kind,
+                                        const QString& ownUuid);
 // The call's length, mm:ss under an hour, hh:mm:ss from one hour on; logged.
 [[nodiscard]] QString formatDuration(const ChatMessage& message);
 } // namespace NotificationBody

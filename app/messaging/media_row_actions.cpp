@@ -117,8 +117,8 @@ void playVoice(ChatNewController& controller, const ChatMessagePtr& message) {
             };
             const std::function<void()> onFinish = [burn] { burn(false); };
             const std::function<void()> onStart = [burn] { burn(true); };
-            auto playing =
-                VoicePlayManage::startPlayAudio(MessageManagementService::instance(), local, voice, onFinish, onStart);
+            auto playing = VoicePlayManage::startPlayAudio(MessageManagementService::instance(), local, voice,
+                                                           onFinish, onStart);
             co_await playing;
         }(self, message),
         QStringLiteral("voicePlay"));
@@ -133,7 +133,8 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
     const QString token = QString::number(message->timetoken);
     switch (body) {
     case BodyKind::image: {
-        const ImPreviewFromType from = controller.isSearchPage ? ImPreviewFromType::chatHistory : ImPreviewFromType::chat;
+        const ImPreviewFromType from =
+            controller.isSearchPage ? ImPreviewFromType::chatHistory : ImPreviewFromType::chat;
         if (messageActionServices().showPreview) {
             messageActionServices().showPreview(message, from, controller.messageBody);
         } else {
@@ -150,8 +151,9 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
         const auto download = ChatVideoDownloadController::forMessage(message);
         switch (download->downloadState.value()) {
         case ChatVideoDownloadController::downloaded:
-            framework::startTask(ChatMessageActions::openVideo(controller, download->downloadAddress(), token),
-                                 QStringLiteral("openVideo"));
+            framework::startTask(
+                ChatMessageActions::openVideo(controller, download->downloadAddress(), token),
+                QStringLiteral("openVideo"));
             break;
         case ChatVideoDownloadController::notDownloaded:
             download->downLoad();
@@ -165,18 +167,22 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
         playVoice(controller, message);
         break;
     case BodyKind::file: {
-        const qint64 size = message_values::integerOf(message_values::valueAt(*message->map, "size")).value_or(0);
-        framework::startTask(controller.openFile(textOf(*message, "fileName"), descriptionOf(*message, "localfileName"),
-                                                 textOf(*message, "path"), descriptionOf(*message, "phonePath"), size,
-                                                 token, textOf(*message, "mType") == QLatin1String("burning"), true),
-                             QStringLiteral("openFile"));
+        const qint64 size =
+            message_values::integerOf(message_values::valueAt(*message->map, "size")).value_or(0);
+        framework::startTask(
+            controller.openFile(textOf(*message, "fileName"), descriptionOf(*message, "localfileName"),
+                                textOf(*message, "path"), descriptionOf(*message, "phonePath"), size, token,
+                                textOf(*message, "mType") == QLatin1String("burning"), true),
+            QStringLiteral("openFile"));
         break;
     }
     case BodyKind::card: {
         const MessageMap id = message_values::valueAt(*message->map, "id");
-        const QString idText = id.is_string() ? QString::fromStdString(id.get<std::string>())
-                                              : (id.is_number() ? QString::fromStdString(id.dump()) : QString());
-        framework::startTask(ChatMessageActions::openCard(controller, idText, message), QStringLiteral("openCard"));
+        const QString idText = id.is_string()
+                                   ? QString::fromStdString(id.get<std::string>())
+                                   : (id.is_number() ? QString::fromStdString(id.dump()) : QString());
+        framework::startTask(ChatMessageActions::openCard(controller, idText, message),
+                             QStringLiteral("openCard"));
         break;
     }
     default:
@@ -197,7 +203,8 @@ std::function<void(double)> mediaMenuProgress(const ChatMessagePtr& message, Bod
         return {};
     }
     if (body == BodyKind::video && !message->position) {
-        std::weak_ptr<ChatVideoDownloadController> download = ChatVideoDownloadController::forMessage(message);
+        std::weak_ptr<ChatVideoDownloadController> download =
+            ChatVideoDownloadController::forMessage(message);
         return [download](double value) {
             if (const auto held = download.lock()) {
                 held->changeDownloadState(value);
@@ -205,7 +212,9 @@ std::function<void(double)> mediaMenuProgress(const ChatMessagePtr& message, Bod
         };
     }
     const qint64 timeToken = message->timetoken;
-    return [timeToken](double value) { MediaProgress::instance().set(timeToken, value, value > 0 && value < 1); };
+    return [timeToken](double value) {
+        MediaProgress::instance().set(timeToken, value, value > 0 && value < 1);
+    };
 }
 
 } // namespace app

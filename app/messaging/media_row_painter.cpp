@@ -120,8 +120,8 @@ void drawErrorMark(QPainter& painter, QPointF centre, double side) {
 void drawPauseBars(QPainter& painter, QPointF centre, QSizeF bar, double gap, QColor colour) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawRect(QRectF(centre.x() - gap / 2 - bar.width(), centre.y() - bar.height() / 2, bar.width(),
-                            bar.height()));
+    painter.drawRect(
+        QRectF(centre.x() - gap / 2 - bar.width(), centre.y() - bar.height() / 2, bar.width(), bar.height()));
     painter.drawRect(QRectF(centre.x() + gap / 2, centre.y() - bar.height() / 2, bar.width(), bar.height()));
 }
 
@@ -295,13 +295,15 @@ void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, 
         clip.addRoundedRect(box, 5, 5);
         painter.setClipPath(clip);
         const QString thumbnail = VideoBody::thumbnail(message);
-        const QPixmap image = thumbnail.isEmpty() ? QPixmap() : picture(thumbnail, box.size().toSize(), message.position);
+        const QPixmap image =
+            thumbnail.isEmpty() ? QPixmap() : picture(thumbnail, box.size().toSize(), message.position);
         if (image.isNull()) {
             painter.fillRect(box, QColor(0xFF2C2A33));
         } else {
             const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            painter.drawPixmap(QRectF(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled),
-                               image, QRectF(image.rect()));
+            painter.drawPixmap(
+                QRectF(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), image,
+                QRectF(image.rect()));
         }
         painter.setClipping(false);
     }
@@ -333,7 +335,8 @@ void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, 
         break;
     }
     case VideoBody::Mark::uploadFailed:
-        drawPlayMark(painter, QPointF(inset.right() - 13.33, inset.bottom() - 13.33), 26.67, QColor(0xFFF55151));
+        drawPlayMark(painter, QPointF(inset.right() - 13.33, inset.bottom() - 13.33), 26.67,
+                     QColor(0xFFF55151));
         break;
     case VideoBody::Mark::error:
         drawErrorMark(painter, QPointF(inset.right() - 13.33, inset.bottom() - 13.33), 22);
@@ -346,8 +349,8 @@ void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, 
         QColor track = burning ? QColor(0xFFF04D19) : QColor(128, 128, 128);
         track.setAlphaF(burning ? 0.2 : 0.5);
         const QPointF ring = burning ? QPointF(centre.x(), box.bottom() - 25 - 16) : centre;
-        drawProgressRing(painter, ring, 16, 3, MediaProgress::instance().stateOf(message.timetoken).progress, fill,
-                         track);
+        drawProgressRing(painter, ring, 16, 3, MediaProgress::instance().stateOf(message.timetoken).progress,
+                         fill, track);
         drawPauseBars(painter, ring, QSizeF(2, 10), 4, fill);
     }
 }
@@ -400,18 +403,19 @@ void MediaRowPainter::paintFile(QPainter& painter, const ChatMessage& message, c
     }
     painter.drawText(icon.adjusted(0, 14, 0, 0), Qt::AlignCenter, label.left(4));
     const QColor ink = own ? QColor(Qt::white) : QColor(Qt::black);
-    const QRectF column(icon.right() + 12, box.top() + 10, box.right() - icon.right() - 16, box.height() - 20);
+    const QRectF column(icon.right() + 12, box.top() + 10, box.right() - icon.right() - 16,
+                        box.height() - 20);
     painter.setPen(ink);
     QFont nameFont = row_style::font(15);
     painter.setFont(nameFont);
-    const QString name = QFontMetricsF(nameFont).elidedText(FileBody::shownName(message), Qt::ElideRight,
-                                                            column.width());
-    painter.drawText(QRectF(column.left(), column.top(), column.width(), 22), Qt::AlignLeft | Qt::AlignVCenter,
-                     name);
+    const QString name =
+        QFontMetricsF(nameFont).elidedText(FileBody::shownName(message), Qt::ElideRight, column.width());
+    painter.drawText(QRectF(column.left(), column.top(), column.width(), 22),
+                     Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.setFont(row_style::font(12));
     const qint64 size = message_values::integerOf(message_values::valueAt(*message.map, "size")).value_or(0);
-    painter.drawText(QRectF(column.left(), column.top() + 24, column.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     LocalFiles::formatBytes(size));
+    painter.drawText(QRectF(column.left(), column.top() + 24, column.width(), 18),
+                     Qt::AlignLeft | Qt::AlignVCenter, LocalFiles::formatBytes(size));
     if (own && message.sendType.value() != SendType::sendSuccess) {
         const QPointF centre = box.center();
         if (message.sendType.value() == SendType::uploading) {
@@ -456,12 +460,14 @@ void MediaRowPainter::paintCard(QPainter& painter, const ChatMessage& message, c
     painter.drawText(QRectF(left, avatar.top() + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      framework::translate(QStringLiteral("user_im")) + QStringLiteral(":") + idText);
     painter.setPen(QPen(QColor(0xFFE9EFF4), 0.5));
-    painter.drawLine(QPointF(box.left() + 5, avatar.bottom() + 5), QPointF(box.right() - 5, avatar.bottom() + 5));
+    painter.drawLine(QPointF(box.left() + 5, avatar.bottom() + 5),
+                     QPointF(box.right() - 5, avatar.bottom() + 5));
     painter.setPen(QColor(0xFF918F99));
     painter.setFont(row_style::font(11));
-    painter.drawText(QRectF(box.left() + 10, avatar.bottom() + 6, box.width() - 20, box.bottom() - avatar.bottom() - 6),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("[") + framework::translate(QStringLiteral("business_card")) + QStringLiteral("]"));
+    painter.drawText(
+        QRectF(box.left() + 10, avatar.bottom() + 6, box.width() - 20, box.bottom() - avatar.bottom() - 6),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("[") + framework::translate(QStringLiteral("business_card")) + QStringLiteral("]"));
 }
 
 void MediaRowPainter::paintNotification(QPainter& painter, const RowLayout& row) {

@@ -20,8 +20,8 @@ using Json = app::MessageMap;
 ChatMessagePtr message(Json map, bool own = false, app::SendType state = app::SendType::sendSuccess) {
     ChatMessage::Options options;
     options.position = own;
-    auto made = std::make_shared<ChatMessage>(17000000000000001, std::make_shared<Json>(std::move(map)), QString(),
-                                              QStringLiteral("Pat"), 0, options);
+    auto made = std::make_shared<ChatMessage>(17000000000000001, std::make_shared<Json>(std::move(map)),
+                                              QString(), QStringLiteral("Pat"), 0, options);
     made->sendType.setValue(state);
     return made;
 }
@@ -45,7 +45,8 @@ TEST_F(MediaBodiesTest, ImagesShowTheRightPictureAtTheRightSize) {
         QString shown;
         std::optional<QSizeF> size;
     };
-    const Json sizes = Json{{"smallUrl", "https://c/s.jpg"}, {"smallBigUrl", "https://c/m.jpg"},
+    const Json sizes = Json{{"smallUrl", "https://c/s.jpg"},
+                            {"smallBigUrl", "https://c/m.jpg"},
                             {"originUrl", "https://c/o.jpg"}};
     const auto with = [&](double w, double h) {
         Json object = sizes;
@@ -55,29 +56,37 @@ TEST_F(MediaBodiesTest, ImagesShowTheRightPictureAtTheRightSize) {
     const std::vector<Case> cases = {
         {"landscape", Json{{"mType", "image"}, {"text", imageText(with(1200, 600))}}, "https://c/m.jpg",
          QSizeF(300, 150)},
-        {"portrait", Json{{"mType", "image"}, {"text", imageText(with(100, 600))}}, "https://c/m.jpg", QSizeF(50, 300)},
-        {"small", Json{{"mType", "image"}, {"text", imageText(with(200, 100))}}, "https://c/m.jpg", QSizeF(200, 100)},
+        {"portrait", Json{{"mType", "image"}, {"text", imageText(with(100, 600))}}, "https://c/m.jpg",
+         QSizeF(50, 300)},
+        {"small", Json{{"mType", "image"}, {"text", imageText(with(200, 100))}}, "https://c/m.jpg",
+         QSizeF(200, 100)},
         {"no size", Json{{"mType", "image"}, {"text", imageText(sizes)}}, "https://c/m.jpg", std::nullopt},
-        {"gif", Json{{"mType", "image"}, {"text", imageText(Json{{"smallUrl", "https://c/s.jpg"}, {"originUrl", "https://c/a.GIF"}})}},
+        {"gif",
+         Json{{"mType", "image"},
+              {"text", imageText(Json{{"smallUrl", "https://c/s.jpg"}, {"originUrl", "https://c/a.GIF"}})}},
          "https://c/a.GIF", std::nullopt},
-        {"small only", Json{{"mType", "image"}, {"text", imageText(Json{{"smallUrl", "https://c/s.jpg"}})}}, "https://c/s.jpg",
-         std::nullopt},
-        {"not json", Json{{"mType", "image"}, {"path", "https://c/p.jpg"}, {"text", "{oops"}}, "https://c/p.jpg", std::nullopt},
+        {"small only", Json{{"mType", "image"}, {"text", imageText(Json{{"smallUrl", "https://c/s.jpg"}})}},
+         "https://c/s.jpg", std::nullopt},
+        {"not json", Json{{"mType", "image"}, {"path", "https://c/p.jpg"}, {"text", "{oops"}},
+         "https://c/p.jpg", std::nullopt},
     };
     for (const Case& c : cases) {
         const ChatMessagePtr m = message(c.map);
         EXPECT_EQ(app::ImageBody::shownImage(*m), c.shown) << c.name;
         EXPECT_EQ(app::ImageBody::boxSize(*m), c.size) << c.name;
     }
-    // While sending, the picked picture's size holds; a received burn-after-reading picture keeps its placeholder.
+    // While sending, the picked picture's size holds; a received burn-after-reading picture keeps its
+    // placeholder.
     const ChatMessagePtr sending = message(Json{{"mType", "image"}}, true, app::SendType::uploading);
     sending->imageWidth = 900;
     sending->imageHeight = 300;
     EXPECT_EQ(app::ImageBody::boxSize(*sending), QSizeF(300, 100));
-    const ChatMessagePtr burning = message(Json{{"mType", "burning"}, {"replyType", "image"}, {"text", imageText(with(800, 800))}});
+    const ChatMessagePtr burning =
+        message(Json{{"mType", "burning"}, {"replyType", "image"}, {"text", imageText(with(800, 800))}});
     EXPECT_TRUE(app::ImageBody::showsBurnPlaceholder(*burning));
     EXPECT_EQ(app::mediaBoxSize(*burning, app::BodyKind::image), QSizeF(80, 60));
-    EXPECT_EQ(app::mediaBoxSize(*message(Json{{"mType", "image"}}), app::BodyKind::image), app::ImageBody::kUnsizedBox);
+    EXPECT_EQ(app::mediaBoxSize(*message(Json{{"mType", "image"}}), app::BodyKind::image),
+              app::ImageBody::kUnsizedBox);
 }
 
 TEST_F(MediaBodiesTest, VideosStandPortraitOnlyWhenNarrowerThanHigh) {
@@ -87,9 +96,12 @@ TEST_F(MediaBodiesTest, VideosStandPortraitOnlyWhenNarrowerThanHigh) {
         bool landscape;
     };
     const std::vector<Case> cases = {
-        {"portrait size", Json{{"text", Json{{"vmUrlSize", Json{{"width", 720}, {"height", 1280}}}}.dump()}}, false},
-        {"landscape size", Json{{"text", Json{{"vmUrlSize", Json{{"width", 1280}, {"height", 720}}}}.dump()}}, true},
-        {"size as text", Json{{"text", Json{{"vmUrlSize", Json{{"width", "720"}, {"height", "1280"}}}}.dump()}}, false},
+        {"portrait size", Json{{"text", Json{{"vmUrlSize", Json{{"width", 720}, {"height", 1280}}}}.dump()}},
+         false},
+        {"landscape size", Json{{"text", Json{{"vmUrlSize", Json{{"width", 1280}, {"height", 720}}}}.dump()}},
+         true},
+        {"size as text",
+         Json{{"text", Json{{"vmUrlSize", Json{{"width", "720"}, {"height", "1280"}}}}.dump()}}, false},
         {"size lacks height", Json{{"text", Json{{"vmUrlSize", Json{{"width", 10}}}}.dump()}}, true},
         {"no size at all", Json{{"mType", "video"}}, true},
         {"map sizes", Json{{"width", 300}, {"height", 500}}, false},
@@ -139,22 +151,24 @@ TEST_F(MediaBodiesTest, VoiceLengthsAndFileIcons) {
              {75, "01:15"}, {0, "00:00"}, {3600, "60:00"}, {59, "00:59"}, {6000, "100:00"}}) {
         EXPECT_EQ(app::VoiceBody::secondsToMMSS(seconds), text) << seconds;
     }
-    for (const auto& [name, icon] : std::vector<std::pair<const char*, const char*>>{
-             {"report.pdf", "icon_file_type_pdf"},
-             {"REPORT.PDF", "icon_file_type_unknown"},
-             {"pdf", "icon_file_type_unknown"},
-             {"photo.jpeg", "icon_file_type_jpeg"},
-             {"a.b.docx", "icon_file_type_word"},
-             {"", "icon_file_type_unknown"},
-             {"archive.zip", "icon_file_type_unknown"}}) {
+    for (const auto& [name, icon] :
+         std::vector<std::pair<const char*, const char*>>{{"report.pdf", "icon_file_type_pdf"},
+                                                          {"REPORT.PDF", "icon_file_type_unknown"},
+                                                          {"pdf", "icon_file_type_unknown"},
+                                                          {"photo.jpeg", "icon_file_type_jpeg"},
+                                                          {"a.b.docx", "icon_file_type_word"},
+                                                          {"", "icon_file_type_unknown"},
+                                                          {"archive.zip", "icon_file_type_unknown"}}) {
         EXPECT_EQ(app::FileBody::iconForName(QString::fromUtf8(name)), QString::fromUtf8(icon)) << name;
     }
-    const ChatMessagePtr burnt = message(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.pdf"}});
+    const ChatMessagePtr burnt =
+        message(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.pdf"}});
     EXPECT_EQ(app::FileBody::shownName(*burnt), QStringLiteral("查看文件"));
     EXPECT_EQ(app::FileBody::iconFor(*burnt), QStringLiteral("read_file_receive"));
     EXPECT_EQ(app::FileBody::iconFor(*message(Json{{"mType", "burning"}, {"replyType", "file"}}, true)),
               QStringLiteral("read_file_send"));
-    EXPECT_EQ(app::FileBody::shownName(*message(Json{{"mType", "file"}})), framework::translate(QStringLiteral("unknown")));
+    EXPECT_EQ(app::FileBody::shownName(*message(Json{{"mType", "file"}})),
+              framework::translate(QStringLiteral("unknown")));
 }
 
 TEST_F(MediaBodiesTest, NotificationLinesByKind) {
@@ -174,23 +188,32 @@ TEST_F(MediaBodiesTest, NotificationLinesByKind) {
         return map;
     };
     const std::vector<Case> cases = {
-        {"one joined", with({{"text", "joinMembers"}, {"nikeNames", "Bo"}}),
+        {"one joined",
+         with({{"text", "joinMembers"}, {"nikeNames", "Bo"}}),
          {QStringLiteral("Ann ") + t("invitation") + QStringLiteral(" Bo ") + t("group_chat_joined")}},
-        {"two joined", with({{"text", "joinMembers"}, {"nikeNames", "Bo,Cy"}}),
+        {"two joined",
+         with({{"text", "joinMembers"}, {"nikeNames", "Bo,Cy"}}),
          {QStringLiteral("Ann ") + t("invitation") + QStringLiteral(" [Bo, Cy] ") + t("group_chat_joined")}},
-        {"three managers", with({{"text", "addGroupManagers"}, {"nikeNames", "Bo,Cy,Di"}}),
+        {"three managers",
+         with({{"text", "addGroupManagers"}, {"nikeNames", "Bo,Cy,Di"}}),
          {QStringLiteral("Ann ") + t("have") + QStringLiteral(" Bo ") + t("add_to_group_manager"),
           QStringLiteral("Ann ") + t("have") + QStringLiteral(" Cy ") + t("add_to_group_manager"),
           QStringLiteral("Ann ") + t("have") + QStringLiteral(" Di ") + t("add_to_group_manager")}},
-        {"call under an hour", with({{"text", "leaveRoom"}, {"timeLength", 59}}),
+        {"call under an hour",
+         with({{"text", "leaveRoom"}, {"timeLength", 59}}),
          {t("chat_duration") + QStringLiteral(" 00:59")}},
-        {"call of an hour", with({{"text", "leaveRoom"}, {"timeLength", 3600}}),
+        {"call of an hour",
+         with({{"text", "leaveRoom"}, {"timeLength", 3600}}),
          {t("chat_duration") + QStringLiteral(" 01:00:00")}},
-        {"call without length", with({{"text", "leaveRoom"}}), {t("chat_duration") + QStringLiteral(" 00:00")}},
-        {"own busy", with({{"text", "busyMessage"}, {"uuid", "own-uuid"}}),
+        {"call without length",
+         with({{"text", "leaveRoom"}}),
+         {t("chat_duration") + QStringLiteral(" 00:00")}},
+        {"own busy",
+         with({{"text", "busyMessage"}, {"uuid", "own-uuid"}}),
          {t("you") + QStringLiteral(" ") + t("chat_busy")}},
         {"other busy", with({{"text", "busyMessage"}}), {QStringLiteral("Ann ") + t("chat_busying")}},
-        {"own call", with({{"text", "voiceInvite"}, {"uuid", "own-uuid"}}),
+        {"own call",
+         with({{"text", "voiceInvite"}, {"uuid", "own-uuid"}}),
          {t("you") + QStringLiteral(" ") + t("start_chat")}},
         {"unknown kind", with({{"text", "somethingNew"}}), {}},
     };
@@ -202,8 +225,8 @@ TEST_F(MediaBodiesTest, NotificationLinesByKind) {
     const app::RowLayout nothing =
         app::layoutRow(*message(with({{"text", "somethingNew"}})), 600, app::RowContext{});
     EXPECT_EQ(nothing.height, 0);
-    const app::RowLayout three =
-        app::layoutRow(*message(with({{"text", "addGroupManagers"}, {"nikeNames", "Bo,Cy,Di"}})), 600, app::RowContext{});
+    const app::RowLayout three = app::layoutRow(
+        *message(with({{"text", "addGroupManagers"}, {"nikeNames", "Bo,Cy,Di"}})), 600, app::RowContext{});
     EXPECT_EQ(three.noticeLines.size(), 3u);
 }
 
@@ -227,7 +250,8 @@ TEST_F(MediaBodiesTest, UnopenedBurningTextsAndLinksStandInTheFixedBox) {
     };
     for (const Case& c : cases) {
         const ChatMessagePtr m = message(
-            Json{{"mType", "burning"}, {"replyType", c.inner}, {"text", "hello there"}, {"uuid", "x"}}, c.own);
+            Json{{"mType", "burning"}, {"replyType", c.inner}, {"text", "hello there"}, {"uuid", "x"}},
+            c.own);
         m->isBurningOpen.setValue(c.opened);
         EXPECT_EQ(app::BurningBody::hasFixedBox(*m), c.fixed) << c.name;
         const app::RowLayout row = app::layoutRow(*m, 800, app::RowContext{});
@@ -238,10 +262,11 @@ TEST_F(MediaBodiesTest, UnopenedBurningTextsAndLinksStandInTheFixedBox) {
             EXPECT_LT(row.bubble.height(), box.height()) << c.name;
         }
     }
-    const app::RowLayout card = app::layoutRow(
-        *message(Json{{"mType", "burning"}, {"replyType", "card"}}), 800, app::RowContext{});
+    const app::RowLayout card =
+        app::layoutRow(*message(Json{{"mType", "burning"}, {"replyType", "card"}}), 800, app::RowContext{});
     ASSERT_TRUE(card.text.has_value());
-    EXPECT_EQ(card.text->text, framework::translate(QStringLiteral("unknown")) + framework::translate(QStringLiteral("message")));
+    EXPECT_EQ(card.text->text, framework::translate(QStringLiteral("unknown")) +
+                                   framework::translate(QStringLiteral("message")));
 }
 
 TEST_F(MediaBodiesTest, APeersLocalPictureIsNeverRead) {

@@ -49,8 +49,9 @@ protected:
         map["uuid"] = own ? kOwnUuid.toStdString() : "peer-uuid";
         ChatMessage::Options options;
         options.position = own;
-        auto made = std::make_shared<ChatMessage>(app::newLocalTimeToken() + (++m_made),
-                                                  std::make_shared<Json>(map), QString(), QString(), 0, options);
+        auto made =
+            std::make_shared<ChatMessage>(app::newLocalTimeToken() + (++m_made), std::make_shared<Json>(map),
+                                          QString(), QString(), 0, options);
         testing_support::await(app::MessageModelExt::insertMessage(peer, made));
         settle();
         return made;
@@ -74,7 +75,8 @@ protected:
     void useFileStore() { app::FileStore::setFileDirectory(folder.filePath(QStringLiteral("store"))); }
     template <typename E> std::shared_ptr<std::vector<E>> collect() {
         auto events = std::make_shared<std::vector<E>>();
-        subscriptions.push_back(app::IMEventBus::instance().on<E>([events](const E& e) { events->push_back(e); }));
+        subscriptions.push_back(
+            app::IMEventBus::instance().on<E>([events](const E& e) { events->push_back(e); }));
         return events;
     }
 
@@ -105,28 +107,47 @@ TEST_F(MessageActionsTest, BurnCountdownsFollowTheirKind) {
          Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "secret"}},
          false,
          {{S::press, 30, true, 1}, {S::press, 29, true, 1}, {S::wait, 1, false, 1}}},
-        {"inner card: the notice only", Json{{"mType", "burning"}, {"replyType", "card"}}, false,
+        {"inner card: the notice only",
+         Json{{"mType", "burning"}, {"replyType", "card"}},
+         false,
          {{S::press, 120, true, 1}}},
-        {"own message: nothing", Json{{"mType", "burning"}, {"replyType", "text"}}, true,
+        {"own message: nothing",
+         Json{{"mType", "burning"}, {"replyType", "text"}},
+         true,
          {{S::press, 120, true, 0}, {S::openVideo, 500, true, 0}}},
         {"video: seven minutes after opening, opened again without a second notice",
-         Json{{"mType", "burning"}, {"replyType", "video"}}, false,
+         Json{{"mType", "burning"}, {"replyType", "video"}},
+         false,
          {{S::openVideo, 200, true, 1}, {S::openVideo, 219, true, 1}, {S::wait, 1, false, 1}}},
         {"voice heard to the end: gone six seconds later with one notice",
-         Json{{"mType", "burning"}, {"replyType", "voice"}}, false,
-         {{S::voiceReady, 0, true, 0}, {S::voiceStarted, 10, true, 0}, {S::voiceEnded, 5, true, 0},
+         Json{{"mType", "burning"}, {"replyType", "voice"}},
+         false,
+         {{S::voiceReady, 0, true, 0},
+          {S::voiceStarted, 10, true, 0},
+          {S::voiceEnded, 5, true, 0},
           {S::wait, 1, false, 1}}},
         {"voice stopped by hand stays, heard later it goes",
-         Json{{"mType", "burning"}, {"replyType", "voice"}}, false,
-         {{S::voiceReady, 0, true, 0}, {S::voiceStarted, 3, true, 0}, {S::wait, 60, true, 0},
-          {S::voiceReady, 0, true, 0}, {S::voiceStarted, 10, true, 0}, {S::voiceEnded, 6, false, 1}}},
+         Json{{"mType", "burning"}, {"replyType", "voice"}},
+         false,
+         {{S::voiceReady, 0, true, 0},
+          {S::voiceStarted, 3, true, 0},
+          {S::wait, 60, true, 0},
+          {S::voiceReady, 0, true, 0},
+          {S::voiceStarted, 10, true, 0},
+          {S::voiceEnded, 6, false, 1}}},
         {"voice replayed in its final countdown: six seconds after the second end",
-         Json{{"mType", "burning"}, {"replyType", "voice"}}, false,
-         {{S::voiceReady, 0, true, 0}, {S::voiceStarted, 10, true, 0}, {S::voiceEnded, 4, true, 0},
-          {S::voiceReady, 0, true, 0}, {S::voiceStarted, 10, true, 0}, {S::voiceEnded, 5, true, 0},
+         Json{{"mType", "burning"}, {"replyType", "voice"}},
+         false,
+         {{S::voiceReady, 0, true, 0},
+          {S::voiceStarted, 10, true, 0},
+          {S::voiceEnded, 4, true, 0},
+          {S::voiceReady, 0, true, 0},
+          {S::voiceStarted, 10, true, 0},
+          {S::voiceEnded, 5, true, 0},
           {S::wait, 1, false, 1}}},
         {"a countdown outlives the closed conversation",
-         Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "x"}}, false,
+         Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "x"}},
+         false,
          {{S::press, 10, true, 1}, {S::closeConversation, 50, false, 1}}},
     };
     for (const Case& c : cases) {
@@ -170,8 +191,9 @@ TEST_F(MessageActionsTest, TheDayOfTheHistoryIsItsLocalMidnightAndWaitsForTheFir
     EXPECT_EQ(ChatMessageActions::dayStartTimeToken(QStringLiteral("x/2024"), QStringLiteral("5")), 0);
 
     // A message later that day brings its day separator, keyed at the day's start.
-    auto later = std::make_shared<ChatMessage>(day + 3600LL * 10000000, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "old"}}),
-                                               QString(), QString(), 0);
+    auto later = std::make_shared<ChatMessage>(
+        day + 3600LL * 10000000, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "old"}}), QString(),
+        QString(), 0);
     testing_support::await(app::MessageModelExt::insertMessage(peer, later));
     settle();
     const ChatMessagePtr made = app::MessageModelExt::getChatMessageByTimeToken(*peer, day);
@@ -199,7 +221,9 @@ TEST_F(MessageActionsTest, TheNextUnreadMentionIsTheNearestBelowTheLowestSeenInd
     for (int k = 0; k < 6; ++k) {
         made.push_back(received(Json{{"mType", "text"}, {"text", "m" + std::to_string(k)}}));
     }
-    const auto indexOf = [&](const ChatMessagePtr& m) { return app::MessageModelExt::indexByTimeToken(*peer, m->timetoken); };
+    const auto indexOf = [&](const ChatMessagePtr& m) {
+        return app::MessageModelExt::indexByTimeToken(*peer, m->timetoken);
+    };
     // Newest last in made; index 0 is the newest.
     made[0]->isAtMe = true; // older than where the walk starts
     made[1]->isAtMe = true; // where it starts: not looked at
@@ -212,7 +236,8 @@ TEST_F(MessageActionsTest, TheNextUnreadMentionIsTheNearestBelowTheLowestSeenInd
         const ChatMessagePtr* readBefore;
         std::optional<int> jump;
     };
-    for (const Step& step : {Step{nullptr, indexOf(made[2])}, Step{&made[2], indexOf(made[4])}, Step{&made[4], std::nullopt}}) {
+    for (const Step& step :
+         {Step{nullptr, indexOf(made[2])}, Step{&made[2], indexOf(made[4])}, Step{&made[4], std::nullopt}}) {
         if (step.readBefore) {
             (*step.readBefore)->isRead = true;
         }
@@ -255,7 +280,8 @@ TEST_F(MessageActionsTest, ACardOfTheOwnNumberAsksNothingAndAFailedLookupShowsTh
     testing_support::await(ChatMessageActions::openCard(*controller, QStringLiteral("123"), nullptr));
     EXPECT_EQ(server.requestsTo(lookup).size(), 1u);
     EXPECT_TRUE(shown->empty());
-    EXPECT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("no such user")); })) << toasts.join(',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("no such user")); }))
+        << toasts.join(',').toStdString();
 }
 
 TEST_F(MessageActionsTest, TheCardPickerGetsTheConversationsParameters) {
@@ -284,7 +310,8 @@ TEST_F(MessageActionsTest, TheCardPickerGetsTheConversationsParameters) {
         }
         QVariantMap asked;
         app::MessageActionServices services;
-        services.pickContact = [&asked](QVariantMap parameters) -> QCoro::Task<std::optional<app::FriendList>> {
+        services.pickContact =
+            [&asked](QVariantMap parameters) -> QCoro::Task<std::optional<app::FriendList>> {
             asked = parameters;
             co_return std::nullopt;
         };
@@ -351,7 +378,8 @@ TEST_F(MessageActionsTest, AReceivedVideoOpensOnlyItsDownloadedCopy) {
 
     // The user's own video opens from where he sent it.
     const ChatMessagePtr mine = received(Json{{"mType", "video"}, {"path", outside.toStdString()}}, true);
-    testing_support::await(ChatMessageActions::openVideo(*controller, outside, QString::number(mine->timetoken)));
+    testing_support::await(
+        ChatMessageActions::openVideo(*controller, outside, QString::number(mine->timetoken)));
     EXPECT_EQ(opened, std::vector<QString>{QFileInfo(outside).absoluteFilePath()});
 
     // A received video whose copy lies in the file folder under the address's name opens that copy.
@@ -362,7 +390,8 @@ TEST_F(MessageActionsTest, AReceivedVideoOpensOnlyItsDownloadedCopy) {
     file.write("v");
     file.close();
     opened.clear();
-    testing_support::await(ChatMessageActions::openVideo(*controller, address, QString::number(theirs->timetoken)));
+    testing_support::await(
+        ChatMessageActions::openVideo(*controller, address, QString::number(theirs->timetoken)));
     EXPECT_EQ(opened, std::vector<QString>{copy});
 }
 
@@ -377,8 +406,10 @@ TEST_F(MessageActionsTest, NamesFromMessagesStayInsideTheFileFolder) {
         EXPECT_FALSE(stored.contains(QLatin1Char('/')) || stored == QLatin1String("..")) << name;
     }
     // Ordinary names keep matching their files.
-    EXPECT_EQ(app::LocalFiles::safeFileName(QStringLiteral("report v2.pdf")), QStringLiteral("report v2.pdf"));
-    EXPECT_EQ(app::FileStore::safeFileName(QStringLiteral("https://cdn.example/f/clip.mp4")), QStringLiteral("clip.mp4"));
+    EXPECT_EQ(app::LocalFiles::safeFileName(QStringLiteral("report v2.pdf")),
+              QStringLiteral("report v2.pdf"));
+    EXPECT_EQ(app::FileStore::safeFileName(QStringLiteral("https://cdn.example/f/clip.mp4")),
+              QStringLiteral("clip.mp4"));
 }
 
 TEST_F(MessageActionsTest, AFailedVideoDownloadCanBeTappedAgain) {
@@ -386,9 +417,9 @@ TEST_F(MessageActionsTest, AFailedVideoDownloadCanBeTappedAgain) {
     const QString path = QStringLiteral("media/clip.mp4");
     const QString address = server.baseUrl() + path;
     server.on(path, fakes::ApiAnswer::http(500));
-    const ChatMessagePtr video = received(
-        Json{{"mType", "video"}, {"path", address.toStdString()},
-             {"text", Json{{"originUrl", address.toStdString()}}.dump()}});
+    const ChatMessagePtr video = received(Json{{"mType", "video"},
+                                               {"path", address.toStdString()},
+                                               {"text", Json{{"originUrl", address.toStdString()}}.dump()}});
     const auto download = std::make_shared<app::ChatVideoDownloadController>(video);
     EXPECT_EQ(download->downloadState.value(), 0);
     download->downLoad();

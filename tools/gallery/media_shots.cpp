@@ -61,9 +61,9 @@ public:
         if (!map.contains("uuid")) {
             map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
         }
-        auto message = std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
-                                                          own ? QStringLiteral("Ada") : QStringLiteral("Grace"),
-                                                          static_cast<int>(state), options);
+        auto message = std::make_shared<app::ChatMessage>(
+            next, std::make_shared<Json>(std::move(map)), QString(),
+            own ? QStringLiteral("Ada") : QStringLiteral("Grace"), static_cast<int>(state), options);
         message->sendType.setValue(state);
         body->messages.add(next, message, app::Order::desc);
         next += 600'000'000LL;
@@ -107,15 +107,21 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
         registry.remove<app::ChatUsefulExpressionsController>({}, true);
     };
 
-    const std::string harbour = picture(QStringLiteral("harbour.png"), QSize(1200, 800), QColor(0xFF2E86DE), QColor(0xFF6C5CE7));
-    const std::string tower = picture(QStringLiteral("tower.png"), QSize(600, 1200), QColor(0xFF00B894), QColor(0xFF0984E3));
-    const std::string cover = picture(QStringLiteral("cover.png"), QSize(640, 360), QColor(0xFF2D3436), QColor(0xFF636E72));
-    const std::string tallCover = picture(QStringLiteral("tall.png"), QSize(360, 640), QColor(0xFF6C5CE7), QColor(0xFFE17055));
+    const std::string harbour =
+        picture(QStringLiteral("harbour.png"), QSize(1200, 800), QColor(0xFF2E86DE), QColor(0xFF6C5CE7));
+    const std::string tower =
+        picture(QStringLiteral("tower.png"), QSize(600, 1200), QColor(0xFF00B894), QColor(0xFF0984E3));
+    const std::string cover =
+        picture(QStringLiteral("cover.png"), QSize(640, 360), QColor(0xFF2D3436), QColor(0xFF636E72));
+    const std::string tallCover =
+        picture(QStringLiteral("tall.png"), QSize(360, 640), QColor(0xFF6C5CE7), QColor(0xFFE17055));
 
     // Received bodies: pictures, videos not downloaded and downloading, a voice note playing, files, a card.
     Conversation received(QStringLiteral("chdev_gallery_media_in"));
     received.add(Json{{"mType", "image"}, {"path", harbour}, {"text", imageText(harbour, 1200, 800)}});
-    received.add(Json{{"mType", "image"}, {"path", tower}, {"text", imageText(tower, 600, 1200)},
+    received.add(Json{{"mType", "image"},
+                      {"path", tower},
+                      {"text", imageText(tower, 600, 1200)},
                       {"descriptionText", "The tower at dusk"}});
     received.add(Json{{"mType", "video"}, {"url", cover}, {"text", videoText(1280, 720)}});
     const app::ChatMessagePtr downloading =
@@ -143,23 +149,31 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
     own.add(Json{{"mType", "image"}, {"path", harbour}, {"text", imageText(harbour, 1200, 800)}}, true,
             app::SendType::sendFailed);
     own.add(Json{{"mType", "video"}, {"url", cover}, {"text", videoText(1280, 720)}}, true);
-    own.add(Json{{"mType", "video"}, {"url", tallCover}, {"text", videoText(720, 1280)}}, true, app::SendType::uploading)
+    own.add(Json{{"mType", "video"}, {"url", tallCover}, {"text", videoText(720, 1280)}}, true,
+            app::SendType::uploading)
         ->setSendProgress(0.3);
     own.add(Json{{"mType", "voice"}, {"path", "/tmp/own.m4a"}, {"timeLength", 9}}, true);
-    own.add(Json{{"mType", "file"}, {"fileName", "slides.pptx"}, {"size", 5242880}}, true, app::SendType::uploading)
+    own.add(Json{{"mType", "file"}, {"fileName", "slides.pptx"}, {"size", 5242880}}, true,
+            app::SendType::uploading)
         ->setSendProgress(0.75);
-    own.add(Json{{"mType", "file"}, {"fileName", "report.docx"}, {"size", 40960}}, true, app::SendType::sendFailed);
+    own.add(Json{{"mType", "file"}, {"fileName", "report.docx"}, {"size", 40960}}, true,
+            app::SendType::sendFailed);
     shoot(own, QStringLiteral("chat_media_own.png"));
 
     // Burn after reading: unopened and opened texts, the picture, video and file placeholders, an own link.
     Conversation burning(QStringLiteral("chdev_gallery_media_burn"));
     burning.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Read me once."}});
-    burning.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Opened: this goes in a minute."}})
+    burning
+        .add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Opened: this goes in a minute."}})
         ->isBurningOpen.setValue(true);
-    burning.add(Json{{"mType", "burning"}, {"replyType", "image"}, {"path", harbour},
+    burning.add(Json{{"mType", "burning"},
+                     {"replyType", "image"},
+                     {"path", harbour},
                      {"text", imageText(harbour, 1200, 800)}});
-    burning.add(Json{{"mType", "burning"}, {"replyType", "video"}, {"url", cover}, {"text", videoText(1280, 720)}});
-    burning.add(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.pdf"}, {"size", 1024}});
+    burning.add(
+        Json{{"mType", "burning"}, {"replyType", "video"}, {"url", cover}, {"text", videoText(1280, 720)}});
+    burning.add(
+        Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.pdf"}, {"size", 1024}});
     burning.add(Json{{"mType", "burning"}, {"replyType", "link"}, {"text", "example.org/secret"}}, true);
     burning.add(Json{{"mType", "burning"}, {"replyType", "card"}});
     shoot(burning, QStringLiteral("chat_media_burning.png"));
