@@ -339,8 +339,14 @@ QCoro::Task<> ChatMessageActions::openInfo(ChatNewController& controller, ChatMe
     }
     QPointer<ChatNewController> self(&controller);
     const QString uuid = textAt(*message->map, "uuid").value_or(QString());
-    auto fetching = controller.repository().getFriedInfo(UserData::instance().userId(), uuid);
-    const std::optional<FriendList> record = co_await fetching;
+    std::optional<FriendList> record;
+    try {
+        auto fetching = controller.repository().getFriedInfo(UserData::instance().userId(), uuid);
+        record = co_await fetching;
+    } catch (const std::exception& error) {
+        // The request layer reported it; nothing is shown.
+        FileUtils::writeToLogFile(QStringLiteral("openInfo: ") + QString::fromUtf8(error.what()));
+    }
     if (!self || !record) {
         co_return;
     }
@@ -372,8 +378,14 @@ QCoro::Task<> ChatMessageActions::openCard(ChatNewController& controller, QStrin
         co_return;
     }
     QPointer<ChatNewController> self(&controller);
-    auto searching = controller.repository().searchFriendUserIM(UserData::instance().userId(), id);
-    const ApiResponse reply = co_await searching;
+    ApiResponse reply;
+    try {
+        auto searching = controller.repository().searchFriendUserIM(UserData::instance().userId(), id);
+        reply = co_await searching;
+    } catch (const std::exception& error) {
+        // A refused lookup arrives as the failure of the request, with the reply's text.
+        reply.msg = QString::fromUtf8(error.what());
+    }
     if (!self) {
         co_return;
     }

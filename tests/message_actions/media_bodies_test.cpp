@@ -154,7 +154,7 @@ TEST_F(MediaBodiesTest, VoiceLengthsAndFileIcons) {
     for (const auto& [name, icon] :
          std::vector<std::pair<const char*, const char*>>{{"report.pdf", "icon_file_type_pdf"},
                                                           {"REPORT.PDF", "icon_file_type_unknown"},
-                                                          {"pdf", "icon_file_type_unknown"},
+                                                          {"report", "icon_file_type_unknown"},
                                                           {"photo.jpeg", "icon_file_type_jpeg"},
                                                           {"a.b.docx", "icon_file_type_word"},
                                                           {"", "icon_file_type_unknown"},

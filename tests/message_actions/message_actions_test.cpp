@@ -186,6 +186,9 @@ TEST_F(MessageActionsTest, BurnCountdownsFollowTheirKind) {
 }
 
 TEST_F(MessageActionsTest, TheDayOfTheHistoryIsItsLocalMidnightAndWaitsForTheFirstPass) {
+    // The opening's own first positioning goes first.
+    timers.advance(500);
+    scroller->jumps.clear();
     const qint64 day = ChatMessageActions::dayStartTimeToken(QStringLiteral("3/2024"), QStringLiteral("5"));
     EXPECT_EQ(day, app::localToTimeToken(QDate(2024, 3, 5).startOfDay()));
     EXPECT_EQ(ChatMessageActions::dayStartTimeToken(QStringLiteral("x/2024"), QStringLiteral("5")), 0);
@@ -217,29 +220,33 @@ TEST_F(MessageActionsTest, TheDayOfTheHistoryIsItsLocalMidnightAndWaitsForTheFir
 }
 
 TEST_F(MessageActionsTest, TheNextUnreadMentionIsTheNearestBelowTheLowestSeenIndex) {
-    std::vector<ChatMessagePtr> made;
     for (int k = 0; k < 6; ++k) {
-        made.push_back(received(Json{{"mType", "text"}, {"text", "m" + std::to_string(k)}}));
+        received(Json{{"mType", "text"}, {"text", "m" + std::to_string(k)}});
     }
-    const auto indexOf = [&](const ChatMessagePtr& m) {
-        return app::MessageModelExt::indexByTimeToken(*peer, m->timetoken);
+    // Index 0 is the newest entry.
+    const std::vector<ChatMessagePtr> listed = app::MessageModelExt::getChatMessageList(*peer);
+    ASSERT_GE(listed.size(), 6u);
+    for (const ChatMessagePtr& m : listed) {
+        m->isAtMe = false;
+        m->isRead = true;
+    }
+    const auto mention = [&](int index, bool read) {
+        listed[std::size_t(index)]->isAtMe = true;
+        listed[std::size_t(index)]->isRead = read;
     };
-    // Newest last in made; index 0 is the newest.
-    made[0]->isAtMe = true; // older than where the walk starts
-    made[1]->isAtMe = true; // where it starts: not looked at
-    made[2]->isAtMe = true; // the nearest
-    made[3]->isAtMe = true; // read already
-    made[3]->isRead = true;
-    made[4]->isAtMe = true; // the next one
-    controller->lowestSeenIndex = indexOf(made[1]);
+    mention(5, false); // older than where the walk starts
+    mention(4, false); // where it starts: not looked at
+    mention(3, false); // the nearest
+    mention(2, true);  // read already
+    mention(1, false); // the next one
+    controller->lowestSeenIndex = 4;
     struct Step {
-        const ChatMessagePtr* readBefore;
+        int readBefore; // -1: none
         std::optional<int> jump;
     };
-    for (const Step& step :
-         {Step{nullptr, indexOf(made[2])}, Step{&made[2], indexOf(made[4])}, Step{&made[4], std::nullopt}}) {
-        if (step.readBefore) {
-            (*step.readBefore)->isRead = true;
+    for (const Step& step : {Step{-1, 3}, Step{3, 1}, Step{1, std::nullopt}}) {
+        if (step.readBefore >= 0) {
+            listed[std::size_t(step.readBefore)]->isRead = true;
         }
         scroller->jumps.clear();
         ChatMessageActions::jumpToNewAtMessage(*controller);
@@ -253,7 +260,7 @@ TEST_F(MessageActionsTest, TheSendersProfileIsTheOwnCardOrTheFetchedRecord) {
     app::UserData::instance().setAutoId(QStringLiteral("889900"));
     const ChatMessagePtr mine = received(Json{{"mType", "text"}, {"text", "a"}}, true);
     testing_support::await(ChatMessageActions::openInfo(*controller, mine, QPoint(3, 4)));
-    ASSERT_EQ(own->size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return own->size() == 1; }));
     EXPECT_EQ(own->front().nickName, QStringLiteral("Mia"));
     EXPECT_EQ(own->front().imNumber, QStringLiteral("889900"));
     EXPECT_TRUE(others->empty());
@@ -262,7 +269,7 @@ TEST_F(MessageActionsTest, TheSendersProfileIsTheOwnCardOrTheFetchedRecord) {
               fakes::ApiAnswer::success(Json{{"uuid", "peer-uuid"}, {"nick_name", "Pat"}, {"user_id", 8}}));
     const ChatMessagePtr theirs = received(Json{{"mType", "text"}, {"text", "b"}});
     testing_support::await(ChatMessageActions::openInfo(*controller, theirs, QPoint()));
-    ASSERT_EQ(others->size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return others->size() == 1; }));
     EXPECT_EQ(server.requestsTo(QStringLiteral("manage/friend/friend_info/uuid")).size(), 1u);
     EXPECT_EQ(own->size(), 1u);
 }
