@@ -18,12 +18,11 @@ QByteArray picture(int width, int height, QColor from, QColor to, const QString&
     gradient.setColorAt(0, from);
     gradient.setColorAt(1, to);
     painter.fillRect(image.rect(), gradient);
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(std::max(16, std::min(width, height) / 8));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, title);
+    // The server has no fonts (no GUI application): a disc marks the picture instead of its title.
+    (void)title;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 150));
+    painter.drawEllipse(QPoint(width / 2, height / 2), std::min(width, height) / 5, std::min(width, height) / 5);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
