@@ -51,7 +51,7 @@ constexpr qint64 kStep = 600'000'000LL;
 constexpr qint64 kBase = 17'000'000'000'000'000LL;
 
 // The bench messages with the kinds of the page mixed in: texts of varied length, emoji, links, labelled
-// links, forwarded and edited messages.
+// links, forwarded and edited messages, pictures, videos, voice notes, files, cards and notifications.
 app::Row mixedMessage(qint64 index, const char* channel) {
     app::Row row = bench_messages::message(index, channel);
     row["timeToken"] = std::to_string(kBase + index * kStep);
@@ -92,6 +92,31 @@ app::Row mixedMessage(qint64 index, const char* channel) {
         row["mType"] = "text";
         row["text"] = "see #https://docs.example/a#the guide# for details";
         break;
+    case 8:
+        row["mType"] = "image";
+        row["path"] = "https://cdn.example/p/" + std::to_string(index) + ".jpg";
+        row["text"] =
+            R"({"smallBigUrl":"https://cdn.example/m.jpg","fileUrlSize":{"width":1200,"height":800}})";
+        break;
+    case 9:
+        row["mType"] = index % 2 ? "video" : "voice";
+        row["path"] = "https://cdn.example/v/" + std::to_string(index) + ".mp4";
+        row["text"] = R"({"originUrl":"https://cdn.example/v.mp4","vmUrlSize":{"width":720,"height":1280}})";
+        row["timeLength"] = index % 90;
+        break;
+    case 10: {
+        static const char* const kinds[] = {"file", "card", "notification"};
+        row["mType"] = kinds[index % 3];
+        row["fileName"] = "report-" + std::to_string(index) + ".pdf";
+        row["size"] = index * 1024;
+        row["fName"] = "Alan Turing";
+        row["id"] = std::to_string(100000 + index);
+        if (index % 3 == 2) {
+            row["text"] = "joinMembers";
+            row["nikeNames"] = "Grace,Ada";
+        }
+        break;
+    }
     default:
         break;
     }

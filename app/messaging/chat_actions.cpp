@@ -6,6 +6,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/burn_countdowns.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/local_entries.h"
@@ -345,50 +346,6 @@ QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json pa
 
 namespace {
 
-// The countdown of one opened burn-after-reading file: a tick a second on the UI timers while it lives; at
-// the end the message leaves its conversation and the store lets the countdown go.
-class BurnCountdown final : public QTimer {
-public:
-    BurnCountdown(const ChatMessagePtr& message, const MessageBodyPtr& conversation, qint64 key)
-        : m_message(message)
-        , m_conversation(conversation)
-        , m_key(key) {
-        next();
-    }
-
-private:
-    void next() {
-        uiTimers().start(
-            1000, [this] { tick(); }, this);
-    }
-    void tick() {
-        const ChatMessagePtr counting = m_message.lock();
-        if (!counting) {
-            return;
-        }
-        counting->burningSecond.setValue(counting->burningSecond.value() - 1);
-        if (counting->burningSecond.value() >= 1) {
-            next();
-            return;
-        }
-        if (const MessageBodyPtr conversation = m_conversation.lock()) {
-            MessageModelExt::removeMessageByTimeToken(conversation, m_key);
-            fireUpdateView(conversation);
-        }
-        // The store lets the countdown go; it is deleted once this tick has returned.
-        auto& timers = MessageManagementService::instance().burnTimers;
-        if (auto found = timers.find(m_key); found != timers.end()) {
-            std::shared_ptr<QTimer> ending = std::move(found->second);
-            timers.erase(found);
-            QTimer::singleShot(0, QCoreApplication::instance(), [ending] {});
-        }
-    }
-
-    std::weak_ptr<ChatMessage> m_message;
-    std::weak_ptr<MessageBody> m_conversation;
-    qint64 m_key;
-};
-
 bool openLocal(const QString& path) {
     if (services().openLocalFile) {
         return services().openLocalFile(path);
@@ -462,8 +419,7 @@ void ChatNewController::burningFileMessageClick(const ChatMessagePtr& message, b
     const QString channel = messageBody ? messageBody->sendChannel : QString();
     const qint64 key = message->timetoken;
     // The store owns the countdown: it keeps running when another conversation is opened.
-    MessageManagementService::instance().burnTimers[key] =
-        std::make_shared<BurnCountdown>(message, messageBody, key);
+    BurnCountdowns::start(message, channel, messageBody);
     if (SendMessage* sender = sendPath()) {
         framework::startTask(sender->sendDeleteBurningMessage(channel, key),
                              QStringLiteral("sendDeleteBurning"));

@@ -1,5 +1,7 @@
 #include "app/messaging/chat_list_model.h"
 
+#include "app/messaging/media_progress.h"
+
 #include <QTimer>
 
 #include <unordered_set>
@@ -7,7 +9,10 @@
 namespace app {
 
 ChatListModel::ChatListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    // A body's download repaints its row.
+    connect(&MediaProgress::instance(), &MediaProgress::changed, this, &ChatListModel::stateChanged);
+}
 
 ChatListModel::~ChatListModel() {
     for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {

@@ -3,6 +3,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_row_actions.h"
 #include "app/messaging/chat_text_links.h"
+#include "app/messaging/media_row_actions.h"
 #include "app/service/records/message_values.h"
 #include "framework/registry.h"
 
@@ -78,6 +79,7 @@ ChatMessageList::ChatMessageList(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { onReset(); });
     connect(m_model, &ChatListModel::rowStateChanged, this, [this](int row) { onDataChanged(row, row); });
     connect(m_delegate, &ChatRowDelegate::avatarReady, viewport(), qOverload<>(&QWidget::update));
+    connect(m_delegate, &ChatRowDelegate::mediaReady, viewport(), qOverload<>(&QWidget::update));
     m_sendingTicker.setInterval(60);
     connect(&m_sendingTicker, &QTimer::timeout, this, &ChatMessageList::tickSending);
     m_links = std::make_shared<Links>(this);
@@ -489,11 +491,15 @@ void ChatMessageList::mousePressEvent(QMouseEvent* event) {
         if (kind == QLatin1String("reply") || (kind == QLatin1String("burning") && textBody)) {
             return;
         }
+        if (m_press.area == RowArea::media && !mediaBodyOffersMenu(message, layout->body)) {
+            return;
+        }
         ChatPressDetails details;
         details.globalPosition = event->globalPosition().toPoint();
         details.localPosition =
             layout->body == BodyKind::link ? local - layout->bubble.topLeft() : event->position();
-        owner->showChatPopMenu(this, message, details.globalPosition, details.localPosition);
+        owner->showChatPopMenu(this, message, details.globalPosition, details.localPosition,
+                               mediaMenuProgress(message, layout->body));
         return;
     }
     if (event->button() != Qt::LeftButton) {
@@ -529,7 +535,8 @@ void ChatMessageList::mouseMoveEvent(QMouseEvent* event) {
     if (row >= 0) {
         if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(row)) {
             const RowArea area = layout->areaAt(toRow(row, event->position()));
-            shape = area == RowArea::link || (area == RowArea::bubble && layout->body == BodyKind::link)
+            shape = area == RowArea::link || area == RowArea::media ||
+                            (area == RowArea::bubble && layout->body == BodyKind::link)
                         ? Qt::PointingHandCursor
                         : (area == RowArea::text ? Qt::IBeamCursor : Qt::ArrowCursor);
         }
@@ -605,6 +612,11 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
     }
     case RowArea::text:
         chatRowActions().burningMessageClick(message);
+        break;
+    case RowArea::media:
+        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row); owner && layout) {
+            mediaBodyTap(*owner, message, layout->body);
+        }
         break;
     case RowArea::none:
         break;

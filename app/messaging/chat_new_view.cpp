@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_dialog_mixin.h"
 #include "app/messaging/chat_drop_files.h"
+#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/message_controller.h"
@@ -16,6 +17,7 @@
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/registry.h"
+#include "framework/task.h"
 #include "framework/translations.h"
 #include "platform/clipboard_files.h"
 
@@ -114,11 +116,9 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
         [this] {
             reportUsage(QStringLiteral("abb***001"));
             if (ChatNewController* owner = controller()) {
-                if (owner->isMultiSelect.value()) {
-                    owner->isMultiSelect.setValue(false);
-                } else {
-                    owner->isInfoPanelVisible.setValue(!owner->isInfoPanelVisible.value());
-                }
+                // Multi-select ends instead; the pane's controllers are made anew for each opening.
+                framework::startTask(ChatMessageActions::pcShowGroupChatManagerView(*owner),
+                                     QStringLiteral("sidePane"));
             }
         },
         new MoreIcon, header);

@@ -96,7 +96,9 @@ void drawCheck(QPainter& painter, const QRectF& box, const QColor& color, bool t
 } // namespace
 
 ChatRowDelegate::ChatRowDelegate(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    connect(&m_media, &MediaRowPainter::ready, this, &ChatRowDelegate::mediaReady);
+}
 
 void ChatRowDelegate::clear() {
     m_layouts.clear();
@@ -180,6 +182,9 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         painter.fillRect(QRectF(0, 0, row.width, row.height), QColor(kHighlight));
     }
     if (row.kind != RowKind::message) {
+        if (!row.noticeLines.empty()) {
+            m_media.paintNotification(painter, row);
+        }
         if (!row.pillText.isEmpty() || row.kind == RowKind::unreadLine) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(row.pillFill);
@@ -230,6 +235,7 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
     if (row.name) {
         drawBlock(painter, *row.name, std::nullopt);
     }
+    m_media.paint(painter, message, row);
     if (row.burnHidden) {
         painter.setPen(QPen(QColor(0xFF918F99), 1.2));
         painter.setBrush(Qt::NoBrush);

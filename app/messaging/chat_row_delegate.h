@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messaging/chat_row_layout.h"
+#include "app/messaging/media_row_painter.h"
 
 #include <QCache>
 #include <QHash>
@@ -49,8 +50,12 @@ public:
     // The avatar picture of an address, when decoded; starts its load otherwise.
     QPixmap avatar(const QString& address);
 
+    [[nodiscard]] MediaRowPainter& media() { return m_media; }
+
 signals:
     void avatarReady(const QString& address);
+    // A picture of a media body was decoded.
+    void mediaReady();
 
 private:
     struct Height {
@@ -64,6 +69,7 @@ private:
     QSet<QString> m_loading;
     QPixmap m_defaultAvatar;
     int m_made = 0;
+    MediaRowPainter m_media;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/messaging/chat_row_layout.h"
 
 #include "app/core/text_utils.h"
+#include "app/messaging/media_row_layout.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/records/message_values.h"
@@ -188,6 +189,9 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (!avatar.isEmpty() && avatar.contains(point)) {
         return RowArea::avatar;
     }
+    if (!media.isEmpty() && media.contains(point)) {
+        return RowArea::media;
+    }
     if (text && text->linkAt(point)) {
         return RowArea::link;
     }
@@ -244,9 +248,15 @@ BodyKind bodyKindOf(const ChatMessage& message) {
         const QString replyType = textOf(message, "replyType");
         if (replyType == QLatin1String("image") || replyType == QLatin1String("video") ||
             replyType == QLatin1String("file")) {
-            return BodyKind::placeholder;
+            return mediaBodyKindOf(replyType).value_or(BodyKind::placeholder);
         }
         return BodyKind::mention;
+    }
+    if (const std::optional<BodyKind> media = mediaBodyKindOf(kind)) {
+        return *media;
+    }
+    if (kind == QLatin1String("burning")) {
+        return burningBodyKindOf(message);
     }
     if (kind == QLatin1String("link")) {
         return BodyKind::link;
@@ -329,7 +339,9 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     const MessageMap& map = *message.map;
     QString key = kindOf(message);
     for (const std::string_view field :
-         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name"}) {
+         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
+          "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
+          "nikeNames", "groupName"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
     }
@@ -339,7 +351,8 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
                       (message.isShow() ? 4 : 0) | (message.isTimeMessage ? 8 : 0) |
                       (message.isUnReadLine ? 16 : 0) | (message.isNotifyMessage ? 32 : 0) |
                       (message.isCancelAccountMessage ? 64 : 0) | (context.isGroup ? 128 : 0) |
-                      (context.isMultiSelect ? 256 : 0);
+                      (context.isMultiSelect ? 256 : 0) |
+                      (message.sendType.value() == SendType::sendSuccess ? 512 : 0);
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(context.currentMemberType.value_or(-1));
     key += QChar(0x1F) + context.ownUuid;
@@ -389,6 +402,10 @@ void layoutPill(RowLayout& out, const QString& text, const QFont& font, double a
 
 } // namespace
 
+TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double maxWidth, QSizeF* size) {
+    return makeBlock(std::move(text), font, color, maxWidth, size);
+}
+
 RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context) {
     using namespace row_style;
     RowLayout out;
@@ -426,6 +443,10 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     }
     case RowKind::standalone:
+        if (kindOf(message) == QLatin1String("notification")) {
+            layoutNotification(out, message, context.ownUuid);
+            break;
+        }
         layoutPill(out, QStringLiteral("[") + kindOf(message) + QStringLiteral("]"), font(12), 10, 10, 12, 6,
                    QColor(0xFF666666), QColor(0xFFFFFFFF));
         break;
@@ -551,8 +572,18 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
                              &lastLine);
         break;
     case BodyKind::unknown:
-        out.text = makeBlock(tr("unknown") + tr("message") + QStringLiteral(" ") + kind, font(15), ink,
-                             innerMax, &size, &lastLine);
+        // A burn-after-reading message of a kind without a body says only that.
+        out.text = makeBlock(kind == QLatin1String("burning")
+                                 ? tr("unknown") + tr("message")
+                                 : tr("unknown") + tr("message") + QStringLiteral(" ") + kind,
+                             font(15), ink, innerMax, &size, &lastLine);
+        break;
+    case BodyKind::image:
+    case BodyKind::video:
+    case BodyKind::voice:
+    case BodyKind::file:
+    case BodyKind::card:
+        y = layoutMediaBody(out, message, innerMax, y, &contentW);
         break;
     }
     if (burnHidden && (out.body == BodyKind::text || out.body == BodyKind::link)) {
@@ -593,13 +624,19 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         contentW = std::max(contentW, statusW);
         y += statusH;
     }
+    if (const std::optional<QSizeF> fixed = burnFixedBox(message, out.body)) {
+        // An unopened burn-after-reading text or link stands in its fixed box.
+        contentW = std::max(contentW, fixed->width() - padL - padR);
+        y = std::max(y, fixed->height() - padBottom);
+    }
     const double bubbleW = std::ceil(contentW + padL + padR);
     const double bubbleH = std::ceil(y + padBottom);
     const double bubbleX = out.own ? rightLimit - bubbleW : x;
     out.bubble = QRectF(bubbleX, top, bubbleW, bubbleH);
     // Put the blocks into row coordinates.
     const QPointF inner(bubbleX + padL, top);
-    for (std::optional<TextBlock>* block : {&out.forward, &out.name, &out.text}) {
+    out.media.translate(inner);
+    for (std::optional<TextBlock>* block : {&out.forward, &out.name, &out.text, &out.caption}) {
         if (*block) {
             (*block)->origin += inner;
         }

@@ -38,7 +38,7 @@ enum class RowKind {
 };
 
 // Which body the bubble holds.
-enum class BodyKind { text, mention, link, placeholder, unknown, framed };
+enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card };
 
 // One laid-out text of a row, at its place in the row.
 struct TextBlock {
@@ -61,7 +61,7 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-enum class RowArea { none, avatar, checkBox, link, text, bubble };
+enum class RowArea { none, avatar, checkBox, link, text, bubble, media };
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {
@@ -89,6 +89,12 @@ struct RowLayout {
     // The unopened burn-after-reading row ("点击查看").
     bool burnHidden = false;
     QRectF burnIcon;
+    // The box of an image, video, voice, file or card body (media_row_layout.h), and its caption.
+    QRectF media;
+    std::optional<TextBlock> caption;
+    // The lines of a group or call notification, each in its centred box.
+    std::vector<std::pair<QRectF, QString>> noticeLines;
+    bool callNotice = false;
     // The link body's address; the bubble opens it.
     QString linkAddress;
     // Status line: edited pill, time, the send mark.
@@ -143,6 +149,10 @@ struct MentionBody {
     std::vector<LinkSpan> links;
 };
 [[nodiscard]] MentionBody buildMentionBody(const ChatMessage& message);
+
+// A text laid out within maxWidth at the origin; its size goes to size.
+[[nodiscard]] TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double maxWidth,
+                                         QSizeF* size);
 
 // The layout of one row (no caching here; the delegate caches).
 [[nodiscard]] RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context);

@@ -138,6 +138,8 @@ void MessageManagementService::reset() {
     isBackground = false;
     topList = QStringList();
     extensionTimeToken = 0;
+    // A countdown whose entry is gone stops at its next tick.
+    burnTimers.clear();
     cancelToken->cancel();
     cancelToken = CancelToken::create();
     const std::vector<std::function<void()>> listeners = resetListeners;

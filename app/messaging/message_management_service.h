@@ -5,6 +5,7 @@
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/pub_service_host.h"
 #include "app/service/http/http_types.h"
+#include "app/ui_kit/ui_timers.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -19,6 +20,12 @@
 namespace app {
 
 class PubService;
+
+// One running burn-after-reading countdown: its next tick and the channel of the message's conversation.
+struct BurnEntry {
+    UiTimers::TimerId timer = 0;
+    QString channel;
+};
 
 // The signed-in user's conversations: the list in display order, which one is open, the unread total, the
 // pinned channels and the flags other parts share; the operations that find or build the conversation of a
@@ -40,7 +47,8 @@ public:
     bool isBackground = false;
     QStringList topList;
     qint64 extensionTimeToken = 0;
-    std::map<qint64, std::shared_ptr<QTimer>> burnTimers;
+    // The running burn-after-reading countdowns by message time token (burn_countdowns.h).
+    std::map<qint64, BurnEntry> burnTimers;
     bool isLoggingOut = false;
     framework::Rx<bool> isConnected{false};
     std::vector<ChatMessagePtr> playingVoices;

@@ -97,18 +97,35 @@ QString LocalFiles::getFileName(const QString& pathOrUrl)
     return pathOrUrl.isEmpty() ? QString() : FileStore::getFileName(pathOrUrl);
 }
 
-QString LocalFiles::safeFileName(const QString& name)
+QString LocalFiles::safeBaseName(const QString& name)
 {
+    QString text = name;
+    if (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        const QUrl url(text);
+        if (url.isValid()) {
+            text = url.path(QUrl::FullyEncoded);
+        }
+    }
+    // Escapes are decoded first, so "%2e%2e%2f" cannot pass as a plain name and become ".." later.
+    text = getFileName(QUrl::fromPercentEncoding(text.toUtf8()));
     QString clean;
-    for (const QChar c : getFileName(name)) {
-        if (c.category() != QChar::Other_Control) {
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control && c != QLatin1Char(':')) {
             clean.append(c);
         }
     }
+    clean = clean.trimmed();
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..")) {
-        return QStringLiteral("file");
+        return {};
     }
     return clean;
+}
+
+QString LocalFiles::safeFileName(const QString& name)
+{
+    const QString base = safeBaseName(name);
+    return base.isEmpty() ? QStringLiteral("file") : base;
 }
 
 bool LocalFiles::liesInside(const QString& folder, const QString& path)

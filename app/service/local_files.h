@@ -34,8 +34,12 @@ public:
     static QString fileDirectory();
     // The part after the last "/" or "\"; the empty text for an empty argument.
     [[nodiscard]] static QString getFileName(const QString& pathOrUrl);
-    // One safe path component of a name from outside: the last component only, without control
-    // characters; "", "." and ".." become "file".
+    // One safe path component of a name from outside, the code base's one rule: percent escapes decoded,
+    // of an "http" address its path only (no query or fragment), the last component after "/" or "\",
+    // without control characters and ":", trimmed; the empty text when nothing usable remains ("", ".",
+    // "..").
+    [[nodiscard]] static QString safeBaseName(const QString& name);
+    // safeBaseName, with "file" for a name that leaves nothing usable.
     [[nodiscard]] static QString safeFileName(const QString& name);
     // folder + "/" + name when that stays inside folder, else folder + "/file".
     [[nodiscard]] static QString joinInside(const QString& folder, const QString& name);

@@ -10,6 +10,7 @@
 #include "app/core/file_utils.h"
 #include "app/messaging/control_actions.h"
 #include "app/messaging/clear_history_dialog.h"
+#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/extension_message.h"
@@ -380,6 +381,8 @@ void installMessagingHooks()
     installMessagingParts();
     installSyncServices();
     ChatSignalManager::setPublisher(publishOn);
+    // The message rows' profile and burn openings.
+    ChatMessageActions::installRowActions();
     // The conversation on screen tells the start road and the main page which chat is open.
     ChatNewController::setOpenChannelSink(
         [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });

@@ -175,15 +175,16 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
         counts[entry["chat_channel_name"].get<std::string>()] = entry["unread"].get<qint64>();
         EXPECT_FALSE(entry.contains("latest_message"));
     }
-    // The seed holds 17 messages of the pair (12 of them Grace's) and 7 of the group (one of them Ada's).
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 12}, {"chgpdev501", 6}}))
+    // The seed holds 17 texts and notices of the pair (12 of them Grace's) and 7 of the group (one of them
+    // Ada's), and the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group.
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 25}, {"chgpdev501", 9}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
     ASSERT_TRUE(latest.isSuccess());
     ASSERT_EQ(latest.data["list"].size(), 2u);
     const Json& messages = latest.data["list"][0]["latest_message"];
-    ASSERT_EQ(messages.size(), 17u);
+    ASSERT_EQ(messages.size(), 36u);
     EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
         << "oldest first, the newest last";
     EXPECT_EQ(messages.back()["text"], "The last one repeats the first.");
@@ -419,7 +420,7 @@ TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)
     EXPECT_EQ(newest[0]["text"], "The last one repeats the first.") << "older pages newest first";
     const qint64 fifth = std::stoll(newest[4]["time_token"].get<std::string>());
     const Json older = page(fifth, "down", 20);
-    EXPECT_EQ(older.size(), 12u) << "the rest of the 17";
+    EXPECT_EQ(older.size(), 20u) << "a full page of the 31 older ones";
     const Json newer = page(fifth, "up", 2);
     ASSERT_EQ(newer.size(), 2u);
     EXPECT_LT(newer[0]["time_token"].get<std::string>(), newer[1]["time_token"].get<std::string>());

@@ -118,6 +118,11 @@ struct DevWorld::FileStore {
     }
 };
 
+QString DevWorld::keepFile(const QString& origin, QString name, QByteArray bytes) const {
+    const ApiAnswer kept = m_files->keep(origin, std::move(name), std::move(bytes));
+    return QString::fromStdString(Json::parse(kept.body).at("data").at("fileUrl").get<std::string>());
+}
+
 std::shared_ptr<DevWorld::FileStore> DevWorld::newFileStore() {
     return std::make_shared<FileStore>();
 }

@@ -37,7 +37,11 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     // Time tokens count 100 ns since the epoch; the messages are dated back from the server's start.
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 10000;
     auto messages = std::make_shared<std::vector<SeededMessage>>();
-    for (const Json& entry : m_history) {
+    Json seeded = m_history;
+    for (const Json& media : mediaHistory(origin)) {
+        seeded.push_back(media);
+    }
+    for (const Json& entry : seeded) {
         SeededMessage message;
         if (const auto between = entry.find("between"); between != entry.end() && between->is_array() &&
                                                          between->size() == 2) {

@@ -115,6 +115,10 @@ private:
     // The saved phrases: listed, added and changed during the run.
     void installPhraseRoutes(fakes::FakeApiServer& server) const;
     [[nodiscard]] std::optional<fakes::ApiAnswer> servedFile(const fakes::ApiRequest& request) const;
+    // Keeps a file for the run and answers the address it is served at.
+    QString keepFile(const QString& origin, QString name, QByteArray bytes) const;
+    // The seeded media messages (dev_media.cpp), in the form of the seed's "history", their files kept.
+    [[nodiscard]] Json mediaHistory(const QString& origin) const;
     struct FileStore;
     [[nodiscard]] static std::shared_ptr<FileStore> newFileStore();
     std::shared_ptr<FileStore> m_files = newFileStore();

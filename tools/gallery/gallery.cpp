@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +71,8 @@ bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const Q
 bool captureInputHelpers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // forward_shots.cpp
 bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// media_shots.cpp
+bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -188,8 +191,13 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media] | --grab-screen <png file>\n");
         return 2;
+    }
+    // The whole screen of the display (a shot of the running client under Xvfb).
+    if (argc == 3 && QByteArray(argv[1]) == "--grab-screen") {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
@@ -207,6 +215,14 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
+    // "media": the message bodies' scenes alone.
+    if (argc == 3 && QByteArray(argv[2]) == "media") {
+        return captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
+                   return capture(widget, path, settleMs);
+               })
+                   ? 0
+                   : 1;
+    }
     // First, before any view below leaves a request of its own in flight.
     ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
@@ -296,6 +312,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureForwardViews(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

@@ -1,5 +1,7 @@
 #include "app/service/files/file_store.h"
 
+#include "app/service/local_files.h"
+
 #include "platform/private_files.h"
 
 #include <QDir>
@@ -39,26 +41,7 @@ QString FileStore::getFileName(const QString& pathOrUrl)
 
 QString FileStore::safeFileName(const QString& name)
 {
-    QString text = name;
-    if (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        const QUrl url(text);
-        if (url.isValid()) {
-            text = url.path();
-        }
-    }
-    text = getFileName(text);
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control && c != QLatin1Char(':')) {
-            cleaned.append(c);
-        }
-    }
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String("..")) {
-        return {};
-    }
-    return cleaned;
+    return LocalFiles::safeBaseName(name);
 }
 
 QString FileStore::getLocalPathByUrl(const QString& url)

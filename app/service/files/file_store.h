@@ -22,8 +22,8 @@ public:
 
     // The part after the last "/" or "\"; the empty text for an empty argument.
     [[nodiscard]] static QString getFileName(const QString& pathOrUrl);
-    // One path component made of an outside name: its last segment (query and fragment of a URL left
-    // out), without control characters; the empty text when nothing usable remains ("", ".", "..").
+    // One path component made of an outside name (LocalFiles::safeBaseName); the empty text when nothing
+    // usable remains.
     [[nodiscard]] static QString safeFileName(const QString& name);
     // The file folder + "/" + the URL's safe last segment; the empty text when the URL names no file.
     [[nodiscard]] static QString getLocalPathByUrl(const QString& url);
