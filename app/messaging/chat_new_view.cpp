@@ -8,6 +8,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/pc_friend_info_right_view.h"
 #include "app/messaging/pc_input_view.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/network_bars.h"
@@ -251,6 +252,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_pinList->setObjectName(QStringLiteral("pinnedMessageList"));
     m_pinList->hide();
 
+    m_friendPane = new PCFriendInfoRightView(this);
+
     connect(m_list, &ChatMessageList::scrolled, this, [this] {
         ChatNewController* owner = controller();
         if (owner && m_list->model()->rowCount() > 7) {
@@ -316,7 +319,8 @@ void ChatNewView::bind() {
                   << owner->voiceUserList.listen(this, again) << owner->isJumpLoading.listen(this, again)
                   << owner->isPinListOpen.listen(this, again) << owner->isBurning.listen(this, again)
                   << owner->iController().inputType.listen(this, again)
-                  << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again);
+                  << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again)
+                  << owner->isInfoPanelVisible.listen(this, again);
     }
     refresh();
 }
@@ -335,6 +339,7 @@ void ChatNewView::refresh() {
         m_callBanner->hide();
         m_activity->hide();
         m_pinList->hide();
+        m_friendPane->build(QString(), nullptr, false);
         return;
     }
     m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
@@ -365,6 +370,9 @@ void ChatNewView::refresh() {
     }
     m_activity->setVisible(owner->isJumpLoading.value());
     m_pinList->setVisible(owner->isPinListOpen.value());
+    const bool oneToOne = conversation && !isGroup && !isService;
+    m_friendPane->build(oneToOne ? owner->fUuid : QString(), oneToOne ? conversation : nullptr,
+                        oneToOne && owner->isInfoPanelVisible.value());
     placeOverlays();
 }
 
@@ -384,6 +392,7 @@ void ChatNewView::placeOverlays() {
     m_activity->raise();
     m_dropHint->raise();
     m_pinList->raise();
+    m_friendPane->place();
 }
 
 void ChatNewView::dragEnterEvent(QDragEnterEvent* event) {

@@ -18,6 +18,7 @@ namespace app {
 class ChatMessageList;
 class ChatNewController;
 class ChatPCInputView;
+class PCFriendInfoRightView;
 class ThrottleButton;
 
 // The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
@@ -76,6 +77,8 @@ private:
     QWidget* m_callAvatars = nullptr;
     QLabel* m_activity = nullptr;
     QWidget* m_pinList = nullptr;
+    // The side pane of a one-to-one conversation.
+    PCFriendInfoRightView* m_friendPane = nullptr;
     QList<QMetaObject::Connection> m_watches;
 };
 
