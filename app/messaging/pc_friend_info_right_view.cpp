@@ -10,6 +10,7 @@
 #include "app/ui_kit/settings_rows.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -146,6 +147,17 @@ PCFriendInfoRightView::PCFriendInfoRightView(QWidget* parent)
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
+    // The retention period of the conversation, on its own page.
+    m_timeLimited = tapRow("timeLimitedRow", QStringLiteral("ic_desippiring"), QColor(0xFF34C759),
+                           "chat_time_limited_message", [this] {
+                               const PCFriendInfoRightController* owner = controller();
+                               framework::Navigator* navigator = framework::Navigator::instance();
+                               if (owner && owner->friendInfo && navigator) {
+                                   navigator->tryOpen(QStringLiteral("/time_limited"),
+                                                      friendTimeLimitedArguments(*owner->friendInfo));
+                               }
+                           });
+    column->addWidget(m_timeLimited);
     m_history = tapRow("historyRow", QStringLiteral("ic_chat_history"), kAccent, "chat_history", [this] { openHistory(); });
     column->addWidget(m_history);
     m_delete = tapRow("deleteRow", QStringLiteral("ic_delete_"), QColor(0xFFFA5151), "delete_chat",

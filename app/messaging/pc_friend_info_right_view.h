@@ -36,6 +36,7 @@ public:
     [[nodiscard]] UiSwitch* muteSwitch() const { return m_mute; }
     [[nodiscard]] QLabel* muteLabel() const { return m_muteLabel; }
     [[nodiscard]] QString muteIcon() const { return m_muteIconName; }
+    [[nodiscard]] QWidget* timeLimitedRow() const { return m_timeLimited; }
     [[nodiscard]] QWidget* historyRow() const { return m_history; }
     [[nodiscard]] QWidget* deleteRow() const { return m_delete; }
 
@@ -65,6 +66,7 @@ private:
     QString m_muteIconName;
     QLabel* m_muteLabel = nullptr;
     UiSwitch* m_mute = nullptr;
+    QWidget* m_timeLimited = nullptr;
     QWidget* m_history = nullptr;
     QWidget* m_delete = nullptr;
 };

@@ -160,9 +160,9 @@ void PCUserInfoWidget::build() {
             widget->deleteLater();
         } else if (QLayout* inner = item->layout()) {
             while (QLayoutItem* child = inner->takeAt(0)) {
-                if (QWidget* widget = child->widget()) {
-                    widget->hide();
-                    widget->deleteLater();
+                if (QWidget* inside = child->widget()) {
+                    inside->hide();
+                    inside->deleteLater();
                 }
                 delete child;
             }

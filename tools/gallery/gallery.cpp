@@ -66,6 +66,8 @@ bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, con
                          app::ManualUiTimers& timers);
 // chat_area_shots.cpp
 bool captureChatArea(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// chat_settings_shots.cpp
+bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -286,6 +288,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
