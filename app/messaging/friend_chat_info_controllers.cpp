@@ -221,6 +221,8 @@ void PCFriendInfoRightController::onInit() {
     aniCtrl->setStartValue(1.0);
     aniCtrl->setEndValue(0.0);
     aniCtrl->setEasingCurve(QEasingCurve::OutCubic);
+    connect(aniCtrl, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_offset = value.toDouble(); });
 }
 
 void PCFriendInfoRightController::onReady() {
@@ -236,7 +238,7 @@ void PCFriendInfoRightController::onClose() {
 }
 
 double PCFriendInfoRightController::offset() const {
-    return aniCtrl ? aniCtrl->currentValue().toDouble() : 1.0;
+    return m_offset;
 }
 
 void PCFriendInfoRightController::slide(bool in) {
@@ -244,16 +246,17 @@ void PCFriendInfoRightController::slide(bool in) {
         return;
     }
     const auto direction = in ? QAbstractAnimation::Forward : QAbstractAnimation::Backward;
-    const double target = in ? 0.0 : 1.0;
-    if (aniCtrl->direction() == direction &&
-        (aniCtrl->state() == QAbstractAnimation::Running || qFuzzyCompare(1.0 + offset(), 1.0 + target))) {
+    if (aniCtrl->state() == QAbstractAnimation::Running) {
+        aniCtrl->setDirection(direction);
         return;
     }
-    aniCtrl->setDirection(direction);
-    if (aniCtrl->state() != QAbstractAnimation::Running) {
-        aniCtrl->setCurrentTime(in ? 0 : kSlideMs);
-        aniCtrl->start();
+    const double target = in ? 0.0 : 1.0;
+    if (qFuzzyCompare(1.0 + m_offset, 1.0 + target)) {
+        return;
     }
+    // Backwards the animation starts from its end.
+    aniCtrl->setDirection(direction);
+    aniCtrl->start();
 }
 
 void PCFriendInfoRightController::setRecord(const FriendList& record) {

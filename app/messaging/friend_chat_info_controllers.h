@@ -74,6 +74,8 @@ protected:
 
 private:
     void setRecord(const FriendList& record);
+
+    double m_offset = 1.0;
 };
 
 // The controller of the friend chat settings page ("/friend-chat-manager"): the friend's record, the label

@@ -39,6 +39,7 @@ QWidget* iconTile(const QString& icon, const QColor& color, QWidget* parent) {
     auto* tile = new QWidget(parent);
     tile->setFixedSize(30, 30);
     tile->setObjectName(QStringLiteral("iconTile"));
+    tile->setAttribute(Qt::WA_StyledBackground, true);
     tile->setStyleSheet(QStringLiteral("QWidget#iconTile { background: %1; border-radius: 8px; }").arg(color.name()));
     auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -65,6 +66,7 @@ PCFriendInfoRightView::PCFriendInfoRightView(QWidget* parent)
     // The friend's card.
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("friendCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
     card->setFixedHeight(85);
     card->setStyleSheet(QStringLiteral("QWidget#friendCard { background: #F7F7FC; border-radius: 10px; }"));
     auto* cardRow = new QHBoxLayout(card);

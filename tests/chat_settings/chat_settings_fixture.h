@@ -94,6 +94,11 @@ protected:
         parts.contacts = &settingsContacts;
         app::installMessagingParts(std::move(parts));
         app::installPushChannels(&push);
+        // The panes and the card make their controllers over the registered repository.
+        framework::Registry::instance().put<app::RepositoryImpl>(
+            std::make_unique<app::RepositoryImpl>(
+                *client, [this] { return app::HttpSession{[this] { return token; }, [this] { return userId; }}; }),
+            QString::fromLatin1(app::Repository::kTag));
         bob.userId = 12;
         bob.userUUid = QStringLiteral("peer-uuid");
         bob.nickName = QStringLiteral("Bob");
@@ -108,11 +113,13 @@ protected:
         controller->openConversation(group, {{QStringLiteral("groupId"), QStringLiteral("42")}});
         framework::Registry::instance().put(std::move(controller));
         openChat = &framework::Registry::instance().find<ChatNewController>();
+        drain();
     }
 
     void TearDown() override {
         framework::Registry::instance().remove<ChatNewController>({}, true);
         drain();
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
         app::installPushChannels(nullptr);
         OpenChatTest::TearDown();
     }
@@ -130,6 +137,19 @@ protected:
             record["timed_msg_long"] = *timed;
         }
         return record;
+    }
+
+    // Waits until a page's fetches at its opening (one at the start, one a frame later) were answered.
+    void openingFetched(const QString& path, qsizetype before) {
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo(path).size() >= before + 2; }));
+        drain();
+    }
+
+    // A published map without the stamps the real-time client adds to every message.
+    static Json unstamped(Json map) {
+        map.erase("sendTimeToken");
+        map.erase("messageId");
+        return map;
     }
 
     std::vector<Json> bodiesTo(const QString& path) const {

@@ -97,10 +97,12 @@ TEST_F(PanesTest, AMutedFriendShowsTheMutedRowAndTheRemarkFieldSavesOncePerLeavi
     EXPECT_TRUE(pane->muteSwitch()->value());
 
     server.clearRequests();
-    pane->remarkField()->setFocus();
-    QCoreApplication::processEvents();
+    // Into the field and out again, as a click elsewhere moves the focus.
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(pane->remarkField(), &in);
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(pane->remarkField(), &out);
     other->setFocus();
-    QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("Saved")); }));
     drain();
     const std::vector<Json> saves = bodiesTo(kFriendUpdatePath);
@@ -171,7 +173,7 @@ TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp)
     EXPECT_TRUE(card->controller()->isPullBlack.value());
     EXPECT_TRUE(card->blacklistSwitch()->value());
     EXPECT_EQ(bodiesTo(kAddBlackPath).back(), (Json{{"user_id", 7}, {"black_user_id", 12}, {"description", ""}}));
-    const Json told = published(kPeerChannel, 1).back();
+    const Json told = unstamped(published(kPeerChannel, 1).back());
     EXPECT_EQ(told, (Json{{"mType", "extension"}, {"text", "addToBlacklist"}, {"uuid", kOwnUuid.toStdString()}}));
 }
 

@@ -45,13 +45,14 @@ TEST_F(TimeLimitedTest, TheOpeningSelectsTheArgumentsPeriodUntilTheServerAnswers
 }
 
 TEST_F(TimeLimitedTest, APageOpenedWithoutArgumentsShowsOffAndSendsNothing) {
+    const qsizetype fetchesBefore = server.requestsTo(kFriendInfoPath).size();
     TimeLimitedMessageController page(*repository, std::nullopt);
     page.start();
     testing_support::await(page.getConfigInfo());
     testing_support::await(page.changeLimitedTimes(1, {}));
     drain();
     EXPECT_EQ(page.selectedIndex.value(), -1);
-    EXPECT_TRUE(server.requestsTo(kFriendInfoPath).isEmpty());
+    EXPECT_EQ(server.requestsTo(kFriendInfoPath).size(), fetchesBefore);
     EXPECT_TRUE(server.requestsTo(kFriendUpdatePath).isEmpty());
     EXPECT_TRUE(server.requestsTo(kGroupInfoPath).isEmpty());
 }
@@ -63,8 +64,10 @@ TEST_F(TimeLimitedTest, AFriendsChangeGoesToTheServerAndIsAnnouncedInTheFriendsC
         app::IMEventBus::instance().on<app::TimeLimitedMessageEvent>([&](const auto&) { ++events; });
     TimeLimitedMessageController page(
         *repository, QVariantMap{{QStringLiteral("fUuid"), QStringLiteral("peer-uuid")}, {QStringLiteral("time"), 0}});
+    const qsizetype before = server.requestsTo(kFriendInfoPath).size();
     page.start();
-    ASSERT_TRUE(waitUntil([&] { return page.nickName.value() == QStringLiteral("Bob"); }));
+    openingFetched(kFriendInfoPath, before);
+    EXPECT_EQ(page.nickName.value(), QStringLiteral("Bob"));
     EXPECT_EQ(page.selectedIndex.value(), 2) << "the fetched period";
 
     struct Step {
@@ -79,7 +82,7 @@ TEST_F(TimeLimitedTest, AFriendsChangeGoesToTheServerAndIsAnnouncedInTheFriendsC
         const Json body = bodiesTo(kFriendUpdatePath).back();
         EXPECT_EQ(body, (Json{{"friend_user_id", 12}, {"userId", 7}, {"timed_msg_long", step.seconds}}));
         const std::vector<Json> notices = this->published(kPeerChannel, ++published);
-        const Json& notice = notices.back();
+        const Json notice = unstamped(notices.back());
         EXPECT_EQ(keysOf(notice), (std::vector<std::string>{"mType", "channel", "text", "value", "uuid",
                                                            "nickName", "extraInfo"}));
         EXPECT_EQ(notice["mType"], "notification");
@@ -99,14 +102,16 @@ TEST_F(TimeLimitedTest, AFailedChangeGoesBackToThePeriodInForceAndAnnouncesNothi
     server.on(kFriendUpdatePath, ApiAnswer::failure(1001, QStringLiteral("Period not accepted")));
     TimeLimitedMessageController page(
         *repository, QVariantMap{{QStringLiteral("fUuid"), QStringLiteral("peer-uuid")}, {QStringLiteral("time"), 86400}});
+    const qsizetype before = server.requestsTo(kFriendInfoPath).size();
     page.start();
-    ASSERT_TRUE(waitUntil([&] { return page.nickName.value() == QStringLiteral("Bob"); }));
+    openingFetched(kFriendInfoPath, before);
+    ASSERT_EQ(page.nickName.value(), QStringLiteral("Bob"));
     std::vector<int> seen;
     const auto watch = page.selectedIndex.listen(&page, [&](int index) { seen.push_back(index); });
     testing_support::await(page.changeLimitedTimes(2, {}));
     EXPECT_EQ(seen, (std::vector<int>{2, 1})) << "moved at once, then back";
     EXPECT_EQ(page.selectedIndex.value(), 1);
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Period not accepted")));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("Period not accepted"))) << toasts.join('|').toStdString();
     drain();
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
 }
@@ -141,11 +146,10 @@ TEST_F(TimeLimitedTest, AGroupsRuleDecidesWhetherAnAdministratorMayChangeThePeri
         if (c.argumentManager != 0) {
             arguments[QStringLiteral("isTimedManager")] = c.argumentManager;
         }
+        const qsizetype fetchesBefore = server.requestsTo(kGroupInfoPath).size();
         TimeLimitedMessageController page(*repository, arguments);
         page.start();
-        const qsizetype fetchesBefore = server.requestsTo(kGroupInfoPath).size();
-        testing_support::await(page.getConfigInfo());
-        ASSERT_GT(server.requestsTo(kGroupInfoPath).size(), fetchesBefore);
+        openingFetched(kGroupInfoPath, fetchesBefore);
         QStringList denials;
         testing_support::await(page.changeLimitedTimes(2, [&](const QString& text) { denials << text; }));
         if (c.allowed) {
@@ -161,7 +165,8 @@ TEST_F(TimeLimitedTest, AGroupsRuleDecidesWhetherAnAdministratorMayChangeThePeri
     const Json body = bodiesTo(kGroupUpdatePath).back();
     EXPECT_EQ(body, (Json{{"userId", 7}, {"groupId", 42}, {"timed_msg_long", 604800}}));
     const std::vector<Json> notices = published(kGroupChannel, 2);
-    for (const Json& notice : notices) {
+    for (const Json& stamped : notices) {
+        const Json notice = unstamped(stamped);
         EXPECT_EQ(keysOf(notice),
                   (std::vector<std::string>{"mType", "text", "groupId", "uuid", "nickName", "extraInfo"}));
         EXPECT_EQ(notice["groupId"], "42");
@@ -175,7 +180,9 @@ TEST_F(TimeLimitedTest, TheOwnersSwitchesFlipOnlyWhenTheServerAgrees) {
                                                                {QStringLiteral("isChat"), 2},
                                                                {QStringLiteral("groupId"), QStringLiteral("42")},
                                                                {QStringLiteral("currentMemberType"), 1}});
+    const qsizetype before = server.requestsTo(kGroupInfoPath).size();
     page.start();
+    openingFetched(kGroupInfoPath, before);
     EXPECT_TRUE(page.showsPermissions());
     struct Step {
         bool answerOk;
@@ -201,8 +208,9 @@ TEST_F(TimeLimitedTest, AGroupMissingFromTheStoreKeepsTheServersChangeAndOnlyLog
     TimeLimitedMessageController page(*repository, QVariantMap{{QStringLiteral("isGroup"), 1},
                                                                {QStringLiteral("groupId"), QStringLiteral("77")},
                                                                {QStringLiteral("currentMemberType"), 1}});
+    const qsizetype before = server.requestsTo(kGroupInfoPath).size();
     page.start();
-    testing_support::await(page.getConfigInfo());
+    openingFetched(kGroupInfoPath, before);
     testing_support::await(page.changeLimitedTimes(1, {}));
     drain();
     EXPECT_EQ(page.selectedIndex.value(), 1);
