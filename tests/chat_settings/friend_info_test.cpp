@@ -70,7 +70,7 @@ TEST_F(FriendInfoTest, AMuteTheServerDoesNotConfirmChangesNothing) {
     server.on(kFriendUpdatePath, ApiAnswer::failure(1001, QStringLiteral("Try later")));
     testing_support::await(pane.modifyFriendVoice(true));
     drain();
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Try later"))) << toasts.join('|').toStdString();
+    EXPECT_EQ(pane.errorMessage().value(), QStringLiteral("Try later"));
     EXPECT_EQ(pane.friendInfo->isVoice, 1);
     EXPECT_EQ(realtimeServer->published(kOwnChannel).size(), ownBefore);
 }
@@ -94,7 +94,7 @@ TEST_F(FriendInfoTest, ThePageLabelsThePeriodAndKeepsItsRecordWhenAFetchFails) {
     testing_support::await(page.getFriend());
     EXPECT_EQ(page.friendInfo.value().userId, 12) << "the record as it was";
     EXPECT_EQ(page.friendInfo.value().nickName, QStringLiteral("Bob"));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Not your friend"))) << toasts.join('|').toStdString();
+    EXPECT_EQ(page.errorMessage().value(), QStringLiteral("Not your friend"));
 }
 
 TEST_F(FriendInfoTest, ThePagesMuteCarriesItsOwnDeviceAndLogsTheChannel) {

@@ -46,6 +46,7 @@ TEST_F(TimeLimitedTest, TheOpeningSelectsTheArgumentsPeriodUntilTheServerAnswers
 
 TEST_F(TimeLimitedTest, APageOpenedWithoutArgumentsShowsOffAndSendsNothing) {
     const qsizetype fetchesBefore = server.requestsTo(kFriendInfoPath).size();
+    const qsizetype groupFetchesBefore = server.requestsTo(kGroupInfoPath).size();
     TimeLimitedMessageController page(*repository, std::nullopt);
     page.start();
     testing_support::await(page.getConfigInfo());
@@ -54,7 +55,7 @@ TEST_F(TimeLimitedTest, APageOpenedWithoutArgumentsShowsOffAndSendsNothing) {
     EXPECT_EQ(page.selectedIndex.value(), -1);
     EXPECT_EQ(server.requestsTo(kFriendInfoPath).size(), fetchesBefore);
     EXPECT_TRUE(server.requestsTo(kFriendUpdatePath).isEmpty());
-    EXPECT_TRUE(server.requestsTo(kGroupInfoPath).isEmpty());
+    EXPECT_EQ(server.requestsTo(kGroupInfoPath).size(), groupFetchesBefore);
 }
 
 TEST_F(TimeLimitedTest, AFriendsChangeGoesToTheServerAndIsAnnouncedInTheFriendsConversation) {
@@ -111,7 +112,7 @@ TEST_F(TimeLimitedTest, AFailedChangeGoesBackToThePeriodInForceAndAnnouncesNothi
     testing_support::await(page.changeLimitedTimes(2, {}));
     EXPECT_EQ(seen, (std::vector<int>{2, 1})) << "moved at once, then back";
     EXPECT_EQ(page.selectedIndex.value(), 1);
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Period not accepted"))) << toasts.join('|').toStdString();
+    EXPECT_EQ(page.errorMessage().value(), QStringLiteral("Period not accepted")) << "shown as the failure";
     drain();
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
 }
