@@ -5,6 +5,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/pc_transpond_view.h"
+#include "app/messaging/pc_user_info_widget.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/toasts.h"
@@ -130,6 +131,13 @@ void ChatNewDialogMixin::initState() {
         [this](const ShowChatMenuDialogEvent&) {
             if (m_page && m_page->isVisible()) {
                 notOpened("message menu");
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowGroupMemberInfoDetailEvent>(
+        [this](const ShowGroupMemberInfoDetailEvent& event) {
+            if (m_page && m_page->isVisible()) {
+                PCUserInfoWidget::show(event.friend_);
             }
         },
         this));

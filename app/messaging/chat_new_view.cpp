@@ -10,6 +10,7 @@
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pc_at_list_widget.h"
+#include "app/messaging/pc_friend_info_right_view.h"
 #include "app/messaging/pc_input_view.h"
 #include "app/messaging/useful_expressions_views.h"
 #include "app/service/usage_tracking.h"
@@ -255,6 +256,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_atList = new PcAtListWidget(m_tag, this);
     m_phrasePanel = new PcUsefulExpressionsListWidget(m_tag, this);
 
+    m_friendPane = new PCFriendInfoRightView(this);
+
     connect(m_list, &ChatMessageList::scrolled, this, [this] {
         ChatNewController* owner = controller();
         if (owner && m_list->model()->rowCount() > 7) {
@@ -322,7 +325,8 @@ void ChatNewView::bind() {
                   << owner->voiceUserList.listen(this, again) << owner->isJumpLoading.listen(this, again)
                   << owner->isPinListOpen.listen(this, again) << owner->isBurning.listen(this, again)
                   << owner->iController().inputType.listen(this, again)
-                  << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again);
+                  << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again)
+                  << owner->isInfoPanelVisible.listen(this, again);
     }
     refresh();
 }
@@ -341,6 +345,7 @@ void ChatNewView::refresh() {
         m_callBanner->hide();
         m_activity->hide();
         m_pinList->hide();
+        m_friendPane->build(QString(), nullptr, false);
         return;
     }
     m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
@@ -371,6 +376,9 @@ void ChatNewView::refresh() {
     }
     m_activity->setVisible(owner->isJumpLoading.value());
     m_pinList->setVisible(owner->isPinListOpen.value());
+    const bool oneToOne = conversation && !isGroup && !isService;
+    m_friendPane->build(oneToOne ? owner->fUuid : QString(), oneToOne ? conversation : nullptr,
+                        oneToOne && owner->isInfoPanelVisible.value());
     placeOverlays();
 }
 
@@ -392,6 +400,7 @@ void ChatNewView::placeOverlays() {
     m_activity->raise();
     m_dropHint->raise();
     m_pinList->raise();
+    m_friendPane->place();
     if (m_atList->isVisible()) {
         m_atList->raise();
     }

@@ -20,6 +20,7 @@ class ChatNewController;
 class ChatPCInputView;
 class PcAtListWidget;
 class PcUsefulExpressionsListWidget;
+class PCFriendInfoRightView;
 class ThrottleButton;
 
 // The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
@@ -80,6 +81,8 @@ private:
     QWidget* m_pinList = nullptr;
     PcAtListWidget* m_atList = nullptr;
     PcUsefulExpressionsListWidget* m_phrasePanel = nullptr;
+    // The side pane of a one-to-one conversation.
+    PCFriendInfoRightView* m_friendPane = nullptr;
     QList<QMetaObject::Connection> m_watches;
 };
 

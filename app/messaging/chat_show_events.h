@@ -3,6 +3,7 @@
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
+#include "app/service/records/contact_records.h"
 
 #include <QObject>
 #include <QPoint>
@@ -88,6 +89,15 @@ struct ShowChatMenuDialogEvent : IMEvent {
     std::function<void(ChatMessagePtr)> onUnpin;
     std::function<void(ChatMessagePtr)> onEdit;
     std::function<void(ChatMessagePtr)> onMultiSelect;
+};
+
+} // namespace app
+
+namespace app {
+
+// The user info card of a contact record: a sender's avatar or a card person was tapped.
+struct ShowGroupMemberInfoDetailEvent : IMEvent {
+    FriendList friend_;
 };
 
 } // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/messaging/member_list_select.h"
+#include "app/messaging/friend_chat_info_controllers.h"
 #include "app/messaging/message_body.h"
+#include "app/messaging/time_limited_message_controller.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
@@ -17,46 +19,6 @@
 #include <vector>
 
 namespace app {
-
-// The controller of the time-limited-message page of a friend or a group.
-class TimeLimitedMessageController final : public BaseController {
-    Q_OBJECT
-public:
-    TimeLimitedMessageController();
-    explicit TimeLimitedMessageController(RepositoryImpl& repository);
-
-    QString fUuid;
-    FriendList friendRecord;
-    framework::Rx<QString> friendName{QString()};
-    QString groupId;
-    GroupModel groupRecord;
-    int currentMemberType = 2;
-    framework::Rx<bool> isManagerAllowed{false};
-    framework::Rx<bool> isMemberAllowed{false};
-    int isGroup = 2;
-    int isChat = 2;
-    QString userId;
-    framework::Rx<int> periodIndex{0};
-};
-
-// The controller of the one-to-one chat settings page.
-class FriendChatInfoController final : public BaseController {
-    Q_OBJECT
-public:
-    FriendChatInfoController();
-    explicit FriendChatInfoController(RepositoryImpl& repository);
-
-    framework::Rx<FriendList> friendRecord{FriendList{}};
-    QString fUuid;
-    QString selfUserId;
-    framework::Rx<int> friendRefreshCounter{0};
-    framework::Rx<QString> timeLimitedText{QString()};
-
-    // The label of a retention period in seconds: "closed" for 0 or less and for every period but the
-    // three the settings offer (a day, a week, ninety days).
-    [[nodiscard]] static QString timeLimitedTextFor(qint64 seconds);
-    void setTimeLimited(qint64 seconds) { timeLimitedText.setValue(timeLimitedTextFor(seconds)); }
-};
 
 // The controller of the desktop chat area, made once and found by type.
 class PcMainChatController final : public framework::Controller {

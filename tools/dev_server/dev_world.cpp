@@ -444,6 +444,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installRegisterRoutes(server, origin);
     installAccountUpkeepRoutes(server);
     installFileRoutes(server, origin);
+    installChatSettingsRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

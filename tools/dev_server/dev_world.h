@@ -110,6 +110,15 @@ private:
     // The account upkeep: the accepted area codes, the password changes and resets with the codes they need
     // (written to the server's log), and the cancellation, after which the account is refused.
     void installAccountUpkeepRoutes(fakes::FakeApiServer& server) const;
+    // The conversation settings: friend details with remark, sound and retention, their changes, the
+    // blacklist, and the group's details and changes with the caller's role; kept for the run.
+    void installChatSettingsRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    struct ChatSettings {
+        std::shared_ptr<std::map<qint64, std::map<qint64, Json>>> friends =
+            std::make_shared<std::map<qint64, std::map<qint64, Json>>>();
+        std::shared_ptr<std::map<qint64, Json>> groups = std::make_shared<std::map<qint64, Json>>();
+    };
+    std::shared_ptr<ChatSettings> m_chatSettings = std::make_shared<ChatSettings>();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
     void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The saved phrases: listed, added and changed during the run.

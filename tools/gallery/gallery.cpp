@@ -73,6 +73,8 @@ bool captureInputHelpers(const QDir& out, const std::function<bool(QWidget*, con
 bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // media_shots.cpp
 bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// chat_settings_shots.cpp
+bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -315,6 +317,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
