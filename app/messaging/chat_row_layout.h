@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_text_links.h"
 #include "app/service/records/chat_message.h"
 
@@ -38,7 +39,7 @@ enum class RowKind {
 };
 
 // Which body the bubble holds.
-enum class BodyKind { text, mention, link, placeholder, unknown, framed };
+enum class BodyKind { text, mention, link, placeholder, unknown, framed, reply };
 
 // One laid-out text of a row, at its place in the row.
 struct TextBlock {
@@ -61,7 +62,7 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-enum class RowArea { none, avatar, checkBox, link, text, bubble };
+enum class RowArea { none, avatar, checkBox, link, text, bubble, quote };
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {
@@ -91,6 +92,8 @@ struct RowLayout {
     QRectF burnIcon;
     // The link body's address; the bubble opens it.
     QString linkAddress;
+    // The quote block of a reply body.
+    std::optional<ReplyBodyLayout> reply;
     // Status line: edited pill, time, the send mark.
     QRectF status;
     QRectF editPill;
