@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -106,6 +107,11 @@ std::shared_ptr<const ReplyQuote> ReplyQuotes::quoteFor(const QString& channel, 
     ++m_reads;
     framework::startTask(readQuote(channel, answered, quote, reply.timetoken), QStringLiteral("replyQuote"));
     return quote;
+}
+
+void ReplyQuotes::preset(const QString& channel, qint64 replyRow, ReplyQuote quote) {
+    m_quotes.insert(channel + QLatin1Char('/') + QString::number(replyRow),
+                    new std::shared_ptr<ReplyQuote>(std::make_shared<ReplyQuote>(std::move(quote))));
 }
 
 void ReplyQuotes::clear() {

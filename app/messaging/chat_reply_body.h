@@ -43,6 +43,8 @@ public:
 
     // The quote of a reply row; the first ask starts its read.
     std::shared_ptr<const ReplyQuote> quoteFor(const QString& channel, const ChatMessage& reply);
+    // A quote known without reading the table (the gallery's scenes have no database).
+    void preset(const QString& channel, qint64 replyRow, ReplyQuote quote);
     // How many reads were started (what the cache saves).
     [[nodiscard]] int readsStarted() const { return m_reads; }
     void clear();

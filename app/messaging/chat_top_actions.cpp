@@ -201,7 +201,11 @@ EditInput editInputFor(const ChatMessage& message) {
             out.mentions.push_back(std::move(mention));
             out.text += QLatin1Char('@') + name;
         }
-        if (any) {
+        // One blank after the mentions of a place, unless the piece after them brings its own: the send
+        // encoding keeps the blank typed after a mention in the next piece, and an edit must give back the
+        // same wire text.
+        const bool pieceHasBlank = c < pieces && !read.segments.at(c).isEmpty() && read.segments.at(c).at(0).isSpace();
+        if (any && !pieceHasBlank) {
             out.text += QLatin1Char(' ');
         }
         if (c < pieces) {

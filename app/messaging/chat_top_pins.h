@@ -31,7 +31,8 @@ enum class ChatTypeRule {
 [[nodiscard]] int chatTypeFor(ChatTypeRule rule, const MessageBody* conversation);
 
 // What the input box holds when a message is edited: the text (a mention message's text with "@" and each
-// member's shown name put back, one blank after the mentions of a place) and the ranges of those mentions.
+// member's shown name put back, one blank after the mentions of a place unless the next piece starts with
+// one) and the ranges of those mentions.
 struct EditInput {
     QString text;
     std::vector<AtMention> mentions;

@@ -438,6 +438,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     onSignedIn(server, QStringLiteral("manage/heartbeat/record"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
     installHistoryRoutes(server, origin);
+    installPinRoutes(server, origin);
     installCallRoutes(server, origin);
     installLockRoutes(server);
     installRegisterRoutes(server, origin);
