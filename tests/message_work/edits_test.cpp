@@ -60,7 +60,7 @@ TEST_F(EditsTest, AMentionMessageComesBackIntoTheInputWithItsRanges) {
         EXPECT_EQ(controller->editingMessage, message) << c.name;
         for (const app::AtMention& m : input.contentController.atList) {
             ASSERT_TRUE(m.member) << c.name << " every mention carries a contact record";
-            EXPECT_EQ(m.member->userId, m.userId.toLongLong()) << c.name;
+            EXPECT_EQ(m.member->userId.value_or(-1), m.userId.toLongLong()) << c.name;
         }
     }
 }

@@ -122,7 +122,7 @@ TEST_F(MessageMenuTest, TheFactsReadTheSenderTheForwardMarkThePinAndTheList) {
     EXPECT_TRUE(facts.own);
     EXPECT_TRUE(facts.forwarded);
     ASSERT_TRUE(facts.pin);
-    EXPECT_EQ(facts.pin->topUserId, 7);
+    EXPECT_EQ(facts.pin->topUserId.value_or(0), 7);
     EXPECT_FALSE(facts.pinListOpen);
     ChatTopController::gotoPinMessageListPage(*controller);
     EXPECT_TRUE(app::menuFactsOf(*message, controller.get()).pinListOpen);

@@ -13,8 +13,9 @@ using app::ChatTopController;
 inline const QString kPinPath = QStringLiteral("manage/chatfile/save/top_message");
 inline const QString kUnpinPath = QStringLiteral("manage/chatfile/cancel/top_message");
 
-// The contact store with friends by user id.
+// The contact store with friends by user id; groups and partners are the send path fixture's.
 struct Friends final : app::ContactStoreLink {
+    const app::ContactStoreLink* base = nullptr;
     std::map<qint64, app::FriendList> byUserId;
     std::optional<app::FriendList> getfriendByUuid(const QString& uuid) const override {
         for (const auto& [id, contact] : byUserId) {
@@ -24,7 +25,12 @@ struct Friends final : app::ContactStoreLink {
         }
         return std::nullopt;
     }
-    std::optional<app::GroupModel> groupByChannel(const QString&) const override { return std::nullopt; }
+    std::optional<app::GroupModel> groupByChannel(const QString& channel) const override {
+        return base ? base->groupByChannel(channel) : std::nullopt;
+    }
+    std::optional<app::FriendList> findFriendByChannel(const QString& channel) const override {
+        return base ? base->findFriendByChannel(channel) : std::nullopt;
+    }
     void updateModelLastTime(const MessageBodyPtr&) override {}
     std::optional<app::FriendList> friendByUserId(qint64 userId) const override {
         const auto found = byUserId.find(userId);
@@ -54,6 +60,7 @@ class MessageWorkTest : public ChatActionsTest {
 protected:
     void SetUp() override {
         ChatActionsTest::SetUp();
+        friends.base = &contacts;
         app::MessagingParts parts = app::messagingParts();
         parts.contacts = &friends;
         app::installMessagingParts(std::move(parts));

@@ -154,7 +154,7 @@ TEST_F(PinsAndDeleteTest, RemovingThePinsAtAndAfterTheIndexLeavesAnIndexInsideTh
         ChatTopController::deleteTopMessage(*controller, gone);
         ASSERT_TRUE(controller->currentTopIndex);
         EXPECT_EQ(*controller->currentTopIndex, c.expected) << c.index;
-        EXPECT_EQ(ChatTopController::model(*controller).total, static_cast<qint64>(3 - gone.size()));
+        EXPECT_EQ(ChatTopController::model(*controller).total.value_or(-1), static_cast<qint64>(3 - gone.size()));
         // The bar's walk never reads past the end.
         run(ChatTopController::jumpToNextTopMessage(*controller));
     }

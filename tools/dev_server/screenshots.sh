@@ -63,3 +63,5 @@ shoot "$out/forgot_password_phone.png" --open /forgot-password
 shoot "$out/change_pwd.png" --open /change-pwd
 shoot "$out/area_select.png" --open /area_select
 shoot "$out/sign_out_client.png" --open /signOutPage
+# A conversation open in the running client: its pinned bar.
+bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
