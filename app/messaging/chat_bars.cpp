@@ -427,7 +427,9 @@ QString TopMessageWidget::shownText() const {
 }
 
 void TopMessageWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
+    // A release on the pin button reaches the bar too; the button opens the list instead.
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) ||
+        m_pin->geometry().contains(event->position().toPoint())) {
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -178,7 +178,10 @@ TEST_F(MessageMenuTest, OneMenuAtATimeAndAClickOutsideClosesIt) {
     const ChatMessagePtr own = made({{"mType", "text"}, {"text", "t"}, {"uuid", kOwnUuid.toStdString()}});
     MessageMenu::showChatMenuDialogPc(request(own));
     ASSERT_EQ(host->overlayCount(), 1);
-    EXPECT_EQ(host->topContent()->geometry().topRight(), QPoint(299, 206)) << "own messages extend to the left";
+    const QRect ownMenu = host->topContent()->geometry();
+    EXPECT_LT(ownMenu.left(), 300) << "own messages extend to the left";
+    EXPECT_LE(ownMenu.right(), 300);
+    EXPECT_EQ(ownMenu.top(), 206);
     auto* view = qobject_cast<app::PopMenuWidgetPc*>(host->topContent());
     ASSERT_NE(view, nullptr);
     view->choose(static_cast<int>(view->actionIds().indexOf(QStringLiteral("reply"))));

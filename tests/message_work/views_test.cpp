@@ -4,6 +4,7 @@
 #include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_row_layout.h"
 #include "app/messaging/chat_title_jumps.h"
+#include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_constants.h"
 
 #include <QTest>
@@ -16,6 +17,7 @@ class ViewsTest : public MessageWorkTest {};
 
 TEST_F(ViewsTest, TheTitleFollowsMultiSelectThenThePartnerTypingThenTheName) {
     peer->nickName = QStringLiteral("Ada");
+    peer->remarkName = QStringLiteral("Ada");
     controller->openConversation(peer);
     drain();
     struct Case {
@@ -120,7 +122,14 @@ TEST_F(ViewsTest, ThePinnedBarCyclesOnAClickAndItsPinButtonOpensTheListInstead) 
     for (const char* text : {"first", "second", "third"}) {
         pinned.push_back(listedMessage(peer, Json{{"mType", "text"}, {"text", text}}));
     }
-    openWithPins(peer, {pinned[0]->timetoken, pinned[1]->timetoken, pinned[2]->timetoken});
+    Json page = pinPage({}, 3);
+    for (const ChatMessagePtr& m : pinned) {
+        page["list"].push_back(pinEntry(m->timetoken, Json{{"text", m->map->at("text")}}));
+    }
+    server.on(kTopListPath, ApiAnswer::success(page));
+    peer->topMessages.reset();
+    controller->openConversation(peer);
+    drain();
     framework::Registry::instance().put(std::unique_ptr<ChatNewController>(controller.release()));
     ChatNewController& owner = framework::Registry::instance().find<ChatNewController>();
     app::TopMessageWidget bar;
