@@ -126,6 +126,11 @@ void ChatTitle::refresh() {
     m_mute->setVisible(open && !open->groupVoice.value_or(true));
 }
 
+void ChatTitle::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
 QString ChatTitle::text() const {
     return m_text->toolTip();
 }

@@ -28,6 +28,10 @@ public:
     [[nodiscard]] QString text() const;
     [[nodiscard]] bool muteShown() const;
 
+protected:
+    // The text is cut to the width it gets.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::optional<QString> m_tag;
     QWidget* m_avatar = nullptr;

@@ -428,7 +428,8 @@ PopMenuWidgetPc::PopMenuWidgetPc(ChatMessagePtr message, QStringList actionIds, 
     });
     m_grid->setParent(this);
     column->addWidget(m_grid);
-    adjustSize();
+    // The layer places the menu by its size before it is laid out: the grid's own box, fixed here.
+    setFixedSize(m_grid->sizeHint().expandedTo(m_grid->minimumSize()));
     m_copyHotKey = platform::HotKeys::newId();
     platform::HotKeys::instance().registerKey(m_copyHotKey, Qt::Key_C, Qt::ControlModifier, [self] {
         if (!self || !self->m_localPath || self->m_localPath->isEmpty()) {

@@ -176,11 +176,12 @@ TEST_F(MessageMenuTest, OneMenuAtATimeAndAClickOutsideClosesIt) {
     EXPECT_EQ(host->overlayCount(), 0);
 
     const ChatMessagePtr own = made({{"mType", "text"}, {"text", "t"}, {"uuid", kOwnUuid.toStdString()}});
-    MessageMenu::showChatMenuDialogPc(request(own));
+    app::ShowChatMenuDialogEvent ownRequest = request(own);
+    ownRequest.localPosition = QPointF(700, 200);
+    MessageMenu::showChatMenuDialogPc(ownRequest);
     ASSERT_EQ(host->overlayCount(), 1);
     const QRect ownMenu = host->topContent()->geometry();
-    EXPECT_LT(ownMenu.left(), 300) << "own messages extend to the left";
-    EXPECT_LE(ownMenu.right(), 300);
+    EXPECT_EQ(ownMenu.right(), 699) << "own messages extend to the left";
     EXPECT_EQ(ownMenu.top(), 206);
     auto* view = qobject_cast<app::PopMenuWidgetPc*>(host->topContent());
     ASSERT_NE(view, nullptr);

@@ -28,6 +28,7 @@ TEST_F(ViewsTest, TheTitleFollowsMultiSelectThenThePartnerTypingThenTheName) {
         QString title;
     };
     group->nickName = QStringLiteral("Team");
+    group->remarkName = QStringLiteral("Team");
     const std::vector<Case> cases = {
         {peer, false, 0, false, QStringLiteral("Ada")},
         {peer, false, 0, true, QStringLiteral("typing…")},
