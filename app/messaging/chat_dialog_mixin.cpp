@@ -4,6 +4,7 @@
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/message_menu.h"
 #include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/pc_user_info_widget.h"
 #include "app/ui_kit/receive_file_dialog.h"
@@ -128,9 +129,9 @@ void ChatNewDialogMixin::initState() {
         },
         this));
     m_subscriptions.push_back(bus.on<ShowChatMenuDialogEvent>(
-        [this](const ShowChatMenuDialogEvent&) {
+        [this](const ShowChatMenuDialogEvent& event) {
             if (m_page && m_page->isVisible()) {
-                notOpened("message menu");
+                MessageMenu::showChatMenuDialogPc(event);
             }
         },
         this));

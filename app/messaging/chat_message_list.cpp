@@ -2,12 +2,15 @@
 
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_row_actions.h"
+#include "app/messaging/chat_top_pins.h"
 #include "app/messaging/chat_text_links.h"
 #include "app/messaging/media_row_actions.h"
 #include "app/service/records/message_values.h"
 #include "framework/registry.h"
+#include "framework/task.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -80,6 +83,8 @@ ChatMessageList::ChatMessageList(QWidget* parent)
     connect(m_model, &ChatListModel::rowStateChanged, this, [this](int row) { onDataChanged(row, row); });
     connect(m_delegate, &ChatRowDelegate::avatarReady, viewport(), qOverload<>(&QWidget::update));
     connect(m_delegate, &ChatRowDelegate::mediaReady, viewport(), qOverload<>(&QWidget::update));
+    // A reply's quote changes its row's height once read.
+    connect(&ReplyQuotes::instance(), &ReplyQuotes::loaded, this, [this](qint64) { relayout(); });
     m_sendingTicker.setInterval(60);
     connect(&m_sendingTicker, &QTimer::timeout, this, &ChatMessageList::tickSending);
     m_links = std::make_shared<Links>(this);
@@ -487,8 +492,9 @@ void ChatMessageList::mousePressEvent(QMouseEvent* event) {
         if (textBody && owner->selectedTexts.get(key).isEmpty()) {
             owner->clearSelection(message->timetoken);
         }
-        // A body inside a reply or a burn-after-reading message leaves the menu to its container.
-        if (kind == QLatin1String("reply") || (kind == QLatin1String("burning") && textBody)) {
+        // A body inside a burn-after-reading message leaves the menu to its container; the reply body opens
+        // it for the whole reply.
+        if (kind == QLatin1String("burning") && textBody) {
             return;
         }
         if (m_press.area == RowArea::media && !mediaBodyOffersMenu(message, layout->body)) {
@@ -595,6 +601,21 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
             updateRow(press.row);
         }
         break;
+    case RowArea::quote: {
+        // One jump per 300 ms from the quote of a reply.
+        static QElapsedTimer lastTap;
+        if (owner && (!lastTap.isValid() || lastTap.elapsed() >= 300)) {
+            lastTap.start();
+            bool numeric = false;
+            const qint64 answered =
+                message_values::textAt(*message->map, "replyTimeToken").value_or(QString()).toLongLong(&numeric);
+            if (numeric) {
+                framework::startTask(chatJumpActions().jumpToReplyMessage(*owner, answered),
+                                     QStringLiteral("jumpToReplyMessage"));
+            }
+        }
+        break;
+    }
     case RowArea::link: {
         const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row);
         openMessageLink(press.link, layout && layout->body == BodyKind::link ? LinkOpening::webWindow

@@ -7,6 +7,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/chat_top_pins.h"
 #include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
@@ -354,6 +355,32 @@ void ChatNewController::showChatPopMenu(QObject* element, ChatMessagePtr message
     event.onSaveFileAs = [self](ChatMessagePtr m) {
         if (self) {
             framework::startTask(self->saveFileWithChoosePath(std::move(m)), QStringLiteral("saveFileAs"));
+        }
+    };
+    event.onForward = [self](ChatMessagePtr m) {
+        if (self) {
+            self->gotoFriendsListPage(m);
+        }
+    };
+    event.onPin = [self](ChatMessagePtr m) {
+        if (self) {
+            framework::startTask(ChatTopController::inTopMessage(*self, std::move(m)), QStringLiteral("inTopMessage"));
+        }
+    };
+    event.onUnpin = [self](ChatMessagePtr m) {
+        if (self) {
+            framework::startTask(ChatTopController::cancelToMessage(*self, std::move(m)),
+                                 QStringLiteral("cancelToMessage"));
+        }
+    };
+    event.onEdit = [self](ChatMessagePtr m) {
+        if (self) {
+            ChatTopController::editMessage(*self, m);
+        }
+    };
+    event.onMultiSelect = [self](ChatMessagePtr) {
+        if (self) {
+            ChatTopController::moreSelectMessage(*self);
         }
     };
     event.onShowInFolder = [](ChatMessagePtr m) {

@@ -1,10 +1,13 @@
 #include "app/messaging/chat_new_view.h"
 
+#include "app/messaging/chat_bars.h"
 #include "app/messaging/chat_dialog_mixin.h"
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_title_jumps.h"
+#include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
@@ -14,7 +17,9 @@
 #include "app/messaging/pc_input_view.h"
 #include "app/messaging/useful_expressions_views.h"
 #include "app/service/usage_tracking.h"
+#include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/network_bars.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/registry.h"
@@ -105,13 +110,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     header->setPalette(headerPalette);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(26, 0, 20, 0);
-    m_title = new QLabel(header);
-    m_title->setObjectName(QStringLiteral("chatTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title = new ChatTitle(m_tag, header);
     headerRow->addWidget(m_title, 1);
     m_settings = new ThrottleButton(
         [this] {
@@ -135,12 +134,21 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     body->setSpacing(0);
     m_netBar = new PubnubNetStatusWidget(nullptr, m_content);
     body->addWidget(m_netBar);
-    m_pinnedBar = emptyRegion("pinnedBar", m_content);
+    m_pinnedBar = new TopMessageWidget(m_tag, m_content);
     body->addWidget(m_pinnedBar);
     m_list = new ChatMessageList(m_content);
     body->addWidget(m_list, 1);
-    m_replyBar = emptyRegion("replyBar", m_content);
-    m_editBar = emptyRegion("editBar", m_content);
+    // The reply and edit bars are made for each message they show.
+    m_replyBar = new QWidget(m_content);
+    m_replyBar->setObjectName(QStringLiteral("replyBarRegion"));
+    new QVBoxLayout(m_replyBar);
+    m_replyBar->layout()->setContentsMargins(0, 0, 0, 0);
+    m_replyBar->hide();
+    m_editBar = new QWidget(m_content);
+    m_editBar->setObjectName(QStringLiteral("editBarRegion"));
+    new QVBoxLayout(m_editBar);
+    m_editBar->layout()->setContentsMargins(0, 0, 0, 0);
+    m_editBar->hide();
     m_transmitBar = emptyRegion("transmitInfo", m_content);
     body->addWidget(m_replyBar);
     body->addWidget(m_editBar);
@@ -167,12 +175,34 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
         };
         row->addWidget(textButton("cancel", "multiSelectClose", [this] {
             if (ChatNewController* owner = controller()) {
-                owner->isMultiSelect.setValue(false);
+                ChatTopController::cancelMultipleSelect(*owner);
             }
         }));
-        row->addWidget(textButton("delete", "multiSelectDelete", [] {}));
+        row->addWidget(textButton("delete", "multiSelectDelete", [this] {
+            if (ChatNewController* owner = controller()) {
+                // The page's own confirmation.
+                ChatTopController::deleteMoreMessage(*owner, [](std::function<void()> confirm) {
+                    auto id = std::make_shared<OverlayHost::Id>();
+                    const auto close = [id] {
+                        if (OverlayHost* host = OverlayHost::current()) {
+                            host->dismissId(*id);
+                        }
+                    };
+                    PcAlterDialogOptions options;
+                    options.sureBtnText = word("delete");
+                    *id = showPcAlterDialog(word("confirm_deletion"), close, [close, confirm] {
+                        close();
+                        confirm();
+                    }, options);
+                });
+            }
+        }));
         row->addStretch(1);
-        row->addWidget(textButton("forward", "multiSelectForward", [] {}));
+        row->addWidget(textButton("forward", "multiSelectForward", [this] {
+            if (ChatNewController* owner = controller()) {
+                ChatTopController::transmitMoreMessage(*owner);
+            }
+        }));
     }
     m_inputArea->addWidget(m_inputBar);
     m_inputArea->addWidget(m_multiSelectBar);
@@ -250,8 +280,11 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     dropLayout->addWidget(m_dropText);
     m_dropHint->hide();
 
-    m_pinList = new QWidget(this);
-    m_pinList->setObjectName(QStringLiteral("pinnedMessageList"));
+    m_jumpToNew = new ChatJumpButton(ChatJumpButton::Kind::toNew, m_tag, m_content);
+    m_jumpToAt = new ChatJumpButton(ChatJumpButton::Kind::toAt, m_tag, m_content);
+    m_jumpToUnread = new ChatJumpToUnread(m_tag, m_content);
+
+    m_pinList = new ChatTopPinMessagesView(m_tag, this);
     m_pinList->hide();
     m_atList = new PcAtListWidget(m_tag, this);
     m_phrasePanel = new PcUsefulExpressionsListWidget(m_tag, this);
@@ -326,7 +359,14 @@ void ChatNewView::bind() {
                   << owner->isPinListOpen.listen(this, again) << owner->isBurning.listen(this, again)
                   << owner->iController().inputType.listen(this, again)
                   << owner->titleRefreshCounter.listen(this, again) << owner->topMessages.listen(this, again)
+                  << owner->viewRefreshCounter.listen(this, again) << owner->isPeerTyping.listen(this, again)
+                  << owner->showScrollToNewest.listen(this, again)
+                  << owner->isScrollingToNewest.listen(this, again) << owner->unreadAtCount.listen(this, again)
+                  << owner->unreadButtonCount.listen(this, again)
                   << owner->isInfoPanelVisible.listen(this, again);
+        if (owner->messageBody) {
+            m_watches << owner->messageBody->newMsgCount.observable().listen(this, again);
+        }
     }
     refresh();
 }
@@ -337,9 +377,15 @@ void ChatNewView::refresh() {
     const bool isGroup = conversation && conversation->isGroup;
     const bool isService = conversation && (conversation->isServiceNumber ||
                                             conversation->sendChannel.startsWith(QLatin1String("chsn")));
-    m_title->setText(conversation ? conversation->messageBodyName() : QString());
+    m_title->refresh();
+    m_pinnedBar->refresh();
+    m_jumpToNew->refresh();
+    m_jumpToAt->refresh();
+    m_jumpToUnread->refresh();
     m_settings->setVisible(conversation && !isService);
     if (!owner) {
+        m_replyBar->hide();
+        m_editBar->hide();
         m_dropHint->hide();
         m_dayLabel->hide();
         m_callBanner->hide();
@@ -375,11 +421,37 @@ void ChatNewView::refresh() {
         }
     }
     m_activity->setVisible(owner->isJumpLoading.value());
-    m_pinList->setVisible(owner->isPinListOpen.value());
+    if (owner->isPinListOpen.value() && !m_pinListOpen) {
+        m_pinList->bind();
+    }
+    m_pinListOpen = owner->isPinListOpen.value();
+    m_pinList->setVisible(m_pinListOpen);
+    refreshBars(owner);
     const bool oneToOne = conversation && !isGroup && !isService;
     m_friendPane->build(oneToOne ? owner->fUuid : QString(), oneToOne ? conversation : nullptr,
                         oneToOne && owner->isInfoPanelVisible.value());
     placeOverlays();
+}
+
+void ChatNewView::refreshBars(ChatNewController* owner) {
+    const ChatMessagePtr reply = owner->isReply.value() ? owner->replyMessage : nullptr;
+    if (reply != m_replyShown) {
+        m_replyShown = reply;
+        qDeleteAll(m_replyBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        if (reply) {
+            m_replyBar->layout()->addWidget(new MessageReplyWidget(reply, m_tag, m_replyBar));
+        }
+    }
+    m_replyBar->setVisible(reply != nullptr);
+    const ChatMessagePtr edited = owner->isEdit.value() ? owner->editingMessage : nullptr;
+    if (edited != m_editShown) {
+        m_editShown = edited;
+        qDeleteAll(m_editBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        if (edited) {
+            m_editBar->layout()->addWidget(new MessageEditWidget(edited, owner, m_editBar));
+        }
+    }
+    m_editBar->setVisible(edited != nullptr);
 }
 
 void ChatNewView::placeOverlays() {
@@ -395,6 +467,9 @@ void ChatNewView::placeOverlays() {
     m_pinList->setGeometry(rect());
     m_atList->placeIn(size());
     m_phrasePanel->placeIn(size());
+    m_jumpToNew->place(content);
+    m_jumpToAt->place(content);
+    m_jumpToUnread->place(content);
     m_callBanner->raise();
     m_dayLabel->raise();
     m_activity->raise();

@@ -15,13 +15,18 @@ class QStackedWidget;
 
 namespace app {
 
+class ChatJumpButton;
+class ChatJumpToUnread;
 class ChatMessageList;
 class ChatNewController;
 class ChatPCInputView;
 class PcAtListWidget;
 class PcUsefulExpressionsListWidget;
 class PCFriendInfoRightView;
+class ChatTitle;
+class ChatTopPinMessagesView;
 class ThrottleButton;
+class TopMessageWidget;
 
 // The conversation page of the desktop layout: header, the message column (connection bar, pinned bar,
 // the message list, the reply, edit and forward bars, the input area or the multi-select bar), and over
@@ -53,15 +58,16 @@ protected:
 
 private:
     void refresh();
+    void refreshBars(ChatNewController* owner);
     void placeOverlays();
     void tapOnEmptySpace();
 
     std::optional<QString> m_tag;
-    QLabel* m_title = nullptr;
+    ChatTitle* m_title = nullptr;
     ThrottleButton* m_settings = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_netBar = nullptr;
-    QWidget* m_pinnedBar = nullptr;
+    TopMessageWidget* m_pinnedBar = nullptr;
     ChatMessageList* m_list = nullptr;
     QWidget* m_replyBar = nullptr;
     QWidget* m_editBar = nullptr;
@@ -78,7 +84,14 @@ private:
     QLabel* m_callText = nullptr;
     QWidget* m_callAvatars = nullptr;
     QLabel* m_activity = nullptr;
-    QWidget* m_pinList = nullptr;
+    ChatTopPinMessagesView* m_pinList = nullptr;
+    ChatJumpButton* m_jumpToNew = nullptr;
+    ChatJumpButton* m_jumpToAt = nullptr;
+    ChatJumpToUnread* m_jumpToUnread = nullptr;
+    // Whose reply or edit the bars show, so that they are made again only when it changes.
+    ChatMessagePtr m_replyShown;
+    ChatMessagePtr m_editShown;
+    bool m_pinListOpen = false;
     PcAtListWidget* m_atList = nullptr;
     PcUsefulExpressionsListWidget* m_phrasePanel = nullptr;
     // The side pane of a one-to-one conversation.

@@ -1,6 +1,7 @@
 #include "app/messaging/chat_row_actions.h"
 
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_top_pins.h"
 
 namespace app {
 
@@ -12,21 +13,12 @@ ChatRowActionsLink*& installed() {
 } // namespace
 
 void ChatRowActionsLink::addMessageCheckItem(ChatNewController& controller, const ChatMessagePtr& message) {
-    if (!message) {
-        return;
-    }
-    const bool checked = controller.checkMarks.value().value(message->timetoken, false);
-    controller.checkMarks.update([&](QMap<qint64, bool>& marks) { marks[message->timetoken] = !checked; });
-    auto& selected = controller.selectedMessages;
-    selected.erase(std::remove(selected.begin(), selected.end(), message), selected.end());
-    if (!checked) {
-        selected.push_back(message);
-    }
+    ChatTopController::addMessageCheckItem(controller, message);
 }
 
 bool ChatRowActionsLink::getMessageCheckStatus(const ChatNewController& controller,
                                                const ChatMessage& message) const {
-    return controller.checkMarks.value().value(message.timetoken, false);
+    return ChatTopController::getMessageCheckStatus(controller, message);
 }
 
 ChatRowActionsLink& chatRowActions() {

@@ -10,8 +10,8 @@ class ChatNewController;
 
 // What the message rows hand to the conversation's action and pin controllers: opening a sender's card,
 // opening a burn-after-reading message, ticking a message in multi-select. Installed by those controllers
-// when they start; until then the card and the burn opening do nothing and ticks are kept in the
-// controller's check marks.
+// when they start; until then the card and the burn opening do nothing. Ticks go to the multi-select of
+// the pin controller.
 class ChatRowActionsLink {
 public:
     virtual ~ChatRowActionsLink() = default;

@@ -242,6 +242,9 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         painter.drawRoundedRect(row.burnIcon.adjusted(1, 1, -1, -1), 2, 2);
     }
     if (row.text) {
+        if (row.reply) {
+            paintReplyBody(painter, *row.reply);
+        }
         drawBlock(painter, *row.text, row.text->selectable ? state.selection : std::nullopt);
     }
     // Status line.

@@ -186,6 +186,9 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (checkable && checkBox.contains(point)) {
         return RowArea::checkBox;
     }
+    if (reply && reply->quoteBox.contains(point)) {
+        return RowArea::quote;
+    }
     if (!avatar.isEmpty() && avatar.contains(point)) {
         return RowArea::avatar;
     }
@@ -260,6 +263,9 @@ BodyKind bodyKindOf(const ChatMessage& message) {
     }
     if (kind == QLatin1String("link")) {
         return BodyKind::link;
+    }
+    if (kind == QLatin1String("reply")) {
+        return BodyKind::reply;
     }
     if (isFramedKind(kind)) {
         return BodyKind::framed;
@@ -356,6 +362,11 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(context.currentMemberType.value_or(-1));
     key += QChar(0x1F) + context.ownUuid;
+    if (kindOf(message) == QLatin1String("reply")) {
+        // A reply is laid out again once its quote was read.
+        const std::shared_ptr<const ReplyQuote> quote = ReplyQuotes::instance().quoteFor(context.channel, message);
+        key += QChar(0x1F) + QString::number(static_cast<int>(quote->state));
+    }
     return static_cast<quint64>(qHash(key, 0x5bd1e995U));
 }
 
@@ -566,6 +577,21 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         out.text->selectable = true;
         break;
     }
+    case BodyKind::reply: {
+        const ReplyBodyParts parts = layoutReplyBody(message, context.channel, out.own, rightLimit - x - padL - padR);
+        if (parts.body.quote) {
+            out.reply = parts.body;
+            out.reply->translate(QPointF(0, y));
+            y += parts.quoteHeight;
+        }
+        contentW = std::max(contentW, parts.minWidth);
+        out.text = makeBlock(parts.contentText, font(parts.contentPixel, QFont::Medium), ink, parts.minWidth, &size,
+                             &lastLine);
+        out.text->links = parts.links;
+        out.text->mentions = parts.mentions;
+        out.text->selectable = true;
+        break;
+    }
     case BodyKind::placeholder:
     case BodyKind::framed:
         out.text = makeBlock(QStringLiteral("[") + kind + QStringLiteral("]"), font(14), ink, innerMax, &size,
@@ -643,6 +669,9 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     }
     if (out.burnHidden) {
         out.burnIcon.translate(inner);
+    }
+    if (out.reply) {
+        out.reply->translate(inner);
     }
     const double statusY = out.bubble.bottom() - padBottom - statusH + 3;
     double sx = out.bubble.right() - padR;

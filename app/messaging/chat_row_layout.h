@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_text_links.h"
 #include "app/service/records/chat_message.h"
 
@@ -38,7 +39,7 @@ enum class RowKind {
 };
 
 // Which body the bubble holds.
-enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card };
+enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card, reply };
 
 // One laid-out text of a row, at its place in the row.
 struct TextBlock {
@@ -61,7 +62,7 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-enum class RowArea { none, avatar, checkBox, link, text, bubble, media };
+enum class RowArea { none, avatar, checkBox, link, text, bubble, media, quote };
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {
@@ -97,6 +98,8 @@ struct RowLayout {
     bool callNotice = false;
     // The link body's address; the bubble opens it.
     QString linkAddress;
+    // The quote block of a reply body.
+    std::optional<ReplyBodyLayout> reply;
     // Status line: edited pill, time, the send mark.
     QRectF status;
     QRectF editPill;

@@ -226,6 +226,8 @@ void ChatTopController::deleteTopMessage(ChatNewController& controller,
     if (controller.messageBody && controller.messageBody->topMessages) {
         controller.messageBody->topMessages = held;
     }
+    // The bar's index stays inside the shorter list.
+    clampTopIndex(controller);
     controller.viewRefreshCounter.setValue(controller.viewRefreshCounter.value() + 1);
 }
 

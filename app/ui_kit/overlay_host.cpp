@@ -159,6 +159,9 @@ void OverlayLayer::place()
     QPoint at = alignedPosition(this->size(), size, m_options.alignment, 0, 0);
     if (m_options.position) {
         at = *m_options.position;
+        if (m_options.extendLeft) {
+            at.rx() -= size.width();
+        }
         at.setX(std::clamp(at.x(), 0, std::max(0, width() - size.width())));
         at.setY(std::clamp(at.y(), 0, std::max(0, height() - size.height())));
     }
@@ -233,8 +236,9 @@ OverlayHost::Id OverlayHost::showDialog(QWidget* content, bool barrierDismissibl
 }
 
 OverlayHost::Id OverlayHost::showPanelAt(QWidget* content, QPoint globalPoint,
-                                         std::function<void()> onDismiss) {
+                                         std::function<void()> onDismiss, bool extendLeft) {
     OverlayOptions options;
+    options.extendLeft = extendLeft;
     options.maskColor = Qt::transparent;
     options.clickMaskDismiss = true;
     options.onDismiss = std::move(onDismiss);
@@ -244,14 +248,22 @@ OverlayHost::Id OverlayHost::showPanelAt(QWidget* content, QPoint globalPoint,
     return push(content, false, std::move(options));
 }
 
-void FloatingPanelController::show(QWidget* content, QPoint globalPoint) {
+void FloatingPanelController::show(QWidget* content, QPoint globalPoint, PanelSide side) {
     hide();
     m_host = OverlayHost::current();
     if (!m_host) {
         delete content;
         return;
     }
-    m_id = m_host->showPanelAt(content, globalPoint);
+    // The listener of the moment the panel closes, however it closes (a press beside it, hide()).
+    std::weak_ptr<ShownListener> listener = m_listener;
+    const auto closed = [listener] {
+        if (const auto held = listener.lock(); held && *held) {
+            (*held)(false);
+        }
+    };
+    m_id = m_host->showPanelAt(content, globalPoint, closed, side == PanelSide::left);
+    tell(true);
 }
 
 void FloatingPanelController::hide() {
@@ -259,6 +271,16 @@ void FloatingPanelController::hide() {
         m_host->dismissId(m_id);
     }
     m_id = 0;
+}
+
+void FloatingPanelController::setShownListener(ShownListener listener) {
+    *m_listener = std::move(listener);
+}
+
+void FloatingPanelController::tell(bool shown) {
+    if (*m_listener) {
+        (*m_listener)(shown);
+    }
 }
 
 bool FloatingPanelController::isShowing() const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct OverlayOptions {
     bool permanent = false;
     QColor maskColor = QColor::fromRgba(kOverlayMaskColor);
     Qt::Alignment alignment = Qt::AlignCenter;
-    // When given, the content's top-left corner in window coordinates (kept inside the window).
+    // When given, the content's top-left corner in window coordinates (kept inside the window); with
+    // extendLeft its top-right corner.
     std::optional<QPoint> position;
+    bool extendLeft = false;
     // Runs once when the overlay closes, however it closes.
     std::function<void()> onDismiss;
 };
@@ -80,9 +83,10 @@ public:
     Id showDialog(QWidget* content, bool barrierDismissible = false, std::function<void()> onDismiss = {});
 
     // A floating panel anchored at a screen point (the message menus open at the pointer): the content's
-    // top-left corner at globalPoint, moved inside the window where it would leave it, over no mask; a
-    // press beside it closes it.
-    Id showPanelAt(QWidget* content, QPoint globalPoint, std::function<void()> onDismiss = {});
+    // top-left corner at globalPoint (its top-right corner with extendLeft), moved inside the window where
+    // it would leave it, over no mask; a press beside it closes it.
+    Id showPanelAt(QWidget* content, QPoint globalPoint, std::function<void()> onDismiss = {},
+                   bool extendLeft = false);
 
     // Closes the top-most overlay that is not permanent; false when none is open.
     bool dismiss();
@@ -143,17 +147,27 @@ private:
     std::uint64_t m_toastGeneration = 0;
 };
 
-// Shows and hides one floating panel at a screen point: a new show replaces the open panel.
+// Which way a floating panel extends from its anchor point.
+enum class PanelSide { right, left };
+
+// Shows and hides one floating panel at a screen point: a new show replaces the open panel. One listener
+// hears every change of the shown state; setting another replaces it.
 class FloatingPanelController final {
 public:
-    void show(QWidget* content, QPoint globalPoint);
+    using ShownListener = std::function<void(bool shown)>;
+
+    void show(QWidget* content, QPoint globalPoint, PanelSide side = PanelSide::right);
     void hide();
     [[nodiscard]] bool isShowing() const;
     [[nodiscard]] QWidget* content() const;
+    void setShownListener(ShownListener listener);
 
 private:
+    void tell(bool shown);
+
     QPointer<OverlayHost> m_host;
     OverlayHost::Id m_id = 0;
+    std::shared_ptr<ShownListener> m_listener = std::make_shared<ShownListener>();
 };
 
 // The mask layer of one overlay or dialog; closes itself on a mask click when allowed.

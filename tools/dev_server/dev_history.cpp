@@ -34,12 +34,13 @@ std::string oneToOne(qint64 first, qint64 second) {
 } // namespace
 
 void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const {
-    // Time tokens count 100 ns since the epoch; the messages are dated back from the server's start.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 10000;
+    const qint64 now = historyNow();
     auto messages = std::make_shared<std::vector<SeededMessage>>();
     Json seeded = m_history;
     for (const Json& media : mediaHistory(origin)) {
         seeded.push_back(media);
+    for (const Json& entry : messageWorkHistory()) {
+        seeded.push_back(entry);
     }
     for (const Json& entry : seeded) {
         SeededMessage message;
@@ -57,6 +58,9 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
         message.kind = entry.value("m_type", std::string("text"));
         if (const auto fields = entry.find("fields"); fields != entry.end() && fields->is_object()) {
             message.fields = *fields;
+        }
+        if (const auto answered = entry.find("reply_to_minutes_ago"); answered != entry.end()) {
+            message.fields["reply_time_token"] = std::to_string(now - number(*answered) * 60 * 10000000LL);
         }
         messages->push_back(std::move(message));
     }

@@ -439,6 +439,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
     installHistoryRoutes(server, origin);
     installPhraseRoutes(server);
+    installPinRoutes(server, origin);
     installCallRoutes(server, origin);
     installLockRoutes(server);
     installRegisterRoutes(server, origin);

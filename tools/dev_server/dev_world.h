@@ -102,6 +102,12 @@ private:
     // The messages sent while the client was away ("history" of the seed), their latest-message and unread
     // summaries, and the client settings with the polling period.
     void installHistoryRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The messages that show replies, pins and mentions (beside the seed's history), the pins and their
+    // changes, and deletions.
+    void installPinRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    [[nodiscard]] static Json messageWorkHistory();
+    // The time the seeded messages are dated back from, fixed at the first call.
+    [[nodiscard]] static qint64 historyNow();
     // The voice-room operations: the development invitation's room lists its caller as joined, every
     // other room is empty; tokens, joins, refusals, new rooms and invitations are accepted.
     void installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const;

@@ -64,3 +64,5 @@ shoot "$out/change_pwd.png" --open /change-pwd
 shoot "$out/area_select.png" --open /area_select
 shoot "$out/sign_out_client.png" --open /signOutPage
 shoot "$out/transpond_client.png" --open /transpond
+# A conversation open in the running client: its pinned bar.
+bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"

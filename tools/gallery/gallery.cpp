@@ -59,6 +59,7 @@ bool captureAccountUpkeepViews(const QDir& out, const std::function<bool(QWidget
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureMessageWork(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // picture_dialog_shots.cpp
 bool capturePictureDialogs(const QDir& out, const QDir& files,
                            const std::function<bool(QWidget*, const QString&, int)>& capture);
@@ -305,6 +306,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureMessageWork(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {

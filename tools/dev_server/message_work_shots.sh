@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Shots of the running client with a conversation open: the seeded one-to-one conversation with its pinned
+# bar (a click on its row in the conversation list opens it), and the message menu of its newest message.
+# Needs xvfb-run, xdotool and ImageMagick's "import".
+#   tools/dev_server/message_work_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the click)
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+out="${1:-$ROOT/docs/screenshots}"
+wait_seconds="${MURVEL_SCREENSHOT_WAIT:-20}"
+command -v xdotool >/dev/null || { echo "xdotool is needed (apt-get install xdotool)" >&2; exit 1; }
+mkdir -p "$out"
+if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
+    install_packages
+    build_all
+fi
+export MURVEL_SKIP_BUILD=1
+xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+    root="$1" wait_seconds="$2" out="$3"
+    bash "$root/scripts/run" &
+    run_pid=$!
+    sleep "$wait_seconds"
+    window=$(xdotool search --onlyvisible --name "." | tail -1)
+    # The second row of the conversation list: Grace Hopper.
+    xdotool mousemove --window "$window" 200 84 click 1
+    sleep 4
+    import -window root "$out/pinned_bar_client.png.full.png"
+    kill "$run_pid"
+    wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out"
+convert "$out/pinned_bar_client.png.full.png" -trim +repage "$out/pinned_bar_client.png"
+rm -f "$out/pinned_bar_client.png.full.png"
+echo "wrote $out/pinned_bar_client.png"
