@@ -8,6 +8,7 @@
 #include "app/messaging/chat_row_actions.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_text_links.h"
+#include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
@@ -179,6 +180,18 @@ PreviewState& previewState() {
 void ChatMessageActions::installRowActions() {
     static RowActions actions;
     installChatRowActions(&actions);
+    // The jump buttons, the quotes and the pinned bar jump through these.
+    ChatJumpActions jumps;
+    jumps.jumpToReplyMessage = [](ChatNewController& controller, qint64 timeToken) -> QCoro::Task<> {
+        jumpToReplyMessage(controller, timeToken);
+        co_return;
+    };
+    jumps.jumpNewClick = [](ChatNewController& controller) { jumpNewClick(controller); };
+    jumps.jumpToNewAtMessage = [](ChatNewController& controller) -> QCoro::Task<> {
+        jumpToNewAtMessage(controller);
+        co_return;
+    };
+    installChatJumpActions(std::move(jumps));
 }
 
 void ChatMessageActions::setSidePaneHooks(SidePaneHooks hooks) {
@@ -361,7 +374,7 @@ QCoro::Task<> ChatMessageActions::openInfo(ChatNewController& controller, ChatMe
         }
     }
     ShowGroupMemberInfoDetailEvent event;
-    event.record = *record;
+    event.friend_ = *record;
     event.globalPosition = globalPosition;
     IMEventBus::instance().fire(std::move(event));
 }
@@ -391,7 +404,7 @@ QCoro::Task<> ChatMessageActions::openCard(ChatNewController& controller, QStrin
     }
     if (reply.isSuccess() && reply.data.is_object() && !reply.data.empty()) {
         ShowGroupMemberInfoDetailEvent event;
-        event.record = FriendList::fromJson(reply.data);
+        event.friend_ = FriendList::fromJson(reply.data);
         IMEventBus::instance().fire(std::move(event));
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/im_event_bus.h"
+#include "app/messaging/chat_show_events.h"
 #include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
@@ -23,12 +24,6 @@ struct ShowPcPersonInfoDialogueEvent : IMEvent {
     QString avatar;
     QString nickName;
     QString imNumber;
-    QPoint globalPosition;
-};
-
-// The profile card of another user (a sender, a card's person).
-struct ShowGroupMemberInfoDetailEvent : IMEvent {
-    FriendList record;
     QPoint globalPosition;
 };
 

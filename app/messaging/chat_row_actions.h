@@ -15,9 +15,10 @@ class ChatNewController;
 class ChatRowActionsLink {
 public:
     virtual ~ChatRowActionsLink() = default;
-    // Until the action controllers install theirs: another sender's record is fetched and shown in the user
-    // info card.
-    virtual void openInfo(const ChatMessagePtr& message, QPoint globalPosition);
+    virtual void openInfo(const ChatMessagePtr& message, QPoint globalPosition) {
+        (void)message;
+        (void)globalPosition;
+    }
     virtual void burningMessageClick(const ChatMessagePtr& message) { (void)message; }
     virtual void addMessageCheckItem(ChatNewController& controller, const ChatMessagePtr& message);
     [[nodiscard]] virtual bool getMessageCheckStatus(const ChatNewController& controller,

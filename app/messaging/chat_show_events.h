@@ -98,6 +98,7 @@ namespace app {
 // The user info card of a contact record: a sender's avatar or a card person was tapped.
 struct ShowGroupMemberInfoDetailEvent : IMEvent {
     FriendList friend_;
+    QPoint globalPosition;
 };
 
 } // namespace app

@@ -452,7 +452,7 @@ TEST_F(ChatControllerTest, TheCloseRunsEveryStepAndNeverFailsOutwards) {
         ++burnSteps;
         throw std::runtime_error("voice state lost");
     };
-    registry.put(std::make_unique<app::MemberListSelectController>());
+    registry.put(std::make_unique<app::MemberListSelectController>(*repository, QStringLiteral("42")));
     drain();
     server.clearRequests();
     EXPECT_NO_THROW(registry.remove<ChatNewController>(QStringLiteral("closing"), true));

@@ -379,13 +379,14 @@ TEST_F(BuildersTest, AServiceTextIsPublishedDirectlyWithoutAvatarOrNickname) {
 }
 
 TEST_F(BuildersTest, TheMemberPickerIsClearedAfterAGroupText) {
-    auto& picker = framework::Registry::instance().put(std::make_unique<app::MemberListSelectController>());
-    picker.checkMap.insert(QStringLiteral("501"), true);
-    picker.selectedMembers.append(app::Members{});
+    auto& picker = framework::Registry::instance().put(
+        std::make_unique<app::MemberListSelectController>(*repository, QStringLiteral("42")));
+    picker.tickMap.insert(QStringLiteral("501"), true);
+    picker.selectedList.append(app::FriendList{});
     controller->openConversation(group);
     controller->sendTextToPubnub(group, QStringLiteral("hello all"));
-    EXPECT_TRUE(picker.selectedMembers.isEmpty());
-    EXPECT_FALSE(picker.checkMap.get(QStringLiteral("501"), true));
+    EXPECT_TRUE(picker.selectedList.isEmpty());
+    EXPECT_FALSE(picker.tickMap.get(QStringLiteral("501"), true));
     published(kGroupChannel, 1);
 }
 

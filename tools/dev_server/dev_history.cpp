@@ -39,6 +39,7 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     Json seeded = m_history;
     for (const Json& media : mediaHistory(origin)) {
         seeded.push_back(media);
+    }
     for (const Json& entry : messageWorkHistory()) {
         seeded.push_back(entry);
     }
