@@ -357,8 +357,13 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
                       (message.isShow() ? 4 : 0) | (message.isTimeMessage ? 8 : 0) |
                       (message.isUnReadLine ? 16 : 0) | (message.isNotifyMessage ? 32 : 0) |
                       (message.isCancelAccountMessage ? 64 : 0) | (context.isGroup ? 128 : 0) |
-                      (context.isMultiSelect ? 256 : 0) |
-                      (message.sendType.value() == SendType::sendSuccess ? 512 : 0);
+                      (context.isMultiSelect ? 256 : 0);
+    // A picture being sent takes the size it was picked with, a sent one the size the server names.
+    const bool sizedBySending = kindOf(message) == QLatin1String("image") ||
+                                textAt(map, "replyType").value_or(QString()) == QLatin1String("image");
+    if (sizedBySending && message.sendType.value() == SendType::sendSuccess) {
+        key += QStringLiteral("\x1fsent");
+    }
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(context.currentMemberType.value_or(-1));
     key += QChar(0x1F) + context.ownUuid;

@@ -183,7 +183,8 @@ void PCFriendInfoRightView::build(const QString& fUuid, MessageBodyPtr messageBo
         registry.remove<PCFriendInfoRightController>({}, true);
         owner = nullptr;
     }
-    if (!owner && !fUuid.isEmpty()) {
+    // A hidden pane loads nothing: the friend is fetched when the pane opens.
+    if (!owner && !fUuid.isEmpty() && isShow) {
         owner = &registry.put(std::make_unique<PCFriendInfoRightController>(fUuid));
     }
     m_fUuid = fUuid;

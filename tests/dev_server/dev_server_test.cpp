@@ -176,18 +176,20 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
         EXPECT_FALSE(entry.contains("latest_message"));
     }
     // The seed holds 17 texts and notices of the pair (12 of them Grace's) and 7 of the group (one of them
-    // Ada's), and the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group.
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 25}, {"chgpdev501", 9}}))
+    // Ada's), the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group, and the
+    // pinned and quoted messages a picture of Grace's and two replies of Ada's in the pair and three mentions
+    // of the group.
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 26}, {"chgpdev501", 12}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
     ASSERT_TRUE(latest.isSuccess());
     ASSERT_EQ(latest.data["list"].size(), 2u);
     const Json& messages = latest.data["list"][0]["latest_message"];
-    ASSERT_EQ(messages.size(), 36u);
+    ASSERT_EQ(messages.size(), 39u);
     EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
         << "oldest first, the newest last";
-    EXPECT_EQ(messages.back()["text"], "The last one repeats the first.");
+    EXPECT_EQ(messages.back()["text"], "That picture is the front card.");
     EXPECT_TRUE(latest.data["self_list"].is_array());
 }
 
@@ -417,7 +419,7 @@ TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)
     };
     const Json newest = page(std::numeric_limits<qint64>::max(), "down", 5);
     ASSERT_EQ(newest.size(), 5u);
-    EXPECT_EQ(newest[0]["text"], "The last one repeats the first.") << "older pages newest first";
+    EXPECT_EQ(newest[0]["text"], "That picture is the front card.") << "older pages newest first";
     const qint64 fifth = std::stoll(newest[4]["time_token"].get<std::string>());
     const Json older = page(fifth, "down", 20);
     EXPECT_EQ(older.size(), 20u) << "a full page of the 31 older ones";
