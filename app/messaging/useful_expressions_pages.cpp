@@ -24,19 +24,8 @@ QString word(const char* key) {
     return framework::translate(QString::fromLatin1(key));
 }
 
-QLabel* label(const QString& text, int pixelSize, bool bold, const char* color, QWidget* parent) {
-    auto* shown = new QLabel(text, parent);
-    shown->setTextFormat(Qt::PlainText);
-    QFont font = shown->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    shown->setFont(font);
-    shown->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
-    return shown;
-}
-
 ThrottleButton* purpleText(const QString& text, std::function<void()> onTap, const char* name) {
-    QLabel* shown = label(text, 14, true, "#6715FF", nullptr);
+    QLabel* shown = phraseLabel(text, 14, true, "#6715FF", nullptr);
     shown->setAlignment(Qt::AlignCenter);
     auto* button = new ThrottleButton(std::move(onTap), shown);
     button->setObjectName(QString::fromLatin1(name));
@@ -118,7 +107,7 @@ void UsefulExpressionsListPage::rebuild() {
         picture->setFixedSize(120, 120);
         picture->setStyleSheet(QStringLiteral("background: #EDE6FF; border-radius: 60px;"));
         box->addWidget(picture, 0, Qt::AlignHCenter);
-        QLabel* tip = label(word("useful_expressions_empty_tip"), 13, false, "#999999", m_body);
+        QLabel* tip = phraseLabel(word("useful_expressions_empty_tip"), 13, false, "#999999", m_body);
         tip->setAlignment(Qt::AlignCenter);
         box->addWidget(tip);
         box->addStretch(3);
@@ -131,11 +120,11 @@ void UsefulExpressionsListPage::rebuild() {
             row->setStyleSheet(QStringLiteral("#phrasePageRow { background: white; border-radius: 10px; }"));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(16, 14, 12, 14);
-            QLabel* text = label(phrase.oftenMesssage.value_or(QString()), 14, true, "#222222", row);
+            QLabel* text = phraseLabel(phrase.oftenMesssage.value_or(QString()), 14, true, "#222222", row);
             text->setWordWrap(true);
             line->addWidget(text, 1);
             if (sorting) {
-                QLabel* handle = label(QStringLiteral("☰"), 18, false, "#AAAAAA", row);
+                QLabel* handle = phraseLabel(QStringLiteral("☰"), 18, false, "#AAAAAA", row);
                 handle->setObjectName(QStringLiteral("useful_expressions_sort"));
                 handle->setFixedWidth(48);
                 handle->setAlignment(Qt::AlignCenter);
@@ -192,7 +181,7 @@ void UsefulExpressionsListPage::rebuild() {
         }
     }
     if (!sorting) {
-        QLabel* addText = label(word("add_useful_expressions"), 15, true, "white", nullptr);
+        QLabel* addText = phraseLabel(word("add_useful_expressions"), 15, true, "white", nullptr);
         addText->setAlignment(Qt::AlignCenter);
         addText->setStyleSheet(addText->styleSheet() +
                                QStringLiteral("background: #6715FF; border-radius: 10px; padding: 12px;"));
@@ -233,7 +222,7 @@ UsefulExpressionsAddPage::UsefulExpressionsAddPage(UsefulExpressionsAddControlle
     auto* frameBox = new QVBoxLayout(frame);
     frameBox->addWidget(new PhraseTextBox(controller, 15, frame));
     body->addWidget(frame);
-    QLabel* counter = label(QString(), 12, false, "#999999", this);
+    QLabel* counter = phraseLabel(QString(), 12, false, "#999999", this);
     counter->setObjectName(QStringLiteral("phraseCounter"));
     body->addWidget(counter, 0, Qt::AlignRight);
     body->addStretch(1);

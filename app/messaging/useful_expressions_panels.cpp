@@ -19,15 +19,7 @@
 
 namespace app {
 
-namespace {
-
-constexpr int kSlideMs = 300;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QLabel* label(const QString& text, int pixelSize, bool bold, const char* color, QWidget* parent) {
+QLabel* phraseLabel(const QString& text, int pixelSize, bool bold, const char* color, QWidget* parent) {
     auto* shown = new QLabel(text, parent);
     shown->setTextFormat(Qt::PlainText);
     QFont font = shown->font();
@@ -38,12 +30,20 @@ QLabel* label(const QString& text, int pixelSize, bool bold, const char* color, 
     return shown;
 }
 
+namespace {
+
+constexpr int kSlideMs = 300;
+
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
 // A text button: purple with white text, pale with black text, or plain purple text.
 enum class Look { filled, pale, text };
 
 ThrottleButton* textButton(const QString& text, Look look, std::function<void()> onTap, const char* name,
                            QWidget* parent) {
-    auto* shown = label(text, 14, look != Look::text, look == Look::filled ? "white" : look == Look::pale ? "#222222" : "#6715FF",
+    auto* shown = phraseLabel(text, 14, look != Look::text, look == Look::filled ? "white" : look == Look::pale ? "#222222" : "#6715FF",
                         nullptr);
     shown->setAlignment(Qt::AlignCenter);
     if (look != Look::text) {
@@ -61,7 +61,7 @@ QWidget* phraseRow(const QString& text, QWidget* trailing, int trailingWidth, QW
     row->setObjectName(QStringLiteral("phraseRow"));
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(16, 10, 12, 10);
-    QLabel* shown = label(text, 14, true, "#222222", row);
+    QLabel* shown = phraseLabel(text, 14, true, "#222222", row);
     shown->setObjectName(QStringLiteral("phraseText"));
     shown->setWordWrap(true);
     box->addWidget(shown, 1);
@@ -162,7 +162,7 @@ EmptyPhrasesWidget::EmptyPhrasesWidget(QWidget* parent)
     picture->setFixedSize(54, 54);
     picture->setStyleSheet(QStringLiteral("background: #EDE6FF; border-radius: 27px;"));
     column->addWidget(picture, 0, Qt::AlignHCenter);
-    QLabel* text = label(word("You havent added common phrases yet After setting, you can start a chat or quick "
+    QLabel* text = phraseLabel(word("You havent added common phrases yet After setting, you can start a chat or quick "
                               "reply with one click"),
                          13, false, "#888888", this);
     text->setObjectName(QStringLiteral("emptyPhrasesText"));
@@ -191,7 +191,7 @@ PcUsefulExpressionsListWidget::PcUsefulExpressionsListWidget(std::optional<QStri
     mark->setFixedSize(24, 24);
     mark->setStyleSheet(QStringLiteral("background: #9D6FFF; border-radius: 6px;"));
     header->addWidget(mark);
-    header->addWidget(label(word("useful_expressions"), 16, true, "#222222", m_body), 1);
+    header->addWidget(phraseLabel(word("useful_expressions"), 16, true, "#222222", m_body), 1);
     column->addLayout(header);
     auto* scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -364,7 +364,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
     auto* title = new QWidget(m_content);
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    QLabel* titleText = label(word(shortcuts ? "Common Phrases Shortcut keys"
+    QLabel* titleText = phraseLabel(word(shortcuts ? "Common Phrases Shortcut keys"
                                    : sorting ? "Common Phrases sort"
                                              : "Edit Common Phrases"),
                               16, true, "#222222", title);
@@ -402,7 +402,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
         QWidget* trailing = nullptr;
         int width = 64;
         if (sorting) {
-            QLabel* handle = label(QStringLiteral("☰"), 18, false, "#AAAAAA", nullptr);
+            QLabel* handle = phraseLabel(QStringLiteral("☰"), 18, false, "#AAAAAA", nullptr);
             handle->setObjectName(QStringLiteral("useful_expressions_sortp"));
             handle->setAlignment(Qt::AlignCenter);
             trailing = handle;
@@ -410,7 +410,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
         } else if (shortcuts) {
             const bool capturing = owner->editIndex == index;
             const QString text = capturing ? owner->currentEditShortcutText() : owner->shortcutTextByIndex(index);
-            QLabel* chipText = label(text.isEmpty() ? word("Set shortcut keys \ntosend common \nphrases\n(e.g., Ctrl+T)")
+            QLabel* chipText = phraseLabel(text.isEmpty() ? word("Set shortcut keys \ntosend common \nphrases\n(e.g., Ctrl+T)")
                                                     : text,
                                      text.isEmpty() ? 10 : 13, !text.isEmpty(), "#6715FF", nullptr);
             chipText->setAlignment(Qt::AlignCenter);
@@ -531,7 +531,7 @@ PcUsefulExpressionsAddWidget::PcUsefulExpressionsAddWidget(QWidget* parent)
     m_controller = found;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    m_title = label(QString(), 16, true, "#222222", this);
+    m_title = phraseLabel(QString(), 16, true, "#222222", this);
     m_title->setObjectName(QStringLiteral("phraseAddTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
@@ -544,7 +544,7 @@ PcUsefulExpressionsAddWidget::PcUsefulExpressionsAddWidget(QWidget* parent)
     m_box = new PhraseTextBox(*found, 20, frame);
     frameBox->addWidget(m_box);
     column->addWidget(frame);
-    m_counter = label(QString(), 12, false, "#999999", this);
+    m_counter = phraseLabel(QString(), 12, false, "#999999", this);
     m_counter->setObjectName(QStringLiteral("phraseCounter"));
     column->addWidget(m_counter, 0, Qt::AlignRight);
     column->addStretch(1);

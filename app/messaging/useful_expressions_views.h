@@ -15,6 +15,9 @@ namespace app {
 
 class ChatNewController;
 
+// A plain-text label of the phrase views in one size, weight and colour.
+QLabel* phraseLabel(const QString& text, int pixelSize, bool bold, const char* color, QWidget* parent);
+
 // A phrase box: several lines, at most 200 user-perceived characters (further input is taken back), its
 // text kept in the add controller's text both ways.
 class PhraseTextBox final : public QPlainTextEdit {
