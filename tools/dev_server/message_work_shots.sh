@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shots of the running client with a conversation open: the seeded one-to-one conversation with its pinned
 # bar (a click on its row in the conversation list opens it), and the message menu of its newest message.
-# Needs xvfb-run, xdotool and ImageMagick's "import".
+# Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
 #   tools/dev_server/message_work_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the click)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 out="${1:-$ROOT/docs/screenshots}"
@@ -19,12 +19,14 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     run_pid=$!
     sleep "$wait_seconds"
     window=$(xdotool search --onlyvisible --name "." | tail -1)
-    # The second row of the conversation list: Grace Hopper.
-    xdotool mousemove --window "$window" 200 84 click 1
+    # The second row of the conversation list (under the search box): Grace Hopper.
+    xdotool mousemove --window "$window" 200 143 click 1
     sleep 4
-    import -window root "$out/pinned_bar_client.png.full.png"
+    QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/pinned_bar_client.png"
+    # A secondary press on the newest message opens its menu.
+    xdotool mousemove --window "$window" 640 520 click 3
+    sleep 2
+    QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/menu_client.png"
     kill "$run_pid"
     wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out"
-convert "$out/pinned_bar_client.png.full.png" -trim +repage "$out/pinned_bar_client.png"
-rm -f "$out/pinned_bar_client.png.full.png"
-echo "wrote $out/pinned_bar_client.png"
+echo "wrote $out/pinned_bar_client.png and $out/menu_client.png"
