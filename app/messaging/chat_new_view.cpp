@@ -428,7 +428,11 @@ void ChatNewView::refresh() {
     m_pinList->setVisible(m_pinListOpen);
     refreshBars(owner);
     const bool oneToOne = conversation && !isGroup && !isService;
-    m_friendPane->build(oneToOne ? owner->fUuid : QString(), oneToOne ? conversation : nullptr,
+    // A conversation opened from the list carries no friend argument: its partner is the friend.
+    const QString friendUuid = !oneToOne                ? QString()
+                               : !owner->fUuid.isEmpty() ? owner->fUuid
+                                                         : conversation->uuid;
+    m_friendPane->build(friendUuid, oneToOne ? conversation : nullptr,
                         oneToOne && owner->isInfoPanelVisible.value());
     placeOverlays();
 }
