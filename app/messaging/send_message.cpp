@@ -275,6 +275,11 @@ QCoro::Task<MessageResult> SendMessage::sendChatMessageAndNotification(QString c
 }
 
 QCoro::Task<> SendMessage::sendReadMessage(QString channel, qint64 timeToken, int count) {
+    // The same receipt again tells the server nothing; a server that still counts the messages unread would
+    // otherwise be answered with it at every poll.
+    if (count == 0 && m_lastReceipts.value(channel, -1) == timeToken) {
+        co_return;
+    }
     MessageMap map = MessageMap::object();
     map["mType"] = "extension";
     map["text"] = "read";
@@ -292,6 +297,7 @@ QCoro::Task<> SendMessage::sendReadMessage(QString channel, qint64 timeToken, in
     if (!*alive || result.isError) {
         co_return;
     }
+    m_lastReceipts.insert(channel, timeToken);
     if (ExtensionMessageLink* extensions = messagingParts().extensions) {
         extensions->getUnReadCount({channel});
     }

@@ -6,6 +6,7 @@
 #include "app/service/records/chat_message.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -96,6 +97,8 @@ private:
     PubService& m_pub;
     const RepositoryImpl* m_repository;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The newest receipt sent per channel: a receipt that adds nothing to it is not sent again.
+    QHash<QString, qint64> m_lastReceipts;
 };
 
 } // namespace app

@@ -105,6 +105,15 @@ TEST_F(SendPathTest, AReceiptMarksReceivedRowsReadUpToItsTokenAndRefreshesTheCou
     for (const auto& [key, value] : expected.items()) {
         EXPECT_EQ(receipt.at(key), value) << key;
     }
+
+    // A receipt that adds nothing to the last one goes out no more: a server that still counts those messages
+    // unread would otherwise get one at every poll.
+    const size_t before = publishedOn(kPeerChannel).size();
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 10, 0));
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 20, 0));
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 20, 0));
+    settle();
+    EXPECT_EQ(publishedOn(kPeerChannel).size(), before + 1) << "only the receipt of a newer message";
 }
 
 TEST_F(SendPathTest, ABurntMessageIsMarkedDeletedBeforeItsNoticeGoesOut) {
