@@ -24,7 +24,7 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     sleep 4
     QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/pinned_bar_client.png"
     # A secondary press on the newest message opens its menu.
-    xdotool mousemove --window "$window" 640 520 click 3
+    xdotool mousemove --window "$window" 900 515 click 3
     sleep 2
     QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/menu_client.png"
     kill "$run_pid"
