@@ -3,6 +3,7 @@
 #include "app/messaging/member_list_select.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/contact_cards.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
@@ -21,18 +22,6 @@ namespace {
 
 QString word(const char* key) {
     return framework::translate(QString::fromLatin1(key));
-}
-
-// Empties a layout; its widgets go once the current event is handled, as a button may be rebuilding the
-// view from its own click.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/messaging/message_search_controller.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/text_views.h"
 #include "app/ui_kit/throttle.h"
 #include "app/ui_kit/ui_assets.h"
@@ -198,13 +199,7 @@ PcChatSearchResults::PcChatSearchResults(QWidget* hidden, QWidget* parent)
 }
 
 void PcChatSearchResults::rebuild() {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_rows);
     auto* search = framework::Registry::instance().tryFind<MessageSearchController>();
     const bool searching = search && !search->isSearchEmpty.value();
     setVisible(searching);

@@ -17,6 +17,7 @@
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/message_menus.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_assets.h"
@@ -276,16 +277,6 @@ private:
     QLabel* m_name = nullptr;
     Icon* m_close = nullptr;
 };
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->deleteLater();
-            widget->hide();
-        }
-        delete item;
-    }
-}
 
 QCoro::Task<ChatMessagePtr> messageOf(nlohmann::ordered_json row) {
     try {

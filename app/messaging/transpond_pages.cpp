@@ -11,6 +11,7 @@
 #include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/emoji_records.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
@@ -60,16 +61,6 @@ QWidget* roundAvatar(const MessageBody& conversation, int side, QWidget* parent)
 QString nameOf(const MessageBody& conversation) {
     return conversation.isContainRemarkName() ? *conversation.remarkName
                                               : conversation.nickName.value_or(QString());
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // The read-only search box of the forward page, and the drawn search icon it starts with.

@@ -4,6 +4,7 @@
 #include "app/messaging/useful_expressions_views.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/reorderable_list.h"
@@ -30,18 +31,6 @@ ThrottleButton* purpleText(const QString& text, std::function<void()> onTap, con
     auto* button = new ThrottleButton(std::move(onTap), shown);
     button->setObjectName(QString::fromLatin1(name));
     return button;
-}
-
-// Empties a layout; its widgets go once the current event is handled, as a button may be rebuilding the
-// view from its own click.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace

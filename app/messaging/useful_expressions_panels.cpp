@@ -3,6 +3,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/messaging/useful_expressions_views.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/reorderable_list.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/registry.h"
@@ -71,18 +72,6 @@ QWidget* phraseRow(const QString& text, QWidget* trailing, int trailingWidth, QW
         box->addWidget(trailing);
     }
     return row;
-}
-
-// Empties a layout; its widgets go once the current event is handled, as a button may be rebuilding the
-// view from its own click.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // Slides a layer in from the right edge of its parent while shown, out while not.
