@@ -1,6 +1,6 @@
 #include "app/contacts/contact_mentions.h"
 
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/mention_text.h"
 #include "framework/registry.h"

@@ -1,7 +1,9 @@
 #include "app/shell/main_binding.h"
 
 #include "app/account/change_pwd_controller.h"
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_main_contact_controller.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
 #include "app/settings/settings_controllers.h"

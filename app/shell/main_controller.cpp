@@ -1,7 +1,7 @@
 #include "app/shell/main_controller.h"
 
 #include "app/account/screen_lock_manager.h"
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
 #include "app/core/file_utils.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"

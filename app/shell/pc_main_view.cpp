@@ -1,6 +1,8 @@
 #include "app/shell/pc_main_view.h"
 
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/init_app_execute_controller.h"

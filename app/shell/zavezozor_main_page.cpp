@@ -1,6 +1,7 @@
 #include "app/shell/zavezozor_main_page.h"
 
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
 #include "app/core/app_theme.h"
 #include "app/messaging/message_controller.h"
 #include "app/service/user_data.h"

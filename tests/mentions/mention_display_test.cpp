@@ -1,7 +1,7 @@
 // Mention messages written by the send path's encoder and read back as display text, with the names of the
 // contact store and with those of the contacts page.
 #include "app/contacts/contact_mentions.h"
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/contact_manage_service.h"

@@ -34,6 +34,11 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/web/web_library.h"),
     // The readable text of a mention message with the contacts page's names: the message menu's copy.
     QStringLiteral("app/contacts/contact_mentions.h"),
+    // The contacts page's state, its search and the desktop contacts pane: the forward dialog reads the
+    // search, the conversation list's empty state resets the pane, the message rows read the friends.
+    QStringLiteral("app/contacts/contacts_new_controller.h"),
+    QStringLiteral("app/contacts/contacts_search_controller.h"),
+    QStringLiteral("app/contacts/pc_main_contact_controller.h"),
     // The messaging core's event types, fired by the pages that change what it shows (the app lock).
     QStringLiteral("app/messaging/messaging_events.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
@@ -165,7 +170,7 @@ TEST(LayerIncludes, AnIncludeThatRunsUpOrSidewaysIsNamedWithItsLineAndRule)
         {"app/core/x.h", "#include \"framework/rx.h\"\n#include <QString>\n#include <nlohmann/json.hpp>\n", 0},
         {"app/ui_kit/x.cpp", "#include \"app/messaging/pub_service.h\"\n", 1},
         {"app/contacts/x.cpp", "#include \"app/shell/main_controller.h\"\n", 1},
-        {"app/messaging/x.cpp", "#include \"app/contacts/contacts_controllers.h\"\n", 1},
+        {"app/messaging/x.cpp", "#include \"app/contacts/contact_records.h\"\n", 1},
         {"app/messaging/x.cpp", "#include \"app/calls/call_room.h\"\n#include \"app/ui_kit/toasts.h\"\n", 0},
         {"app/shell/x.cpp", "#include \"app/messaging/pub_service.h\"\n#include \"app/contacts/a.h\"\n", 0},
         {"framework/x.cpp", "#include \"realtime/types.h\"\n", 1},

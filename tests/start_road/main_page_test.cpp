@@ -1,7 +1,9 @@
 #include "start_road_fixture.h"
 
 #include "app/account/change_pwd_controller.h"
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"

@@ -2,7 +2,8 @@
 
 #include "app/calls/call_room.h"
 #include "app/ui_kit/display_controls.h"
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/messaging/message_controller.h"
 #include "app/shell/call_signalling.h"

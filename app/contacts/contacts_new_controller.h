@@ -3,7 +3,6 @@
 #include "app/core/im_event_bus.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
-#include "framework/controller.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -35,23 +34,6 @@ public:
 
 protected:
     void onInit() override;
-};
-
-// The contacts search box.
-class ContactsSearchController final : public framework::Controller {
-    Q_OBJECT
-public:
-    framework::Rx<bool> searching{false};
-    void statusCancel() { searching.setValue(false); }
-};
-
-// Which right-hand panel the desktop contacts pane shows.
-class PcMainContactController final : public framework::Controller {
-    Q_OBJECT
-public:
-    enum class Panel { leftContact, detail };
-    framework::Rx<Panel> panel{Panel::leftContact};
-    void showLeftContact() { panel.setValue(Panel::leftContact); }
 };
 
 } // namespace app

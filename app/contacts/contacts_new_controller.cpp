@@ -1,4 +1,4 @@
-#include "app/contacts/contacts_controllers.h"
+#include "app/contacts/contacts_new_controller.h"
 
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
