@@ -1,17 +1,40 @@
 #pragma once
 
+#include "app/service/records/contact_records.h"
+#include "app/service/records/service_records.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
 namespace app {
 
-// Which right-hand panel the desktop contacts pane shows.
+// What the desktop contacts pane shows: the left column holds the contacts page or the add-friend
+// search; the right column one of the detail, add-friend result and request review panels over the
+// empty default panel. Every caller finds it by type and registers it when it is missing
+// (`pcMainContactController()`).
 class PcMainContactController final : public framework::Controller {
     Q_OBJECT
 public:
-    enum class Panel { leftContact, detail };
-    framework::Rx<Panel> panel{Panel::leftContact};
-    void showLeftContact() { panel.setValue(Panel::leftContact); }
+    framework::Rx<bool> showAddFriendList{false};
+    framework::Rx<bool> showContactDetail{false};
+    // Shown only while showContactDetail is false.
+    framework::Rx<bool> showAddFriendDetail{false};
+    framework::Rx<bool> showVerifyFriend{false};
+
+    // The plain contacts page with an empty right column.
+    void showLeftContact();
+    void showLeftAddFriend();
+    void hideAddFriendPage();
+    void hideVerifyFriendPage();
+    void updateRightContactDetail(const FriendList& contact, bool isAgreedByVerify = false);
+    void updateRightContactServiceDetail(const ServiceModel& service);
+    void showVerifyFriendPage(const FriendList& request);
+    // A search result: a stored friend opens its details, anyone else the add-friend result panel.
+    void showAddFriendPage(const FriendList& record);
+    // The main page switches to the conversations.
+    void gotoChat();
 };
+
+// The registered pane controller, registered first when there is none.
+PcMainContactController& pcMainContactController();
 
 } // namespace app

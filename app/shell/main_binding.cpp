@@ -9,6 +9,7 @@
 #include "app/settings/settings_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/shell/main_controller.h"
+#include "app/ui_kit/main_destination.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/registry.h"
 
@@ -43,6 +44,14 @@ void MainBinding::dependencies()
     lazy<LanguageController>(registry);
     lazy<SwitchLineController>(registry);
     lazy<FeedbackController>(registry);
+    installMainDestinationSwitch([](MainDestination destination) {
+        framework::Registry& current = framework::Registry::instance();
+        MainController* main = current.tryFind<MainController>();
+        if (!main) {
+            main = &current.put<MainController>(std::make_unique<MainController>());
+        }
+        main->selectedIndex.setValue(static_cast<int>(destination));
+    });
 }
 
 } // namespace app

@@ -385,11 +385,7 @@ void HomePageWidget::selectDestination(int index)
         if (auto* contacts = registry.tryFind<ContactsNewController>()) {
             contacts->isSearching.setValue(false);
         }
-        auto* pane = registry.tryFind<PcMainContactController>();
-        if (!pane) {
-            pane = &registry.put<PcMainContactController>(std::make_unique<PcMainContactController>());
-        }
-        pane->showLeftContact();
+        pcMainContactController().showLeftContact();
     }
     if (current == 0 && index == 1) {
         if (!registry.isRegistered<MessageController>()) {

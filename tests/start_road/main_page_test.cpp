@@ -216,13 +216,15 @@ TEST_F(PcMainViewTest, GoingToContactsResetsTheContactsSearch)
     contacts.searchKeyword.setValue(QStringLiteral("ann"));
     contacts.isSearching.setValue(true);
     search.searching.setValue(true);
-    pane.panel.setValue(app::PcMainContactController::Panel::detail);
+    pane.showContactDetail.setValue(true);
+    pane.showAddFriendList.setValue(true);
 
     QTest::mouseClick(home->destinationButton(1), Qt::LeftButton);
     EXPECT_EQ(contacts.searchKeyword.value(), QString());
     EXPECT_FALSE(contacts.isSearching.value());
     EXPECT_FALSE(search.searching.value());
-    EXPECT_EQ(pane.panel.value(), app::PcMainContactController::Panel::leftContact);
+    EXPECT_FALSE(pane.showContactDetail.value());
+    EXPECT_FALSE(pane.showAddFriendList.value());
     EXPECT_EQ(home->content()->currentIndex(), 1);
 }
 

@@ -1,0 +1,118 @@
+#include "app/contacts/pc_main_contact_controller.h"
+
+#include "app/contacts/add_channel_controller.h"
+#include "app/contacts/audit_friend_controller.h"
+#include "app/contacts/contacts_details_controller.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/ui_kit/main_destination.h"
+#include "framework/registry.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+template <typename T> T& findOrRegister()
+{
+    framework::Registry& registry = framework::Registry::instance();
+    if (T* found = registry.tryFind<T>()) {
+        return *found;
+    }
+    return registry.put<T>(std::make_unique<T>());
+}
+} // namespace
+
+PcMainContactController& pcMainContactController()
+{
+    return findOrRegister<PcMainContactController>();
+}
+
+void PcMainContactController::showLeftContact()
+{
+    showAddFriendList.setValue(false);
+    showContactDetail.setValue(false);
+    showAddFriendDetail.setValue(false);
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::showLeftAddFriend()
+{
+    showAddFriendList.setValue(true);
+    showContactDetail.setValue(false);
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::hideAddFriendPage()
+{
+    showAddFriendDetail.setValue(false);
+}
+
+void PcMainContactController::hideVerifyFriendPage()
+{
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::updateRightContactDetail(const FriendList& contact, bool isAgreedByVerify)
+{
+    auto& details = findOrRegister<ContactsDeatilsController>();
+    details.friendInfo = contact;
+    details.isService.setValue(false);
+    details.agreedByVerify.setValue(isAgreedByVerify);
+    details.refreshFlag.setValue(!details.refreshFlag.value());
+    showContactDetail.setValue(true);
+    showAddFriendList.setValue(false);
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::updateRightContactServiceDetail(const ServiceModel& service)
+{
+    auto& details = findOrRegister<ContactsDeatilsController>();
+    details.serviceInfo = service;
+    details.isService.setValue(true);
+    details.refreshFlag.setValue(!details.refreshFlag.value());
+    details.agreedByVerify.setValue(false);
+    showContactDetail.setValue(true);
+    showAddFriendList.setValue(false);
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::showVerifyFriendPage(const FriendList& request)
+{
+    auto& audit = findOrRegister<AuditFriendController>();
+    audit.applyInfo = request;
+    audit.refreshFlag.setValue(!audit.refreshFlag.value());
+    audit.decision.setValue(0);
+    showVerifyFriend.setValue(true);
+    showContactDetail.setValue(false);
+    showAddFriendDetail.setValue(false);
+}
+
+void PcMainContactController::showAddFriendPage(const FriendList& record)
+{
+    bool stored = false;
+    if (record.userUUid && !record.userUUid->isEmpty()) {
+        for (const FriendList& contact : findOrRegister<ContactsNewController>().friendList.value()) {
+            if (contact.userUUid == record.userUUid) {
+                stored = true;
+                break;
+            }
+        }
+    }
+    if (stored) {
+        // The search panel stays in the left column.
+        updateRightContactDetail(record, true);
+        showAddFriendList.setValue(true);
+        return;
+    }
+    findOrRegister<AddChannelController>().candidate.setValue(record);
+    showAddFriendDetail.setValue(true);
+    showContactDetail.setValue(false);
+    showVerifyFriend.setValue(false);
+}
+
+void PcMainContactController::gotoChat()
+{
+    selectMainDestination(MainDestination::conversations);
+}
+
+} // namespace app
