@@ -4,6 +4,7 @@
 #include "app/contacts/audit_friend_controller.h"
 #include "app/contacts/contacts_details_controller.h"
 #include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
 #include "app/ui_kit/main_destination.h"
 #include "framework/registry.h"
 
@@ -25,6 +26,21 @@ template <typename T> T& findOrRegister()
 PcMainContactController& pcMainContactController()
 {
     return findOrRegister<PcMainContactController>();
+}
+
+void resetContactsPane()
+{
+    framework::Registry& registry = framework::Registry::instance();
+    if (auto* contacts = registry.tryFind<ContactsNewController>()) {
+        contacts->searchKeyword.setValue(QString());
+    }
+    if (auto* search = registry.tryFind<ContactsSearchController>()) {
+        search->statusCancel();
+    }
+    if (auto* contacts = registry.tryFind<ContactsNewController>()) {
+        contacts->isSearching.setValue(false);
+    }
+    pcMainContactController().showLeftContact();
 }
 
 void PcMainContactController::showLeftContact()

@@ -37,4 +37,9 @@ public:
 // The registered pane controller, registered first when there is none.
 PcMainContactController& pcMainContactController();
 
+// Back to the plain contacts page: the contacts search cleared and cancelled, the page out of its search
+// mode, the pane's panels closed. The main page does it when it switches to the contacts, the empty
+// conversation list on a tap.
+void resetContactsPane();
+
 } // namespace app

@@ -1,7 +1,5 @@
 #include "app/shell/pc_main_view.h"
 
-#include "app/contacts/contacts_new_controller.h"
-#include "app/contacts/contacts_search_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
@@ -376,16 +374,7 @@ void HomePageWidget::selectDestination(int index)
         return;
     }
     if (index == 1) {
-        if (auto* contacts = registry.tryFind<ContactsNewController>()) {
-            contacts->searchKeyword.setValue(QString());
-        }
-        if (auto* search = registry.tryFind<ContactsSearchController>()) {
-            search->statusCancel();
-        }
-        if (auto* contacts = registry.tryFind<ContactsNewController>()) {
-            contacts->isSearching.setValue(false);
-        }
-        pcMainContactController().showLeftContact();
+        resetContactsPane();
     }
     if (current == 0 && index == 1) {
         if (!registry.isRegistered<MessageController>()) {
