@@ -6,6 +6,7 @@
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/custom_popup_menu.h"
 #include "app/ui_kit/toasts.h"
+#include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -18,8 +19,6 @@ namespace app {
 namespace {
 
 QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-QString countLabel(int count) { return QString::number(count) + QStringLiteral(" (S)"); }
 
 // The reply's "is_verify" and "check_random", when the reply holds them in the expected form.
 struct CheckReply {
@@ -45,15 +44,14 @@ CheckReply readCheck(const ApiResponse& reply)
 
 } // namespace
 
-ForgetPasswordController::ForgetPasswordController() { sendLabel.setValue(text("register_send")); }
+ForgetPasswordController::ForgetPasswordController() = default;
 
 ForgetPasswordController::ForgetPasswordController(RepositoryImpl& repository)
     : BaseController(repository)
 {
-    sendLabel.setValue(text("register_send"));
 }
 
-ForgetPasswordController::~ForgetPasswordController() { stopTimer(); }
+ForgetPasswordController::~ForgetPasswordController() = default;
 
 void ForgetPasswordController::onInit()
 {
@@ -77,7 +75,7 @@ void ForgetPasswordController::onInit()
 
 void ForgetPasswordController::onClose()
 {
-    stopTimer();
+    countDown.stop();
     BaseController::onClose();
 }
 
@@ -114,65 +112,22 @@ QCoro::Task<> ForgetPasswordController::sentOtpEmail()
         co_return;
     }
     showPlainToast(text("otp_sent_successfully"));
-    initTimer();
+    resetPageState();
+    countDown.start();
 }
 
 void ForgetPasswordController::sendTap()
 {
-    if (isCounting()) {
+    if (countDown.isCounting()) {
         return;
     }
     framework::startTask(sentOtpEmail(), QStringLiteral("e-mail code"));
 }
 
-void ForgetPasswordController::initTimer()
-{
-    resetPageState();
-    stopTimer();
-    count.setValue(kIdleCount - 1);
-    sendLabel.setValue(countLabel(count.value()));
-    m_timer = uiTimers().start(1000, [this] { tick(); }, this);
-}
-
-void ForgetPasswordController::tick()
-{
-    m_timer = 0;
-    if (count.value() != 0) {
-        count.setValue(count.value() - 1);
-        sendLabel.setValue(countLabel(count.value()));
-        m_timer = uiTimers().start(1000, [this] { tick(); }, this);
-        return;
-    }
-    sendLabel.setValue(text("send_validator_again"));
-    count.setValue(kIdleCount);
-}
-
-void ForgetPasswordController::stopTimer()
-{
-    if (m_timer != 0) {
-        uiTimers().cancel(m_timer);
-        m_timer = 0;
-    }
-}
-
 void ForgetPasswordController::selectQuestion(const ListElementQuestion& question, int slot,
                                               CustomPopupMenuController* menu)
 {
-    if (!m_questionModel.data) {
-        return;
-    }
-    ListElementQuestion first = firstQuestion.value();
-    ListElementQuestion second = secondQuestion.value();
-    int changes = 0;
-    const QuestionChoice::Outcome outcome =
-        QuestionChoice::select(m_questionModel.data->list, first, second, question, slot, changes);
-    if (outcome == QuestionChoice::Outcome::ignored) {
-        return;
-    }
-    firstQuestion.setValue(first);
-    secondQuestion.setValue(second);
-    menuChangeCount.setValue(menuChangeCount.value() + changes);
-    if (outcome == QuestionChoice::Outcome::chosen && menu) {
+    if (QuestionChoice::apply(m_questionModel, firstQuestion, secondQuestion, menuChangeCount, question, slot) && menu) {
         menu->hideMenu();
     }
 }

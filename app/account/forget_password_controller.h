@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/account/email_code_count_down.h"
 #include "app/account/security_questions.h"
 #include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/text_inputs.h"
-#include "app/ui_kit/ui_timers.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
 
@@ -43,23 +43,20 @@ public:
     framework::Rx<QString> confirmError{QString()};
     framework::Rx<QString> codeError{QString()};
     framework::Rx<QString> emailError{QString()};
-    framework::Rx<int> count{kIdleCount};
-    framework::Rx<QString> sendLabel{QString()};
+    // The e-mail code's send button.
+    EmailCodeCountDown countDown;
 
-    static constexpr int kIdleCount = 60;
     static constexpr int kMethodDelayMs = 200;
 
     // The loaded list; the menus read it each time they open.
     [[nodiscard]] const QuestionsModel& questionModel() const { return m_questionModel; }
     [[nodiscard]] QList<ListElementQuestion> questions() const;
     [[nodiscard]] QString checkValue() const { return m_checkValue; }
-    [[nodiscard]] bool isCounting() const { return count.value() != 0 && count.value() != kIdleCount; }
 
     QCoro::Task<> getQuestions();
     QCoro::Task<> sentOtpEmail();
     // The send button: ignored while counting.
     void sendTap();
-    void initTimer();
     // A tap on a question row of the menu of slot; closes menu when the slot took the question.
     void selectQuestion(const ListElementQuestion& question, int slot, CustomPopupMenuController* menu);
     void toggleEye() { passwordHidden.setValue(!passwordHidden.value()); }
@@ -75,12 +72,9 @@ protected:
     void onClose() override;
 
 private:
-    void tick();
-    void stopTimer();
 
     QuestionsModel m_questionModel;
     QString m_checkValue;
-    UiTimers::TimerId m_timer = 0;
 };
 
 // Makes the page's controller and registers it at once.

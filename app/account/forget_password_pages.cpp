@@ -194,7 +194,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     m_email->setObjectName(QStringLiteral("emailBox"));
     focusOnPress(m_email);
     emailRow->addWidget(m_email, 1);
-    m_send = new SendCodeButton(controller.count, controller.sendLabel, ForgetPasswordController::kIdleCount,
+    m_send = new SendCodeButton(controller.countDown.count, controller.countDown.sendLabel, EmailCodeCountDown::kIdleCount,
                                 [target] {
                                     if (target) {
                                         target->sendTap();

@@ -10,6 +10,7 @@
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/custom_popup_menu.h"
+#include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -24,8 +25,6 @@ namespace {
 
 QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
-QString countLabel(int count) { return QString::number(count) + QStringLiteral(" (S)"); }
-
 } // namespace
 
 CountDownController::CountDownController() { label.setValue(text("register_send")); }
@@ -39,15 +38,14 @@ void CountDownController::phoneChanged(const QString& phone)
     }
 }
 
-RegisterController::RegisterController() { sendLabel.setValue(text("register_send")); }
+RegisterController::RegisterController() = default;
 
 RegisterController::RegisterController(RepositoryImpl& repository)
     : BaseController(repository)
 {
-    sendLabel.setValue(text("register_send"));
 }
 
-RegisterController::~RegisterController() { stopTimer(); }
+RegisterController::~RegisterController() = default;
 
 void RegisterController::onInit()
 {
@@ -58,11 +56,11 @@ void RegisterController::onInit()
 void RegisterController::onReady()
 {
     BaseController::onReady();
-    CountDownController* countDown = framework::Registry::instance().tryFind<CountDownController>();
-    if (!countDown) {
+    CountDownController* phoneCountDown = framework::Registry::instance().tryFind<CountDownController>();
+    if (!phoneCountDown) {
         return;
     }
-    QPointer<CountDownController> target(countDown);
+    QPointer<CountDownController> target(phoneCountDown);
     phoneInput.listen(this, [target](const QString& phone) {
         if (target) {
             target->phoneChanged(phone);
@@ -72,7 +70,7 @@ void RegisterController::onReady()
 
 void RegisterController::onClose()
 {
-    stopTimer();
+    countDown.stop();
     BaseController::onClose();
 }
 
@@ -120,64 +118,21 @@ QCoro::Task<> RegisterController::sentOtpEmail()
         co_return;
     }
     showPlainToast(text("otp_sent_successfully"));
-    initTimer();
+    countDown.start();
     resetPageState();
 }
 
 void RegisterController::sendTap()
 {
-    if (isCounting()) {
+    if (countDown.isCounting()) {
         return;
     }
     framework::startTask(sentOtpEmail(), QStringLiteral("e-mail code"));
 }
 
-void RegisterController::initTimer()
-{
-    stopTimer();
-    count.setValue(kIdleCount - 1);
-    sendLabel.setValue(countLabel(count.value()));
-    m_timer = uiTimers().start(1000, [this] { tick(); }, this);
-}
-
-void RegisterController::tick()
-{
-    m_timer = 0;
-    if (count.value() != 0) {
-        count.setValue(count.value() - 1);
-        sendLabel.setValue(countLabel(count.value()));
-        m_timer = uiTimers().start(1000, [this] { tick(); }, this);
-        return;
-    }
-    sendLabel.setValue(text("send_validator_again"));
-    count.setValue(kIdleCount);
-}
-
-void RegisterController::stopTimer()
-{
-    if (m_timer != 0) {
-        uiTimers().cancel(m_timer);
-        m_timer = 0;
-    }
-}
-
 void RegisterController::selectQuestion(const ListElementQuestion& question, int slot, CustomPopupMenuController* menu)
 {
-    if (!m_questionList.data) {
-        return;
-    }
-    ListElementQuestion first = firstQuestion.value();
-    ListElementQuestion second = secondQuestion.value();
-    int changes = 0;
-    const QuestionChoice::Outcome outcome =
-        QuestionChoice::select(m_questionList.data->list, first, second, question, slot, changes);
-    if (outcome == QuestionChoice::Outcome::ignored) {
-        return;
-    }
-    firstQuestion.setValue(first);
-    secondQuestion.setValue(second);
-    menuChangeCount.setValue(menuChangeCount.value() + changes);
-    if (outcome == QuestionChoice::Outcome::chosen && menu) {
+    if (QuestionChoice::apply(m_questionList, firstQuestion, secondQuestion, menuChangeCount, question, slot) && menu) {
         menu->hideMenu();
     }
 }

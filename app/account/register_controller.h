@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/account/email_code_count_down.h"
 #include "app/account/security_questions.h"
 #include "app/service/http/api_response.h"
 #include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/text_inputs.h"
-#include "app/ui_kit/ui_timers.h"
 #include "framework/controller.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
@@ -60,24 +60,20 @@ public:
     framework::Rx<ListElementQuestion> firstQuestion{ListElementQuestion()};
     framework::Rx<ListElementQuestion> secondQuestion{ListElementQuestion()};
     framework::Rx<int> menuChangeCount{0};
-    framework::Rx<int> count{kIdleCount};
-    framework::Rx<QString> sendLabel{QString()};
+    // The e-mail code's send button.
+    EmailCodeCountDown countDown;
     framework::Rx<QString> nameError{QString()};
     framework::Rx<QString> passwordError{QString()};
     framework::Rx<QString> repeatError{QString()};
     framework::Rx<QString> emailError{QString()};
 
-    static constexpr int kIdleCount = 60;
-
     [[nodiscard]] const QuestionsModel& questionList() const { return m_questionList; }
     [[nodiscard]] QList<ListElementQuestion> questions() const;
-    [[nodiscard]] bool isCounting() const { return count.value() != 0 && count.value() != kIdleCount; }
 
     QCoro::Task<> getQuestions();
     QCoro::Task<> sentOtpEmail();
     // The send button: ignored while counting.
     void sendTap();
-    void initTimer();
     void selectQuestion(const ListElementQuestion& question, int slot, CustomPopupMenuController* menu);
     // A question menu is opening: an empty list (its request pending or failed) is asked for again.
     void menuOpening();
@@ -97,11 +93,8 @@ protected:
 
 private:
     QCoro::Task<> signIn(ApiResponse reply);
-    void tick();
-    void stopTimer();
 
     QuestionsModel m_questionList;
-    UiTimers::TimerId m_timer = 0;
     bool m_loadingQuestions = false;
 };
 

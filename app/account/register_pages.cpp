@@ -199,7 +199,7 @@ RegisterView::RegisterView(QWidget* parent)
     email->setObjectName(QStringLiteral("emailBox"));
     focusOnPress(email);
     emailRow->addWidget(email, 1);
-    m_send = new SendCodeButton(controller.count, controller.sendLabel, RegisterController::kIdleCount, [target] {
+    m_send = new SendCodeButton(controller.countDown.count, controller.countDown.sendLabel, EmailCodeCountDown::kIdleCount, [target] {
         if (target) {
             target->sendTap();
         }

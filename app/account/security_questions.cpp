@@ -140,4 +140,24 @@ QuestionChoice::Outcome QuestionChoice::select(QList<ListElementQuestion>& list,
     return Outcome::chosen;
 }
 
+bool QuestionChoice::apply(QuestionsModel& model, framework::Rx<ListElementQuestion>& first,
+                           framework::Rx<ListElementQuestion>& second, framework::Rx<int>& menuChangeCount,
+                           const ListElementQuestion& question, int slot)
+{
+    if (!model.data) {
+        return false;
+    }
+    ListElementQuestion newFirst = first.value();
+    ListElementQuestion newSecond = second.value();
+    int changes = 0;
+    const Outcome outcome = select(model.data->list, newFirst, newSecond, question, slot, changes);
+    if (outcome == Outcome::ignored) {
+        return false;
+    }
+    first.setValue(newFirst);
+    second.setValue(newSecond);
+    menuChangeCount.setValue(menuChangeCount.value() + changes);
+    return outcome == Outcome::chosen;
+}
+
 } // namespace app

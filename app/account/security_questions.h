@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/rx.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QList>
@@ -59,6 +61,11 @@ struct QuestionChoice {
     // Applies a tap on question in the menu of slot (1 or 2). changes counts each mark written.
     static Outcome select(QList<ListElementQuestion>& list, ListElementQuestion& first, ListElementQuestion& second,
                           const ListElementQuestion& question, int slot, int& changes);
+    // The same on a page's observable pair: the marks go into model's list, menuChangeCount grows by the
+    // marks written; true when the slot took the question (its menu then closes).
+    static bool apply(QuestionsModel& model, framework::Rx<ListElementQuestion>& first,
+                      framework::Rx<ListElementQuestion>& second, framework::Rx<int>& menuChangeCount,
+                      const ListElementQuestion& question, int slot);
 };
 
 } // namespace app

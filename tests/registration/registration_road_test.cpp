@@ -171,10 +171,10 @@ TEST_F(RegistrationRoadTest, TheCodeCountDownIgnoresTapsWhileCountingAndStopsWhe
     tap(send);
     ASSERT_TRUE(waitForRequest(kSendCode));
     EXPECT_EQ(server.requestsTo(kSendCode).first().json().dump(), R"({"email":"new@example.test","lang":2})");
-    ASSERT_TRUE(testing_support::waitUntil([&] { return controller.count.value() == 59; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return controller.countDown.count.value() == 59; }));
     EXPECT_TRUE(shownToasts().contains(QStringLiteral("Otp sent successfully")));
     // shownToasts moved the clock 15 s: the count is at 44 now.
-    EXPECT_EQ(controller.count.value(), 44);
+    EXPECT_EQ(controller.countDown.count.value(), 44);
     QStringList seen;
     for (int i = 0; i < 44; ++i) {
         seen << send->shownText();
@@ -184,17 +184,17 @@ TEST_F(RegistrationRoadTest, TheCodeCountDownIgnoresTapsWhileCountingAndStopsWhe
     EXPECT_EQ(seen.first(), QStringLiteral("44s"));
     EXPECT_EQ(seen.last(), QStringLiteral("1s"));
     EXPECT_EQ(server.requestsTo(kSendCode).size(), 1);
-    EXPECT_EQ(controller.count.value(), 0);
+    EXPECT_EQ(controller.countDown.count.value(), 0);
     EXPECT_EQ(send->shownText(), QStringLiteral("0 (S)"));
     EXPECT_FALSE(send->counting());
     timers.advance(1000);
-    EXPECT_EQ(controller.count.value(), 60);
+    EXPECT_EQ(controller.countDown.count.value(), 60);
     EXPECT_EQ(send->shownText(), QStringLiteral("Resend"));
 
     // Counting again, then the page goes: the count-down stops with it.
     tap(send);
     ASSERT_TRUE(waitForRequest(kSendCode, 2));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return controller.count.value() == 59; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return controller.countDown.count.value() == 59; }));
     QPointer<app::RegisterController> alive(&controller);
     navigator->back();
     testing_support::waitUntil([&] { return alive.isNull(); });

@@ -98,7 +98,7 @@ bool captureRegistration(const QDir& out, const Capture& capture, app::ManualUiT
             controller.accountInput.setValue(QStringLiteral("ada"));
             controller.emailInput.setValue(QStringLiteral("ada@example.test"));
             controller.sendTap();
-            settleUntil([&] { return controller.count.value() == 59; });
+            settleUntil([&] { return controller.countDown.count.value() == 59; });
             for (int second = 0; second < 17; ++second) {
                 timers.advance(1000);
             }
