@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -189,6 +190,33 @@ void focusOnPress(InputBoxWidget* box)
 {
     if (box && box->box()) {
         new PressFocus(box->box(), box->formField()->field());
+    }
+}
+
+QString focusedBoxName(const QWidget* within)
+{
+    QWidget* focused = within ? within->focusWidget() : nullptr;
+    if (!focused || !within->isAncestorOf(focused)) {
+        return {};
+    }
+    for (const QWidget* walk = focused; walk && walk != within; walk = walk->parentWidget()) {
+        if (walk->objectName().endsWith(QLatin1String("Box"))) {
+            return walk->objectName();
+        }
+    }
+    return {};
+}
+
+void refocusBox(QWidget* form, const QString& boxName)
+{
+    if (boxName.isEmpty() || !form) {
+        return;
+    }
+    if (QWidget* box = form->findChild<QWidget*>(boxName)) {
+        if (auto* field = box->findChild<QLineEdit*>()) {
+            field->setFocus();
+            field->end(false);
+        }
     }
 }
 

@@ -72,4 +72,10 @@ QWidget* loadingCoverFor(BaseController& controller, QWidget* page);
 // Makes a press on the box of an input box move the keyboard into its field.
 void focusOnPress(InputBoxWidget* box);
 
+// Forms that are built again on every change keep the keyboard in the same field: the name of the box
+// ("...Box") holding the focus inside within, empty when none does; then, in the new form, the field of the
+// box of that name takes the focus back with its cursor at the end.
+QString focusedBoxName(const QWidget* within);
+void refocusBox(QWidget* form, const QString& boxName);
+
 } // namespace app

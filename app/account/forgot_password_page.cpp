@@ -1,10 +1,12 @@
 #include "app/account/forgot_password_page.h"
 
+#include "app/account/account_form_parts.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_inputs.h"
 #include "app/ui_kit/throttle_button.h"
@@ -150,23 +152,8 @@ void ZavezozorForgotPasswordView::build()
         return;
     }
     ForgotPasswordController& controller = *m_controller;
-    // The field that has the keyboard gets it back in the new panel.
-    QString focusedName;
-    if (QWidget* focused = focusWidget(); focused && m_panel->isAncestorOf(focused)) {
-        for (QWidget* walk = focused; walk && walk != m_panel; walk = walk->parentWidget()) {
-            if (walk->objectName().endsWith(QLatin1String("Box"))) {
-                focusedName = walk->objectName();
-                break;
-            }
-        }
-    }
-    while (QLayoutItem* item = m_form->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    const QString focusedName = focusedBoxName(m_panel);
+    clearLayout(m_form);
     auto* form = new QWidget(m_panel);
     form->setObjectName(QStringLiteral("forgotForm"));
     auto* column = new QVBoxLayout(form);
@@ -286,14 +273,7 @@ void ZavezozorForgotPasswordView::build()
     m_form->addWidget(form);
     m_currentForm = form;
 
-    if (!focusedName.isEmpty()) {
-        if (QWidget* box = form->findChild<QWidget*>(focusedName)) {
-            if (auto* field = box->findChild<QLineEdit*>()) {
-                field->setFocus();
-                field->end(false);
-            }
-        }
-    }
+    refocusBox(form, focusedName);
 }
 
 void ZavezozorForgotPasswordView::changeLocal() { showLanguageDialog(QSizeF(320, 224)); }

@@ -1,5 +1,6 @@
 #include "app/account/sign_out_page.h"
 
+#include "app/account/account_form_parts.h"
 #include "app/account/area_select_view.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/alert_dialogs.h"
@@ -7,6 +8,7 @@
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_inputs.h"
 #include "app/ui_kit/throttle_button.h"
@@ -149,22 +151,8 @@ void ZavezozorSignOutView::build()
         return;
     }
     SignOutController& controller = *m_controller;
-    QString focusedName;
-    if (QWidget* focused = focusWidget(); focused && m_body->isAncestorOf(focused)) {
-        for (QWidget* walk = focused; walk && walk != m_body; walk = walk->parentWidget()) {
-            if (walk->objectName().endsWith(QLatin1String("Box"))) {
-                focusedName = walk->objectName();
-                break;
-            }
-        }
-    }
-    while (QLayoutItem* item = m_form->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    const QString focusedName = focusedBoxName(m_body);
+    clearLayout(m_form);
     auto* form = new QWidget(m_body);
     form->setObjectName(QStringLiteral("signOutForm"));
     auto* column = new QVBoxLayout(form);
@@ -234,14 +222,7 @@ void ZavezozorSignOutView::build()
     m_form->addWidget(form);
     m_currentForm = form;
 
-    if (!focusedName.isEmpty()) {
-        if (QWidget* box = form->findChild<QWidget*>(focusedName)) {
-            if (auto* field = box->findChild<QLineEdit*>()) {
-                field->setFocus();
-                field->end(false);
-            }
-        }
-    }
+    refocusBox(form, focusedName);
 }
 
 void ZavezozorSignOutView::onDeleteTap()
