@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/password_inputs.h"
@@ -114,10 +115,7 @@ AreaSelectView::AreaSelectView(AreaController& controller, std::function<void(co
     , m_onChoose(std::move(onChoose))
 {
     setObjectName(QStringLiteral("areaSelectView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFF7F7F7));
-    setPalette(palette);
+    fillBackground(this, QColor::fromRgba(0xFFF7F7F7));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

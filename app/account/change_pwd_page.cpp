@@ -3,6 +3,7 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
@@ -29,10 +30,7 @@ public:
     ZavezozorChangePwdView()
     {
         setObjectName(QStringLiteral("changePwdView"));
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
+        fillBackground(this, Qt::white);
         framework::Registry& registry = framework::Registry::instance();
         if (!registry.isRegistered<ChangePwdController>()) {
             registry.put<ChangePwdController>(std::make_unique<ChangePwdController>());

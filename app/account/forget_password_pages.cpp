@@ -5,6 +5,7 @@
 #include "app/core/app_theme.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/page_sources.h"
@@ -122,10 +123,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("forgetPasswordView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     m_controller = &pageController();
     ForgetPasswordController& controller = *m_controller;
     QPointer<ForgetPasswordController> target(m_controller);
@@ -333,10 +331,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("resetPasswordQuestion"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     m_controller = &pageController();
     ForgetPasswordController& controller = *m_controller;
     QPointer<ForgetPasswordController> target(m_controller);

@@ -71,10 +71,7 @@ ZavezozorForgotPasswordView::ZavezozorForgotPasswordView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("forgotPasswordView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(kViolet));
-    setPalette(palette);
+    fillBackground(this, QColor::fromRgba(kViolet));
 
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<ForgotPasswordController>()) {
@@ -100,10 +97,7 @@ ZavezozorForgotPasswordView::ZavezozorForgotPasswordView(QWidget* parent)
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("forgotPanel"));
-    m_panel->setAutoFillBackground(true);
-    QPalette panelPalette = m_panel->palette();
-    panelPalette.setColor(QPalette::Window, QColor::fromRgba(0xFFF7F7F7));
-    m_panel->setPalette(panelPalette);
+    fillBackground(m_panel, QColor::fromRgba(0xFFF7F7F7));
     auto* panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);

@@ -12,6 +12,7 @@
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/overlay_host.h"
@@ -220,10 +221,7 @@ InitInfoRegister::InitInfoRegister(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("initInfoRegister"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFF7F7F7));
-    setPalette(palette);
+    fillBackground(this, QColor(0xFFF7F7F7));
     m_controller = &framework::Registry::instance().find<InitRegisterController>();
     InitRegisterController& controller = *m_controller;
     QPointer<InitRegisterController> target(m_controller);

@@ -6,6 +6,7 @@
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
@@ -127,10 +128,7 @@ ZavezozorLoginPage::ZavezozorLoginPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("zavezozorLoginPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
 
     // The page's own controller, in place of any registered one.
     framework::Registry& registry = framework::Registry::instance();

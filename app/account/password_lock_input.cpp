@@ -7,6 +7,7 @@
 #include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/lock_keypad.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/toasts.h"
@@ -383,10 +384,7 @@ PasswordLockInputPage::PasswordLockInputPage(const QString& tag, QWidget* parent
     panel->addStretch(1);
     auto* keypadBand = new QWidget(frame->panel());
     keypadBand->setObjectName(QStringLiteral("lockKeypadBand"));
-    keypadBand->setAutoFillBackground(true);
-    QPalette palette = keypadBand->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    keypadBand->setPalette(palette);
+    fillBackground(keypadBand, Qt::black);
     auto* bandLayout = new QVBoxLayout(keypadBand);
     bandLayout->setContentsMargins(10, 10, 10, 10);
     auto* keypad = new PasswordInputKeyboard(m_controller->input(), PasswordInputKeyboardType::normal, keypadBand);

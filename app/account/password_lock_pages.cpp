@@ -11,6 +11,7 @@
 #include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/lock_keypad.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
@@ -57,10 +58,7 @@ QWidget* blackKeypad(PasswordInputController* input, QWidget* parent)
 {
     auto* band = new QWidget(parent);
     band->setObjectName(QStringLiteral("lockKeypadBand"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    band->setPalette(palette);
+    fillBackground(band, Qt::black);
     auto* layout = new QVBoxLayout(band);
     layout->setContentsMargins(10, 10, 10, 10);
     auto* keypad = new PasswordInputKeyboard(input, PasswordInputKeyboardType::normal, band);

@@ -7,6 +7,7 @@
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
@@ -138,10 +139,7 @@ PCLoginAuthorPage::PCLoginAuthorPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pcLoginAuthorPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     framework::Registry& registry = framework::Registry::instance();
     m_controller = registry.tryFind<PCLoginAuthorController>();
     if (!m_controller) {

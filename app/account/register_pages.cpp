@@ -6,6 +6,7 @@
 #include "app/service/usage_tracking.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
@@ -119,10 +120,7 @@ RegisterView::RegisterView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("registerView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     m_controller = &framework::Registry::instance().find<RegisterController>();
     RegisterController& controller = *m_controller;
     QPointer<RegisterController> target(m_controller);
@@ -322,10 +320,7 @@ namespace {
 // A placeholder step: the whole page one tap area that records its usage code and takes the focus away.
 QWidget* placeholderBody(QWidget* page, const QString& usageCode, int topSpace)
 {
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFF7F7F7));
-    page->setPalette(palette);
+    fillBackground(page, QColor(0xFFF7F7F7));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, topSpace, 0, 0);
     auto* area = new QWidget;

@@ -5,6 +5,7 @@
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_inputs.h"
 #include "app/ui_kit/throttle_button.h"
@@ -28,10 +29,7 @@ ZavezozorResetPasswordView::ZavezozorResetPasswordView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("resetPasswordView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFF7F7F7));
-    setPalette(palette);
+    fillBackground(this, QColor::fromRgba(0xFFF7F7F7));
     setFocusPolicy(Qt::StrongFocus);
 
     framework::Registry& registry = framework::Registry::instance();

@@ -7,6 +7,7 @@
 #include "app/service/user_data.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/qr_card.h"
 #include "app/ui_kit/throttle_button.h"
@@ -111,10 +112,7 @@ ScanLoginView::ScanLoginView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("scanLoginView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFF7F7F7));
-    setPalette(palette);
+    fillBackground(this, QColor(0xFFF7F7F7));
 
     // The page's own controller, in place of any registered one.
     framework::Registry& registry = framework::Registry::instance();

@@ -10,6 +10,7 @@
 #include "app/service/preferences_store.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
@@ -241,10 +242,7 @@ ScanFrame::ScanFrame(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("scanFrame"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+    fillBackground(this, Qt::black);
     if (const MediaLibraryTable* media = mediaLibrary(); media && media->cameraView) {
         m_camera = media->cameraView(this);
     }

@@ -1,6 +1,7 @@
 #include "app/account/screen_lock_page.h"
 
 #include "app/account/lock_page_parts.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/lock_keypad.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
@@ -123,10 +124,7 @@ ScreenLockPage::ScreenLockPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("screenLockPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     setFocusPolicy(Qt::StrongFocus);
     framework::Registry& registry = framework::Registry::instance();
     m_controller = registry.tryFind<ScreenLockController>();

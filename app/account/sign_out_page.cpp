@@ -78,10 +78,7 @@ ZavezozorSignOutView::ZavezozorSignOutView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("signOutView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFF7F4FD));
-    setPalette(palette);
+    fillBackground(this, QColor::fromRgba(0xFFF7F4FD));
 
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<SignOutController>()) {

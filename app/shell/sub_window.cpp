@@ -1,6 +1,7 @@
 #include "app/shell/sub_window.h"
 
 #include "app/core/file_utils.h"
+#include "app/ui_kit/layout_utils.h"
 #include "engine/engine.h"
 
 #include <QHash>
@@ -64,10 +65,7 @@ SubWindow::SubWindow(qint64 windowId, const nlohmann::ordered_json& arguments, Q
     if (!factory) {
         throw std::runtime_error(("no page for secondary windows of kind " + kind).toStdString());
     }
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, background(type));
-    setPalette(colours);
+    fillBackground(this, background(type));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = factory(windowId, pageArguments);

@@ -4,6 +4,7 @@
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_callback.h"
 #include "app/ui_kit/ui_constants.h"
@@ -44,10 +45,7 @@ OverlayHost* hostFor(const char* what)
 QWidget* line(QWidget* parent, const QColor& color, qreal height)
 {
     auto* widget = new QWidget(parent);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
+    fillBackground(widget, color);
     widget->setFixedHeight(std::max(1, qRound(height)));
     return widget;
 }

@@ -1,6 +1,7 @@
 #include "app/ui_kit/dialogs.h"
 
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_callback.h"
@@ -51,10 +52,7 @@ void paintBox(QWidget* widget, qreal radius, bool bottomRounded = true)
 QWidget* line(QWidget* parent, const QColor& color, int width, int height)
 {
     auto* widget = new QWidget(parent);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
+    fillBackground(widget, color);
     if (width > 0) {
         widget->setFixedWidth(width);
     }

@@ -1,6 +1,7 @@
 #include "app/ui_kit/file_preview.h"
 
 #include "app/ui_kit/app_bars.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/pdf_library.h"
 #include "app/ui_kit/toasts.h"
 
@@ -208,10 +209,7 @@ FilePreviewPage::FilePreviewPage(QString title, QString path, QWidget* parent)
     column->addWidget(m_bar);
 
     auto* body = new QWidget(this);
-    body->setAutoFillBackground(true);
-    QPalette palette = body->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFF5F5F7));
-    body->setPalette(palette);
+    fillBackground(body, QColor(0xFFF5F5F7));
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = new FilePreview(body);

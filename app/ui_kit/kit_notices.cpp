@@ -1,6 +1,7 @@
 #include "app/ui_kit/kit_notices.h"
 
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_callback.h"
 #include "app/ui_kit/ui_text.h"
@@ -30,10 +31,7 @@ QWidget* rule(QWidget* parent, const QColor& color)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, color);
-    line->setPalette(palette);
+    fillBackground(line, color);
     return line;
 }
 

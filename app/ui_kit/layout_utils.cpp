@@ -1,6 +1,8 @@
 #include "app/ui_kit/layout_utils.h"
 
+#include <QColor>
 #include <QLayout>
+#include <QPalette>
 #include <QWidget>
 
 namespace app {
@@ -13,6 +15,13 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+void fillBackground(QWidget* widget, const QColor& color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/service/money.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
@@ -358,10 +359,7 @@ PasswordInputSheetContent::PasswordInputSheetContent(PasswordInputBottomSheetOpt
     column->addSpacing(10);
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("codeBand"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, withAlpha(m_options.darkTheme ? 0xFF000000 : 0xFFFFFFFF, 0.15));
-    band->setPalette(palette);
+    fillBackground(band, withAlpha(m_options.darkTheme ? 0xFF000000 : 0xFFFFFFFF, 0.15));
     auto* bandLayout = new QVBoxLayout(band);
     bandLayout->setContentsMargins(10, 10, 10, 10);
     m_pin = new PinCodeInput(bottomSheetPinThemes(), m_options.onChanged, band);

@@ -3,6 +3,7 @@
 #include "app/core/app_theme.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
@@ -290,10 +291,7 @@ ZavezozorCodeInputBox::ZavezozorCodeInputBox(TextInput& input, CodeInputBoxOptio
     }
     auto* divider = new QWidget(this);
     divider->setFixedSize(1, 28);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFD9D6E5));
-    divider->setPalette(palette);
+    fillBackground(divider, QColor(0xFFD9D6E5));
     row->addWidget(divider);
     row->addSpacing(8);
     auto* label = makePlainLabel(options.codeText, uiFont(16), options.codeTextColor, Qt::AlignCenter);

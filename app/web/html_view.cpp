@@ -1,6 +1,7 @@
 #include "app/web/html_view.h"
 
 #include "app/ui_kit/app_bars.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/web/web_profiles.h"
 #include "framework/navigator.h"
 #include "framework/translations.h"
@@ -23,10 +24,7 @@ bool LinkPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
 }
 
 LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize) {
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    page->setPalette(palette);
+    fillBackground(page, Qt::white);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
