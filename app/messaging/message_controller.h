@@ -75,6 +75,8 @@ public:
     void setListScrollArea(QAbstractScrollArea* area) { m_scrollArea = area; }
 
     [[nodiscard]] const std::vector<MessageBodyPtr>& getShowChatRoomList();
+    // The conversation store the list reads.
+    [[nodiscard]] MessageManagementService& conversationStore() const { return store(); }
     void updateUnReadNumber();
 
     QCoro::Task<> goChat(MessageBodyPtr conversation);
