@@ -353,10 +353,15 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     for (const std::string_view field :
          {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
           "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
-          "nikeNames", "groupName", "is_increase", "amount_trensfered", "trade_status", "transaction_id",
-          "isIncrease", "amountTrensfered"}) {
+          "nikeNames", "groupName"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
+    }
+    // The money cards read numbers as well as texts.
+    for (const std::string_view field : {"is_increase", "amount_trensfered", "trade_status", "transaction_id",
+                                         "isIncrease", "amountTrensfered"}) {
+        key += QChar(0x1F);
+        key += QString::fromStdString(message_values::toText(message_values::valueAt(map, field)));
     }
     key += QChar(0x1F) + QString::number(editMarkOf(message));
     key += QChar(0x1F) + message.nickName + QChar(0x1F) + message.avatar;

@@ -113,6 +113,8 @@ private:
     [[nodiscard]] ScreenMetrics screenMetrics() const;
 
     Options m_options;
+    // The list's search controller was registered by this controller, which removes it when it closes.
+    bool m_registeredSearch = false;
     IMEventSubscription m_chatListSubscription;
     IMEventSubscription m_screenLockSubscription;
     QPointer<QAbstractScrollArea> m_scrollArea;

@@ -276,8 +276,9 @@ void EmojiWidget::choose(const Emoji& chosen) {
     } else if (auto* input = registry.tryFind<ChatInputController>()) {
         input->emojiSelected(chosen.emoji);
     }
+    // The dialog on top, if one is open, closes with the choice.
     if (OverlayHost* host = OverlayHost::current()) {
-        host->dismiss();
+        host->backFromDialog();
     }
     if (afterSelection) {
         afterSelection();

@@ -19,7 +19,8 @@ struct EmojiViewState;
 // The emoji panel of the chat input and of the forward page: two pages of emoji grids (the picker's first
 // and last category), the page dots, a divider and the category icon. Built on the UI kit's picker with the
 // recents and the compatibility check off, so nothing is recorded as recently used. A choice goes to the
-// forward page's box in forward mode, else to the chat input, and then closes the top-most overlay. The
+// forward page's box in forward mode, else to the chat input, and then closes the top-most dialog of the
+// overlay. The
 // page lives in the input controller's emoji page index: a new panel starts on that page and a page change
 // stores it, so the dots of every panel of that input agree.
 class EmojiWidget final : public QWidget {

@@ -568,12 +568,27 @@ ChatSearchListWidget::ChatSearchListWidget(QWidget* parent)
     m_rows->setSpacing(0);
     scroll->setWidget(box);
     outer->addWidget(scroll);
-    if (auto* search = framework::Registry::instance().tryFind<MessageSearchController>()) {
+    attach();
+    rebuild();
+}
+
+void ChatSearchListWidget::attach() {
+    auto* search = framework::Registry::instance().tryFind<MessageSearchController>();
+    if (search == m_attached) {
+        return;
+    }
+    m_attached = search;
+    if (search) {
+        rebuild();
         search->resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuild(); });
         search->messageResults.listen(this, [this](const QList<SearchChatMessage>&) { rebuild(); });
         search->searchKey.listen(this, [this](const QString&) { rebuild(); });
     }
-    rebuild();
+}
+
+void ChatSearchListWidget::showEvent(QShowEvent* event) {
+    attach();
+    QWidget::showEvent(event);
 }
 
 bool ChatSearchListWidget::hasResults(const MessageSearchController* search) {
@@ -707,6 +722,12 @@ MessagePcView::MessagePcView(QWidget* parent)
     column->addWidget(m_content, 1);
     connect(m_results, &ChatSearchListWidget::resultsChanged, this, &MessagePcView::refreshContent);
     refreshContent();
+}
+
+void MessagePcView::showEvent(QShowEvent* event) {
+    m_results->attach();
+    refreshContent();
+    QWidget::showEvent(event);
 }
 
 bool MessagePcView::showsResults() const { return m_content->currentWidget() == m_results; }

@@ -159,13 +159,19 @@ public:
     [[nodiscard]] QStringList rowTexts() const;
     // Whether the search holds results or hits (the list's place is then the results').
     [[nodiscard]] static bool hasResults(const MessageSearchController* search);
+    // Follows the registered search controller (it may be registered after the view was made).
+    void attach();
 
 signals:
     void resultsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
 
+    QPointer<MessageSearchController> m_attached;
     QVBoxLayout* m_rows = nullptr;
 };
 
@@ -184,6 +190,9 @@ public:
     [[nodiscard]] bool showsResults() const;
     // The create-group button's action: the usage code, then the member picker in a large dialog.
     static void createGroup();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshContent();
