@@ -168,7 +168,12 @@ QWidget* EmojiWidget::buildView(const EmojiViewState& state, QWidget* parent) {
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setWidget(new EmojiGridPage(*category, state.onEmojiSelected, scroll));
+            // The grids stand on the panel's own background.
+            scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+            scroll->viewport()->setAutoFillBackground(false);
+            auto* grid = new EmojiGridPage(*category, state.onEmojiSelected, scroll);
+            grid->setAutoFillBackground(false);
+            scroll->setWidget(grid);
             scroll->viewport()->installEventFilter(this);
             m_pages->addWidget(scroll);
         }
