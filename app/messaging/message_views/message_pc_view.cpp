@@ -525,7 +525,10 @@ public:
         column->setContentsMargins(16, 6, 16, 6);
         column->setSpacing(2);
         m_name = m_body ? m_body->messageBodyName() : QString();
-        m_text = message_values::textAt(*hit.message->map, "text").value_or(QString());
+        // The message's one-line preview (mentions with their names), else its text.
+        const MessageNoticesLink* notices = messagingParts().notices;
+        m_text = notices ? notices->getMessageToText(*hit.message)
+                         : message_values::textAt(*hit.message->map, "text").value_or(QString());
         column->addWidget(new LightText(m_name, QString(), styleOf(14, kNameColour, QFont::Medium),
                                         styleOf(14, kPurple, QFont::Medium), 1, TextOverflow::ellipsis, this));
         column->addWidget(new LightText(m_text, keyword, styleOf(12, kGrey), styleOf(12, kPurple), 1,
