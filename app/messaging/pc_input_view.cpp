@@ -90,6 +90,15 @@ constexpr double kEmojiPopupRadius = 13.33;
 
 // The emoji popup's frame: white, rounded, with a light border.
 class EmojiPopupFrame final : public QWidget {
+public:
+    EmojiPopupFrame() {
+        // The panel's views stand on white, whatever the style's window colour.
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Base, Qt::white);
+        setPalette(palette);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);

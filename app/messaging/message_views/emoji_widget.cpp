@@ -169,8 +169,8 @@ QWidget* EmojiWidget::buildView(const EmojiViewState& state, QWidget* parent) {
             scroll->setWidgetResizable(true);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             // The grids stand on the panel's own background.
-            scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-            scroll->viewport()->setAutoFillBackground(false);
+            scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;}"));
+            scroll->viewport()->setStyleSheet(QStringLiteral("background:white;"));
             auto* grid = new EmojiGridPage(*category, state.onEmojiSelected, scroll);
             grid->setAutoFillBackground(false);
             scroll->setWidget(grid);
