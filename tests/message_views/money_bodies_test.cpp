@@ -344,3 +344,31 @@ TEST_F(MoneyRowsTest, MemberButtonsAskTheMaintenanceStateOnlyDuringMaintenance) 
 
 } // namespace
 } // namespace views_test
+
+namespace views_test {
+namespace {
+
+// A top-up message from the server's history keeps its amount and kind under the keys the card reads.
+TEST(TopUpCard, TheServersCopyKeepsAmountAndKind) {
+    const Json entry{{"time_token", "17000000000000001"},
+                     {"m_type", "topUpWithdraw"},
+                     {"text", membersText(Json::array({member("Ann", 0)}))},
+                     {"amount_trensfered", 123456},
+                     {"is_increase", 2},
+                     {"transaction_id", 5},
+                     {"trade_status", 1},
+                     {"uuid", "peer-uuid"},
+                     {"nick_name", "Grace"},
+                     {"avatar", ""},
+                     {"channel", "chpeer0001"}};
+    const app::ChatMessagePtr message = app::ChatMessage::fromNetJson(entry, QStringLiteral("own-uuid"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(app::amountString(*message), QStringLiteral("1,234.56UC"));
+    EXPECT_FALSE(app::isTopup(*message));
+    const app::TopUpBodyLayout card = app::ChatGameTopUpBody::layout(*message, {0, 400, 0, false});
+    EXPECT_EQ(card.title, word("chat_withdraw_text"));
+    EXPECT_EQ(card.items.size(), 1u);
+}
+
+} // namespace
+} // namespace views_test
