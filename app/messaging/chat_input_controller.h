@@ -36,6 +36,8 @@ public:
     bool isCtrlDown = false;
     framework::Rx<int> inputType{0};
     framework::Rx<bool> isEditing{false};
+    // The page the emoji panels of this input show; it outlives the panels.
+    framework::Rx<int> emojiPageIndex{0};
     bool recentlyFocused = false;
     // Gives the input box the focus; set by the view.
     std::function<void()> requestFocus;

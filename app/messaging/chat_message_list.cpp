@@ -500,6 +500,10 @@ void ChatMessageList::mousePressEvent(QMouseEvent* event) {
         if (m_press.area == RowArea::media && !mediaBodyOffersMenu(message, layout->body)) {
             return;
         }
+        // A transfer card has no menu; the top-up card's press opens it anywhere on the card.
+        if (m_press.area == RowArea::money && !layout->topUp) {
+            return;
+        }
         ChatPressDetails details;
         details.globalPosition = event->globalPosition().toPoint();
         details.localPosition =
@@ -542,6 +546,7 @@ void ChatMessageList::mouseMoveEvent(QMouseEvent* event) {
         if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(row)) {
             const RowArea area = layout->areaAt(toRow(row, event->position()));
             shape = area == RowArea::link || area == RowArea::media ||
+                            (area == RowArea::money && layout->transfer) ||
                             (area == RowArea::bubble && layout->body == BodyKind::link)
                         ? Qt::PointingHandCursor
                         : (area == RowArea::text ? Qt::IBeamCursor : Qt::ArrowCursor);
@@ -637,6 +642,17 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
     case RowArea::media:
         if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row); owner && layout) {
             mediaBodyTap(*owner, message, layout->body);
+        }
+        break;
+    case RowArea::money:
+        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row)) {
+            if (layout->transfer) {
+                TransferBody::tap(message);
+            } else if (layout->topUp &&
+                       ChatGameTopUpBody::hitAt(*layout->topUp, toRow(press.row, event->position())) ==
+                           TopUpHit::button) {
+                ChatGameTopUpBody::buttonTap();
+            }
         }
         break;
     case RowArea::none:

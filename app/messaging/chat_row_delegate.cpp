@@ -223,6 +223,17 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         }
         painter.restore();
     }
+    if (row.body == BodyKind::money) {
+        // The bare cards draw themselves whole.
+        if (row.transfer) {
+            TransferBody::paint(painter, *row.transfer);
+        }
+        if (row.topUp) {
+            ChatGameTopUpBody::paint(painter, *row.topUp, [this](const QString& address) { return avatar(address); });
+        }
+        painter.restore();
+        return;
+    }
     // Bubble.
     if (row.bubbleFilled) {
         painter.setPen(Qt::NoPen);

@@ -195,6 +195,9 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (!media.isEmpty() && media.contains(point)) {
         return RowArea::media;
     }
+    if ((transfer && transfer->card.contains(point)) || (topUp && topUp->card.contains(point))) {
+        return RowArea::money;
+    }
     if (text && text->linkAt(point)) {
         return RowArea::link;
     }
@@ -266,6 +269,9 @@ BodyKind bodyKindOf(const ChatMessage& message) {
     }
     if (kind == QLatin1String("reply")) {
         return BodyKind::reply;
+    }
+    if (isMoneyKind(kind)) {
+        return BodyKind::money;
     }
     if (isFramedKind(kind)) {
         return BodyKind::framed;
@@ -350,6 +356,12 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
           "nikeNames", "groupName"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
+    }
+    // The money cards read numbers as well as texts.
+    for (const std::string_view field : {"is_increase", "amount_trensfered", "trade_status", "transaction_id",
+                                         "isIncrease", "amountTrensfered"}) {
+        key += QChar(0x1F);
+        key += QString::fromStdString(message_values::toText(message_values::valueAt(map, field)));
     }
     key += QChar(0x1F) + QString::number(editMarkOf(message));
     key += QChar(0x1F) + message.nickName + QChar(0x1F) + message.avatar;
@@ -502,6 +514,31 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         x = out.avatar.right() + 8;
     }
     const double rightLimit = out.own ? width - kOwnRightGap : width - 10;
+    out.body = bodyKindOf(message);
+    if (out.body == BodyKind::money) {
+        // A bare card: no bubble, name, status line or send marks.
+        out.bubbleFilled = false;
+        const MoneyBodyPlace place{x, rightLimit, top, out.own};
+        double bottomEdge = 0;
+        if (kindOf(message) == QLatin1String("transfer")) {
+            auto card = std::make_shared<TransferBodyLayout>(TransferBody::layout(message, place));
+            bottomEdge = card->rowHeight;
+            out.bubble = card->card;
+            out.transfer = std::move(card);
+        } else {
+            // The card's decoded text and members are run-time caches of the message itself.
+            auto card = std::make_shared<TopUpBodyLayout>(
+                ChatGameTopUpBody::layout(const_cast<ChatMessage&>(message), place));
+            bottomEdge = card->rowHeight;
+            out.bubble = card->card;
+            out.topUp = std::move(card);
+        }
+        const double rowH =
+            std::max(bottomEdge, out.avatar.isEmpty() ? 0.0 : out.avatar.bottom() + bottom);
+        out.height = static_cast<int>(std::ceil(rowH));
+        out.row.setHeight(out.height);
+        return out;
+    }
     const double whole = std::max(60.0, std::min(kMaxWhole, rightLimit - x));
     const double padL = 8;
     const double padR = 8;
@@ -509,7 +546,6 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     const double padBottom = 8;
     const QColor ink = out.own ? QColor(Qt::white) : QColor(0, 0, 0, 222);
 
-    out.body = bodyKindOf(message);
     double innerMax = whole - padL - padR;
     double contentW = 0;
     double y = padTop;
@@ -599,6 +635,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     }
     case BodyKind::placeholder:
     case BodyKind::framed:
+    case BodyKind::money:
         out.text = makeBlock(QStringLiteral("[") + kind + QStringLiteral("]"), font(14), ink, innerMax, &size,
                              &lastLine);
         break;

@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_text_links.h"
+#include "app/messaging/message_views/money_bodies.h"
 #include "app/service/records/chat_message.h"
 
 #include <QColor>
@@ -39,7 +40,8 @@ enum class RowKind {
 };
 
 // Which body the bubble holds.
-enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card, reply };
+// "money": the bare transfer and top-up cards (message_views/money_bodies.h).
+enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card, reply, money };
 
 // One laid-out text of a row, at its place in the row.
 struct TextBlock {
@@ -62,7 +64,7 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-enum class RowArea { none, avatar, checkBox, link, text, bubble, media, quote };
+enum class RowArea { none, avatar, checkBox, link, text, bubble, media, quote, money };
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {
@@ -100,6 +102,9 @@ struct RowLayout {
     QString linkAddress;
     // The quote block of a reply body.
     std::optional<ReplyBodyLayout> reply;
+    // The bare money cards: one of them for BodyKind::money.
+    std::shared_ptr<const TransferBodyLayout> transfer;
+    std::shared_ptr<const TopUpBodyLayout> topUp;
     // Status line: edited pill, time, the send mark.
     QRectF status;
     QRectF editPill;

@@ -28,7 +28,7 @@ public:
 
     framework::Rx<int> openChatCounter{0};
     framework::Rx<double> listWidth{400.0};
-    // 0 the open conversation; 2 a wallet detail page in the right pane.
+    // 0 the open conversation; 2 a wallet detail page; 3 the collection details of a transfer.
     framework::Rx<int> rightPaneMode{0};
     Qt::CursorShape dividerCursor = Qt::ArrowCursor;
     framework::Rx<int> dividerHoverCounter{0};

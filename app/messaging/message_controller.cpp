@@ -7,6 +7,7 @@
 #include "app/messaging/chat_pane_link.h"
 #include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_search_controller.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
@@ -71,6 +72,13 @@ void MessageController::onInit()
     if (!registry.isRegistered<MessageSync>()) {
         registry.put<MessageSync>(std::make_unique<MessageSync>());
     }
+    // The search box over the list searches the same store.
+    if (!registry.isRegistered<MessageSearchController>()) {
+        MessageSearchController::Options search;
+        search.store = m_options.store;
+        registry.put<MessageSearchController>(std::make_unique<MessageSearchController>(search));
+        m_registeredSearch = true;
+    }
     FileUtils::writeToLogFile(QStringLiteral("_chatListSubscription开始监听"));
     m_screenLockSubscription =
         IMEventBus::instance().on<ChangeScreenLockEvent>([this](const ChangeScreenLockEvent&) { readScreenLock(); },
@@ -99,6 +107,10 @@ void MessageController::onClose()
     FileUtils::writeToLogFile(QStringLiteral("_chatListSubscription结束监听"));
     m_chatListSubscription.cancel();
     m_screenLockSubscription.cancel();
+    if (m_registeredSearch) {
+        m_registeredSearch = false;
+        framework::Registry::instance().remove<MessageSearchController>({}, true);
+    }
 }
 
 void MessageController::readScreenLock()

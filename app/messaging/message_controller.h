@@ -75,6 +75,8 @@ public:
     void setListScrollArea(QAbstractScrollArea* area) { m_scrollArea = area; }
 
     [[nodiscard]] const std::vector<MessageBodyPtr>& getShowChatRoomList();
+    // The conversation store the list reads.
+    [[nodiscard]] MessageManagementService& conversationStore() const { return store(); }
     void updateUnReadNumber();
 
     QCoro::Task<> goChat(MessageBodyPtr conversation);
@@ -111,6 +113,8 @@ private:
     [[nodiscard]] ScreenMetrics screenMetrics() const;
 
     Options m_options;
+    // The list's search controller was registered by this controller, which removes it when it closes.
+    bool m_registeredSearch = false;
     IMEventSubscription m_chatListSubscription;
     IMEventSubscription m_screenLockSubscription;
     QPointer<QAbstractScrollArea> m_scrollArea;

@@ -11,8 +11,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QVBoxLayout;
 
 namespace app {
 
@@ -71,24 +69,6 @@ private:
     std::function<void()> m_onTap;
     LightText* m_first = nullptr;
     LightText* m_second = nullptr;
-};
-
-// The results that replace the conversation list while the search box holds a text: the friend, group
-// and service-account rows, then the stored texts found, each opening its conversation.
-class PcChatSearchResults final : public QWidget {
-    Q_OBJECT
-public:
-    // hidden is the conversation list, hidden while results show.
-    explicit PcChatSearchResults(QWidget* hidden, QWidget* parent = nullptr);
-
-    // The names of the rows shown, titles marked with "#".
-    [[nodiscard]] QStringList rowTexts() const;
-
-private:
-    void rebuild();
-
-    QPointer<QWidget> m_hidden;
-    QVBoxLayout* m_rows = nullptr;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_views/emoji_widget.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/service/local_files.h"
 #include "app/service/records/service_records.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -82,43 +84,33 @@ QWidget* icon(const char* name, QRgb color, const char* objectName, QWidget* par
     return label;
 }
 
-// The emoji picker of the popup: the picker's categories as a grid of buttons.
-QWidget* emojiGrid(const emoji::Config& config, const EmojiViewState& state, QWidget* parent) {
-    auto* grid = new QWidget(parent);
-    grid->setObjectName(QStringLiteral("emojiGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(8, 8, 8, 8);
-    int cell = 0;
-    for (const CategoryEmoji& category : state.categories) {
-        for (const Emoji& item : category.emojis) {
-            auto* text = new QLabel(item.emoji);
-            QFont font = text->font();
-            font.setPixelSize(22);
-            text->setFont(font);
-            text->setAlignment(Qt::AlignCenter);
-            auto* button = new ThrottleButton(
-                [select = state.onEmojiSelected, category = category.category, item] {
-                    if (select) {
-                        select(category, item);
-                    }
-                },
-                text, grid, std::chrono::milliseconds(0));
-            button->setObjectName(QStringLiteral("emojiCell"));
-            button->setFixedSize(int(config.emojiSize) + 12, int(config.emojiSize) + 8);
-            layout->addWidget(button, cell / config.columns, cell % config.columns);
-            if (++cell >= config.columns * 8) {
-                return grid;
-            }
-        }
+constexpr double kEmojiPopupWidth = 586.67;
+constexpr double kEmojiPopupHeight = 362.67;
+constexpr double kEmojiPopupRadius = 13.33;
+
+// The emoji popup's frame: white, rounded, with a light border.
+class EmojiPopupFrame final : public QWidget {
+public:
+    EmojiPopupFrame() {
+        // The panel's views stand on white, whatever the style's window colour.
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Base, Qt::white);
+        setPalette(palette);
     }
-    return grid;
-}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0xFFDDDDDF), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kEmojiPopupRadius,
+                                kEmojiPopupRadius);
+    }
+};
 
 } // namespace
-
-QWidget* chatEmojiGrid(const emoji::Config& config, const EmojiViewState& state, QWidget* parent) {
-    return emojiGrid(config, state, parent);
-}
 
 // ---- The text box ----
 
@@ -436,28 +428,19 @@ void ChatPCInputView::rebuildToolbar() {
     m_emojiMenu = new CustomPopupMenu(
         emojiButton,
         [self]() -> QWidget* {
-            auto* panel = new QWidget;
+            // The panel in its rounded, bordered frame; a choice closes the popup.
+            auto* panel = new EmojiPopupFrame;
             panel->setObjectName(QStringLiteral("emojiPanel"));
-            panel->setFixedSize(587, 363);
-            panel->setAutoFillBackground(true);
-            QPalette palette = panel->palette();
-            palette.setColor(QPalette::Window, Qt::white);
-            panel->setPalette(palette);
+            panel->setFixedSize(qRound(kEmojiPopupWidth), qRound(kEmojiPopupHeight));
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(0, 0, 0, 0);
-            emoji::Config config;
-            config.initialCategory = Category::SMILEYS;
-            auto* picker = new EmojiPicker(
-                emojiGrid,
-                [self](Category, const Emoji& chosen) {
-                    ChatNewController* target = self ? self->owner() : nullptr;
-                    if (!target) {
-                        return;
-                    }
-                    target->iController().emojiSelected(chosen.emoji);
-                },
-                [] {}, config, panel);
-            layout->addWidget(picker);
+            layout->setContentsMargins(4, 4, 4, 4);
+            auto* emojis = new EmojiWidget(self ? self->m_conversation : MessageBodyPtr(), false, panel);
+            emojis->afterSelection = [self] {
+                if (self && self->m_emojiController) {
+                    self->m_emojiController->hideMenu();
+                }
+            };
+            layout->addWidget(emojis);
             return panel;
         },
         m_emojiController, options, m_toolbar);

@@ -13,14 +13,6 @@ class QStackedWidget;
 
 namespace app {
 
-namespace emoji {
-struct Config;
-}
-struct EmojiViewState;
-
-// The emoji grid of the chat's emoji panels: the picker's categories as buttons that report a choice.
-[[nodiscard]] QWidget* chatEmojiGrid(const emoji::Config& config, const EmojiViewState& state, QWidget* parent);
-
 class AtTextEdit;
 class AtTextSpanController;
 class ChatInputController;

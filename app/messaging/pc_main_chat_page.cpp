@@ -7,8 +7,8 @@
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
-#include "app/messaging/messaging_events.h"
-#include "app/messaging/pc_chat_search_widget.h"
+#include "app/messaging/message_views/message_pc_view.h"
+#include "app/top_up/collection_details_controller.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/route_trace.h"
 #include "engine/engine.h"
@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -88,6 +87,8 @@ void PcMainChatController::updateChat(MessageBodyPtr conversation, QMap<QString,
         });
     }
     installOpenConversation(chat);
+    // A conversation opened over a wallet pane shows itself.
+    rightPaneMode.setValue(0);
     // The controller's opening removes the unread line of the conversation shown before.
     chat->openConversation(std::move(conversation), std::move(parameters));
     if (chat->iController().requestFocus) {
@@ -194,16 +195,8 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_listBox->setObjectName(QStringLiteral("conversationListBox"));
     auto* listColumn = new QVBoxLayout(m_listBox);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    m_list = new QListWidget(m_listBox);
-    m_list->setObjectName(QStringLiteral("conversationList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    // The search box over the list; its results take the list's place while it holds a text.
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 12, 12, 8);
-    searchRow->addWidget(new PcChatSearchWidget(m_listBox));
-    listColumn->addLayout(searchRow);
+    m_list = new MessagePcView(m_listBox);
     listColumn->addWidget(m_list);
-    listColumn->addWidget(new PcChatSearchResults(m_list, m_listBox), 1);
     row->addWidget(m_listBox);
 
     m_divider = new ChatAreaDivider(this);
@@ -221,7 +214,9 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_walletPage->setObjectName(QStringLiteral("chatWalletPage"));
     m_right->addWidget(m_default);
     m_right->addWidget(m_chat);
+    m_collection = new CollectMoneyDetails(m_right);
     m_right->addWidget(m_walletPage);
+    m_right->addWidget(m_collection);
     row->addWidget(m_right, 1);
 
     connect(m_divider, &ChatAreaDivider::dragged, this, [this](double dx) { m_controller->dragDivider(dx); });
@@ -237,27 +232,8 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_controller->rightPaneMode.listen(this, [this](int) { refreshRightPane(); });
     m_listBox->setFixedWidth(int(m_controller->listWidth.value()));
 
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const QString channel = item->data(Qt::UserRole).toString();
-        MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
-        if (!conversation) {
-            return;
-        }
-        if (auto* messages = framework::Registry::instance().tryFind<MessageController>()) {
-            messages->selectedChannel.setValue(channel);
-            framework::startTask(messages->goChat(conversation), QStringLiteral("goChat"));
-        } else {
-            m_controller->updateChat(conversation, {});
-        }
-    });
-    m_listEvents =
-        IMEventBus::instance().on<ChatListEvent>([this](const ChatListEvent&) { refreshList(); }, this);
-    if (auto* messages = registry.tryFind<MessageController>()) {
-        messages->refreshCount.observable().listen(this, [this](int) { refreshList(); });
-    }
     m_pane = std::make_unique<AreaPane>(*m_controller);
     setChatPane(m_pane.get());
-    refreshList();
     refreshRightPane();
 }
 
@@ -267,40 +243,15 @@ PcMainChatPage::~PcMainChatPage() {
     }
 }
 
-void PcMainChatPage::refreshList() {
-    std::vector<MessageBodyPtr> shown;
-    if (auto* messages = framework::Registry::instance().tryFind<MessageController>()) {
-        shown = messages->getShowChatRoomList();
-    } else {
-        for (const MessageBodyPtr& conversation : MessageManagementService::instance().messageBodyList) {
-            shown.push_back(conversation);
-        }
-    }
-    const QString current =
-        m_list->currentItem() ? m_list->currentItem()->data(Qt::UserRole).toString() : QString();
-    m_list->clear();
-    for (const MessageBodyPtr& conversation : shown) {
-        if (!conversation || conversation->sendChannel.isEmpty()) {
-            continue;
-        }
-        const int unread = conversation->unReadNumber.value();
-        QString text = conversation->messageBodyName();
-        if (unread > 0) {
-            text += QStringLiteral("  (") + QString::number(unread) + QLatin1Char(')');
-        }
-        auto* item = new QListWidgetItem(text, m_list);
-        item->setData(Qt::UserRole, conversation->sendChannel);
-        item->setSizeHint(QSize(0, 56));
-        if (conversation->sendChannel == current) {
-            m_list->setCurrentItem(item);
-        }
-    }
-}
-
 void PcMainChatPage::refreshRightPane() {
     Analytics::screenView(QStringLiteral("PcMainChatPage"));
     auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
     const bool open = chat && chat->messageBody && !chat->messageBody->sendChannel.isEmpty();
+    if (m_controller->rightPaneMode.value() == 3) {
+        // The collection details of a transfer card.
+        m_right->setCurrentWidget(m_collection);
+        return;
+    }
     if (m_controller->openChatCounter.value() == 0) {
         m_right->setCurrentWidget(m_default);
         return;
@@ -315,7 +266,6 @@ void PcMainChatPage::refreshRightPane() {
         }
         break;
     case 2:
-    case 3:
         // The wallet's pages come with the wallet; until then the pane keeps its place.
         m_right->setCurrentWidget(m_walletPage);
         break;

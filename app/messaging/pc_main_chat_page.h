@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/core/im_event_bus.h"
 #include "app/messaging/chat_pane_link.h"
 
 #include <QPointer>
@@ -9,7 +8,6 @@
 #include <memory>
 
 class QLabel;
-class QListWidget;
 class QStackedWidget;
 
 namespace platform {
@@ -19,6 +17,8 @@ class WindowManager;
 namespace app {
 
 class ChatNewView;
+class CollectMoneyDetails;
+class MessagePcView;
 class PcMainChatController;
 
 // The divider between the conversation list and the right pane: the resize cursor while the pointer is
@@ -56,29 +56,29 @@ public:
 
     [[nodiscard]] PcMainChatController& controller() const { return *m_controller; }
     [[nodiscard]] QWidget* listBox() const { return m_listBox; }
-    [[nodiscard]] QListWidget* conversationList() const { return m_list; }
+    [[nodiscard]] MessagePcView* conversationList() const { return m_list; }
     [[nodiscard]] ChatAreaDivider* divider() const { return m_divider; }
     [[nodiscard]] QStackedWidget* rightPane() const { return m_right; }
     [[nodiscard]] ChatNewView* conversationPage() const { return m_chat; }
     [[nodiscard]] QWidget* defaultView() const { return m_default; }
+    [[nodiscard]] CollectMoneyDetails* collectionPane() const { return m_collection; }
 
 private:
-    void refreshList();
     void refreshRightPane();
     void dragEnded();
     [[nodiscard]] platform::WindowManager* windowManager();
 
     PcMainChatController* m_controller = nullptr;
     QWidget* m_listBox = nullptr;
-    QListWidget* m_list = nullptr;
+    MessagePcView* m_list = nullptr;
     ChatAreaDivider* m_divider = nullptr;
     QStackedWidget* m_right = nullptr;
     QWidget* m_default = nullptr;
     ChatNewView* m_chat = nullptr;
     QWidget* m_walletPage = nullptr;
+    CollectMoneyDetails* m_collection = nullptr;
     std::unique_ptr<ChatPaneLink> m_pane;
     std::unique_ptr<platform::WindowManager> m_ownWindowManager;
-    IMEventSubscription m_listEvents;
 };
 
 } // namespace app

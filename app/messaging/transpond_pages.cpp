@@ -1,6 +1,7 @@
 #include "app/messaging/transpond_pages.h"
 
 #include "app/messaging/chat_input_controller.h"
+#include "app/messaging/message_views/emoji_widget.h"
 #include "app/messaging/pc_chat_search_widget.h"
 #include "app/messaging/pc_input_view.h"
 #include "app/messaging/pc_transpond_view.h"
@@ -305,22 +306,7 @@ ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
     m_emojiPanel->setFixedHeight(250);
     auto* emojiColumn = new QVBoxLayout(m_emojiPanel);
     emojiColumn->setContentsMargins(0, 0, 0, 0);
-    emoji::Config config;
-    config.initialCategory = Category::SMILEYS;
-    QPointer<ZavezozorTranspondView> self(this);
-    emojiColumn->addWidget(new EmojiPicker(
-        chatEmojiGrid,
-        [self](Category, const Emoji& chosen) {
-            if (self) {
-                self->controller().emojiSelected(chosen.emoji);
-            }
-        },
-        [self] {
-            if (self) {
-                self->controller().emojiDelete();
-            }
-        },
-        config, m_emojiPanel));
+    emojiColumn->addWidget(new EmojiWidget({}, true, m_emojiPanel));
     panelColumn->addWidget(m_emojiPanel);
     column->addWidget(m_sendPanel);
 

@@ -102,7 +102,7 @@ TEST_F(RowsTest, EachKindGetsItsRowAndBody) {
         {{{"mType", "link"}, {"text", "example.com"}}, RowKind::message, BodyKind::link, true},
         {{{"mType", "image"}, {"text", "{}"}}, RowKind::message, BodyKind::image, true},
         {{{"mType", "voice"}, {"text", "{}"}}, RowKind::message, BodyKind::voice, true},
-        {{{"mType", "transfer"}, {"text", "{}"}}, RowKind::message, BodyKind::framed, false},
+        {{{"mType", "transfer"}, {"text", "{}"}}, RowKind::message, BodyKind::money, false},
         {{{"mType", "financeOrder"}, {"text", "{}"}}, RowKind::standalone, BodyKind::framed, false},
         {{{"mType", "notification"}, {"text", "{}"}}, RowKind::standalone, BodyKind::unknown, false},
         {{{"mType", "whatnot"}, {"text", "x"}}, RowKind::message, BodyKind::unknown, true},
@@ -116,7 +116,8 @@ TEST_F(RowsTest, EachKindGetsItsRowAndBody) {
         if (c.row == RowKind::message) {
             EXPECT_EQ(row.body, c.body);
             EXPECT_EQ(row.bubbleFilled, c.bubble);
-            EXPECT_FALSE(row.timeText.isEmpty()) << "every message has its status line";
+            // The bare money cards stand without one.
+            EXPECT_EQ(row.timeText.isEmpty(), c.body == BodyKind::money) << "every message has its status line";
         }
         if (c.row == RowKind::hidden) {
             EXPECT_EQ(row.height, 0);

@@ -178,15 +178,15 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
     // The seed holds 17 texts and notices of the pair (12 of them Grace's) and 7 of the group (one of them
     // Ada's), the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group, and the
     // pinned and quoted messages a picture of Grace's and two replies of Ada's in the pair and three mentions
-    // of the group.
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 26}, {"chgpdev501", 12}}))
+    // of the group, and the money messages three transfers and top-ups of Grace's and two of Ada's.
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 29}, {"chgpdev501", 12}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
     ASSERT_TRUE(latest.isSuccess());
     ASSERT_EQ(latest.data["list"].size(), 2u);
     const Json& messages = latest.data["list"][0]["latest_message"];
-    ASSERT_EQ(messages.size(), 39u);
+    ASSERT_EQ(messages.size(), 44u);
     EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
         << "oldest first, the newest last";
     EXPECT_EQ(messages.back()["text"], "That picture is the front card.");
@@ -422,7 +422,7 @@ TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)
     EXPECT_EQ(newest[0]["text"], "That picture is the front card.") << "older pages newest first";
     const qint64 fifth = std::stoll(newest[4]["time_token"].get<std::string>());
     const Json older = page(fifth, "down", 20);
-    EXPECT_EQ(older.size(), 20u) << "a full page of the 31 older ones";
+    EXPECT_EQ(older.size(), 20u) << "a full page of the 36 older ones";
     const Json newer = page(fifth, "up", 2);
     ASSERT_EQ(newer.size(), 2u);
     EXPECT_LT(newer[0]["time_token"].get<std::string>(), newer[1]["time_token"].get<std::string>());

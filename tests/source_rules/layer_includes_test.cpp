@@ -43,6 +43,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/messaging/messaging_events.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
+    // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.
+    QStringLiteral("app/top_up/collection_details_controller.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

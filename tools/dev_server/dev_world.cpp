@@ -440,6 +440,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installHistoryRoutes(server, origin);
     installPhraseRoutes(server);
     installPinRoutes(server, origin);
+    installChatAreaRoutes(server);
     installCallRoutes(server, origin);
     installLockRoutes(server);
     installRegisterRoutes(server, origin);

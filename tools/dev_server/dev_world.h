@@ -106,6 +106,9 @@ private:
     // changes, and deletions.
     void installPinRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] static Json messageWorkHistory();
+    // The transfer and top-up messages of the chat area and the order details behind them (dev_chat_area.cpp).
+    [[nodiscard]] static Json chatAreaHistory();
+    void installChatAreaRoutes(fakes::FakeApiServer& server) const;
     // The time the seeded messages are dated back from, fixed at the first call.
     [[nodiscard]] static qint64 historyNow();
     // The voice-room operations: the development invitation's room lists its caller as joined, every

@@ -19,8 +19,8 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     run_pid=$!
     sleep "$wait_seconds"
     window=$(xdotool search --onlyvisible --name "." | tail -1)
-    # The second row of the conversation list (under the search box): Grace Hopper.
-    xdotool mousemove --window "$window" 200 143 click 1
+    # The second row of the conversation list (under the title and the search box): Grace Hopper.
+    xdotool mousemove --window "$window" 200 208 click 1
     sleep 4
     QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/pinned_bar_client.png"
     # A secondary press on the newest message opens its menu.

@@ -66,3 +66,5 @@ shoot "$out/sign_out_client.png" --open /signOutPage
 shoot "$out/transpond_client.png" --open /transpond
 # A conversation open in the running client: its pinned bar.
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
+# The chat area's list, money cards, search and emoji popup in the running client.
+bash "$ROOT/tools/dev_server/chat_area_shots.sh" "$out"

@@ -226,6 +226,14 @@ int main(int argc, char** argv)
                    ? 0
                    : 1;
     }
+    // "chat_area": the desktop chat area's scenes alone.
+    if (argc == 3 && QByteArray(argv[2]) == "chat_area") {
+        return captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
+                   return capture(widget, path, settleMs);
+               })
+                   ? 0
+                   : 1;
+    }
     // First, before any view below leaves a request of its own in flight.
     ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);

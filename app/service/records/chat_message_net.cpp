@@ -249,6 +249,11 @@ MessageMapPtr mapOfEntry(const Json& entry, const std::string& token) {
         from("amount_trensfered", "amount_trensfered");
         from("transaction_id", "transaction_id");
         from("is_increase", "is_increase");
+    } else if (kind == "topUpWithdraw") {
+        // The copy names these as a transfer does; the card reads them under the message's own keys.
+        from("amountTrensfered", "amount_trensfered");
+        from("transactionID", "transaction_id");
+        from("isIncrease", "is_increase");
     } else if (kind == "text" || kind == "link") {
         from("text", "text");
     } else if (kind == "notification") {
