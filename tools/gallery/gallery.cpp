@@ -76,6 +76,8 @@ bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, con
 bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_settings_shots.cpp
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_rows_shots.cpp
+bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -194,7 +196,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | newer_rows] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -221,6 +223,14 @@ int main(int argc, char** argv)
     // "media": the message bodies' scenes alone.
     if (argc == 3 && QByteArray(argv[2]) == "media") {
         return captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
+                   return capture(widget, path, settleMs);
+               })
+                   ? 0
+                   : 1;
+    }
+    // "newer_rows": the newer page's rows alone.
+    if (argc == 3 && QByteArray(argv[2]) == "newer_rows") {
+        return captureNewerRows(out, [](QWidget* widget, const QString& path, int settleMs) {
                    return capture(widget, path, settleMs);
                })
                    ? 0
@@ -324,6 +334,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureNewerRows(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

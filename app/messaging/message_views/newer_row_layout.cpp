@@ -29,8 +29,11 @@ TextBlock block(const QString& text, const QFont& font, QColor color, double max
 
 void placePill(RowLayout& out, const QString& text, double fontSize, double padX, double padY, double gap) {
     const QFontMetricsF metrics(rowFont(fontSize));
-    const double w = std::min(metrics.horizontalAdvance(text) + 2 * padX, out.width - 2 * kSideGap);
-    const double h = metrics.height() + 2 * padY;
+    const double maxText = std::max(1.0, out.width - 2 * kSideGap - 2 * padX);
+    // A long notice wraps at word boundaries inside the row.
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap | Qt::AlignCenter, text);
+    const double w = std::min(std::ceil(needed.width()) + 2 * padX, out.width - 2 * kSideGap);
+    const double h = std::max(metrics.height(), std::ceil(needed.height())) + 2 * padY;
     out.pill = QRectF((out.width - w) / 2, gap, w, h);
     out.pillText = text;
     out.height = static_cast<int>(std::ceil(gap + h + gap));

@@ -43,6 +43,7 @@ RowsView::RowsView(QWidget* parent)
     verticalScrollBar()->setSingleStep(24);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, QColor(0xFFF4F3F8));
+    palette.setColor(QPalette::Base, QColor(0xFFF4F3F8));
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
