@@ -23,6 +23,8 @@ namespace {
 
 // Resumes the awaiting coroutine after a delay on the UI kit's timers (tests move them by hand).
 struct UiDelay {
+    explicit UiDelay(int delayMs)
+        : ms(delayMs) {}
     int ms = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const {
@@ -111,7 +113,8 @@ QCoro::Task<> mentionTap(QPointer<QObject> body, std::optional<QString> controll
                 if (!made || !made->memberList.isEmpty()) {
                     break;
                 }
-                co_await UiDelay{kMemberCheckMs};
+                UiDelay pause(kMemberCheckMs);
+                co_await pause;
                 if (!body || !controllerOf(controllerTag)) {
                     co_return;
                 }

@@ -119,11 +119,15 @@ RowContext RowsView::context() const {
 }
 
 std::shared_ptr<const RowLayout> RowsView::layoutOfRow(int row) const {
+    return layoutOfRow(row, context());
+}
+
+std::shared_ptr<const RowLayout> RowsView::layoutOfRow(int row, const RowContext& shared) const {
     if (row < 0 || row >= m_model->rowCount()) {
         return nullptr;
     }
     const ChatMessagePtr message = m_model->messageAtRow(row);
-    return m_delegate->layout(message.get(), viewport()->width(), context());
+    return m_delegate->layout(message.get(), viewport()->width(), shared);
 }
 
 QRectF RowsView::rowRect(int row) const {
@@ -205,6 +209,7 @@ void RowsView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect dirty = event->rect();
     ChatNewController* owner = controller();
+    const RowContext shared = context();
     const qreal turn = static_cast<qreal>(QDateTime::currentMSecsSinceEpoch() % 1000) / 1000.0;
     bool turning = false;
     for (int row = std::max(0, rowAtViewport(QPointF(0, dirty.top()))); row + 1 < static_cast<int>(m_tops.size());
@@ -217,7 +222,7 @@ void RowsView::paintEvent(QPaintEvent* event) {
             continue;
         }
         const ChatMessagePtr message = m_model->messageAtRow(row);
-        const std::shared_ptr<const RowLayout> layout = layoutOfRow(row);
+        const std::shared_ptr<const RowLayout> layout = layoutOfRow(row, shared);
         if (!message || !layout) {
             continue;
         }

@@ -39,6 +39,7 @@ public:
 
     // The layout of a model row at the view's width, and its rectangle in viewport coordinates.
     [[nodiscard]] std::shared_ptr<const RowLayout> layoutOfRow(int row) const;
+    [[nodiscard]] std::shared_ptr<const RowLayout> layoutOfRow(int row, const RowContext& context) const;
     [[nodiscard]] QRectF rowRect(int row) const;
     // The model row of a time token; -1 when not shown.
     [[nodiscard]] int rowOf(qint64 timeToken) const { return m_model->rowOfTimeToken(timeToken); }
