@@ -27,22 +27,28 @@ constexpr qint64 kBase = 17'000'000'000'000'000LL;
 constexpr qint64 kStep = 600'000'000LL;
 
 MessageMap mapFor(int index) {
-    const std::string words = "message " + std::to_string(index) + std::string(static_cast<std::size_t>(index % 7) * 9, 'w');
+    const std::string words =
+        "message " + std::to_string(index) + std::string(static_cast<std::size_t>(index % 7) * 9, 'w');
     switch (index % 9) {
     case 1:
-        return MessageMap{{"mType", "text"}, {"text", words + " see www.example.com/page and https://a.example.com"}};
+        return MessageMap{{"mType", "text"},
+                          {"text", words + " see www.example.com/page and https://a.example.com"}};
     case 2:
         return MessageMap{{"mType", "@"},
                           {"text", "hello ~` and example.com/x"},
                           {"userList", R"({"index":"1","userId":"10001","name":"Ada"})"}};
     case 3:
-        return MessageMap{{"mType", "link"}, {"text", "https://docs.example.org/guide/" + std::to_string(index)}};
+        return MessageMap{{"mType", "link"},
+                          {"text", "https://docs.example.org/guide/" + std::to_string(index)}};
     case 4:
         return MessageMap{{"mType", "text"}, {"text", words}, {"isEdit", 2}, {"replyType", "u9~Zed"}};
     case 5:
         return MessageMap{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", words}};
     case 6:
-        return MessageMap{{"mType", "notification"}, {"text", "joinMembers"}, {"nickName", "Zed"}, {"nikeNames", "Ann,Bob"}};
+        return MessageMap{{"mType", "notification"},
+                          {"text", "joinMembers"},
+                          {"nickName", "Zed"},
+                          {"nikeNames", "Ann,Bob"}};
     case 7:
         return MessageMap{{"mType", "burning"}, {"replyType", "text"}, {"text", words}};
     default:
@@ -57,8 +63,9 @@ struct Rows {
             app::ChatMessage::Options options;
             options.position = i % 3 == 0;
             const qint64 token = kBase + i * kStep;
-            auto message = std::make_shared<app::ChatMessage>(token, std::make_shared<MessageMap>(mapFor(i)), QString(),
-                                                              QStringLiteral("Sender"), 0, options);
+            auto message =
+                std::make_shared<app::ChatMessage>(token, std::make_shared<MessageMap>(mapFor(i)), QString(),
+                                                   QStringLiteral("Sender"), 0, options);
             conversation->messages.add(token, message, app::Order::desc);
             messages.push_back(message);
         }
@@ -83,7 +90,8 @@ void BM_MakeRowLayout(benchmark::State& state) {
     Rows& r = rows();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(app::newer::layoutRow(r.messages[i % r.messages.size()].get(), 420, r.context));
+        benchmark::DoNotOptimize(
+            app::newer::layoutRow(r.messages[i % r.messages.size()].get(), 420, r.context));
         ++i;
     }
 }

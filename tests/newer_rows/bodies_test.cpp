@@ -43,8 +43,8 @@ TEST_F(NewerRowsTest, TheDayPillReadsTodayOrTheDateWithoutLeadingZeros) {
     }
     app::ChatMessage::Options unread;
     unread.isUnReadLine = true;
-    const auto line = std::make_shared<ChatMessage>(5, std::make_shared<Json>(Json::object()), QString(), QString(), 0,
-                                                    unread);
+    const auto line = std::make_shared<ChatMessage>(5, std::make_shared<Json>(Json::object()), QString(),
+                                                    QString(), 0, unread);
     EXPECT_EQ(newer::layoutRow(line.get(), 400, view->context()).pillText, tr("unread_message"));
 }
 
@@ -93,8 +93,8 @@ TEST_F(NewerRowsTest, TheStatusLineShowsTimeEditsAndReadMarks) {
         }
     }
     // Without a time token the line shows the time now.
-    const auto timeless = std::make_shared<ChatMessage>(0, std::make_shared<Json>(Json{{"mType", "text"}}), QString(),
-                                                        QString(), 0);
+    const auto timeless = std::make_shared<ChatMessage>(0, std::make_shared<Json>(Json{{"mType", "text"}}),
+                                                        QString(), QString(), 0);
     EXPECT_EQ(newer::ChatStatusView::line(*timeless).time, app::getMessageTimeHM(app::nowTimeToken()));
 }
 
@@ -124,7 +124,9 @@ TEST_F(NewerRowsTest, NoticesNameFriendsByRemarkAndWriteTheNamesBack) {
         app::ChatMessage::Options options;
         options.isNotifyMessage = true;
         const auto notice = std::make_shared<ChatMessage>(
-            7, std::make_shared<Json>(Json{{"mType", c.mType}, {"nickName", "Bo"}, {"name", "Cy"}, {"groupName", "Crew"}}),
+            7,
+            std::make_shared<Json>(
+                Json{{"mType", c.mType}, {"nickName", "Bo"}, {"name", "Cy"}, {"groupName", "Crew"}}),
             QString(), QString(), 0, options);
         const newer::RowLayout layout = newer::layoutRow(notice.get(), 400, view->context());
         EXPECT_EQ(layout.kind, RowKind::notice) << c.mType;
@@ -136,7 +138,9 @@ TEST_F(NewerRowsTest, NoticesNameFriendsByRemarkAndWriteTheNamesBack) {
     app::ChatMessage::Options options;
     options.isNotifyMessage = true;
     const auto blocked = std::make_shared<ChatMessage>(
-        8, std::make_shared<Json>(Json{{"mType", "isInBlackList"}, {"nickName", tr("you").toStdString()}, {"name", ""}}),
+        8,
+        std::make_shared<Json>(
+            Json{{"mType", "isInBlackList"}, {"nickName", tr("you").toStdString()}, {"name", ""}}),
         QString(), QString(), 0, options);
     EXPECT_EQ(newer::ZavezozorNotifyMessage::text(*blocked), tr("submit_black_alert_tip"));
 }
@@ -146,7 +150,8 @@ TEST_F(NewerRowsTest, NoticesNameFriendsByRemarkAndWriteTheNamesBack) {
 TEST_F(NewerRowsTest, MentionsStandBeforeTheirSegment) {
     addFriend(friendOf(77, QStringLiteral("kim-uuid"), QStringLiteral("Kim"), QStringLiteral("Kimmy")));
     const auto entry = [&](const char* index, const char* userId, const char* name) {
-        return std::string(R"({"index":")") + index + R"(","userId":")" + userId + R"(","name":")" + name + "\"}";
+        return std::string(R"({"index":")") + index + R"(","userId":")" + userId + R"(","name":")" + name +
+               "\"}";
     };
     struct Case {
         const char* name;
@@ -159,15 +164,19 @@ TEST_F(NewerRowsTest, MentionsStandBeforeTheirSegment) {
         {"middle of three segments", "one ~`two~`", entry("1", "9", "Lee"), "one @Leetwo", {{4, 4}}},
         {"at the start", "hello", entry("0", "9", "Lee"), "@Leehello", {{0, 4}}},
         {"at the end", "hi ~`", entry("1", "9", "Lee"), "hi @Lee", {{3, 4}}},
-        {"two adjacent", "a~`b", entry("1", "9", "Lee") + "~" + entry("1", "8", "Max"), "a@Lee@Maxb", {{1, 4}, {5, 4}}},
+        {"two adjacent",
+         "a~`b",
+         entry("1", "9", "Lee") + "~" + entry("1", "8", "Max"),
+         "a@Lee@Maxb",
+         {{1, 4}, {5, 4}}},
         {"a friend by remark", "x~`", entry("1", "77", "Kim"), "x@Kimmy", {{1, 6}}},
         {"empty and broken entries", "x~`y~`", "~{broken~" + entry("2", "9", "Lee"), "xy@Lee", {{2, 4}}},
         {"no mention", "plain", "", "plain", {}},
     };
     for (const Case& c : cases) {
         const auto message = std::make_shared<ChatMessage>(
-            1, std::make_shared<Json>(Json{{"mType", "@"}, {"text", c.text}, {"userList", c.userList}}), QString(),
-            QString(), 0);
+            1, std::make_shared<Json>(Json{{"mType", "@"}, {"text", c.text}, {"userList", c.userList}}),
+            QString(), QString(), 0);
         const newer::ZavezozorTextUserBody::Pieces pieces = newer::ZavezozorTextUserBody::pieces(*message);
         EXPECT_EQ(pieces.text, c.shown) << c.name;
         ASSERT_EQ(pieces.mentions.size(), c.mentions.size()) << c.name;
@@ -231,11 +240,14 @@ TEST_F(NewerRowsTest, ServiceCommandsEditsAndSizesOfTheTextBody) {
         {Json{{"mType", "text"}, {"text", "/bind_tribe"}}, QStringLiteral("查询联盟")},
         {Json{{"mType", "text"}, {"text", "/bind_club"}}, QStringLiteral("查询俱乐部")},
         {Json{{"mType", "text"}, {"text", "/init_follow"}}, QStringLiteral("hello")},
-        {Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "new"}}, QStringLiteral("new")},
-        {Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 2}, {"descriptionText", "new"}}, QStringLiteral("old")},
+        {Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "new"}},
+         QStringLiteral("new")},
+        {Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 2}, {"descriptionText", "new"}},
+         QStringLiteral("old")},
     };
     for (const Case& c : cases) {
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
         EXPECT_EQ(newer::ChatTextBody::text(*message), c.shown) << c.map.dump();
     }
     // The emoji test counts U+2000 to U+3300, so Chinese punctuation enlarges the text too.
@@ -251,8 +263,10 @@ TEST_F(NewerRowsTest, ServiceCommandsEditsAndSizesOfTheTextBody) {
 
 TEST_F(NewerRowsTest, APrimaryPressRevealsAHiddenBurningText) {
     for (const char* inner : {"text", "@", "link"}) {
-        const ChatMessagePtr hidden = add(Json{{"mType", "burning"}, {"replyType", inner}, {"text", "secret words"}});
-        const ChatMessagePtr own = add(Json{{"mType", "burning"}, {"replyType", inner}, {"text", "mine"}}, true);
+        const ChatMessagePtr hidden =
+            add(Json{{"mType", "burning"}, {"replyType", inner}, {"text", "secret words"}});
+        const ChatMessagePtr own =
+            add(Json{{"mType", "burning"}, {"replyType", inner}, {"text", "mine"}}, true);
         show();
         ASSERT_TRUE(layoutOf(hidden)->hiddenBurning) << inner;
         EXPECT_EQ(layoutOf(hidden)->text->text, QStringLiteral("点击查看")) << inner;
@@ -274,10 +288,11 @@ TEST_F(NewerRowsTest, APrimaryPressRevealsAHiddenBurningText) {
 TEST_F(NewerRowsTest, TheMenuOpensOnARightClickOrALongPressButNotInMultiSelect) {
     int menus = 0;
     int hidden = newer::ChatTextSelectionController::instance().hideRequests();
-    app::IMEventSubscription subscription =
-        app::IMEventBus::instance().on<app::ShowChatMenuDialogEvent>([&](const app::ShowChatMenuDialogEvent&) { ++menus; });
+    app::IMEventSubscription subscription = app::IMEventBus::instance().on<app::ShowChatMenuDialogEvent>(
+        [&](const app::ShowChatMenuDialogEvent&) { ++menus; });
     const ChatMessagePtr text = add(Json{{"mType", "text"}, {"text", "menu please"}});
-    const ChatMessagePtr mention = add(Json{{"mType", "@"}, {"text", "hey~`"}, {"userList", R"({"index":"1","userId":"9","name":"Lee"})"}});
+    const ChatMessagePtr mention = add(
+        Json{{"mType", "@"}, {"text", "hey~`"}, {"userList", R"({"index":"1","userId":"9","name":"Lee"})"}});
     const ChatMessagePtr reply = add(Json{{"mType", "reply"}, {"text", "quoted"}});
     show();
     click(text, layoutOf(text)->bubble.center(), Qt::RightButton);
@@ -287,9 +302,11 @@ TEST_F(NewerRowsTest, TheMenuOpensOnARightClickOrALongPressButNotInMultiSelect) 
     click(reply, layoutOf(reply)->bubble.center(), Qt::RightButton);
     // A long press opens it too.
     const int row = view->rowOf(text->timetoken);
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->toViewport(row, layoutOf(text)->bubble.center()));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {},
+                      view->toViewport(row, layoutOf(text)->bubble.center()));
     timers.advance(newer::RowsView::kLongPressMs);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->toViewport(row, layoutOf(text)->bubble.center()));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                        view->toViewport(row, layoutOf(text)->bubble.center()));
     EXPECT_TRUE(waitUntil([&] { return menus == 3; }));
     chat->isMultiSelect.setValue(true);
     QCoreApplication::processEvents();
@@ -314,12 +331,15 @@ TEST_F(NewerRowsTest, AMentionTapOpensTheMembersDetailsOnceTheListArrives) {
     RecordingRoutes recording;
     navigator.addObserver(&recording);
     openGroup();
-    const Json members = Json{{"pageNum", 1}, {"pageSize", 50}, {"total", 1},
-                              {"list", Json::array({Json{{"userId", 88}, {"userUUid", "nia-uuid"}, {"nickName", "Nia"}}})}};
+    const Json members =
+        Json{{"pageNum", 1},
+             {"pageSize", 50},
+             {"total", 1},
+             {"list", Json::array({Json{{"userId", 88}, {"userUUid", "nia-uuid"}, {"nickName", "Nia"}}})}};
     server.on(QStringLiteral("manage/group/member_list"), fakes::ApiAnswer::success(members));
-    const ChatMessagePtr message =
-        add(Json{{"mType", "@"}, {"text", "hi ~`"}, {"userList", R"({"index":"1","userId":"88","name":"Nia"})"}},
-            false, SendType::sendSuccess, group);
+    const ChatMessagePtr message = add(
+        Json{{"mType", "@"}, {"text", "hi ~`"}, {"userList", R"({"index":"1","userId":"88","name":"Nia"})"}},
+        false, SendType::sendSuccess, group);
     show(group);
     const auto layout = layoutOf(message);
     ASSERT_EQ(layout->mentions.size(), 1u);
@@ -348,9 +368,9 @@ TEST_F(NewerRowsTest, AMentionTapDoesNothingWhenTheMemberListStaysEmpty) {
     navigator.addObserver(&recording);
     openGroup();
     server.on(QStringLiteral("manage/group/member_list"), fakes::ApiAnswer::hold());
-    const ChatMessagePtr message =
-        add(Json{{"mType", "@"}, {"text", "hi ~`"}, {"userList", R"({"index":"1","userId":"88","name":"Nia"})"}},
-            false, SendType::sendSuccess, group);
+    const ChatMessagePtr message = add(
+        Json{{"mType", "@"}, {"text", "hi ~`"}, {"userList", R"({"index":"1","userId":"88","name":"Nia"})"}},
+        false, SendType::sendSuccess, group);
     show(group);
     const auto layout = layoutOf(message);
     click(message, layout->text->origin + QPointF(layout->text->layout->lineAt(0).cursorToX(5), 6));
@@ -368,7 +388,8 @@ TEST_F(NewerRowsTest, AMentionTapDoesNothingWhenTheMemberListStaysEmpty) {
     click(message, again->text->origin + QPointF(again->text->layout->lineAt(0).cursorToX(5), 6));
     drain();
     ASSERT_EQ(recording.pushed.size(), 1u);
-    EXPECT_EQ(recording.pushed.front().arguments.value<app::FriendList>().friendRemark, QStringLiteral("Nia R."));
+    EXPECT_EQ(recording.pushed.front().arguments.value<app::FriendList>().friendRemark,
+              QStringLiteral("Nia R."));
     framework::Navigator::setInstance(nullptr);
 }
 
@@ -392,23 +413,29 @@ TEST_F(NewerRowsTest, NoticeCardsByKind) {
         return map;
     };
     const std::vector<NoticeCase> cases = {
-        {"join one", n("joinMembers", {{"nikeNames", "Ann"}}), "Zed" + sp + tr("invitation") + " Ann " + tr("group_chat_joined")},
+        {"join one", n("joinMembers", {{"nikeNames", "Ann"}}),
+         "Zed" + sp + tr("invitation") + " Ann " + tr("group_chat_joined")},
         {"join two", n("joinMembers", {{"nikeNames", "Ann,Bob"}}),
          "Zed" + sp + tr("invitation") + " [Ann, Bob] " + tr("group_chat_joined")},
         {"create one", n("createMembers", {{"nikeNames", "Ann"}}),
          "Zed" + sp + tr("invitation") + " [Ann] " + tr("group_chat_joined")},
-        {"remove", n("removeMembers", {{"nikeNames", "Ann,Bob"}}), "Zed " + tr("have") + " [Ann, Bob] " + tr("remove")},
+        {"remove", n("removeMembers", {{"nikeNames", "Ann,Bob"}}),
+         "Zed " + tr("have") + " [Ann, Bob] " + tr("remove")},
         {"remove nobody", n("removeMembers"), "Zed " + tr("have") + "  " + tr("remove")},
-        {"rename", n("groupNameModify", {{"groupName", "Crew"}}), "Zed " + tr("group_chat_to_change_group_name") + " Crew"},
+        {"rename", n("groupNameModify", {{"groupName", "Crew"}}),
+         "Zed " + tr("group_chat_to_change_group_name") + " Crew"},
         {"add admins", n("addGroupManagers", {{"nikeNames", "Ann,Bob"}}),
          "Zed " + tr("have") + " [Ann,Bob] " + tr("add_to_group_manager")},
         {"remove admins", n("removeGroupManagers", {{"nikeNames", "Ann"}}),
          "Zed " + tr("have") + " [Ann] " + tr("remove_from_group_manager")},
-        {"own exit", n("initiativeDeleteGroup", {{"uuid", "own-uuid"}, {"nickName", "Mia"}}), "Mia " + tr("group_chat_exit")},
+        {"own exit", n("initiativeDeleteGroup", {{"uuid", "own-uuid"}, {"nickName", "Mia"}}),
+         "Mia " + tr("group_chat_exit")},
         {"own agree", n("agreeApply", {{"uuid", "own-uuid"}, {"groupName", "Zed"}}),
-         framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {tr("you"), QStringLiteral("Zed")})},
+         framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"),
+                                  {tr("you"), QStringLiteral("Zed")})},
         {"other agree", n("agreeApply"),
-         framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {QStringLiteral("Zed"), tr("you")})},
+         framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"),
+                                  {QStringLiteral("Zed"), tr("you")})},
         {"own call", n("voiceInvite", {{"uuid", "own-uuid"}}), tr("you") + sp + tr("start_chat")},
         {"cancel", n("cancelInvite"), "Zed " + tr("cancel_chat")},
         {"missed", n("callTimeOut"), "Zed " + tr("missed")},
@@ -421,7 +448,8 @@ TEST_F(NewerRowsTest, NoticeCardsByKind) {
         {"unlisted", n("somethingNew"), QString()},
     };
     for (const NoticeCase& c : cases) {
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
         const newer::RowLayout layout = newer::layoutRow(message.get(), 420, view->context());
         EXPECT_EQ(layout.kind, RowKind::bareCard) << c.name;
         ASSERT_TRUE(layout.notice) << c.name;
@@ -429,8 +457,10 @@ TEST_F(NewerRowsTest, NoticeCardsByKind) {
         EXPECT_EQ(static_cast<bool>(layout.noticeText), !c.text.isEmpty()) << c.name;
         EXPECT_FALSE(layout.noticeStrip.isEmpty()) << c.name;
     }
-    const auto other = std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(), QString(), 0);
-    EXPECT_EQ(newer::NotificationBody::getDisplayContent(*other, QStringLiteral("joinMembers"), kOwnUuid), tr("unknown_msg"));
+    const auto other =
+        std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(), QString(), 0);
+    EXPECT_EQ(newer::NotificationBody::getDisplayContent(*other, QStringLiteral("joinMembers"), kOwnUuid),
+              tr("unknown_msg"));
 }
 
 TEST_F(NewerRowsTest, CallDurationsAreFormattedAndLoggedWhenLaidOut) {
@@ -440,8 +470,8 @@ TEST_F(NewerRowsTest, CallDurationsAreFormattedAndLoggedWhenLaidOut) {
         const char* logged;
     };
     const Case cases[] = {
-        {59, "00:59", "59"},         {245, "04:05", "245"},          {3599, "59:59", "3599"},
-        {3600, "01:00:00", "3600"},  {3723, "01:02:03", "3723"},     {360000, "100:00:00", "360000"},
+        {59, "00:59", "59"},        {245, "04:05", "245"},      {3599, "59:59", "3599"},
+        {3600, "01:00:00", "3600"}, {3723, "01:02:03", "3723"}, {360000, "100:00:00", "360000"},
         {nullptr, "00:00", "null"},
     };
     for (const Case& c : cases) {
@@ -449,12 +479,14 @@ TEST_F(NewerRowsTest, CallDurationsAreFormattedAndLoggedWhenLaidOut) {
         if (!c.length.is_null()) {
             map["timeLength"] = c.length;
         }
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
         EXPECT_EQ(newer::NotificationBody::formatDuration(*message), QString::fromLatin1(c.shown)) << c.shown;
         EXPECT_EQ(appLog.last(), QStringLiteral("手机端收到语音通话时长：") + QString::fromLatin1(c.logged));
     }
     // Laid out once, logged once; painting again reads the kept layout.
-    const ChatMessagePtr call = add(Json{{"mType", "notification"}, {"text", "leaveRoom"}, {"timeLength", 61}});
+    const ChatMessagePtr call =
+        add(Json{{"mType", "notification"}, {"text", "leaveRoom"}, {"timeLength", 61}});
     show();
     const auto lines = [&] { return appLog.filter(QStringLiteral("手机端收到语音通话时长：61")).size(); };
     const qsizetype afterLayout = lines();
@@ -476,19 +508,24 @@ TEST_F(NewerRowsTest, TimeLimitedNotices) {
         bool link;
     };
     const auto opened = [](const QString& label) {
-        return framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"), {QStringLiteral("Zed"), label});
+        return framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"),
+                                        {QStringLiteral("Zed"), label});
     };
     const QString week = framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("7")});
     const Case cases[] = {
         {"closed", R"({"time":-1})", false, false,
-         framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"), {QStringLiteral("Zed"), QString()}), false},
+         framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"),
+                                  {QStringLiteral("Zed"), QString()}),
+         false},
         {"zero", R"({"time":0})", false, false, opened(QString()), false},
         {"no time", R"({"other":1})", false, false, opened(QString()), true},
         {"week one-to-one", R"({"time":604800})", false, false, opened(week), true},
         {"week in a group", R"({"time":604800})", true, false, opened(week), false},
         {"week in a group with the right", R"({"time":604800})", true, true, opened(week), true},
-        {"a day", R"({"time":86400})", false, false, opened(framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")})), true},
-        {"ninety days", R"({"time":7776000})", false, false, opened(framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("90")})), true},
+        {"a day", R"({"time":86400})", false, false,
+         opened(framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")})), true},
+        {"ninety days", R"({"time":7776000})", false, false,
+         opened(framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("90")})), true},
         {"three minutes", R"({"time":180})", false, false, opened(QStringLiteral("3分钟")), true},
         {"braces", "{}", false, false, std::nullopt, false},
         {"braces with blanks", " {} ", false, false, std::nullopt, false},
@@ -498,11 +535,13 @@ TEST_F(NewerRowsTest, TimeLimitedNotices) {
         {"not JSON", "time=5", false, false, std::nullopt, false},
     };
     for (const Case& c : cases) {
-        Json map{{"mType", "notification"}, {"text", "MsgTimeLimited"}, {"uuid", "zed-uuid"}, {"nickName", "Zed"}};
+        Json map{
+            {"mType", "notification"}, {"text", "MsgTimeLimited"}, {"uuid", "zed-uuid"}, {"nickName", "Zed"}};
         if (c.extra) {
             map["extraInfo"] = *c.extra;
         }
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
         newer::RowContext context;
         context.hasConversation = true;
         context.isGroup = c.group;
@@ -536,22 +575,27 @@ TEST_F(NewerRowsTest, SavedMessageNoticesJumpByTheirToken) {
         {"a fraction", 1.5, std::nullopt},
     };
     for (const Case& c : cases) {
-        Json map{{"mType", "notification"}, {"text", "keepMessage"}, {"uuid", "own-uuid"}, {"nickName", "Mia"}};
+        Json map{
+            {"mType", "notification"}, {"text", "keepMessage"}, {"uuid", "own-uuid"}, {"nickName", "Mia"}};
         if (!c.token.is_null()) {
             map["keepMessageToken"] = c.token;
         }
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0);
         const newer::RowLayout layout = newer::layoutRow(message.get(), 420, view->context());
         ASSERT_TRUE(layout.notice) << c.name;
         // The user's own name is not replaced by "you" here.
-        EXPECT_EQ(layout.notice->text, framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {QStringLiteral("Mia")}));
+        EXPECT_EQ(layout.notice->text,
+                  framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {QStringLiteral("Mia")}));
         EXPECT_EQ(layout.notice->control, newer::NotificationBody::Control::keepButton) << c.name;
         EXPECT_EQ(layout.notice->controlText, tr("chat_check_message")) << c.name;
         EXPECT_EQ(layout.notice->keepToken, c.jump) << c.name;
     }
     // The button jumps to the saved message, which is highlighted.
     const ChatMessagePtr saved = add(Json{{"mType", "text"}, {"text", "worth keeping"}});
-    const ChatMessagePtr notice = add(Json{{"mType", "notification"}, {"text", "keepMessage"}, {"nickName", "Mia"},
+    const ChatMessagePtr notice = add(Json{{"mType", "notification"},
+                                           {"text", "keepMessage"},
+                                           {"nickName", "Mia"},
                                            {"keepMessageToken", std::to_string(saved->timetoken)}});
     show();
     const auto layout = layoutOf(notice);

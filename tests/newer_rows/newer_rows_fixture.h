@@ -74,7 +74,8 @@ protected:
         OpenChatTest::TearDown();
     }
 
-    static app::FriendList friendOf(qint64 userId, const QString& uuid, const QString& nick, const QString& remark = {}) {
+    static app::FriendList friendOf(qint64 userId, const QString& uuid, const QString& nick,
+                                    const QString& remark = {}) {
         app::FriendList contact;
         contact.userId = userId;
         contact.userUUid = uuid;
@@ -97,8 +98,9 @@ protected:
         }
         app::ChatMessage::Options options;
         options.position = own;
-        auto message = std::make_shared<ChatMessage>(m_next, std::make_shared<Json>(std::move(map)), QString(),
-                                                     QStringLiteral("Ann"), static_cast<int>(state), options);
+        auto message =
+            std::make_shared<ChatMessage>(m_next, std::make_shared<Json>(std::move(map)), QString(),
+                                          QStringLiteral("Ann"), static_cast<int>(state), options);
         message->sendType.setValue(state);
         m_next += 600'000'000LL;
         into->messages.add(message->timetoken, message, app::Order::desc);
@@ -127,7 +129,8 @@ protected:
     void click(const ChatMessagePtr& message, QPointF rowPoint, Qt::MouseButton button = Qt::LeftButton) {
         const int row = view->rowOf(message->timetoken);
         const QRectF rect = view->rowRect(row);
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + static_cast<int>(rect.top()) - 10);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() +
+                                            static_cast<int>(rect.top()) - 10);
         QTest::mouseClick(view->viewport(), button, {}, view->toViewport(row, rowPoint));
         QCoreApplication::processEvents();
     }

@@ -5,10 +5,12 @@
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
-#include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/dialogs.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTextLine>
 
 namespace {
 
@@ -26,7 +28,8 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
         bool bare;
         const char* shown;
     };
-    const QString fallback = framework::translate(QStringLiteral("unknown")) + framework::translate(QStringLiteral("message"));
+    const QString fallback =
+        framework::translate(QStringLiteral("unknown")) + framework::translate(QStringLiteral("message"));
     const Case cases[] = {
         {"notification", RowKind::bareCard, Body::fallback, false, nullptr},
         {"financeFn", RowKind::bareCard, Body::fallback, false, nullptr},
@@ -97,11 +100,13 @@ TEST_F(NewerRowsTest, TheSelectBoxFollowsTheRoleAndTheConversationKind) {
         const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json{{"mType", "text"}}),
                                                            QString(), QString(), 0);
         message->position = c.own;
-        EXPECT_EQ(newer::ZavezozorChatItemWarpper::selectBox(*message, true, c.group, c.hasConversation, c.role),
-                  c.box)
+        EXPECT_EQ(
+            newer::ZavezozorChatItemWarpper::selectBox(*message, true, c.group, c.hasConversation, c.role),
+            c.box)
             << c.name;
-        EXPECT_EQ(newer::ZavezozorChatItemWarpper::selectBox(*message, false, c.group, c.hasConversation, c.role),
-                  SelectBox::none)
+        EXPECT_EQ(
+            newer::ZavezozorChatItemWarpper::selectBox(*message, false, c.group, c.hasConversation, c.role),
+            SelectBox::none)
             << c.name;
     }
 }
@@ -161,7 +166,8 @@ TEST_F(NewerRowsTest, SendMarksDependOnKindAndState) {
     show();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto layout = layoutOf(messages[i]);
-        EXPECT_EQ(layout->sendMark, cases[i].mark) << cases[i].mType << " " << static_cast<int>(cases[i].state);
+        EXPECT_EQ(layout->sendMark, cases[i].mark)
+            << cases[i].mType << " " << static_cast<int>(cases[i].state);
         if (cases[i].mark != SendMark::none) {
             // Before the bubble.
             EXPECT_LT(layout->sendMarkRect.right(), layout->bubble.left()) << cases[i].mType;
@@ -191,9 +197,11 @@ TEST_F(NewerRowsTest, ForwardLinesNameYouAFriendsRemarkOrTheCarriedName) {
     };
     std::vector<ChatMessagePtr> messages;
     for (const Case& c : cases) {
-        messages.push_back(add(Json{{"mType", "text"}, {"text", "fwd"}, {"isEdit", 2}, {"replyType", c.replyType}}));
+        messages.push_back(
+            add(Json{{"mType", "text"}, {"text", "fwd"}, {"isEdit", 2}, {"replyType", c.replyType}}));
     }
-    const ChatMessagePtr edited = add(Json{{"mType", "text"}, {"text", "x"}, {"isEdit", 1}, {"replyType", "zed~Zed"}});
+    const ChatMessagePtr edited =
+        add(Json{{"mType", "text"}, {"text", "x"}, {"isEdit", 1}, {"replyType", "zed~Zed"}});
     show();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(layoutOf(messages[i])->forward) << cases[i].replyType;
@@ -216,13 +224,15 @@ TEST_F(NewerRowsTest, SenderNamesAreCutAfterTwentyCharacters) {
         {QString(), QString()},
     };
     for (const Case& c : cases) {
-        const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(), c.nick, 0);
+        const auto message =
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(), c.nick, 0);
         EXPECT_EQ(newer::ChatBodyItem::senderName(std::nullopt, *message), c.shown) << c.nick.toStdString();
     }
     // A member record names the sender by remark, else nickname.
     const auto message = std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(),
                                                        QStringLiteral("Carried"), 0);
-    EXPECT_EQ(newer::ChatBodyItem::senderName(friendOf(1, "u", "Nick", "Remark"), *message), QStringLiteral("Remark"));
+    EXPECT_EQ(newer::ChatBodyItem::senderName(friendOf(1, "u", "Nick", "Remark"), *message),
+              QStringLiteral("Remark"));
     EXPECT_EQ(newer::ChatBodyItem::senderName(friendOf(1, "u", "Nick"), *message), QStringLiteral("Nick"));
 }
 
@@ -233,15 +243,16 @@ TEST_F(NewerRowsTest, TheEditTypeDecidesTheCaption) {
         int editType;
     };
     const Case cases[] = {
-        {"text", "", 1},        {"link", "", 1},         {"@", "", 1},          {"image", "", 2},
-        {"video", "", 2},       {"file", "", 2},         {"card", "", 2},       {"reply", "text", 1},
-        {"reply", "link", 1},   {"reply", "@", 1},       {"reply", "image", 2}, {"burning", "link", 1},
-        {"burning", "video", 2}, {"burning", "", 2},     {"mystery", "", 2},
+        {"text", "", 1},         {"link", "", 1},    {"@", "", 1},          {"image", "", 2},
+        {"video", "", 2},        {"file", "", 2},    {"card", "", 2},       {"reply", "text", 1},
+        {"reply", "link", 1},    {"reply", "@", 1},  {"reply", "image", 2}, {"burning", "link", 1},
+        {"burning", "video", 2}, {"burning", "", 2}, {"mystery", "", 2},
     };
     for (const Case& c : cases) {
         const auto message = std::make_shared<ChatMessage>(
             1,
-            std::make_shared<Json>(Json{{"mType", c.mType}, {"replyType", c.replyType}, {"descriptionText", "cap"}}),
+            std::make_shared<Json>(
+                Json{{"mType", c.mType}, {"replyType", c.replyType}, {"descriptionText", "cap"}}),
             QString(), QString(), 0);
         EXPECT_EQ(newer::ChatBodyItem::getEditType(*message), c.editType) << c.mType << " " << c.replyType;
         EXPECT_EQ(newer::ChatBodyItem::caption(*message).has_value(), c.editType == 2) << c.mType;
@@ -257,7 +268,8 @@ TEST_F(NewerRowsTest, TheEditTypeDecidesTheCaption) {
 }
 
 TEST_F(NewerRowsTest, MarksShowPinsLocksAndTheCountDown) {
-    const ChatMessagePtr pinned = add(Json{{"mType", "text"}, {"text", "keep"}, {"isKeep", R"({"is_keep":1})"}});
+    const ChatMessagePtr pinned =
+        add(Json{{"mType", "text"}, {"text", "keep"}, {"isKeep", R"({"is_keep":1})"}});
     const ChatMessagePtr locked = add(Json{{"mType", "burning"}, {"replyType", "image"}});
     const ChatMessagePtr ownBurning = add(Json{{"mType", "burning"}, {"replyType", "image"}}, true);
     const ChatMessagePtr counting = add(Json{{"mType", "burning"}, {"replyType", "image"}});
@@ -285,7 +297,8 @@ TEST_F(NewerRowsTest, GroupMembersGiveNamesAndAvatars) {
     auto& members = framework::Registry::instance().put(
         std::make_unique<app::MemberListSelectController>(*repository, QStringLiteral("42")));
     settle();
-    app::FriendList member = friendOf(9, QStringLiteral("kay-uuid"), QStringLiteral("Kay"), QStringLiteral("Kay (work)"));
+    app::FriendList member =
+        friendOf(9, QStringLiteral("kay-uuid"), QStringLiteral("Kay"), QStringLiteral("Kay (work)"));
     member.avatar = QStringLiteral("https://cdn.example/kay.png");
     app::FriendList nullAvatar = friendOf(10, QStringLiteral("lu-uuid"), QStringLiteral("Lu"));
     nullAvatar.avatar = QStringLiteral("null");
@@ -305,8 +318,9 @@ TEST_F(NewerRowsTest, TwoQuickAvatarTapsOpenOneProfile) {
     server.on(QStringLiteral("manage/friend/friend_info/uuid"), [](const fakes::ApiRequest&) {
         return fakes::ApiAnswer::success(Json{{"uuid", "peer-uuid"}, {"nick_name", "Ann"}, {"user_id", 3}});
     });
-    app::IMEventSubscription subscription = app::IMEventBus::instance().on<app::ShowGroupMemberInfoDetailEvent>(
-        [&](const app::ShowGroupMemberInfoDetailEvent&) { ++profiles; });
+    app::IMEventSubscription subscription =
+        app::IMEventBus::instance().on<app::ShowGroupMemberInfoDetailEvent>(
+            [&](const app::ShowGroupMemberInfoDetailEvent&) { ++profiles; });
     const ChatMessagePtr message = add(Json{{"mType", "text"}, {"text", "hi"}});
     show();
     const QPointF avatar = layoutOf(message)->avatar.center();
@@ -391,6 +405,60 @@ TEST_F(NewerResendTest, OtherwiseTheDialogAsksAndOnlyConfirmingPublishes) {
     const std::vector<Json> sent = publishedOn(kPeerChannel);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().value("text", std::string()), "again");
+}
+
+} // namespace
+
+namespace {
+
+using namespace newer_rows_test;
+
+TEST_F(NewerRowsTest, ARowFollowsOnlyItsOwnMessage) {
+    std::vector<ChatMessagePtr> messages;
+    for (int i = 0; i < 6; ++i) {
+        messages.push_back(
+            add(Json{{"mType", "text"}, {"text", "row " + std::to_string(i)}}, true, SendType::sending));
+    }
+    const ChatMessagePtr burning =
+        add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "soon gone"}});
+    burning->isBurningOpen.setValue(true);
+    show();
+    view->viewport()->repaint();
+    const int made = view->delegate()->layoutsMade();
+    // The end of one send lays out that row alone.
+    messages[2]->sendType.setValue(SendType::sendSuccess);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    EXPECT_EQ(view->delegate()->layoutsMade(), made + 1);
+    // A count-down step only repaints: the badge reads the running value.
+    burning->burningSecond.setValue(12);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    EXPECT_EQ(view->delegate()->layoutsMade(), made + 1);
+}
+
+TEST_F(NewerRowsTest, DraggingOverAMentionBodySelectsItsText) {
+    const ChatMessagePtr message = add(Json{{"mType", "@"},
+                                            {"text", "hello ~` there"},
+                                            {"userList", R"({"index":"1","userId":"9","name":"Lee"})"}});
+    const ChatMessagePtr plain = add(Json{{"mType", "text"}, {"text", "not selectable"}});
+    show();
+    const auto layout = layoutOf(message);
+    ASSERT_TRUE(layout->selectable);
+    EXPECT_FALSE(layoutOf(plain)->selectable);
+    const int row = view->rowOf(message->timetoken);
+    const QTextLine line = layout->text->layout->lineAt(0);
+    const QPointF from = layout->text->origin + QPointF(line.cursorToX(0) + 1, line.height() / 2);
+    const QPointF to = layout->text->origin + QPointF(line.cursorToX(5), line.height() / 2);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->toViewport(row, from));
+    QMouseEvent move(QEvent::MouseMove, QPointF(view->toViewport(row, to)),
+                     view->viewport()->mapToGlobal(QPointF(view->toViewport(row, to))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->toViewport(row, to));
+    const QString key = QString::number(message->timetoken);
+    EXPECT_EQ(chat->selectedTexts.get(key), QStringLiteral("hello"));
+    EXPECT_EQ(chat->textSelections.get(key), std::make_pair(0, 5));
 }
 
 } // namespace

@@ -42,8 +42,8 @@ public:
         }
         auto message = std::make_shared<app::ChatMessage>(
             next, std::make_shared<Json>(std::move(map)), QString(),
-            own ? QStringLiteral("Ada") : QStringLiteral("Grace Brewster Murray Hopper"), static_cast<int>(state),
-            options);
+            own ? QStringLiteral("Ada") : QStringLiteral("Grace Brewster Murray Hopper"),
+            static_cast<int>(state), options);
         message->sendType.setValue(state);
         body->messages.add(next, message, app::Order::desc);
         next += 600'000'000LL * 7;
@@ -118,12 +118,20 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     grace.add(Json{{"mType", "image"}, {"text", "{}"}}, true, app::SendType::uploading);
     grace.add(Json{{"mType", "link"}, {"text", "Guide: https://docs.example.org/guide"}}, true);
     grace.add(Json{{"mType", "link"}, {"text", "https://example.org/loom"}});
-    grace.add(Json{{"mType", "text"}, {"text", "Meeting at four."}, {"isEdit", 2}, {"replyType", "turing-uuid~Alan Turing"}});
-    grace.add(Json{{"mType", "text"}, {"text", "Quoted from me."}, {"isEdit", 2},
+    grace.add(Json{{"mType", "text"},
+                   {"text", "Meeting at four."},
+                   {"isEdit", 2},
+                   {"replyType", "turing-uuid~Alan Turing"}});
+    grace.add(Json{{"mType", "text"},
+                   {"text", "Quoted from me."},
+                   {"isEdit", 2},
                    {"replyType", kOwnUuid.toStdString() + "~Ada"}},
               true);
-    grace.add(Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "The engine is ready"}});
-    grace.add(Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "Edited on my side"}}, true);
+    grace.add(
+        Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "The engine is ready"}});
+    grace.add(
+        Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "Edited on my side"}},
+        true);
     grace.add(Json{{"mType", "text"}, {"text", "Pinned for later"}, {"isKeep", R"({"is_keep":1})"}});
     grace.flagged(unread);
     grace.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "secret"}});
@@ -134,18 +142,25 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     grace.text("😀🎉");
     shoot(grace, QStringLiteral("newer_rows_texts.png"), {420, 1700}, [](app::ChatNewController&) {});
 
-    // A group in multi-select mode as an ordinary member: boxes beside the user's own, gaps beside the others.
+    // A group in multi-select mode as an ordinary member: boxes beside the user's own, gaps beside the
+    // others.
     Conversation team(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"));
     team.body->isGroup = true;
     team.flagged(day);
-    team.add(Json{{"mType", "@"},
-                  {"text", " and ~`: the cards arrived, see example.com/cards"},
-                  {"userList", R"({"index":"0","userId":"10003","name":"Alan"}~{"index":"1","userId":"10009","name":"Katherine"})"},
-                  {"uuid", "turing-uuid"}});
+    team.add(Json{
+        {"mType", "@"},
+        {"text", " and ~`: the cards arrived, see example.com/cards"},
+        {"userList",
+         R"({"index":"0","userId":"10003","name":"Alan"}~{"index":"1","userId":"10009","name":"Katherine"})"},
+        {"uuid", "turing-uuid"}});
     auto mine = team.text("Meeting at four?", true);
-    team.add(Json{{"mType", "@"}, {"text", "thanks ~`~`"},
-                  {"userList", R"({"index":"1","userId":"10009","name":"Katherine"}~{"index":"1","userId":"10010","name":"Dorothy"})"}},
-             true);
+    team.add(
+        Json{
+            {"mType", "@"},
+            {"text", "thanks ~`~`"},
+            {"userList",
+             R"({"index":"1","userId":"10009","name":"Katherine"}~{"index":"1","userId":"10010","name":"Dorothy"})"}},
+        true);
     team.add(Json{{"mType", "text"}, {"text", "I will check the carry."}, {"uuid", "kj-uuid"}});
     shoot(team, QStringLiteral("newer_rows_group_select.png"), {420, 640}, [&](app::ChatNewController& c) {
         c.currentMemberType = 2;
@@ -157,9 +172,10 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     Conversation notices(QStringLiteral("chgpdev502"), QStringLiteral("Notices"));
     notices.body->isGroup = true;
     notices.flagged(day);
-    for (const char* kind : {"join", "remove", "delete", "addGroupManagers", "removeGroupManagers", "groupNameModify",
-                             "agreeAddFriendRequest", "isInBlackList"}) {
-        notices.flagged(notice, Json{{"mType", kind}, {"nickName", "Alan"}, {"name", "Grace"}, {"groupName", "Engine"}});
+    for (const char* kind : {"join", "remove", "delete", "addGroupManagers", "removeGroupManagers",
+                             "groupNameModify", "agreeAddFriendRequest", "isInBlackList"}) {
+        notices.flagged(
+            notice, Json{{"mType", kind}, {"nickName", "Alan"}, {"name", "Grace"}, {"groupName", "Engine"}});
     }
     const auto card = [&](const char* kind, Json extra = Json::object()) {
         Json map{{"mType", "notification"}, {"text", kind}, {"uuid", "grace-uuid"}, {"nickName", "Grace"}};
@@ -191,9 +207,8 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     notices.add(Json{{"mType", "transfer"}});
     notices.add(Json{{"mType", "voiceCall"}});
     notices.add(Json{{"mType", "voice"}});
-    shoot(notices, QStringLiteral("newer_rows_notices.png"), {420, 1720}, [](app::ChatNewController& c) {
-        c.canChangeTimeLimit = true;
-    });
+    shoot(notices, QStringLiteral("newer_rows_notices.png"), {420, 1720},
+          [](app::ChatNewController& c) { c.canChangeTimeLimit = true; });
     store.friends.clear();
     app::installMessagingParts({});
     return ok;

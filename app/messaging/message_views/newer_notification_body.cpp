@@ -105,8 +105,8 @@ QString NotificationBody::periodLabel(qint64 period) {
 }
 
 std::optional<NotificationBody::TimeLimited> NotificationBody::timeLimited(const ChatMessage& message,
-                                                                           const QString& ownUuid, bool oneToOne,
-                                                                           bool mayChange) {
+                                                                           const QString& ownUuid,
+                                                                           bool oneToOne, bool mayChange) {
     const QString extra = textAt(*message.map, "extraInfo").value_or(QStringLiteral("{}"));
     if (extra.isEmpty() || extra.trimmed() == QLatin1String("{}")) {
         return std::nullopt;
@@ -119,14 +119,14 @@ std::optional<NotificationBody::TimeLimited> NotificationBody::timeLimited(const
     const QJsonValue time = document.object().value(QStringLiteral("time"));
     TimeLimited out;
     // A period that is not a whole number counts as absent.
-    out.period = time.isDouble() && time.toDouble() == static_cast<double>(time.toInteger())
-                     ? time.toInteger()
-                     : 1;
+    out.period =
+        time.isDouble() && time.toDouble() == static_cast<double>(time.toInteger()) ? time.toInteger() : 1;
     const QString label = periodLabel(out.period);
     const QString who = actor(message, ownUuid);
-    out.tip = out.period == -1
-                  ? framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"), {who, label})
-                  : framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"), {who, label});
+    out.tip =
+        out.period == -1
+            ? framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"), {who, label})
+            : framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"), {who, label});
     if (out.period > 0 && (oneToOne || mayChange)) {
         out.link = tr("click_to_change");
     }
@@ -157,8 +157,8 @@ NotificationBody::Content NotificationBody::content(const ChatMessage& message, 
     } else if (kind == QLatin1String("addGroupManagers") || kind == QLatin1String("removeGroupManagers")) {
         const char* tail =
             kind == QLatin1String("addGroupManagers") ? "add_to_group_manager" : "remove_from_group_manager";
-        out.text = who + QStringLiteral(" ") + tr("have") + QStringLiteral(" [") + textOf(message, "nikeNames") +
-                   QStringLiteral("] ") + tr(tail);
+        out.text = who + QStringLiteral(" ") + tr("have") + QStringLiteral(" [") +
+                   textOf(message, "nikeNames") + QStringLiteral("] ") + tr(tail);
     } else if (kind == QLatin1String("initiativeDeleteGroup")) {
         out.text = joined({textOf(message, "nickName"), tr("group_chat_exit")});
     } else if (kind == QLatin1String("agreeApply")) {

@@ -20,7 +20,8 @@ namespace NotificationBody {
 [[nodiscard]] QString names(const ChatMessage& message, const QString& kind);
 
 // A call notice's text; the translation of "unknown_msg" for any other kind.
-[[nodiscard]] QString getDisplayContent(const ChatMessage& message, const QString& kind, const QString& ownUuid);
+[[nodiscard]] QString getDisplayContent(const ChatMessage& message, const QString& kind,
+                                        const QString& ownUuid);
 // The length of a "leaveRoom" call: minutes and seconds, or hours (two digits at least), minutes and
 // seconds from an hour on. Each formatting writes the raw value to the app log.
 [[nodiscard]] QString formatDuration(const ChatMessage& message);
@@ -60,7 +61,8 @@ struct Content {
     // The time-limited notice's icon square above the text.
     bool limitedIcon = false;
 };
-[[nodiscard]] Content content(const ChatMessage& message, const QString& ownUuid, bool oneToOne, bool mayChange);
+[[nodiscard]] Content content(const ChatMessage& message, const QString& ownUuid, bool oneToOne,
+                              bool mayChange);
 
 } // namespace NotificationBody
 

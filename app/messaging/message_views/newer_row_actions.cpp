@@ -59,7 +59,8 @@ bool avatarTap(ChatNewController& controller, const ChatMessagePtr& message, QPo
             }
         },
         &controller);
-    framework::startTask(ChatMessageActions::openInfo(controller, message, globalPosition), QStringLiteral("openInfo"));
+    framework::startTask(ChatMessageActions::openInfo(controller, message, globalPosition),
+                         QStringLiteral("openInfo"));
     return true;
 }
 
@@ -77,11 +78,12 @@ void failMarkTap(const MessageBodyPtr& conversation, const ChatMessagePtr& messa
     }
     CommonDialogOptions options;
     options.onSure = [conversation, message] { resend(conversation, message); };
-    ZavezozorCommonDialog::show(framework::translate(QStringLiteral("Resend this message?")), std::move(options));
+    ZavezozorCommonDialog::show(framework::translate(QStringLiteral("Resend this message?")),
+                                std::move(options));
 }
 
-void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message, QPoint globalPosition,
-              QPointF localPosition) {
+void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message,
+              QPoint globalPosition, QPointF localPosition) {
     controller.showChatPopMenu(element, message, globalPosition, localPosition);
 }
 

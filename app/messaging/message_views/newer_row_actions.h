@@ -33,8 +33,8 @@ bool avatarTap(ChatNewController& controller, const ChatMessagePtr& message, QPo
 void failMarkTap(const MessageBodyPtr& conversation, const ChatMessagePtr& message);
 
 // The message menu at a position; nothing in multi-select mode.
-void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message, QPoint globalPosition,
-              QPointF localPosition);
+void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message,
+              QPoint globalPosition, QPointF localPosition);
 
 // A primary press on a text, mention or link body: opens another user's unopened burn-after-reading message.
 void bodyPrimaryPress(ChatNewController& controller, const ChatMessagePtr& message);

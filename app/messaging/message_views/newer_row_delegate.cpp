@@ -307,7 +307,8 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                          std::nullopt);
                 break;
             case ChatBodyItem::Body::mention:
-                drawText(*row.text, QColor(kMentionLinkGreen), false, QFont::Medium, row.mentions, state.selection);
+                drawText(*row.text, QColor(kMentionLinkGreen), false, QFont::Medium, row.mentions,
+                         state.selection);
                 break;
             case ChatBodyItem::Body::link:
                 drawText(*row.text, row.text->color, true, QFont::Normal, {}, state.selection);
@@ -351,7 +352,8 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                 painter.setPen(QPen(Qt::white, 1.3));
                 painter.setBrush(Qt::NoBrush);
                 const bool open = row.marks.lockAsset == QLatin1String("read_msg_unlock");
-                painter.drawArc(QRectF(body.left() + 1 + (open ? 2 : 0), body.top() - 4.5, 5, 8), 0, 180 * 16);
+                painter.drawArc(QRectF(body.left() + 1 + (open ? 2 : 0), body.top() - 4.5, 5, 8), 0,
+                                180 * 16);
             }
         }
         if (!row.badge.isEmpty()) {

@@ -35,12 +35,14 @@ public:
 
     // The layout of a message at a width, from the cache when nothing it depends on changed.
     std::shared_ptr<const RowLayout> layout(const ChatMessage* message, int width, const RowContext& context);
-    void paint(QPainter& painter, const ChatMessage& message, const RowLayout& layout, const RowPaintState& state);
+    void paint(QPainter& painter, const ChatMessage& message, const RowLayout& layout,
+               const RowPaintState& state);
     // Drops every layout (names, fonts or translations changed).
     void clear() { m_layouts.clear(); }
 
     [[nodiscard]] int layoutsMade() const { return m_made; }
-    // An image of the assets folder by name (".webp", ".png" or ".svg"), or the path as given; null when none.
+    // An image of the assets folder by name (".webp", ".png" or ".svg"), or the path as given; null when
+    // none.
     QPixmap asset(const QString& name, int side);
 
 signals:

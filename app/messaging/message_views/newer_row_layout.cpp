@@ -31,7 +31,8 @@ void placePill(RowLayout& out, const QString& text, double fontSize, double padX
     const QFontMetricsF metrics(rowFont(fontSize));
     const double maxText = std::max(1.0, out.width - 2 * kSideGap - 2 * padX);
     // A long notice wraps at word boundaries inside the row.
-    const QRectF needed = metrics.boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap | Qt::AlignCenter, text);
+    const QRectF needed =
+        metrics.boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap | Qt::AlignCenter, text);
     const double w = std::min(std::ceil(needed.width()) + 2 * padX, out.width - 2 * kSideGap);
     const double h = std::max(metrics.height(), std::ceil(needed.height())) + 2 * padY;
     out.pill = QRectF((out.width - w) / 2, gap, w, h);
@@ -116,8 +117,8 @@ int characterAt(const TextBlock& text, QPointF point) {
 
 void RowContext::stamp() {
     QString text = channel + QChar(0x1F) + ownUuid;
-    text += QChar(0x1F) + QString::number((isGroup ? 1 : 0) | (hasConversation ? 2 : 0) | (multiSelect ? 4 : 0) |
-                                          (mayChangeTimeLimit ? 8 : 0));
+    text += QChar(0x1F) + QString::number((isGroup ? 1 : 0) | (hasConversation ? 2 : 0) |
+                                          (multiSelect ? 4 : 0) | (mayChangeTimeLimit ? 8 : 0));
     text += QChar(0x1F) + QString::number(memberType.value_or(-1));
     for (const FriendList& member : members) {
         text += QChar(0x1E) + member.userUUid.value_or(QString()) + QChar(0x1F) +
@@ -157,12 +158,14 @@ const LinkSpan* RowLayout::linkAt(QPointF point) const {
 
 RowArea RowLayout::areaAt(QPointF point) const {
     if (kind == RowKind::bareCard) {
-        return !noticeControl.isEmpty() && noticeControl.contains(point) ? RowArea::noticeControl : RowArea::none;
+        return !noticeControl.isEmpty() && noticeControl.contains(point) ? RowArea::noticeControl
+                                                                         : RowArea::none;
     }
     if (kind != RowKind::message) {
         return RowArea::none;
     }
-    if (selectBox == ZavezozorChatItemWarpper::SelectBox::box && selectRect.adjusted(-4, -4, 4, 4).contains(point)) {
+    if (selectBox == ZavezozorChatItemWarpper::SelectBox::box &&
+        selectRect.adjusted(-4, -4, 4, 4).contains(point)) {
         return RowArea::selectBox;
     }
     if (!avatar.isEmpty() && avatar.contains(point)) {
@@ -216,8 +219,9 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     QString key = QString::fromStdString(message.map->dump());
     key += QChar(0x1F) + message.nickName + QChar(0x1F) + message.avatar;
     const int flags = (message.position ? 1 : 0) | (message.isBurningOpen.value() ? 2 : 0) |
-                      (message.isRead ? 4 : 0) | (message.isShow() ? 8 : 0) | (message.isTimeMessage ? 16 : 0) |
-                      (message.isUnReadLine ? 32 : 0) | (message.isNotifyMessage ? 64 : 0);
+                      (message.isRead ? 4 : 0) | (message.isShow() ? 8 : 0) |
+                      (message.isTimeMessage ? 16 : 0) | (message.isUnReadLine ? 32 : 0) |
+                      (message.isNotifyMessage ? 64 : 0);
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(static_cast<int>(message.sendType.value()));
     key += QChar(0x1F) + QString::number(context.key);
@@ -358,14 +362,16 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
         const int labelPixel = isEmojis(newer::shownText(m)) ? 19 : 15;
-        out.text = block(QString::fromUtf8(kHiddenBurningLabel), rowFont(labelPixel), QColor(kGrey), bodyMax, &size);
+        out.text =
+            block(QString::fromUtf8(kHiddenBurningLabel), rowFont(labelPixel), QColor(kGrey), bodyMax, &size);
         out.hiddenIcon = QRectF(kPadX, cy + (size.height() - 16) / 2, 16, 16);
         out.text->origin = QPointF(kPadX + 16 + 6, cy);
         out.mentions.clear();
         out.selectable = false;
         size.setWidth(size.width() + 16 + 6);
     } else {
-        out.text = block(bodyText, rowFont(pixel, weight), out.bare ? QColor(0xFF666666) : ink, bodyMax, &size);
+        out.text =
+            block(bodyText, rowFont(pixel, weight), out.bare ? QColor(0xFF666666) : ink, bodyMax, &size);
         out.text->links = std::move(links);
         const double inset = out.body == ChatBodyItem::Body::link ? 8 : 0;
         out.text->origin = QPointF(kPadX + inset, cy + inset);
@@ -380,7 +386,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         if (const std::optional<QString> caption = ChatBodyItem::caption(m)) {
             const LinkedText linked = ChatTextUtil::buildTextWithLinks(*caption);
             QSizeF captionSize;
-            out.caption = block(linked.text, rowFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
+            out.caption =
+                block(linked.text, rowFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
             out.caption->links = linked.links;
             out.caption->origin = QPointF(kPadX, cy + 4);
             cy += 4 + captionSize.height();
@@ -425,8 +432,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     if (!out.bare) {
         out.sendMark = ChatBodyItem::sendMark(m);
         if (out.sendMark != ChatBodyItem::SendMark::none) {
-            out.sendMarkRect =
-                QRectF(out.bubble.left() - 6 - kMarkSide, out.bubble.center().y() - kMarkSide / 2, kMarkSide, kMarkSide);
+            out.sendMarkRect = QRectF(out.bubble.left() - 6 - kMarkSide,
+                                      out.bubble.center().y() - kMarkSide / 2, kMarkSide, kMarkSide);
         }
         // The status line under the bubble, on its side.
         out.status = ChatStatusView::line(m);

@@ -42,7 +42,18 @@ enum class RowKind {
 };
 
 // What a hit on a row is read as.
-enum class RowArea { none, avatar, selectBox, failMark, link, mention, text, hiddenBurning, bubble, noticeControl };
+enum class RowArea {
+    none,
+    avatar,
+    selectBox,
+    failMark,
+    link,
+    mention,
+    text,
+    hiddenBurning,
+    bubble,
+    noticeControl
+};
 
 // The geometry and contents of one row at one width, made once per message content, observed state and
 // width, and kept by the delegate.

@@ -96,7 +96,8 @@ ZavezozorRowBody::Marks ZavezozorRowBody::marks(const ChatMessage& message) {
     marks.pinned = message.isKeep();
     if (kindOf(message) == QLatin1String("burning")) {
         if (!message.isBurningOpen.value()) {
-            marks.lockAsset = message.position ? QStringLiteral("read_msg_unlock") : QStringLiteral("read_msg_lock");
+            marks.lockAsset =
+                message.position ? QStringLiteral("read_msg_unlock") : QStringLiteral("read_msg_lock");
         } else if (!message.position) {
             marks.countDown = message.burningSecond.value();
         }
@@ -252,7 +253,8 @@ ChatStatusView::Line ChatStatusView::line(const ChatMessage& message) {
         line.edited = newer::text("already_edit");
     }
     if (message.position && message.sendType.value() == SendType::sendSuccess) {
-        line.readAsset = message.isRead ? QStringLiteral("zavezozor_chat_read") : QStringLiteral("zavezozor_chat_unread");
+        line.readAsset =
+            message.isRead ? QStringLiteral("zavezozor_chat_read") : QStringLiteral("zavezozor_chat_unread");
     }
     return line;
 }
@@ -327,7 +329,8 @@ LinkedText ChatTextUtil::buildTextWithLinks(const QString& value) {
     LinkedText out;
     for (const LinkElement& element : preserveLinkifierParse({{false, value, {}}})) {
         if (element.isLink) {
-            out.links.push_back({static_cast<int>(out.text.size()), static_cast<int>(element.text.size()), element.url});
+            out.links.push_back(
+                {static_cast<int>(out.text.size()), static_cast<int>(element.text.size()), element.url});
         }
         out.text += element.text;
     }
@@ -347,7 +350,8 @@ ZavezozorTextUserBody::Pieces ZavezozorTextUserBody::pieces(const ChatMessage& m
             Mention mention;
             mention.userId = entry.userId;
             mention.contact = friendByUserIdText(entry.userId);
-            const QString name = mention.contact ? friendShownName(*mention.contact) : entry.name.value_or(QString());
+            const QString name =
+                mention.contact ? friendShownName(*mention.contact) : entry.name.value_or(QString());
             const QString drawn = QStringLiteral("@") + name;
             mention.start = static_cast<int>(out.text.size());
             mention.length = static_cast<int>(drawn.size());
@@ -371,7 +375,8 @@ LinkedText ChatLinkBody::pieces(const ChatMessage& message) {
     LinkedText out;
     for (const MatchedString& piece : findMatchedStrings(shownText(message), {QStringLiteral("web")})) {
         if (piece.type == MatchType::link) {
-            out.links.push_back({static_cast<int>(out.text.size()), static_cast<int>(piece.text.size()), piece.text});
+            out.links.push_back(
+                {static_cast<int>(out.text.size()), static_cast<int>(piece.text.size()), piece.text});
         }
         out.text += piece.text;
     }

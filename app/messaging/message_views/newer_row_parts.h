@@ -37,9 +37,10 @@ namespace ZavezozorChatItemWarpper {
 
 enum class SelectBox { none, gap, box };
 // The multi-select column of a row: nothing outside multi-select; a gap beside another user's message in a
-// group (or without an open conversation) unless the user owns (1) or administers (3) the group; else the box.
-[[nodiscard]] SelectBox selectBox(const ChatMessage& message, bool multiSelect, bool isGroup, bool hasConversation,
-                                  std::optional<int> memberType);
+// group (or without an open conversation) unless the user owns (1) or administers (3) the group; else the
+// box.
+[[nodiscard]] SelectBox selectBox(const ChatMessage& message, bool multiSelect, bool isGroup,
+                                  bool hasConversation, std::optional<int> memberType);
 [[nodiscard]] QString selectBoxAsset(bool checked);
 } // namespace ZavezozorChatItemWarpper
 

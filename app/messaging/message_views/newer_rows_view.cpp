@@ -26,8 +26,8 @@ bool isTextBody(const RowLayout& layout) {
 }
 
 bool inBubble(RowArea area) {
-    return area == RowArea::bubble || area == RowArea::text || area == RowArea::link || area == RowArea::mention ||
-           area == RowArea::hiddenBurning;
+    return area == RowArea::bubble || area == RowArea::text || area == RowArea::link ||
+           area == RowArea::mention || area == RowArea::hiddenBurning;
 }
 
 } // namespace
@@ -82,7 +82,8 @@ void RowsView::watchController() {
         m_watches << owner->checkMarks.listen(this, [this](const auto&) { viewport()->update(); });
         m_watches << owner->textSelections.listen(this, [this](const auto&) { viewport()->update(); });
     }
-    if (MemberListSelectController* members = framework::Registry::instance().tryFind<MemberListSelectController>()) {
+    if (MemberListSelectController* members =
+            framework::Registry::instance().tryFind<MemberListSelectController>()) {
         m_watches << members->memberList.listen(this, [this](const auto&) { relayout(); });
     }
 }
@@ -135,7 +136,8 @@ QRectF RowsView::rowRect(int row) const {
         return {};
     }
     const double top = m_tops[static_cast<std::size_t>(row)] - verticalScrollBar()->value();
-    return QRectF(0, top, viewport()->width(), m_tops[static_cast<std::size_t>(row) + 1] - m_tops[static_cast<std::size_t>(row)]);
+    return QRectF(0, top, viewport()->width(),
+                  m_tops[static_cast<std::size_t>(row) + 1] - m_tops[static_cast<std::size_t>(row)]);
 }
 
 QPoint RowsView::toViewport(int row, QPointF rowPoint) const {
@@ -212,8 +214,8 @@ void RowsView::paintEvent(QPaintEvent* event) {
     const RowContext shared = context();
     const qreal turn = static_cast<qreal>(QDateTime::currentMSecsSinceEpoch() % 1000) / 1000.0;
     bool turning = false;
-    for (int row = std::max(0, rowAtViewport(QPointF(0, dirty.top()))); row + 1 < static_cast<int>(m_tops.size());
-         ++row) {
+    for (int row = std::max(0, rowAtViewport(QPointF(0, dirty.top())));
+         row + 1 < static_cast<int>(m_tops.size()); ++row) {
         const QRectF rect = rowRect(row);
         if (rect.top() > dirty.bottom()) {
             break;
@@ -230,7 +232,8 @@ void RowsView::paintEvent(QPaintEvent* event) {
         state.sendingTurn = turn;
         if (owner) {
             const QString key = QString::number(message->timetoken);
-            if (layout->selectable && owner->textSelections.contains(key) && !owner->selectedTexts.get(key).isEmpty()) {
+            if (layout->selectable && owner->textSelections.contains(key) &&
+                !owner->selectedTexts.get(key).isEmpty()) {
                 state.selection = owner->textSelections.get(key);
             }
             state.checked = ChatTopController::getMessageCheckStatus(*owner, *message);
@@ -287,7 +290,8 @@ void RowsView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // A reply's body opens the menu of the whole reply itself.
         if (body && layout->mType != QLatin1String("reply")) {
-            RowActions::openMenu(*owner, this, message, m_press.global, m_press.rowPoint - layout->bubble.topLeft());
+            RowActions::openMenu(*owner, this, message, m_press.global,
+                                 m_press.rowPoint - layout->bubble.topLeft());
         }
         m_press.consumed = true;
         return;
@@ -413,7 +417,8 @@ void RowsView::release(const Press& press, QMouseEvent* event) {
         }
         break;
     case RowArea::mention:
-        if (const ZavezozorTextUserBody::Mention* mention = layout->mentionAt(press.rowPoint); mention && owner) {
+        if (const ZavezozorTextUserBody::Mention* mention = layout->mentionAt(press.rowPoint);
+            mention && owner) {
             framework::startTask(RowActions::mentionTap(QPointer<QObject>(this), m_tag, *mention),
                                  QStringLiteral("mentionTap"));
         }
@@ -422,7 +427,8 @@ void RowsView::release(const Press& press, QMouseEvent* event) {
         if (owner && layout->notice && !throttled()) {
             if (layout->notice->control == NotificationBody::Control::timeLimitedLink) {
                 RowActions::changeTimeLimit(*owner, layout->notice->period);
-            } else if (layout->notice->control == NotificationBody::Control::keepButton && layout->notice->keepToken) {
+            } else if (layout->notice->control == NotificationBody::Control::keepButton &&
+                       layout->notice->keepToken) {
                 RowActions::jumpToSaved(*owner, *layout->notice->keepToken);
             }
         }
