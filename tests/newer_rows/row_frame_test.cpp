@@ -5,6 +5,7 @@
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/messaging_events.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"
 
@@ -459,6 +460,26 @@ TEST_F(NewerRowsTest, DraggingOverAMentionBodySelectsItsText) {
     const QString key = QString::number(message->timetoken);
     EXPECT_EQ(chat->selectedTexts.get(key), QStringLiteral("hello"));
     EXPECT_EQ(chat->textSelections.get(key), std::make_pair(0, 5));
+}
+
+} // namespace
+
+namespace {
+
+using namespace newer_rows_test;
+
+TEST_F(NewerRowsTest, ARemarkChangeRenamesTheRows) {
+    addFriend(friendOf(5, QStringLiteral("bo-uuid"), QStringLiteral("Bo")));
+    const ChatMessagePtr forwarded =
+        add(Json{{"mType", "text"}, {"text", "fwd"}, {"isEdit", 2}, {"replyType", "bo-uuid~Bobby"}});
+    show();
+    EXPECT_EQ(layoutOf(forwarded)->forward->text, QStringLiteral("Forwarded from: Bo"));
+    app::ContactManageSevice::instance().friends.clear();
+    addFriend(friendOf(5, QStringLiteral("bo-uuid"), QStringLiteral("Bo"), QStringLiteral("Boss")));
+    app::ChangeRemarkEvent event;
+    app::IMEventBus::instance().fire(std::move(event));
+    EXPECT_TRUE(waitUntil(
+        [&] { return layoutOf(forwarded)->forward->text == QStringLiteral("Forwarded from: Boss"); }));
 }
 
 } // namespace

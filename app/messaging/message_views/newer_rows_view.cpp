@@ -4,6 +4,7 @@
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/newer_row_actions.h"
+#include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -53,6 +54,19 @@ RowsView::RowsView(QWidget* parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &RowsView::relayout);
     connect(m_model, &ChatListModel::rowStateChanged, this, &RowsView::rowChanged);
     connect(m_delegate, &RowDelegate::avatarReady, viewport(), qOverload<>(&QWidget::update));
+    const auto namesChanged = [this] {
+        m_delegate->clear();
+        relayout();
+    };
+    m_friendsChanged = IMEventBus::instance().on<ContactsEvent>(
+        [namesChanged](const ContactsEvent& event) {
+            if (event.type == ContactsEventType::updateFrientData) {
+                namesChanged();
+            }
+        },
+        this);
+    m_remarkChanged = IMEventBus::instance().on<ChangeRemarkEvent>(
+        [namesChanged](const ChangeRemarkEvent&) { namesChanged(); }, this);
     m_turning.setInterval(60);
     connect(&m_turning, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
 }

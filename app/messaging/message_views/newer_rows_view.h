@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/im_event_bus.h"
 #include "app/messaging/chat_list_model.h"
 #include "app/messaging/message_views/newer_row_delegate.h"
 #include "app/ui_kit/ui_timers.h"
@@ -89,6 +90,9 @@ private:
     qint64 m_lastTapMs = 0;
     QTimer m_turning;
     QList<QMetaObject::Connection> m_watches;
+    // Friends' names and remarks are drawn in the rows: a change of the friends lays every row out anew.
+    IMEventSubscription m_friendsChanged;
+    IMEventSubscription m_remarkChanged;
 };
 
 } // namespace app::newer
