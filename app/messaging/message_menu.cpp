@@ -5,6 +5,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_views/chat_text_selection.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
@@ -322,6 +323,7 @@ void MessageMenu::showChatMenuDialogPc(const ShowChatMenuDialogEvent& request) {
         return;
     }
     showing() = true;
+    newer::ChatTextSelectionController::globalHideTextSelectionToolbar();
     // The desktop pane's controller is the untagged one.
     const auto* controller = framework::Registry::instance().tryFind<ChatNewController>();
     const MenuFacts facts = menuFactsOf(*request.message, controller);

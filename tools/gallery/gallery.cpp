@@ -76,6 +76,8 @@ bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, con
 bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_settings_shots.cpp
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_rows_shots.cpp
+bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -194,7 +196,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -218,21 +220,19 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
-    // "media": the message bodies' scenes alone.
-    if (argc == 3 && QByteArray(argv[2]) == "media") {
-        return captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
-                   return capture(widget, path, settleMs);
-               })
-                   ? 0
-                   : 1;
-    }
-    // "chat_area": the desktop chat area's scenes alone.
-    if (argc == 3 && QByteArray(argv[2]) == "chat_area") {
-        return captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
-                   return capture(widget, path, settleMs);
-               })
-                   ? 0
-                   : 1;
+    // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
+    // newer page's rows).
+    using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
+    const std::pair<const char*, Scene> alone[] = {
+        {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows}};
+    for (const auto& [name, scene] : alone) {
+        if (argc == 3 && QByteArray(argv[2]) == name) {
+            return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
+                       return capture(widget, path, settleMs);
+                   })
+                       ? 0
+                       : 1;
+        }
     }
     // First, before any view below leaves a request of its own in flight.
     ok &= captureLockViews(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -332,6 +332,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureNewerRows(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
