@@ -56,7 +56,7 @@ QVBoxLayout* scrollColumn(QVBoxLayout* page, QWidget* owner) {
 }
 
 // The remark row of both pages: the edit icon on its violet tile, the text and an arrow.
-CommonSettingsItem* remarkRow(const QString& title, QPointer<ContactsDeatilsController> controller, QWidget* parent) {
+CommonSettingsItem* makeRemarkRow(const QString& title, QPointer<ContactsDeatilsController> controller, QWidget* parent) {
     CommonSettingsItemOptions options;
     options.iconLeft = QStringLiteral("ic_edit");
     options.isShowLeftIcon = true;
@@ -122,7 +122,7 @@ void BrContactsDetailView::rebuild() {
     m_header->setObjectName(QStringLiteral("contactHeader"));
     m_content->addWidget(m_header);
     m_content->addSpacing(12);
-    m_remarkRow = remarkRow(remark.isEmpty() ? text("user_remark") : remark, controller, this);
+    m_remarkRow = makeRemarkRow(remark.isEmpty() ? text("user_remark") : remark, controller, this);
     m_content->addWidget(m_remarkRow);
 
     if (adding) {
@@ -214,7 +214,7 @@ void ContactsDetailSettingView::rebuild() {
     QPointer<ContactsDeatilsController> controller = m_controller;
     const bool isFriend = controller && controller->showDeleteFriendButton();
 
-    m_remark = remarkRow(text("user_remark"), controller, this);
+    m_remark = makeRemarkRow(text("user_remark"), controller, this);
     m_list->addWidget(m_remark);
 
     if (isFriend) {

@@ -252,8 +252,10 @@ bool PcContactsDetailsView::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Saved also when unchanged: the server and the other clients get it again.
             if (m_controller) {
-                framework::startTask(IMCommonUtil::instance().pcChangeRemark(m_controller->friendInfo, m_remark->text()),
-                                     QStringLiteral("pcChangeRemark"));
+                auto save = [](std::optional<FriendList> contact, QString remark) -> QCoro::Task<> {
+                    (void)co_await IMCommonUtil::instance().pcChangeRemark(std::move(contact), std::move(remark));
+                };
+                framework::startTask(save(m_controller->friendInfo, m_remark->text()), QStringLiteral("pcChangeRemark"));
             }
             return true;
         }

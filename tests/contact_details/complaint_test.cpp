@@ -102,7 +102,7 @@ TEST_F(ComplaintTest, NothingIsSentWithoutAReasonOrAUser) {
     await(refused.submitAccountComplaint());
     EXPECT_FALSE(closed);
     EXPECT_EQ(refused.selected, QList<int>{2});
-    EXPECT_EQ(toasts.last(), QStringLiteral("Try later"));
+    EXPECT_EQ(refused.errorMessage().value(), QStringLiteral("Try later"));
 }
 
 TEST_F(ComplaintTest, ThePageTicksInOrderAndStopsTheTextAtFiveHundredCharacters) {

@@ -3,6 +3,9 @@
 #include "app/contacts/contacts_details_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/translation_service.h"
+#include "app/messaging/chat_input_controller.h"
+#include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/messaging/messaging_events.h"
 #include "framework/registry.h"
@@ -75,6 +78,12 @@ protected:
         framework::Registry& registry = framework::Registry::instance();
         registry.remove<app::ContactsDeatilsController>({}, true);
         registry.remove<app::PcMainContactController>({}, true);
+        // What opening a chat made.
+        registry.remove<app::PcMainChatController>({}, true);
+        registry.remove<app::ChatNewController>({}, true);
+        registry.remove<app::ChatInputController>({}, true);
+        registry.remove<app::ChatUsefulExpressionsController>({}, true);
+        registry.remove<app::MemberListSelectController>({}, true);
         registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
         drain();
         app::ContactConversations::install(nullptr);

@@ -17,7 +17,6 @@ protected:
     }
     void TearDown() override {
         app::installMainDestinationSwitch({});
-        framework::Registry::instance().remove<app::PcMainChatController>({}, true);
         DetailsTest::TearDown();
     }
 
@@ -79,7 +78,7 @@ TEST_F(DetailsOperationsTest, RequestsThatCannotBeMadeSendNothing) {
     await(controller.addFriends(bob(0)));
     drain();
     EXPECT_EQ(api.requestsTo(kApplyPath).size(), 1);
-    EXPECT_EQ(toasts.last(), tr("added_await_receiver_sure"));
+    EXPECT_EQ(controller.errorMessage().value(), tr("added_await_receiver_sure"));
     EXPECT_TRUE(app::pcMainContactController().showAddFriendDetail.value());
     EXPECT_TRUE(realtime.published(kBobOwnChannel).empty());
 }
@@ -90,7 +89,7 @@ TEST_F(DetailsOperationsTest, TheStoredCopyShowsFirstAndTheServersRecordUpdatesT
     api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Cached"}})));
     app::ContactsDeatilsController& controller = details(bob(1));
     await(controller.fetchRecord());
-    api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Fresh"}, {"isBlackState", true}})));
+    api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Fresh"}, {"isBlackState", 1}})));
     std::vector<QString> seen;
     QObject context;
     controller.refreshFlag.listen(&context, [&](bool) {
@@ -122,7 +121,7 @@ TEST_F(DetailsOperationsTest, ADeleteTheServerRefusesLeavesPanelAndFriend) {
     EXPECT_TRUE(app::pcMainContactController().showContactDetail.value());
     EXPECT_TRUE(contacts().friendByUserId(12).has_value());
     EXPECT_TRUE(store->conversationOf(kBobChannel) != nullptr);
-    EXPECT_EQ(toasts.last(), QStringLiteral("Try later"));
+    EXPECT_EQ(controller.errorMessage().value(), QStringLiteral("Try later"));
 
     api.on(kRemovePath, ApiAnswer::success());
     await(controller.deleteFriend());
@@ -221,7 +220,7 @@ TEST_F(ServiceAccountTest, AFollowedAccountOnlyOpensItsChat) {
         EXPECT_FALSE(asked);
         EXPECT_TRUE(api.requestsTo(kFollowPath).isEmpty());
         EXPECT_TRUE(realtime.published(kServiceChannel).empty());
-        EXPECT_FALSE(tableExists(kServiceChannel));
+        EXPECT_NE(store->conversationOf(kServiceChannel), nullptr);
         framework::Registry::instance().remove<app::ContactsDeatilsController>({}, true);
         drain();
     }

@@ -2,6 +2,7 @@
 
 #include "app/contacts/br_contacts_detail_pages.h"
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/ui_kit/contact_cards.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/settings_rows.h"
 

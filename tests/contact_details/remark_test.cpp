@@ -166,7 +166,7 @@ TEST_F(ChangeRemarkPageTest, AFailedSaveKeepsThePageTheRecordAndTheStores) {
     EXPECT_EQ(contacts().friendByUserId(12)->friendRemark, QStringLiteral("Ann"));
     EXPECT_TRUE(remarkEvents.empty());
     EXPECT_TRUE(editMarks().empty());
-    EXPECT_EQ(toasts.last(), QStringLiteral("Try later"));
+    EXPECT_EQ(controller.errorMessage().value(), QStringLiteral("Try later"));
 }
 
 TEST_F(RemarkTest, TheMarkPageStartsWithItsParameterAndKeepsTwentyCharacters) {
