@@ -43,6 +43,8 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The texts wrap to the page's width instead of widening it.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(true);
     content->setPalette(palette);
@@ -55,9 +57,12 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     tips->setStyleSheet(QStringLiteral("#complaintTips { background: #F7F7FC; border-radius: 10px; }"));
     auto* tipsColumn = new QVBoxLayout(tips);
     tipsColumn->setContentsMargins(16, 14, 16, 14);
-    tipsColumn->addWidget(makePlainLabel(text("complaint_reasons_tip"), uiFont(14, 700), Qt::black, Qt::AlignCenter, tips));
-    tipsColumn->addWidget(
-        makePlainLabel(text("complaint_reasons_tip2"), uiFont(12), QColor(0xFF8E8E93), Qt::AlignCenter, tips));
+    for (QLabel* line : {makePlainLabel(text("complaint_reasons_tip"), uiFont(14, 700), Qt::black, Qt::AlignCenter, tips),
+                         makePlainLabel(text("complaint_reasons_tip2"), uiFont(12), QColor(0xFF8E8E93),
+                                        Qt::AlignCenter, tips)}) {
+        line->setWordWrap(true);
+        tipsColumn->addWidget(line);
+    }
     column->addWidget(tips);
     column->addSpacing(8);
 
@@ -75,6 +80,11 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
         };
         auto* row = new CommonSettingsItem(text(reason.key), options, content);
         row->setObjectName(QStringLiteral("reasonRow%1").arg(number));
+        if (auto* title = qobject_cast<QLabel*>(row->titleLabel())) {
+            title->setWordWrap(true);
+            title->setMinimumWidth(0);
+            title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         m_rows.append(row);
         column->addWidget(row);
     }
