@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -180,6 +181,14 @@ void BrContactsDetailView::rebuild() {
     m_page->addLayout(m_buttons);
 }
 
+void BrContactsDetailView::mousePressEvent(QMouseEvent* event) {
+    // A press beside the request field closes the keyboard.
+    if (m_request) {
+        m_request->clearFocus();
+    }
+    QWidget::mousePressEvent(event);
+}
+
 // ---- The settings page ----
 
 ContactsDetailSettingView::ContactsDetailSettingView(QWidget* parent)
@@ -227,7 +236,15 @@ void ContactsDetailSettingView::rebuild() {
         block.switchOn = controller->isBlacklisted.value();
         block.height = 54;
         block.onItemTap = [] { reportUsage(QStringLiteral("aaz***004")); };
-        block.onSwitch = [](bool) {};
+        // A flip shows the state again at once: nothing changes it yet.
+        QPointer<ContactsDetailSettingView> self(this);
+        block.onSwitch = [self](bool) {
+            QTimer::singleShot(0, self, [self] {
+                if (self) {
+                    self->rebuild();
+                }
+            });
+        };
         m_blacklist = new CommonSettingsItem(text("goto_black_list"), block, this);
         m_blacklist->setObjectName(QStringLiteral("blacklistRow"));
         m_list->addWidget(m_blacklist);

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] QWidget* sendButton() const { return m_send; }
     [[nodiscard]] QWidget* addButton() const { return m_add; }
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void rebuild();
 
