@@ -102,8 +102,12 @@ EditMarkView::EditMarkView(EditMarkController& controller, QWidget* parent)
             owner->updateMark();
         }
     });
+    auto* okBox = new QWidget;
+    auto* okRow = new QHBoxLayout(okBox);
+    okRow->setContentsMargins(0, 0, 16, 0);
+    okRow->addWidget(m_ok);
     ImAppBarOptions bar;
-    bar.list = {m_ok};
+    bar.list = {okBox};
     page->addWidget(imAppBar(text("user_remark"), this, bar));
     page->addWidget(new PubnubNetStatusAniView(nullptr, this));
 
