@@ -32,7 +32,8 @@ AccountComplaintController::AccountComplaintController() {
     }
 }
 
-AccountComplaintController::AccountComplaintController(RepositoryImpl& repository, std::optional<FriendList> arguments,
+AccountComplaintController::AccountComplaintController(RepositoryImpl& repository,
+                                                       std::optional<FriendList> arguments,
                                                        QMap<QString, QString> parameters)
     : BaseController(repository)
     , friendInfo(std::move(arguments))

@@ -57,9 +57,10 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     tips->setStyleSheet(QStringLiteral("#complaintTips { background: #F7F7FC; border-radius: 10px; }"));
     auto* tipsColumn = new QVBoxLayout(tips);
     tipsColumn->setContentsMargins(16, 14, 16, 14);
-    for (QLabel* line : {makePlainLabel(text("complaint_reasons_tip"), uiFont(14, 700), Qt::black, Qt::AlignCenter, tips),
-                         makePlainLabel(text("complaint_reasons_tip2"), uiFont(12), QColor(0xFF8E8E93),
-                                        Qt::AlignCenter, tips)}) {
+    for (QLabel* line :
+         {makePlainLabel(text("complaint_reasons_tip"), uiFont(14, 700), Qt::black, Qt::AlignCenter, tips),
+          makePlainLabel(text("complaint_reasons_tip2"), uiFont(12), QColor(0xFF8E8E93), Qt::AlignCenter,
+                         tips)}) {
         line->setWordWrap(true);
         tipsColumn->addWidget(line);
     }
@@ -95,8 +96,8 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setFont(uiFont(14));
     m_description->setPlaceholderText(text("complaint_account_others_hit"));
-    m_description->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: #F7F7FC; border: none; border-radius: 10px; padding: 6px; }"));
+    m_description->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: #F7F7FC; border: none; border-radius: 10px; padding: 6px; }"));
     m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * kTextLines + 24);
     limitGraphemes(m_description, AccountComplaintController::kDescriptionLimit);
     QPlainTextEdit* field = m_description;
@@ -110,7 +111,8 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     auto* submit = new CommonButton(
         [owner] {
             if (owner) {
-                framework::startTask(owner->submitAccountComplaint(), QStringLiteral("submitAccountComplaint"));
+                framework::startTask(owner->submitAccountComplaint(),
+                                     QStringLiteral("submitAccountComplaint"));
             }
         },
         text("submit"), kFillWidth, {}, content);

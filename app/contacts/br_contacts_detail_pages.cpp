@@ -57,7 +57,8 @@ QVBoxLayout* scrollColumn(QVBoxLayout* page, QWidget* owner) {
 }
 
 // The remark row of both pages: the edit icon on its violet tile, the text and an arrow.
-CommonSettingsItem* makeRemarkRow(const QString& title, QPointer<ContactsDeatilsController> controller, QWidget* parent) {
+CommonSettingsItem* makeRemarkRow(const QString& title, QPointer<ContactsDeatilsController> controller,
+                                  QWidget* parent) {
     CommonSettingsItemOptions options;
     options.iconLeft = QStringLiteral("ic_edit");
     options.isShowLeftIcon = true;
@@ -104,7 +105,8 @@ void BrContactsDetailView::rebuild() {
         [controller] {
             if (framework::Navigator* navigator = framework::Navigator::instance(); navigator && controller) {
                 navigator->tryOpen(QStringLiteral("/contacts-details-setting"),
-                                   controller->friendInfo ? QVariant::fromValue(*controller->friendInfo) : QVariant());
+                                   controller->friendInfo ? QVariant::fromValue(*controller->friendInfo)
+                                                          : QVariant());
             }
         },
         QStringLiteral("ic_more"), 24, 24, QMargins(8, 8, 8, 8));
@@ -128,8 +130,8 @@ void BrContactsDetailView::rebuild() {
 
     if (adding) {
         m_content->addSpacing(16);
-        m_content->addWidget(
-            makePlainLabel(text("request_add_contacts_tip"), uiFont(13, 600), Qt::black, Qt::AlignLeft, this));
+        m_content->addWidget(makePlainLabel(text("request_add_contacts_tip"), uiFont(13, 600), Qt::black,
+                                            Qt::AlignLeft, this));
         m_request = new QPlainTextEdit(this);
         m_request->setObjectName(QStringLiteral("requestField"));
         m_request->setFont(uiFont(14));
@@ -170,7 +172,8 @@ void BrContactsDetailView::rebuild() {
             [controller] {
                 reportUsage(QStringLiteral("aaz***005"));
                 if (controller && controller->friendInfo) {
-                    framework::startTask(controller->addFriends(*controller->friendInfo), QStringLiteral("addFriends"));
+                    framework::startTask(controller->addFriends(*controller->friendInfo),
+                                         QStringLiteral("addFriends"));
                 }
             },
             text("add_contacts"), kFillWidth, {}, this);
@@ -274,20 +277,20 @@ void ContactsDetailSettingView::rebuild() {
         remove.height = 54;
         remove.onItemTap = [controller] {
             reportUsage(QStringLiteral("aaz***007"));
-            const QString name =
-                controller && controller->friendInfo ? controller->friendInfo->nickName.value_or(QString()) : QString();
+            const QString name = controller && controller->friendInfo
+                                     ? controller->friendInfo->nickName.value_or(QString())
+                                     : QString();
             auto popUp = std::make_shared<OverlayHost::Id>(0);
-            *popUp = showMyPopUp(text("delete"), text("cancel"), text("delete_friends"),
-                                 framework::translateArgs(QStringLiteral("delete_friends_tips"), {name}),
-                                 [popUp, controller] {
-                                     if (OverlayHost* host = OverlayHost::current()) {
-                                         host->dismissId(*popUp);
-                                     }
-                                     if (controller) {
-                                         framework::startTask(controller->deleteFriend(),
-                                                              QStringLiteral("deleteFriend"));
-                                     }
-                                 });
+            *popUp = showMyPopUp(
+                text("delete"), text("cancel"), text("delete_friends"),
+                framework::translateArgs(QStringLiteral("delete_friends_tips"), {name}), [popUp, controller] {
+                    if (OverlayHost* host = OverlayHost::current()) {
+                        host->dismissId(*popUp);
+                    }
+                    if (controller) {
+                        framework::startTask(controller->deleteFriend(), QStringLiteral("deleteFriend"));
+                    }
+                });
         };
         m_delete = new CommonSettingsItem(text("delete_friends"), remove, this);
         m_delete->setObjectName(QStringLiteral("deleteRow"));
@@ -300,8 +303,9 @@ namespace {
 const bool kDetailsRegistered = PageSources::registerPage(
     QStringLiteral("/contacts-deatils"),
     {[]() -> QWidget* { return new BrContactsDetailView; }, std::make_shared<ContactsDeatilsBinding>()});
-const bool kSettingRegistered = PageSources::registerPage(
-    QStringLiteral("/contacts-details-setting"), {[]() -> QWidget* { return new ContactsDetailSettingView; }, {}});
+const bool kSettingRegistered =
+    PageSources::registerPage(QStringLiteral("/contacts-details-setting"),
+                              {[]() -> QWidget* { return new ContactsDetailSettingView; }, {}});
 } // namespace
 
 } // namespace app

@@ -1,13 +1,13 @@
 #include "app/core/translation_service.h"
 
-// Texts of the contact pages: the detail panel, the contact and settings pages, the remark and complaint pages.
+// Texts of the contact pages: the detail panel, the contact and settings pages, the remark and complaint
+// pages.
 namespace {
 const app::TextRowsRegistration rows{
     {"add_channel_self", "You cannot add yourself", "不能添加自己為好友", "Нельзя добавить себя",
      "Bạn không thể thêm chính mình"},
-    {"can_not_add_black_list_friend", "Remove this user from your blocked list first",
-     "請先將對方移出黑名單", "Сначала разблокируйте этого пользователя",
-     "Hãy bỏ chặn người dùng này trước"},
+    {"can_not_add_black_list_friend", "Remove this user from your blocked list first", "請先將對方移出黑名單",
+     "Сначала разблокируйте этого пользователя", "Hãy bỏ chặn người dùng này trước"},
     {"add_friends_wait", "Request sent, waiting for the answer", "已發送申請，等待對方確認",
      "Запрос отправлен, ждём ответа", "Đã gửi lời mời, đang chờ trả lời"},
     {"delete_friend_complete", "Contact deleted", "已刪除好友", "Контакт удалён", "Đã xóa liên hệ"},
@@ -31,7 +31,8 @@ const app::TextRowsRegistration rows{
     {"information_setting", "Settings", "資料設置", "Настройки", "Cài đặt"},
     {"complaint_reasons_tip2", "Your report stays anonymous.", "您的舉報將匿名處理。", "Жалоба анонимна.",
      "Báo cáo của bạn được ẩn danh."},
-    {"no_matching_user", "No such user", "沒有找到該用戶", "Пользователь не найден", "Không tìm thấy người dùng"},
+    {"no_matching_user", "No such user", "沒有找到該用戶", "Пользователь не найден",
+     "Không tìm thấy người dùng"},
     {"submit_success", "Submitted", "提交成功", "Отправлено", "Đã gửi"},
     {"Please enter the player's nickname", "Enter a remark", "請輸入備注名", "Введите заметку",
      "Nhập ghi chú"},

@@ -29,8 +29,8 @@ OpenArguments contactArguments(const QString& json) {
 }
 
 const bool kRegistered = [] {
-    for (const char* route : {"/contacts-deatils", "/contacts-details-setting", "/change-remark",
-                              "/user-account-complaint"}) {
+    for (const char* route :
+         {"/contacts-deatils", "/contacts-details-setting", "/change-remark", "/user-account-complaint"}) {
         registerOpenArgument(QString::fromLatin1(route), contactArguments);
     }
     return true;

@@ -37,7 +37,8 @@ ContactsDeatilsController::ContactsDeatilsController() {
     }
 }
 
-ContactsDeatilsController::ContactsDeatilsController(RepositoryImpl& repository, std::optional<FriendList> arguments,
+ContactsDeatilsController::ContactsDeatilsController(RepositoryImpl& repository,
+                                                     std::optional<FriendList> arguments,
                                                      QMap<QString, QString> parameters)
     : BaseController(repository)
     , friendInfo(std::move(arguments))
@@ -56,7 +57,8 @@ void ContactsDeatilsController::onInit() {
     requestTextController.setValue(request);
     m_changeRemarkSubscription = IMEventBus::instance().on<ChangeRemarkEvent>(
         [this](const ChangeRemarkEvent& event) {
-            framework::startTask(updateDetail(event.friend_), QStringLiteral("ContactsDeatilsController.updateDetail"));
+            framework::startTask(updateDetail(event.friend_),
+                                 QStringLiteral("ContactsDeatilsController.updateDetail"));
         },
         this);
 }
@@ -79,7 +81,8 @@ void ContactsDeatilsController::takeRouteParameters(QMap<QString, QString> param
     }
 }
 
-void ContactsDeatilsController::openRoute(std::optional<FriendList> arguments, QMap<QString, QString> parameters) {
+void ContactsDeatilsController::openRoute(std::optional<FriendList> arguments,
+                                          QMap<QString, QString> parameters) {
     friendInfo = std::move(arguments);
     takeRouteParameters(std::move(parameters));
     refresh();
@@ -201,8 +204,8 @@ QCoro::Task<> ContactsDeatilsController::addFriends(FriendList contact) {
     const framework::LifeGuard alive = guard();
     CallOptions<ApiResponse> options;
     options.showLoad = false;
-    auto request =
-        repository().applyAddFriends(userId, QString::number(*contact.userId), requestText.value(), QString());
+    auto request = repository().applyAddFriends(userId, QString::number(*contact.userId), requestText.value(),
+                                                QString());
     auto call = callDataService<ApiResponse>(std::move(request), {}, std::move(options));
     const std::optional<ApiResponse> sent = co_await std::move(call);
     if (!alive || !sent) {
@@ -210,8 +213,9 @@ QCoro::Task<> ContactsDeatilsController::addFriends(FriendList contact) {
     }
     UserNotices::toastTextCenter(text("add_friends_wait"));
     pcMainContactController().hideAddFriendPage();
-    framework::startTask(ContactConversations::current().sendApplyFriend(contact.selfChannelName.value_or(QString())),
-                         QStringLiteral("applyFriend"));
+    framework::startTask(
+        ContactConversations::current().sendApplyFriend(contact.selfChannelName.value_or(QString())),
+        QStringLiteral("applyFriend"));
 }
 
 QCoro::Task<> ContactsDeatilsController::sendChannel() {
@@ -237,7 +241,8 @@ QCoro::Task<> ContactsDeatilsController::sendChannel() {
     conversations.updateChat(conversation, parameters);
 }
 
-void ContactsDeatilsController::buildInitSendMessage(const FriendList& contact, const MessageBodyPtr& conversation,
+void ContactsDeatilsController::buildInitSendMessage(const FriendList& contact,
+                                                     const MessageBodyPtr& conversation,
                                                      const QString& channel) {
     ContactConversations& conversations = ContactConversations::current();
     ContactConversations::setRemarkName(conversation, contact.friendRemark);
@@ -292,21 +297,22 @@ void ContactsDeatilsController::gotoAccountComplaintPage(std::optional<FriendLis
     }
     const QString chatType = routeParameters.value(QString::fromLatin1(kChatType), QStringLiteral("1"));
     const QString groupChannel = routeParameters.value(QString::fromLatin1(kGroupChatChannel));
-    navigator->tryOpen(QStringLiteral("/user-account-complaint"), contact ? QVariant::fromValue(*contact) : QVariant(),
-                       {{QString::fromLatin1(kChatType), chatType},
-                        {QString::fromLatin1(kGroupChatChannel), groupChannel}});
+    navigator->tryOpen(
+        QStringLiteral("/user-account-complaint"), contact ? QVariant::fromValue(*contact) : QVariant(),
+        {{QString::fromLatin1(kChatType), chatType}, {QString::fromLatin1(kGroupChatChannel), groupChannel}});
 }
 
 // ---- Service accounts ----
 
-void ContactsDeatilsController::serviceSendChannel(const std::function<void(const QString& title)>& askToFollow) {
+void ContactsDeatilsController::serviceSendChannel(
+    const std::function<void(const QString& title)>& askToFollow) {
     if (!serviceInfo || serviceInfo->isFriend.value_or(-1) != 0) {
         framework::startTask(goToChatPage(false), QStringLiteral("ContactsDeatilsController.goToChatPage"));
         return;
     }
     if (askToFollow) {
-        askToFollow(text("attention_service_id") + QStringLiteral("(") + serviceInfo->randomNo.value_or(QString()) +
-                    QStringLiteral(")"));
+        askToFollow(text("attention_service_id") + QStringLiteral("(") +
+                    serviceInfo->randomNo.value_or(QString()) + QStringLiteral(")"));
     }
 }
 
@@ -322,7 +328,8 @@ QCoro::Task<> ContactsDeatilsController::attentionServiceRandomNo() {
         (void)co_await request;
     } catch (...) {
         // Awaited directly: no toast, the state stays as it was.
-        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") + exceptionText(std::current_exception()));
+        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") +
+                                  exceptionText(std::current_exception()));
         co_return;
     }
     if (!alive || !serviceInfo) {
@@ -382,7 +389,8 @@ QCoro::Task<> ContactsDeatilsController::goToChatPage(bool afterFollow) {
 
 void ContactsDeatilsBinding::dependencies() {
     framework::Registry& registry = framework::Registry::instance();
-    if (registry.isRegistered<ContactsDeatilsController>() && !registry.isPrepared<ContactsDeatilsController>()) {
+    if (registry.isRegistered<ContactsDeatilsController>() &&
+        !registry.isPrepared<ContactsDeatilsController>()) {
         framework::Navigator* navigator = framework::Navigator::instance();
         registry.find<ContactsDeatilsController>().openRoute(
             navigator ? friendOf(navigator->arguments()) : std::nullopt,

@@ -39,7 +39,8 @@ public:
     // Takes the current route's arguments (a FriendList or nothing) and parameters.
     ContactsDeatilsController();
     // The given repository, record and parameters (tests, secondary windows).
-    explicit ContactsDeatilsController(RepositoryImpl& repository, std::optional<FriendList> arguments = std::nullopt,
+    explicit ContactsDeatilsController(RepositoryImpl& repository,
+                                       std::optional<FriendList> arguments = std::nullopt,
                                        QMap<QString, QString> parameters = {});
 
     std::optional<FriendList> friendInfo;
@@ -75,7 +76,8 @@ public:
     // ---- Operations ----
     QCoro::Task<> addFriends(FriendList contact);
     QCoro::Task<> sendChannel();
-    void buildInitSendMessage(const FriendList& contact, const MessageBodyPtr& conversation, const QString& channel);
+    void buildInitSendMessage(const FriendList& contact, const MessageBodyPtr& conversation,
+                              const QString& channel);
     QCoro::Task<> deleteFriend();
     void changeRemark();
     void gotoAccountComplaintPage(std::optional<FriendList> contact);

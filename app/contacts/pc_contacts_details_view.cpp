@@ -73,7 +73,8 @@ PcCommonInfo::PcCommonInfo(const QString& avatar, const QString& name, const QSt
     m_name->setObjectName(QStringLiteral("cardName"));
     names->addWidget(m_name);
     if (!remark.isEmpty()) {
-        m_second = makePlainLabel(remark, uiFont(12), QColor(0, 0, 0, 128), Qt::AlignLeft | Qt::AlignVCenter, this);
+        m_second =
+            makePlainLabel(remark, uiFont(12), QColor(0, 0, 0, 128), Qt::AlignLeft | Qt::AlignVCenter, this);
         m_second->setObjectName(QStringLiteral("cardSecondLine"));
         names->addWidget(m_second);
     }
@@ -137,16 +138,18 @@ void PcContactsDetailsView::buildService(QVBoxLayout* column) {
     square.width = 128;
     square.height = 128;
     square.radius = 12;
-    auto* avatar = new ImageLoad(service ? service->serviceAvatar.value_or(QString()) : QString(), square, this);
+    auto* avatar =
+        new ImageLoad(service ? service->serviceAvatar.value_or(QString()) : QString(), square, this);
     avatar->setObjectName(QStringLiteral("serviceAvatar"));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    auto* name = makePlainLabel(service ? service->serviceName.value_or(QString()) : QString(), uiFont(18, 600),
-                                Qt::black, Qt::AlignCenter, this);
+    auto* name = makePlainLabel(service ? service->serviceName.value_or(QString()) : QString(),
+                                uiFont(18, 600), Qt::black, Qt::AlignCenter, this);
     name->setObjectName(QStringLiteral("serviceName"));
     column->addWidget(name);
     column->addSpacing(8);
-    m_serviceNumber = makePlainLabel(QStringLiteral("IM号:") + (service ? service->randomNo.value_or(QString()) : QString()),
+    m_serviceNumber = makePlainLabel(QStringLiteral("IM号:") +
+                                         (service ? service->randomNo.value_or(QString()) : QString()),
                                      uiFont(13), QColor(0xFF8E8E93), Qt::AlignCenter, this);
     m_serviceNumber->setObjectName(QStringLiteral("serviceNumber"));
     column->addWidget(m_serviceNumber);
@@ -219,8 +222,8 @@ void PcContactsDetailsView::buildContact(QVBoxLayout* column) {
     auto* remove = new CommonButton(
         [controller] {
             auto popUp = std::make_shared<OverlayHost::Id>(0);
-            *popUp = showMyPopUp(text("confirm"), text("cancel"), text("delete_friends"), text("group_chat_delete_tip"),
-                                 [popUp, controller] {
+            *popUp = showMyPopUp(text("confirm"), text("cancel"), text("delete_friends"),
+                                 text("group_chat_delete_tip"), [popUp, controller] {
                                      closeOverlay(*popUp);
                                      if (controller) {
                                          framework::startTask(controller->deleteFriend(),
@@ -253,9 +256,11 @@ bool PcContactsDetailsView::eventFilter(QObject* watched, QEvent* event) {
             // Saved also when unchanged: the server and the other clients get it again.
             if (m_controller) {
                 auto save = [](std::optional<FriendList> contact, QString remark) -> QCoro::Task<> {
-                    (void)co_await IMCommonUtil::instance().pcChangeRemark(std::move(contact), std::move(remark));
+                    (void)co_await IMCommonUtil::instance().pcChangeRemark(std::move(contact),
+                                                                           std::move(remark));
                 };
-                framework::startTask(save(m_controller->friendInfo, m_remark->text()), QStringLiteral("pcChangeRemark"));
+                framework::startTask(save(m_controller->friendInfo, m_remark->text()),
+                                     QStringLiteral("pcChangeRemark"));
             }
             return true;
         }

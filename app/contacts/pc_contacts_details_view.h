@@ -20,7 +20,8 @@ class ImageLoad;
 class PcCommonInfo final : public QWidget {
     Q_OBJECT
 public:
-    PcCommonInfo(const QString& avatar, const QString& name, const QString& remark, QWidget* parent = nullptr);
+    PcCommonInfo(const QString& avatar, const QString& name, const QString& remark,
+                 QWidget* parent = nullptr);
     [[nodiscard]] QLabel* nameLabel() const { return m_name; }
     // Null without a second line.
     [[nodiscard]] QLabel* secondLine() const { return m_second; }

@@ -35,7 +35,8 @@ void closePage() {
 ChangeRemarkController::ChangeRemarkController()
     : friendInfo(routeFriend()) {}
 
-ChangeRemarkController::ChangeRemarkController(RepositoryImpl& repository, std::optional<FriendList> arguments)
+ChangeRemarkController::ChangeRemarkController(RepositoryImpl& repository,
+                                               std::optional<FriendList> arguments)
     : BaseController(repository)
     , friendInfo(std::move(arguments)) {}
 
@@ -133,7 +134,8 @@ void EditMarkController::updateMark() {
 }
 
 void EditMarkBinding::dependencies() {
-    framework::Registry::instance().lazyPut<EditMarkController>([] { return std::make_unique<EditMarkController>(); });
+    framework::Registry::instance().lazyPut<EditMarkController>(
+        [] { return std::make_unique<EditMarkController>(); });
 }
 
 } // namespace app

@@ -130,11 +130,13 @@ EditMarkView::EditMarkView(EditMarkController& controller, QWidget* parent)
     bindTextInput(m_field, controller.markController);
     limitGraphemes(m_field, EditMarkController::kMaxLength);
     row->addWidget(m_field, 1);
-    auto* clear = new CommonDeleteWidget([owner] {
-        if (owner) {
-            owner->markController.setValue(QString());
-        }
-    }, box);
+    auto* clear = new CommonDeleteWidget(
+        [owner] {
+            if (owner) {
+                owner->markController.setValue(QString());
+            }
+        },
+        box);
     clear->setObjectName(QStringLiteral("clearButton"));
     m_clear = clear;
     row->addWidget(clear);
@@ -149,9 +151,10 @@ EditMarkView::EditMarkView(EditMarkController& controller, QWidget* parent)
 void EditMarkView::showState() {
     const bool canSave = m_controller && m_controller->canSave.value();
     const int alpha = canSave ? 255 : 77;
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { color: rgba(103, 21, 255, %1); background: rgba(242, 242, 247, %1);"
-                                       " border: none; border-radius: 14px; font-weight: 600; }")
-                            .arg(alpha));
+    m_ok->setStyleSheet(
+        QStringLiteral("QPushButton { color: rgba(103, 21, 255, %1); background: rgba(242, 242, 247, %1);"
+                       " border: none; border-radius: 14px; font-weight: 600; }")
+            .arg(alpha));
     m_clear->setVisible(m_controller && m_controller->hasText.value());
 }
 

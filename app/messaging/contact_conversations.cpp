@@ -50,7 +50,8 @@ QCoro::Task<MessageBodyPtr> ContactConversations::getOrCreateMessageBody(QString
     return m_store.getOrCreateMessageBody(std::move(channel));
 }
 
-void ContactConversations::setRemarkName(const MessageBodyPtr& conversation, const std::optional<QString>& remark) {
+void ContactConversations::setRemarkName(const MessageBodyPtr& conversation,
+                                         const std::optional<QString>& remark) {
     if (conversation) {
         conversation->remarkName = remark && !remark->isEmpty() ? remark : std::nullopt;
     }
@@ -109,8 +110,8 @@ void ContactConversations::updateChat(const MessageBodyPtr& conversation, QMap<Q
     area->updateChat(conversation, std::move(parameters));
 }
 
-void ContactConversations::sendDeleteMessageBody(const QString& chatChannel, qint64 friendUserId, qint64 ownUserId,
-                                                 const QString& friendSelfChannel) {
+void ContactConversations::sendDeleteMessageBody(const QString& chatChannel, qint64 friendUserId,
+                                                 qint64 ownUserId, const QString& friendSelfChannel) {
     m_store.sendDeleteMessageBody(chatChannel, friendUserId, ownUserId, friendSelfChannel);
 }
 
@@ -131,7 +132,8 @@ QCoro::Task<bool> ContactConversations::createTable(QString channel) {
 }
 
 QCoro::Task<> ContactConversations::sendApplyFriend(QString friendSelfChannel) {
-    auto sending = publish(std::move(friendSelfChannel), ControlMessages::applyFriend(UserData::instance().userChannel()));
+    auto sending = publish(std::move(friendSelfChannel),
+                           ControlMessages::applyFriend(UserData::instance().userChannel()));
     co_await sending;
 }
 
@@ -142,7 +144,8 @@ QCoro::Task<> ContactConversations::sendEditMark(QString remark, QString friendU
 
 QCoro::Task<> ContactConversations::sendInitFollow(QString serviceChannel) {
     const UserData& user = UserData::instance();
-    auto sending = publish(std::move(serviceChannel), ControlMessages::initFollow(user.uuid(), user.userChannel()));
+    auto sending =
+        publish(std::move(serviceChannel), ControlMessages::initFollow(user.uuid(), user.userChannel()));
     co_await sending;
 }
 

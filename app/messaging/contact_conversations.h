@@ -34,7 +34,8 @@ public:
     // The remark shown as the conversation's name; an empty or absent remark clears it.
     static void setRemarkName(const MessageBodyPtr& conversation, const std::optional<QString>& remark);
     [[nodiscard]] static int messagesLength(const MessageBodyPtr& conversation);
-    static void markServiceConversation(const MessageBodyPtr& conversation, const std::optional<QString>& number);
+    static void markServiceConversation(const MessageBodyPtr& conversation,
+                                        const std::optional<QString>& number);
     // The channel of the conversation about to open.
     void setOpenChannel(const QString& channel);
 

@@ -7,21 +7,18 @@
 namespace app {
 
 namespace {
-QHash<QString, OpenArgumentBuilder>& builders()
-{
+QHash<QString, OpenArgumentBuilder>& builders() {
     static QHash<QString, OpenArgumentBuilder> map;
     return map;
 }
 } // namespace
 
-bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder)
-{
+bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder) {
     builders().insert(route, std::move(builder));
     return true;
 }
 
-OpenArguments openArgumentsOf(const QString& route, const QString& json)
-{
+OpenArguments openArgumentsOf(const QString& route, const QString& json) {
     if (const OpenArgumentBuilder builder = builders().value(route)) {
         return builder(json);
     }

@@ -39,8 +39,8 @@ inline QString tr(const char* key) {
 }
 
 // The contact pages over the real stores: the conversation and contact stores with the per-user database
-// on a temporary file, the API fake and the real-time fake over HTTPS on loopback. The contact pages reach the
-// stores through a ContactConversations over this test's store.
+// on a temporary file, the API fake and the real-time fake over HTTPS on loopback. The contact pages reach
+// the stores through a ContactConversations over this test's store.
 class DetailsTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -57,7 +57,10 @@ protected:
         app::installMessagingParts(std::move(parts));
         framework::Registry::instance().put<app::RepositoryImpl>(
             std::make_unique<app::RepositoryImpl>(
-                *client, [] { return app::HttpSession{[] { return kToken; }, [] { return kOwnUserId; }}; }),
+                *client,
+                [] {
+                    return app::HttpSession{[] { return kToken; }, [] { return kOwnUserId; }};
+                }),
             QString::fromLatin1(app::Repository::kTag));
         conversations = std::make_unique<app::ContactConversations>(*store);
         app::ContactConversations::install(conversations.get());
@@ -115,7 +118,9 @@ protected:
         return FriendList::fromJson(bobMap(isFriend, std::move(extra)));
     }
     // Bob as a stored friend, with his conversation.
-    void storeBob(Json extra = Json::object()) { ASSERT_TRUE(run(contacts().addFriend(bob(1, std::move(extra))))); }
+    void storeBob(Json extra = Json::object()) {
+        ASSERT_TRUE(run(contacts().addFriend(bob(1, std::move(extra)))));
+    }
 
     // A controller of the test's repository, registered where the views and the pane look for it.
     app::ContactsDeatilsController& details(std::optional<FriendList> record = std::nullopt,

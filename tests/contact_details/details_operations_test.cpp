@@ -1,8 +1,15 @@
 #include "details_fixture.h"
 
+#include "app/contacts/pc_contacts_details_view.h"
 #include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/message_body.h"
+#include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/main_destination.h"
+#include "app/ui_kit/overlay_host.h"
+
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -13,7 +20,8 @@ protected:
     void SetUp() override {
         DetailsTest::SetUp();
         api.on(kFriendInfoPath, ApiAnswer::success());
-        app::installMainDestinationSwitch([this](app::MainDestination destination) { destinations.push_back(destination); });
+        app::installMainDestinationSwitch(
+            [this](app::MainDestination destination) { destinations.push_back(destination); });
     }
     void TearDown() override {
         app::installMainDestinationSwitch({});
@@ -32,7 +40,8 @@ TEST_F(DetailsOperationsTest, AFriendRequestCarriesTheRequestTextAndTellsTheCont
         const char* name;
         std::optional<QString> edited;
     };
-    const std::vector<Step> steps = {{"the default text", std::nullopt}, {"an edited text", QStringLiteral("Hi Bob")}};
+    const std::vector<Step> steps = {{"the default text", std::nullopt},
+                                     {"an edited text", QStringLiteral("Hi Bob")}};
     std::size_t published = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -49,8 +58,9 @@ TEST_F(DetailsOperationsTest, AFriendRequestCarriesTheRequestTextAndTellsTheCont
         EXPECT_FALSE(app::pcMainContactController().showAddFriendDetail.value());
         ASSERT_TRUE(waitUntil([&] { return realtime.published(kBobOwnChannel).size() > published; }));
         ++published;
-        EXPECT_EQ(plainPublished(kBobOwnChannel).back(),
-                  (Json{{"mType", "extension"}, {"text", "applyFriend"}, {"userChannel", kOwnChannel.toStdString()}}));
+        EXPECT_EQ(plainPublished(kBobOwnChannel).back(), (Json{{"mType", "extension"},
+                                                               {"text", "applyFriend"},
+                                                               {"userChannel", kOwnChannel.toStdString()}}));
     }
 }
 
@@ -89,20 +99,21 @@ TEST_F(DetailsOperationsTest, TheStoredCopyShowsFirstAndTheServersRecordUpdatesT
     api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Cached"}})));
     app::ContactsDeatilsController& controller = details(bob(1));
     await(controller.fetchRecord());
-    api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Fresh"}, {"isBlackState", 1}})));
+    api.on(kFriendInfoPath,
+           ApiAnswer::success(bobMap(1, Json{{"friendRemark", "Fresh"}, {"isBlackState", 1}})));
     std::vector<QString> seen;
     QObject context;
-    controller.refreshFlag.listen(&context, [&](bool) {
-        seen.push_back(controller.friendInfo->friendRemark.value_or(QString()));
-    });
+    controller.refreshFlag.listen(
+        &context, [&](bool) { seen.push_back(controller.friendInfo->friendRemark.value_or(QString())); });
     contactsEvents.clear();
     await(controller.fetchRecord());
     drain();
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Cached"), QStringLiteral("Fresh")}));
     EXPECT_TRUE(controller.isBlacklisted.value());
     EXPECT_EQ(contacts().friendByUserId(12)->friendRemark, QStringLiteral("Fresh"));
-    EXPECT_NE(std::find(contactsEvents.begin(), contactsEvents.end(), app::ContactsEventType::updateFrientData),
-              contactsEvents.end());
+    EXPECT_NE(
+        std::find(contactsEvents.begin(), contactsEvents.end(), app::ContactsEventType::updateFrientData),
+        contactsEvents.end());
 
     // A reply without a record changes nothing.
     api.on(kFriendInfoPath, ApiAnswer::success());
@@ -139,7 +150,8 @@ TEST_F(DetailsOperationsTest, SendMessageOpensTheChatAndRefreshesAJustAcceptedFr
     controller.agreedByVerify.setValue(true);
     drain();
     int listRefreshes = 0;
-    auto refreshes = app::IMEventBus::instance().on<app::ChatListEvent>([&](const app::ChatListEvent&) { ++listRefreshes; });
+    auto refreshes = app::IMEventBus::instance().on<app::ChatListEvent>(
+        [&](const app::ChatListEvent&) { ++listRefreshes; });
     for (int round = 0; round < 2; ++round) {
         await(controller.sendChannel());
         drain();
@@ -208,6 +220,41 @@ TEST_F(ServiceAccountTest, FollowingSubscribesCreatesTheTableAndGreetsTheAccount
     EXPECT_EQ(conversation->serviceRandomNo, QStringLiteral("im900"));
 }
 
+TEST_F(ServiceAccountTest, ThePanelAsksBeforeFollowingAndACancelChangesNothing) {
+    serviceDetails(0);
+    QWidget window;
+    window.resize(700, 700);
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new app::PcContactsDetailsView(&window);
+    layout->addWidget(panel);
+    app::OverlayHost* host = app::OverlayHost::install(&window);
+    window.show();
+    ASSERT_TRUE(panel->showsService());
+
+    struct Step {
+        const char* name;
+        bool confirm;
+    };
+    for (const Step& step : std::vector<Step>{{"cancel", false}, {"confirm", true}}) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseClick(panel->serviceButton(), Qt::LeftButton);
+        auto* dialog = window.findChild<app::PCCommonAlterDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(step.confirm ? dialog->sureButton() : dialog->cancelButton(), Qt::LeftButton);
+        drain();
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<app::PCCommonAlterDialog*>() == nullptr; }));
+        EXPECT_EQ(host->dialogCount(), 0);
+        if (!step.confirm) {
+            EXPECT_TRUE(api.requestsTo(kFollowPath).isEmpty());
+            EXPECT_TRUE(destinations.empty());
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return !destinations.empty(); }));
+    EXPECT_EQ(bodiesTo(kFollowPath).size(), 1u);
+    // Followed now: the panel offers the chat.
+    EXPECT_EQ(static_cast<app::CommonButton*>(panel->serviceButton())->text(), tr("send_message"));
+}
+
 TEST_F(ServiceAccountTest, AFollowedAccountOnlyOpensItsChat) {
     for (const std::optional<qint64> state : {std::optional<qint64>(1), std::optional<qint64>()}) {
         SCOPED_TRACE(state ? "followed" : "unknown");
@@ -238,7 +285,8 @@ TEST_F(ServiceAccountTest, AFailedFollowChangesNothing) {
 }
 
 TEST_F(ServiceAccountTest, AChannelThatCannotNameATableGetsNothing) {
-    api.on(kLookUpPath, ApiAnswer::success(Json{{"userId", 900}, {"chatChannelName", "chsn\"; DROP TABLE x"}}));
+    api.on(kLookUpPath,
+           ApiAnswer::success(Json{{"userId", 900}, {"chatChannelName", "chsn\"; DROP TABLE x"}}));
     app::ContactsDeatilsController& controller = serviceDetails(0);
     await(controller.attentionServiceRandomNo());
     drain();

@@ -35,15 +35,24 @@ TEST_F(DetailsStateTest, EachKindOfContactGetsItsActionsOnEveryView) {
     const QStringList plainRows{QStringLiteral("remarkRow"), QStringLiteral("complaintRow")};
     const std::vector<Case> cases = {
         {"self", self, false, ContactDetailState::self, false, true, false, "friend_details", plainRows},
-        {"not a friend", bob(0), false, ContactDetailState::notFriend, true, false, false, "add_friends", plainRows},
-        {"friend", bob(1), false, ContactDetailState::friend_, false, true, true, "friend_details",
+        {"not a friend", bob(0), false, ContactDetailState::notFriend, true, false, false, "add_friends",
+         plainRows},
+        {"friend",
+         bob(1),
+         false,
+         ContactDetailState::friend_,
+         false,
+         true,
+         true,
+         "friend_details",
          {QStringLiteral("remarkRow"), QStringLiteral("blacklistRow"), QStringLiteral("complaintRow"),
           QStringLiteral("deleteRow")}},
-        {"other is_friend", bob(2), false, ContactDetailState::other, false, true, false, "friend_details", plainRows},
+        {"other is_friend", bob(2), false, ContactDetailState::other, false, true, false, "friend_details",
+         plainRows},
         {"no record", std::nullopt, false, ContactDetailState::noRecord, false, true, false, "friend_details",
          plainRows},
-        {"service account", std::nullopt, true, ContactDetailState::service, false, true, false, "friend_details",
-         plainRows},
+        {"service account", std::nullopt, true, ContactDetailState::service, false, true, false,
+         "friend_details", plainRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

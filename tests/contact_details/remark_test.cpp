@@ -1,7 +1,7 @@
 #include "details_fixture.h"
 
-#include "app/contacts/remark_controllers.h"
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/contacts/remark_controllers.h"
 #include "app/contacts/remark_pages.h"
 #include "app/core/console_log.h"
 #include "app/messaging/im_common_util.h"
@@ -52,8 +52,10 @@ TEST_F(RemarkTest, TheDesktopSaveAppliesTheRemarkEverywhere) {
     EXPECT_EQ(contacts().friendByUserId(12)->friendRemark, QStringLiteral("Bobby"));
     EXPECT_EQ(store->conversationOf(kBobChannel)->remarkName, QStringLiteral("Bobby"));
     ASSERT_TRUE(waitUntil([&] { return editMarks().size() == 1; }));
-    EXPECT_EQ(editMarks().back(),
-              (Json{{"mType", "extension"}, {"text", "edit_mark"}, {"value", "Bobby"}, {"friendUserId", "bob-uuid"}}));
+    EXPECT_EQ(editMarks().back(), (Json{{"mType", "extension"},
+                                        {"text", "edit_mark"},
+                                        {"value", "Bobby"},
+                                        {"friendUserId", "bob-uuid"}}));
     ASSERT_EQ(remarkEvents.size(), 1u);
     ASSERT_TRUE(remarkEvents.back().friend_.has_value());
     EXPECT_EQ(remarkEvents.back().friend_->userUUid, QStringLiteral("bob-uuid"));
@@ -132,7 +134,8 @@ TEST_F(ChangeRemarkPageTest, OnlyAChangedTextIsSaved) {
     await(controller.changeMobileRemark());
     EXPECT_EQ(shown.friendInfo->friendRemark, QStringLiteral("Bob"));
     drain();
-    EXPECT_EQ(bodiesTo(kUpdatePath).back(), (Json{{"friend_user_id", 12}, {"userId", 1001}, {"friendRemark", "Bob"}}));
+    EXPECT_EQ(bodiesTo(kUpdatePath).back(),
+              (Json{{"friend_user_id", 12}, {"userId", 1001}, {"friendRemark", "Bob"}}));
     ASSERT_TRUE(closedWith.has_value());
     EXPECT_EQ(closedWith->friendRemark, QStringLiteral("Bob"));
     ASSERT_EQ(remarkEvents.size(), 1u);
@@ -156,7 +159,8 @@ TEST_F(ChangeRemarkPageTest, AFailedSaveKeepsThePageTheRecordAndTheStores) {
     storeBob(Json{{"friendRemark", "Ann"}});
     app::ChangeRemarkController& controller = page(QStringLiteral("Ann"));
     bool closed = false;
-    QObject::connect(&controller, &app::ChangeRemarkController::finished, [&](const FriendList&) { closed = true; });
+    QObject::connect(&controller, &app::ChangeRemarkController::finished,
+                     [&](const FriendList&) { closed = true; });
     api.on(kUpdatePath, ApiAnswer::failure(1001, QStringLiteral("Try later")));
     controller.remarkController.setValue(QStringLiteral("Bob"));
     await(controller.changeMobileRemark());
@@ -177,7 +181,8 @@ TEST_F(RemarkTest, TheMarkPageStartsWithItsParameterAndKeepsTwentyCharacters) {
     EXPECT_TRUE(controller.canSave.value());
     EXPECT_TRUE(controller.hasText.value());
     QStringList handed;
-    QObject::connect(&controller, &app::EditMarkController::finished, [&](const QString& mark) { handed << mark; });
+    QObject::connect(&controller, &app::EditMarkController::finished,
+                     [&](const QString& mark) { handed << mark; });
     {
         app::EditMarkView view(controller);
         view.field()->setText(QStringLiteral("e\u0301").repeated(21));

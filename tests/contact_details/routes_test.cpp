@@ -73,12 +73,14 @@ TEST(OpenArguments, DevelopmentRunsOpenTheContactPagesWithARecordAndOtherRoutesW
               QStringLiteral("{\"pre_mark\":\"VIP\"}"));
     EXPECT_TRUE(app::developmentOpenArgument({QStringLiteral("--open-argument")}).isEmpty());
 
-    const app::OpenArguments mark = app::openArgumentsOf(QStringLiteral("/edit-mark"), QStringLiteral("{\"pre_mark\":\"VIP\"}"));
+    const app::OpenArguments mark =
+        app::openArgumentsOf(QStringLiteral("/edit-mark"), QStringLiteral("{\"pre_mark\":\"VIP\"}"));
     EXPECT_EQ(mark.parameters, (QMap<QString, QString>{{QStringLiteral("pre_mark"), QStringLiteral("VIP")}}));
     EXPECT_FALSE(mark.arguments.isValid());
 
     const app::OpenArguments contact = app::openArgumentsOf(
-        QStringLiteral("/contacts-deatils"), QStringLiteral("{\"userId\": 10004, \"nickName\": \"Katherine\", \"is_friend\": 0}"));
+        QStringLiteral("/contacts-deatils"),
+        QStringLiteral("{\"userId\": 10004, \"nickName\": \"Katherine\", \"is_friend\": 0}"));
     ASSERT_EQ(contact.arguments.metaType(), QMetaType::fromType<FriendList>());
     EXPECT_EQ(contact.arguments.value<FriendList>().nickName, QStringLiteral("Katherine"));
 
@@ -88,7 +90,8 @@ TEST(OpenArguments, DevelopmentRunsOpenTheContactPagesWithARecordAndOtherRoutesW
     EXPECT_EQ(complaint.arguments.value<FriendList>().userId, 10004);
     EXPECT_EQ(complaint.parameters.value(QStringLiteral("chat_type")), QStringLiteral("group"));
     // Not JSON: nothing at all.
-    EXPECT_FALSE(app::openArgumentsOf(QStringLiteral("/contacts-deatils"), QStringLiteral("{oops")).arguments.isValid());
+    EXPECT_FALSE(app::openArgumentsOf(QStringLiteral("/contacts-deatils"), QStringLiteral("{oops"))
+                     .arguments.isValid());
 }
 
 } // namespace

@@ -10,8 +10,7 @@ namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
 
-qint64 idIn(const Json& body, const char* key)
-{
+qint64 idIn(const Json& body, const char* key) {
     if (!body.is_object() || !body.contains(key)) {
         return 0;
     }
@@ -25,30 +24,27 @@ qint64 idIn(const Json& body, const char* key)
     return 0;
 }
 
-std::string textIn(const Json& body, const char* key)
-{
+std::string textIn(const Json& body, const char* key) {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
-                                                                             : std::string();
+                                                                           : std::string();
 }
 
 // A search without a hit: status 0 and no data, as the server answers it.
-ApiAnswer notFound()
-{
+ApiAnswer notFound() {
     return ApiAnswer::json(Json{{"status", 0}, {"msg", "No such user"}, {"data", nullptr}});
 }
 } // namespace
 
-std::shared_ptr<DevWorld::DetailsState> DevWorld::newDetailsState()
-{
+std::shared_ptr<DevWorld::DetailsState> DevWorld::newDetailsState() {
     return std::make_shared<DetailsState>();
 }
 
-void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString& origin) const
-{
+void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString& origin) const {
     auto details = m_details;
     const auto isFriend = [this](qint64 viewer, qint64 other) {
         const auto friends = friendsOf(viewer);
-        return std::any_of(friends.begin(), friends.end(), [other](const Account* one) { return one->userId == other; });
+        return std::any_of(friends.begin(), friends.end(),
+                           [other](const Account* one) { return one->userId == other; });
     };
     // The service accounts with the viewer's follow state: the seed's until he changes it.
     const auto servicesFor = [this, details](qint64 viewer) {
@@ -81,15 +77,16 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                        FriendRequest{id, caller.userId, to, QString::fromStdString(textIn(body, "desc"))});
                    return ApiAnswer::success();
                });
-    onSignedIn(server, QStringLiteral("manage/friend/remove"),
-               [details, isFriend](const Account& caller, const ApiRequest& request) {
-                   const qint64 other = idIn(request.json(), "friendUserId");
-                   if (!isFriend(caller.userId, other)) {
-                       return ApiAnswer::failure(20030, QStringLiteral("not a friend"));
-                   }
-                   details->removedFriends.insert({std::min(caller.userId, other), std::max(caller.userId, other)});
-                   return ApiAnswer::success();
-               });
+    onSignedIn(
+        server, QStringLiteral("manage/friend/remove"),
+        [details, isFriend](const Account& caller, const ApiRequest& request) {
+            const qint64 other = idIn(request.json(), "friendUserId");
+            if (!isFriend(caller.userId, other)) {
+                return ApiAnswer::failure(20030, QStringLiteral("not a friend"));
+            }
+            details->removedFriends.insert({std::min(caller.userId, other), std::max(caller.userId, other)});
+            return ApiAnswer::success();
+        });
     onSignedIn(server, QStringLiteral("seracc/service/list"),
                [servicesFor](const Account& caller, const ApiRequest&) {
                    Json data = Json::object();
@@ -104,8 +101,9 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                [this, details](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    const qint64 id = idIn(body, "service_id");
-                   const bool known = std::any_of(m_services.begin(), m_services.end(),
-                                                  [id](const Json& service) { return idIn(service, "id") == id; });
+                   const bool known =
+                       std::any_of(m_services.begin(), m_services.end(),
+                                   [id](const Json& service) { return idIn(service, "id") == id; });
                    if (!known) {
                        return ApiAnswer::failure(404, QStringLiteral("no such service"));
                    }
@@ -128,13 +126,14 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                    }
                    for (const Json& service : servicesFor(caller.userId)) {
                        if (service.value("random_no", std::string()) == number) {
-                           return ApiAnswer::success(Json{{"userId", idIn(service, "id")},
-                                                          {"nickName", service.value("service_name", Json())},
-                                                          {"avatar", service.value("service_avatar", Json())},
-                                                          {"randomNo", number},
-                                                          {"chatChannelName", service.value("chatChannelName", Json())},
-                                                          {"type", 1},
-                                                          {"is_friend", service.value("is_friend", Json())}});
+                           return ApiAnswer::success(
+                               Json{{"userId", idIn(service, "id")},
+                                    {"nickName", service.value("service_name", Json())},
+                                    {"avatar", service.value("service_avatar", Json())},
+                                    {"randomNo", number},
+                                    {"chatChannelName", service.value("chatChannelName", Json())},
+                                    {"type", 1},
+                                    {"is_friend", service.value("is_friend", Json())}});
                        }
                    }
                    return notFound();

@@ -105,7 +105,8 @@ bool captureContactDetails(const QDir& out, const Capture& capture) {
         navigator.back();
         QCoreApplication::processEvents();
 
-        navigator.open(QStringLiteral("/edit-mark"), {}, {{QStringLiteral("pre_mark"), QStringLiteral("VIP")}});
+        navigator.open(QStringLiteral("/edit-mark"), {},
+                       {{QStringLiteral("pre_mark"), QStringLiteral("VIP")}});
         ok &= capture(&window, out.filePath(QStringLiteral("edit_mark.png")), 500);
         navigator.back();
         QCoreApplication::processEvents();
