@@ -311,4 +311,15 @@ MessageMap appScanFinish(const QString& appChannel, const QString& avatar) {
     return map;
 }
 
+MessageMap initFollow(const QString& ownUuid, const QString& ownChannel) {
+    MessageMap map = MessageMap::object();
+    map["mType"] = "service";
+    // The service's own spelling of the key; the service bodies read "service_type" as well.
+    map["serviceType"] = "text";
+    map["text"] = "/init_follow";
+    map["uuid"] = s(ownUuid);
+    map["channel"] = s(ownChannel);
+    return map;
+}
+
 } // namespace app::ControlMessages

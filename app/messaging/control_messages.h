@@ -125,6 +125,8 @@ struct Entry {
                                          const QString& ownUuid, int device, const QString& groupName);
 [[nodiscard]] MessageMap editMark(const QString& remark, const QString& friendUuid);
 [[nodiscard]] MessageMap updataUserData(const QString& ownUuid, const QString& nickName);
+// The service message that greets a service account just followed, on its conversation's channel.
+[[nodiscard]] MessageMap initFollow(const QString& ownUuid, const QString& ownChannel);
 // "appScanFinish" on a desktop's temporary channel: the scanning user's own channel and picture.
 [[nodiscard]] MessageMap appScanFinish(const QString& appChannel, const QString& avatar);
 

@@ -4,6 +4,7 @@
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/im_common_util.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
@@ -160,46 +161,6 @@ void installPushChannels(PushChannelsLink* link) {
     installedPushChannels() = link;
 }
 
-QCoro::Task<bool> pcChangeRemark(RepositoryImpl& repository, FriendList contact, QString remark) {
-    if (!contact.userId) {
-        UserNotices::toastTextCenter(tr("save_failure"));
-        co_return false;
-    }
-    try {
-        auto saving = repository.updateFriendInfo(*contact.userId, remark, messagingOwnUserId());
-        co_await saving;
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("pcChangeRemark: ") + QString::fromUtf8(error.what()));
-        UserNotices::toastTextCenter(tr("save_failure"));
-        co_return false;
-    }
-    UserNotices::toastTextCenter(tr("save_success"));
-    contact.friendRemark = remark;
-    if (ContactStoreLink* contacts = messagingParts().contacts) {
-        if (std::optional<FriendList> stored = contacts->friendByUserId(*contact.userId)) {
-            stored->friendRemark = remark;
-            contacts->updateFriend(*stored);
-        }
-    }
-    if (const MessageBodyPtr conversation = conversationOfChannel(contact.chatChannelName.value_or(QString()))) {
-        conversation->remarkName = remark;
-    }
-    if (SendPathLink* sender = messagingParts().sender) {
-        MessageMap notice;
-        notice["mType"] = "extension";
-        notice["text"] = "edit_mark";
-        notice["value"] = remark.toStdString();
-        notice["friendUserId"] = contact.userUUid.value_or(QString()).toStdString();
-        framework::startTask(sender->sendControlMessage(UserData::instance().userChannel(), std::move(notice)),
-                             QStringLiteral("edit_mark"));
-    }
-    ChangeRemarkEvent changed;
-    changed.friend_ = contact;
-    IMEventBus::instance().fire(std::move(changed));
-    IMEventBus::instance().fire(ChatListEvent{});
-    co_return true;
-}
-
 // ---- The desktop pane ----
 
 PCFriendInfoRightController::PCFriendInfoRightController(QString uuid)
@@ -293,7 +254,7 @@ QCoro::Task<> PCFriendInfoRightController::modifyName() {
     }
     const framework::LifeGuard alive = guard();
     const QString remark = remarkText.value();
-    auto saving = pcChangeRemark(repository(), *friendInfo, remark);
+    auto saving = IMCommonUtil::instance().pcChangeRemark(*friendInfo, remark);
     const bool saved = co_await saving;
     if (alive && saved && friendInfo) {
         friendInfo->friendRemark = remark;

@@ -29,11 +29,6 @@ public:
 [[nodiscard]] PushChannelsLink& pushChannels();
 void installPushChannels(PushChannelsLink* link);
 
-// Saves the user's remark for a friend on the server; on success the contact store, the conversation's
-// name and the user's other clients learn it ("edit_mark") and "save_success" is shown, otherwise
-// "save_failure". True when saved.
-QCoro::Task<bool> pcChangeRemark(RepositoryImpl& repository, FriendList contact, QString remark);
-
 // The request that switches a friend's sound ("is_voice"); the repository's unless a test gives its own.
 using FriendVoiceRequest = std::function<QCoro::Task<bool>(RepositoryImpl::Json body)>;
 

@@ -3,6 +3,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/friend_chat_info_controllers.h"
 #include "app/messaging/group_pc_manager_controller.h"
+#include "app/messaging/im_common_util.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/avatar_views.h"
@@ -309,9 +310,8 @@ void PCUserInfoWidget::submitRemark(const QString& typed) {
         return;
     }
     QPointer<PCUserInfoWidget> self(this);
-    auto save = [](QPointer<PCUserInfoWidget> card, RepositoryImpl* repository, FriendList user,
-                   QString remark) -> QCoro::Task<> {
-        auto saving = pcChangeRemark(*repository, std::move(user), remark);
+    auto save = [](QPointer<PCUserInfoWidget> card, FriendList user, QString remark) -> QCoro::Task<> {
+        auto saving = IMCommonUtil::instance().pcChangeRemark(std::move(user), remark);
         const bool saved = co_await saving;
         if (saved && card) {
             card->m_user.friendRemark = remark;
@@ -319,7 +319,7 @@ void PCUserInfoWidget::submitRemark(const QString& typed) {
             card->build();
         }
     };
-    framework::startTask(save(self, &owner->repository(), m_user, typed), QStringLiteral("card remark"));
+    framework::startTask(save(self, m_user, typed), QStringLiteral("card remark"));
 }
 
 void PCUserInfoWidget::switchBlacklist(bool on) {

@@ -1,6 +1,7 @@
 #include "app/shell/development_opener.h"
 
 #include "app/core/console_log.h"
+#include "app/ui_kit/open_arguments.h"
 #include "framework/navigator.h"
 
 #include <QCoreApplication>
@@ -10,16 +11,28 @@
 
 namespace app {
 
-QString developmentOpenRoute(const QStringList& arguments)
+namespace {
+QString valueAfter(const QStringList& arguments, const QString& option)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
+    const qsizetype at = arguments.indexOf(option);
     if (at < 0 || at + 1 >= arguments.size()) {
         return {};
     }
     return arguments.at(at + 1);
 }
+} // namespace
 
-void openRouteOnStartPage(const QString& route)
+QString developmentOpenRoute(const QStringList& arguments)
+{
+    return valueAfter(arguments, QStringLiteral("--open"));
+}
+
+QString developmentOpenArgument(const QStringList& arguments)
+{
+    return valueAfter(arguments, QStringLiteral("--open-argument"));
+}
+
+void openRouteOnStartPage(const QString& route, const QString& argument)
 {
     if (route.isEmpty() || !ConsoleLog::isDevelopmentBuild()) {
         return;
@@ -28,7 +41,7 @@ void openRouteOnStartPage(const QString& route)
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(100);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, route, tries] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, route, argument, tries] {
         framework::Navigator* navigator = framework::Navigator::instance();
         const QString current = navigator ? navigator->currentName() : QString();
         const bool onStartPage = current == QLatin1String("/scanlogin") || current == QLatin1String("/pcmain");
@@ -45,7 +58,12 @@ void openRouteOnStartPage(const QString& route)
             return;
         }
         LogUtil::d(QStringLiteral("--open: ") + route);
-        navigator->replace(route);
+        if (argument.isEmpty()) {
+            navigator->replace(route);
+            return;
+        }
+        const OpenArguments opened = openArgumentsOf(route, argument);
+        navigator->tryOpen(route, opened.arguments, opened.parameters);
     });
     poll->start();
 }

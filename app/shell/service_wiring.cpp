@@ -9,6 +9,7 @@
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/contact_conversations.h"
 #include "app/messaging/control_actions.h"
 #include "app/messaging/clear_history_dialog.h"
 #include "app/messaging/chat_message_actions.h"
@@ -279,6 +280,7 @@ void installMessagingParts() {
     parts.history = &history;
     static MessageControllerRefresh refresh;
     parts.refresh = &refresh;
+    parts.messageTool = &ContactConversations::current();
     installMessagingParts(std::move(parts));
 }
 

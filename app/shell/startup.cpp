@@ -218,7 +218,7 @@ QCoro::Task<> appMain(engine::Engine* engine, QStringList arguments)
     }
 
     installErrorHooks();
-    openRouteOnStartPage(developmentOpenRoute(arguments));
+    openRouteOnStartPage(developmentOpenRoute(arguments), developmentOpenArgument(arguments));
     co_await runStartupBody(mainStartupSteps());
 }
 

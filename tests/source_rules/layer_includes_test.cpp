@@ -41,6 +41,11 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/pc_main_contact_controller.h"),
     // The messaging core's event types, fired by the pages that change what it shows (the app lock).
     QStringLiteral("app/messaging/messaging_events.h"),
+    // The desktop remark save, called by the contacts panels as by the friend pane and the user card.
+    QStringLiteral("app/messaging/im_common_util.h"),
+    // The conversation steps of the contact pages: opening a friend's or service account's chat, the
+    // friend's deletion, the remark applied here and the control messages they publish.
+    QStringLiteral("app/messaging/contact_conversations.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.

@@ -1,5 +1,7 @@
 #include "tools/dev_server/dev_world.h"
 
+#include "tools/dev_server/dev_details.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -208,7 +210,7 @@ std::vector<const DevWorld::Account*> DevWorld::friendsOf(qint64 userId) const
     std::vector<const Account*> friends;
     for (const auto& [first, second] : m_friends) {
         const qint64 other = first == userId ? second : second == userId ? first : 0;
-        if (const Account* found = other ? account(other) : nullptr) {
+        if (const Account* found = other && !m_details->isRemoved(first, second) ? account(other) : nullptr) {
             friends.push_back(found);
         }
     }
@@ -219,6 +221,8 @@ std::vector<DevWorld::FriendRequest> DevWorld::requestsTo(qint64 userId) const
 {
     std::vector<FriendRequest> requests;
     std::copy_if(m_requests.begin(), m_requests.end(), std::back_inserter(requests),
+                 [userId](const FriendRequest& request) { return request.to == userId; });
+    std::copy_if(m_details->addedRequests.begin(), m_details->addedRequests.end(), std::back_inserter(requests),
                  [userId](const FriendRequest& request) { return request.to == userId; });
     return requests;
 }
@@ -447,6 +451,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installAccountUpkeepRoutes(server);
     installFileRoutes(server, origin);
     installChatSettingsRoutes(server, origin);
+    installDetailsRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {
@@ -514,8 +519,7 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                });
     onSignedIn(server, QStringLiteral("manage/friend/stranger/list"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(page(Json::array())); });
-    onSignedIn(server, QStringLiteral("seracc/service/list"),
-               [this](const Account&, const ApiRequest&) { return ApiAnswer::success(page(m_services)); });
+    // "seracc/service/list" answers each viewer's follow state (dev_details.cpp).
     // One service number's details with its menu.
     onSignedIn(server, QStringLiteral("seracc/service/info/randomid"), [this](const Account&, const ApiRequest& request) {
         const Json asked = request.json().value("service_id", Json());

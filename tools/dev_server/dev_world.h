@@ -128,6 +128,12 @@ private:
         std::shared_ptr<std::map<qint64, Json>> groups = std::make_shared<std::map<qint64, Json>>();
     };
     std::shared_ptr<ChatSettings> m_chatSettings = std::make_shared<ChatSettings>();
+    // The contact pages' operations (dev_details.cpp): requests, removals, follows, look-ups by number and
+    // complaints, kept for the run.
+    void installDetailsRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    struct DetailsState;
+    [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
+    std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
     void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The saved phrases: listed, added and changed during the run.

@@ -64,6 +64,13 @@ shoot "$out/change_pwd.png" --open /change-pwd
 shoot "$out/area_select.png" --open /area_select
 shoot "$out/sign_out_client.png" --open /signOutPage
 shoot "$out/transpond_client.png" --open /transpond
+# The newer contact pages, which group member lists and the newer add page will open: a stranger's page with
+# the request, a friend's settings page and the mark page, through the development opener's JSON argument.
+shoot "$out/contact_page_stranger_client.png" --open /contacts-deatils --open-argument \
+    '{"userId": 10042, "userUUid": "d3f1a001-0000-4000-8000-000000010042", "nickName": "Barbara Liskov", "is_friend": 0}'
+shoot "$out/contact_settings_friend_client.png" --open /contacts-details-setting --open-argument \
+    '{"userId": 10002, "userUUid": "d3f1a001-0000-4000-8000-000000010002", "nickName": "Grace Hopper", "is_friend": 1}'
+shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark": "VIP"}'
 # A conversation open in the running client: its pinned bar.
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 # The chat area's list, money cards, search and emoji popup in the running client.

@@ -78,6 +78,8 @@ bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_rows_shots.cpp
 bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// contact_details_shots.cpp
+bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -335,6 +337,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureNewerRows(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureContactDetails(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {

@@ -1,0 +1,35 @@
+#include "app/ui_kit/open_arguments.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace app {
+
+namespace {
+QHash<QString, OpenArgumentBuilder>& builders() {
+    static QHash<QString, OpenArgumentBuilder> map;
+    return map;
+}
+} // namespace
+
+bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder) {
+    builders().insert(route, std::move(builder));
+    return true;
+}
+
+OpenArguments openArgumentsOf(const QString& route, const QString& json) {
+    if (const OpenArgumentBuilder builder = builders().value(route)) {
+        return builder(json);
+    }
+    OpenArguments opened;
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString()) {
+            opened.parameters.insert(it.key(), it.value().toString());
+        }
+    }
+    return opened;
+}
+
+} // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace app {
+
+// What a route is opened with.
+struct OpenArguments {
+    QVariant arguments;
+    QMap<QString, QString> parameters;
+};
+
+// Development runs open a route with a JSON text ("--open-argument <json>"); the route's own builder,
+// registered beside its page, turns it into what the route takes. Without one, an object of texts becomes
+// the route's parameters.
+using OpenArgumentBuilder = std::function<OpenArguments(const QString& json)>;
+bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder);
+[[nodiscard]] OpenArguments openArgumentsOf(const QString& route, const QString& json);
+
+} // namespace app
