@@ -41,6 +41,12 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/pc_main_contact_controller.h"),
     // The messaging core's event types, fired by the pages that change what it shows (the app lock).
     QStringLiteral("app/messaging/messaging_events.h"),
+    // The conversations and their contact store, the conversation record and the message hit: the contacts
+    // page lists the stored friends, groups and service accounts, and its search offers conversations as
+    // results and empties the message hits.
+    QStringLiteral("app/messaging/message_management_service.h"),
+    QStringLiteral("app/messaging/message_body.h"),
+    QStringLiteral("app/messaging/message_search_controller.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
 };

@@ -76,6 +76,8 @@ bool captureForwardViews(const QDir& out, const std::function<bool(QWidget*, con
 bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_settings_shots.cpp
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// contacts_shots.cpp
+bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -218,6 +220,14 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
+    // "contacts": the contacts pane's scenes alone.
+    if (argc == 3 && QByteArray(argv[2]) == "contacts") {
+        return captureContacts(out, [](QWidget* widget, const QString& path, int settleMs) {
+                   return capture(widget, path, settleMs);
+               })
+                   ? 0
+                   : 1;
+    }
     // "media": the message bodies' scenes alone.
     if (argc == 3 && QByteArray(argv[2]) == "media") {
         return captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -324,6 +334,9 @@ int main(int argc, char** argv)
         return capture(widget, path, settleMs);
     });
     ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
+    ok &= captureContacts(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     });
     {
