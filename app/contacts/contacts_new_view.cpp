@@ -276,7 +276,7 @@ ContactsHead::ContactsHead(QWidget* parent)
     : QWidget(parent)
 {
     ContactsSearchController& search = searchController();
-    (void)contactsController();
+    m_contacts = &contactsController();
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<PCSearchHeadFocusController>()) {
         registry.put(std::make_unique<PCSearchHeadFocusController>(search.focusNode.value()));
@@ -317,22 +317,25 @@ ContactsHead::ContactsHead(QWidget* parent)
     if (const std::shared_ptr<FocusNode>& node = search.focusNode.value(); node && !node->field()) {
         node->bind(m_field);
     }
-    connect(m_field, &QLineEdit::textChanged, this,
-            [](const QString& typed) { searchController().textController.setValue(typed); });
+    QPointer<ContactsSearchController> shared(&search);
+    connect(m_field, &QLineEdit::textChanged, this, [shared](const QString& typed) {
+        if (shared) {
+            shared->textController.setValue(typed);
+        }
+    });
     search.textController.listen(this, [this](const QString& shown) {
         if (m_field->text() != shown) {
             m_field->setText(shown);
         }
     });
-    ContactsNewController& contacts = contactsController();
-    m_cancel->setVisible(contacts.isSearching.value());
-    contacts.isSearching.listen(this, [this](bool searching) { m_cancel->setVisible(searching); });
+    m_cancel->setVisible(m_contacts->isSearching.value());
+    m_contacts->isSearching.listen(this, [this](bool searching) { m_cancel->setVisible(searching); });
 }
 
 bool ContactsHead::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::MouseButtonPress) {
-        contactsController().isSearching.setValue(true);
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress && m_contacts) {
+        m_contacts->isSearching.setValue(true);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -347,7 +350,8 @@ BuildContactsWidget::BuildContactsWidget(int index, QWidget* parent)
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    ContactsNewController& contacts = contactsController();
+    m_contacts = &contactsController();
+    ContactsNewController& contacts = *m_contacts;
     const auto again = [this](const auto&) { rebuild(); };
     contacts.refreshKey.listen(this, again);
     switch (index) {
@@ -377,8 +381,10 @@ QStringList BuildContactsWidget::rowTexts() const { return textsOf(m_rows); }
 void BuildContactsWidget::rebuild()
 {
     clearLayout(m_rows);
-    ContactsNewController& contacts = contactsController();
-    QPointer<BuildContactsWidget> self(this);
+    if (!m_contacts) {
+        return;
+    }
+    ContactsNewController& contacts = *m_contacts;
     const auto header = [&](const char* key, QWidget* badge, const framework::Rx<bool>& expanded, int section) {
         const bool open = expanded.value();
         m_rows->addWidget(new SectionHeader(
@@ -458,7 +464,6 @@ void BuildContactsWidget::rebuild()
         break;
     }
     }
-    (void)self;
 }
 
 // ---- The search results ----
@@ -470,7 +475,8 @@ SearchResultWidget::SearchResultWidget(QWidget* parent)
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    ContactsSearchController& search = searchController();
+    m_search = &searchController();
+    ContactsSearchController& search = *m_search;
     const auto again = [this](const auto&) { rebuild(); };
     search.resultList.listen(this, again);
     search.friendCount.listen(this, again);
@@ -485,7 +491,10 @@ QStringList SearchResultWidget::rowTexts() const { return textsOf(m_rows); }
 void SearchResultWidget::rebuild()
 {
     clearLayout(m_rows);
-    const ContactsSearchController& search = searchController();
+    if (!m_search) {
+        return;
+    }
+    const ContactsSearchController& search = *m_search;
     const QList<MessageBodyPtr> results = search.resultList.value();
     const int total = int(results.size());
     const int friends = qBound(0, search.friendCount.value(), total);
@@ -592,9 +601,9 @@ ContactsNewView::ContactsNewView(QWidget* parent)
 
     showMode(contacts.isSearching.value());
     contacts.isSearching.listen(this, [this](bool searching) { showMode(searching); });
-    connect(&contacts, &ContactsNewController::updateViews, this, [this](const QString& id) {
+    connect(&contacts, &ContactsNewController::updateViews, this, [this, &contacts](const QString& id) {
         if (id == QLatin1String(ContactsNewController::kSearchBarUpdateId)) {
-            showMode(contactsController().isSearching.value());
+            showMode(contacts.isSearching.value());
         }
     });
 }

@@ -48,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<ContactsNewController> m_contacts;
     QLineEdit* m_field = nullptr;
     QWidget* m_cancel = nullptr;
 };
@@ -68,6 +69,7 @@ public:
 
 private:
     int m_index;
+    QPointer<ContactsNewController> m_contacts;
     QVBoxLayout* m_rows = nullptr;
 };
 
@@ -82,6 +84,7 @@ public:
     void rebuild();
 
 private:
+    QPointer<ContactsSearchController> m_search;
     QVBoxLayout* m_rows = nullptr;
 };
 

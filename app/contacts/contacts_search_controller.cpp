@@ -1,7 +1,9 @@
 #include "app/contacts/contacts_search_controller.h"
 
 #include "app/contacts/contacts_new_controller.h"
+#include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
 #include "framework/registry.h"
 
 namespace app {
@@ -124,6 +126,21 @@ void ContactsSearchController::search(const QString& text)
         }
     }
     serviceCount.setValue(services);
+}
+
+void endForwardSearch()
+{
+    framework::Registry& registry = framework::Registry::instance();
+    if (auto* search = registry.tryFind<ContactsSearchController>()) {
+        search->statusCancel();
+        search->focusNode.setValue(std::make_shared<FocusNode>());
+    }
+    if (auto* contacts = registry.tryFind<ContactsNewController>()) {
+        contacts->isSearching.setValue(false);
+    }
+    ContactsEvent event;
+    event.type = ContactsEventType::updateSearchBarView;
+    IMEventBus::instance().fire(std::move(event));
 }
 
 MessageBodyPtr contactSearchRecord(const FriendList& contact)

@@ -69,6 +69,10 @@ private:
     std::unique_ptr<SettledValueAction<QString>> m_settled;
 };
 
+// What a forward screen does when it closes: the shared search cancelled and given a fresh focus node, the
+// contacts page out of its search mode, and the views around its search head told to rebuild.
+void endForwardSearch();
+
 // The record of a friend among the search results: a conversation of his chat channel that carries his
 // remark (in the group-name slot), nickname and avatar.
 [[nodiscard]] MessageBodyPtr contactSearchRecord(const FriendList& contact);

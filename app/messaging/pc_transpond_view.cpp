@@ -674,6 +674,9 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     });
     state.checkStatus.listen(this, [this](const QMap<QString, bool>&) { rebuildCandidates(); });
     shared.resultList.listen(this, [this](const QList<MessageBodyPtr>&) { rebuildCandidates(); });
+    // Each section's count is set once its results are in.
+    shared.friendCount.listen(this, [this](int) { rebuildCandidates(); });
+    shared.groupCount.listen(this, [this](int) { rebuildCandidates(); });
     shared.searchText.listen(this, [this](const QString&) { rebuildCandidates(); });
     rebuildCandidates();
     rebuildTargets();
@@ -847,10 +850,9 @@ bool showPcForwardDialog(std::vector<ChatMessagePtr> messages) {
     OverlayOptions options;
     options.tag = QStringLiteral("pc_transpond");
     options.onDismiss = [] {
+        // The search's end still reaches the view, which looks its controller up: remove that after it.
+        endForwardSearch();
         framework::Registry::instance().remove<PcForwardController>({}, true);
-        ContactsEvent event;
-        event.type = ContactsEventType::updateSearchBarView;
-        IMEventBus::instance().fire(std::move(event));
     };
     const OverlayHost::Id id = host->showOverlay(view, options);
     QPointer<OverlayHost> owner(host);

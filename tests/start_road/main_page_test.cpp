@@ -106,7 +106,8 @@ TEST_F(MainBindingTest, TheMainPageCreatesItsControllerAndTheFormsWaitForTheirPa
     EXPECT_EQ(now.registered, kAll);
     EXPECT_TRUE(now.created.contains(QStringLiteral("MainController")));
     EXPECT_FALSE(now.created.contains(QStringLiteral("ChangePwdController")));
-    EXPECT_FALSE(now.created.contains(QStringLiteral("ContactsSearchController")));
+    // The contacts destination's page is built with the main page, and its search head looks the search up.
+    EXPECT_TRUE(now.created.contains(QStringLiteral("ContactsSearchController")));
 }
 
 TEST_F(MainBindingTest, LeavingTheMainRouteDropsEveryRegistrationAndAnotherPushStartsFresh)
