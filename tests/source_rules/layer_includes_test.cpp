@@ -47,6 +47,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/messaging/message_management_service.h"),
     QStringLiteral("app/messaging/message_body.h"),
     QStringLiteral("app/messaging/message_search_controller.h"),
+    // The group list page's search, which the contacts' search head above the group sub-lists works on.
+    QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
 };

@@ -60,7 +60,7 @@ bool captureContacts(const QDir& out, const Capture& capture)
     app::ApiClientProvider client(options);
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
-    auto& repository = registry.put<app::RepositoryImpl>(
+    registry.put<app::RepositoryImpl>(
         std::make_unique<app::RepositoryImpl>(client,
                                               [] {
                                                   return app::HttpSession{
@@ -69,24 +69,26 @@ bool captureContacts(const QDir& out, const Capture& capture)
                                               }),
         QString::fromLatin1(app::Repository::kTag), true);
 
-    // The contact store as the start-up leaves it: the friends and service accounts from the server.
+    // The contact store as the start-up leaves it: the seeded friends and the followed service accounts.
     app::MessageManagementService& conversations = app::MessageManagementService::instance();
     app::ContactManageSevice& store = conversations.contacts();
-    bool loaded = false;
-    // Kept in a variable: the coroutine reads its captures while it runs.
-    const auto load = [&]() -> QCoro::Task<> {
-        auto friendsPage = repository.getFriendList(QStringLiteral("10001"), 0, 200);
-        const app::FriendsModel friends = co_await friendsPage;
-        for (const app::FriendList& contact : friends.list.value_or(std::vector<app::FriendList>{})) {
-            store.friends.add(contact.userId.value_or(0), contact);
-        }
-        auto servicesPage = repository.getServiceList(QStringLiteral("10001"), 0);
-        const app::ServiceNumberModel services = app::ServiceNumberModel::fromJson(co_await servicesPage);
-        store.services = services.list.value_or(std::vector<app::ServiceModel>{});
-        loaded = true;
-    };
-    framework::startTask(load(), QStringLiteral("gallery contacts"));
-    ok &= settleUntil([&] { return loaded; });
+    for (const devserver::DevWorld::Account* account : world.friendsOf(10001)) {
+        app::FriendList contact = app::FriendList::fromJson(account->record);
+        contact.chatChannelName = devserver::oneToOneChannel(10001, account->userId);
+        store.friends.add(account->userId, contact);
+    }
+    const struct {
+        qint64 id;
+        const char* name;
+    } followed[] = {{301, "Murvel News"}, {302, "Murvel Help"}};
+    for (const auto& each : followed) {
+        app::ServiceModel service;
+        service.id = each.id;
+        service.serviceName = QString::fromLatin1(each.name);
+        service.serviceUuid = QStringLiteral("service-%1").arg(each.id);
+        service.channelName = QStringLiteral("dev_service_%1").arg(each.id);
+        store.services.push_back(service);
+    }
     app::GroupModel group;
     group.id = 501;
     group.chatGroupName = QStringLiteral("Analytical Engine Club");
@@ -108,7 +110,14 @@ bool captureContacts(const QDir& out, const Capture& capture)
         layout->addWidget(pane);
         app::OverlayHost::install(&window);
         window.show();
+        // The first request to a server that has just started can fail on its connection: ask once more.
+        if (!settleUntil([&] { return contacts.newFriendsCount.value() > 0; })) {
+            framework::startTask(contacts.loopNewFriends(), QStringLiteral("gallery requests"));
+        }
         ok &= settleUntil([&] { return contacts.newFriendsCount.value() > 0 && contacts.friendsList.size() > 5; });
+        if (app::OverlayHost* host = app::OverlayHost::current()) {
+            host->clearToasts();
+        }
         contacts.changeExpand(app::ContactsNewController::requests, true);
         ok &= capture(&window, out.filePath(QStringLiteral("contacts_pane.png")), 800);
 
