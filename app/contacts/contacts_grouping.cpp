@@ -9,8 +9,7 @@ namespace app {
 namespace {
 
 // "@" first, "#" last, everything else between.
-int sortClass(const QString& text)
-{
+int sortClass(const QString& text) {
     if (text.startsWith(QLatin1Char('@'))) {
         return 0;
     }
@@ -20,8 +19,7 @@ int sortClass(const QString& text)
     return 1;
 }
 
-bool classThenText(const QString& a, const QString& b)
-{
+bool classThenText(const QString& a, const QString& b) {
     const int classA = sortClass(a);
     const int classB = sortClass(b);
     if (classA != classB) {
@@ -33,8 +31,7 @@ bool classThenText(const QString& a, const QString& b)
 
 // Sorts friends by a key computed once per friend (the pinyin conversion is not free).
 template <typename KeyOf, typename Before>
-void sortByKey(QList<FriendList>& friends, KeyOf keyOf, Before before)
-{
+void sortByKey(QList<FriendList>& friends, KeyOf keyOf, Before before) {
     std::vector<QString> keys;
     keys.reserve(std::size_t(friends.size()));
     for (const FriendList& contact : friends) {
@@ -42,8 +39,9 @@ void sortByKey(QList<FriendList>& friends, KeyOf keyOf, Before before)
     }
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return before(keys[std::size_t(a)], keys[std::size_t(b)]); });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return before(keys[std::size_t(a)], keys[std::size_t(b)]);
+    });
     QList<FriendList> sorted;
     sorted.reserve(friends.size());
     for (qsizetype index : order) {
@@ -54,18 +52,22 @@ void sortByKey(QList<FriendList>& friends, KeyOf keyOf, Before before)
 
 } // namespace
 
-bool contactNameBefore(const QString& pinyinA, const QString& pinyinB) { return classThenText(pinyinA, pinyinB); }
-
-bool indexLetterBefore(const QString& letterA, const QString& letterB) { return classThenText(letterA, letterB); }
-
-void sortContactsByName(QList<FriendList>& friends)
-{
-    sortByKey(friends, [](const FriendList& contact) { return contact.userNamePinyin(); }, contactNameBefore);
+bool contactNameBefore(const QString& pinyinA, const QString& pinyinB) {
+    return classThenText(pinyinA, pinyinB);
 }
 
-QList<ContactLetterGroup> groupContactsByLetter(QList<FriendList>& friends)
-{
-    sortByKey(friends, [](const FriendList& contact) { return contact.getSuspensionTag(); }, indexLetterBefore);
+bool indexLetterBefore(const QString& letterA, const QString& letterB) {
+    return classThenText(letterA, letterB);
+}
+
+void sortContactsByName(QList<FriendList>& friends) {
+    sortByKey(
+        friends, [](const FriendList& contact) { return contact.userNamePinyin(); }, contactNameBefore);
+}
+
+QList<ContactLetterGroup> groupContactsByLetter(QList<FriendList>& friends) {
+    sortByKey(
+        friends, [](const FriendList& contact) { return contact.getSuspensionTag(); }, indexLetterBefore);
     QList<ContactLetterGroup> groups;
     for (const FriendList& contact : friends) {
         const QString letter = contact.getSuspensionTag();
@@ -77,15 +79,13 @@ QList<ContactLetterGroup> groupContactsByLetter(QList<FriendList>& friends)
     return groups;
 }
 
-void ContactsGrouping::sortListBySuspensionTag(QList<FriendList>& friends)
-{
+void ContactsGrouping::sortListBySuspensionTag(QList<FriendList>& friends) {
     if (!friends.isEmpty()) {
         sortContactsByName(friends);
     }
 }
 
-QList<ContactLetterGroup> ContactsGrouping::groupingOfContacts(QList<FriendList>& friends)
-{
+QList<ContactLetterGroup> ContactsGrouping::groupingOfContacts(QList<FriendList>& friends) {
     return groupContactsByLetter(friends);
 }
 

@@ -17,11 +17,12 @@ namespace app {
 
 namespace {
 
-ContactManageSevice& contactStore() { return MessageManagementService::instance().contacts(); }
+ContactManageSevice& contactStore() {
+    return MessageManagementService::instance().contacts();
+}
 
 // A count as the server may write it: a number or its decimal text; anything else reads as 0.
-int countOf(const nlohmann::ordered_json& value)
-{
+int countOf(const nlohmann::ordered_json& value) {
     if (value.is_number_integer()) {
         return int(value.get<qint64>());
     }
@@ -35,8 +36,7 @@ int countOf(const nlohmann::ordered_json& value)
 
 } // namespace
 
-void ContactsNewController::onInit()
-{
+void ContactsNewController::onInit() {
     ContactsGrouping::onInit();
     UserData& user = UserData::instance();
     userId = user.userId();
@@ -75,37 +75,32 @@ void ContactsNewController::onInit()
         this);
 }
 
-void ContactsNewController::onReady()
-{
+void ContactsNewController::onReady() {
     framework::startTask(loopNewFriends(), QStringLiteral("friend requests"));
     loadData();
 }
 
-void ContactsNewController::onClose()
-{
+void ContactsNewController::onClose() {
     m_changeRemarkSubscription.cancel();
     m_contactsSubscription.cancel();
     ContactsGrouping::onClose();
 }
 
-void ContactsNewController::loadData()
-{
+void ContactsNewController::loadData() {
     const std::vector<FriendList> stored = contactStore().friends.toList();
     QList<FriendList> friends(stored.begin(), stored.end());
     sortListBySuspensionTag(friends);
     refreshContacts(std::move(friends));
 }
 
-void ContactsNewController::refreshContacts(QList<FriendList> friends)
-{
+void ContactsNewController::refreshContacts(QList<FriendList> friends) {
     QList<ContactLetterGroup> groups = groupingOfContacts(friends);
     friendsList.assign(std::move(friends));
     groupedContacts.setValue(std::move(groups));
     refreshKey.setValue(refreshKey.value() + 1);
 }
 
-std::optional<FriendList> ContactsNewController::getFriend(const QString& uuid) const
-{
+std::optional<FriendList> ContactsNewController::getFriend(const QString& uuid) const {
     for (const FriendList& contact : friendsList.value()) {
         if (contact.userUUid && *contact.userUUid == uuid) {
             return contact;
@@ -114,8 +109,7 @@ std::optional<FriendList> ContactsNewController::getFriend(const QString& uuid) 
     return std::nullopt;
 }
 
-QCoro::Task<> ContactsNewController::loopNewFriends()
-{
+QCoro::Task<> ContactsNewController::loopNewFriends() {
     const framework::LifeGuard alive = guard();
     const QString forUser = UserData::instance().userId();
     auto request = repository().getNewFriends(forUser);
@@ -135,8 +129,7 @@ QCoro::Task<> ContactsNewController::loopNewFriends()
     co_await getNewFriendsCount(forUser);
 }
 
-QCoro::Task<> ContactsNewController::getNewFriendsCount(QString forUser)
-{
+QCoro::Task<> ContactsNewController::getNewFriendsCount(QString forUser) {
     QPointer<ContactsNewController> self(this);
     auto request = repository().getNewFriendsNum(forUser, [self](const nlohmann::ordered_json& reply) {
         if (self) {
@@ -162,8 +155,7 @@ QCoro::Task<> ContactsNewController::getNewFriendsCount(QString forUser)
     co_await std::move(pending);
 }
 
-std::optional<int> countOfCachedReply(const nlohmann::ordered_json& reply)
-{
+std::optional<int> countOfCachedReply(const nlohmann::ordered_json& reply) {
     if (!reply.is_object()) {
         return std::nullopt;
     }
@@ -177,29 +169,26 @@ std::optional<int> countOfCachedReply(const nlohmann::ordered_json& reply)
     return count != data->end() ? countOf(*count) : 0;
 }
 
-void ContactsNewController::applyCachedCount(const nlohmann::ordered_json& reply)
-{
+void ContactsNewController::applyCachedCount(const nlohmann::ordered_json& reply) {
     if (const std::optional<int> count = countOfCachedReply(reply)) {
         setCount(*count);
         return;
     }
     const auto msg = reply.is_object() ? reply.find("msg") : reply.end();
     ConsoleLog::write(msg != reply.end() && msg->is_string() ? QString::fromStdString(msg->get<std::string>())
-                                                              : QString());
+                                                             : QString());
     // The badge keeps what it shows.
     newFriendsCount.setValue(0);
 }
 
-void ContactsNewController::setCount(int count)
-{
+void ContactsNewController::setCount(int count) {
     newFriendsCount.setValue(count);
     NewFriendCountEvent counted;
     counted.count = count;
     IMEventBus::instance().fire(std::move(counted));
 }
 
-void ContactsNewController::addFriendData()
-{
+void ContactsNewController::addFriendData() {
     framework::startTask(loopNewFriends(), QStringLiteral("friend requests"));
     loadData();
     if (!agreedFriendUuid) {
@@ -212,8 +201,7 @@ void ContactsNewController::addFriendData()
     }
 }
 
-void ContactsNewController::addFriends(const std::function<void()>& onLimit)
-{
+void ContactsNewController::addFriends(const std::function<void()>& onLimit) {
     if (contactStore().friendCount < AppConfig::maxFriends()) {
         pcMainContactController().showLeftAddFriend();
     } else if (onLimit) {
@@ -221,8 +209,8 @@ void ContactsNewController::addFriends(const std::function<void()>& onLimit)
     }
 }
 
-QCoro::Task<std::optional<FriendsAndGroupModel>> ContactsNewController::searchContactsAndGroupChatFromNet(QString text)
-{
+QCoro::Task<std::optional<FriendsAndGroupModel>>
+ContactsNewController::searchContactsAndGroupChatFromNet(QString text) {
     if (text.isEmpty()) {
         co_return std::nullopt;
     }
@@ -234,8 +222,7 @@ QCoro::Task<std::optional<FriendsAndGroupModel>> ContactsNewController::searchCo
     }
 }
 
-void ContactsNewController::changeExpand(int section, bool expanded)
-{
+void ContactsNewController::changeExpand(int section, bool expanded) {
     switch (section) {
     case requests:
         expandNewFriends.setValue(expanded);
@@ -254,13 +241,11 @@ void ContactsNewController::changeExpand(int section, bool expanded)
     }
 }
 
-void ContactsNewController::changeCurrentUserInfo(const FriendList& contact)
-{
+void ContactsNewController::changeCurrentUserInfo(const FriendList& contact) {
     pcMainContactController().updateRightContactDetail(contact);
 }
 
-QCoro::Task<> ContactsNewController::gotoGroupChat(GroupModel group)
-{
+QCoro::Task<> ContactsNewController::gotoGroupChat(GroupModel group) {
     const framework::LifeGuard alive = guard();
     const QString channel = group.groupChannelName.value_or(QString());
     if (channel.isEmpty()) {
@@ -278,18 +263,20 @@ QCoro::Task<> ContactsNewController::gotoGroupChat(GroupModel group)
     selectMainDestination(MainDestination::conversations);
 }
 
-void ContactsNewController::updateServiceInfo(const ServiceModel& service)
-{
+void ContactsNewController::updateServiceInfo(const ServiceModel& service) {
     pcMainContactController().updateRightContactServiceDetail(service);
 }
 
-void ContactsNewController::goAudit(const FriendList& request)
-{
+void ContactsNewController::goAudit(const FriendList& request) {
     pcMainContactController().showVerifyFriendPage(request);
 }
 
-std::vector<GroupModel> ContactsNewController::groupsModel() const { return contactStore().groups.toList(); }
+std::vector<GroupModel> ContactsNewController::groupsModel() const {
+    return contactStore().groups.toList();
+}
 
-std::vector<ServiceModel> ContactsNewController::servicesModel() const { return contactStore().services; }
+std::vector<ServiceModel> ContactsNewController::servicesModel() const {
+    return contactStore().services;
+}
 
 } // namespace app

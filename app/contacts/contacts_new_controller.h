@@ -70,7 +70,8 @@ public:
     [[nodiscard]] std::optional<FriendList> getFriend(const QString& uuid) const;
     // Reloads the request list and then the request count.
     QCoro::Task<> loopNewFriends();
-    // The follow-up of an accepted request: reloads, and the accepted friend's detail panel when he is stored.
+    // The follow-up of an accepted request: reloads, and the accepted friend's detail panel when he is
+    // stored.
     void addFriendData();
     // Opens the add-friend page in the left column, or calls onLimit when the friend limit is reached.
     void addFriends(const std::function<void()>& onLimit);

@@ -41,10 +41,11 @@ constexpr QRgb kAccent = 0xFF7B5CF5;
 constexpr QRgb kBadgeRed = 0xFFF5455C;
 constexpr int kThrottleMs = 300;
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
-template <typename T> T& findOrRegister()
-{
+template <typename T> T& findOrRegister() {
     framework::Registry& registry = framework::Registry::instance();
     if (T* found = registry.tryFind<T>()) {
         return *found;
@@ -52,13 +53,16 @@ template <typename T> T& findOrRegister()
     return registry.put<T>(std::make_unique<T>());
 }
 
-ContactsNewController& contactsController() { return findOrRegister<ContactsNewController>(); }
-ContactsSearchController& searchController() { return findOrRegister<ContactsSearchController>(); }
+ContactsNewController& contactsController() {
+    return findOrRegister<ContactsNewController>();
+}
+ContactsSearchController& searchController() {
+    return findOrRegister<ContactsSearchController>();
+}
 
-QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, int weight = 400)
-{
-    return makePlainLabel(shown, uiFont(pixelSize, weight), QColor::fromRgba(color), Qt::AlignLeft | Qt::AlignVCenter,
-                          parent);
+QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, int weight = 400) {
+    return makePlainLabel(shown, uiFont(pixelSize, weight), QColor::fromRgba(color),
+                          Qt::AlignLeft | Qt::AlignVCenter, parent);
 }
 
 // A small drawn glyph: the magnifier of the search field, the plus of the add-friend button, the fold arrow.
@@ -67,20 +71,17 @@ public:
     enum class Kind { search, plus, arrowRight, arrowDown };
     Glyph(Kind kind, int side, QWidget* parent)
         : QWidget(parent)
-        , m_kind(kind)
-    {
+        , m_kind(kind) {
         setFixedSize(side, side);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setKind(Kind kind)
-    {
+    void setKind(Kind kind) {
         m_kind = kind;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal side = width();
@@ -115,8 +116,7 @@ private:
 class CountBadge final : public QLabel {
 public:
     CountBadge(const QString& shown, QWidget* parent)
-        : QLabel(shown, parent)
-    {
+        : QLabel(shown, parent) {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
         setFont(uiFont(11, 500));
@@ -134,14 +134,14 @@ public:
     ContactRow(const QString& avatar, bool isGroup, const QString& name, const QString& second, bool selected,
                std::function<void()> onTap, QWidget* parent, const QString& tag = {})
         : TapArea(std::move(onTap), parent)
-        , m_name(name)
-    {
+        , m_name(name) {
         setObjectName(QStringLiteral("contactRow"));
         setAttribute(Qt::WA_StyledBackground);
         setFixedHeight(second.isEmpty() ? 56 : 62);
         setCursor(Qt::PointingHandCursor);
         if (selected) {
-            setStyleSheet(QStringLiteral("#contactRow{background:#%1;}").arg(kSelected & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+            setStyleSheet(QStringLiteral("#contactRow{background:#%1;}")
+                              .arg(kSelected & 0xFFFFFF, 6, 16, QLatin1Char('0')));
         }
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(20, 6, 16, 6);
@@ -184,11 +184,10 @@ private:
 // The title row of a section: the title, its count, and the fold arrow when it folds.
 class SectionHeader final : public TapArea {
 public:
-    SectionHeader(const QString& title, QWidget* badge, bool foldable, bool expanded, std::function<void()> onTap,
-                  QWidget* parent)
+    SectionHeader(const QString& title, QWidget* badge, bool foldable, bool expanded,
+                  std::function<void()> onTap, QWidget* parent)
         : TapArea(std::move(onTap), parent)
-        , m_title(title)
-    {
+        , m_title(title) {
         setObjectName(QStringLiteral("sectionHeader"));
         setFixedHeight(44);
         setCursor(foldable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -211,16 +210,14 @@ private:
     QString m_title;
 };
 
-QLabel* letterHeader(const QString& letter, QWidget* parent)
-{
+QLabel* letterHeader(const QString& letter, QWidget* parent) {
     QLabel* header = label(letter, 12, kGreyText, parent, 500);
     header->setObjectName(QStringLiteral("letterHeader"));
     header->setContentsMargins(20, 6, 0, 2);
     return header;
 }
 
-QStringList textsOf(QVBoxLayout* rows)
-{
+QStringList textsOf(QVBoxLayout* rows) {
     QStringList texts;
     for (int i = 0; i < rows->count(); ++i) {
         QWidget* widget = rows->itemAt(i)->widget();
@@ -235,8 +232,7 @@ QStringList textsOf(QVBoxLayout* rows)
     return texts;
 }
 
-QScrollArea* scrollOf(QWidget* content, QWidget* parent)
-{
+QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -249,13 +245,12 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent)
     return scroll;
 }
 
-QWidget* placeholderPanel(const char* name, QWidget* parent)
-{
+QWidget* placeholderPanel(const char* name, QWidget* parent) {
     QLabel* panel = makePlainLabel(QString::fromLatin1(name), parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setAlignment(Qt::AlignCenter);
-    panel->setStyleSheet(QStringLiteral("background:#%1;color:#8A8A8F;").arg(PcRightDefaultView::kColor & 0xFFFFFF, 6, 16,
-                                                                          QLatin1Char('0')));
+    panel->setStyleSheet(QStringLiteral("background:#%1;color:#8A8A8F;")
+                             .arg(PcRightDefaultView::kColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     return panel;
 }
 
@@ -264,8 +259,7 @@ QWidget* placeholderPanel(const char* name, QWidget* parent)
 // ---- The search head ----
 
 PCSearchHeadFocusController::PCSearchHeadFocusController(std::shared_ptr<FocusNode> node)
-    : focusNode(std::move(node))
-{
+    : focusNode(std::move(node)) {
     if (focusNode) {
         hasFocus.setValue(focusNode->hasFocus.value());
         focusNode->hasFocus.listen(this, [this](bool focused) { hasFocus.setValue(focused); });
@@ -273,8 +267,7 @@ PCSearchHeadFocusController::PCSearchHeadFocusController(std::shared_ptr<FocusNo
 }
 
 ContactsHead::ContactsHead(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     ContactsSearchController& search = searchController();
     m_contacts = &contactsController();
     framework::Registry& registry = framework::Registry::instance();
@@ -332,8 +325,7 @@ ContactsHead::ContactsHead(QWidget* parent)
     m_contacts->isSearching.listen(this, [this](bool searching) { m_cancel->setVisible(searching); });
 }
 
-bool ContactsHead::eventFilter(QObject* watched, QEvent* event)
-{
+bool ContactsHead::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::MouseButtonPress && m_contacts) {
         m_contacts->isSearching.setValue(true);
     }
@@ -344,8 +336,7 @@ bool ContactsHead::eventFilter(QObject* watched, QEvent* event)
 
 BuildContactsWidget::BuildContactsWidget(int index, QWidget* parent)
     : QWidget(parent)
-    , m_index(index)
-{
+    , m_index(index) {
     setObjectName(QStringLiteral("contactsSection%1").arg(index));
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -374,27 +365,33 @@ BuildContactsWidget::BuildContactsWidget(int index, QWidget* parent)
     rebuild();
 }
 
-QString BuildContactsWidget::badgeText(int count) { return count > 99 ? QStringLiteral("...") : QString::number(count); }
+QString BuildContactsWidget::badgeText(int count) {
+    return count > 99 ? QStringLiteral("...") : QString::number(count);
+}
 
-QStringList BuildContactsWidget::rowTexts() const { return textsOf(m_rows); }
+QStringList BuildContactsWidget::rowTexts() const {
+    return textsOf(m_rows);
+}
 
-void BuildContactsWidget::rebuild()
-{
+void BuildContactsWidget::rebuild() {
     clearLayout(m_rows);
     if (!m_contacts) {
         return;
     }
     ContactsNewController& contacts = *m_contacts;
-    const auto header = [&](const char* key, QWidget* badge, const framework::Rx<bool>& expanded, int section) {
+    const auto header = [&](const char* key, QWidget* badge, const framework::Rx<bool>& expanded,
+                            int section) {
         const bool open = expanded.value();
         m_rows->addWidget(new SectionHeader(
-            text(key), badge, true, open, [section, open] { contactsController().changeExpand(section, !open); }, this));
+            text(key), badge, true, open,
+            [section, open] { contactsController().changeExpand(section, !open); }, this));
         return open;
     };
     switch (m_index) {
     case ContactsNewController::requests: {
         const QList<FriendList> requests = contacts.newFriendsList.value();
-        QWidget* badge = requests.isEmpty() ? nullptr : new CountBadge(badgeText(int(requests.size())), nullptr);
+        QWidget* badge =
+            requests.isEmpty() ? nullptr : new CountBadge(badgeText(int(requests.size())), nullptr);
         if (!header("new_friend", badge, contacts.expandNewFriends, m_index)) {
             break;
         }
@@ -402,7 +399,8 @@ void BuildContactsWidget::rebuild()
         for (const FriendList& request : requests) {
             const bool isSelected = selected.id && selected.id == request.id;
             m_rows->addWidget(new ContactRow(
-                request.avatar.value_or(QString()), false, request.nickName.value_or(QString()), request.desc, isSelected,
+                request.avatar.value_or(QString()), false, request.nickName.value_or(QString()), request.desc,
+                isSelected,
                 [request] {
                     ContactsNewController& page = contactsController();
                     page.selectedNewFriend.setValue(request);
@@ -421,12 +419,13 @@ void BuildContactsWidget::rebuild()
         }
         for (const GroupModel& group : groups) {
             const QString name = group.chatGroupName.value_or(group.defaultGroupName());
-            m_rows->addWidget(new ContactRow(group.groupAvatar.value_or(QString()), true, name, {}, false,
-                                             [group] {
-                                                 framework::startTask(contactsController().gotoGroupChat(group),
-                                                                      QStringLiteral("group chat"));
-                                             },
-                                             this));
+            m_rows->addWidget(new ContactRow(
+                group.groupAvatar.value_or(QString()), true, name, {}, false,
+                [group] {
+                    framework::startTask(contactsController().gotoGroupChat(group),
+                                         QStringLiteral("group chat"));
+                },
+                this));
         }
         break;
     }
@@ -437,9 +436,9 @@ void BuildContactsWidget::rebuild()
             break;
         }
         for (const ServiceModel& service : services) {
-            m_rows->addWidget(new ContactRow(service.serviceAvatar.value_or(QString()), false,
-                                             service.serviceName.value_or(QString()), {}, false,
-                                             [service] { contactsController().updateServiceInfo(service); }, this));
+            m_rows->addWidget(new ContactRow(
+                service.serviceAvatar.value_or(QString()), false, service.serviceName.value_or(QString()), {},
+                false, [service] { contactsController().updateServiceInfo(service); }, this));
         }
         break;
     }
@@ -450,15 +449,15 @@ void BuildContactsWidget::rebuild()
             m_rows->addWidget(letterHeader(group.letter, this));
             for (const FriendList& member : group.friends) {
                 const bool isSelected = selected.userUUid && selected.userUUid == member.userUUid;
-                m_rows->addWidget(new ContactRow(member.avatar.value_or(QString()), false, member.showName(), {},
-                                                 isSelected,
-                                                 [member] {
-                                                     ContactsNewController& page = contactsController();
-                                                     page.selectedContact.setValue(member);
-                                                     page.selectedNewFriend.setValue(FriendList{});
-                                                     page.changeCurrentUserInfo(member);
-                                                 },
-                                                 this));
+                m_rows->addWidget(new ContactRow(
+                    member.avatar.value_or(QString()), false, member.showName(), {}, isSelected,
+                    [member] {
+                        ContactsNewController& page = contactsController();
+                        page.selectedContact.setValue(member);
+                        page.selectedNewFriend.setValue(FriendList{});
+                        page.changeCurrentUserInfo(member);
+                    },
+                    this));
             }
         }
         break;
@@ -469,8 +468,7 @@ void BuildContactsWidget::rebuild()
 // ---- The search results ----
 
 SearchResultWidget::SearchResultWidget(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("contactsSearchResults"));
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -486,10 +484,11 @@ SearchResultWidget::SearchResultWidget(QWidget* parent)
     rebuild();
 }
 
-QStringList SearchResultWidget::rowTexts() const { return textsOf(m_rows); }
+QStringList SearchResultWidget::rowTexts() const {
+    return textsOf(m_rows);
+}
 
-void SearchResultWidget::rebuild()
-{
+void SearchResultWidget::rebuild() {
     clearLayout(m_rows);
     if (!m_search) {
         return;
@@ -520,31 +519,33 @@ void SearchResultWidget::rebuild()
             if (!hit) {
                 continue;
             }
-            const QString name = hit->isContainRemarkName() ? *hit->remarkName : hit->nickName.value_or(QString());
+            const QString name =
+                hit->isContainRemarkName() ? *hit->remarkName : hit->nickName.value_or(QString());
             const int kind = section.kind;
-            m_rows->addWidget(new ContactRow(hit->avatar.value_or(QString()), kind == 1, name, {}, false,
-                                             [hit, kind] {
-                                                 ContactsNewController& page = contactsController();
-                                                 if (kind == 0) {
-                                                     if (auto found = page.getFriend(hit->uuid)) {
-                                                         page.changeCurrentUserInfo(*found);
-                                                     }
-                                                 } else if (kind == 1) {
-                                                     ChatListEvent open;
-                                                     open.type = ChatListEventType::goChatView;
-                                                     open.messageBody = hit;
-                                                     IMEventBus::instance().fire(std::move(open));
-                                                     pcMainContactController().gotoChat();
-                                                 } else {
-                                                     for (const ServiceModel& service : page.servicesModel()) {
-                                                         if (service.serviceUuid == hit->uuid) {
-                                                             page.updateServiceInfo(service);
-                                                             break;
-                                                         }
-                                                     }
-                                                 }
-                                             },
-                                             this));
+            m_rows->addWidget(new ContactRow(
+                hit->avatar.value_or(QString()), kind == 1, name, {}, false,
+                [hit, kind] {
+                    ContactsNewController& page = contactsController();
+                    if (kind == 0) {
+                        if (auto found = page.getFriend(hit->uuid)) {
+                            page.changeCurrentUserInfo(*found);
+                        }
+                    } else if (kind == 1) {
+                        ChatListEvent open;
+                        open.type = ChatListEventType::goChatView;
+                        open.messageBody = hit;
+                        IMEventBus::instance().fire(std::move(open));
+                        pcMainContactController().gotoChat();
+                    } else {
+                        for (const ServiceModel& service : page.servicesModel()) {
+                            if (service.serviceUuid == hit->uuid) {
+                                page.updateServiceInfo(service);
+                                break;
+                            }
+                        }
+                    }
+                },
+                this));
         }
     }
     if (!search.messageResults.isEmpty()) {
@@ -556,8 +557,7 @@ void SearchResultWidget::rebuild()
 // ---- The page ----
 
 ContactsNewView::ContactsNewView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("contactsNewView"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#contactsNewView{background:white;}"));
@@ -608,17 +608,17 @@ ContactsNewView::ContactsNewView(QWidget* parent)
     });
 }
 
-QWidget* ContactsNewView::sectionsArea() const { return m_sectionScroll; }
+QWidget* ContactsNewView::sectionsArea() const {
+    return m_sectionScroll;
+}
 
-void ContactsNewView::showMode(bool searching)
-{
+void ContactsNewView::showMode(bool searching) {
     m_addFriend->setVisible(!searching);
     m_resultScroll->setVisible(searching);
     m_sectionScroll->setVisible(!searching);
 }
 
-void ContactsNewView::tapAddFriend()
-{
+void ContactsNewView::tapAddFriend() {
     reportUsage(QStringLiteral("aay***002"));
     contactsController().addFriends([] {
         CommonDialogOptions options;
@@ -627,8 +627,7 @@ void ContactsNewView::tapAddFriend()
     });
 }
 
-void ContactsNewView::tapBackground()
-{
+void ContactsNewView::tapBackground() {
     const qint64 now = uiTimers().nowMs();
     if (m_lastBackgroundTap != 0 && now - m_lastBackgroundTap < kThrottleMs) {
         return;
@@ -642,8 +641,7 @@ void ContactsNewView::tapBackground()
     searchController().resultList.clear();
 }
 
-void ContactsNewView::mousePressEvent(QMouseEvent* event)
-{
+void ContactsNewView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         tapBackground();
     }
@@ -652,14 +650,21 @@ void ContactsNewView::mousePressEvent(QMouseEvent* event)
 
 // ---- The desktop pane ----
 
-QWidget* makeAddFriendSearchPanel(QWidget* parent) { return placeholderPanel("AddChannelView", parent); }
-QWidget* makeContactDetailPanel(QWidget* parent) { return placeholderPanel("PcContactsDetailsView", parent); }
-QWidget* makeAddFriendResultPanel(QWidget* parent) { return placeholderPanel("PcAddChannelRightView", parent); }
-QWidget* makeVerifyFriendPanel(QWidget* parent) { return placeholderPanel("PcVerifyFriendView", parent); }
+QWidget* makeAddFriendSearchPanel(QWidget* parent) {
+    return placeholderPanel("AddChannelView", parent);
+}
+QWidget* makeContactDetailPanel(QWidget* parent) {
+    return placeholderPanel("PcContactsDetailsView", parent);
+}
+QWidget* makeAddFriendResultPanel(QWidget* parent) {
+    return placeholderPanel("PcAddChannelRightView", parent);
+}
+QWidget* makeVerifyFriendPanel(QWidget* parent) {
+    return placeholderPanel("PcVerifyFriendView", parent);
+}
 
 PcMainContactPage::PcMainContactPage(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("pcMainContactPage"));
     PcMainContactController& pane = pcMainContactController();
     auto* row = new QHBoxLayout(this);
@@ -695,10 +700,10 @@ PcMainContactPage::PcMainContactPage(QWidget* parent)
     showPanels();
 }
 
-void PcMainContactPage::showPanels()
-{
+void PcMainContactPage::showPanels() {
     const PcMainContactController& pane = pcMainContactController();
-    m_left->setCurrentWidget(pane.showAddFriendList.value() ? m_addFriendSearch : static_cast<QWidget*>(m_contacts));
+    m_left->setCurrentWidget(pane.showAddFriendList.value() ? m_addFriendSearch
+                                                            : static_cast<QWidget*>(m_contacts));
     // Stacked in this order, the later panel covers the earlier ones.
     QWidget* shown = m_default;
     if (pane.showAddFriendDetail.value() && !pane.showContactDetail.value()) {
@@ -713,12 +718,15 @@ void PcMainContactPage::showPanels()
     m_right->setCurrentWidget(shown);
 }
 
-QString PcMainContactPage::leftShown() const { return m_left->currentWidget()->objectName(); }
-QString PcMainContactPage::rightShown() const { return m_right->currentWidget()->objectName(); }
+QString PcMainContactPage::leftShown() const {
+    return m_left->currentWidget()->objectName();
+}
+QString PcMainContactPage::rightShown() const {
+    return m_right->currentWidget()->objectName();
+}
 
 ContactPage::ContactPage(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new ContactsNewView(this));
@@ -728,8 +736,7 @@ namespace {
 
 class ContactsNewBinding final : public framework::Binding {
 public:
-    void dependencies() override
-    {
+    void dependencies() override {
         framework::Registry& registry = framework::Registry::instance();
         if (!registry.isRegistered<ContactsNewController>()) {
             registry.lazyPut<ContactsNewController>([] { return std::make_unique<ContactsNewController>(); });
@@ -737,13 +744,14 @@ public:
     }
 };
 
-const bool kPaneRegistered = PageSources::registerPage(
-    QStringLiteral("pcMainContactPage"), {[] { return static_cast<QWidget*>(new PcMainContactPage); }, nullptr});
+const bool kPaneRegistered =
+    PageSources::registerPage(QStringLiteral("pcMainContactPage"),
+                              {[] { return static_cast<QWidget*>(new PcMainContactPage); }, nullptr});
 const bool kTabRegistered = PageSources::registerPage(
     QStringLiteral("contactPage"), {[] { return static_cast<QWidget*>(new ContactPage); }, nullptr});
-const bool kRouteRegistered =
-    PageSources::registerPage(QStringLiteral("/contacts-new"), {[] { return static_cast<QWidget*>(new ContactsNewView); },
-                                                                std::make_shared<ContactsNewBinding>()});
+const bool kRouteRegistered = PageSources::registerPage(
+    QStringLiteral("/contacts-new"),
+    {[] { return static_cast<QWidget*>(new ContactsNewView); }, std::make_shared<ContactsNewBinding>()});
 
 } // namespace
 

@@ -11,21 +11,18 @@ namespace app {
 namespace {
 
 // Names and the query compare with their case folded, so "Ann" and "ann" both find Anna.
-bool containsFolded(const std::optional<QString>& name, const QString& foldedQuery)
-{
+bool containsFolded(const std::optional<QString>& name, const QString& foldedQuery) {
     return name && name->toCaseFolded().contains(foldedQuery);
 }
 
 } // namespace
 
 ContactsSearchController::ContactsSearchController()
-    : contactsNewController(framework::Registry::instance().tryFind<ContactsNewController>())
-{
+    : contactsNewController(framework::Registry::instance().tryFind<ContactsNewController>()) {
     focusNode.setValue(m_firstNode);
 }
 
-ContactsNewController* ContactsSearchController::contacts()
-{
+ContactsNewController* ContactsSearchController::contacts() {
     if (!contactsNewController) {
         contactsNewController = framework::Registry::instance().tryFind<ContactsNewController>();
     }
@@ -34,8 +31,7 @@ ContactsNewController* ContactsSearchController::contacts()
 
 ContactsSearchController::~ContactsSearchController() = default;
 
-void ContactsSearchController::onInit()
-{
+void ContactsSearchController::onInit() {
     m_firstNode->hasFocus.listen(this, [this](bool focused) {
         if (ContactsNewController* page = contacts()) {
             page->isSearching.setValue(focused);
@@ -50,32 +46,30 @@ void ContactsSearchController::onInit()
                                                               [this](const QString& text) { search(text); });
 }
 
-void ContactsSearchController::onClose()
-{
+void ContactsSearchController::onClose() {
     m_settled.reset();
     clearResults();
 }
 
-bool ContactsSearchController::isSearchPending() const { return m_settled && m_settled->isPending(); }
+bool ContactsSearchController::isSearchPending() const {
+    return m_settled && m_settled->isPending();
+}
 
-void ContactsSearchController::searchNow()
-{
+void ContactsSearchController::searchNow() {
     if (m_settled) {
         m_settled->stop();
     }
     search(searchText.value());
 }
 
-void ContactsSearchController::clearResults()
-{
+void ContactsSearchController::clearResults() {
     resultList.clear();
     friendCount.setValue(0);
     groupCount.setValue(0);
     serviceCount.setValue(0);
 }
 
-void ContactsSearchController::statusCancel()
-{
+void ContactsSearchController::statusCancel() {
     clearResults();
     textController.setValue(QString());
     if (const std::shared_ptr<FocusNode>& node = focusNode.value()) {
@@ -84,8 +78,7 @@ void ContactsSearchController::statusCancel()
     messageResults.clear();
 }
 
-void ContactsSearchController::search(const QString& text)
-{
+void ContactsSearchController::search(const QString& text) {
     if (text.isEmpty()) {
         // The previous results stay on screen.
         messageResults.clear();
@@ -110,7 +103,8 @@ void ContactsSearchController::search(const QString& text)
     int groups = 0;
     for (const MessageBodyPtr& conversation : store.messageBodyList) {
         if (conversation && conversation->isGroupConversation() &&
-            (containsFolded(conversation->remarkName, query) || containsFolded(conversation->nickName, query))) {
+            (containsFolded(conversation->remarkName, query) ||
+             containsFolded(conversation->nickName, query))) {
             resultList.append(conversation);
             ++groups;
         }
@@ -128,8 +122,7 @@ void ContactsSearchController::search(const QString& text)
     serviceCount.setValue(services);
 }
 
-void endForwardSearch()
-{
+void endForwardSearch() {
     framework::Registry& registry = framework::Registry::instance();
     if (auto* search = registry.tryFind<ContactsSearchController>()) {
         search->statusCancel();
@@ -143,19 +136,17 @@ void endForwardSearch()
     IMEventBus::instance().fire(std::move(event));
 }
 
-MessageBodyPtr contactSearchRecord(const FriendList& contact)
-{
-    auto record = std::make_shared<MessageBody>(contact.randomUid, contact.chatChannelName.value_or(QString()),
-                                                contact.userId ? QString::number(*contact.userId) : QString(),
-                                                contact.userUUid.value_or(QString()));
+MessageBodyPtr contactSearchRecord(const FriendList& contact) {
+    auto record = std::make_shared<MessageBody>(
+        contact.randomUid, contact.chatChannelName.value_or(QString()),
+        contact.userId ? QString::number(*contact.userId) : QString(), contact.userUUid.value_or(QString()));
     record->avatar = contact.avatar;
     record->remarkName = contact.friendRemark;
     record->nickName = contact.nickName;
     return record;
 }
 
-MessageBodyPtr contactSearchRecord(const ServiceModel& service)
-{
+MessageBodyPtr contactSearchRecord(const ServiceModel& service) {
     auto record = std::make_shared<MessageBody>(qint64(0), service.channelName.value_or(QString()), QString(),
                                                 service.serviceUuid.value_or(QString()));
     record->avatar = service.serviceAvatar;

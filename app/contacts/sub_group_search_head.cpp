@@ -6,8 +6,7 @@
 namespace app {
 
 ZavezozorSubGroupContactSearchHeadView::ZavezozorSubGroupContactSearchHeadView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     framework::Registry& registry = framework::Registry::instance();
     m_controller = registry.tryFind<ContactGroupChatSearchListController>();
     if (!m_controller) {

@@ -11,8 +11,7 @@ namespace {
 constexpr char kNodeProperty[] = "murvelFocusNode";
 }
 
-void FocusNode::bind(QWidget* field)
-{
+void FocusNode::bind(QWidget* field) {
     if (m_field == field) {
         return;
     }
@@ -33,23 +32,20 @@ void FocusNode::bind(QWidget* field)
     hasFocus.setValue(field->hasFocus());
 }
 
-void FocusNode::unfocus()
-{
+void FocusNode::unfocus() {
     if (m_field && m_field->hasFocus()) {
         m_field->clearFocus();
     }
     hasFocus.setValue(false);
 }
 
-void FocusNode::requestFocus()
-{
+void FocusNode::requestFocus() {
     if (m_field) {
         m_field->setFocus(Qt::OtherFocusReason);
     }
 }
 
-bool FocusNode::eventFilter(QObject* watched, QEvent* event)
-{
+bool FocusNode::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn) {
             hasFocus.setValue(true);

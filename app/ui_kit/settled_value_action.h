@@ -22,8 +22,7 @@ public:
         : m_source(source)
         , m_delay(delay)
         , m_action(std::move(action))
-        , m_seen(source.value())
-    {
+        , m_seen(source.value()) {
         source.listen(m_context.get(), [this](const T& value) { changed(value); });
     }
     ~SettledValueAction() { stop(); }
@@ -32,8 +31,7 @@ public:
 
     [[nodiscard]] bool isPending() const { return m_timer != 0; }
     // Drops the pending run, if any.
-    void stop()
-    {
+    void stop() {
         if (m_timer != 0) {
             uiTimers().cancel(m_timer);
             m_timer = 0;
@@ -41,8 +39,7 @@ public:
     }
 
 private:
-    void changed(const T& value)
-    {
+    void changed(const T& value) {
         if (value == m_seen) {
             return;
         }

@@ -4,8 +4,8 @@
 #include "app/contacts/audit_friend_controller.h"
 #include "app/contacts/contacts_details_controller.h"
 #include "app/core/config.h"
-#include "app/service/records/friends_and_group_json.h"
 #include "app/messaging/messaging_events.h"
+#include "app/service/records/friends_and_group_json.h"
 #include "app/shell/main_controller.h"
 #include "framework/task.h"
 
@@ -14,12 +14,14 @@ namespace {
 using namespace contacts_tests;
 using testing_support::waitUntil;
 
-Json requestPage(int entries)
-{
+Json requestPage(int entries) {
     Json list = Json::array();
     for (int i = 1; i <= entries; ++i) {
-        list.push_back({{"id", i}, {"userId", 100 + i}, {"nickName", "applicant " + std::to_string(i)},
-                        {"desc", "hello"}, {"status", 1}});
+        list.push_back({{"id", i},
+                        {"userId", 100 + i},
+                        {"nickName", "applicant " + std::to_string(i)},
+                        {"desc", "hello"},
+                        {"status", 1}});
     }
     return {{"pageNum", 0}, {"pageSize", 20}, {"total", entries}, {"list", list}};
 }
@@ -34,8 +36,7 @@ protected:
         [this](const app::NewFriendCountEvent& event) { badge << event.count; });
 };
 
-TEST_F(ContactsControllerTest, TheRequestListIsCutToTheServersCount)
-{
+TEST_F(ContactsControllerTest, TheRequestListIsCutToTheServersCount) {
     app::ContactsNewController& page = contactsPage();
     server.on(kApplyList, ApiAnswer::success(requestPage(5)));
     server.on(kApplyCount, ApiAnswer::success({{"count", 3}}));
@@ -46,7 +47,8 @@ TEST_F(ContactsControllerTest, TheRequestListIsCutToTheServersCount)
     ASSERT_TRUE(waitUntil([&] { return !badge.isEmpty() && badge.last() == 3; }));
     const QList<fakes::ApiRequest> lists = server.requestsTo(kApplyList);
     ASSERT_EQ(lists.size(), 1);
-    EXPECT_EQ(lists.first().body, QByteArray(R"({"userId":7,"pageNum":0,"pageSize":20,"query_type":null,"search":null})"));
+    EXPECT_EQ(lists.first().body,
+              QByteArray(R"({"userId":7,"pageNum":0,"pageSize":20,"query_type":null,"search":null})"));
 
     // A count reply without a count changes nothing.
     server.on(kApplyList, ApiAnswer::success(requestPage(5)));
@@ -58,8 +60,7 @@ TEST_F(ContactsControllerTest, TheRequestListIsCutToTheServersCount)
     EXPECT_EQ(badge.last(), 3);
 }
 
-TEST_F(ContactsControllerTest, TheCachedCountArrivesFirstAndAFailedCountIsOnlyPrinted)
-{
+TEST_F(ContactsControllerTest, TheCachedCountArrivesFirstAndAFailedCountIsOnlyPrinted) {
     app::ContactsNewController& page = contactsPage();
     server.on(kApplyList, ApiAnswer::success(requestPage(2)));
     server.on(kApplyCount, ApiAnswer::success({{"count", 2}}));
@@ -73,7 +74,8 @@ TEST_F(ContactsControllerTest, TheCachedCountArrivesFirstAndAFailedCountIsOnlyPr
     page.newFriendsCount.listen(&page, [&](int count) { seen << count; });
     loop(page);
     EXPECT_EQ(seen, QList<int>{2});
-    EXPECT_TRUE(console.filter(QStringLiteral("Error fetching data: ")).size() == 1) << console.join('\n').toStdString();
+    EXPECT_TRUE(console.filter(QStringLiteral("Error fetching data: ")).size() == 1)
+        << console.join('\n').toStdString();
 
     // The cached envelope's rules.
     const struct {
@@ -93,8 +95,7 @@ TEST_F(ContactsControllerTest, TheCachedCountArrivesFirstAndAFailedCountIsOnlyPr
     }
 }
 
-TEST_F(ContactsControllerTest, AFailedRequestListKeepsEverythingAndAsksNoCount)
-{
+TEST_F(ContactsControllerTest, AFailedRequestListKeepsEverythingAndAsksNoCount) {
     app::ContactsNewController& page = contactsPage();
     server.on(kApplyList, ApiAnswer::success(requestPage(4)));
     server.on(kApplyCount, ApiAnswer::success({{"count", 4}}));
@@ -115,8 +116,7 @@ TEST_F(ContactsControllerTest, AFailedRequestListKeepsEverythingAndAsksNoCount)
     EXPECT_EQ(badge.size(), told) << "the badge is left as it is";
 }
 
-TEST_F(ContactsControllerTest, TheMainPagesBadgeFollowsTheCount)
-{
+TEST_F(ContactsControllerTest, TheMainPagesBadgeFollowsTheCount) {
     app::MainController& main = framework::Registry::instance().put(std::make_unique<app::MainController>());
     // Its listener starts once it is ready, on the next turn.
     ASSERT_TRUE(waitUntil([&] { return main.isInitialized(); }));
@@ -128,8 +128,7 @@ TEST_F(ContactsControllerTest, TheMainPagesBadgeFollowsTheCount)
     EXPECT_TRUE(waitUntil([&] { return main.newFriendCount.value() == 9; })) << main.newFriendCount.value();
 }
 
-TEST_F(ContactsControllerTest, ReloadsFollowTheEventsAndAnAcceptedFriendOpensWhenStored)
-{
+TEST_F(ContactsControllerTest, ReloadsFollowTheEventsAndAnAcceptedFriendOpensWhenStored) {
     app::ContactsNewController& page = contactsPage();
     testing_support::spin();
     EXPECT_TRUE(logLines.contains(QStringLiteral("_chatListSubscription开始监听")));
@@ -155,7 +154,8 @@ TEST_F(ContactsControllerTest, ReloadsFollowTheEventsAndAnAcceptedFriendOpensWhe
     EXPECT_TRUE(logLines.contains(QStringLiteral("updateFrientData---")));
 
     QStringList updated;
-    QObject::connect(&page, &app::ContactsNewController::updateViews, &page, [&](const QString& id) { updated << id; });
+    QObject::connect(&page, &app::ContactsNewController::updateViews, &page,
+                     [&](const QString& id) { updated << id; });
     app::ContactsEvent closed;
     closed.type = app::ContactsEventType::updateSearchBarView;
     app::IMEventBus::instance().fire(closed);
@@ -183,8 +183,7 @@ TEST_F(ContactsControllerTest, ReloadsFollowTheEventsAndAnAcceptedFriendOpensWhe
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(kApplyList).isEmpty(); })) << "the requests reload";
 }
 
-TEST_F(ContactsControllerTest, TheFriendLimitRefusesTheAddFriendPage)
-{
+TEST_F(ContactsControllerTest, TheFriendLimitRefusesTheAddFriendPage) {
     app::ContactsNewController& page = contactsPage();
     app::PcMainContactController& pane = app::pcMainContactController();
     const struct {
@@ -202,40 +201,42 @@ TEST_F(ContactsControllerTest, TheFriendLimitRefusesTheAddFriendPage)
     }
 }
 
-TEST_F(ContactsControllerTest, TheServerSearchAnswersNoneForAnEmptyTextOrAFailure)
-{
+TEST_F(ContactsControllerTest, TheServerSearchAnswersNoneForAnEmptyTextOrAFailure) {
     app::ContactsNewController& page = contactsPage();
     const QString path = QStringLiteral("manage/friend/and/group/search");
     EXPECT_FALSE(testing_support::await(page.searchContactsAndGroupChatFromNet(QString())).has_value());
     EXPECT_TRUE(server.requestsTo(path).isEmpty());
 
-    server.on(path, ApiAnswer::success({{"friend_list", {{"total", 1}, {"list", Json::array({{{"userId", 5}, {"nickName", "Eve"}}})}}},
-                                        {"group_list", nullptr}}));
+    server.on(path, ApiAnswer::success(
+                        {{"friend_list",
+                          {{"total", 1}, {"list", Json::array({{{"userId", 5}, {"nickName", "Eve"}}})}}},
+                         {"group_list", nullptr}}));
     const auto found = testing_support::await(page.searchContactsAndGroupChatFromNet(QStringLiteral("eve")));
     ASSERT_TRUE(found.has_value());
     ASSERT_TRUE(found->friendList.has_value());
     EXPECT_EQ(found->friendList->list->front().nickName, QStringLiteral("Eve"));
     EXPECT_FALSE(found->groupList.has_value());
-    EXPECT_EQ(app::friendsAndGroupJson(*found).dump(), R"({"friend_list":{"pageNum":null,"pageSize":null,"total":1,"list":[)" +
-                                          found->friendList->list->front().toJson().dump() + "]}}");
+    EXPECT_EQ(app::friendsAndGroupJson(*found).dump(),
+              R"({"friend_list":{"pageNum":null,"pageSize":null,"total":1,"list":[)" +
+                  found->friendList->list->front().toJson().dump() + "]}}");
     EXPECT_EQ(server.requestsTo(path).first().body,
               QByteArray(R"({"userId":7,"search":"eve","pageNum":0,"pageSize":100})"));
 
     server.on(path, ApiAnswer::failure(90001, QStringLiteral("no")));
-    EXPECT_FALSE(testing_support::await(page.searchContactsAndGroupChatFromNet(QStringLiteral("eve"))).has_value());
+    EXPECT_FALSE(
+        testing_support::await(page.searchContactsAndGroupChatFromNet(QStringLiteral("eve"))).has_value());
 }
 
 // Each pane operation from a pane with every flag set and from one with none.
-TEST_F(ContactsControllerTest, EachPaneOperationSetsTheFourFlags)
-{
+TEST_F(ContactsControllerTest, EachPaneOperationSetsTheFourFlags) {
     app::PcMainContactController& pane = app::pcMainContactController();
     struct Flags {
         bool addFriendList, contactDetail, addFriendDetail, verifyFriend;
         bool operator==(const Flags&) const = default;
     };
     auto flags = [&] {
-        return Flags{pane.showAddFriendList.value(), pane.showContactDetail.value(), pane.showAddFriendDetail.value(),
-                     pane.showVerifyFriend.value()};
+        return Flags{pane.showAddFriendList.value(), pane.showContactDetail.value(),
+                     pane.showAddFriendDetail.value(), pane.showVerifyFriend.value()};
     };
     auto set = [&](bool value) {
         pane.showAddFriendList.setValue(value);
@@ -253,20 +254,42 @@ TEST_F(ContactsControllerTest, EachPaneOperationSetsTheFourFlags)
         Flags fromAll;
         Flags fromNone;
     } cases[] = {
-        {"showLeftContact", [&] { pane.showLeftContact(); }, {false, false, false, false}, {false, false, false, false}},
-        {"showLeftAddFriend", [&] { pane.showLeftAddFriend(); }, {true, false, true, false}, {true, false, false, false}},
-        {"hideAddFriendPage", [&] { pane.hideAddFriendPage(); }, {true, true, false, true}, {false, false, false, false}},
-        {"hideVerifyFriendPage", [&] { pane.hideVerifyFriendPage(); }, {true, true, true, false}, {false, false, false, false}},
-        {"updateRightContactDetail", [&] { pane.updateRightContactDetail(contact(1, QStringLiteral("Ann"))); },
-         {false, true, true, false}, {false, true, false, false}},
-        {"updateRightContactServiceDetail", [&] { pane.updateRightContactServiceDetail(service); },
-         {false, true, true, false}, {false, true, false, false}},
-        {"showVerifyFriendPage", [&] { pane.showVerifyFriendPage(contact(9, QStringLiteral("Req"))); },
-         {true, false, false, true}, {false, false, false, true}},
-        {"showAddFriendPage of a stranger", [&] { pane.showAddFriendPage(contact(8, QStringLiteral("New"))); },
-         {true, false, true, false}, {false, false, true, false}},
-        {"showAddFriendPage of a stored friend", [&] { pane.showAddFriendPage(contact(1, QStringLiteral("Ann"))); },
-         {true, true, true, false}, {true, true, false, false}},
+        {"showLeftContact",
+         [&] { pane.showLeftContact(); },
+         {false, false, false, false},
+         {false, false, false, false}},
+        {"showLeftAddFriend",
+         [&] { pane.showLeftAddFriend(); },
+         {true, false, true, false},
+         {true, false, false, false}},
+        {"hideAddFriendPage",
+         [&] { pane.hideAddFriendPage(); },
+         {true, true, false, true},
+         {false, false, false, false}},
+        {"hideVerifyFriendPage",
+         [&] { pane.hideVerifyFriendPage(); },
+         {true, true, true, false},
+         {false, false, false, false}},
+        {"updateRightContactDetail",
+         [&] { pane.updateRightContactDetail(contact(1, QStringLiteral("Ann"))); },
+         {false, true, true, false},
+         {false, true, false, false}},
+        {"updateRightContactServiceDetail",
+         [&] { pane.updateRightContactServiceDetail(service); },
+         {false, true, true, false},
+         {false, true, false, false}},
+        {"showVerifyFriendPage",
+         [&] { pane.showVerifyFriendPage(contact(9, QStringLiteral("Req"))); },
+         {true, false, false, true},
+         {false, false, false, true}},
+        {"showAddFriendPage of a stranger",
+         [&] { pane.showAddFriendPage(contact(8, QStringLiteral("New"))); },
+         {true, false, true, false},
+         {false, false, true, false}},
+        {"showAddFriendPage of a stored friend",
+         [&] { pane.showAddFriendPage(contact(1, QStringLiteral("Ann"))); },
+         {true, true, true, false},
+         {true, true, false, false}},
         {"gotoChat", [&] { pane.gotoChat(); }, {true, true, true, true}, {false, false, false, false}},
     };
     for (const auto& c : cases) {
@@ -284,8 +307,7 @@ TEST_F(ContactsControllerTest, EachPaneOperationSetsTheFourFlags)
     EXPECT_EQ(framework::find<app::AddChannelController>().candidate.value().nickName, QStringLiteral("New"));
 }
 
-TEST_F(ContactsControllerTest, TheSectionOperationsReachTheirPanels)
-{
+TEST_F(ContactsControllerTest, TheSectionOperationsReachTheirPanels) {
     app::ContactsNewController& page = contactsPage();
     app::PcMainContactController& pane = app::pcMainContactController();
     page.changeExpand(app::ContactsNewController::requests, true);

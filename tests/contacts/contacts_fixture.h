@@ -25,8 +25,7 @@ using Json = nlohmann::ordered_json;
 inline const QString kApplyList = QStringLiteral("manage/friend/apply_list");
 inline const QString kApplyCount = QStringLiteral("manage/friend/apply_count");
 
-inline app::FriendList contact(qint64 userId, const QString& nick, const QString& remark = {})
-{
+inline app::FriendList contact(qint64 userId, const QString& nick, const QString& remark = {}) {
     app::FriendList made;
     made.userId = userId;
     made.id = userId;
@@ -42,12 +41,11 @@ inline app::FriendList contact(qint64 userId, const QString& nick, const QString
 }
 
 // The real client and repository against the fake API (the response cache in a SQLite file), the contact
-// store of the process filled by the tests, the preferences in a temporary file, the toasts, console lines and
-// log lines collected, and the UI timers moved by hand.
+// store of the process filled by the tests, the preferences in a temporary file, the toasts, console lines
+// and log lines collected, and the UI timers moved by hand.
 class ContactsFixture : public http_tests::HttpFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HttpFixture::SetUp();
         ASSERT_TRUE(app::PreferencesStore::instance().load(folder.filePath(QStringLiteral("prefs.json"))));
         app::PreferencesStore::instance().clear();
@@ -55,7 +53,10 @@ protected:
         framework::Registry::instance().clear();
         framework::Registry::instance().put<app::RepositoryImpl>(
             std::make_unique<app::RepositoryImpl>(
-                *client, [this] { return app::HttpSession{[this] { return token; }, [this] { return userId; }}; }),
+                *client,
+                [this] {
+                    return app::HttpSession{[this] { return token; }, [this] { return userId; }};
+                }),
             QString::fromLatin1(app::RepositoryImpl::kTag), true);
         window.resize(800, 600);
         app::OverlayHost::install(&window);
@@ -71,8 +72,7 @@ protected:
         server.on(kApplyCount, ApiAnswer::success(Json{{"count", 0}}));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         testing_support::spin();
         framework::Registry::instance().clear();
         testing_support::spin();
@@ -93,8 +93,7 @@ protected:
     static app::ContactManageSevice& store() { return app::MessageManagementService::instance().contacts(); }
 
     // The contacts page's controller, registered as the main page registers it (its ready step not run).
-    app::ContactsNewController& contactsPage()
-    {
+    app::ContactsNewController& contactsPage() {
         framework::Registry& registry = framework::Registry::instance();
         if (auto* found = registry.tryFind<app::ContactsNewController>()) {
             return *found;
@@ -107,15 +106,13 @@ protected:
         return page;
     }
 
-    void storeFriends(const QList<app::FriendList>& friends)
-    {
+    void storeFriends(const QList<app::FriendList>& friends) {
         for (const app::FriendList& each : friends) {
             store().friends.add(*each.userId, each);
         }
     }
 
-    static QStringList namesOf(const QList<app::FriendList>& friends)
-    {
+    static QStringList namesOf(const QList<app::FriendList>& friends) {
         QStringList names;
         for (const app::FriendList& each : friends) {
             names << each.name();
@@ -124,8 +121,7 @@ protected:
     }
 
     // The toasts on screen now.
-    QStringList toasts() const
-    {
+    QStringList toasts() const {
         QStringList texts;
         for (app::TextToastView* view : window.findChildren<app::TextToastView*>()) {
             texts << view->text();

@@ -14,21 +14,20 @@ struct Group {
     bool operator==(const Group&) const = default;
 };
 
-std::vector<Group> groupsOf(const QList<app::ContactLetterGroup>& grouped)
-{
+std::vector<Group> groupsOf(const QList<app::ContactLetterGroup>& grouped) {
     std::vector<Group> groups;
     for (const app::ContactLetterGroup& each : grouped) {
         QStringList names;
         for (const app::FriendList& member : each.friends) {
-            names << member.nickName.value_or(QString()) + (member.friendRemark ? "/" + *member.friendRemark : "");
+            names << member.nickName.value_or(QString()) +
+                         (member.friendRemark ? "/" + *member.friendRemark : "");
         }
         groups.push_back({each.letter, names});
     }
     return groups;
 }
 
-std::string describe(const std::vector<Group>& groups)
-{
+std::string describe(const std::vector<Group>& groups) {
     QStringList parts;
     for (const Group& each : groups) {
         parts << each.letter + ":" + each.names.join(',');
@@ -37,8 +36,7 @@ std::string describe(const std::vector<Group>& groups)
 }
 
 // A friend written "nick" or "nick/remark"; "-" in front makes a record without user id.
-app::FriendList parse(QString text, qint64 id)
-{
+app::FriendList parse(QString text, qint64 id) {
     const bool noUser = text.startsWith(QLatin1Char('-'));
     if (noUser) {
         text.remove(0, 1);
@@ -53,8 +51,7 @@ app::FriendList parse(QString text, qint64 id)
 
 class ContactsOrderTest : public ContactsFixture {};
 
-TEST_F(ContactsOrderTest, FriendsAreIndexedAndOrderedByTheirNames)
-{
+TEST_F(ContactsOrderTest, FriendsAreIndexedAndOrderedByTheirNames) {
     QStringList forty;
     for (int i = 0; i < 40; ++i) {
         forty << QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -68,7 +65,9 @@ TEST_F(ContactsOrderTest, FriendsAreIndexedAndOrderedByTheirNames)
         QStringList friends;
         std::vector<Group> groups;
     } cases[] = {
-        {"Latin names in both cases: upper case first", {"bob", "Anna", "alice"}, {{"A", {"Anna", "alice"}}, {"B", {"bob"}}}},
+        {"Latin names in both cases: upper case first",
+         {"bob", "Anna", "alice"},
+         {{"A", {"Anna", "alice"}}, {"B", {"bob"}}}},
         {"a leading digit and an accented capital go under # at the end",
          {"9lives", "Émile", "zed"},
          {{"Z", {"zed"}}, {"#", {"9lives", "Émile"}}}},
@@ -80,7 +79,9 @@ TEST_F(ContactsOrderTest, FriendsAreIndexedAndOrderedByTheirNames)
         {"a Chinese name and its traditional form read with z",
          {QStringLiteral("张伟"), QStringLiteral("張偉"), QStringLiteral("Yan")},
          {{"Y", {"Yan"}}, {"Z", {QStringLiteral("张伟"), QStringLiteral("張偉")}}}},
-        {"within # an @ name comes first and a # name last", {"#hash", "1one", "@at"}, {{"#", {"@at", "1one", "#hash"}}}},
+        {"within # an @ name comes first and a # name last",
+         {"#hash", "1one", "@at"},
+         {{"#", {"@at", "1one", "#hash"}}}},
         {"forty friends of one letter stay in name order", shuffled, {{"K", forty}}},
         {"no friends", {}, {}},
     };
@@ -102,14 +103,14 @@ TEST_F(ContactsOrderTest, FriendsAreIndexedAndOrderedByTheirNames)
         }
         QStringList listed;
         for (const app::FriendList& member : friends) {
-            listed << member.nickName.value_or(QString()) + (member.friendRemark ? "/" + *member.friendRemark : "");
+            listed << member.nickName.value_or(QString()) +
+                          (member.friendRemark ? "/" + *member.friendRemark : "");
         }
         EXPECT_EQ(listed, flat);
     }
 }
 
-TEST_F(ContactsOrderTest, TheComparatorsAreStrictWeakOrderings)
-{
+TEST_F(ContactsOrderTest, TheComparatorsAreStrictWeakOrderings) {
     QRandomGenerator random(20261216);
     const QStringList pieces{"@", "#", "a", "A", "b", "1", " ", QStringLiteral("é"), "@", "#"};
     auto randomText = [&] {
@@ -143,9 +144,11 @@ TEST_F(ContactsOrderTest, TheComparatorsAreStrictWeakOrderings)
             const QString& a = keys[random.bounded(int(keys.size()))];
             const QString& b = keys[random.bounded(int(keys.size()))];
             const QString& c = keys[random.bounded(int(keys.size()))];
-            ASSERT_FALSE(order.before(a, b) && order.before(b, a)) << a.toStdString() << " " << b.toStdString();
+            ASSERT_FALSE(order.before(a, b) && order.before(b, a))
+                << a.toStdString() << " " << b.toStdString();
             if (order.before(a, b) && order.before(b, c)) {
-                ASSERT_TRUE(order.before(a, c)) << a.toStdString() << " " << b.toStdString() << " " << c.toStdString();
+                ASSERT_TRUE(order.before(a, c))
+                    << a.toStdString() << " " << b.toStdString() << " " << c.toStdString();
             }
             // Incomparability is transitive too.
             const bool abEqual = !order.before(a, b) && !order.before(b, a);

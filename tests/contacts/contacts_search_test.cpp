@@ -8,8 +8,7 @@ namespace {
 using namespace contacts_tests;
 using app::MessageBodyPtr;
 
-MessageBodyPtr conversation(const QString& channel, const QString& nick, const QString& groupName = {})
-{
+MessageBodyPtr conversation(const QString& channel, const QString& nick, const QString& groupName = {}) {
     auto made = std::make_shared<app::MessageBody>(qint64(0), channel);
     made->nickName = nick;
     if (!groupName.isEmpty()) {
@@ -18,8 +17,7 @@ MessageBodyPtr conversation(const QString& channel, const QString& nick, const Q
     return made;
 }
 
-app::ServiceModel service(const QString& name)
-{
+app::ServiceModel service(const QString& name) {
     app::ServiceModel made;
     made.id = 1;
     made.serviceName = name;
@@ -31,10 +29,10 @@ app::ServiceModel service(const QString& name)
 
 class ContactsSearchTest : public ContactsFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ContactsFixture::SetUp();
-        storeFriends({contact(1, QStringLiteral("Anna")), contact(2, QStringLiteral("Bob"), QStringLiteral("Annex")),
+        storeFriends({contact(1, QStringLiteral("Anna")),
+                      contact(2, QStringLiteral("Bob"), QStringLiteral("Annex")),
                       contact(3, QStringLiteral("Joanne"), QStringLiteral("Jo")),
                       contact(4, QStringLiteral("Ann Lee"), QStringLiteral("Annie"))});
         contactsPage().loadData();
@@ -47,16 +45,14 @@ protected:
         search = &framework::Registry::instance().put(std::make_unique<app::ContactsSearchController>());
     }
 
-    QStringList resultNames() const
-    {
+    QStringList resultNames() const {
         QStringList names;
         for (const MessageBodyPtr& hit : search->resultList.value()) {
             names << (hit->isContainRemarkName() ? *hit->remarkName : hit->nickName.value_or(QString()));
         }
         return names;
     }
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         search->textController.setValue(text);
         timers.advance(int(app::ContactsSearchController::kSearchDelay.count()));
     }
@@ -64,8 +60,7 @@ protected:
     app::ContactsSearchController* search = nullptr;
 };
 
-TEST_F(ContactsSearchTest, NamesMatchWithTheirCaseFoldedServiceAccountsExactly)
-{
+TEST_F(ContactsSearchTest, NamesMatchWithTheirCaseFoldedServiceAccountsExactly) {
     const struct {
         const char* query;
         QStringList results;
@@ -91,8 +86,7 @@ TEST_F(ContactsSearchTest, NamesMatchWithTheirCaseFoldedServiceAccountsExactly)
     }
 }
 
-TEST_F(ContactsSearchTest, OneSearchRunsAfterTheTextSettlesAndAnEmptyTextEmptiesOnlyTheMessageHits)
-{
+TEST_F(ContactsSearchTest, OneSearchRunsAfterTheTextSettlesAndAnEmptyTextEmptiesOnlyTheMessageHits) {
     type(QStringLiteral("jo"));
     ASSERT_EQ(resultNames(), QStringList{"Jo"});
     search->messageResults.append(app::SearchChatMessage{});
@@ -120,8 +114,7 @@ TEST_F(ContactsSearchTest, OneSearchRunsAfterTheTextSettlesAndAnEmptyTextEmpties
     EXPECT_FALSE(search->isSearchPending());
 }
 
-TEST_F(ContactsSearchTest, CancellingEndsTheSearchAndTheFocusFollowsTheSearchMode)
-{
+TEST_F(ContactsSearchTest, CancellingEndsTheSearchAndTheFocusFollowsTheSearchMode) {
     QWidget window;
     auto* field = new QLineEdit(&window);
     auto* other = new QLineEdit(&window);
@@ -162,8 +155,7 @@ TEST_F(ContactsSearchTest, CancellingEndsTheSearchAndTheFocusFollowsTheSearchMod
     EXPECT_TRUE(page.isSearching.value()) << "only the first node drives the search mode";
 }
 
-TEST_F(ContactsSearchTest, TheResultRecordsCarryTheFriendsAndServiceAccountsFields)
-{
+TEST_F(ContactsSearchTest, TheResultRecordsCarryTheFriendsAndServiceAccountsFields) {
     type(QStringLiteral("annie"));
     ASSERT_EQ(search->resultList.size(), 1);
     const MessageBodyPtr person = search->resultList.at(0);

@@ -14,25 +14,31 @@ namespace {
 using namespace contacts_tests;
 using testing_support::waitUntil;
 
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-QString title(const QString& text) { return QLatin1Char('[') + text + QLatin1Char(']'); }
+QString tr(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+QString title(const QString& text) {
+    return QLatin1Char('[') + text + QLatin1Char(']');
+}
 
 class ContactsViewsTest : public ContactsFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ContactsFixture::SetUp();
         storeFriends({contact(1, QStringLiteral("bob")), contact(2, QStringLiteral("Anna")),
-                      contact(3, QStringLiteral("9lives")), contact(4, QStringLiteral("zed"), QStringLiteral("Amy"))});
+                      contact(3, QStringLiteral("9lives")),
+                      contact(4, QStringLiteral("zed"), QStringLiteral("Amy"))});
         app::ServiceModel help;
         help.id = 7;
         help.serviceName = QStringLiteral("Help");
         help.serviceUuid = QStringLiteral("svc-help");
         store().services = {help};
-        server.on(kApplyList, ApiAnswer::success(Json{
-                                  {"total", 2},
-                                  {"list", Json::array({{{"id", 1}, {"userId", 50}, {"nickName", "Pat"}, {"desc", "hi"}},
-                                                        {{"id", 2}, {"userId", 51}, {"nickName", "Quinn"}, {"desc", "yo"}}})}}));
+        server.on(kApplyList,
+                  ApiAnswer::success(Json{
+                      {"total", 2},
+                      {"list",
+                       Json::array({{{"id", 1}, {"userId", 50}, {"nickName", "Pat"}, {"desc", "hi"}},
+                                    {{"id", 2}, {"userId", 51}, {"nickName", "Quinn"}, {"desc", "yo"}}})}}));
         server.on(kApplyCount, ApiAnswer::success(Json{{"count", 2}}));
         app::ContactsNewController& page = contactsPage();
         testing_support::await(page.loopNewFriends());
@@ -45,8 +51,7 @@ protected:
     app::PcMainContactPage* pane = nullptr;
 };
 
-TEST_F(ContactsViewsTest, TheSectionsListRequestsServicesAndFriendsUnderTheirLetters)
-{
+TEST_F(ContactsViewsTest, TheSectionsListRequestsServicesAndFriendsUnderTheirLetters) {
     app::ContactsNewView* page = pane->contactsPage();
     EXPECT_EQ(page->section(0)->rowTexts(), QStringList{title(tr("new_friend"))}) << "folded at first";
     contactsPage().changeExpand(app::ContactsNewController::requests, true);
@@ -65,8 +70,7 @@ TEST_F(ContactsViewsTest, TheSectionsListRequestsServicesAndFriendsUnderTheirLet
     }
 }
 
-TEST_F(ContactsViewsTest, ThePaneShowsThePanelsItsFlagsSelect)
-{
+TEST_F(ContactsViewsTest, ThePaneShowsThePanelsItsFlagsSelect) {
     app::PcMainContactController& flags = app::pcMainContactController();
     EXPECT_EQ(pane->leftShown(), QStringLiteral("contactsNewView"));
     EXPECT_EQ(pane->rightShown(), QStringLiteral("PcRightDefaultView"));
@@ -81,8 +85,8 @@ TEST_F(ContactsViewsTest, ThePaneShowsThePanelsItsFlagsSelect)
         {"a request", [&] { contactsPage().goAudit(contact(50, QStringLiteral("Pat"))); }, "contactsNewView",
          "PcVerifyFriendView"},
         {"the add-friend search", [&] { flags.showLeftAddFriend(); }, "AddChannelView", "PcRightDefaultView"},
-        {"a stranger found", [&] { flags.showAddFriendPage(contact(60, QStringLiteral("New"))); }, "AddChannelView",
-         "PcAddChannelRightView"},
+        {"a stranger found", [&] { flags.showAddFriendPage(contact(60, QStringLiteral("New"))); },
+         "AddChannelView", "PcAddChannelRightView"},
         {"back to the contacts", [&] { app::resetContactsPane(); }, "contactsNewView", "PcRightDefaultView"},
     };
     for (const auto& c : cases) {
@@ -93,8 +97,7 @@ TEST_F(ContactsViewsTest, ThePaneShowsThePanelsItsFlagsSelect)
     }
 }
 
-TEST_F(ContactsViewsTest, SearchModeShowsTheResultsInSectionsUntilCancelled)
-{
+TEST_F(ContactsViewsTest, SearchModeShowsTheResultsInSectionsUntilCancelled) {
     app::ContactsNewView* page = pane->contactsPage();
     QTest::mouseClick(page->head()->field(), Qt::LeftButton);
     ASSERT_TRUE(contactsPage().isSearching.value());
@@ -121,8 +124,7 @@ TEST_F(ContactsViewsTest, SearchModeShowsTheResultsInSectionsUntilCancelled)
     EXPECT_EQ(page->results()->rowTexts(), QStringList{});
 }
 
-TEST_F(ContactsViewsTest, TheBackgroundEndsTheSearchAndTheAddFriendButtonKnowsTheLimit)
-{
+TEST_F(ContactsViewsTest, TheBackgroundEndsTheSearchAndTheAddFriendButtonKnowsTheLimit) {
     app::ContactsNewView* page = pane->contactsPage();
     auto& search = framework::find<app::ContactsSearchController>();
     contactsPage().isSearching.setValue(true);

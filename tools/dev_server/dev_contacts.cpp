@@ -27,13 +27,11 @@ const ContactSeed kContacts[] = {
     {10055, "Radia Perlman", "Spanning Tree", "#00CEC9"},
 };
 
-Json pageOf(const Json& list)
-{
+Json pageOf(const Json& list) {
     return Json{{"pageNum", 0}, {"pageSize", 100}, {"total", list.size()}, {"list", list}};
 }
 
-bool containsFolded(const Json& record, const char* key, const QString& folded)
-{
+bool containsFolded(const Json& record, const char* key, const QString& folded) {
     const auto found = record.find(key);
     return found != record.end() && found->is_string() &&
            QString::fromStdString(found->get<std::string>()).toCaseFolded().contains(folded);
@@ -41,8 +39,7 @@ bool containsFolded(const Json& record, const char* key, const QString& folded)
 
 } // namespace
 
-void DevWorld::seedContacts()
-{
+void DevWorld::seedContacts() {
     const qint64 owner = m_signedIn;
     for (const ContactSeed& seed : kContacts) {
         Account account;
@@ -75,16 +72,16 @@ void DevWorld::seedContacts()
                               {"menu_list", Json::array()}});
 }
 
-void DevWorld::installContactRoutes(fakes::FakeApiServer& server, const QString& origin) const
-{
+void DevWorld::installContactRoutes(fakes::FakeApiServer& server, const QString& origin) const {
     // The friends, groups and followed service accounts of the caller whose names hold the text, in any case.
     onSignedIn(server, QStringLiteral("manage/friend/and/group/search"),
                [this, origin](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    const auto typed = body.is_object() ? body.find("search") : body.end();
-                   const QString folded = typed != body.end() && typed->is_string()
-                                              ? QString::fromStdString(typed->get<std::string>()).toCaseFolded()
-                                              : QString();
+                   const QString folded =
+                       typed != body.end() && typed->is_string()
+                           ? QString::fromStdString(typed->get<std::string>()).toCaseFolded()
+                           : QString();
                    Json friends = Json::array();
                    Json groups = Json::array();
                    Json services = Json::array();

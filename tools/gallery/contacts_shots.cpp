@@ -29,8 +29,7 @@ using Capture = std::function<bool(QWidget* widget, const QString& path, int set
 
 namespace {
 
-bool settleUntil(const std::function<bool()>& done)
-{
+bool settleUntil(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 5000) {
@@ -41,8 +40,7 @@ bool settleUntil(const std::function<bool()>& done)
 
 } // namespace
 
-bool captureContacts(const QDir& out, const Capture& capture)
-{
+bool captureContacts(const QDir& out, const Capture& capture) {
     bool ok = true;
     QTemporaryDir folder;
     app::PreferencesStore::instance().load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
@@ -50,7 +48,8 @@ bool captureContacts(const QDir& out, const Capture& capture)
     user.setToken(QStringLiteral("dev-token-10001"));
     user.setUserId(QStringLiteral("10001"));
     fakes::FakeApiServer server;
-    const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
     world.install(server);
     app::ApiClientOptions options;
     options.baseUrl = server.baseUrl();
@@ -114,7 +113,8 @@ bool captureContacts(const QDir& out, const Capture& capture)
         if (!settleUntil([&] { return contacts.newFriendsCount.value() > 0; })) {
             framework::startTask(contacts.loopNewFriends(), QStringLiteral("gallery requests"));
         }
-        ok &= settleUntil([&] { return contacts.newFriendsCount.value() > 0 && contacts.friendsList.size() > 5; });
+        ok &= settleUntil(
+            [&] { return contacts.newFriendsCount.value() > 0 && contacts.friendsList.size() > 5; });
         if (app::OverlayHost* host = app::OverlayHost::current()) {
             host->clearToasts();
         }
