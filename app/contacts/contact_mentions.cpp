@@ -15,7 +15,7 @@ QString buildMessageAtStringFromContactsPage(const ChatMessage& message) {
     if (!contacts) {
         contacts = &registry.put(std::make_unique<ContactsNewController>());
     }
-    const QList<FriendList> friends = contacts->friendList.value();
+    const QList<FriendList> friends = contacts->friendsList.value();
     using message_values::textAt;
     const MentionSegments read = readMentionText(textAt(*message.map, "text").value_or(QString()),
                                                  textAt(*message.map, "userList").value_or(QString()));

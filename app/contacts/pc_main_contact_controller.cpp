@@ -31,9 +31,6 @@ PcMainContactController& pcMainContactController()
 void resetContactsPane()
 {
     framework::Registry& registry = framework::Registry::instance();
-    if (auto* contacts = registry.tryFind<ContactsNewController>()) {
-        contacts->searchKeyword.setValue(QString());
-    }
     if (auto* search = registry.tryFind<ContactsSearchController>()) {
         search->statusCancel();
     }
@@ -105,15 +102,8 @@ void PcMainContactController::showVerifyFriendPage(const FriendList& request)
 
 void PcMainContactController::showAddFriendPage(const FriendList& record)
 {
-    bool stored = false;
-    if (record.userUUid && !record.userUUid->isEmpty()) {
-        for (const FriendList& contact : findOrRegister<ContactsNewController>().friendList.value()) {
-            if (contact.userUUid == record.userUUid) {
-                stored = true;
-                break;
-            }
-        }
-    }
+    const bool stored = record.userUUid && !record.userUUid->isEmpty() &&
+                        findOrRegister<ContactsNewController>().getFriend(*record.userUUid).has_value();
     if (stored) {
         // The search panel stays in the left column.
         updateRightContactDetail(record, true);

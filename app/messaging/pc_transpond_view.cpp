@@ -1,5 +1,6 @@
 #include "app/messaging/pc_transpond_view.h"
 
+#include "app/contacts/contacts_search_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/text_utils.h"
@@ -7,7 +8,6 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/contact_manage_service.h"
-#include "app/messaging/message_search_controller.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/transpond_controller.h"
@@ -517,8 +517,7 @@ QString TranspondWidget::sendLabel() const {
 
 PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* parent)
     : QWidget(parent)
-    , m_messages(std::move(messages))
-    , m_search(std::make_unique<MessageSearchController>()) {
+    , m_messages(std::move(messages)) {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<PcForwardController>()) {
         registry.put(std::make_unique<PcForwardController>());
@@ -551,7 +550,6 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     m_clear = new Icon(
         QStringLiteral("ic_close"), Icon::Glyph::close, 10,
         [this] {
-            m_searchTimer->stop();
             m_searchField->clear();
             runSearchNow();
         },
@@ -654,21 +652,32 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
             controller().leaveMessageScroll.setValue(bar->value());
         });
     });
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { runSearchNow(); });
+    // The field is one of the contacts search's fields: it writes the shared text and follows it.
+    ContactsSearchController& shared = search();
+    auto node = std::make_shared<FocusNode>();
+    node->bind(m_searchField);
+    shared.focusNode.setValue(node);
+    m_searchField->setText(shared.textController.value());
+    m_clear->setVisible(!m_searchField->text().isEmpty());
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& typed) {
         m_clear->setVisible(!typed.isEmpty());
-        m_searchTimer->start();
+        search().textController.setValue(typed);
+    });
+    shared.textController.listen(this, [this](const QString& text) {
+        if (m_searchField->text() != text) {
+            m_searchField->setText(text);
+        }
     });
     state.selectedTargets.listen(this, [this](const QList<MessageBodyPtr>&) {
         rebuildTargets();
         rebuildCandidates();
     });
     state.checkStatus.listen(this, [this](const QMap<QString, bool>&) { rebuildCandidates(); });
-    m_search->resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuildCandidates(); });
-    m_search->searchKey.listen(this, [this](const QString&) { rebuildCandidates(); });
+    shared.resultList.listen(this, [this](const QList<MessageBodyPtr>&) { rebuildCandidates(); });
+    // Each section's count is set once its results are in.
+    shared.friendCount.listen(this, [this](int) { rebuildCandidates(); });
+    shared.groupCount.listen(this, [this](int) { rebuildCandidates(); });
+    shared.searchText.listen(this, [this](const QString&) { rebuildCandidates(); });
     rebuildCandidates();
     rebuildTargets();
 }
@@ -689,10 +698,16 @@ PcForwardController& PcTransPondView::controller() const {
     return registry.find<PcForwardController>();
 }
 
+ContactsSearchController& PcTransPondView::search() const {
+    framework::Registry& registry = framework::Registry::instance();
+    if (auto* found = registry.tryFind<ContactsSearchController>()) {
+        return *found;
+    }
+    return registry.put(std::make_unique<ContactsSearchController>());
+}
+
 void PcTransPondView::runSearchNow() {
-    m_searchTimer->stop();
-    m_search->textController.buildTextSpan(m_searchField->text());
-    framework::startTask(m_search->search(), QStringLiteral("forward search"));
+    search().searchNow();
 }
 
 void PcTransPondView::rebuildCandidates() {
@@ -716,16 +731,17 @@ void PcTransPondView::rebuildCandidates() {
         row->setObjectName(channel);
         m_candidates->addWidget(row);
     };
-    const bool searching = !m_search->searchKey.value().isEmpty();
+    const ContactsSearchController& shared = search();
+    const bool searching = !shared.searchText.value().isEmpty();
     m_listTitle->setVisible(!searching);
     if (!searching) {
         for (const MessageBodyPtr& conversation : state.conversations.value()) {
             addRow(conversation);
         }
     } else {
-        const QList<MessageBodyPtr> results = m_search->resultBodies.value();
-        const int friends = qMin(m_search->friendResultCount, int(results.size()));
-        const int groups = qMin(m_search->groupResultCount, int(results.size()) - friends);
+        const QList<MessageBodyPtr> results = shared.resultList.value();
+        const int friends = qMin(shared.friendCount.value(), int(results.size()));
+        const int groups = qMin(shared.groupCount.value(), int(results.size()) - friends);
         for (const ForwardResultRow& each : forwardResultRows(friends, groups)) {
             if (!each.titleKey.isEmpty()) {
                 QLabel* title =
@@ -834,10 +850,9 @@ bool showPcForwardDialog(std::vector<ChatMessagePtr> messages) {
     OverlayOptions options;
     options.tag = QStringLiteral("pc_transpond");
     options.onDismiss = [] {
+        // The search's end still reaches the view, which looks its controller up: remove that after it.
+        endForwardSearch();
         framework::Registry::instance().remove<PcForwardController>({}, true);
-        ContactsEvent event;
-        event.type = ContactsEventType::updateSearchBarView;
-        IMEventBus::instance().fire(std::move(event));
     };
     const OverlayHost::Id id = host->showOverlay(view, options);
     QPointer<OverlayHost> owner(host);

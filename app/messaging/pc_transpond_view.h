@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace app {
 
-class MessageSearchController;
+class ContactsSearchController;
 class PcForwardController;
 class TapArea;
 
@@ -93,19 +93,18 @@ private:
 
 // The desktop forward dialog, 664 by 505.33: the search and the candidates at the left, the ticked
 // targets, the summary, the leave-a-message input and the buttons at the right. Its state is the
-// registered PcForwardController (made when none is) and a search of its own over friends and groups,
-// run 800 ms after the last change.
+// registered PcForwardController (made when none is) and the contacts search, whose text, results and
+// section counts it shares with the contacts page; each opening puts a focus node of its own into it.
 class PcTransPondView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSearchDelayMs = 800;
     static constexpr int kSearchMaxLength = 40;
 
     explicit PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* parent = nullptr);
     ~PcTransPondView() override;
 
     [[nodiscard]] PcForwardController& controller() const;
-    [[nodiscard]] MessageSearchController& search() const { return *m_search; }
+    [[nodiscard]] ContactsSearchController& search() const;
     [[nodiscard]] QLineEdit* searchField() const { return m_searchField; }
     [[nodiscard]] QWidget* clearButton() const { return m_clear; }
     [[nodiscard]] QLabel* listTitle() const { return m_listTitle; }
@@ -133,7 +132,6 @@ private:
 
     std::vector<ChatMessagePtr> m_messages;
     QPointer<PcForwardController> m_state;
-    std::unique_ptr<MessageSearchController> m_search;
     QLineEdit* m_searchField = nullptr;
     QWidget* m_clear = nullptr;
     QLabel* m_listTitle = nullptr;
@@ -142,7 +140,6 @@ private:
     TransmitInfoView* m_info = nullptr;
     QPlainTextEdit* m_leave = nullptr;
     TapArea* m_send = nullptr;
-    QTimer* m_searchTimer = nullptr;
 };
 
 // Opens the forward dialog over the window for the messages; closing it by any way removes its

@@ -1,5 +1,6 @@
 #include "app/messaging/transpond_controller.h"
 
+#include "app/contacts/contacts_search_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
@@ -235,9 +236,7 @@ void TranspondController::onReady() {
 }
 
 void TranspondController::onClose() {
-    ContactsEvent event;
-    event.type = ContactsEventType::updateSearchBarView;
-    IMEventBus::instance().fire(std::move(event));
+    endForwardSearch();
 }
 
 bool TranspondController::getCheckStatus(const QString& channel) const {

@@ -526,7 +526,14 @@ NavSearchController::NavSearchController()
 
 NavSearchController::~NavSearchController() = default;
 
+void NavSearchController::onReady() {
+    // The page's first frame is drawn before anything else happens.
+    QTimer::singleShot(0, this, [] {});
+}
+
 void NavSearchController::searchValueChanged(const QString& value) {
+    searchText.setValue(value);
+    hasText.setValue(!value.isEmpty());
     m_search->textController.buildTextSpan(value);
     framework::startTask(m_search->search(), QStringLiteral("target search"));
 }
@@ -701,7 +708,7 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
         clear->setVisible(!value.isEmpty());
         controller().searchValueChanged(value);
     });
-    state.selectedTab.listen(this, [this](int) { rebuild(); });
+    state.resultTab.listen(this, [this](int) { rebuild(); });
     state.search().resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuild(); });
     state.search().messageResults.listen(this, [this](const QList<SearchChatMessage>&) { rebuild(); });
     rebuild();
@@ -723,14 +730,14 @@ void ZavezozorSearchView::setSearchText(const QString& value) {
 }
 
 void ZavezozorSearchView::selectTab(int number) {
-    controller().selectedTab.setValue(number);
+    controller().resultTab.setValue(number);
 }
 
 void ZavezozorSearchView::rebuild() {
     clearLayout(m_rows);
     m_shown.clear();
     NavSearchController& state = controller();
-    const int tab = state.selectedTab.value();
+    const int tab = state.resultTab.value();
     for (QWidget* button : m_tabButtons) {
         const bool chosen = button->objectName() == QStringLiteral("tab%1").arg(tab);
         if (auto* label = button->findChild<QLabel*>(QStringLiteral("tabLabel"))) {
@@ -808,7 +815,7 @@ bool ZavezozorSearchView::tapRow(int index) {
     if (row.kind == SearchPageRow::Kind::title || !body) {
         return false;
     }
-    reportUsage(searchPageUsageCode(controller().selectedTab.value(), row.kind));
+    reportUsage(searchPageUsageCode(controller().resultTab.value(), row.kind));
     // The forward page that opened this search holds the selection; its ticks show when the user goes back.
     if (auto* forward = framework::Registry::instance().tryFind<TranspondController>()) {
         if (!forward->getCheckStatus(body->sendChannel)) {
@@ -824,6 +831,12 @@ const bool kTranspondRegistered = PageSources::registerPage(
     {[]() -> QWidget* { return new ZavezozorTranspondView; }, std::make_shared<framework::BindingFn>([] {
          framework::Registry::instance().lazyPut<TranspondController>(
              [] { return std::make_unique<TranspondController>(); });
+     })});
+// The global search page is still to come: the route keeps its placeholder page with this binding.
+const bool kNavSearchRegistered = PageSources::registerPage(
+    QStringLiteral("/nav-search"), {nullptr, std::make_shared<framework::BindingFn>([] {
+         framework::Registry::instance().lazyPut<NavSearchController>(
+             [] { return std::make_unique<NavSearchController>(); });
      })});
 const bool kSearchRegistered = PageSources::registerPage(
     QStringLiteral("/contacts_search"),

@@ -73,17 +73,23 @@ private:
     bool m_rewriting = false;
 };
 
-// The search of the target search page: friends, groups, service accounts and stored texts, and the tab
-// shown (0 all, 1 contacts, 2 groups, 3 service accounts, 4 messages).
+// The search of the global search page ("/nav-search") and of the target search page ("/contacts_search"):
+// friends, groups, service accounts and stored texts, and the tab shown (0 all, 1 contacts, 2 groups, 3
+// service accounts, 4 messages).
 class NavSearchController final : public framework::Controller {
     Q_OBJECT
 public:
     NavSearchController();
     ~NavSearchController() override;
 
-    framework::Rx<int> selectedTab{0};
+    framework::Rx<int> resultTab{0};
+    framework::Rx<QString> searchText{QString()};
+    framework::Rx<bool> hasText{false};
     MessageSearchController& search() { return *m_search; }
     void searchValueChanged(const QString& text);
+
+protected:
+    void onReady() override;
 
 private:
     std::unique_ptr<MessageSearchController> m_search;

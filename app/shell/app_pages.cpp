@@ -169,9 +169,10 @@ framework::RoutePage makeRoute(const Entry& entry)
     route.easeInSine = entry.motion.easeInSine;
     route.refusesBack = entry.motion.refusesBack;
     const PageSources::PageSource source = PageSources::find(route.name);
+    // A subsystem may hand in a route's binding before its page: the placeholder shows with it.
+    route.binding = source.binding;
     if (source.page) {
         route.page = source.page;
-        route.binding = source.binding;
     } else {
         const QString name = route.name;
         route.page = [name] { return AppPages::placeholderPage(name); };

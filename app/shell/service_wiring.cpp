@@ -5,7 +5,6 @@
 #include "app/account/sign_in_steps.h"
 #include "app/calls/call_signals.h"
 #include "app/contacts/contacts_new_controller.h"
-#include "app/contacts/contacts_search_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
@@ -237,18 +236,6 @@ void installSyncServices() {
     };
     // The history pages' forward and save of one message, and the send menu's "send" on its two pages.
     QOXChatOptionsApi::install();
-    // A forward screen that closes ends the contacts search it shared.
-    // Held for the whole run (never released, so nothing touches the bus after it is gone).
-    static auto* searchBarReset =
-        new IMEventSubscription(IMEventBus::instance().on<ContactsEvent>([](const ContactsEvent& event) {
-            if (event.type != ContactsEventType::updateSearchBarView) {
-                return;
-            }
-            if (auto* search = framework::Registry::instance().tryFind<ContactsSearchController>()) {
-                search->statusCancel();
-            }
-        }));
-    (void)searchBarReset;
 }
 
 LinkStatus linkStatusOf(NetworkStatus status) {

@@ -37,7 +37,13 @@ constexpr int kIconSize = 16;
 
 QWidget* subsystemPage(const char* objectName)
 {
-    // The three pages belong to their own subsystems; until they are there each is a plain page.
+    // The three pages belong to their own subsystems, which hand them in by name; until they are there each
+    // is a plain page.
+    if (const PageSources::PageSource source = PageSources::find(QString::fromLatin1(objectName)); source.page) {
+        QWidget* page = source.page();
+        page->setObjectName(QString::fromLatin1(objectName));
+        return page;
+    }
     auto* page = makePlainLabel(QString::fromLatin1(objectName));
     page->setObjectName(QString::fromLatin1(objectName));
     page->setAlignment(Qt::AlignCenter);

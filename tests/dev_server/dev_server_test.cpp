@@ -143,10 +143,12 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
     token = kSeededToken;
     const app::FriendsModel friends = run(repository->getFriendList(QStringLiteral("10001"), 0, 20));
     ASSERT_TRUE(friends.list);
-    ASSERT_EQ(friends.list->size(), 2u);
+    // The seed's two friends, then the contacts page's five.
+    ASSERT_EQ(friends.list->size(), 7u);
     EXPECT_EQ(friends.list->at(0).nickName, QStringLiteral("Grace Hopper"));
     EXPECT_EQ(friends.list->at(1).nickName, QStringLiteral("Alan Turing"));
     EXPECT_EQ(friends.list->at(0).chatChannelName, QStringLiteral("chdev_10001_10002"));
+    EXPECT_EQ(friends.list->at(6).friendRemark, QStringLiteral("Spanning Tree"));
 
     const app::FriendsApplyModel pending = run(repository->getNewFriendsNum(QStringLiteral("10001"), {}));
     EXPECT_EQ(pending.count, 2);

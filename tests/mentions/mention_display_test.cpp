@@ -131,7 +131,7 @@ TEST(MentionDisplay, TheContactsPageIsMadeWhenMissingAndNamesTheFriendsByTextId)
         << "no friends listed yet: the carried name";
     auto* page = registry.tryFind<app::ContactsNewController>();
     ASSERT_NE(page, nullptr) << "made and registered";
-    page->friendList.assign(kFriends);
+    page->friendsList.assign(kFriends);
     expectRoundTrips(
         [](const ChatMessage& message) { return app::buildMessageAtStringFromContactsPage(message); });
     registry.remove<app::ContactsNewController>({}, true);

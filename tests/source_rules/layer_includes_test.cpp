@@ -46,6 +46,14 @@ const std::set<QString> kExposedHeaders{
     // The conversation steps of the contact pages: opening a friend's or service account's chat, the
     // friend's deletion, the remark applied here and the control messages they publish.
     QStringLiteral("app/messaging/contact_conversations.h"),
+    // The conversations and their contact store, the conversation record and the message hit: the contacts
+    // page lists the stored friends, groups and service accounts, and its search offers conversations as
+    // results and empties the message hits.
+    QStringLiteral("app/messaging/message_management_service.h"),
+    QStringLiteral("app/messaging/message_body.h"),
+    QStringLiteral("app/messaging/message_search_controller.h"),
+    // The group list page's search, which the contacts' search head above the group sub-lists works on.
+    QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.

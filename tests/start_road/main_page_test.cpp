@@ -106,7 +106,8 @@ TEST_F(MainBindingTest, TheMainPageCreatesItsControllerAndTheFormsWaitForTheirPa
     EXPECT_EQ(now.registered, kAll);
     EXPECT_TRUE(now.created.contains(QStringLiteral("MainController")));
     EXPECT_FALSE(now.created.contains(QStringLiteral("ChangePwdController")));
-    EXPECT_FALSE(now.created.contains(QStringLiteral("ContactsSearchController")));
+    // The contacts destination's page is built with the main page, and its search head looks the search up.
+    EXPECT_TRUE(now.created.contains(QStringLiteral("ContactsSearchController")));
 }
 
 TEST_F(MainBindingTest, LeavingTheMainRouteDropsEveryRegistrationAndAnotherPushStartsFresh)
@@ -213,16 +214,16 @@ TEST_F(PcMainViewTest, GoingToContactsResetsTheContactsSearch)
     auto& contacts = framework::find<app::ContactsNewController>();
     auto& search = framework::find<app::ContactsSearchController>();
     auto& pane = framework::find<app::PcMainContactController>();
-    contacts.searchKeyword.setValue(QStringLiteral("ann"));
+    search.textController.setValue(QStringLiteral("ann"));
+    search.resultList.append(app::contactSearchRecord(app::FriendList{}));
     contacts.isSearching.setValue(true);
-    search.searching.setValue(true);
     pane.showContactDetail.setValue(true);
     pane.showAddFriendList.setValue(true);
 
     QTest::mouseClick(home->destinationButton(1), Qt::LeftButton);
-    EXPECT_EQ(contacts.searchKeyword.value(), QString());
+    EXPECT_EQ(search.textController.value(), QString());
     EXPECT_FALSE(contacts.isSearching.value());
-    EXPECT_FALSE(search.searching.value());
+    EXPECT_TRUE(search.resultList.isEmpty());
     EXPECT_FALSE(pane.showContactDetail.value());
     EXPECT_FALSE(pane.showAddFriendList.value());
     EXPECT_EQ(home->content()->currentIndex(), 1);

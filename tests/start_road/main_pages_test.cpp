@@ -162,14 +162,14 @@ TEST_F(MainPagesTest, SwitchingTabsCancelsTheContactSearch)
     ASSERT_NE(page, nullptr);
     auto& search = framework::find<app::ContactsSearchController>();
     auto& contacts = framework::find<app::ContactsNewController>();
-    search.searching.setValue(true);
+    search.textController.setValue(QStringLiteral("ann"));
     contacts.isSearching.setValue(true);
     page->tabBar()->tap(0);
-    EXPECT_FALSE(search.searching.value());
+    EXPECT_EQ(search.textController.value(), QString());
     EXPECT_TRUE(contacts.isSearching.value()); // kept on the contacts tab
-    search.searching.setValue(true);
+    search.textController.setValue(QStringLiteral("ann"));
     page->tabBar()->tap(2);
-    EXPECT_FALSE(search.searching.value());
+    EXPECT_EQ(search.textController.value(), QString());
     EXPECT_FALSE(contacts.isSearching.value());
 }
 

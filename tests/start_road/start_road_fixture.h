@@ -43,6 +43,12 @@ protected:
         app::MessagingLink::instance().reset();
         app::MainController::setClock([this] { return nowMs; });
         server.setFallback([](const fakes::ApiRequest&) { return fakes::ApiAnswer::success(); });
+        // The contacts page reloads the friend requests when the main page starts: an empty page, and a count
+        // reply without a count, which leaves the badge to the tests.
+        server.on(QStringLiteral("manage/friend/apply_list"),
+                  fakes::ApiAnswer::success(nlohmann::ordered_json{{"list", nlohmann::ordered_json::array()}}));
+        server.on(QStringLiteral("manage/friend/apply_count"),
+                  fakes::ApiAnswer::success(nlohmann::ordered_json::object()));
 
         app::ApiClientOptions options;
         options.baseUrl = server.baseUrl();

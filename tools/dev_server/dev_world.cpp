@@ -179,6 +179,7 @@ DevWorld DevWorld::fromJson(const Json& seed)
     if (!world.signedIn()) {
         throw std::runtime_error("\"signed_in\" names no seeded account");
     }
+    world.seedContacts();
     return world;
 }
 
@@ -275,6 +276,7 @@ Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString
     record["userUUid"] = account.record.value("userUUid", Json());
     record["random_uid"] = account.record.value("random_uid", Json());
     record["nickName"] = account.record.value("nickName", Json());
+    record["friendRemark"] = account.record.value("friendRemark", Json());
     record["avatar"] = avatarUrl(origin, account.userId);
     record["sex"] = account.record.value("sex", Json());
     record["desc"] = "";
@@ -443,6 +445,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(); });
     installHistoryRoutes(server, origin);
     installPhraseRoutes(server);
+    installContactRoutes(server, origin);
     installPinRoutes(server, origin);
     installChatAreaRoutes(server);
     installCallRoutes(server, origin);

@@ -138,6 +138,9 @@ private:
     void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The saved phrases: listed, added and changed during the run.
     void installPhraseRoutes(fakes::FakeApiServer& server) const;
+    // The contacts page's friends and service account beside the seed's, and the combined search.
+    void seedContacts();
+    void installContactRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] std::optional<fakes::ApiAnswer> servedFile(const fakes::ApiRequest& request) const;
     // Keeps a file for the run and answers the address it is served at.
     QString keepFile(const QString& origin, QString name, QByteArray bytes) const;

@@ -80,6 +80,8 @@ bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, con
 bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contact_details_shots.cpp
 bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// contacts_shots.cpp
+bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -198,7 +200,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | contacts] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -223,10 +225,11 @@ int main(int argc, char** argv)
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
     // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
-    // newer page's rows).
+    // newer page's rows), "contacts" (the contacts pane).
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
-        {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows}};
+        {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
+        {"contacts", captureContacts}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -303,45 +306,14 @@ int main(int argc, char** argv)
         controller->addInput(QStringLiteral("2"));
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
     }
-    ok &= captureKitServices(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureAvatarViews(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureMessageMenus(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureRegionOverlay(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureChatPage(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureMessageWork(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureChatArea(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureInputHelpers(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureForwardViews(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureMediaBodies(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureChatSettings(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureNewerRows(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
-    ok &= captureContactDetails(out, [](QWidget* widget, const QString& path, int settleMs) {
-        return capture(widget, path, settleMs);
-    });
+    for (const Scene scene : {
+        captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
+        captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
+        captureChatSettings, captureNewerRows, captureContactDetails, captureContacts}) {
+        ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
+            return capture(widget, path, settleMs);
+        });
+    }
     {
         // The overlay of a first sign-in while the contacts load.
         QWidget window;

@@ -24,7 +24,7 @@ std::vector<FriendList> contactsPageFriends() {
     if (!page) {
         return {};
     }
-    const auto& list = page->friendList.value();
+    const auto& list = page->friendsList.value();
     return std::vector<FriendList>(list.begin(), list.end());
 }
 

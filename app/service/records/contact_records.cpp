@@ -1,4 +1,5 @@
 #include "app/service/records/contact_records.h"
+#include "app/service/records/friends_and_group_json.h"
 
 #include "platform/pinyin.h"
 
@@ -455,6 +456,20 @@ FriendsAndGroupModel FriendsAndGroupModel::fromJson(const Json& map) {
         result.serviceList = ServiceNumberModel::fromJson(*services);
     }
     return result;
+}
+
+Json friendsAndGroupJson(const FriendsAndGroupModel& model) {
+    Json map = Json::object();
+    if (model.groupList) {
+        map["group_list"] = model.groupList->toJson();
+    }
+    if (model.friendList) {
+        map["friend_list"] = model.friendList->toJson();
+    }
+    if (model.serviceList) {
+        map["service_list"] = model.serviceList->toJson();
+    }
+    return map;
 }
 
 } // namespace app

@@ -1,0 +1,759 @@
+#include "app/contacts/contacts_new_view.h"
+
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_contacts_details_view.h"
+#include "app/contacts/pc_main_contact_controller.h"
+#include "app/core/im_event_bus.h"
+#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
+#include "app/service/usage_tracking.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/display_controls.h"
+#include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
+#include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/ui_text.h"
+#include "app/ui_kit/ui_timers.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr QRgb kDarkText = 0xFF1A1A1A;
+constexpr QRgb kGreyText = 0xFF8A8A8F;
+constexpr QRgb kSelected = 0xFFF0ECFB;
+constexpr QRgb kAccent = 0xFF7B5CF5;
+constexpr QRgb kBadgeRed = 0xFFF5455C;
+constexpr int kThrottleMs = 300;
+
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
+template <typename T> T& findOrRegister() {
+    framework::Registry& registry = framework::Registry::instance();
+    if (T* found = registry.tryFind<T>()) {
+        return *found;
+    }
+    return registry.put<T>(std::make_unique<T>());
+}
+
+ContactsNewController& contactsController() {
+    return findOrRegister<ContactsNewController>();
+}
+ContactsSearchController& searchController() {
+    return findOrRegister<ContactsSearchController>();
+}
+
+QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, int weight = 400) {
+    return makePlainLabel(shown, uiFont(pixelSize, weight), QColor::fromRgba(color),
+                          Qt::AlignLeft | Qt::AlignVCenter, parent);
+}
+
+// A small drawn glyph: the magnifier of the search field, the plus of the add-friend button, the fold arrow.
+class Glyph final : public QWidget {
+public:
+    enum class Kind { search, plus, arrowRight, arrowDown };
+    Glyph(Kind kind, int side, QWidget* parent)
+        : QWidget(parent)
+        , m_kind(kind) {
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setKind(Kind kind) {
+        m_kind = kind;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = width();
+        QPen pen(QColor::fromRgba(m_kind == Kind::plus ? kDarkText : kGreyText), side / 9.0);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        switch (m_kind) {
+        case Kind::search:
+            painter.drawEllipse(QRectF(side * 0.12, side * 0.12, side * 0.58, side * 0.58));
+            painter.drawLine(QPointF(side * 0.62, side * 0.62), QPointF(side * 0.9, side * 0.9));
+            break;
+        case Kind::plus:
+            painter.drawLine(QPointF(side * 0.5, side * 0.2), QPointF(side * 0.5, side * 0.8));
+            painter.drawLine(QPointF(side * 0.2, side * 0.5), QPointF(side * 0.8, side * 0.5));
+            break;
+        case Kind::arrowRight:
+            painter.drawLine(QPointF(side * 0.38, side * 0.25), QPointF(side * 0.62, side * 0.5));
+            painter.drawLine(QPointF(side * 0.62, side * 0.5), QPointF(side * 0.38, side * 0.75));
+            break;
+        case Kind::arrowDown:
+            painter.drawLine(QPointF(side * 0.25, side * 0.38), QPointF(side * 0.5, side * 0.62));
+            painter.drawLine(QPointF(side * 0.5, side * 0.62), QPointF(side * 0.75, side * 0.38));
+            break;
+        }
+    }
+
+private:
+    Kind m_kind;
+};
+
+// The red count of the request section.
+class CountBadge final : public QLabel {
+public:
+    CountBadge(const QString& shown, QWidget* parent)
+        : QLabel(shown, parent) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setFont(uiFont(11, 500));
+        setFixedHeight(18);
+        setMinimumWidth(18);
+        setContentsMargins(5, 0, 5, 0);
+        setStyleSheet(QStringLiteral("color:white;background:#%1;border-radius:9px;")
+                          .arg(kBadgeRed & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    }
+};
+
+// One row of a list: avatar, name, an optional second line and an optional tag; light while selected.
+class ContactRow final : public TapArea {
+public:
+    ContactRow(const QString& avatar, bool isGroup, const QString& name, const QString& second, bool selected,
+               std::function<void()> onTap, QWidget* parent, const QString& tag = {})
+        : TapArea(std::move(onTap), parent)
+        , m_name(name) {
+        setObjectName(QStringLiteral("contactRow"));
+        setAttribute(Qt::WA_StyledBackground);
+        setFixedHeight(second.isEmpty() ? 56 : 62);
+        setCursor(Qt::PointingHandCursor);
+        if (selected) {
+            setStyleSheet(QStringLiteral("#contactRow{background:#%1;}")
+                              .arg(kSelected & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+        }
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(20, 6, 16, 6);
+        row->setSpacing(12);
+        ImageLoadOptions options;
+        options.width = 40;
+        options.height = 40;
+        options.radius = 21;
+        options.isGroup = isGroup;
+        auto* picture = new ImageLoad(avatar, options, this);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(picture);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->setSpacing(6);
+        QLabel* nameLabel = label(name, 14, kDarkText, this);
+        nameLabel->setMaximumWidth(260);
+        nameRow->addWidget(nameLabel);
+        if (!tag.isEmpty()) {
+            QLabel* tagLabel = label(tag, 11, kAccent, this);
+            tagLabel->setStyleSheet(QStringLiteral("background:#EDE7FE;border-radius:4px;padding:1px 5px;"));
+            nameRow->addWidget(tagLabel);
+        }
+        nameRow->addStretch(1);
+        texts->addLayout(nameRow);
+        if (!second.isEmpty()) {
+            QLabel* secondLabel = label(second, 12, kGreyText, this);
+            secondLabel->setMaximumWidth(300);
+            texts->addWidget(secondLabel);
+        }
+        row->addLayout(texts, 1);
+    }
+    [[nodiscard]] const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// The title row of a section: the title, its count, and the fold arrow when it folds.
+class SectionHeader final : public TapArea {
+public:
+    SectionHeader(const QString& title, QWidget* badge, bool foldable, bool expanded,
+                  std::function<void()> onTap, QWidget* parent)
+        : TapArea(std::move(onTap), parent)
+        , m_title(title) {
+        setObjectName(QStringLiteral("sectionHeader"));
+        setFixedHeight(44);
+        setCursor(foldable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(6);
+        if (foldable) {
+            row->addWidget(new Glyph(expanded ? Glyph::Kind::arrowDown : Glyph::Kind::arrowRight, 14, this));
+        }
+        row->addWidget(label(title, 14, kDarkText, this, 500));
+        row->addStretch(1);
+        if (badge) {
+            badge->setParent(this);
+            row->addWidget(badge);
+        }
+    }
+    [[nodiscard]] const QString& title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+QLabel* letterHeader(const QString& letter, QWidget* parent) {
+    QLabel* header = label(letter, 12, kGreyText, parent, 500);
+    header->setObjectName(QStringLiteral("letterHeader"));
+    header->setContentsMargins(20, 6, 0, 2);
+    return header;
+}
+
+QStringList textsOf(QVBoxLayout* rows) {
+    QStringList texts;
+    for (int i = 0; i < rows->count(); ++i) {
+        QWidget* widget = rows->itemAt(i)->widget();
+        if (auto* row = dynamic_cast<ContactRow*>(widget)) {
+            texts << row->name();
+        } else if (auto* header = dynamic_cast<SectionHeader*>(widget)) {
+            texts << QLatin1Char('[') + header->title() + QLatin1Char(']');
+        } else if (auto* letter = qobject_cast<QLabel*>(widget)) {
+            texts << QLatin1Char('[') + letter->text() + QLatin1Char(']');
+        }
+    }
+    return texts;
+}
+
+QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click in the lists leaves the keyboard focus (and so the search mode) where it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;}"));
+    content->setStyleSheet(QStringLiteral("background:white;"));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget* placeholderPanel(const char* name, QWidget* parent) {
+    QLabel* panel = makePlainLabel(QString::fromLatin1(name), parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setStyleSheet(QStringLiteral("background:#%1;color:#8A8A8F;")
+                             .arg(PcRightDefaultView::kColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    return panel;
+}
+
+} // namespace
+
+// ---- The search head ----
+
+PCSearchHeadFocusController::PCSearchHeadFocusController(std::shared_ptr<FocusNode> node)
+    : focusNode(std::move(node)) {
+    if (focusNode) {
+        hasFocus.setValue(focusNode->hasFocus.value());
+        focusNode->hasFocus.listen(this, [this](bool focused) { hasFocus.setValue(focused); });
+    }
+}
+
+ContactsHead::ContactsHead(QWidget* parent)
+    : QWidget(parent) {
+    ContactsSearchController& search = searchController();
+    m_contacts = &contactsController();
+    framework::Registry& registry = framework::Registry::instance();
+    if (!registry.isRegistered<PCSearchHeadFocusController>()) {
+        registry.put(std::make_unique<PCSearchHeadFocusController>(search.focusNode.value()));
+    }
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("contactsSearchBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#contactsSearchBox{background:#F3F3F6;border-radius:8px;}"));
+    box->setFixedHeight(34);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(10, 0, 10, 0);
+    boxRow->setSpacing(6);
+    boxRow->addWidget(new Glyph(Glyph::Kind::search, 14, box));
+    m_field = new QLineEdit(box);
+    m_field->setObjectName(QStringLiteral("contactsSearchField"));
+    m_field->setFrame(false);
+    m_field->setFont(uiFont(13));
+    m_field->setPlaceholderText(text("search"));
+    m_field->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_field->setText(search.textController.value());
+    m_field->installEventFilter(this);
+    boxRow->addWidget(m_field, 1);
+    row->addWidget(box, 1);
+    m_cancel = new ThrottleButton(
+        [] {
+            contactsController().isSearching.setValue(false);
+            searchController().statusCancel();
+        },
+        label(text("cancel"), 13, kAccent, nullptr), this);
+    m_cancel->setObjectName(QStringLiteral("contactsSearchCancel"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_cancel);
+
+    // The page's search mode follows the first node; this field is bound to it while no other field is.
+    if (const std::shared_ptr<FocusNode>& node = search.focusNode.value(); node && !node->field()) {
+        node->bind(m_field);
+    }
+    QPointer<ContactsSearchController> shared(&search);
+    connect(m_field, &QLineEdit::textChanged, this, [shared](const QString& typed) {
+        if (shared) {
+            shared->textController.setValue(typed);
+        }
+    });
+    search.textController.listen(this, [this](const QString& shown) {
+        if (m_field->text() != shown) {
+            m_field->setText(shown);
+        }
+    });
+    m_cancel->setVisible(m_contacts->isSearching.value());
+    m_contacts->isSearching.listen(this, [this](bool searching) { m_cancel->setVisible(searching); });
+}
+
+bool ContactsHead::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress && m_contacts) {
+        m_contacts->isSearching.setValue(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- The sections ----
+
+BuildContactsWidget::BuildContactsWidget(int index, QWidget* parent)
+    : QWidget(parent)
+    , m_index(index) {
+    setObjectName(QStringLiteral("contactsSection%1").arg(index));
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_contacts = &contactsController();
+    ContactsNewController& contacts = *m_contacts;
+    const auto again = [this](const auto&) { rebuild(); };
+    contacts.refreshKey.listen(this, again);
+    switch (index) {
+    case ContactsNewController::requests:
+        contacts.newFriendsList.listen(this, again);
+        contacts.expandNewFriends.listen(this, again);
+        contacts.selectedNewFriend.listen(this, again);
+        break;
+    case ContactsNewController::groups:
+        contacts.expandGroups.listen(this, again);
+        break;
+    case ContactsNewController::services:
+        contacts.expandServices.listen(this, again);
+        break;
+    default:
+        contacts.groupedContacts.listen(this, again);
+        contacts.selectedContact.listen(this, again);
+        break;
+    }
+    rebuild();
+}
+
+QString BuildContactsWidget::badgeText(int count) {
+    return count > 99 ? QStringLiteral("...") : QString::number(count);
+}
+
+QStringList BuildContactsWidget::rowTexts() const {
+    return textsOf(m_rows);
+}
+
+void BuildContactsWidget::rebuild() {
+    clearLayout(m_rows);
+    if (!m_contacts) {
+        return;
+    }
+    ContactsNewController& contacts = *m_contacts;
+    const auto header = [&](const char* key, QWidget* badge, const framework::Rx<bool>& expanded,
+                            int section) {
+        const bool open = expanded.value();
+        m_rows->addWidget(new SectionHeader(
+            text(key), badge, true, open,
+            [section, open] { contactsController().changeExpand(section, !open); }, this));
+        return open;
+    };
+    switch (m_index) {
+    case ContactsNewController::requests: {
+        const QList<FriendList> requests = contacts.newFriendsList.value();
+        QWidget* badge =
+            requests.isEmpty() ? nullptr : new CountBadge(badgeText(int(requests.size())), nullptr);
+        if (!header("new_friend", badge, contacts.expandNewFriends, m_index)) {
+            break;
+        }
+        const FriendList selected = contacts.selectedNewFriend.value();
+        for (const FriendList& request : requests) {
+            const bool isSelected = selected.id && selected.id == request.id;
+            m_rows->addWidget(new ContactRow(
+                request.avatar.value_or(QString()), false, request.nickName.value_or(QString()), request.desc,
+                isSelected,
+                [request] {
+                    ContactsNewController& page = contactsController();
+                    page.selectedNewFriend.setValue(request);
+                    page.selectedContact.setValue(FriendList{});
+                    page.goAudit(request);
+                },
+                this, text("wait_add")));
+        }
+        break;
+    }
+    case ContactsNewController::groups: {
+        const std::vector<GroupModel> groups = contacts.groupsModel();
+        QLabel* count = label(QString::number(groups.size()), 12, kGreyText, nullptr);
+        if (!header("group_chat", count, contacts.expandGroups, m_index)) {
+            break;
+        }
+        for (const GroupModel& group : groups) {
+            const QString name = group.chatGroupName.value_or(group.defaultGroupName());
+            m_rows->addWidget(new ContactRow(
+                group.groupAvatar.value_or(QString()), true, name, {}, false,
+                [group] {
+                    framework::startTask(contactsController().gotoGroupChat(group),
+                                         QStringLiteral("group chat"));
+                },
+                this));
+        }
+        break;
+    }
+    case ContactsNewController::services: {
+        const std::vector<ServiceModel> services = contacts.servicesModel();
+        QLabel* count = label(QString::number(services.size()), 12, kGreyText, nullptr);
+        if (!header("service_number", count, contacts.expandServices, m_index)) {
+            break;
+        }
+        for (const ServiceModel& service : services) {
+            m_rows->addWidget(new ContactRow(
+                service.serviceAvatar.value_or(QString()), false, service.serviceName.value_or(QString()), {},
+                false, [service] { contactsController().updateServiceInfo(service); }, this));
+        }
+        break;
+    }
+    default: {
+        m_rows->addWidget(new SectionHeader(text("my_friends"), nullptr, false, true, {}, this));
+        const FriendList selected = contacts.selectedContact.value();
+        for (const ContactLetterGroup& group : contacts.groupedContacts.value()) {
+            m_rows->addWidget(letterHeader(group.letter, this));
+            for (const FriendList& member : group.friends) {
+                const bool isSelected = selected.userUUid && selected.userUUid == member.userUUid;
+                m_rows->addWidget(new ContactRow(
+                    member.avatar.value_or(QString()), false, member.showName(), {}, isSelected,
+                    [member] {
+                        ContactsNewController& page = contactsController();
+                        page.selectedContact.setValue(member);
+                        page.selectedNewFriend.setValue(FriendList{});
+                        page.changeCurrentUserInfo(member);
+                    },
+                    this));
+            }
+        }
+        break;
+    }
+    }
+}
+
+// ---- The search results ----
+
+SearchResultWidget::SearchResultWidget(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("contactsSearchResults"));
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_search = &searchController();
+    ContactsSearchController& search = *m_search;
+    const auto again = [this](const auto&) { rebuild(); };
+    search.resultList.listen(this, again);
+    search.friendCount.listen(this, again);
+    search.groupCount.listen(this, again);
+    search.serviceCount.listen(this, again);
+    search.messageResults.listen(this, again);
+    rebuild();
+}
+
+QStringList SearchResultWidget::rowTexts() const {
+    return textsOf(m_rows);
+}
+
+void SearchResultWidget::rebuild() {
+    clearLayout(m_rows);
+    if (!m_search) {
+        return;
+    }
+    const ContactsSearchController& search = *m_search;
+    const QList<MessageBodyPtr> results = search.resultList.value();
+    const int total = int(results.size());
+    const int friends = qBound(0, search.friendCount.value(), total);
+    const int groups = qBound(0, search.groupCount.value(), total - friends);
+    const int services = qBound(0, search.serviceCount.value(), total - friends - groups);
+    const struct {
+        QString title;
+        int first;
+        int count;
+        int kind;
+    } sections[] = {
+        {text("my_friends"), 0, friends, 0},
+        {text("My") + text("group_chat"), friends, groups, 1},
+        {text("My") + text("service_number"), friends + groups, services, 2},
+    };
+    for (const auto& section : sections) {
+        if (section.count == 0) {
+            continue;
+        }
+        m_rows->addWidget(new SectionHeader(section.title, nullptr, false, true, {}, this));
+        for (int i = section.first; i < section.first + section.count; ++i) {
+            const MessageBodyPtr hit = results.at(i);
+            if (!hit) {
+                continue;
+            }
+            const QString name =
+                hit->isContainRemarkName() ? *hit->remarkName : hit->nickName.value_or(QString());
+            const int kind = section.kind;
+            m_rows->addWidget(new ContactRow(
+                hit->avatar.value_or(QString()), kind == 1, name, {}, false,
+                [hit, kind] {
+                    ContactsNewController& page = contactsController();
+                    if (kind == 0) {
+                        if (auto found = page.getFriend(hit->uuid)) {
+                            page.changeCurrentUserInfo(*found);
+                        }
+                    } else if (kind == 1) {
+                        ChatListEvent open;
+                        open.type = ChatListEventType::goChatView;
+                        open.messageBody = hit;
+                        IMEventBus::instance().fire(std::move(open));
+                        pcMainContactController().gotoChat();
+                    } else {
+                        for (const ServiceModel& service : page.servicesModel()) {
+                            if (service.serviceUuid == hit->uuid) {
+                                page.updateServiceInfo(service);
+                                break;
+                            }
+                        }
+                    }
+                },
+                this));
+        }
+    }
+    if (!search.messageResults.isEmpty()) {
+        m_rows->addWidget(new SectionHeader(text("message"), nullptr, false, true, {}, this));
+    }
+    m_rows->addStretch(1);
+}
+
+// ---- The page ----
+
+ContactsNewView::ContactsNewView(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("contactsNewView"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#contactsNewView{background:white;}"));
+    ContactsNewController& contacts = contactsController();
+    (void)searchController();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(10);
+    QLabel* title = label(text("Address Book"), 18, kDarkText, this, 600);
+    title->setObjectName(QStringLiteral("contactsTitle"));
+    title->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(title);
+    auto* headRow = new QHBoxLayout;
+    headRow->setContentsMargins(16, 0, 16, 4);
+    headRow->setSpacing(10);
+    m_head = new ContactsHead(this);
+    headRow->addWidget(m_head, 1);
+    auto* plus = new Glyph(Glyph::Kind::plus, 20, nullptr);
+    m_addFriend = new ThrottleButton([this] { tapAddFriend(); }, plus, this);
+    m_addFriend->setObjectName(QStringLiteral("contactsAddFriend"));
+    m_addFriend->setFixedSize(34, 34);
+    m_addFriend->setCursor(Qt::PointingHandCursor);
+    m_addFriend->setStyleSheet(QStringLiteral("background:#F3F3F6;border-radius:8px;"));
+    headRow->addWidget(m_addFriend);
+    column->addLayout(headRow);
+
+    m_results = new SearchResultWidget;
+    m_resultScroll = scrollOf(m_results, this);
+    column->addWidget(m_resultScroll, 1);
+    auto* sections = new QWidget;
+    auto* sectionColumn = new QVBoxLayout(sections);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    sectionColumn->setSpacing(0);
+    for (int index = 0; index < 4; ++index) {
+        m_sections[index] = new BuildContactsWidget(index, sections);
+        sectionColumn->addWidget(m_sections[index]);
+    }
+    sectionColumn->addStretch(1);
+    m_sectionScroll = scrollOf(sections, this);
+    column->addWidget(m_sectionScroll, 1);
+
+    showMode(contacts.isSearching.value());
+    contacts.isSearching.listen(this, [this](bool searching) { showMode(searching); });
+    connect(&contacts, &ContactsNewController::updateViews, this, [this, &contacts](const QString& id) {
+        if (id == QLatin1String(ContactsNewController::kSearchBarUpdateId)) {
+            showMode(contacts.isSearching.value());
+        }
+    });
+}
+
+QWidget* ContactsNewView::sectionsArea() const {
+    return m_sectionScroll;
+}
+
+void ContactsNewView::showMode(bool searching) {
+    m_addFriend->setVisible(!searching);
+    m_resultScroll->setVisible(searching);
+    m_sectionScroll->setVisible(!searching);
+}
+
+void ContactsNewView::tapAddFriend() {
+    reportUsage(QStringLiteral("aay***002"));
+    contactsController().addFriends([] {
+        CommonDialogOptions options;
+        options.isShowCancelBtn = false;
+        ZavezozorCommonDialog::show(text("max_number_friends"), options);
+    });
+}
+
+void ContactsNewView::tapBackground() {
+    const qint64 now = uiTimers().nowMs();
+    if (m_lastBackgroundTap != 0 && now - m_lastBackgroundTap < kThrottleMs) {
+        return;
+    }
+    m_lastBackgroundTap = now;
+    reportUsage(QStringLiteral("aay***001"));
+    if (QWidget* focused = focusWidget(); focused && focused != this) {
+        focused->clearFocus();
+    }
+    contactsController().isSearching.setValue(false);
+    searchController().resultList.clear();
+}
+
+void ContactsNewView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        tapBackground();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// ---- The desktop pane ----
+
+QWidget* makeAddFriendSearchPanel(QWidget* parent) {
+    return placeholderPanel("AddChannelView", parent);
+}
+QWidget* makeContactDetailPanel(QWidget* parent) {
+    return new PcContactsDetailsView(parent);
+}
+QWidget* makeAddFriendResultPanel(QWidget* parent) {
+    return placeholderPanel("PcAddChannelRightView", parent);
+}
+QWidget* makeVerifyFriendPanel(QWidget* parent) {
+    return placeholderPanel("PcVerifyFriendView", parent);
+}
+
+PcMainContactPage::PcMainContactPage(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("pcMainContactPage"));
+    PcMainContactController& pane = pcMainContactController();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_left = new QStackedWidget(this);
+    m_left->setFixedWidth(400);
+    m_contacts = new ContactsNewView(m_left);
+    m_addFriendSearch = makeAddFriendSearchPanel(m_left);
+    m_left->addWidget(m_contacts);
+    m_left->addWidget(m_addFriendSearch);
+    row->addWidget(m_left);
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(QStringLiteral("background:#E8E8EC;"));
+    row->addWidget(divider);
+    m_right = new QStackedWidget(this);
+    m_default = new PcRightDefaultView(m_right);
+    m_default->setObjectName(QStringLiteral("PcRightDefaultView"));
+    m_detail = makeContactDetailPanel(m_right);
+    m_addFriendResult = makeAddFriendResultPanel(m_right);
+    m_verify = makeVerifyFriendPanel(m_right);
+    for (QWidget* panel : {m_default, m_detail, m_addFriendResult, m_verify}) {
+        m_right->addWidget(panel);
+    }
+    row->addWidget(m_right, 1);
+    const auto again = [this](bool) { showPanels(); };
+    pane.showAddFriendList.listen(this, again);
+    pane.showContactDetail.listen(this, again);
+    pane.showAddFriendDetail.listen(this, again);
+    pane.showVerifyFriend.listen(this, again);
+    showPanels();
+}
+
+void PcMainContactPage::showPanels() {
+    const PcMainContactController& pane = pcMainContactController();
+    m_left->setCurrentWidget(pane.showAddFriendList.value() ? m_addFriendSearch
+                                                            : static_cast<QWidget*>(m_contacts));
+    // Stacked in this order, the later panel covers the earlier ones.
+    QWidget* shown = m_default;
+    if (pane.showAddFriendDetail.value() && !pane.showContactDetail.value()) {
+        shown = m_addFriendResult;
+    }
+    if (pane.showContactDetail.value()) {
+        shown = m_detail;
+    }
+    if (pane.showVerifyFriend.value()) {
+        shown = m_verify;
+    }
+    m_right->setCurrentWidget(shown);
+}
+
+QString PcMainContactPage::leftShown() const {
+    return m_left->currentWidget()->objectName();
+}
+QString PcMainContactPage::rightShown() const {
+    return m_right->currentWidget()->objectName();
+}
+
+ContactPage::ContactPage(QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new ContactsNewView(this));
+}
+
+namespace {
+
+class ContactsNewBinding final : public framework::Binding {
+public:
+    void dependencies() override {
+        framework::Registry& registry = framework::Registry::instance();
+        if (!registry.isRegistered<ContactsNewController>()) {
+            registry.lazyPut<ContactsNewController>([] { return std::make_unique<ContactsNewController>(); });
+        }
+    }
+};
+
+const bool kPaneRegistered =
+    PageSources::registerPage(QStringLiteral("pcMainContactPage"),
+                              {[] { return static_cast<QWidget*>(new PcMainContactPage); }, nullptr});
+const bool kTabRegistered = PageSources::registerPage(
+    QStringLiteral("contactPage"), {[] { return static_cast<QWidget*>(new ContactPage); }, nullptr});
+const bool kRouteRegistered = PageSources::registerPage(
+    QStringLiteral("/contacts-new"),
+    {[] { return static_cast<QWidget*>(new ContactsNewView); }, std::make_shared<ContactsNewBinding>()});
+
+} // namespace
+
+} // namespace app

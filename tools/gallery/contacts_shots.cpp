@@ -1,0 +1,141 @@
+// The desktop contacts pane of the development server's signed-in account: its friends under several index
+// letters with the requests unfolded, and the search mode with results in two sections. The requests and
+// their count come from the development server's routes over loopback.
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_new_view.h"
+#include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_main_contact_controller.h"
+#include "app/messaging/message_management_service.h"
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/preferences_store.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/overlay_host.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "tools/dev_server/dev_world.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
+
+namespace {
+
+bool settleUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+} // namespace
+
+bool captureContacts(const QDir& out, const Capture& capture) {
+    bool ok = true;
+    QTemporaryDir folder;
+    app::PreferencesStore::instance().load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
+    app::UserData& user = app::UserData::instance();
+    user.setToken(QStringLiteral("dev-token-10001"));
+    user.setUserId(QStringLiteral("10001"));
+    fakes::FakeApiServer server;
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
+    world.install(server);
+    app::ApiClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.sslConfiguration = server.clientConfiguration();
+    options.retries = 0;
+    options.token = [] { return app::UserData::instance().token(); };
+    app::ApiClientProvider client(options);
+    framework::Registry& registry = framework::Registry::instance();
+    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    registry.put<app::RepositoryImpl>(
+        std::make_unique<app::RepositoryImpl>(client,
+                                              [] {
+                                                  return app::HttpSession{
+                                                      [] { return app::UserData::instance().token(); },
+                                                      [] { return app::UserData::instance().userId(); }};
+                                              }),
+        QString::fromLatin1(app::Repository::kTag), true);
+
+    // The contact store as the start-up leaves it: the seeded friends and the followed service accounts.
+    app::MessageManagementService& conversations = app::MessageManagementService::instance();
+    app::ContactManageSevice& store = conversations.contacts();
+    for (const devserver::DevWorld::Account* account : world.friendsOf(10001)) {
+        app::FriendList contact = app::FriendList::fromJson(account->record);
+        contact.chatChannelName = devserver::oneToOneChannel(10001, account->userId);
+        store.friends.add(account->userId, contact);
+    }
+    const struct {
+        qint64 id;
+        const char* name;
+    } followed[] = {{301, "Murvel News"}, {302, "Murvel Help"}};
+    for (const auto& each : followed) {
+        app::ServiceModel service;
+        service.id = each.id;
+        service.serviceName = QString::fromLatin1(each.name);
+        service.serviceUuid = QStringLiteral("service-%1").arg(each.id);
+        service.channelName = QStringLiteral("dev_service_%1").arg(each.id);
+        store.services.push_back(service);
+    }
+    app::GroupModel group;
+    group.id = 501;
+    group.chatGroupName = QStringLiteral("Analytical Engine Club");
+    group.groupChannelName = QStringLiteral("chgp_dev_501");
+    store.groups.add(501, group);
+    auto groupConversation = app::MessageBody::create(0, QStringLiteral("chgp_dev_501"));
+    groupConversation->isGroup = true;
+    groupConversation->remarkName = QStringLiteral("Analytical Engine Club");
+    conversations.messageBodyList = {groupConversation};
+
+    auto& contacts = registry.put(std::make_unique<app::ContactsNewController>());
+    registry.put(std::make_unique<app::ContactsSearchController>());
+    {
+        QWidget window;
+        window.resize(1000, 720);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* pane = new app::PcMainContactPage(&window);
+        layout->addWidget(pane);
+        app::OverlayHost::install(&window);
+        window.show();
+        // The first request to a server that has just started can fail on its connection: ask once more.
+        if (!settleUntil([&] { return contacts.newFriendsCount.value() > 0; })) {
+            framework::startTask(contacts.loopNewFriends(), QStringLiteral("gallery requests"));
+        }
+        ok &= settleUntil(
+            [&] { return contacts.newFriendsCount.value() > 0 && contacts.friendsList.size() > 5; });
+        if (app::OverlayHost* host = app::OverlayHost::current()) {
+            host->clearToasts();
+        }
+        contacts.changeExpand(app::ContactsNewController::requests, true);
+        ok &= capture(&window, out.filePath(QStringLiteral("contacts_pane.png")), 800);
+
+        // Search mode: "a" finds friends and the group.
+        contacts.isSearching.setValue(true);
+        auto& search = framework::find<app::ContactsSearchController>();
+        pane->contactsPage()->head()->field()->setText(QStringLiteral("an"));
+        search.searchNow();
+        ok &= capture(&window, out.filePath(QStringLiteral("contacts_pane_search.png")), 800);
+    }
+    registry.remove<app::ContactsSearchController>({}, true);
+    registry.remove<app::ContactsNewController>({}, true);
+    registry.remove<app::PcMainContactController>({}, true);
+    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    store.friends.clear();
+    store.groups.clear();
+    store.services.clear();
+    conversations.messageBodyList.clear();
+    app::PreferencesStore::instance().unload();
+    return ok;
+}
