@@ -3,6 +3,7 @@
 #include "app/contacts/account_complaint_controller.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/grapheme_limit.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/settings_rows.h"
@@ -31,10 +32,7 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     : QWidget(parent)
     , m_controller(&controller) {
     setObjectName(QStringLiteral("accountComplaintView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -46,8 +44,7 @@ AccountComplaintView::AccountComplaintView(AccountComplaintController& controlle
     // The texts wrap to the page's width instead of widening it.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
+    fillBackground(content, Qt::white);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(8);

@@ -35,10 +35,7 @@ QString text(const char* key) {
 }
 
 void whiteGround(QWidget* widget) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
+    fillBackground(widget, Qt::white);
 }
 
 // A scrollable white column; answers its layout.

@@ -241,7 +241,9 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     // A click in the lists leaves the keyboard focus (and so the search mode) where it is.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;}"));
-    content->setStyleSheet(QStringLiteral("background:white;"));
+    // The palette, not a style sheet: a sheet without a selector would paint every label of a tinted
+    // (selected) row white as well.
+    fillBackground(content, Qt::white);
     scroll->setWidget(content);
     return scroll;
 }

@@ -96,10 +96,7 @@ PcContactsDetailsView::PcContactsDetailsView(QWidget* parent)
     : QWidget(parent)
     , m_controller(&contactsDeatilsController()) {
     setObjectName(QStringLiteral("pcContactsDetailsView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPanelGround);
-    setPalette(palette);
+    fillBackground(this, kPanelGround);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(kSideMargin, 40, kSideMargin, 40);
     m_column->setSpacing(0);

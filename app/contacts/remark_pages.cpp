@@ -5,6 +5,7 @@
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/grapheme_limit.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_inputs.h"
@@ -27,10 +28,7 @@ QString text(const char* key) {
 }
 
 void whiteGround(QWidget* widget) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
+    fillBackground(widget, Qt::white);
 }
 
 } // namespace

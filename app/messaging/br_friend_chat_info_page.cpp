@@ -7,6 +7,7 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/contact_cards.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/settings_rows.h"
@@ -36,10 +37,7 @@ BrFriendChatInfoPage::BrFriendChatInfoPage(QWidget* parent)
     : QWidget(parent)
     , m_controller(framework::Registry::instance().tryFind<FriendChatInfoController>()) {
     setObjectName(QStringLiteral("friendChatInfoPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -49,8 +47,7 @@ BrFriendChatInfoPage::BrFriendChatInfoPage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
+    fillBackground(content, Qt::white);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(20, 16, 20, 16);
     m_list->setSpacing(8);

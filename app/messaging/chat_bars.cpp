@@ -8,6 +8,7 @@
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/records/message_values.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "framework/registry.h"
@@ -170,10 +171,7 @@ MessageReplyWidget::MessageReplyWidget(ChatMessagePtr message, std::optional<QSt
     , m_tag(std::move(controllerTag)) {
     setObjectName(QStringLiteral("replyBar"));
     setFixedHeight(kHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 20, 1);
     row->setSpacing(10);
@@ -241,10 +239,7 @@ MessageEditWidget::MessageEditWidget(ChatMessagePtr message, ChatNewController* 
     , m_controller(controller) {
     setObjectName(QStringLiteral("editBar"));
     setFixedHeight(kHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 20, 0);
     row->setSpacing(10);
@@ -454,19 +449,13 @@ ChatTopPinMessagesView::ChatTopPinMessagesView(std::optional<QString> controller
     : QWidget(parent)
     , m_tag(std::move(controllerTag)) {
     setObjectName(QStringLiteral("pinnedMessageList"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = new QWidget(this);
     bar->setFixedHeight(80);
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, QColor(0xFFF5F5F8));
-    bar->setPalette(barPalette);
+    fillBackground(bar, QColor(0xFFF5F5F8));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 0, 16, 0);
     auto* back = new ThrottleButton(

@@ -18,6 +18,7 @@
 #include "app/messaging/useful_expressions_views.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/network_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
@@ -90,10 +91,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     : QWidget(parent)
     , m_tag(std::move(controllerTag)) {
     setObjectName(QStringLiteral("chatNewView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFFF5F5F8));
-    setPalette(palette);
+    fillBackground(this, QColor(0xFFF5F5F8));
     setAcceptDrops(true);
     new ChatNewDialogMixin(this, m_tag);
     auto* column = new QVBoxLayout(this);
@@ -104,10 +102,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("chatHeader"));
     header->setFixedHeight(89);
-    header->setAutoFillBackground(true);
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, Qt::white);
-    header->setPalette(headerPalette);
+    fillBackground(header, Qt::white);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(26, 0, 20, 0);
     m_title = new ChatTitle(m_tag, header);
@@ -161,8 +156,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_inputBar->layout()->setContentsMargins(0, 0, 0, 0);
     m_multiSelectBar = new QWidget(m_inputArea);
     m_multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
-    m_multiSelectBar->setAutoFillBackground(true);
-    m_multiSelectBar->setPalette(headerPalette);
+    fillBackground(m_multiSelectBar, Qt::white);
     {
         auto* row = new QHBoxLayout(m_multiSelectBar);
         row->setContentsMargins(26, 0, 26, 0);
@@ -212,10 +206,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     // Overlays of the content, back to front.
     m_callBanner = new QWidget(m_content);
     m_callBanner->setObjectName(QStringLiteral("voiceEntrance"));
-    m_callBanner->setAutoFillBackground(true);
-    QPalette bannerPalette = m_callBanner->palette();
-    bannerPalette.setColor(QPalette::Window, QColor(0xFFEDE6FF));
-    m_callBanner->setPalette(bannerPalette);
+    fillBackground(m_callBanner, QColor(0xFFEDE6FF));
     {
         auto* row = new QHBoxLayout(m_callBanner);
         row->setContentsMargins(20, 0, 20, 0);
@@ -264,10 +255,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
 
     m_dropHint = new QWidget(this);
     m_dropHint->setObjectName(QStringLiteral("dropHint"));
-    m_dropHint->setAutoFillBackground(true);
-    QPalette dropPalette = m_dropHint->palette();
-    dropPalette.setColor(QPalette::Window, QColor(128, 128, 128, 150));
-    m_dropHint->setPalette(dropPalette);
+    fillBackground(m_dropHint, QColor(128, 128, 128, 150));
     auto* dropLayout = new QVBoxLayout(m_dropHint);
     m_dropText = new QLabel(m_dropHint);
     m_dropText->setObjectName(QStringLiteral("dropHintText"));

@@ -3,6 +3,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/member_list_select.h"
 #include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
@@ -128,10 +129,7 @@ PcAtListWidget::PcAtListWidget(std::optional<QString> controllerTag, QWidget* pa
     , m_tag(std::move(controllerTag)) {
     setObjectName(QStringLiteral("pcAtList"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);

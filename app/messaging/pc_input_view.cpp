@@ -12,6 +12,7 @@
 #include "app/service/records/service_records.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/custom_popup_menu.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/small_views.h"
 #include "app/ui_kit/throttle_button.h"
@@ -326,10 +327,7 @@ ChatPCInputView::ChatPCInputView(MessageBodyPtr conversation, std::optional<QStr
     , m_conversation(std::move(conversation))
     , m_tag(std::move(tag)) {
     setObjectName(QStringLiteral("chatPCInputView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);

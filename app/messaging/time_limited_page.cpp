@@ -5,6 +5,7 @@
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/settings_rows.h"
@@ -65,10 +66,7 @@ ZavezozorTimeLimitedMessageView::ZavezozorTimeLimitedMessageView(QWidget* parent
     : QWidget(parent)
     , m_controller(framework::Registry::instance().tryFind<TimeLimitedMessageController>()) {
     setObjectName(QStringLiteral("timeLimitedPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -94,8 +92,7 @@ ZavezozorTimeLimitedMessageView::ZavezozorTimeLimitedMessageView(QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
+    fillBackground(content, Qt::white);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 24, 24, 24);
     body->setSpacing(0);

@@ -194,10 +194,7 @@ std::vector<ChatMessagePtr> transpondMessagesOf(const QVariant& arguments) {
 ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("transpondPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     TranspondController& state = controller();
     framework::Navigator* navigator = framework::Navigator::instance();
     const QVariant arguments = navigator ? navigator->arguments() : QVariant();
@@ -249,10 +246,7 @@ ZavezozorTranspondView::ZavezozorTranspondView(QWidget* parent)
 
     m_sendPanel = new QWidget(this);
     m_sendPanel->setObjectName(QStringLiteral("sendPanel"));
-    m_sendPanel->setAutoFillBackground(true);
-    QPalette panelPalette = m_sendPanel->palette();
-    panelPalette.setColor(QPalette::Window, QColor::fromRgba(kPanel));
-    m_sendPanel->setPalette(panelPalette);
+    fillBackground(m_sendPanel, QColor::fromRgba(kPanel));
     auto* panelColumn = new QVBoxLayout(m_sendPanel);
     panelColumn->setContentsMargins(12, 4, 12, 8);
     panelColumn->setSpacing(4);
@@ -612,10 +606,7 @@ const std::vector<ZavezozorSearchView::Tab>& ZavezozorSearchView::tabs() {
 ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("contactsSearchPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    fillBackground(this, Qt::white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

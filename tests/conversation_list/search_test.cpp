@@ -155,9 +155,12 @@ TEST_F(SearchTest, OpeningAHitPassesItsUnreadMessagesAndReadsIt) {
     MessageBodyPtr anna = listed(QStringLiteral("channa0001"), 2, {"earlier"});
     anna->uuid = QStringLiteral("anna-uuid");
     std::vector<qint64> unread;
+    // One base, a millisecond apart: two calls of the clock need not come in order, and the hits are listed
+    // by time.
+    const qint64 base = app::newLocalTimeToken();
     for (int i = 0; i < 2; ++i) {
         auto message =
-            std::make_shared<ChatMessage>(app::newLocalTimeToken() + i, std::make_shared<Json>(received),
+            std::make_shared<ChatMessage>(base + i * 10000, std::make_shared<Json>(received),
                                           QString(), QString(), int(SendType::sendSuccess));
         await(app::MessageModelExt::insertMessage(anna, message));
         unread.push_back(message->timetoken);
