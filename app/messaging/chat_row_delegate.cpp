@@ -75,7 +75,9 @@ void drawBlock(QPainter& painter, const TextBlock& block,
     block.layout->draw(&painter, block.origin, formats);
 }
 
-void drawCheck(QPainter& painter, const QRectF& box, const QColor& color, bool twice) {
+} // namespace
+
+void drawCheckMarks(QPainter& painter, const QRectF& box, const QColor& color, bool twice) {
     QPen pen(color, 1.3);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
@@ -92,8 +94,6 @@ void drawCheck(QPainter& painter, const QRectF& box, const QColor& color, bool t
         tick(1.5);
     }
 }
-
-} // namespace
 
 ChatRowDelegate::ChatRowDelegate(QObject* parent)
     : QObject(parent) {
@@ -206,7 +206,7 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         painter.setBrush(state.checked ? QColor(kOwnFill) : QColor(Qt::white));
         painter.drawEllipse(box);
         if (state.checked) {
-            drawCheck(painter, box.adjusted(5, 6, -5, -6), Qt::white, false);
+            drawCheckMarks(painter, box.adjusted(5, 6, -5, -6), Qt::white, false);
         }
     }
     // Avatar.
@@ -296,7 +296,7 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
             break;
         }
         case SendType::sendSuccess:
-            drawCheck(painter, row.mark.adjusted(-1, -0.5, 1, 0.5), Qt::white, message.isRead);
+            drawCheckMarks(painter, row.mark.adjusted(-1, -0.5, 1, 0.5), Qt::white, message.isRead);
             break;
         case SendType::uploadFailed:
         case SendType::stopUploading:

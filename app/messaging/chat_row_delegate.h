@@ -25,6 +25,9 @@ struct RowPaintState {
     qreal sendingTurn = 0;
 };
 
+// The tick of a read or selected mark, doubled for "read"; both row painters draw it.
+void drawCheckMarks(QPainter& painter, const QRectF& box, const QColor& color, bool twice);
+
 // The one painter of every row kind of the message list. Layouts are made off the paint path, once per
 // message content and width, and kept in a bounded cache by time token; the heights of loaded rows are kept
 // apart (a number each). Avatars are fetched and decoded on a worker; avatarReady asks for a repaint.

@@ -41,24 +41,6 @@ QPainterPath bubblePath(const QRectF& rect, bool own, bool allRound) {
     return path;
 }
 
-void drawTick(QPainter& painter, const QRectF& box, const QColor& color, bool twice) {
-    QPen pen(color, 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const auto tick = [&](double dx) {
-        QPainterPath path;
-        path.moveTo(box.left() + dx, box.top() + box.height() * 0.55);
-        path.lineTo(box.left() + dx + box.width() * 0.3, box.bottom() - box.height() * 0.15);
-        path.lineTo(box.left() + dx + box.width() * 0.8, box.top() + box.height() * 0.15);
-        painter.drawPath(path);
-    };
-    tick(twice ? -2.5 : 0);
-    if (twice) {
-        tick(2);
-    }
-}
-
 // A pixmap tinted in one colour, its alpha kept.
 QPixmap tinted(const QPixmap& source, const QColor& color) {
     QPixmap out(source.size());
@@ -248,7 +230,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                 painter.setBrush(state.checked ? QColor(kAccent) : QColor(Qt::white));
                 painter.drawEllipse(box);
                 if (state.checked) {
-                    drawTick(painter, box.adjusted(4, 5, -4, -5), Qt::white, false);
+                    drawCheckMarks(painter, box.adjusted(4, 5, -4, -5), Qt::white, false);
                 }
             }
         }
@@ -417,7 +399,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                 if (!mark.isNull()) {
                     painter.drawPixmap(row.readRect, tinted(mark, QColor(kLightAccent)), QRectF(mark.rect()));
                 } else {
-                    drawTick(painter, row.readRect.adjusted(1, 2, -1, -2), QColor(kLightAccent),
+                    drawCheckMarks(painter, row.readRect.adjusted(1, 2, -1, -2), QColor(kLightAccent),
                              row.status->readAsset == QLatin1String("zavezozor_chat_read"));
                 }
             }
