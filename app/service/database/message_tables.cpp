@@ -255,7 +255,8 @@ void DatabaseSession::selectUnreadMessages(ResultRows& into, const QString& tabl
     if (!acceptTable(table)) {
         return;
     }
-    selectWhere(into, table, std::string(kVisible) + " AND isRead = 0 AND position = 0");
+    // In time order: the rows are written by separate tasks, so their stored order need not be the messages'.
+    selectWhere(into, table, std::string(kVisible) + " AND isRead = 0 AND position = 0 ORDER BY timeToken");
 }
 
 // ---- Media and search lists (in the table's stored order) ----
