@@ -204,6 +204,9 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (hiddenBurning) {
         return RowArea::hiddenBurning;
     }
+    if (media && media->box.contains(point)) {
+        return RowArea::media;
+    }
     if (linkAt(point)) {
         return RowArea::link;
     }
@@ -326,19 +329,22 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         return out;
     }
 
-    // The bubble's content, in bubble coordinates.
+    // The bubble's content, in bubble coordinates. A picture fills its bubble edge to edge.
+    out.body = ChatBodyItem::bodyFor(m);
+    const bool flush = out.body == ChatBodyItem::Body::media;
+    const double padX = flush ? 0 : kPadX;
+    const double padY = flush ? 0 : kPadY;
     double contentW = 0;
-    double cy = kPadY;
+    double cy = padY;
     if (!out.bare) {
         if (const std::optional<QString> line = ChatBodyItem::forwardLine(m, context.ownUuid)) {
             QSizeF size;
             out.forward = block(*line, rowFont(12, QFont::Bold), ink, room - 2 * kPadX, &size);
-            out.forward->origin = QPointF(kPadX, cy);
+            out.forward->origin = QPointF(padX, cy);
             cy += size.height() + 4;
             contentW = std::max(contentW, size.width());
         }
     }
-    out.body = ChatBodyItem::bodyFor(m);
     const QString kind = out.mType;
     double bodyMax = room - 2 * kPadX;
     double bodyMin = 0;
@@ -380,6 +386,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         bodyText = QStringLiteral("[") + kind + QStringLiteral("]");
         pixel = 14;
         break;
+    case ChatBodyItem::Body::media: // laid out below
+        break;
     case ChatBodyItem::Body::fallback:
     case ChatBodyItem::Body::money: // laid out above
         bodyText = ChatBodyItem::fallbackText();
@@ -389,7 +397,13 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
                          out.body == ChatBodyItem::Body::link;
     out.hiddenBurning = textual && isHiddenBurning(m);
     QSizeF size;
-    if (out.hiddenBurning) {
+    std::shared_ptr<MediaBodyLayout> media;
+    if (flush) {
+        if (std::optional<MediaBodyLayout> laid = layoutMediaBody(m, QPointF(0, cy))) {
+            media = std::make_shared<MediaBodyLayout>(std::move(*laid));
+            size = media->box.size();
+        }
+    } else if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
         const int labelPixel = isEmojis(newer::shownText(m)) ? 19 : 15;
         out.text =
@@ -419,22 +433,30 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             out.caption =
                 block(linked.text, rowFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
             out.caption->links = linked.links;
-            out.caption->origin = QPointF(kPadX, cy + 4);
+            out.caption->origin = QPointF(std::max(padX, 6.0), cy + 4);
             cy += 4 + captionSize.height();
             contentW = std::max(contentW, captionSize.width());
         }
     }
-    cy += kPadY;
-    const double bubbleW = std::ceil(contentW + 2 * kPadX);
+    cy += out.caption && flush ? 6 : padY;
+    const double bubbleW = std::ceil(contentW + 2 * padX);
     const double bubbleH = std::ceil(cy);
     const double bubbleX = out.own ? right - bubbleW : x;
     out.bubble = QRectF(bubbleX, y, bubbleW, bubbleH);
-    out.allCornersRound = kind == QLatin1String("image");
+    out.allCornersRound =
+        media && (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
     const QPointF shift = out.bubble.topLeft();
     for (std::optional<TextBlock>* part : {&out.forward, &out.text, &out.caption}) {
         if (*part) {
             (*part)->origin += shift;
         }
+    }
+    if (media) {
+        for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect, &media->titleRect,
+                             &media->sizeRect}) {
+            part->translate(shift);
+        }
+        out.media = std::move(media);
     }
     out.hiddenIcon.translate(shift);
     out.linkBox.translate(shift);

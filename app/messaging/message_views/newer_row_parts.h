@@ -75,6 +75,9 @@ enum class Body {
     fallback,
     // "transfer" and "topUpWithdraw": the bare money cards of money_bodies.h.
     money,
+    // "image", "video", "voice" and "file", and burn-after-reading messages of those kinds:
+    // newer_media_bodies.h.
+    media,
 };
 // A burn-after-reading message with a text, mention or link inside takes that textual body, which hides it
 // until it is opened.

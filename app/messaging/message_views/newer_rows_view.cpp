@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/media_row_actions.h"
 #include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/newer_row_actions.h"
 #include "app/messaging/messaging_events.h"
@@ -26,9 +27,23 @@ bool isTextBody(const RowLayout& layout) {
            layout.body == ChatBodyItem::Body::link;
 }
 
+BodyKind bodyKindOf(MediaBodyLayout::Kind kind) {
+    switch (kind) {
+    case MediaBodyLayout::Kind::image:
+        return BodyKind::image;
+    case MediaBodyLayout::Kind::video:
+        return BodyKind::video;
+    case MediaBodyLayout::Kind::voice:
+        return BodyKind::voice;
+    case MediaBodyLayout::Kind::file:
+        break;
+    }
+    return BodyKind::file;
+}
+
 bool inBubble(RowArea area) {
     return area == RowArea::bubble || area == RowArea::text || area == RowArea::link ||
-           area == RowArea::mention || area == RowArea::hiddenBurning;
+           area == RowArea::mention || area == RowArea::hiddenBurning || area == RowArea::media;
 }
 
 } // namespace
@@ -358,6 +373,7 @@ void RowsView::mouseMoveEvent(QMouseEvent* event) {
         case RowArea::failMark:
         case RowArea::hiddenBurning:
         case RowArea::money:
+        case RowArea::media:
             shape = Qt::PointingHandCursor;
             break;
         case RowArea::text:
@@ -442,8 +458,14 @@ void RowsView::release(const Press& press, QMouseEvent* event) {
     case RowArea::money:
         if (layout->transfer) {
             TransferBody::tap(message);
-        } else if (layout->topUp && ChatGameTopUpBody::hitAt(*layout->topUp, press.rowPoint) == TopUpHit::button) {
+        } else if (layout->topUp &&
+                   ChatGameTopUpBody::hitAt(*layout->topUp, press.rowPoint) == TopUpHit::button) {
             ChatGameTopUpBody::buttonTap();
+        }
+        break;
+    case RowArea::media:
+        if (owner && layout->media) {
+            mediaBodyTap(*owner, message, bodyKindOf(layout->media->kind));
         }
         break;
     case RowArea::noticeControl:
