@@ -1,8 +1,10 @@
-// The image and video bodies of the newer page: sizes, sources, overlays, the landscape rules and the rows.
+// The image, video, voice, file and reply bodies of the newer page: sizes, sources, overlays, the landscape
+// rules, labels and the rows.
 #include "newer_rows_fixture.h"
 
 #include "app/core/file_utils.h"
 #include "app/messaging/chat_media_download.h"
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/message_views/newer_media_bodies.h"
 
 #include <QPainter>
@@ -363,6 +365,31 @@ TEST_F(NewerRowsTest, ATapOnADownloadingVideoDoesNothing) {
     click(video, layout->media->box.center());
     EXPECT_EQ(download->downloadState.value(), app::ChatVideoDownloadController::downloading);
     EXPECT_DOUBLE_EQ(download->progress.value(), 0.5);
+}
+
+TEST_F(NewerRowsTest, AReplyShowsItsQuoteBlockOnceTheQuotedMessageIsKnown) {
+    const ChatMessagePtr found =
+        add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "123"}});
+    const ChatMessagePtr badToken =
+        add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "12x"}});
+    app::ReplyQuote quote;
+    quote.state = app::ReplyQuote::State::shown;
+    quote.quoted = message({{"mType", "text"}, {"text", "the question"}});
+    quote.name = QStringLiteral("Ann");
+    quote.preview = QStringLiteral("the question");
+    app::ReplyQuotes::instance().preset(view->context().channel, found->timetoken, quote);
+    show();
+    const auto shown = layoutOf(found);
+    ASSERT_TRUE(shown && shown->reply);
+    EXPECT_EQ(shown->body, Body::reply);
+    EXPECT_TRUE(shown->bubble.contains(shown->reply->quoteBox));
+    EXPECT_EQ(shown->areaAt(shown->reply->quoteBox.center()), newer::RowArea::replyQuote);
+    EXPECT_EQ(shown->text->text, QStringLiteral("ok"));
+    // The quote sits above the reply's own text.
+    EXPECT_LE(shown->reply->quoteBox.bottom(), shown->text->origin.y() + 1);
+    // A token that is not decimal text finds no quote.
+    EXPECT_FALSE(layoutOf(badToken)->reply);
+    app::ReplyQuotes::instance().clear();
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
         {"link", RowKind::message, Body::link, false, "hello"},
         {"image", RowKind::message, Body::media, false, nullptr},
         {"card", RowKind::message, Body::placeholder, false, "[card]"},
-        {"reply", RowKind::message, Body::placeholder, false, "[reply]"},
+        {"reply", RowKind::message, Body::reply, false, nullptr},
         {"service", RowKind::message, Body::placeholder, false, "[service]"},
         {"transfer", RowKind::message, Body::money, true, nullptr},
         {"topUpWithdraw", RowKind::message, Body::money, true, nullptr},
@@ -77,6 +77,12 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
             EXPECT_EQ(static_cast<bool>(layout->topUp), c.mType == std::string("topUpWithdraw")) << c.mType;
             EXPECT_FALSE(layout->text) << c.mType;
             EXPECT_EQ(layout->areaAt(layout->bubble.center()), newer::RowArea::money) << c.mType;
+            continue;
+        }
+        if (c.body == Body::reply) {
+            // No quoted message in the table: no quote block, the reply's own text alone.
+            EXPECT_FALSE(layout->reply) << c.mType;
+            EXPECT_TRUE(layout->text) << c.mType;
             continue;
         }
         if (c.body == Body::media) {

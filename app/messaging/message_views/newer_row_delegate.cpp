@@ -287,6 +287,9 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.setBrush(row.own ? QColor(kAccent) : QColor(Qt::white));
             painter.drawPath(bubblePath(row.bubble, row.own, row.allCornersRound));
         }
+        if (row.reply) {
+            paintReplyBody(painter, *row.reply);
+        }
         if (row.media) {
             painter.save();
             painter.setClipPath(bubblePath(row.bubble, row.own, row.allCornersRound));

@@ -207,6 +207,9 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (media && media->box.contains(point)) {
         return RowArea::media;
     }
+    if (reply && reply->quoteBox.contains(point)) {
+        return RowArea::replyQuote;
+    }
     if (linkAt(point)) {
         return RowArea::link;
     }
@@ -252,6 +255,11 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(static_cast<int>(message.sendType.value()));
     key += QChar(0x1F) + QString::number(context.key);
+    if (kindOf(message) == QLatin1String("reply")) {
+        // A reply is laid out again once its quote was read.
+        key += QChar(0x1F) + QString::number(static_cast<int>(
+                                 ReplyQuotes::instance().quoteFor(context.channel, message)->state));
+    }
     // Texts read off the clock: the day pill turns from "today" to a date, a time-less message shows now.
     if (message.isTimeMessage || message.timetoken == 0) {
         key += QChar(0x1F) + getMessageTimeHM() + getMessageTimeCheckDay(nowTimeToken());
@@ -388,6 +396,20 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         break;
     case ChatBodyItem::Body::media: // laid out below
         break;
+    case ChatBodyItem::Body::reply: {
+        ReplyBodyParts parts = layoutReplyBody(m, context.channel, out.own, bodyMax);
+        if (parts.body.quote) {
+            out.reply = std::move(parts.body);
+            out.reply->translate(QPointF(kPadX, cy));
+            cy += parts.quoteHeight;
+        }
+        bodyText = parts.contentText;
+        links = std::move(parts.links);
+        pixel = static_cast<int>(parts.contentPixel);
+        bodyMin = parts.minWidth;
+        bodyMax = std::max(bodyMax, bodyMin);
+        break;
+    }
     case ChatBodyItem::Body::fallback:
     case ChatBodyItem::Body::money: // laid out above
         bodyText = ChatBodyItem::fallbackText();
@@ -450,6 +472,9 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         if (*part) {
             (*part)->origin += shift;
         }
+    }
+    if (out.reply) {
+        out.reply->translate(shift);
     }
     if (media) {
         for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect, &media->titleRect,

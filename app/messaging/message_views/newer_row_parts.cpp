@@ -128,11 +128,14 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     if (isMoneyKind(kind)) {
         return Body::money;
     }
+    if (kind == QLatin1String("reply")) {
+        return Body::reply;
+    }
     if (isOneOf(kind, {"image", "video", "voice", "file"})) {
         return Body::media;
     }
     // Their bodies are drawn by views of their own, which plug in here.
-    if (isOneOf(kind, {"reply", "burning", "card", "service", "financeFn", "financeOrder", "financeReview",
+    if (isOneOf(kind, {"burning", "card", "service", "financeFn", "financeOrder", "financeReview",
                        "financeNotify"})) {
         return Body::placeholder;
     }
