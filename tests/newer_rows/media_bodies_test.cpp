@@ -367,6 +367,22 @@ TEST_F(NewerRowsTest, ATapOnADownloadingVideoDoesNothing) {
     EXPECT_DOUBLE_EQ(download->progress.value(), 0.5);
 }
 
+TEST_F(NewerRowsTest, ATapOnAFileNeverOpensAPathThePeerNamesOutsideTheFileFolder) {
+    const ChatMessagePtr file = add(Json{{"mType", "file"},
+                                         {"fileName", "hosts"},
+                                         {"size", 10},
+                                         {"text", R"({"phonePath":"/etc/hosts","localfileName":"hosts"})"}});
+    show();
+    const auto layout = layoutOf(file);
+    ASSERT_TRUE(layout && layout->media);
+    EXPECT_EQ(layout->areaAt(layout->media->box.center()), newer::RowArea::media);
+    click(file, layout->media->box.center());
+    testing_support::spin(std::chrono::milliseconds(100));
+    for (const QString& url : opened) {
+        EXPECT_FALSE(url.contains(QStringLiteral("/etc/hosts"))) << url.toStdString();
+    }
+}
+
 TEST_F(NewerRowsTest, AReplyShowsItsQuoteBlockOnceTheQuotedMessageIsKnown) {
     const ChatMessagePtr found =
         add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "123"}});

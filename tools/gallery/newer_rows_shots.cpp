@@ -3,6 +3,7 @@
 // multi-select mode, each notice kind as a local notice and as a notice card, and the image, video, voice
 // and file bodies in their states.
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/member_list_select.h"
@@ -273,7 +274,22 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
              app::SendType::uploading)
         ->sendProgress.setValue(0.4);
     media.add(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.doc"}});
-    shoot(media, QStringLiteral("newer_rows_media.png"), {420, 2400}, [](app::ChatNewController&) {});
+    // A reply whose quoted message is known (the gallery has no database) and one whose quoted message is
+    // gone.
+    const app::ChatMessagePtr answered = media.add(Json{{"mType", "reply"},
+                                                        {"replyType", "text"},
+                                                        {"text", "Yes, the second one."},
+                                                        {"replyTimeToken", "1"}},
+                                                   true);
+    app::ReplyQuote quote;
+    quote.state = app::ReplyQuote::State::shown;
+    quote.quoted = media.add(Json{{"mType", "text"}, {"text", "Which draft do you prefer?"}});
+    quote.name = QStringLiteral("Grace");
+    quote.preview = QStringLiteral("Which draft do you prefer?");
+    app::ReplyQuotes::instance().preset(media.body->sendChannel, answered->timetoken, quote);
+    media.add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "Noted."}, {"replyTimeToken", "2"}});
+    shoot(media, QStringLiteral("newer_rows_media.png"), {420, 2700}, [](app::ChatNewController&) {});
+    app::ReplyQuotes::instance().clear();
 
     store.friends.clear();
     app::installMessagingParts({});
