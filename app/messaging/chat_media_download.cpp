@@ -89,6 +89,11 @@ int ChatVideoDownloadController::stateOf(const ChatMessage& video) {
     return state;
 }
 
+double ChatVideoDownloadController::progressOf(const ChatMessage& video) {
+    const auto found = made().find(video.timetoken);
+    return found != made().end() && found->second.second ? found->second.second->progress.value() : 0.0;
+}
+
 void ChatVideoDownloadController::checkLocal() {
     const bool found = (own && ChatMessageActions::openableVideoPath(localPath, true)) ||
                        (!originUrl.isEmpty() && ChatMessageActions::openableVideoPath(originUrl, false)) ||

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ChatVideoDownloadController> forMessage(const ChatMessagePtr& video);
     // The download state of a video message: its controller's, else that of the local check.
     [[nodiscard]] static int stateOf(const ChatMessage& video);
+    // The download progress of a video message's controller; 0 when none is made.
+    [[nodiscard]] static double progressOf(const ChatMessage& video);
 
     // The address the video downloads from: "originUrl", else an "http" path of the message.
     [[nodiscard]] QString downloadAddress() const;

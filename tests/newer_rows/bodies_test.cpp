@@ -298,8 +298,11 @@ TEST_F(NewerRowsTest, TheMenuOpensOnARightClickOrALongPressButNotInMultiSelect) 
     click(text, layoutOf(text)->bubble.center(), Qt::RightButton);
     click(mention, layoutOf(mention)->bubble.center(), Qt::RightButton);
     EXPECT_TRUE(waitUntil([&] { return menus == 2; }));
-    // A reply's body opens its own menu.
+    // A reply opens exactly one menu, whether on its quote or its own text.
     click(reply, layoutOf(reply)->bubble.center(), Qt::RightButton);
+    EXPECT_TRUE(waitUntil([&] { return menus == 3; }));
+    testing_support::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(menus, 3);
     // A long press opens it too.
     const int row = view->rowOf(text->timetoken);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {},
@@ -307,12 +310,12 @@ TEST_F(NewerRowsTest, TheMenuOpensOnARightClickOrALongPressButNotInMultiSelect) 
     timers.advance(newer::RowsView::kLongPressMs);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
                         view->toViewport(row, layoutOf(text)->bubble.center()));
-    EXPECT_TRUE(waitUntil([&] { return menus == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return menus == 4; }));
     chat->isMultiSelect.setValue(true);
     QCoreApplication::processEvents();
     click(text, layoutOf(text)->bubble.center(), Qt::RightButton);
     testing_support::spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(menus, 3);
+    EXPECT_EQ(menus, 4);
     newer::ChatTextSelectionController::globalHideTextSelectionToolbar();
     EXPECT_EQ(newer::ChatTextSelectionController::instance().hideRequests(), hidden + 1);
 }

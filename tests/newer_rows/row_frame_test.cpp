@@ -40,8 +40,9 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
         {"text", RowKind::message, Body::text, false, "hello"},
         {"@", RowKind::message, Body::mention, false, "hello"},
         {"link", RowKind::message, Body::link, false, "hello"},
-        {"image", RowKind::message, Body::placeholder, false, "[image]"},
-        {"reply", RowKind::message, Body::placeholder, false, "[reply]"},
+        {"image", RowKind::message, Body::media, false, nullptr},
+        {"card", RowKind::message, Body::placeholder, false, "[card]"},
+        {"reply", RowKind::message, Body::reply, false, nullptr},
         {"service", RowKind::message, Body::placeholder, false, "[service]"},
         {"transfer", RowKind::message, Body::money, true, nullptr},
         {"topUpWithdraw", RowKind::message, Body::money, true, nullptr},
@@ -78,11 +79,24 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
             EXPECT_EQ(layout->areaAt(layout->bubble.center()), newer::RowArea::money) << c.mType;
             continue;
         }
+        if (c.body == Body::reply) {
+            // No quoted message in the table: no quote block, the reply's own text alone.
+            EXPECT_FALSE(layout->reply) << c.mType;
+            EXPECT_TRUE(layout->text) << c.mType;
+            continue;
+        }
+        if (c.body == Body::media) {
+            // The picture is the bubble's whole content: no text.
+            EXPECT_TRUE(layout->media) << c.mType;
+            EXPECT_FALSE(layout->text) << c.mType;
+            continue;
+        }
         EXPECT_EQ(layout->text->text, c.shown ? QString::fromUtf8(c.shown) : fallback) << c.mType;
     }
     EXPECT_EQ(layoutOf(kindless)->text->text, fallback);
     EXPECT_TRUE(layoutOf(messages[8])->allCornersRound);
     EXPECT_FALSE(layoutOf(messages[5])->allCornersRound);
+    EXPECT_FALSE(layoutOf(messages[9])->allCornersRound);
     // A message that is gone leaves an empty row.
     EXPECT_EQ(newer::layoutRow(nullptr, 400, view->context()).height, 0);
 }

@@ -1,7 +1,9 @@
 // The rows of the newer conversation page in their row view: own and received texts with every send mark,
 // mentions and links, a forwarded and an edited message, burn-after-reading marks, the small rows, a group in
-// multi-select mode, and each notice kind as a local notice and as a notice card.
+// multi-select mode, each notice kind as a local notice and as a notice card, and the image, video, voice
+// and file bodies in their states.
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/member_list_select.h"
@@ -12,6 +14,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -209,6 +214,83 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     notices.add(Json{{"mType", "voice"}});
     shoot(notices, QStringLiteral("newer_rows_notices.png"), {420, 1720},
           [](app::ChatNewController& c) { c.canChangeTimeLimit = true; });
+    // Images and videos in their states, drawn from pictures made here (an own message's file is read).
+    QTemporaryDir pictures;
+    const auto picture = [&](const QString& name, QSize size, QColor from, QColor to) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.fillRect(image.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 6));
+        painter.drawEllipse(QPoint(size.width() / 3, size.height() / 2), size.height() / 5,
+                            size.height() / 5);
+        painter.end();
+        const QString path = pictures.filePath(name);
+        image.save(path);
+        return path.toStdString();
+    };
+    const std::string wide = picture(QStringLiteral("wide.png"), {800, 400}, 0xFF6715FF, 0xFF03D5C2);
+    const std::string tall = picture(QStringLiteral("tall.png"), {300, 600}, 0xFFFF9D3F, 0xFFFF5F82);
+    const auto size = [](int w, int h) {
+        return Json{{"fileUrlSize", {{"width", w}, {"height", h}}}}.dump();
+    };
+    Conversation media(QStringLiteral("chdev_10001_10004"), QStringLiteral("Ada Lovelace"));
+    media.add(Json{{"mType", "image"}, {"path", wide}, {"text", size(800, 400)}}, true);
+    media
+        .add(Json{{"mType", "image"}, {"path", tall}, {"text", size(300, 600)}}, true,
+             app::SendType::uploading)
+        ->sendProgress.setValue(0.6);
+    media.add(Json{{"mType", "image"}, {"path", wide}, {"text", size(800, 400)}}, true,
+              app::SendType::uploadFailed);
+    // Another user's picture: a local path he names is never read, so the placeholder shows.
+    media.add(Json{{"mType", "image"}, {"path", wide}, {"text", size(800, 400)}});
+    media.add(Json{{"mType", "burning"}, {"replyType", "image"}, {"path", wide}});
+    media.add(Json{{"mType", "burning"}, {"replyType", "image"}, {"path", wide}}, true);
+    media.add(Json{{"mType", "video"},
+                   {"path", "/none/clip.mp4"},
+                   {"localImage", wide},
+                   {"width", 800},
+                   {"height", 400}},
+              true);
+    media
+        .add(Json{{"mType", "video"},
+                  {"path", "/none/tall.mp4"},
+                  {"localImage", tall},
+                  {"width", 300},
+                  {"height", 600}},
+             true, app::SendType::uploading)
+        ->sendProgress.setValue(0.3);
+    media.add(
+        Json{{"mType", "video"}, {"path", "https://media.example/v.mp4"}, {"width", 800}, {"height", 400}});
+    media.add(Json{{"mType", "burning"}, {"replyType", "video"}, {"path", "https://media.example/b.mp4"}});
+    media.add(Json{{"mType", "voice"}, {"timeLength", 7}});
+    media.add(Json{{"mType", "voice"}, {"timeLength", 65}}, true)->isPlaying.setValue(true);
+    media.add(Json{{"mType", "file"}, {"fileName", "report.final.PDF"}, {"size", 1536}});
+    media.add(Json{{"mType", "file"}, {"fileName", "engine-notes.txt"}, {"size", 1000000}}, true);
+    media
+        .add(Json{{"mType", "file"}, {"fileName", "draft.docx"}, {"size", 4096}}, true,
+             app::SendType::uploading)
+        ->sendProgress.setValue(0.4);
+    media.add(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.doc"}});
+    // A reply whose quoted message is known (the gallery has no database) and one whose quoted message is
+    // gone.
+    const app::ChatMessagePtr answered = media.add(Json{{"mType", "reply"},
+                                                        {"replyType", "text"},
+                                                        {"text", "Yes, the second one."},
+                                                        {"replyTimeToken", "1"}},
+                                                   true);
+    app::ReplyQuote quote;
+    quote.state = app::ReplyQuote::State::shown;
+    quote.quoted = media.add(Json{{"mType", "text"}, {"text", "Which draft do you prefer?"}});
+    quote.name = QStringLiteral("Grace");
+    quote.preview = QStringLiteral("Which draft do you prefer?");
+    app::ReplyQuotes::instance().preset(media.body->sendChannel, answered->timetoken, quote);
+    media.add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "Noted."}, {"replyTimeToken", "2"}});
+    shoot(media, QStringLiteral("newer_rows_media.png"), {420, 2700}, [](app::ChatNewController&) {});
+    app::ReplyQuotes::instance().clear();
+
     store.friends.clear();
     app::installMessagingParts({});
     return ok;

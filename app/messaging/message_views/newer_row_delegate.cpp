@@ -57,6 +57,7 @@ QPixmap tinted(const QPixmap& source, const QColor& color) {
 RowDelegate::RowDelegate(QObject* parent)
     : QObject(parent) {
     connect(&m_avatars, &ChatRowDelegate::avatarReady, this, &RowDelegate::avatarReady);
+    connect(&m_pictures, &MediaRowPainter::ready, this, &RowDelegate::avatarReady);
 }
 
 std::shared_ptr<const RowLayout> RowDelegate::layout(const ChatMessage* message, int width,
@@ -267,6 +268,20 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.setPen(Qt::NoPen);
             painter.setBrush(row.own ? QColor(kAccent) : QColor(Qt::white));
             painter.drawPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+        }
+        if (row.reply) {
+            paintReplyBody(painter, *row.reply);
+        }
+        if (row.media) {
+            painter.save();
+            painter.setClipPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+            paintMediaBody(
+                painter, message, *row.media,
+                MediaPictures{[this](const QString& source, QSize box, bool own) {
+                                  return m_pictures.picture(source, box, own);
+                              },
+                              [this](const QString& name, int side) { return asset(name, side); }});
+            painter.restore();
         }
         if (!row.linkBox.isEmpty()) {
             painter.setPen(row.own ? Qt::NoPen : QPen(QColor(0xFFE4E4EA), 1));

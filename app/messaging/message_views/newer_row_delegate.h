@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messaging/chat_row_delegate.h"
+#include "app/messaging/media_row_painter.h"
 #include "app/messaging/message_views/newer_row_layout.h"
 
 #include <QCache>
@@ -52,6 +53,8 @@ private:
     QCache<qint64, std::shared_ptr<const RowLayout>> m_layouts{kLayoutCacheSize};
     QHash<QString, QPixmap> m_assets;
     ChatRowDelegate m_avatars;
+    // Pictures of the image and video bodies, decoded on a worker.
+    MediaRowPainter m_pictures;
     int m_made = 0;
 };
 

@@ -204,6 +204,12 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (hiddenBurning) {
         return RowArea::hiddenBurning;
     }
+    if (media && media->box.contains(point)) {
+        return RowArea::media;
+    }
+    if (reply && reply->quoteBox.contains(point)) {
+        return RowArea::replyQuote;
+    }
     if (linkAt(point)) {
         return RowArea::link;
     }
@@ -249,6 +255,11 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(static_cast<int>(message.sendType.value()));
     key += QChar(0x1F) + QString::number(context.key);
+    if (kindOf(message) == QLatin1String("reply")) {
+        // A reply is laid out again once its quote was read.
+        key += QChar(0x1F) + QString::number(static_cast<int>(
+                                 ReplyQuotes::instance().quoteFor(context.channel, message)->state));
+    }
     // Texts read off the clock: the day pill turns from "today" to a date, a time-less message shows now.
     if (message.isTimeMessage || message.timetoken == 0) {
         key += QChar(0x1F) + getMessageTimeHM() + getMessageTimeCheckDay(nowTimeToken());
@@ -326,19 +337,22 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         return out;
     }
 
-    // The bubble's content, in bubble coordinates.
+    // The bubble's content, in bubble coordinates. A picture fills its bubble edge to edge.
+    out.body = ChatBodyItem::bodyFor(m);
+    const bool flush = out.body == ChatBodyItem::Body::media;
+    const double padX = flush ? 0 : kPadX;
+    const double padY = flush ? 0 : kPadY;
     double contentW = 0;
-    double cy = kPadY;
+    double cy = padY;
     if (!out.bare) {
         if (const std::optional<QString> line = ChatBodyItem::forwardLine(m, context.ownUuid)) {
             QSizeF size;
             out.forward = block(*line, rowFont(12, QFont::Bold), ink, room - 2 * kPadX, &size);
-            out.forward->origin = QPointF(kPadX, cy);
+            out.forward->origin = QPointF(padX, cy);
             cy += size.height() + 4;
             contentW = std::max(contentW, size.width());
         }
     }
-    out.body = ChatBodyItem::bodyFor(m);
     const QString kind = out.mType;
     double bodyMax = room - 2 * kPadX;
     double bodyMin = 0;
@@ -380,6 +394,22 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         bodyText = QStringLiteral("[") + kind + QStringLiteral("]");
         pixel = 14;
         break;
+    case ChatBodyItem::Body::media: // laid out below
+        break;
+    case ChatBodyItem::Body::reply: {
+        ReplyBodyParts parts = layoutReplyBody(m, context.channel, out.own, bodyMax);
+        if (parts.body.quote) {
+            out.reply = std::move(parts.body);
+            out.reply->translate(QPointF(kPadX, cy));
+            cy += parts.quoteHeight;
+        }
+        bodyText = parts.contentText;
+        links = std::move(parts.links);
+        pixel = static_cast<int>(parts.contentPixel);
+        bodyMin = parts.minWidth;
+        bodyMax = std::max(bodyMax, bodyMin);
+        break;
+    }
     case ChatBodyItem::Body::fallback:
     case ChatBodyItem::Body::money: // laid out above
         bodyText = ChatBodyItem::fallbackText();
@@ -389,7 +419,13 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
                          out.body == ChatBodyItem::Body::link;
     out.hiddenBurning = textual && isHiddenBurning(m);
     QSizeF size;
-    if (out.hiddenBurning) {
+    std::shared_ptr<MediaBodyLayout> media;
+    if (flush) {
+        if (std::optional<MediaBodyLayout> laid = layoutMediaBody(m, QPointF(0, cy))) {
+            media = std::make_shared<MediaBodyLayout>(std::move(*laid));
+            size = media->box.size();
+        }
+    } else if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
         const int labelPixel = isEmojis(newer::shownText(m)) ? 19 : 15;
         out.text =
@@ -419,22 +455,33 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             out.caption =
                 block(linked.text, rowFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
             out.caption->links = linked.links;
-            out.caption->origin = QPointF(kPadX, cy + 4);
+            out.caption->origin = QPointF(std::max(padX, 6.0), cy + 4);
             cy += 4 + captionSize.height();
             contentW = std::max(contentW, captionSize.width());
         }
     }
-    cy += kPadY;
-    const double bubbleW = std::ceil(contentW + 2 * kPadX);
+    cy += out.caption && flush ? 6 : padY;
+    const double bubbleW = std::ceil(contentW + 2 * padX);
     const double bubbleH = std::ceil(cy);
     const double bubbleX = out.own ? right - bubbleW : x;
     out.bubble = QRectF(bubbleX, y, bubbleW, bubbleH);
-    out.allCornersRound = kind == QLatin1String("image");
+    out.allCornersRound =
+        media && (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
     const QPointF shift = out.bubble.topLeft();
     for (std::optional<TextBlock>* part : {&out.forward, &out.text, &out.caption}) {
         if (*part) {
             (*part)->origin += shift;
         }
+    }
+    if (out.reply) {
+        out.reply->translate(shift);
+    }
+    if (media) {
+        for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect, &media->titleRect,
+                             &media->sizeRect}) {
+            part->translate(shift);
+        }
+        out.media = std::move(media);
     }
     out.hiddenIcon.translate(shift);
     out.linkBox.translate(shift);

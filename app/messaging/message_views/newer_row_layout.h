@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_row_layout.h"
+#include "app/messaging/message_views/newer_media_bodies.h"
 #include "app/messaging/message_views/newer_notification_body.h"
 #include "app/messaging/message_views/newer_row_parts.h"
 
@@ -55,7 +57,11 @@ enum class RowArea {
     bubble,
     noticeControl,
     // A transfer or top-up card.
-    money
+    money,
+    // An image or video body.
+    media,
+    // The quote block of a reply.
+    replyQuote
 };
 
 // The geometry and contents of one row at one width, made once per message content, observed state and
@@ -105,6 +111,10 @@ struct RowLayout {
     // The bare money cards: one of them for ChatBodyItem::Body::money; bubble is the card.
     std::shared_ptr<const TransferBodyLayout> transfer;
     std::shared_ptr<const TopUpBodyLayout> topUp;
+    // The quote block of a reply whose quoted message was found (row coordinates).
+    std::optional<ReplyBodyLayout> reply;
+    // The image and video bodies for ChatBodyItem::Body::media; bubble is their box.
+    std::shared_ptr<const MediaBodyLayout> media;
 
     // The marks in the sender-side top corner.
     ZavezozorRowBody::Marks marks;

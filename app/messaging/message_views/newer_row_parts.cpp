@@ -112,7 +112,7 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     QString kind = kindOf(message);
     if (kind == QLatin1String("burning")) {
         const QString inner = textOf(message, "replyType");
-        if (isOneOf(inner, {"text", "@", "link"})) {
+        if (isOneOf(inner, {"text", "@", "link", "image", "video", "voice", "file"})) {
             kind = inner;
         }
     }
@@ -128,9 +128,15 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     if (isMoneyKind(kind)) {
         return Body::money;
     }
+    if (kind == QLatin1String("reply")) {
+        return Body::reply;
+    }
+    if (isOneOf(kind, {"image", "video", "voice", "file"})) {
+        return Body::media;
+    }
     // Their bodies are drawn by views of their own, which plug in here.
-    if (isOneOf(kind, {"reply", "burning", "image", "file", "card", "video", "voice", "service", "financeFn",
-                       "financeOrder", "financeReview", "financeNotify"})) {
+    if (isOneOf(kind, {"burning", "card", "service", "financeFn", "financeOrder", "financeReview",
+                       "financeNotify"})) {
         return Body::placeholder;
     }
     return Body::fallback;

@@ -75,6 +75,11 @@ enum class Body {
     fallback,
     // "transfer" and "topUpWithdraw": the bare money cards of money_bodies.h.
     money,
+    // "reply": the quote block of the desktop rows (chat_reply_body.h) over the reply's own text.
+    reply,
+    // "image", "video", "voice" and "file", and burn-after-reading messages of those kinds:
+    // newer_media_bodies.h.
+    media,
 };
 // A burn-after-reading message with a text, mention or link inside takes that textual body, which hides it
 // until it is opened.

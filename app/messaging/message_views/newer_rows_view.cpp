@@ -1,11 +1,14 @@
 #include "app/messaging/message_views/newer_rows_view.h"
 
+#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/media_row_actions.h"
 #include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/newer_row_actions.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/records/message_values.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
@@ -26,9 +29,24 @@ bool isTextBody(const RowLayout& layout) {
            layout.body == ChatBodyItem::Body::link;
 }
 
+BodyKind bodyKindOf(MediaBodyLayout::Kind kind) {
+    switch (kind) {
+    case MediaBodyLayout::Kind::image:
+        return BodyKind::image;
+    case MediaBodyLayout::Kind::video:
+        return BodyKind::video;
+    case MediaBodyLayout::Kind::voice:
+        return BodyKind::voice;
+    case MediaBodyLayout::Kind::file:
+        break;
+    }
+    return BodyKind::file;
+}
+
 bool inBubble(RowArea area) {
     return area == RowArea::bubble || area == RowArea::text || area == RowArea::link ||
-           area == RowArea::mention || area == RowArea::hiddenBurning;
+           area == RowArea::mention || area == RowArea::hiddenBurning || area == RowArea::media ||
+           area == RowArea::replyQuote;
 }
 
 } // namespace
@@ -54,6 +72,8 @@ RowsView::RowsView(QWidget* parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &RowsView::relayout);
     connect(m_model, &ChatListModel::rowStateChanged, this, &RowsView::rowChanged);
     connect(m_delegate, &RowDelegate::avatarReady, viewport(), qOverload<>(&QWidget::update));
+    // A reply takes its quote block once the quoted message was read.
+    connect(&ReplyQuotes::instance(), &ReplyQuotes::loaded, this, [this](qint64) { relayout(); });
     const auto namesChanged = [this] {
         m_delegate->clear();
         relayout();
@@ -303,8 +323,8 @@ void RowsView::mousePressEvent(QMouseEvent* event) {
     // A top-up card has the menu of a body; a transfer card has none.
     const bool body = inBubble(m_press.area) || (m_press.area == RowArea::money && layout->topUp);
     if (event->button() == Qt::RightButton) {
-        // A reply's body opens the menu of the whole reply itself.
-        if (body && layout->mType != QLatin1String("reply")) {
+        // One menu per press: a reply's quote and content are parts of one body.
+        if (body) {
             RowActions::openMenu(*owner, this, message, m_press.global,
                                  m_press.rowPoint - layout->bubble.topLeft());
         }
@@ -358,6 +378,8 @@ void RowsView::mouseMoveEvent(QMouseEvent* event) {
         case RowArea::failMark:
         case RowArea::hiddenBurning:
         case RowArea::money:
+        case RowArea::media:
+        case RowArea::replyQuote:
             shape = Qt::PointingHandCursor;
             break;
         case RowArea::text:
@@ -442,8 +464,22 @@ void RowsView::release(const Press& press, QMouseEvent* event) {
     case RowArea::money:
         if (layout->transfer) {
             TransferBody::tap(message);
-        } else if (layout->topUp && ChatGameTopUpBody::hitAt(*layout->topUp, press.rowPoint) == TopUpHit::button) {
+        } else if (layout->topUp &&
+                   ChatGameTopUpBody::hitAt(*layout->topUp, press.rowPoint) == TopUpHit::button) {
             ChatGameTopUpBody::buttonTap();
+        }
+        break;
+    case RowArea::replyQuote:
+        // The quoted message's time token; one that is not decimal text goes nowhere.
+        if (const std::optional<qint64> token =
+                message_values::decimalOf(message_values::valueAt(*message->map, "replyTimeToken"));
+            owner && token && !throttled()) {
+            ChatMessageActions::jumpToReplyMessage(*owner, *token);
+        }
+        break;
+    case RowArea::media:
+        if (owner && layout->media) {
+            mediaBodyTap(*owner, message, bodyKindOf(layout->media->kind));
         }
         break;
     case RowArea::noticeControl:
