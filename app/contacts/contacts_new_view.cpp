@@ -2,7 +2,9 @@
 
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
@@ -660,10 +662,10 @@ QWidget* makeContactDetailPanel(QWidget* parent) {
     return new PcContactsDetailsView(parent);
 }
 QWidget* makeAddFriendResultPanel(QWidget* parent) {
-    return placeholderPanel("PcAddChannelRightView", parent);
+    return new PcAddChannelRightView(parent);
 }
 QWidget* makeVerifyFriendPanel(QWidget* parent) {
-    return placeholderPanel("PcVerifyFriendView", parent);
+    return new PcVerifyFriendView(parent);
 }
 
 PcMainContactPage::PcMainContactPage(QWidget* parent)
