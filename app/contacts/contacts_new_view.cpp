@@ -2,6 +2,7 @@
 
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/add_channel_view.h"
 #include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
 #include "app/contacts/pc_verify_friend_view.h"
@@ -248,15 +249,6 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     fillBackground(content, Qt::white);
     scroll->setWidget(content);
     return scroll;
-}
-
-QWidget* placeholderPanel(const char* name, QWidget* parent) {
-    QLabel* panel = makePlainLabel(QString::fromLatin1(name), parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setStyleSheet(QStringLiteral("background:#%1;color:#8A8A8F;")
-                             .arg(PcRightDefaultView::kColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-    return panel;
 }
 
 } // namespace
@@ -656,7 +648,7 @@ void ContactsNewView::mousePressEvent(QMouseEvent* event) {
 // ---- The desktop pane ----
 
 QWidget* makeAddFriendSearchPanel(QWidget* parent) {
-    return placeholderPanel("AddChannelView", parent);
+    return new AddChannelView(parent);
 }
 QWidget* makeContactDetailPanel(QWidget* parent) {
     return new PcContactsDetailsView(parent);

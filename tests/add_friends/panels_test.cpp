@@ -92,3 +92,42 @@ TEST_F(PanelsTest, TheResultPaneShowsAPersonOrAServiceAccount) {
 }
 
 } // namespace
+
+#include "app/contacts/add_channel_view.h"
+
+#include <QLabel>
+
+namespace {
+
+using namespace add_friends_test;
+
+class SearchPanelTest : public AddFriendsTest {};
+
+TEST_F(SearchPanelTest, TheFoundAccountShowsWithTheTypedTextAndOpensTheResultPane) {
+    api.on(kLookUpPath, ApiAnswer::success(bobMap(0, Json{{"type", 0}, {"nickName", "Bob <2048>"}})));
+    app::pcMainContactController().showLeftAddFriend();
+    app::AddChannelController& controller = addChannel();
+    auto view = std::make_unique<app::AddChannelView>();
+    EXPECT_EQ(view->resultRow(), nullptr);
+    EXPECT_FALSE(view->clearButton()->isVisibleTo(view.get()));
+    QTest::keyClicks(view->searchField(), QStringLiteral("2048"));
+    ASSERT_TRUE(waitUntil([&] { return view->resultRow() != nullptr; }));
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->resultName()->text(),
+              QStringLiteral("Bob &lt;<span style=\"color:#3A7BFF\">2048</span>&gt;"));
+    QTest::mouseClick(view->resultRow(), Qt::LeftButton);
+    EXPECT_TRUE(app::pcMainContactController().showAddFriendDetail.value());
+    EXPECT_EQ(controller.candidate.value().userId, 12);
+
+    api.on(kLookUpPath, ApiAnswer::success());
+    QTest::keyClicks(view->searchField(), QStringLiteral("9"));
+    ASSERT_TRUE(waitUntil([&] { return view->emptyState() != nullptr; }));
+    EXPECT_EQ(view->resultRow(), nullptr);
+
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(app::pcMainContactController().showAddFriendList.value());
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_EQ(view->emptyState(), nullptr);
+}
+
+} // namespace
