@@ -2,7 +2,10 @@
 
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/add_channel_view.h"
+#include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
@@ -246,15 +249,6 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     fillBackground(content, Qt::white);
     scroll->setWidget(content);
     return scroll;
-}
-
-QWidget* placeholderPanel(const char* name, QWidget* parent) {
-    QLabel* panel = makePlainLabel(QString::fromLatin1(name), parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setStyleSheet(QStringLiteral("background:#%1;color:#8A8A8F;")
-                             .arg(PcRightDefaultView::kColor & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-    return panel;
 }
 
 } // namespace
@@ -654,16 +648,16 @@ void ContactsNewView::mousePressEvent(QMouseEvent* event) {
 // ---- The desktop pane ----
 
 QWidget* makeAddFriendSearchPanel(QWidget* parent) {
-    return placeholderPanel("AddChannelView", parent);
+    return new AddChannelView(parent);
 }
 QWidget* makeContactDetailPanel(QWidget* parent) {
     return new PcContactsDetailsView(parent);
 }
 QWidget* makeAddFriendResultPanel(QWidget* parent) {
-    return placeholderPanel("PcAddChannelRightView", parent);
+    return new PcAddChannelRightView(parent);
 }
 QWidget* makeVerifyFriendPanel(QWidget* parent) {
-    return placeholderPanel("PcVerifyFriendView", parent);
+    return new PcVerifyFriendView(parent);
 }
 
 PcMainContactPage::PcMainContactPage(QWidget* parent)

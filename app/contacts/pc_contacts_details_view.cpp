@@ -34,7 +34,15 @@ QString text(const char* key) {
 constexpr int kSideMargin = 40;
 const QColor kPanelGround(0xFFF5F5F8);
 
-QLineEdit* boxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent) {
+void closeOverlay(OverlayHost::Id id) {
+    if (OverlayHost* host = OverlayHost::current()) {
+        host->dismissId(id);
+    }
+}
+
+} // namespace
+
+QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent) {
     auto* field = new QLineEdit(value, parent);
     field->setPlaceholderText(hint);
     field->setReadOnly(readOnly);
@@ -44,14 +52,6 @@ QLineEdit* boxField(const QString& value, const QString& hint, bool readOnly, QW
                                         "padding: 0 12px; color: #1A1A1A; }"));
     return field;
 }
-
-void closeOverlay(OverlayHost::Id id) {
-    if (OverlayHost* host = OverlayHost::current()) {
-        host->dismissId(id);
-    }
-}
-
-} // namespace
 
 // ---- The summary card ----
 
@@ -197,7 +197,7 @@ void PcContactsDetailsView::buildContact(QVBoxLayout* column) {
 
     column->addWidget(makePlainLabel(text("user_remark"), uiFont(13, 600), Qt::black, Qt::AlignLeft, this));
     column->addSpacing(8);
-    m_remark = boxField(remark, text("Click_to_edit_notes"), false, this);
+    m_remark = pcBoxField(remark, text("Click_to_edit_notes"), false, this);
     m_remark->setObjectName(QStringLiteral("remarkField"));
     m_remark->installEventFilter(this);
     column->addWidget(m_remark);
@@ -205,7 +205,7 @@ void PcContactsDetailsView::buildContact(QVBoxLayout* column) {
 
     column->addWidget(makePlainLabel(text("user_im"), uiFont(13, 600), Qt::black, Qt::AlignLeft, this));
     column->addSpacing(8);
-    m_im = boxField(contact ? contact->imCode() : QString(), QString(), true, this);
+    m_im = pcBoxField(contact ? contact->imCode() : QString(), QString(), true, this);
     m_im->setObjectName(QStringLiteral("imField"));
     column->addWidget(m_im);
     column->addSpacing(40);

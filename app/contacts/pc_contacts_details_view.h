@@ -15,6 +15,9 @@ class CommonButton;
 class ContactsDeatilsController;
 class ImageLoad;
 
+// The white rounded one-line input of the desktop panels.
+QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent);
+
 // The contact summary card of the desktop panels: a white rounded card with a round 52-pixel avatar, the
 // name (16, medium) and a second line (12, half black) only when it is not empty.
 class PcCommonInfo final : public QWidget {

@@ -8,6 +8,7 @@
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/pub_service.h"
+#include "app/messaging/send_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/database/sql_names.h"
 #include "app/service/user_data.h"
@@ -78,6 +79,20 @@ std::optional<FriendList> ContactConversations::findFriendByUserId(qint64 userId
     return contacts ? contacts->friendByUserId(userId) : std::nullopt;
 }
 
+int ContactConversations::friendCount() const {
+    return m_store.contacts().friendCount;
+}
+
+QCoro::Task<> ContactConversations::updataOrAddFriend(FriendList contact) {
+    auto storing = m_store.contacts().updataOrAddFriend(std::move(contact));
+    co_await storing;
+}
+
+QCoro::Task<> ContactConversations::notificationAddFriend(FriendList contact) {
+    auto sending = m_store.notificationAddFriendAndCreateMessageBody(std::move(contact));
+    co_await sending;
+}
+
 void ContactConversations::updateFriend(const FriendList& contact) {
     if (ContactStoreLink* contacts = messagingParts().contacts; contacts && contact.userId) {
         contacts->updateFriend(contact);
@@ -134,6 +149,25 @@ QCoro::Task<bool> ContactConversations::createTable(QString channel) {
 QCoro::Task<> ContactConversations::sendApplyFriend(QString friendSelfChannel) {
     auto sending = publish(std::move(friendSelfChannel),
                            ControlMessages::applyFriend(UserData::instance().userChannel()));
+    co_await sending;
+}
+
+QCoro::Task<> ContactConversations::sendAgreeApply(QString friendSelfChannel, QString friendName) {
+    const UserData& user = UserData::instance();
+    auto sending = publish(std::move(friendSelfChannel),
+                           ControlMessages::agreeApply(user.uuid(), user.nickName(), friendName));
+    co_await sending;
+}
+
+QCoro::Task<> ContactConversations::sendPcOrPhoneAgree(QString applicantUuid, QString applicantName) {
+    auto sending = publish(UserData::instance().userChannel(),
+                           ControlMessages::pcOrPhoneAgree(SendMessage::kDevice, applicantUuid, applicantName));
+    co_await sending;
+}
+
+QCoro::Task<> ContactConversations::sendPcOrPhoneRefuse() {
+    auto sending =
+        publish(UserData::instance().userChannel(), ControlMessages::pcOrPhoneAgree(SendMessage::kDevice));
     co_await sending;
 }
 

@@ -40,6 +40,12 @@ public:
     void setOpenChannel(const QString& channel);
 
     [[nodiscard]] std::optional<FriendList> findFriendByUserId(qint64 userId) const;
+    // The total of the server's friend list, as the last load counted it.
+    [[nodiscard]] int friendCount() const;
+    // Stores a new friend with his row, or replaces the stored one.
+    QCoro::Task<> updataOrAddFriend(FriendList contact);
+    // The "agreeApply" notice posted into the new friend's conversation.
+    QCoro::Task<> notificationAddFriend(FriendList contact);
     // Replaces the stored friend and its row.
     void updateFriend(const FriendList& contact);
     // A friend's remark applied to the stored friend and to its conversation's name; the conversation lists
@@ -60,6 +66,11 @@ public:
 
     // The control messages of the contact pages, through the send path.
     QCoro::Task<> sendApplyFriend(QString friendSelfChannel);
+    // An accepted request: "agreeApply" to the applicant, then "PcOrPhoneAgree" to the user's other clients.
+    QCoro::Task<> sendAgreeApply(QString friendSelfChannel, QString friendName);
+    QCoro::Task<> sendPcOrPhoneAgree(QString applicantUuid, QString applicantName);
+    // A refused request: "PcOrPhoneAgree" with the device alone.
+    QCoro::Task<> sendPcOrPhoneRefuse();
     QCoro::Task<> sendEditMark(QString remark, QString friendUuid);
     QCoro::Task<> sendInitFollow(QString serviceChannel);
 

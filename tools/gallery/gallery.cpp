@@ -82,6 +82,7 @@ bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const 
 bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contacts_shots.cpp
 bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -225,11 +226,11 @@ int main(int argc, char** argv)
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
     // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
-    // newer page's rows), "contacts" (the contacts pane).
+    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels).
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"contacts", captureContacts}};
+        {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -309,7 +310,8 @@ int main(int argc, char** argv)
     for (const Scene scene : {
         captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
         captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
-        captureChatSettings, captureNewerRows, captureContactDetails, captureContacts}) {
+        captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
+        captureAddFriends}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });

@@ -1,0 +1,259 @@
+#include "app/contacts/add_channel_controller.h"
+
+#include "app/contacts/pc_main_contact_controller.h"
+#include "app/core/config.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
+#include "app/core/user_notices.h"
+#include "app/messaging/contact_conversations.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/user_data.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+namespace app {
+
+namespace {
+
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
+std::optional<FriendList> recordOf(const QVariant& arguments) {
+    if (arguments.metaType() == QMetaType::fromType<FriendList>()) {
+        return arguments.value<FriendList>();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AddChannelController::AddChannelController() {
+    if (framework::Navigator* navigator = framework::Navigator::instance()) {
+        m_arguments = recordOf(navigator->arguments());
+    }
+}
+
+AddChannelController::AddChannelController(RepositoryImpl& repository, std::optional<FriendList> found)
+    : BaseController(repository)
+    , m_arguments(std::move(found)) {}
+
+void AddChannelController::onInit() {
+    BaseController::onInit();
+    nickName = UserData::instance().nickName();
+    m_listeners.push_back(
+        remarkController.listen(this, [this](const QString& typed) { remarkText.setValue(typed); }));
+    m_listeners.push_back(
+        requestTextController.listen(this, [this](const QString& typed) { requestText.setValue(typed); }));
+    m_listeners.push_back(searchController.listen(this, [this](const QString& typed) {
+        searchEmpty.setValue(typed.isEmpty());
+        requestText.setValue(typed.isEmpty() ? m_defaultRequestText : typed);
+        if (pcMainContactController().showAddFriendList.value()) {
+            framework::startTask(searchChannel(), QStringLiteral("AddChannelController.searchChannel"));
+        }
+    }));
+    if (m_arguments) {
+        showSearchBar.setValue(false);
+        found.setValue(true);
+        candidate.setValue(*m_arguments);
+    } else {
+        showSearchBar.setValue(true);
+    }
+    m_defaultRequestText = text("pre_request_add") + QStringLiteral(":") + nickName;
+    requestTextController.setValue(m_defaultRequestText);
+    requestText.setValue(m_defaultRequestText);
+}
+
+void AddChannelController::onClose() {
+    for (const QMetaObject::Connection& listener : m_listeners) {
+        disconnect(listener);
+    }
+    m_listeners.clear();
+    searchController.close();
+    remarkController.close();
+    requestTextController.close();
+    BaseController::onClose();
+}
+
+qint64 AddChannelController::ownUserId() const {
+    bool ok = false;
+    const qint64 id = UserData::instance().userId().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+QCoro::Task<> AddChannelController::searchChannel() {
+    const QString typed = searchController.value();
+    if (typed.isEmpty()) {
+        co_return;
+    }
+    searched.setValue(false);
+    // Every keystroke starts a look-up and replies may come back in any order: only the reply for the
+    // text now in the field counts, so the row never shows (and a request never goes to) another account.
+    const auto current = [this, typed] { return searchController.value() == typed; };
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    options.onError = [this, current](const BaseException&) {
+        if (current()) {
+            found.setValue(false);
+            searched.setValue(true);
+        }
+    };
+    options.onComplete = [this, current] {
+        if (current()) {
+            searched.setValue(true);
+        }
+    };
+    auto request = repository().searchFriendUserIM(UserData::instance().userId(), typed);
+    auto call = callDataService<ApiResponse>(
+        std::move(request),
+        [this, current](const ApiResponse& reply) {
+            if (current()) {
+                searchFriendUserIM(reply);
+            }
+        },
+        std::move(options));
+    (void)co_await std::move(call);
+}
+
+void AddChannelController::searchFriendUserIM(const ApiResponse& reply) {
+    if (!reply.data.is_object()) {
+        found.setValue(false);
+        return;
+    }
+    candidate.setValue(FriendList::fromJson(reply.data));
+    found.setValue(true);
+    remarkController.setValue(QString());
+}
+
+QCoro::Task<> AddChannelController::addFriends(std::function<void()> onLimit) {
+    const FriendList shown = candidate.value();
+    if (shown.userId && *shown.userId == ownUserId()) {
+        UserNotices::toastTextCenter(text("add_channel_self"));
+        co_return;
+    }
+    if (ContactConversations::current().friendCount() >= AppConfig::maxFriends()) {
+        if (onLimit) {
+            onLimit();
+        }
+        co_return;
+    }
+    if (!shown.userId) {
+        // Not an account a request can go to.
+        co_return;
+    }
+    const framework::LifeGuard alive = guard();
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    auto request = repository().applyAddFriends(UserData::instance().userId(), QString::number(*shown.userId),
+                                                requestTextController.value(), remarkText.value());
+    auto call = callDataService<ApiResponse>(std::move(request), {}, std::move(options));
+    const std::optional<ApiResponse> sent = co_await std::move(call);
+    if (!alive || !sent) {
+        co_return;
+    }
+    auto succeeding = getApplyAddFriendsData(*sent);
+    co_await succeeding;
+}
+
+QCoro::Task<> AddChannelController::getApplyAddFriendsData(const ApiResponse& /*reply*/) {
+    UserNotices::toastTextCenter(text("add_friends_wait"));
+    pcMainContactController().hideAddFriendPage();
+    auto notifying = ContactConversations::current().sendApplyFriend(
+        candidate.value().selfChannelName.value_or(QString()));
+    co_await notifying;
+}
+
+// ---- Service accounts ----
+
+void AddChannelController::serviceSendChannel(const std::function<void(const QString& title)>& askToFollow) {
+    const FriendList shown = candidate.value();
+    if (shown.isFriend != 0) {
+        framework::startTask(goToChatPage(false), QStringLiteral("AddChannelController.goToChatPage"));
+        return;
+    }
+    if (askToFollow) {
+        askToFollow(text("attention_service_id") + QStringLiteral("(") + shown.randomNo.value_or(QString()) +
+                    QStringLiteral(")"));
+    }
+}
+
+QCoro::Task<> AddChannelController::attentionServiceRandomNo() {
+    const framework::LifeGuard alive = guard();
+    const FriendList shown = candidate.value();
+    const bool followed = shown.isFriend == 1;
+    try {
+        auto request = repository().followServiceMethod(shown.id.value_or(0),
+                                                        QString::number(followed ? kUnfollow : kFollow));
+        (void)co_await request;
+    } catch (...) {
+        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") +
+                                  exceptionText(std::current_exception()));
+        co_return;
+    }
+    if (!alive) {
+        co_return;
+    }
+    FriendList changed = candidate.value();
+    changed.isFriend = followed ? 0 : 1;
+    candidate.setValue(changed);
+    if (changed.isFriend == 1) {
+        auto opening = goToChatPage(true);
+        co_await opening;
+    }
+}
+
+QCoro::Task<> AddChannelController::goToChatPage(bool afterFollow) {
+    const framework::LifeGuard alive = guard();
+    ApiResponse reply;
+    try {
+        auto request = repository().searchFriendUserIM(UserData::instance().userId(),
+                                                       candidate.value().randomNo.value_or(QString()));
+        reply = co_await request;
+    } catch (...) {
+        FileUtils::writeToLogFile(QStringLiteral("goToChatPage: ") + exceptionText(std::current_exception()));
+        co_return;
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (!reply.data.is_object()) {
+        UserNotices::toastTextCenter(reply.msg.value_or(QString()));
+        co_return;
+    }
+    const FriendList record = FriendList::fromJson(reply.data);
+    const QString channel = record.chatChannelName.value_or(QString());
+    ContactConversations& conversations = ContactConversations::current();
+    conversations.setOpenChannel(channel);
+    auto finding = conversations.getOrCreateMessageBody(channel);
+    const MessageBodyPtr conversation = co_await finding;
+    if (!alive || !conversation) {
+        co_return;
+    }
+    ContactConversations::markServiceConversation(conversation, record.randomNo);
+    pcMainContactController().gotoChat();
+    conversations.updateChat(conversation, {{QStringLiteral("unReadTimeTokens"), QString()}});
+    if (!afterFollow) {
+        co_return;
+    }
+    conversations.addNewSubscribe({channel});
+    auto creating = conversations.createTable(channel);
+    const bool created = co_await creating;
+    if (!alive || !created) {
+        co_return;
+    }
+    auto greeting = conversations.sendInitFollow(channel);
+    co_await greeting;
+}
+
+AddChannelController& addChannelController() {
+    framework::Registry& registry = framework::Registry::instance();
+    if (auto* found = registry.tryFind<AddChannelController>()) {
+        return *found;
+    }
+    return registry.put(std::make_unique<AddChannelController>());
+}
+
+} // namespace app
