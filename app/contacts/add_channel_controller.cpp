@@ -1,6 +1,7 @@
 #include "app/contacts/add_channel_controller.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
+#include "app/contacts/service_conversation.h"
 #include "app/core/config.h"
 #include "app/core/file_utils.h"
 #include "app/core/text_utils.h"
@@ -206,46 +207,9 @@ QCoro::Task<> AddChannelController::attentionServiceRandomNo() {
 }
 
 QCoro::Task<> AddChannelController::goToChatPage(bool afterFollow) {
-    const framework::LifeGuard alive = guard();
-    ApiResponse reply;
-    try {
-        auto request = repository().searchFriendUserIM(UserData::instance().userId(),
-                                                       candidate.value().randomNo.value_or(QString()));
-        reply = co_await request;
-    } catch (...) {
-        FileUtils::writeToLogFile(QStringLiteral("goToChatPage: ") + exceptionText(std::current_exception()));
-        co_return;
-    }
-    if (!alive) {
-        co_return;
-    }
-    if (!reply.data.is_object()) {
-        UserNotices::toastTextCenter(reply.msg.value_or(QString()));
-        co_return;
-    }
-    const FriendList record = FriendList::fromJson(reply.data);
-    const QString channel = record.chatChannelName.value_or(QString());
-    ContactConversations& conversations = ContactConversations::current();
-    conversations.setOpenChannel(channel);
-    auto finding = conversations.getOrCreateMessageBody(channel);
-    const MessageBodyPtr conversation = co_await finding;
-    if (!alive || !conversation) {
-        co_return;
-    }
-    ContactConversations::markServiceConversation(conversation, record.randomNo);
-    pcMainContactController().gotoChat();
-    conversations.updateChat(conversation, {{QStringLiteral("unReadTimeTokens"), QString()}});
-    if (!afterFollow) {
-        co_return;
-    }
-    conversations.addNewSubscribe({channel});
-    auto creating = conversations.createTable(channel);
-    const bool created = co_await creating;
-    if (!alive || !created) {
-        co_return;
-    }
-    auto greeting = conversations.sendInitFollow(channel);
-    co_await greeting;
+    // The add-friend panel makes the channel the open one before the conversation is made.
+    return openServiceConversation(repository(), UserData::instance().userId(),
+                                   candidate.value().randomNo.value_or(QString()), afterFollow, true, guard());
 }
 
 AddChannelController& addChannelController() {

@@ -1,6 +1,7 @@
 #include "app/contacts/contacts_details_controller.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
+#include "app/contacts/service_conversation.h"
 #include "app/core/file_utils.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
@@ -344,45 +345,8 @@ QCoro::Task<> ContactsDeatilsController::attentionServiceRandomNo() {
 }
 
 QCoro::Task<> ContactsDeatilsController::goToChatPage(bool afterFollow) {
-    const framework::LifeGuard alive = guard();
     const QString number = serviceInfo ? serviceInfo->randomNo.value_or(QString()) : QString();
-    ApiResponse reply;
-    try {
-        auto request = repository().searchFriendUserIM(userId, number);
-        reply = co_await request;
-    } catch (...) {
-        FileUtils::writeToLogFile(QStringLiteral("goToChatPage: ") + exceptionText(std::current_exception()));
-        co_return;
-    }
-    if (!alive) {
-        co_return;
-    }
-    if (!reply.data.is_object()) {
-        UserNotices::toastTextCenter(reply.msg.value_or(QString()));
-        co_return;
-    }
-    const FriendList record = FriendList::fromJson(reply.data);
-    const QString channel = record.chatChannelName.value_or(QString());
-    ContactConversations& conversations = ContactConversations::current();
-    auto finding = conversations.getOrCreateMessageBody(channel);
-    const MessageBodyPtr conversation = co_await finding;
-    if (!alive || !conversation) {
-        co_return;
-    }
-    ContactConversations::markServiceConversation(conversation, record.randomNo);
-    pcMainContactController().gotoChat();
-    conversations.updateChat(conversation, {{QStringLiteral("unReadTimeTokens"), QString()}});
-    if (!afterFollow) {
-        co_return;
-    }
-    conversations.addNewSubscribe({channel});
-    auto creating = conversations.createTable(channel);
-    const bool created = co_await creating;
-    if (!alive || !created) {
-        co_return;
-    }
-    auto greeting = conversations.sendInitFollow(channel);
-    co_await greeting;
+    return openServiceConversation(repository(), userId, number, afterFollow, false, guard());
 }
 
 // ---- Registration ----
