@@ -28,12 +28,6 @@ QString text(const char* key) {
 
 const QColor kPanelGround(0xFFF5F5F8);
 
-void closeOverlay(OverlayHost::Id id) {
-    if (OverlayHost* host = OverlayHost::current()) {
-        host->dismissId(id);
-    }
-}
-
 // The one-button notice that the user has as many friends as allowed.
 void showFriendLimit() {
     if (OverlayHost* host = OverlayHost::current()) {
@@ -148,20 +142,12 @@ QWidget* PcAddChannelRightView::serviceDetailWidget() {
 }
 
 void PcAddChannelRightView::showAttentionDialog(const QString& title) {
-    auto dialog = std::make_shared<OverlayHost::Id>(0);
     QPointer<AddChannelController> controller = m_controller;
-    PcAlterDialogOptions options;
-    options.sureBtnText = text("attention");
-    *dialog = showPcAlterDialog(
-        title, [dialog] { closeOverlay(*dialog); },
-        [dialog, controller] {
-            closeOverlay(*dialog);
-            if (controller) {
-                framework::startTask(controller->attentionServiceRandomNo(),
-                                     QStringLiteral("attentionServiceRandomNo"));
-            }
-        },
-        options);
+    showFollowConfirmation(title, [controller] {
+        if (controller) {
+            framework::startTask(controller->attentionServiceRandomNo(), QStringLiteral("attentionServiceRandomNo"));
+        }
+    });
 }
 
 } // namespace app

@@ -42,6 +42,19 @@ void closeOverlay(OverlayHost::Id id) {
 
 } // namespace
 
+void showFollowConfirmation(const QString& title, std::function<void()> follow) {
+    auto dialog = std::make_shared<OverlayHost::Id>(0);
+    PcAlterDialogOptions options;
+    options.sureBtnText = text("attention");
+    *dialog = showPcAlterDialog(
+        title, [dialog] { closeOverlay(*dialog); },
+        [dialog, follow = std::move(follow)] {
+            closeOverlay(*dialog);
+            follow();
+        },
+        options);
+}
+
 QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent) {
     auto* field = new QLineEdit(value, parent);
     field->setPlaceholderText(hint);
@@ -171,20 +184,12 @@ void PcContactsDetailsView::buildService(QVBoxLayout* column) {
 }
 
 void PcContactsDetailsView::showAttentionDialog(const QString& title) {
-    auto dialog = std::make_shared<OverlayHost::Id>(0);
     QPointer<ContactsDeatilsController> controller = m_controller;
-    PcAlterDialogOptions options;
-    options.sureBtnText = text("attention");
-    *dialog = showPcAlterDialog(
-        title, [dialog] { closeOverlay(*dialog); },
-        [dialog, controller] {
-            closeOverlay(*dialog);
-            if (controller) {
-                framework::startTask(controller->attentionServiceRandomNo(),
-                                     QStringLiteral("attentionServiceRandomNo"));
-            }
-        },
-        options);
+    showFollowConfirmation(title, [controller] {
+        if (controller) {
+            framework::startTask(controller->attentionServiceRandomNo(), QStringLiteral("attentionServiceRandomNo"));
+        }
+    });
 }
 
 void PcContactsDetailsView::buildContact(QVBoxLayout* column) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -17,6 +19,10 @@ class ImageLoad;
 
 // The white rounded one-line input of the desktop panels.
 QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent);
+
+// The desktop panels' confirmation before following a service account: "attention" runs follow (the dialog
+// closes first); a click outside does not close it.
+void showFollowConfirmation(const QString& title, std::function<void()> follow);
 
 // The contact summary card of the desktop panels: a white rounded card with a round 52-pixel avatar, the
 // name (16, medium) and a second line (12, half black) only when it is not empty.
