@@ -21,23 +21,7 @@ namespace app {
 namespace {
 
 QPainterPath bubblePath(const QRectF& rect, bool own) {
-    const BubbleCorners corners = getBorderRadius(own);
-    QPainterPath path;
-    const double tl = std::min(corners.topLeft, rect.height() / 2);
-    const double tr = std::min(corners.topRight, rect.height() / 2);
-    const double bl = std::min(corners.bottomLeft, rect.height() / 2);
-    const double br = std::min(corners.bottomRight, rect.height() / 2);
-    path.moveTo(rect.left() + tl, rect.top());
-    path.lineTo(rect.right() - tr, rect.top());
-    path.quadTo(rect.right(), rect.top(), rect.right(), rect.top() + tr);
-    path.lineTo(rect.right(), rect.bottom() - br);
-    path.quadTo(rect.right(), rect.bottom(), rect.right() - br, rect.bottom());
-    path.lineTo(rect.left() + bl, rect.bottom());
-    path.quadTo(rect.left(), rect.bottom(), rect.left(), rect.bottom() - bl);
-    path.lineTo(rect.left(), rect.top() + tl);
-    path.quadTo(rect.left(), rect.top(), rect.left() + tl, rect.top());
-    path.closeSubpath();
-    return path;
+    return roundedPath(rect, getBorderRadius(own));
 }
 
 void drawBlock(QPainter& painter, const TextBlock& block,
@@ -76,6 +60,25 @@ void drawBlock(QPainter& painter, const TextBlock& block,
 }
 
 } // namespace
+
+QPainterPath roundedPath(const QRectF& rect, const BubbleCorners& corners) {
+    QPainterPath path;
+    const double tl = std::min(corners.topLeft, rect.height() / 2);
+    const double tr = std::min(corners.topRight, rect.height() / 2);
+    const double bl = std::min(corners.bottomLeft, rect.height() / 2);
+    const double br = std::min(corners.bottomRight, rect.height() / 2);
+    path.moveTo(rect.left() + tl, rect.top());
+    path.lineTo(rect.right() - tr, rect.top());
+    path.quadTo(rect.right(), rect.top(), rect.right(), rect.top() + tr);
+    path.lineTo(rect.right(), rect.bottom() - br);
+    path.quadTo(rect.right(), rect.bottom(), rect.right() - br, rect.bottom());
+    path.lineTo(rect.left() + bl, rect.bottom());
+    path.quadTo(rect.left(), rect.bottom(), rect.left(), rect.bottom() - bl);
+    path.lineTo(rect.left(), rect.top() + tl);
+    path.quadTo(rect.left(), rect.top(), rect.left() + tl, rect.top());
+    path.closeSubpath();
+    return path;
+}
 
 void drawCheckMarks(QPainter& painter, const QRectF& box, const QColor& color, bool twice) {
     QPen pen(color, 1.3);

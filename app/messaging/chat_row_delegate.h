@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/core/text_utils.h"
 #include "app/messaging/chat_row_layout.h"
 #include "app/messaging/media_row_painter.h"
 
 #include <QCache>
 #include <QHash>
 #include <QObject>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QSet>
 
@@ -24,6 +26,10 @@ struct RowPaintState {
     bool hovered = false;
     qreal sendingTurn = 0;
 };
+
+// A rectangle with each corner rounded by its own radius (each at most half the height); both row painters
+// draw their bubbles with it.
+QPainterPath roundedPath(const QRectF& rect, const BubbleCorners& corners);
 
 // The tick of a read or selected mark, doubled for "read"; both row painters draw it.
 void drawCheckMarks(QPainter& painter, const QRectF& box, const QColor& color, bool twice);

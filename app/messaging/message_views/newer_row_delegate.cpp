@@ -24,21 +24,8 @@ QFont paintFont(double pixelSize, int weight = QFont::Normal) {
 
 // Rounded corners, except the top corner on the sender's side (top right for own, top left for others).
 QPainterPath bubblePath(const QRectF& rect, bool own, bool allRound) {
-    const double r = std::min(row_metrics::kRadius, rect.height() / 2);
-    const double topLeft = allRound || own ? r : 0;
-    const double topRight = allRound || !own ? r : 0;
-    QPainterPath path;
-    path.moveTo(rect.left() + topLeft, rect.top());
-    path.lineTo(rect.right() - topRight, rect.top());
-    path.quadTo(rect.right(), rect.top(), rect.right(), rect.top() + topRight);
-    path.lineTo(rect.right(), rect.bottom() - r);
-    path.quadTo(rect.right(), rect.bottom(), rect.right() - r, rect.bottom());
-    path.lineTo(rect.left() + r, rect.bottom());
-    path.quadTo(rect.left(), rect.bottom(), rect.left(), rect.bottom() - r);
-    path.lineTo(rect.left(), rect.top() + topLeft);
-    path.quadTo(rect.left(), rect.top(), rect.left() + topLeft, rect.top());
-    path.closeSubpath();
-    return path;
+    const double r = row_metrics::kRadius;
+    return roundedPath(rect, BubbleCorners{allRound || own ? r : 0, allRound || !own ? r : 0, r, r});
 }
 
 // A pixmap tinted in one colour, its alpha kept.
