@@ -38,6 +38,8 @@ ZavezozorUsefulExpressionsView::ZavezozorUsefulExpressionsView(ChatNewController
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The panel meets the white input bar: a line keeps them apart.
+    column->addWidget(thinLine(this));
     column->addWidget(makeHeader());
     column->addWidget(thinLine(this));
 
