@@ -64,7 +64,11 @@ void NewInputMoreView::build() {
 }
 
 void NewInputMoreView::addItem() {
-    m_items = m_controller && m_controller->isBurning.value() ? burnItems() : normalItems();
+    if (!m_controller) {
+        m_items.clear();
+        return;
+    }
+    m_items = m_controller->isBurning.value() ? burnItems() : normalItems();
 }
 
 std::vector<NewInputMoreItemConfig> NewInputMoreView::burnItems() const {
