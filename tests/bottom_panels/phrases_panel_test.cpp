@@ -29,8 +29,8 @@ protected:
             list.push_back(std::move(phrase));
         }
         const auto total = static_cast<qint64>(list.size());
-        server.on(kPhraseListPath, ApiAnswer::success(Json{{"list", list}, {"pageNum", 0}, {"pageSize", 50},
-                                                            {"total", total}}));
+        server.on(kPhraseListPath, ApiAnswer::success(Json{
+                                       {"list", list}, {"pageNum", 0}, {"pageSize", 50}, {"total", total}}));
         const qsizetype before = server.requestsTo(kPhraseListPath).size();
         chat->usefulExpressionsController->requestList(true);
         ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kPhraseListPath).size() > before; }));
@@ -85,8 +85,9 @@ TEST_F(PhrasesPanelTest, TheEmptyStateLiesBetweenHeaderAndFooter) {
 }
 
 TEST_F(PhrasesPanelTest, RowsFollowTheListInOrderAndSendByTheirIndex) {
-    servePhrases({phraseJson(1, QStringLiteral("On my way!")), phraseJson(2, QStringLiteral("Call me later.")),
-                  phraseJson(3, std::nullopt), phraseJson(4, QStringLiteral("Thanks"))});
+    servePhrases({phraseJson(1, QStringLiteral("On my way!")),
+                  phraseJson(2, QStringLiteral("Call me later.")), phraseJson(3, std::nullopt),
+                  phraseJson(4, QStringLiteral("Thanks"))});
     std::unique_ptr<ZavezozorUsefulExpressionsView> view(phrasesPanel());
     EXPECT_EQ(view->emptyTip(), nullptr);
     EXPECT_EQ(textsOf(*view), (QStringList{"On my way!", "Call me later.", "", "Thanks"}));
@@ -123,8 +124,10 @@ TEST_F(PhrasesPanelTest, RowsFollowTheListInOrderAndSendByTheirIndex) {
 
 TEST_F(PhrasesPanelTest, AddAndAmendReachTheirControllerOperations) {
     servePhrases({phraseJson(1, QStringLiteral("On my way!"))});
-    auto& add = framework::Registry::instance().put(std::make_unique<app::UsefulExpressionsAddController>(*repository));
-    auto& list = framework::Registry::instance().put(std::make_unique<app::UsefulExpressionsListController>(*repository));
+    auto& add = framework::Registry::instance().put(
+        std::make_unique<app::UsefulExpressionsAddController>(*repository));
+    auto& list = framework::Registry::instance().put(
+        std::make_unique<app::UsefulExpressionsListController>(*repository));
     drain();
     std::unique_ptr<ZavezozorUsefulExpressionsView> view(phrasesPanel());
     app::ChatUsefulExpressionsController& phrases = *chat->usefulExpressionsController;

@@ -35,7 +35,8 @@ protected:
     NewInputMoreView* tools(const MessageBodyPtr& conversation) {
         return place(new NewInputMoreView(conversation, *chat, {}));
     }
-    NewInputMoreView* cellNamed(NewInputMoreView* view, const QString& icon, app::CommonAssetsImageText** cell) {
+    NewInputMoreView* cellNamed(NewInputMoreView* view, const QString& icon,
+                                app::CommonAssetsImageText** cell) {
         *cell = nullptr;
         for (app::CommonAssetsImageText* each : view->cells()) {
             if (each->objectName() == icon) {
@@ -59,19 +60,48 @@ TEST_F(ToolsPanelTest, TheItemsFollowTheConversationAndTheSwitches) {
     const auto friendChat = [](MessageBody&) {};
     const std::vector<Case> cases = {
         {"a friend, every switch on", friendChat, "2", "2", 2, kNormalAll, kBurnAll},
-        {"a group", [](MessageBody& c) { c.isGroup = true; }, "2", "2", 2,
-         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"}, kBurnAll},
-        {"a service account", [](MessageBody& c) { c.isServiceNumber = true; }, "2", "2", 2,
-         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"}, kBurnAll},
-        {"a peer marked not a friend", [](MessageBody& c) { c.isNotFriend = true; }, "2", "2", 2,
-         {"ic_gallery_", "ic_video", "ic_document", "img_clip"}, kBurnAll},
-        {"videos not allowed", friendChat, "1", "2", 2,
+        {"a group",
+         [](MessageBody& c) { c.isGroup = true; },
+         "2",
+         "2",
+         2,
+         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"},
+         kBurnAll},
+        {"a service account",
+         [](MessageBody& c) { c.isServiceNumber = true; },
+         "2",
+         "2",
+         2,
+         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"},
+         kBurnAll},
+        {"a peer marked not a friend",
+         [](MessageBody& c) { c.isNotFriend = true; },
+         "2",
+         "2",
+         2,
+         {"ic_gallery_", "ic_video", "ic_document", "img_clip"},
+         kBurnAll},
+        {"videos not allowed",
+         friendChat,
+         "1",
+         "2",
+         2,
          {"ic_gallery_", "ic_contact", "ic_document", "ic_collect", "ic_transfer", "img_clip"},
          {"ic_camera", "chat_more_icon_burn_pic", "chat_more_icon_burn_file"}},
-        {"the wallet closed", friendChat, "2", "1", 2,
-         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"}, kBurnAll},
-        {"another account type", friendChat, "2", "2", 1,
-         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"}, kBurnAll},
+        {"the wallet closed",
+         friendChat,
+         "2",
+         "1",
+         2,
+         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"},
+         kBurnAll},
+        {"another account type",
+         friendChat,
+         "2",
+         "2",
+         1,
+         {"ic_gallery_", "ic_video", "ic_contact", "ic_document", "img_clip"},
+         kBurnAll},
     };
     for (const Case& c : cases) {
         MessageBodyPtr conversation = MessageBody::create(0, QStringLiteral("chcase0001"));
@@ -145,7 +175,8 @@ TEST_F(ToolsPanelTest, FourColumnsOfCellsAtMostAQuarterOfTheWidthLessTwenty) {
             }
         }
         EXPECT_EQ(rows.size(), 2) << width << ": seven cells in rows of four";
-        EXPECT_EQ(view->cells()[4]->x(), view->cells()[0]->x()) << width << ": the fifth starts the second row";
+        EXPECT_EQ(view->cells()[4]->x(), view->cells()[0]->x())
+            << width << ": the fifth starts the second row";
         EXPECT_LT(view->cells()[0]->x(), view->cells()[1]->x()) << width;
     }
 }
@@ -207,8 +238,9 @@ TEST_F(ToolsPanelTest, MoneyTapsAskTheServiceFirstWhileItWasLastSeenUnderMainten
         bool alert;
     };
     const std::vector<Case> cases = {
-        {"under maintenance", 1, ApiAnswer::success(Json{{"maintenance_status", 1}, {"start_time", 1700000000},
-                                                          {"end_time", 1700003600}}),
+        {"under maintenance", 1,
+         ApiAnswer::success(
+             Json{{"maintenance_status", 1}, {"start_time", 1700000000}, {"end_time", 1700003600}}),
          false, true},
         {"maintenance over", 1, ApiAnswer::success(Json{{"maintenance_status", 0}}), true, false},
         {"a refused answer", 1, ApiAnswer::failure(500, QStringLiteral("bad")), false, false},
@@ -221,7 +253,8 @@ TEST_F(ToolsPanelTest, MoneyTapsAskTheServiceFirstWhileItWasLastSeenUnderMainten
         for (const auto& [icon, type] : {std::pair{"ic_collect", 2}, std::pair{"ic_transfer", 1}}) {
             const std::string name = std::string(c.name) + ", " + icon;
             app::UserData::instance().setServerStatus(c.serverStatus);
-            server.on(kMaintenancePath, c.answer.value_or(ApiAnswer::success(Json{{"maintenance_status", 0}})));
+            server.on(kMaintenancePath,
+                      c.answer.value_or(ApiAnswer::success(Json{{"maintenance_status", 0}})));
             server.clearRequests();
             routesSeen.pushed.clear();
             app::CommonAssetsImageText* cell = nullptr;
@@ -229,7 +262,8 @@ TEST_F(ToolsPanelTest, MoneyTapsAskTheServiceFirstWhileItWasLastSeenUnderMainten
             ASSERT_NE(cell, nullptr) << name;
             click(cell);
             if (c.answer) {
-                ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kMaintenancePath).size() == 1; })) << name;
+                ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kMaintenancePath).size() == 1; }))
+                    << name;
             } else {
                 EXPECT_EQ(routesSeen.pushed.size(), 1u) << name << ": opened at once";
             }

@@ -30,7 +30,8 @@ std::vector<app::UsefulExpressionsModel> samplePhrases() {
     std::vector<app::UsefulExpressionsModel> phrases;
     int id = 1;
     for (const char* text : texts) {
-        phrases.push_back(app::UsefulExpressionsModel::fromJson(Json{{"id", id++}, {"often_messsage", text}}));
+        phrases.push_back(
+            app::UsefulExpressionsModel::fromJson(Json{{"id", id++}, {"often_messsage", text}}));
     }
     return phrases;
 }
@@ -71,6 +72,8 @@ bool captureBottomPanels(const QDir& out, const Capture& capture) {
     app::MessageBodyPtr grace = app::MessageBody::create(0, QStringLiteral("chdev_10001_10002"));
     grace->nickName = QStringLiteral("Grace Hopper");
     app::MessageManagementService::instance().messageBodyList.push_back(grace);
+    // A conversation controller left by an earlier scene would answer for another conversation.
+    registry.remove<app::ChatNewController>({}, true);
     auto& chat = registry.put(std::make_unique<app::ChatNewController>());
     chat.openConversation(grace, {{QStringLiteral("uid"), QStringLiteral("grace-uuid")}});
     bool ok = true;

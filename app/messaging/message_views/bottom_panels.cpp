@@ -10,8 +10,9 @@
 namespace app {
 
 QWidget* makeToolsPanel(ChatNewController& controller, QWidget* parent) {
-    QWidget* panel = controller.messageBody ? new NewInputMoreView(controller.messageBody, controller, {}, parent)
-                                            : new QWidget(parent);
+    QWidget* panel = controller.messageBody
+                         ? new NewInputMoreView(controller.messageBody, controller, {}, parent)
+                         : new QWidget(parent);
     panel->setFixedHeight(kBottomPanelHeight);
     return panel;
 }

@@ -19,7 +19,9 @@ namespace {
 const QString kIconCell = QStringLiteral("png");
 const QString kPictureCell = QStringLiteral("webp");
 
-bool videoAllowed() { return UserData::instance().openVideo() == QLatin1String("2"); }
+bool videoAllowed() {
+    return UserData::instance().openVideo() == QLatin1String("2");
+}
 
 NewInputMoreItemConfig iconItem(std::function<void()> onTap, const char* icon, const char* captionKey,
                                 std::optional<QColor> color) {
@@ -80,8 +82,8 @@ std::vector<NewInputMoreItemConfig> NewInputMoreView::burnItems() const {
         iconItem(ChatMessageActions::onTapFile(controller), "chat_more_icon_burn_file", "file", std::nullopt),
     };
     if (videoAllowed()) {
-        items.push_back(
-            iconItem(ChatMessageActions::onTapVideo(controller), "ic_video", "chat_video", QColor(kVideoColor)));
+        items.push_back(iconItem(ChatMessageActions::onTapVideo(controller), "ic_video", "chat_video",
+                                 QColor(kVideoColor)));
     }
     return items;
 }
@@ -93,14 +95,15 @@ std::vector<NewInputMoreItemConfig> NewInputMoreView::normalItems() const {
                  QColor(kPictureColor)),
     };
     if (videoAllowed()) {
-        items.push_back(
-            iconItem(ChatMessageActions::onTapVideo(controller), "ic_video", "chat_video", QColor(kVideoColor)));
+        items.push_back(iconItem(ChatMessageActions::onTapVideo(controller), "ic_video", "chat_video",
+                                 QColor(kVideoColor)));
     }
     if (m_conversation && !m_conversation->isNotFriend) {
-        items.push_back(iconItem(ChatMessageActions::onTapBusinessCard(controller), "ic_contact", "business_card",
-                                 QColor(kCardColor)));
+        items.push_back(iconItem(ChatMessageActions::onTapBusinessCard(controller), "ic_contact",
+                                 "business_card", QColor(kCardColor)));
     }
-    items.push_back(iconItem(ChatMessageActions::onTapFile(controller), "ic_document", "file", QColor(kFileColor)));
+    items.push_back(
+        iconItem(ChatMessageActions::onTapFile(controller), "ic_document", "file", QColor(kFileColor)));
     if (moneyItemsAllowed(m_conversation.get())) {
         items.push_back(iconItem(moneyTap(true), "ic_collect", "receive", QColor(kReceiveColor)));
         items.push_back(iconItem(moneyTap(false), "ic_transfer", "transfer", QColor(kTransferColor)));
@@ -134,8 +137,9 @@ void NewInputMoreView::layItemsOut() {
     }
     for (std::size_t index = 0; index < m_items.size(); ++index) {
         const NewInputMoreItemConfig& item = m_items[index];
-        auto* cell = new CommonAssetsImageText(item.onTap, item.icon, item.color.value_or(QColor(Qt::transparent)),
-                                               item.caption, kBoxSize, item.kind.value_or(kPictureCell), this);
+        auto* cell =
+            new CommonAssetsImageText(item.onTap, item.icon, item.color.value_or(QColor(Qt::transparent)),
+                                      item.caption, kBoxSize, item.kind.value_or(kPictureCell), this);
         cell->setObjectName(item.icon);
         const int position = static_cast<int>(index);
         m_grid->addWidget(cell, position / kColumns, position % kColumns, Qt::AlignTop | Qt::AlignHCenter);

@@ -61,7 +61,8 @@ ZavezozorUsefulExpressionsView::ZavezozorUsefulExpressionsView(ChatNewController
 
     rebuildBody();
     if (m_phrases) {
-        framework::ever(m_phrases->phrases, this, [this](const QList<UsefulExpressionsModel>&) { rebuildBody(); });
+        framework::ever(m_phrases->phrases, this,
+                        [this](const QList<UsefulExpressionsModel>&) { rebuildBody(); });
     }
 }
 
@@ -80,15 +81,17 @@ QWidget* ZavezozorUsefulExpressionsView::makeHeader() {
     return header;
 }
 
-ThrottleButton* ZavezozorUsefulExpressionsView::footerButton(const char* icon, const char* captionKey,
-                                                             void (*action)(ChatUsefulExpressionsController&)) {
+ThrottleButton*
+ZavezozorUsefulExpressionsView::footerButton(const char* icon, const char* captionKey,
+                                             void (*action)(ChatUsefulExpressionsController&)) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch(1);
     row->addWidget(new AssetPicture(QString::fromLatin1(icon), QSizeF(20, 20), std::nullopt, content));
-    row->addWidget(makePlainLabel(keyText(captionKey), uiFont(14, 500), kTextColor, Qt::AlignVCenter, content));
+    row->addWidget(
+        makePlainLabel(keyText(captionKey), uiFont(14, 500), kTextColor, Qt::AlignVCenter, content));
     row->addStretch(1);
     QPointer<ChatUsefulExpressionsController> phrases = m_phrases;
     auto* button = new ThrottleButton(
@@ -111,8 +114,9 @@ QWidget* ZavezozorUsefulExpressionsView::makeFooter() {
     row->setSpacing(0);
     m_add = footerButton("useful_expressions_add", "add",
                          [](ChatUsefulExpressionsController& phrases) { phrases.onAddUsefulExpressions(); });
-    m_edit = footerButton("useful_expressions_edit", "amend",
-                          [](ChatUsefulExpressionsController& phrases) { phrases.onEditListUsefulExpressions(); });
+    m_edit = footerButton("useful_expressions_edit", "amend", [](ChatUsefulExpressionsController& phrases) {
+        phrases.onEditListUsefulExpressions();
+    });
     row->addWidget(m_add, 1);
     auto* between = new QWidget(footer);
     between->setFixedSize(1, 24);
@@ -127,7 +131,8 @@ void ZavezozorUsefulExpressionsView::rebuildBody() {
     m_sendButtons.clear();
     m_phraseLabels.clear();
     m_emptyTip = nullptr;
-    const QList<UsefulExpressionsModel> phrases = m_phrases ? m_phrases->phrases.value() : QList<UsefulExpressionsModel>();
+    const QList<UsefulExpressionsModel> phrases =
+        m_phrases ? m_phrases->phrases.value() : QList<UsefulExpressionsModel>();
     if (phrases.isEmpty()) {
         addEmptyState();
         return;

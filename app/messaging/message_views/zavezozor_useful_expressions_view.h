@@ -37,7 +37,8 @@ public:
 private:
     QWidget* makeHeader();
     QWidget* makeFooter();
-    ThrottleButton* footerButton(const char* icon, const char* captionKey, void (*action)(ChatUsefulExpressionsController&));
+    ThrottleButton* footerButton(const char* icon, const char* captionKey,
+                                 void (*action)(ChatUsefulExpressionsController&));
     void rebuildBody();
     void addEmptyState();
     void addPhraseRow(int index, const QString& text);
