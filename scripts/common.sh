@@ -45,6 +45,7 @@ start_dev_server() {
     # MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=<seconds> lets the server approve a QR sign-in on its own.
     # MURVEL_DEV_MAINTENANCE_HOURS=<hours> announces a maintenance window from now; MURVEL_DEV_NEWER_VERSION=
     # <version> offers an update (MURVEL_DEV_FORCED_UPDATE=1: one that must be installed).
+    # MURVEL_DEV_OPEN_WALLET=1 (read by the server and the profile helper): the login allows videos and the wallet.
     local extra=()
     [ -z "${MURVEL_DEV_NEWER_VERSION:-}" ] || extra+=(--newer-version "$MURVEL_DEV_NEWER_VERSION")
     [ "${MURVEL_DEV_FORCED_UPDATE:-0}" != 1 ] || extra+=(--forced-update)

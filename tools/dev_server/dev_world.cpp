@@ -265,6 +265,7 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
     record["resinfo"] = 1;
     record["open_club_manage"] = 0;
     record["open_tribe_manage"] = 0;
+    applyOpenSwitches(record);
     return record;
 }
 

@@ -72,6 +72,9 @@ public:
     // The login record the API answers for an account (no colour; the avatar served by this server at the
     // origin, none without one).
     [[nodiscard]] Json loginRecord(const Account& account, const QString& origin) const;
+    // MURVEL_DEV_OPEN_WALLET=1: the login switches that show every tool of a conversation
+    // (dev_bottom_panels.cpp).
+    static void applyOpenSwitches(Json& record);
     // A picture of the account's initials on its colour.
     [[nodiscard]] QByteArray avatarSvg(const Account& account) const;
 

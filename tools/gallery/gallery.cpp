@@ -59,6 +59,7 @@ bool captureAccountUpkeepViews(const QDir& out, const std::function<bool(QWidget
 bool captureRegionOverlay(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // chat_page_shots.cpp
 bool captureChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureBottomPanels(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 bool captureMessageWork(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // picture_dialog_shots.cpp
 bool capturePictureDialogs(const QDir& out, const QDir& files,
@@ -226,11 +227,13 @@ int main(int argc, char** argv)
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
     // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
-    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels).
+    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels),
+    // "bottom_panels" (the tools and phrases panels under the input bar).
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
+        {"contacts", captureContacts}, {"add_friends", captureAddFriends},
+        {"bottom_panels", captureBottomPanels}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -311,7 +314,7 @@ int main(int argc, char** argv)
         captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
         captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
         captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
-        captureAddFriends}) {
+        captureAddFriends, captureBottomPanels}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });

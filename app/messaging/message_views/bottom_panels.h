@@ -1,5 +1,6 @@
 #pragma once
 
+class QJsonObject;
 class QWidget;
 
 namespace app {
@@ -8,8 +9,16 @@ class ChatNewController;
 
 // The two bottom panels of the newer conversation page besides the emoji panel: the slot under the input bar
 // makes one of them when the conversation controller's panel switches to it. Each is parented to `parent`
-// and reads everything from `controller` (an empty box when no conversation is open).
+// and reads everything from `controller`. The tools panel is an empty box while no conversation is open.
 QWidget* makeToolsPanel(ChatNewController& controller, QWidget* parent);
 QWidget* makePhrasesPanel(ChatNewController& controller, QWidget* parent);
+
+// The slot's height on the desktop, which has no soft keyboard to measure.
+inline constexpr int kBottomPanelHeight = 300;
+
+// No control of the page selects these panels; a development run names the one to show first in the page's
+// open arguments ("panel": "tools" or "phrases"). Sets the controller's panel and answers whether the
+// arguments named one.
+bool applyOpenPanel(ChatNewController& controller, const QJsonObject& arguments);
 
 } // namespace app
