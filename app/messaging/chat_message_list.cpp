@@ -655,6 +655,11 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
             }
         }
         break;
+    case RowArea::finance:
+        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row); layout && layout->finance) {
+            newer::financeButtonTap(owner, layout->finance->card);
+        }
+        break;
     case RowArea::none:
         break;
     }

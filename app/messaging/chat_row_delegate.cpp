@@ -185,6 +185,9 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         painter.fillRect(QRectF(0, 0, row.width, row.height), QColor(kHighlight));
     }
     if (row.kind != RowKind::message) {
+        if (row.finance) {
+            newer::paintFinanceCard(painter, *row.finance);
+        }
         if (!row.noticeLines.empty()) {
             m_media.paintNotification(painter, row);
         }

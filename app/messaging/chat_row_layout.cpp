@@ -180,6 +180,9 @@ const LinkSpan* TextBlock::linkAt(QPointF point) const {
 }
 
 RowArea RowLayout::areaAt(QPointF point) const {
+    if (finance) {
+        return newer::financeButtonAt(*finance, point) ? RowArea::finance : RowArea::none;
+    }
     if (kind != RowKind::message) {
         return RowArea::none;
     }
@@ -239,7 +242,7 @@ RowKind rowKindOf(const ChatMessage& message) {
         return RowKind::notice;
     }
     const QString kind = kindOf(message);
-    if (kind == QLatin1String("notification") || kind == QLatin1String("financeOrder")) {
+    if (kind == QLatin1String("notification") || newer::isFinanceKind(kind)) {
         return RowKind::standalone;
     }
     return RowKind::message;
@@ -353,13 +356,13 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     for (const std::string_view field :
          {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
           "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
-          "nikeNames", "groupName"}) {
+          "nikeNames", "groupName", "service_type", "serviceType"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
     }
     // The money cards read numbers as well as texts.
     for (const std::string_view field : {"is_increase", "amount_trensfered", "trade_status", "transaction_id",
-                                         "isIncrease", "amountTrensfered"}) {
+                                         "isIncrease", "amountTrensfered", "extraInfo"}) {
         key += QChar(0x1F);
         key += QString::fromStdString(message_values::toText(message_values::valueAt(map, field)));
     }
@@ -436,6 +439,15 @@ TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double
 
 RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context) {
     using namespace row_style;
+    if (kindOf(message) == QLatin1String("service")) {
+        // A service message takes the body of the kind it carries, laid out from a copy naming that kind.
+        if (const std::optional<QString> inner = newer::ChatServiceBody::innerKind(message);
+            inner && *inner != QLatin1String("html5")) {
+            RowLayout carried = layoutRow(*newer::ChatServiceBody::asKind(message, *inner), width, context);
+            carried.signature = rowSignature(message, context);
+            return carried;
+        }
+    }
     RowLayout out;
     out.width = width;
     out.kind = rowKindOf(message);
@@ -473,6 +485,13 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     case RowKind::standalone:
         if (kindOf(message) == QLatin1String("notification")) {
             layoutNotification(out, message, context.ownUuid);
+            break;
+        }
+        if (newer::isFinanceKind(kindOf(message))) {
+            auto card = std::make_shared<newer::FinanceCardLayout>(
+                newer::layoutFinanceCard(message, kAvatarLeft, width - kAvatarLeft, 8));
+            out.height = card->rowHeight;
+            out.finance = std::move(card);
             break;
         }
         layoutPill(out, QStringLiteral("[") + kindOf(message) + QStringLiteral("]"), font(12), 10, 10, 12, 6,
