@@ -78,6 +78,8 @@ bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_rows_shots.cpp
 bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_bodies_shots.cpp
+bool captureNewerBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contact_details_shots.cpp
 bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contacts_shots.cpp
@@ -201,7 +203,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | contacts] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | newer_bodies | contacts] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -230,6 +232,7 @@ int main(int argc, char** argv)
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
+        {"newer_bodies", captureNewerBodies},
         {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -310,7 +313,7 @@ int main(int argc, char** argv)
     for (const Scene scene : {
         captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
         captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
-        captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
+        captureChatSettings, captureNewerRows, captureNewerBodies, captureContactDetails, captureContacts,
         captureAddFriends}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -248,10 +248,14 @@ void paintThumbnail(QPainter& painter, const ReplyBodyLayout& bar) {
         paintQuoteThumb(painter, bar.thumbBox, bar.thumb);
         return;
     }
-    // The voice mark in the quoted sender's colour: white for the user's own note, else black.
+    // The voice mark in the quoted sender's colour: white for the user's own note, else black, each on a
+    // tile that keeps it readable on either bubble.
     const bool ownQuoted = bar.quote && bar.quote->quoted && bar.quote->quoted->position;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ownQuoted ? QColor(0xFF6715FF) : QColor(0xFFE6E3EF));
+    painter.drawRoundedRect(bar.thumbBox, bar.thumb.radius, bar.thumb.radius);
     painter.setPen(QPen(ownQuoted ? QColor(Qt::white) : QColor(Qt::black), 2, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = bar.thumbBox.center();
     for (int i = -2; i <= 2; ++i) {
