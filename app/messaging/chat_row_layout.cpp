@@ -198,6 +198,12 @@ RowArea RowLayout::areaAt(QPointF point) const {
     if (!media.isEmpty() && media.contains(point)) {
         return RowArea::media;
     }
+    if (page && page->box.contains(point)) {
+        return RowArea::page;
+    }
+    if (serviceFallback && bubble.contains(point)) {
+        return RowArea::serviceFallback;
+    }
     if ((transfer && transfer->card.contains(point)) || (topUp && topUp->card.contains(point))) {
         return RowArea::money;
     }
@@ -653,6 +659,20 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     }
     case BodyKind::placeholder:
+        if (kind == QLatin1String("service")) {
+            // A service message that the carried kind did not lay out: a page card, or the fallback text.
+            if (newer::ChatServiceBody::innerKind(message) == QStringLiteral("html5")) {
+                auto card = std::make_shared<newer::CardBodyLayout>(newer::layoutPageBody(message, QPointF(0, y), innerMax));
+                contentW = std::max(contentW, card->box.width());
+                y = card->box.bottom();
+                out.page = std::move(card);
+            } else {
+                out.serviceFallback = true;
+                out.text = makeBlock(newer::ChatServiceBody::fallbackText(), font(15), ink, innerMax, &size, &lastLine);
+            }
+            break;
+        }
+        [[fallthrough]];
     case BodyKind::framed:
     case BodyKind::money:
         out.text = makeBlock(QStringLiteral("[") + kind + QStringLiteral("]"), font(14), ink, innerMax, &size,
@@ -723,6 +743,11 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     // Put the blocks into row coordinates.
     const QPointF inner(bubbleX + padL, top);
     out.media.translate(inner);
+    if (out.page) {
+        auto placed = std::make_shared<newer::CardBodyLayout>(*out.page);
+        placed->translate(inner);
+        out.page = std::move(placed);
+    }
     for (std::optional<TextBlock>* block : {&out.forward, &out.name, &out.text, &out.caption}) {
         if (*block) {
             (*block)->origin += inner;

@@ -305,6 +305,18 @@ TEST_F(NewerRowsTest, TheDesktopRowsShowTheFinanceCardsAndServiceMessagesAsTheir
     const app::RowLayout image = app::layoutRow(*service, 600, context);
     EXPECT_EQ(image.body, app::BodyKind::image);
     EXPECT_FALSE(image.media.isEmpty());
+    // A page card, and the fallback whose tap names the kind.
+    const ChatMessagePtr page = add(Json{{"mType", "service"}, {"service_type", "html5"}, {"fileName", "News"},
+                                         {"url", "https://news.example/1"}});
+    const app::RowLayout pageRow = app::layoutRow(*page, 600, context);
+    ASSERT_TRUE(pageRow.page);
+    EXPECT_TRUE(pageRow.bubble.contains(pageRow.page->box));
+    EXPECT_EQ(pageRow.areaAt(pageRow.page->box.center()), app::RowArea::page);
+    const ChatMessagePtr unknown = add(Json{{"mType", "service"}, {"service_type", "vote"}});
+    const app::RowLayout fallbackRow = app::layoutRow(*unknown, 600, context);
+    ASSERT_TRUE(fallbackRow.text);
+    EXPECT_EQ(fallbackRow.text->text, newer::ChatServiceBody::fallbackText());
+    EXPECT_EQ(fallbackRow.areaAt(fallbackRow.text->bounds().center()), app::RowArea::serviceFallback);
 }
 
 } // namespace
