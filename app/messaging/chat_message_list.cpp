@@ -657,7 +657,8 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
         }
         break;
     case RowArea::finance:
-        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row); layout && layout->finance) {
+        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row);
+            layout && layout->finance) {
             newer::financeButtonTap(owner, layout->finance->card);
         }
         break;

@@ -360,9 +360,11 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     const MessageMap& map = *message.map;
     QString key = kindOf(message);
     for (const std::string_view field :
-         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
-          "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
-          "nikeNames", "groupName", "service_type", "serviceType"}) {
+         {"text",       "descriptionText", "replyType",  "userList", "uuid",
+          "type",       "nickName",        "name",       "path",     "url",
+          "localImage", "width",           "height",     "fileName", "size",
+          "timeLength", "cardAvatar",      "fName",      "id",       "nikeNames",
+          "groupName",  "service_type",    "serviceType"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
     }
@@ -662,13 +664,15 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         if (kind == QLatin1String("service")) {
             // A service message that the carried kind did not lay out: a page card, or the fallback text.
             if (newer::ChatServiceBody::innerKind(message) == QStringLiteral("html5")) {
-                auto card = std::make_shared<newer::CardBodyLayout>(newer::layoutPageBody(message, QPointF(0, y), innerMax));
+                auto card = std::make_shared<newer::CardBodyLayout>(
+                    newer::layoutPageBody(message, QPointF(0, y), innerMax));
                 contentW = std::max(contentW, card->box.width());
                 y = card->box.bottom();
                 out.page = std::move(card);
             } else {
                 out.serviceFallback = true;
-                out.text = makeBlock(newer::ChatServiceBody::fallbackText(), font(15), ink, innerMax, &size, &lastLine);
+                out.text = makeBlock(newer::ChatServiceBody::fallbackText(), font(15), ink, innerMax, &size,
+                                     &lastLine);
             }
             break;
         }

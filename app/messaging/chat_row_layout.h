@@ -66,9 +66,22 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-// "finance": the button of a finance card; "page": a service account's page card; "serviceFallback": the text of a
-// service message of a kind without a body.
-enum class RowArea { none, avatar, checkBox, link, text, bubble, media, quote, money, finance, page, serviceFallback };
+// "finance": the button of a finance card; "page": a service account's page card; "serviceFallback": the text
+// of a service message of a kind without a body.
+enum class RowArea {
+    none,
+    avatar,
+    checkBox,
+    link,
+    text,
+    bubble,
+    media,
+    quote,
+    money,
+    finance,
+    page,
+    serviceFallback
+};
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {

@@ -23,8 +23,9 @@ QString t(const char* key) {
 ChatMessagePtr message(Json map, bool own = false) {
     app::ChatMessage::Options options;
     options.position = own;
-    return std::make_shared<ChatMessage>(16'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)), QString(),
-                                         QStringLiteral("Ann"), static_cast<int>(SendType::sendSuccess), options);
+    return std::make_shared<ChatMessage>(16'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)),
+                                         QString(), QStringLiteral("Ann"),
+                                         static_cast<int>(SendType::sendSuccess), options);
 }
 
 class RecordingRoutes final : public framework::NavigatorObserver {
@@ -34,13 +35,14 @@ public:
 };
 
 TEST(NewerCardBody, ShowsTheHeadingNameAndNumber) {
-    const auto content =
-        newer::ChatCardNewBody::content(*message({{"mType", "card"}, {"fName", "Bo"}, {"id", 1234}, {"cardAvatar", "https://a/b.png"}}));
+    const auto content = newer::ChatCardNewBody::content(
+        *message({{"mType", "card"}, {"fName", "Bo"}, {"id", 1234}, {"cardAvatar", "https://a/b.png"}}));
     EXPECT_EQ(content.heading, t("contact_card"));
     EXPECT_EQ(content.name, QStringLiteral("Bo"));
     EXPECT_EQ(content.number, t("user_im") + QStringLiteral(":1234"));
     EXPECT_EQ(content.avatar, QStringLiteral("https://a/b.png"));
-    EXPECT_EQ(newer::ChatCardNewBody::content(*message({{"mType", "card"}})).number, t("user_im") + QStringLiteral(":"));
+    EXPECT_EQ(newer::ChatCardNewBody::content(*message({{"mType", "card"}})).number,
+              t("user_im") + QStringLiteral(":"));
 }
 
 TEST(NewerPageCard, PassesTheLoginTokenOnlyToTheDeploymentsHostsInAServiceConversation) {
@@ -60,19 +62,25 @@ TEST(NewerPageCard, PassesTheLoginTokenOnlyToTheDeploymentsHostsInAServiceConver
         bool token;
     };
     const Case cases[] = {
-        {"service channel, API host", QStringLiteral("https://api.example.org/page?x=1"), conversation("chsn42", false), true},
-        {"service flag, web host", QStringLiteral("https://WEB.example.org/p"), conversation("ch9", true), true},
+        {"service channel, API host", QStringLiteral("https://api.example.org/page?x=1"),
+         conversation("chsn42", false), true},
+        {"service flag, web host", QStringLiteral("https://WEB.example.org/p"), conversation("ch9", true),
+         true},
         {"one-to-one", QStringLiteral("https://api.example.org/page"), conversation("chpeer", false), false},
         {"group", QStringLiteral("https://api.example.org/page"), conversation("chgroup", false), false},
         {"plain http", QStringLiteral("http://api.example.org/page"), conversation("chsn42", false), false},
-        {"another host", QStringLiteral("https://evil.example/api.example.org"), conversation("chsn42", false), false},
-        {"a look-alike host", QStringLiteral("https://api.example.org.evil.example/"), conversation("chsn42", false), false},
+        {"another host", QStringLiteral("https://evil.example/api.example.org"),
+         conversation("chsn42", false), false},
+        {"a look-alike host", QStringLiteral("https://api.example.org.evil.example/"),
+         conversation("chsn42", false), false},
         {"unparsable", QStringLiteral("https://exa mple/%%"), conversation("chsn42", false), false},
         {"no conversation", QStringLiteral("https://api.example.org/"), nullptr, false},
     };
     for (const Case& c : cases) {
-        const QMap<QString, QString> parameters = newer::ZavezozorChatHtmlBody::pageParameters(c.url, c.where);
-        EXPECT_EQ(parameters.value(QStringLiteral("url")), c.url) << c.name << ": the address is passed as it is";
+        const QMap<QString, QString> parameters =
+            newer::ZavezozorChatHtmlBody::pageParameters(c.url, c.where);
+        EXPECT_EQ(parameters.value(QStringLiteral("url")), c.url)
+            << c.name << ": the address is passed as it is";
         EXPECT_EQ(parameters.contains(QStringLiteral("getToken")), c.token) << c.name;
         if (c.token) {
             EXPECT_EQ(parameters.value(QStringLiteral("getToken")), QStringLiteral("get")) << c.name;
@@ -97,13 +105,14 @@ TEST(NewerBurningFrame, TheInnerKindPicksTheBodyAndTheFrameSize) {
         Inner inner;
         Body body;
     };
-    const Case cases[] = {{"text", Inner::text, Body::text},     {"@", Inner::mention, Body::mention},
-                          {"link", Inner::link, Body::link},     {"image", Inner::image, Body::media},
-                          {"video", Inner::video, Body::media},  {"file", Inner::file, Body::media},
-                          {"voice", Inner::voice, Body::media},  {"card", Inner::fallback, Body::fallback},
+    const Case cases[] = {{"text", Inner::text, Body::text},    {"@", Inner::mention, Body::mention},
+                          {"link", Inner::link, Body::link},    {"image", Inner::image, Body::media},
+                          {"video", Inner::video, Body::media}, {"file", Inner::file, Body::media},
+                          {"voice", Inner::voice, Body::media}, {"card", Inner::fallback, Body::fallback},
                           {"", Inner::fallback, Body::fallback}};
     for (const Case& c : cases) {
-        const ChatMessagePtr made = message({{"mType", "burning"}, {"replyType", c.replyType}, {"text", "hi"}});
+        const ChatMessagePtr made =
+            message({{"mType", "burning"}, {"replyType", c.replyType}, {"text", "hi"}});
         EXPECT_EQ(newer::ChatBurningBody::innerOf(*made), c.inner) << c.replyType;
         EXPECT_EQ(newer::ChatBodyItem::bodyFor(*made), c.body) << c.replyType;
     }
@@ -121,14 +130,17 @@ TEST(NewerBurningFrame, TheInnerKindPicksTheBodyAndTheFrameSize) {
     const QRectF shortText = measured(QStringLiteral("short"));
     ASSERT_LT(std::ceil(shortText.width()), limit);
     EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", "short"}}).width, std::ceil(shortText.width()) + 60);
-    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", "short"}}, true).width, std::ceil(shortText.width()) + 74);
+    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", "short"}}, true).width,
+              std::ceil(shortText.width()) + 74);
     EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", "short"}}).height, std::ceil(shortText.height()) + 16);
     // A text as wide as the limit: + 16 and + 24.
     const QString wide(400, QLatin1Char('w'));
     const QRectF wideText = measured(wide);
     ASSERT_GE(std::ceil(wideText.width()), limit);
-    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", wide.toStdString()}}).width, std::ceil(wideText.width()) + 16);
-    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", wide.toStdString()}}).height, std::ceil(wideText.height()) + 24);
+    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", wide.toStdString()}}).width,
+              std::ceil(wideText.width()) + 16);
+    EXPECT_EQ(frameOf({{"replyType", "text"}, {"text", wide.toStdString()}}).height,
+              std::ceil(wideText.height()) + 24);
     // Mentions are measured as "@name" with a blank after each group.
     const ChatMessagePtr mention = message({{"mType", "burning"},
                                             {"replyType", "@"},

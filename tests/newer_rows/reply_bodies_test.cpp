@@ -27,8 +27,9 @@ QString bracketed(const char* key) {
 ChatMessagePtr message(Json map, bool own = false) {
     app::ChatMessage::Options options;
     options.position = own;
-    return std::make_shared<ChatMessage>(16'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)), QString(),
-                                         QStringLiteral("Sender"), static_cast<int>(SendType::sendSuccess), options);
+    return std::make_shared<ChatMessage>(16'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)),
+                                         QString(), QStringLiteral("Sender"),
+                                         static_cast<int>(SendType::sendSuccess), options);
 }
 
 class NewerReplyTest : public NewerRowsTest {
@@ -72,21 +73,61 @@ TEST(NewerReplyQuote, TextsAndThumbnailsByTheQuotedKind) {
     };
     const Case cases[] = {
         {"text", {{"mType", "text"}, {"text", "hello"}}, QStringLiteral("hello"), Thumb::none, {}},
-        {"link", {{"mType", "link"}, {"text", "https://x.example"}}, QStringLiteral("https://x.example"), Thumb::none, {}},
-        {"image", {{"mType", "image"}, {"path", "https://h/p.png"}}, bracketed("picture"), Thumb::image, QStringLiteral("https://h/p.png")},
+        {"link",
+         {{"mType", "link"}, {"text", "https://x.example"}},
+         QStringLiteral("https://x.example"),
+         Thumb::none,
+         {}},
+        {"image",
+         {{"mType", "image"}, {"path", "https://h/p.png"}},
+         bracketed("picture"),
+         Thumb::image,
+         QStringLiteral("https://h/p.png")},
         {"file", {{"mType", "file"}, {"fileName", "a.pdf"}}, QStringLiteral("a.pdf"), Thumb::file, {}},
         {"file without name", {{"mType", "file"}}, bracketed("file"), Thumb::file, {}},
         {"voice", {{"mType", "voice"}}, bracketed("voice"), Thumb::voice, {}},
-        {"video", {{"mType", "video"}, {"url", "https://h/t.jpg"}, {"path", "/tmp/v.mp4"}}, bracketed("video"), Thumb::video, QStringLiteral("https://h/t.jpg")},
-        {"card", {{"mType", "card"}, {"fName", "Bo"}, {"cardAvatar", "https://h/a.png"}}, QStringLiteral("Bo"), Thumb::card, QStringLiteral("https://h/a.png")},
+        {"video",
+         {{"mType", "video"}, {"url", "https://h/t.jpg"}, {"path", "/tmp/v.mp4"}},
+         bracketed("video"),
+         Thumb::video,
+         QStringLiteral("https://h/t.jpg")},
+        {"card",
+         {{"mType", "card"}, {"fName", "Bo"}, {"cardAvatar", "https://h/a.png"}},
+         QStringLiteral("Bo"),
+         Thumb::card,
+         QStringLiteral("https://h/a.png")},
         {"mention without text", {{"mType", "@"}, {"userList", "x"}}, t("text_message"), Thumb::none, {}},
-        {"mention without list", {{"mType", "@"}, {"text", "hi"}, {"userList", ""}}, t("update_version_tip"), Thumb::none, {}},
-        {"reply of a card", {{"mType", "reply"}, {"replyType", "card"}, {"fName", "Bo"}}, QStringLiteral("卡片人名称Bo"), Thumb::none, {}},
+        {"mention without list",
+         {{"mType", "@"}, {"text", "hi"}, {"userList", ""}},
+         t("update_version_tip"),
+         Thumb::none,
+         {}},
+        {"reply of a card",
+         {{"mType", "reply"}, {"replyType", "card"}, {"fName", "Bo"}},
+         QStringLiteral("卡片人名称Bo"),
+         Thumb::none,
+         {}},
         {"reply of a file", {{"mType", "reply"}, {"replyType", "file"}}, bracketed("file"), Thumb::none, {}},
-        {"reply of text", {{"mType", "reply"}, {"replyType", "text"}, {"text", "yes"}}, QStringLiteral("yes"), Thumb::none, {}},
-        {"reply of a mention without list", {{"mType", "reply"}, {"replyType", "@"}}, t("update_version_tip"), Thumb::none, {}},
-        {"reply of something else", {{"mType", "reply"}, {"replyType", "transfer"}}, t("unknown_msg"), Thumb::none, {}},
-        {"top-up", {{"mType", "topUpWithdraw"}}, QStringLiteral("[") + t("top_up_withdraw") + t("message") + QStringLiteral("]"), Thumb::none, {}},
+        {"reply of text",
+         {{"mType", "reply"}, {"replyType", "text"}, {"text", "yes"}},
+         QStringLiteral("yes"),
+         Thumb::none,
+         {}},
+        {"reply of a mention without list",
+         {{"mType", "reply"}, {"replyType", "@"}},
+         t("update_version_tip"),
+         Thumb::none,
+         {}},
+        {"reply of something else",
+         {{"mType", "reply"}, {"replyType", "transfer"}},
+         t("unknown_msg"),
+         Thumb::none,
+         {}},
+        {"top-up",
+         {{"mType", "topUpWithdraw"}},
+         QStringLiteral("[") + t("top_up_withdraw") + t("message") + QStringLiteral("]"),
+         Thumb::none,
+         {}},
         {"unknown", {{"mType", "transfer"}}, t("unknown_msg"), Thumb::none, {}},
     };
     for (const Case& c : cases) {
@@ -104,12 +145,15 @@ TEST_F(NewerReplyTest, QuoteNamesAndMentionsUseTheFriendsRemarksEvenEmptyOnes) {
     blank.friendRemark = QString();
     addFriend(blank);
     EXPECT_EQ(Reply::quoteName(*message({{"uuid", "u-ann"}})), QStringLiteral("Ann"));
-    EXPECT_EQ(Reply::quoteName(*message({{"uuid", "u-bob"}})), QString()) << "a remark that is there, though empty";
+    EXPECT_EQ(Reply::quoteName(*message({{"uuid", "u-bob"}})), QString())
+        << "a remark that is there, though empty";
     EXPECT_EQ(Reply::quoteName(*message({{"uuid", "stranger"}})), QStringLiteral("Sender"));
-    const ChatMessagePtr mention =
-        message({{"mType", "@"}, {"text", "hi ~`see you"}, {"userList", R"({"index":"1","userId":"5","name":"A"})"}});
+    const ChatMessagePtr mention = message(
+        {{"mType", "@"}, {"text", "hi ~`see you"}, {"userList", R"({"index":"1","userId":"5","name":"A"})"}});
     EXPECT_EQ(Reply::quoteText(*mention), QStringLiteral("hi @Ann see you"));
-    const QString edges = Reply::mentionText(QStringLiteral("mid"), QStringLiteral(R"({"index":"0","userId":"9","name":"Zed"}~{"index":"1","userId":"5","name":"A"})"));
+    const QString edges = Reply::mentionText(
+        QStringLiteral("mid"),
+        QStringLiteral(R"({"index":"0","userId":"9","name":"Zed"}~{"index":"1","userId":"5","name":"A"})"));
     EXPECT_EQ(edges, QStringLiteral("@Zed mid@Ann "));
 }
 
@@ -119,11 +163,15 @@ TEST_F(NewerReplyTest, FoundAndMissingQuotesSetTheWidthAndTheBar) {
     const ChatMessagePtr found = replyTo(question, Json{{"replyType", "text"}, {"text", "ok"}});
     const ChatMessagePtr missing = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "ok"}});
     const ChatMessagePtr missingOwn = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "ok"}}, true);
-    const ChatMessagePtr badToken = add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "12x"}});
+    const ChatMessagePtr badToken =
+        add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "12x"}});
     showRead();
     QFont font(QStringLiteral("PingFang SC"));
     font.setPixelSize(static_cast<int>(app::SizeExtension::sp(16)));
-    const double measured = std::ceil(QFontMetricsF(font).boundingRect(QRectF(0, 0, 400, 1e6), Qt::TextWordWrap, QStringLiteral("ok")).width());
+    const double measured =
+        std::ceil(QFontMetricsF(font)
+                      .boundingRect(QRectF(0, 0, 400, 1e6), Qt::TextWordWrap, QStringLiteral("ok"))
+                      .width());
 
     const auto shown = layoutOf(found);
     ASSERT_TRUE(shown && shown->reply);
@@ -151,8 +199,11 @@ TEST_F(NewerReplyTest, TheContentIsDrawnByTheBodyOfTheRepliesOwnKindAndNestsOneL
     const ChatMessagePtr picture =
         replyTo(question, Json{{"replyType", "image"}, {"path", "https://h.example/p.png"}});
     const ChatMessagePtr card = replyTo(question, Json{{"replyType", "card"}, {"fName", "Bo"}, {"id", "1"}});
-    const ChatMessagePtr file = replyTo(nullptr, Json{{"replyType", "file"}, {"fileName", "r.pdf"}, {"size", 10}});
-    const ChatMessagePtr nested = stored(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "first answer"},
+    const ChatMessagePtr file =
+        replyTo(nullptr, Json{{"replyType", "file"}, {"fileName", "r.pdf"}, {"size", 10}});
+    const ChatMessagePtr nested = stored(Json{{"mType", "reply"},
+                                              {"replyType", "text"},
+                                              {"text", "first answer"},
                                               {"replyTimeToken", std::to_string(question->timetoken)}});
     const ChatMessagePtr replyOfReply =
         replyTo(nested, Json{{"replyType", "reply"}, {"text", "second answer"}});
@@ -184,7 +235,9 @@ TEST_F(NewerReplyTest, AClosedTableGivesNoQuoteBarAndARightClickOpensOneMenu) {
     // The quote is read from the table of the conversation open in the controller: the group's has no
     // such row (its table does not even exist yet).
     openGroup();
-    const ChatMessagePtr elsewhere = add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "a"},
+    const ChatMessagePtr elsewhere = add(Json{{"mType", "reply"},
+                                              {"replyType", "text"},
+                                              {"text", "a"},
                                               {"replyTimeToken", std::to_string(question->timetoken)}},
                                          false, SendType::sendSuccess, group);
     show(group);

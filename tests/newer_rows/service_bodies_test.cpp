@@ -21,11 +21,13 @@ ChatMessagePtr message(Json map, qint64 token = 16'000'000'000'000'000LL, bool o
     app::ChatMessage::Options options;
     options.position = own;
     return std::make_shared<ChatMessage>(token, std::make_shared<Json>(std::move(map)), QString(),
-                                         QStringLiteral("Ann"), static_cast<int>(SendType::sendSuccess), options);
+                                         QStringLiteral("Ann"), static_cast<int>(SendType::sendSuccess),
+                                         options);
 }
 
 ChatMessagePtr finance(const char* kind, Json extraInfo) {
-    return message(Json{{"mType", kind}, {"extraInfo", extraInfo.is_string() ? extraInfo : Json(extraInfo.dump())}});
+    return message(
+        Json{{"mType", kind}, {"extraInfo", extraInfo.is_string() ? extraInfo : Json(extraInfo.dump())}});
 }
 
 QString rowValue(const FinanceCard& card, const QString& title) {
@@ -38,8 +40,7 @@ QString rowValue(const FinanceCard& card, const QString& title) {
 }
 
 // Runs a check with the process in a time zone, the earlier zone restored after.
-template <typename F>
-void inZone(const char* zone, F&& check) {
+template <typename F> void inZone(const char* zone, F&& check) {
     const QByteArray before = qgetenv("TZ");
     qputenv("TZ", zone);
     tzset();
@@ -86,13 +87,14 @@ TEST(NewerServiceBody, TheCarriedKindPicksTheBodyUnderEitherSpellingAndUnknownKi
 
 TEST(NewerFinanceOrder, RepairsTheTextAndNamesPartiesCurrenciesAndTheTimeInUtc) {
     // The order system writes "=" for ":" and "};" between objects.
-    const char* repaired = R"({"source_type"=1,"tribe_name"="Wolves","tribe_random_id"="77","gold_type"=1,)"
-                           R"("order_no"="NO-1","order_gold"=25,"exchange_rate"="0.5","amount"=12.5,)"
-                           R"("wallet_address"="https://w.example/?a=b","create_time"=0,"extra"={"k"=1};"z"=2})";
+    const char* repaired =
+        R"({"source_type"=1,"tribe_name"="Wolves","tribe_random_id"="77","gold_type"=1,)"
+        R"("order_no"="NO-1","order_gold"=25,"exchange_rate"="0.5","amount"=12.5,)"
+        R"("wallet_address"="https://w.example/?a=b","create_time"=0,"extra"={"k"=1};"z"=2})";
     const ChatMessagePtr order = finance("financeOrder", Json(repaired));
     const FinanceCard card = newer::ServiceNotificationBody::card(*order);
-    EXPECT_EQ(card.heading,
-              framework::translateArgs(QStringLiteral("finance_order_buy_remind"), {t("Alliance"), QStringLiteral("Alliance Coin")}));
+    EXPECT_EQ(card.heading, framework::translateArgs(QStringLiteral("finance_order_buy_remind"),
+                                                     {t("Alliance"), QStringLiteral("Alliance Coin")}));
     EXPECT_EQ(rowValue(card, t("order_id")), QStringLiteral("NO-1"));
     EXPECT_EQ(rowValue(card, t("order_buy_num")), QStringLiteral("25"));
     EXPECT_EQ(rowValue(card, t("order_rate")), QStringLiteral("1Alliance Coin = 0.5 USDT"));
@@ -111,16 +113,20 @@ TEST(NewerFinanceOrder, RepairsTheTextAndNamesPartiesCurrenciesAndTheTimeInUtc) 
     };
     const Party parties[] = {
         {{{"source_type", 1}, {"tribe_anme", "First"}, {"tribe_name", "Second"}, {"gold_type", 4}},
-         t("Alliance"), QStringLiteral("First (ID:-)"), t("Diamond")},
+         t("Alliance"),
+         QStringLiteral("First (ID:-)"),
+         t("Diamond")},
         {{{"source_type", 1}, {"gold_type", 3}}, t("Alliance"), QStringLiteral("- (ID:-)"), t("Scoreboards")},
-        {{{"source_type", 2}, {"user_nickname", "Kim"}, {"user_random_id", 5}, {"gold_type", 2}}, t("Player"),
-         QStringLiteral("Kim (ID:5)"), t("USDT")},
+        {{{"source_type", 2}, {"user_nickname", "Kim"}, {"user_random_id", 5}, {"gold_type", 2}},
+         t("Player"),
+         QStringLiteral("Kim (ID:5)"),
+         t("USDT")},
         {{{"gold_type", 5}}, t("Player"), QStringLiteral("- (ID:-)"), t("colored_Diamond")},
     };
     for (const Party& p : parties) {
         const FinanceCard shown = newer::ServiceNotificationBody::card(*finance("financeOrder", p.info));
-        EXPECT_EQ(shown.rows[5].title,
-                  framework::translateParams(QStringLiteral("order_tribe_info"), {{QStringLiteral("name"), p.kind}}))
+        EXPECT_EQ(shown.rows[5].title, framework::translateParams(QStringLiteral("order_tribe_info"),
+                                                                  {{QStringLiteral("name"), p.kind}}))
             << p.info.dump();
         EXPECT_EQ(shown.rows[5].value, p.party) << p.info.dump();
         EXPECT_TRUE(shown.rows[2].value.contains(p.currency)) << p.info.dump();
@@ -142,31 +148,57 @@ TEST(NewerFinanceNotify, TextsRowsAndTheCustomerServiceButtonFollowTheOrder) {
         bool button;
     };
     const Case cases[] = {
-        {"top-up done", {{"order_type", 1}, {"order_status", 4}, {"amount", 1250}}, t("match_order_success"),
-         framework::translateParams(QStringLiteral("you_have_successfully_recharged"), {{QStringLiteral("amount"), QStringLiteral("12.5")}}),
+        {"top-up done",
+         {{"order_type", 1}, {"order_status", 4}, {"amount", 1250}},
+         t("match_order_success"),
+         framework::translateParams(QStringLiteral("you_have_successfully_recharged"),
+                                    {{QStringLiteral("amount"), QStringLiteral("12.5")}}),
          false},
-        {"withdraw waiting", {{"order_type", 2}, {"order_status", 1}}, t("match_order_success"),
-         t("waiting_payment_text_withdrawal"), false},
-        {"failed", {{"order_type", 1}, {"order_status", 2}}, t("Matching Failed"), t("The_match_failed_text"), true},
-        {"late, button kept", {{"order_type", 2}, {"order_status", 3}, {"is_hide_Customer_button", 1}},
-         t("Reminder_Notification"), t("your_recharge_not arrived_15_minutes_withdrawal"), true},
-        {"late, button hidden", {{"order_type", 1}, {"order_status", 3}, {"is_hide_Customer_button", 0}},
-         t("Reminder_Notification"), t("your_recharge_not arrived_15_minutes"), false},
-        {"own texts", {{"order_status", 2}, {"title", "Heads up"}, {"message", "Call us"}}, QStringLiteral("Heads up"),
-         QStringLiteral("Call us"), true},
+        {"withdraw waiting",
+         {{"order_type", 2}, {"order_status", 1}},
+         t("match_order_success"),
+         t("waiting_payment_text_withdrawal"),
+         false},
+        {"failed",
+         {{"order_type", 1}, {"order_status", 2}},
+         t("Matching Failed"),
+         t("The_match_failed_text"),
+         true},
+        {"late, button kept",
+         {{"order_type", 2}, {"order_status", 3}, {"is_hide_Customer_button", 1}},
+         t("Reminder_Notification"),
+         t("your_recharge_not arrived_15_minutes_withdrawal"),
+         true},
+        {"late, button hidden",
+         {{"order_type", 1}, {"order_status", 3}, {"is_hide_Customer_button", 0}},
+         t("Reminder_Notification"),
+         t("your_recharge_not arrived_15_minutes"),
+         false},
+        {"own texts",
+         {{"order_status", 2}, {"title", "Heads up"}, {"message", "Call us"}},
+         QStringLiteral("Heads up"),
+         QStringLiteral("Call us"),
+         true},
         {"other state", {{"order_status", 9}}, t("Reminder_Notification"), t("Reminder_Notification"), false},
     };
     for (const Case& c : cases) {
-        const FinanceCard card = newer::ServiceNotificationBodyNotify::card(*finance("financeNotify", c.info));
+        const FinanceCard card =
+            newer::ServiceNotificationBodyNotify::card(*finance("financeNotify", c.info));
         EXPECT_EQ(card.heading, c.heading) << c.name;
         EXPECT_EQ(card.text, c.text) << c.name;
         EXPECT_EQ(card.button == FinanceCard::Button::customerService, c.button) << c.name;
     }
-    const FinanceCard full = newer::ServiceNotificationBodyNotify::card(*finance(
-        "financeNotify", Json{{"order_type", 1}, {"order_status", 4}, {"amount", 1250}, {"fee_amount", 10000},
-                              {"service_fee", 5}, {"order_no", 99}, {"payment_type", 2},
-                              {"transaction_channel", "Bank A"}, {"transaction_channel_id", ""},
-                              {"create_time", 1709654400}}));
+    const FinanceCard full = newer::ServiceNotificationBodyNotify::card(
+        *finance("financeNotify", Json{{"order_type", 1},
+                                       {"order_status", 4},
+                                       {"amount", 1250},
+                                       {"fee_amount", 10000},
+                                       {"service_fee", 5},
+                                       {"order_no", 99},
+                                       {"payment_type", 2},
+                                       {"transaction_channel", "Bank A"},
+                                       {"transaction_channel_id", ""},
+                                       {"create_time", 1709654400}}));
     EXPECT_EQ(rowValue(full, t("recharge_amount")), QStringLiteral("12.5"));
     EXPECT_EQ(rowValue(full, t("handling_fee")), QStringLiteral("100.0"));
     EXPECT_EQ(rowValue(full, t("service_fee")), QStringLiteral("0.05"));
@@ -224,14 +256,17 @@ TEST(NewerFinanceFn, CountsMinutesFromTheMessagesOwnTimeTowardsZero) {
     for (const Case& c : cases) {
         const ChatMessagePtr made =
             message(Json{{"mType", "financeFn"},
-                         {"extraInfo", Json{{"create_time", messageSeconds + c.createOffset}, {"expire_time", c.expire}, {"amount", 1250}}
+                         {"extraInfo", Json{{"create_time", messageSeconds + c.createOffset},
+                                            {"expire_time", c.expire},
+                                            {"amount", 1250}}
                                            .dump()}},
                     token);
         const FinanceCard card = newer::ServiceNotificationBodyFn::card(*made);
         EXPECT_EQ(card.text, framework::translateParams(
                                  QStringLiteral("withdrawal_arrival_content"),
                                  {{QStringLiteral("amount"), QStringLiteral("12.5")},
-                                  {QStringLiteral("time"), QString::number(c.minutes) + QStringLiteral(" ") + t("minutes")}}))
+                                  {QStringLiteral("time"),
+                                   QString::number(c.minutes) + QStringLiteral(" ") + t("minutes")}}))
             << c.createOffset;
         EXPECT_EQ(card.button, FinanceCard::Button::detail);
     }
@@ -290,7 +325,8 @@ TEST_F(NewerRowsTest, FinanceCardsStandAloneAndTheirButtonsToastOrCallTheCustome
 TEST_F(NewerRowsTest, TheDesktopRowsShowTheFinanceCardsAndServiceMessagesAsTheirCarriedKind) {
     const ChatMessagePtr order = add(Json{{"mType", "financeOrder"}, {"extraInfo", "{\"order_no\"=\"N\"}"}});
     const ChatMessagePtr fn = add(Json{{"mType", "financeFn"}, {"extraInfo", "{}"}});
-    const ChatMessagePtr service = add(Json{{"mType", "service"}, {"service_type", "image"}, {"path", "https://h.example/p.png"}});
+    const ChatMessagePtr service =
+        add(Json{{"mType", "service"}, {"service_type", "image"}, {"path", "https://h.example/p.png"}});
     app::RowContext context;
     context.channel = chat->messageBody->sendChannel;
     for (const ChatMessagePtr& card : {order, fn}) {
@@ -300,13 +336,16 @@ TEST_F(NewerRowsTest, TheDesktopRowsShowTheFinanceCardsAndServiceMessagesAsTheir
         EXPECT_TRUE(row.pillText.isEmpty()) << "no placeholder";
         EXPECT_EQ(row.height, row.finance->rowHeight);
     }
-    EXPECT_EQ(app::layoutRow(*fn, 600, context).areaAt(app::layoutRow(*fn, 600, context).finance->button.center()),
-              app::RowArea::finance);
+    EXPECT_EQ(
+        app::layoutRow(*fn, 600, context).areaAt(app::layoutRow(*fn, 600, context).finance->button.center()),
+        app::RowArea::finance);
     const app::RowLayout image = app::layoutRow(*service, 600, context);
     EXPECT_EQ(image.body, app::BodyKind::image);
     EXPECT_FALSE(image.media.isEmpty());
     // A page card, and the fallback whose tap names the kind.
-    const ChatMessagePtr page = add(Json{{"mType", "service"}, {"service_type", "html5"}, {"fileName", "News"},
+    const ChatMessagePtr page = add(Json{{"mType", "service"},
+                                         {"service_type", "html5"},
+                                         {"fileName", "News"},
                                          {"url", "https://news.example/1"}});
     const app::RowLayout pageRow = app::layoutRow(*page, 600, context);
     ASSERT_TRUE(pageRow.page);

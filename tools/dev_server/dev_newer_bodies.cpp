@@ -37,8 +37,12 @@ QByteArray banner(int width, int height, QColor from, QColor to) {
 }
 
 Json between(int minutesAgo, qint64 from, std::string kind, Json fields, std::string text = {}) {
-    return Json{{"between", Json::array({kAda, kGrace})}, {"from", from},          {"minutes_ago", minutesAgo},
-                {"text", std::move(text)},                {"m_type", std::move(kind)}, {"fields", std::move(fields)}};
+    return Json{{"between", Json::array({kAda, kGrace})},
+                {"from", from},
+                {"minutes_ago", minutesAgo},
+                {"text", std::move(text)},
+                {"m_type", std::move(kind)},
+                {"fields", std::move(fields)}};
 }
 
 Json replyTo(int minutesAgo, qint64 from, int answeredMinutesAgo, Json fields, std::string text) {
@@ -54,12 +58,12 @@ Json finance(int minutesAgo, std::string kind, Json extraInfo) {
 } // namespace
 
 Json DevWorld::newerBodiesHistory(const QString& origin) const {
-    const std::string cover =
-        keepFile(origin, QStringLiteral("reply-cover.png"), banner(800, 500, QColor(0xFF0984E3), QColor(0xFF00CEC9)))
-            .toStdString();
-    const std::string notes = keepFile(origin, QStringLiteral("reply-notes.pdf"),
-                                       QByteArray("%PDF-1.4\n% development stand-in\n"))
+    const std::string cover = keepFile(origin, QStringLiteral("reply-cover.png"),
+                                       banner(800, 500, QColor(0xFF0984E3), QColor(0xFF00CEC9)))
                                   .toStdString();
+    const std::string notes =
+        keepFile(origin, QStringLiteral("reply-notes.pdf"), QByteArray("%PDF-1.4\n% development stand-in\n"))
+            .toStdString();
     const std::string cardAvatar = (QStringLiteral("https://") + origin + avatarPath(10003)).toStdString();
     const qint64 nowSeconds = historyNow() / 10'000'000;
     Json entries = Json::array();
@@ -71,23 +75,26 @@ Json DevWorld::newerBodiesHistory(const QString& origin) const {
     entries.push_back(replyTo(1434, kAda, 1442, {{"reply_type", "text"}}, "Printed the notes."));
     entries.push_back(replyTo(1433, kGrace, 1439, {{"reply_type", "text"}}, "Alan is on the card."));
     // Replies whose own content is a picture, a file, a card or a voice note.
-    entries.push_back(replyTo(1432, kGrace, 1485,
-                              {{"reply_type", "image"}, {"file_path", cover}},
-                              Json{{"smallUrl", cover}, {"originUrl", cover},
+    entries.push_back(replyTo(1432, kGrace, 1485, {{"reply_type", "image"}, {"file_path", cover}},
+                              Json{{"smallUrl", cover},
+                                   {"originUrl", cover},
                                    {"fileUrlSize", Json{{"width", 800}, {"height", 500}}}}
                                   .dump()));
-    entries.push_back(replyTo(1431, kAda, 1485,
-                              {{"reply_type", "file"}, {"file_path", notes}, {"file_name", "reply-notes.pdf"},
-                               {"size", 34}},
-                              Json{{"localfileName", "reply-notes.pdf"}}.dump()));
+    entries.push_back(replyTo(
+        1431, kAda, 1485,
+        {{"reply_type", "file"}, {"file_path", notes}, {"file_name", "reply-notes.pdf"}, {"size", 34}},
+        Json{{"localfileName", "reply-notes.pdf"}}.dump()));
     entries.push_back(replyTo(1430, kGrace, 1480,
-                              {{"reply_type", "card"}, {"card_avatar", cardAvatar}, {"f_name", "Alan Turing"},
+                              {{"reply_type", "card"},
+                               {"card_avatar", cardAvatar},
+                               {"f_name", "Alan Turing"},
                                {"card_id", "100003"}},
                               ""));
     // A reply to a reply: the bar quotes the first reply's text, nothing nests further.
     entries.push_back(replyTo(1429, kAda, 1438, {{"reply_type", "text"}}, "And the reply to my reply."));
     // A burn-after-reading link.
-    entries.push_back(between(1428, kGrace, "burning", {{"reply_type", "link"}}, "https://example.org/burning"));
+    entries.push_back(
+        between(1428, kGrace, "burning", {{"reply_type", "link"}}, "https://example.org/burning"));
 
     // The finance cards: an order reminder, the order states with and without the customer-service button,
     // an amount review, an abnormal order and a withdrawal to confirm.
@@ -120,20 +127,25 @@ Json DevWorld::newerBodiesHistory(const QString& origin) const {
                                    {"order_no", 88124},
                                    {"payment_type", 2},
                                    {"create_time", nowSeconds - 1425 * 60}}));
-    entries.push_back(finance(1424, "financeReview",
-                              Json{{"order_status", 1}, {"amount", 10000}, {"review_amount", 9950}, {"order_id", 31}}));
-    entries.push_back(finance(1423, "financeReview", Json{{"order_status", 2}, {"source_type", 7}, {"order_id", 32}}));
+    entries.push_back(
+        finance(1424, "financeReview",
+                Json{{"order_status", 1}, {"amount", 10000}, {"review_amount", 9950}, {"order_id", 31}}));
+    entries.push_back(
+        finance(1423, "financeReview", Json{{"order_status", 2}, {"source_type", 7}, {"order_id", 32}}));
     entries.push_back(finance(1422, "financeFn",
-                              Json{{"amount", 20000}, {"create_time", nowSeconds - 1452 * 60}, {"expire_time", 60},
+                              Json{{"amount", 20000},
+                                   {"create_time", nowSeconds - 1452 * 60},
+                                   {"expire_time", 60},
                                    {"order_id", 33}}));
     return entries;
 }
 
 Json DevWorld::serviceBodyMessages(const QString& origin) const {
-    const std::string picture =
-        keepFile(origin, QStringLiteral("news-banner.png"), banner(960, 540, QColor(0xFF6C5CE7), QColor(0xFFFD79A8)))
-            .toStdString();
-    const std::string page = (QStringLiteral("https://") + origin + QStringLiteral("/dev/news/1")).toStdString();
+    const std::string picture = keepFile(origin, QStringLiteral("news-banner.png"),
+                                         banner(960, 540, QColor(0xFF6C5CE7), QColor(0xFFFD79A8)))
+                                    .toStdString();
+    const std::string page =
+        (QStringLiteral("https://") + origin + QStringLiteral("/dev/news/1")).toStdString();
     const Json base{{"mType", "service"},
                     {"nickName", "Murvel News"},
                     {"uuid", "d3f1a001-0000-4000-8000-000000000301"},
@@ -154,7 +166,9 @@ Json DevWorld::serviceBodyMessages(const QString& origin) const {
          {"url", page}});
     add({{"service_type", "image"},
          {"path", picture},
-         {"text", Json{{"smallUrl", picture}, {"originUrl", picture}, {"fileUrlSize", Json{{"width", 960}, {"height", 540}}}}
+         {"text", Json{{"smallUrl", picture},
+                       {"originUrl", picture},
+                       {"fileUrlSize", Json{{"width", 960}, {"height", 540}}}}
                       .dump()}});
     add({{"service_type", "link"}, {"text", "https://example.org/news"}});
     // The follow message of this client spells the key "serviceType".

@@ -193,7 +193,8 @@ int main(int argc, char** argv)
         QStringLiteral("seconds"));
     const QCommandLineOption serviceBodiesOption(
         QStringLiteral("service-bodies-after"),
-        QStringLiteral("Seconds after which the followed service account sends a message of each kind it carries."),
+        QStringLiteral(
+            "Seconds after which the followed service account sends a message of each kind it carries."),
         QStringLiteral("seconds"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
@@ -321,18 +322,20 @@ int main(int argc, char** argv)
 
         if (parser.isSet(serviceBodiesOption)) {
             const QString channel = QStringLiteral("chsndev301");
-            auto* speaker = new devserver::DevSpeaker(speakerService, QStringLiteral("d3f1a001-0000-4000-8000-000000000301"));
+            auto* speaker = new devserver::DevSpeaker(speakerService,
+                                                      QStringLiteral("d3f1a001-0000-4000-8000-000000000301"));
             const devserver::Json messages = world.serviceBodyMessages(api.origin());
-            whenListening(realtime, channel, std::chrono::seconds(qMax(0, parser.value(serviceBodiesOption).toInt())),
-                          [speaker, channel, messages] {
-                              for (std::size_t index = 0; index < messages.size(); ++index) {
-                                  QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
-                                                     [speaker, channel, message = messages[index]] {
-                                                         (void)publishAndReport(speaker, channel, message,
-                                                                                QStringLiteral("service message"));
-                                                     });
-                              }
-                          });
+            whenListening(
+                realtime, channel, std::chrono::seconds(qMax(0, parser.value(serviceBodiesOption).toInt())),
+                [speaker, channel, messages] {
+                    for (std::size_t index = 0; index < messages.size(); ++index) {
+                        QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
+                                           [speaker, channel, message = messages[index]] {
+                                               (void)publishAndReport(speaker, channel, message,
+                                                                      QStringLiteral("service message"));
+                                           });
+                    }
+                });
         }
 
         quitOnSignals(application);

@@ -203,7 +203,8 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | newer_bodies | contacts] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | "
+                             "newer_bodies | contacts] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -231,9 +232,9 @@ int main(int argc, char** argv)
     // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels).
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
-        {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"newer_bodies", captureNewerBodies},
-        {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
+        {"media", captureMediaBodies},    {"chat_area", captureChatArea},
+        {"newer_rows", captureNewerRows}, {"newer_bodies", captureNewerBodies},
+        {"contacts", captureContacts},    {"add_friends", captureAddFriends}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -310,11 +311,11 @@ int main(int argc, char** argv)
         controller->addInput(QStringLiteral("2"));
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
     }
-    for (const Scene scene : {
-        captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
-        captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
-        captureChatSettings, captureNewerRows, captureNewerBodies, captureContactDetails, captureContacts,
-        captureAddFriends}) {
+    for (const Scene scene :
+         {captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
+          captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
+          captureChatSettings, captureNewerRows, captureNewerBodies, captureContactDetails, captureContacts,
+          captureAddFriends}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });

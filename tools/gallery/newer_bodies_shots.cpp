@@ -1,11 +1,11 @@
 // The newer rows' cards, page cards and burn-after-reading frames, the replies with their quote bars over
 // each quoted kind and each content kind, the service account's messages and the finance cards; and the
 // desktop conversation page with the service and finance messages.
+#include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_new_view.h"
-#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/chat_reply_body.h"
-#include "app/messaging/chat_message_list.h"
+#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/newer_rows_view.h"
@@ -34,7 +34,8 @@ public:
     Conversation(const QString& channel, const QString& name) {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
-        next = QDateTime(app::timeTokenToLocal(app::nowTimeToken()).date(), QTime(9, 5)).toMSecsSinceEpoch() * 10000;
+        next = QDateTime(app::timeTokenToLocal(app::nowTimeToken()).date(), QTime(9, 5)).toMSecsSinceEpoch() *
+               10000;
     }
     app::ChatMessagePtr add(Json map, bool own = false) {
         app::ChatMessage::Options options;
@@ -42,9 +43,10 @@ public:
         if (!map.contains("uuid")) {
             map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
         }
-        auto message = std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
-                                                          own ? QStringLiteral("Ada") : QStringLiteral("Grace"),
-                                                          static_cast<int>(app::SendType::sendSuccess), options);
+        auto message =
+            std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
+                                               own ? QStringLiteral("Ada") : QStringLiteral("Grace"),
+                                               static_cast<int>(app::SendType::sendSuccess), options);
         body->messages.add(next, message, app::Order::desc);
         next += 600'000'000LL * 3;
         return message;
@@ -58,9 +60,10 @@ public:
         quote.state = app::ReplyQuote::State::shown;
         app::ChatMessage::Options options;
         options.position = quotedOwn;
-        quote.quoted = std::make_shared<app::ChatMessage>(1, std::make_shared<Json>(std::move(quoted)), QString(),
-                                                          quotedOwn ? QStringLiteral("Ada") : QStringLiteral("Grace"),
-                                                          static_cast<int>(app::SendType::sendSuccess), options);
+        quote.quoted =
+            std::make_shared<app::ChatMessage>(1, std::make_shared<Json>(std::move(quoted)), QString(),
+                                               quotedOwn ? QStringLiteral("Ada") : QStringLiteral("Grace"),
+                                               static_cast<int>(app::SendType::sendSuccess), options);
         app::ReplyQuotes::instance().preset(body->sendChannel, made->timetoken, quote);
         return made;
     }
@@ -124,7 +127,9 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     // Cards, a page card and the burn-after-reading frames.
     Conversation cards(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"));
     cards.add(Json{{"mType", "card"}, {"fName", "Alan Turing"}, {"id", "100003"}, {"cardAvatar", ""}});
-    cards.add(Json{{"mType", "card"}, {"fName", "Katherine Johnson, who computed the trajectories"}, {"id", 100009}},
+    cards.add(Json{{"mType", "card"},
+                   {"fName", "Katherine Johnson, who computed the trajectories"},
+                   {"id", 100009}},
               true);
     cards.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "A hidden note"}});
     cards.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Opened, burning now"}})
@@ -139,7 +144,8 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     cards.add(Json{{"mType", "burning"}, {"replyType", "card"}, {"text", "?"}});
     cards.add(Json{{"mType", "burning"}, {"replyType", "image"}, {"path", wide}}, true);
     cards.add(Json{{"mType", "burning"}, {"replyType", "image"}, {"path", wide}});
-    cards.add(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "plans.pdf"}, {"size", 2048}}, true);
+    cards.add(Json{{"mType", "burning"}, {"replyType", "file"}, {"fileName", "plans.pdf"}, {"size", 2048}},
+              true);
     cards.add(Json{{"mType", "burning"}, {"replyType", "voice"}, {"timeLength", 9}});
     shoot(cards, QStringLiteral("newer_bodies_cards.png"), {420, 1500});
 
@@ -149,29 +155,36 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
                   Json{{"mType", "image"}, {"path", warm}, {"uuid", "turing-uuid"}}, true);
     replies.reply(Json{{"replyType", "text"}, {"text", "Printed it."}},
                   Json{{"mType", "file"}, {"fileName", "engine-notes.pdf"}});
-    replies.reply(Json{{"replyType", "text"}, {"text", "I heard it."}}, Json{{"mType", "voice"}}, false, true);
-    replies.reply(Json{{"replyType", "text"}, {"text", "Which part?"}}, Json{{"mType", "video"}, {"url", wide}}, true);
+    replies.reply(Json{{"replyType", "text"}, {"text", "I heard it."}}, Json{{"mType", "voice"}}, false,
+                  true);
+    replies.reply(Json{{"replyType", "text"}, {"text", "Which part?"}},
+                  Json{{"mType", "video"}, {"url", wide}}, true);
     replies.reply(Json{{"replyType", "text"}, {"text", "Added him."}},
                   Json{{"mType", "card"}, {"fName", "Alan Turing"}, {"cardAvatar", ""}});
     replies.reply(Json{{"replyType", "text"}, {"text", "Sure."}},
-                  Json{{"mType", "@"}, {"text", "ask ~`about it"},
+                  Json{{"mType", "@"},
+                       {"text", "ask ~`about it"},
                        {"userList", R"({"index":"1","userId":"10003","name":"A"})"}},
                   true);
     replies.reply(Json{{"replyType", "text"}, {"text", "Him again."}},
                   Json{{"mType", "reply"}, {"replyType", "card"}, {"fName", "Alan Turing"}});
     replies.reply(Json{{"replyType", "text"}, {"text", "Done."}}, Json{{"mType", "topUpWithdraw"}}, true);
-    replies.reply(Json{{"replyType", "image"}, {"path", wide}, {"text", Json{{"fileUrlSize", {{"width", 800}, {"height", 450}}}}.dump()}},
+    replies.reply(Json{{"replyType", "image"},
+                       {"path", wide},
+                       {"text", Json{{"fileUrlSize", {{"width", 800}, {"height", 450}}}}.dump()}},
                   Json{{"mType", "text"}, {"text", "Send me the banner"}}, true);
     replies.reply(Json{{"replyType", "file"}, {"fileName", "banner-sources.zip"}, {"size", 520000}},
                   Json{{"mType", "text"}, {"text", "And the sources?"}});
     replies.reply(Json{{"replyType", "card"}, {"fName", "Grace Hopper"}, {"id", "100002"}},
                   Json{{"mType", "text"}, {"text", "Who should I ask?"}});
-    replies.reply(Json{{"replyType", "voice"}, {"timeLength", 14}}, Json{{"mType", "text"}, {"text", "Say it"}}, true);
+    replies.reply(Json{{"replyType", "voice"}, {"timeLength", 14}},
+                  Json{{"mType", "text"}, {"text", "Say it"}}, true);
     replies.reply(Json{{"replyType", "reply"}, {"text", "A reply of a reply stops here."}},
                   Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "The first answer"}});
     // Quoted messages that are gone: the widths of the reply's own text.
     replies.add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "2"}});
-    replies.add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "3"}}, true);
+    replies.add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "3"}},
+                true);
     shoot(replies, QStringLiteral("newer_bodies_replies.png"), {460, 2400});
 
     // The service account's messages of each carried kind, and the finance cards.
@@ -187,27 +200,39 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     service.add(Json{{"mType", "service"}, {"service_type", "link"}, {"text", "https://example.org/news"}});
     service.add(Json{{"mType", "service"}, {"serviceType", "text"}, {"text", "/init_follow"}}, true);
     service.add(Json{{"mType", "service"}, {"service_type", "vote"}});
-    service.add(Json{{"mType", "service"}, {"service_type", "file"}, {"fileName", "timetable.xlsx"}, {"size", 23552}});
+    service.add(Json{
+        {"mType", "service"}, {"service_type", "file"}, {"fileName", "timetable.xlsx"}, {"size", 23552}});
     shoot(service, QStringLiteral("newer_bodies_service.png"), {420, 1000});
 
     Conversation money(QStringLiteral("chdev_10001_10005"), QStringLiteral("Wallet"));
     money.add(Json{{"mType", "financeOrder"},
-                   {"extraInfo", R"({"source_type"=1,"tribe_name"="Engine Club","tribe_random_id"="T-501","gold_type"=2,)"
-                                 R"("create_time"=1709640000,"order_no"="PO-1","order_gold"=1200,"exchange_rate"="0.98",)"
-                                 R"("amount"=1176,"wallet_address"="TQ8vWalletAddress0001"})"}});
+                   {"extraInfo",
+                    R"({"source_type"=1,"tribe_name"="Engine Club","tribe_random_id"="T-501","gold_type"=2,)"
+                    R"("create_time"=1709640000,"order_no"="PO-1","order_gold"=1200,"exchange_rate"="0.98",)"
+                    R"("amount"=1176,"wallet_address"="TQ8vWalletAddress0001"})"}});
     money.add(Json{{"mType", "financeNotify"},
-                   {"extraInfo", info({{"order_type", 1}, {"order_status", 4}, {"amount", 12550}, {"fee_amount", 150},
-                                       {"service_fee", 25}, {"order_no", 88123}, {"payment_type", 1},
-                                       {"transaction_channel", "Harbour Bank"}, {"create_time", 1709640000}})}});
+                   {"extraInfo", info({{"order_type", 1},
+                                       {"order_status", 4},
+                                       {"amount", 12550},
+                                       {"fee_amount", 150},
+                                       {"service_fee", 25},
+                                       {"order_no", 88123},
+                                       {"payment_type", 1},
+                                       {"transaction_channel", "Harbour Bank"},
+                                       {"create_time", 1709640000}})}});
     money.add(Json{{"mType", "financeNotify"},
-                   {"extraInfo", info({{"order_type", 2}, {"order_status", 3}, {"amount", 5000}, {"order_no", 88124},
-                                       {"payment_type", 2}, {"create_time", 1709640000}})}});
+                   {"extraInfo", info({{"order_type", 2},
+                                       {"order_status", 3},
+                                       {"amount", 5000},
+                                       {"order_no", 88124},
+                                       {"payment_type", 2},
+                                       {"create_time", 1709640000}})}});
     money.add(Json{{"mType", "financeReview"},
                    {"extraInfo", info({{"amount", 10000}, {"review_amount", 9950}, {"order_id", 31}})}});
     money.add(Json{{"mType", "financeReview"}, {"extraInfo", info({{"order_status", 2}})}});
     const app::ChatMessagePtr fn = money.add(Json{{"mType", "financeFn"}});
-    (*fn->map)["extraInfo"] = info({{"amount", 20000}, {"create_time", fn->timetoken / 10'000'000 - 30 * 60},
-                                    {"expire_time", 60}});
+    (*fn->map)["extraInfo"] =
+        info({{"amount", 20000}, {"create_time", fn->timetoken / 10'000'000 - 30 * 60}, {"expire_time", 60}});
     money.add(Json{{"mType", "financeFn"}, {"extraInfo", "not an object"}});
     shoot(money, QStringLiteral("newer_bodies_finance.png"), {420, 1900});
 
@@ -216,17 +241,24 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
         Conversation desk(QStringLiteral("chsndev301"), QStringLiteral("Murvel News"));
         desk.body->isServiceNumber = true;
         desk.add(Json{{"mType", "service"}, {"service_type", "text"}, {"text", "Welcome to the news."}});
-        desk.add(Json{{"mType", "service"}, {"service_type", "image"}, {"path", "https://news.example/banner.png"},
+        desk.add(Json{{"mType", "service"},
+                      {"service_type", "image"},
+                      {"path", "https://news.example/banner.png"},
                       {"text", Json{{"fileUrlSize", {{"width", 800}, {"height", 450}}}}.dump()}});
         desk.add(Json{{"mType", "financeNotify"},
-                      {"extraInfo", info({{"order_type", 2}, {"order_status", 2}, {"amount", 5000},
-                                          {"order_no", 88124}, {"payment_type", 1}, {"create_time", 1709640000}})}});
+                      {"extraInfo", info({{"order_type", 2},
+                                          {"order_status", 2},
+                                          {"amount", 5000},
+                                          {"order_no", 88124},
+                                          {"payment_type", 1},
+                                          {"create_time", 1709640000}})}});
         desk.add(Json{{"mType", "financeReview"},
                       {"extraInfo", info({{"amount", 10000}, {"review_amount", 9950}, {"order_id", 31}})}});
         desk.add(Json{{"mType", "financeOrder"},
-                      {"extraInfo", R"({"source_type"=2,"user_nickname"="Kim","user_random_id"="5","gold_type"=4,)"
-                                    R"("create_time"=1709640000,"order_no"="PO-2","order_gold"=300,"exchange_rate"="1.2",)"
-                                    R"("amount"=360})"}});
+                      {"extraInfo",
+                       R"({"source_type"=2,"user_nickname"="Kim","user_random_id"="5","gold_type"=4,)"
+                       R"("create_time"=1709640000,"order_no"="PO-2","order_gold"=300,"exchange_rate"="1.2",)"
+                       R"("amount"=360})"}});
         auto* controller = &registry.put(std::make_unique<app::ChatNewController>());
         controller->messageBody = desk.body;
         app::ChatNewView page;

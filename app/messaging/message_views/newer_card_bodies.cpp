@@ -78,10 +78,11 @@ ZavezozorChatHtmlBody::Content ZavezozorChatHtmlBody::content(const ChatMessage&
 }
 
 QMap<QString, QString> ZavezozorChatHtmlBody::pageParameters(const QString& url,
-                                                              const MessageBodyPtr& conversation) {
+                                                             const MessageBodyPtr& conversation) {
     QMap<QString, QString> parameters{{QStringLiteral("url"), url}};
     const bool serviceConversation =
-        conversation && (conversation->isServiceNumber || conversation->sendChannel.startsWith(QLatin1String("chsn")));
+        conversation &&
+        (conversation->isServiceNumber || conversation->sendChannel.startsWith(QLatin1String("chsn")));
     const QUrl address(url, QUrl::StrictMode);
     if (!serviceConversation || !address.isValid() || address.scheme() != QLatin1String("https") ||
         address.host().isEmpty()) {
@@ -91,7 +92,8 @@ QMap<QString, QString> ZavezozorChatHtmlBody::pageParameters(const QString& url,
     const QString host = address.host().toLower();
     for (const QString& own : {settings.apiHost, settings.webServiceHost}) {
         // The settings name hosts either bare or as addresses.
-        const QString ownHost = own.contains(QLatin1String("://")) ? hostOf(own) : own.section(QLatin1Char(':'), 0, 0).toLower();
+        const QString ownHost =
+            own.contains(QLatin1String("://")) ? hostOf(own) : own.section(QLatin1Char(':'), 0, 0).toLower();
         if (!ownHost.isEmpty() && host == ownHost) {
             parameters.insert(QStringLiteral("getToken"), QStringLiteral("get"));
             break;
@@ -102,7 +104,8 @@ QMap<QString, QString> ZavezozorChatHtmlBody::pageParameters(const QString& url,
 
 void ZavezozorChatHtmlBody::open(const ChatMessage& message, const MessageBodyPtr& conversation) {
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
-        navigator->tryOpen(QStringLiteral("/webview_page"), {}, pageParameters(field(message, "url"), conversation));
+        navigator->tryOpen(QStringLiteral("/webview_page"), {},
+                           pageParameters(field(message, "url"), conversation));
     }
 }
 
@@ -110,10 +113,9 @@ void ZavezozorChatHtmlBody::open(const ChatMessage& message, const MessageBodyPt
 
 ChatBurningBody::Inner ChatBurningBody::innerOf(const ChatMessage& message) {
     const QString kind = field(message, "replyType");
-    const std::pair<const char*, Inner> kinds[] = {{"text", Inner::text},   {"@", Inner::mention},
-                                                   {"image", Inner::image}, {"file", Inner::file},
-                                                   {"link", Inner::link},   {"video", Inner::video},
-                                                   {"voice", Inner::voice}};
+    const std::pair<const char*, Inner> kinds[] = {
+        {"text", Inner::text}, {"@", Inner::mention},   {"image", Inner::image}, {"file", Inner::file},
+        {"link", Inner::link}, {"video", Inner::video}, {"voice", Inner::voice}};
     for (const auto& [name, inner] : kinds) {
         if (kind == QLatin1String(name)) {
             return inner;
@@ -157,8 +159,8 @@ ChatBurningBody::Frame ChatBurningBody::frame(const ChatMessage& message, double
     }
     const QString text = measuredText(message);
     const QFontMetricsF metrics(cardFont(textPixelSize(text)));
-    const QRectF measured =
-        metrics.boundingRect(QRectF(0, 0, SizeExtension::w(1200), metrics.lineSpacing() * 200), Qt::TextWordWrap, text);
+    const QRectF measured = metrics.boundingRect(
+        QRectF(0, 0, SizeExtension::w(1200), metrics.lineSpacing() * 200), Qt::TextWordWrap, text);
     const double limit = windowWidth * 0.7 - SizeExtension::w(120);
     const double w = std::ceil(measured.width());
     const double h = std::ceil(measured.height());
@@ -251,7 +253,8 @@ void paintCardBody(QPainter& painter, const CardBodyLayout& layout, const CardPi
             painter.drawPixmap(centred, shown, QRectF(shown.rect()));
         }
     } else if (!shown.isNull()) {
-        const QSizeF cover = QSizeF(shown.size()).scaled(layout.picture.size(), Qt::KeepAspectRatioByExpanding);
+        const QSizeF cover =
+            QSizeF(shown.size()).scaled(layout.picture.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(layout.picture.center() - QPointF(cover.width() / 2, cover.height() / 2), cover);
         painter.drawPixmap(target, shown, QRectF(shown.rect()));
     } else {

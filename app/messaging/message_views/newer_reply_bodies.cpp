@@ -143,10 +143,10 @@ QuoteThumb thumbnail(const ChatMessage& quoted) {
 
 Content contentOf(const ChatMessage& reply) {
     const QString kind = fieldOf(reply, "replyType").value_or(QStringLiteral("none"));
-    const std::pair<const char*, Content> kinds[] = {
-        {"text", Content::text},   {"@", Content::mention}, {"link", Content::link},
-        {"card", Content::card},   {"image", Content::image}, {"file", Content::file},
-        {"video", Content::video}, {"voice", Content::voice}};
+    const std::pair<const char*, Content> kinds[] = {{"text", Content::text},   {"@", Content::mention},
+                                                     {"link", Content::link},   {"card", Content::card},
+                                                     {"image", Content::image}, {"file", Content::file},
+                                                     {"video", Content::video}, {"voice", Content::voice}};
     for (const auto& [name, content] : kinds) {
         if (kind == QLatin1String(name)) {
             return content;
@@ -197,7 +197,8 @@ std::optional<double> bodyWidth(const ChatMessage& reply, bool quoteFound, doubl
     font.setPixelSize(static_cast<int>(SizeExtension::sp(isEmojis(text) ? 25 : 16)));
     const QFontMetricsF metrics(font);
     const double measured = std::ceil(
-        metrics.boundingRect(QRectF(0, 0, full, metrics.lineSpacing() * 200), Qt::TextWordWrap, text).width());
+        metrics.boundingRect(QRectF(0, 0, full, metrics.lineSpacing() * 200), Qt::TextWordWrap, text)
+            .width());
     if (measured < windowWidth * 0.7 - SizeExtension::w(60)) {
         return measured + (reply.position ? 74 : 60);
     }

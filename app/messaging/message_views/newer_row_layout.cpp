@@ -279,8 +279,9 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(context.key);
     if (ChatBodyItem::bodyFor(message) == ChatBodyItem::Body::reply) {
         // A reply is laid out again once its quote was read.
-        key += QChar(0x1F) + QString::number(static_cast<int>(
-                                 ReplyQuotes::instance().quoteFor(quoteChannel(message, context), message)->state));
+        key += QChar(0x1F) +
+               QString::number(static_cast<int>(
+                   ReplyQuotes::instance().quoteFor(quoteChannel(message, context), message)->state));
     }
     // Texts read off the clock: the day pill turns from "today" to a date, a time-less message shows now.
     if (message.isTimeMessage || message.timetoken == 0) {
@@ -453,7 +454,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         if (const std::optional<QString> drawnAs = ChatReplyBody::contentKind(content)) {
             // The reply's own keys drawn by the body of its kind.
             slotMessage = ChatServiceBody::asKind(m, *drawnAs);
-            slotBody = content == ChatReplyBody::Content::card ? ChatBodyItem::Body::card : ChatBodyItem::Body::media;
+            slotBody = content == ChatReplyBody::Content::card ? ChatBodyItem::Body::card
+                                                               : ChatBodyItem::Body::media;
         } else if (content == ChatReplyBody::Content::mention) {
             ZavezozorTextUserBody::Pieces pieces = ZavezozorTextUserBody::pieces(m);
             bodyText = pieces.text;
@@ -547,8 +549,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         const QSizeF framed(std::max(size.width(), frameW), std::max(size.height(), frameH));
         if (media) {
             const QPointF centre((framed.width() - size.width()) / 2, (framed.height() - size.height()) / 2);
-            for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect, &media->titleRect,
-                                 &media->sizeRect}) {
+            for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect,
+                                 &media->titleRect, &media->sizeRect}) {
                 part->translate(centre);
             }
         }
@@ -574,7 +576,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     const double bubbleX = out.own ? right - bubbleW : x;
     out.bubble = QRectF(bubbleX, y, bubbleW, bubbleH);
     out.allCornersRound =
-        media && !slotMessage && (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
+        media && !slotMessage &&
+        (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
     const QPointF shift = out.bubble.topLeft();
     for (std::optional<TextBlock>* part : {&out.forward, &out.text, &out.caption}) {
         if (*part) {

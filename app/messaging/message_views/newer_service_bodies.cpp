@@ -87,8 +87,8 @@ QString orDash(const std::optional<QString>& text) {
 QString localTwelveHour(qint64 seconds) {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds);
     const int hour = at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12;
-    return at.toString(QStringLiteral("yyyy/MM/dd/")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) +
-           at.toString(QStringLiteral(":mm"));
+    return at.toString(QStringLiteral("yyyy/MM/dd/")) +
+           QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')) + at.toString(QStringLiteral(":mm"));
 }
 
 } // namespace
@@ -121,9 +121,9 @@ ChatMessagePtr ChatServiceBody::asKind(const ChatMessage& message, const QString
     ChatMessage::Options options;
     options.position = message.position;
     options.isRead = message.isRead;
-    auto copy = std::make_shared<ChatMessage>(message.timetoken, std::move(map), message.avatar,
-                                              message.nickName,
-                                              static_cast<int>(message.sendType.value()), options);
+    auto copy =
+        std::make_shared<ChatMessage>(message.timetoken, std::move(map), message.avatar, message.nickName,
+                                      static_cast<int>(message.sendType.value()), options);
     copy->sendType.setValue(message.sendType.value());
     copy->localPath = message.localPath;
     copy->imageWidth = message.imageWidth;
@@ -224,8 +224,8 @@ FinanceCard ServiceNotificationBodyNotify::card(const ChatMessage& message) {
         out.heading = *title;
     } else {
         out.heading = status == 1 || status == 4 ? t("match_order_success")
-                      : status == 2             ? t("Matching Failed")
-                                                : t("Reminder_Notification");
+                      : status == 2              ? t("Matching Failed")
+                                                 : t("Reminder_Notification");
     }
     if (const std::optional<QString> text = textAt(info, "message")) {
         out.text = *text;
@@ -276,7 +276,9 @@ FinanceCard ServiceNotificationBodyNotify::card(const ChatMessage& message) {
         {t("status"), state},
         {t("service_fee"), hundredths(info, "service_fee")},
         {t("order_no"), fieldText(info, "order_no").value_or(QStringLiteral("0"))},
-        {t("payment_method"), payment == 1 ? t("bank_card") : payment == 2 ? t("wechat") : t("alipay")},
+        {t("payment_method"), payment == 1   ? t("bank_card")
+                              : payment == 2 ? t("wechat")
+                                             : t("alipay")},
     };
     for (const char* key : {"transaction_channel", "transaction_channel_id"}) {
         if (const std::optional<QString> value = fieldText(info, key)) {
@@ -302,13 +304,15 @@ FinanceCard ServiceNotificationBodyReview::card(const ChatMessage& message) {
         out.text = t("abormal_order_message");
     } else {
         out.heading = t("order_amount_change_notification");
-        out.text = tParams("change_amount_text",
-                           {{QStringLiteral("amount"), formatNumber(integerField(info, "amount") / 100.0)},
-                            {QStringLiteral("review"), formatNumber(integerField(info, "review_amount") / 100.0)}});
+        out.text =
+            tParams("change_amount_text",
+                    {{QStringLiteral("amount"), formatNumber(integerField(info, "amount") / 100.0)},
+                     {QStringLiteral("review"), formatNumber(integerField(info, "review_amount") / 100.0)}});
     }
     out.button = FinanceCard::Button::detail;
     out.buttonText = t("withdrawal_arrival_button");
-    out.detail = integerField(info, "source_type") == 7 ? FinanceCard::Detail::handling : FinanceCard::Detail::order;
+    out.detail =
+        integerField(info, "source_type") == 7 ? FinanceCard::Detail::handling : FinanceCard::Detail::order;
     out.orderId = message_values::integerOf(valueAt(info, "order_id")).value_or(0);
     return out;
 }
@@ -322,12 +326,14 @@ FinanceCard ServiceNotificationBodyFn::card(const ChatMessage& message) {
     // Integer division rounds towards zero, past deadlines included.
     const qint64 minutes = (deadlineMs - message.timetoken / 10'000) / 60'000;
     out.heading = t("withdrawal_arrival_title");
-    out.text = tParams("withdrawal_arrival_content",
-                       {{QStringLiteral("amount"), hundredths(info, "amount")},
-                        {QStringLiteral("time"), QString::number(minutes) + QStringLiteral(" ") + t("minutes")}});
+    out.text =
+        tParams("withdrawal_arrival_content",
+                {{QStringLiteral("amount"), hundredths(info, "amount")},
+                 {QStringLiteral("time"), QString::number(minutes) + QStringLiteral(" ") + t("minutes")}});
     out.button = FinanceCard::Button::detail;
     out.buttonText = t("withdrawal_arrival_button");
-    out.detail = integerField(info, "source_type") == 7 ? FinanceCard::Detail::handling : FinanceCard::Detail::order;
+    out.detail =
+        integerField(info, "source_type") == 7 ? FinanceCard::Detail::handling : FinanceCard::Detail::order;
     out.orderId = message_values::integerOf(valueAt(info, "order_id")).value_or(0);
     return out;
 }
@@ -455,22 +461,26 @@ void paintFinanceCard(QPainter& painter, const FinanceCardLayout& layout) {
             const auto& [titleBox, valueBox] = layout.rowRects[i];
             painter.setFont(title);
             painter.setPen(QColor(kSecondary));
-            painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetricsF(title).elidedText(card.rows[i].title, Qt::ElideRight, titleBox.width()));
+            painter.drawText(
+                titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetricsF(title).elidedText(card.rows[i].title, Qt::ElideRight, titleBox.width()));
             // The value shrinks until it fits its half on one line.
             double pixel = valuePixel(card);
             QFont value = cardFont(pixel, QFont::Bold);
-            while (pixel > 7 && QFontMetricsF(value).horizontalAdvance(card.rows[i].value) > valueBox.width()) {
+            while (pixel > 7 &&
+                   QFontMetricsF(value).horizontalAdvance(card.rows[i].value) > valueBox.width()) {
                 pixel -= 0.5;
                 value.setPixelSize(static_cast<int>(std::floor(pixel)));
             }
             painter.setFont(value);
             painter.setPen(Qt::black);
-            painter.drawText(valueBox, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetricsF(value).elidedText(card.rows[i].value, Qt::ElideRight, valueBox.width()));
+            painter.drawText(
+                valueBox, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetricsF(value).elidedText(card.rows[i].value, Qt::ElideRight, valueBox.width()));
             if (i + 1 < card.rows.size()) {
                 painter.setPen(QPen(QColor(kDivider), 0.8));
-                painter.drawLine(QPointF(titleBox.left(), titleBox.bottom()), QPointF(valueBox.right(), titleBox.bottom()));
+                painter.drawLine(QPointF(titleBox.left(), titleBox.bottom()),
+                                 QPointF(valueBox.right(), titleBox.bottom()));
             }
         }
     }
