@@ -4,6 +4,8 @@
 #include "app/messaging/media_row_layout.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/mention_text.h"
 #include "app/ui_kit/time_labels.h"
@@ -54,6 +56,28 @@ bool isPlaceholderKind(const QString& kind) {
                                       QStringLiteral("card"),  QStringLiteral("video"),
                                       QStringLiteral("voice"), QStringLiteral("service")};
     return kinds.contains(kind);
+}
+
+// A service message takes the body of the kind it carries, laid out from a copy naming that kind; a reply
+// quotes from the user's own conversation. None for other messages, and for the page card and the fallback,
+// which the service message draws itself.
+struct ServiceCarried {
+    ChatMessagePtr message;
+    RowContext context;
+};
+std::optional<ServiceCarried> serviceCarried(const ChatMessage& message, const RowContext& context) {
+    if (kindOf(message) != QLatin1String("service")) {
+        return std::nullopt;
+    }
+    const std::optional<QString> inner = newer::ChatServiceBody::innerKind(message);
+    if (!inner || *inner == QLatin1String("html5")) {
+        return std::nullopt;
+    }
+    ServiceCarried carried{newer::ChatServiceBody::asKind(message, *inner), context};
+    if (*inner == QLatin1String("reply")) {
+        carried.context.channel = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kChannel));
+    }
+    return carried;
 }
 
 QString contactName(const FriendList& contact) {
@@ -357,6 +381,10 @@ MentionBody buildMentionBody(const ChatMessage& message) {
 }
 
 quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
+    if (const std::optional<ServiceCarried> carried = serviceCarried(message, context)) {
+        // A service message changes with what its carried kind depends on (a reply's quote among them).
+        return rowSignature(*carried->message, carried->context) ^ 0x9E3779B97F4A7C15ULL;
+    }
     const MessageMap& map = *message.map;
     QString key = kindOf(message);
     for (const std::string_view field :
@@ -447,14 +475,10 @@ TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double
 
 RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context) {
     using namespace row_style;
-    if (kindOf(message) == QLatin1String("service")) {
-        // A service message takes the body of the kind it carries, laid out from a copy naming that kind.
-        if (const std::optional<QString> inner = newer::ChatServiceBody::innerKind(message);
-            inner && *inner != QLatin1String("html5")) {
-            RowLayout carried = layoutRow(*newer::ChatServiceBody::asKind(message, *inner), width, context);
-            carried.signature = rowSignature(message, context);
-            return carried;
-        }
+    if (const std::optional<ServiceCarried> carried = serviceCarried(message, context)) {
+        RowLayout laid = layoutRow(*carried->message, width, carried->context);
+        laid.signature = rowSignature(message, context);
+        return laid;
     }
     RowLayout out;
     out.width = width;

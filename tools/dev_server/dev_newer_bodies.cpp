@@ -4,6 +4,7 @@
 #include "tools/dev_server/dev_world.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -171,6 +172,36 @@ Json DevWorld::serviceBodyMessages(const QString& origin) const {
                        {"fileUrlSize", Json{{"width", 960}, {"height", 540}}}}
                       .dump()}});
     add({{"service_type", "link"}, {"text", "https://example.org/news"}});
+    const std::string timetable =
+        keepFile(origin, QStringLiteral("timetable.xlsx"), QByteArray(23 * 1024, 'x')).toStdString();
+    QFile voiceFile(QString::fromUtf8(MURVEL_DEV_VOICE_FILE));
+    const std::string greeting =
+        keepFile(origin, QStringLiteral("news-greeting.mp3"),
+                 voiceFile.open(QIODevice::ReadOnly) ? voiceFile.readAll() : QByteArray())
+            .toStdString();
+    const std::string clip =
+        keepFile(origin, QStringLiteral("news-clip.mp4"), QByteArray(32 * 1024, '\x44')).toStdString();
+    add({{"service_type", "@"},
+         {"text", "Hello ~`, the timetable is out."},
+         {"userList", R"({"index":"1","userId":"10001","name":"Ada Lovelace"})"}});
+    add({{"service_type", "file"},
+         {"path", timetable},
+         {"fileName", "timetable.xlsx"},
+         {"size", 23 * 1024},
+         {"text", Json{{"localfileName", "timetable.xlsx"}}.dump()}});
+    add({{"service_type", "voice"},
+         {"path", greeting},
+         {"fileName", "news-greeting.mp3"},
+         {"timeLength", 2}});
+    add({{"service_type", "video"},
+         {"path", clip},
+         {"url", picture},
+         {"fileName", "news-clip.mp4"},
+         {"text", Json{{"originUrl", clip}, {"vmUrlSize", Json{{"width", 960}, {"height", 540}}}}.dump()}});
+    add({{"service_type", "reply"},
+         {"replyType", "text"},
+         {"text", "Thanks for following!"},
+         {"replyTimeToken", "1"}});
     // The follow message of this client spells the key "serviceType".
     add({{"serviceType", "text"}, {"text", "/init_follow"}});
     add({{"service_type", "vote"}, {"text", "a kind this client has no body for"}});

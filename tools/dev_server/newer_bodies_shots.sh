@@ -5,7 +5,7 @@
 #   tools/dev_server/newer_bodies_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 out="${1:-$ROOT/docs/screenshots}"
-wait_seconds="${MURVEL_SCREENSHOT_WAIT:-25}"
+wait_seconds="${MURVEL_SCREENSHOT_WAIT:-32}"
 command -v xdotool >/dev/null || { echo "xdotool is needed (apt-get install xdotool)" >&2; exit 1; }
 mkdir -p "$out"
 if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
