@@ -545,7 +545,8 @@ void ChatMessageList::mouseMoveEvent(QMouseEvent* event) {
     if (row >= 0) {
         if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(row)) {
             const RowArea area = layout->areaAt(toRow(row, event->position()));
-            shape = area == RowArea::link || area == RowArea::media ||
+            shape = area == RowArea::link || area == RowArea::media || area == RowArea::page ||
+                            area == RowArea::serviceFallback || area == RowArea::finance ||
                             (area == RowArea::money && layout->transfer) ||
                             (area == RowArea::bubble && layout->body == BodyKind::link)
                         ? Qt::PointingHandCursor
@@ -654,6 +655,20 @@ void ChatMessageList::mouseReleaseEvent(QMouseEvent* event) {
                 ChatGameTopUpBody::buttonTap();
             }
         }
+        break;
+    case RowArea::finance:
+        if (const std::shared_ptr<const RowLayout> layout = layoutOfRow(press.row);
+            layout && layout->finance) {
+            newer::financeButtonTap(owner, layout->finance->card);
+        }
+        break;
+    case RowArea::page:
+        if (owner) {
+            newer::ZavezozorChatHtmlBody::open(*message, owner->messageBody);
+        }
+        break;
+    case RowArea::serviceFallback:
+        newer::ChatServiceBody::fallbackTap(*message);
         break;
     case RowArea::none:
         break;

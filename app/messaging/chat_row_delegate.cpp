@@ -185,6 +185,9 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         painter.fillRect(QRectF(0, 0, row.width, row.height), QColor(kHighlight));
     }
     if (row.kind != RowKind::message) {
+        if (row.finance) {
+            newer::paintFinanceCard(painter, *row.finance);
+        }
         if (!row.noticeLines.empty()) {
             m_media.paintNotification(painter, row);
         }
@@ -250,6 +253,14 @@ void ChatRowDelegate::paint(QPainter& painter, const ChatMessage& message, const
         drawBlock(painter, *row.name, std::nullopt);
     }
     m_media.paint(painter, message, row);
+    if (row.page) {
+        newer::paintCardBody(painter, *row.page,
+                             newer::CardPictures{[this, own = row.own](const QString& address, QSize box) {
+                                                     return m_media.picture(address, box, own);
+                                                 },
+                                                 {},
+                                                 [this](const QString& address) { return avatar(address); }});
+    }
     if (row.burnHidden) {
         painter.setPen(QPen(QColor(0xFF918F99), 1.2));
         painter.setBrush(Qt::NoBrush);

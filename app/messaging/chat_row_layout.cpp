@@ -4,6 +4,8 @@
 #include "app/messaging/media_row_layout.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/mention_text.h"
 #include "app/ui_kit/time_labels.h"
@@ -54,6 +56,28 @@ bool isPlaceholderKind(const QString& kind) {
                                       QStringLiteral("card"),  QStringLiteral("video"),
                                       QStringLiteral("voice"), QStringLiteral("service")};
     return kinds.contains(kind);
+}
+
+// A service message takes the body of the kind it carries, laid out from a copy naming that kind; a reply
+// quotes from the user's own conversation. None for other messages, and for the page card and the fallback,
+// which the service message draws itself.
+struct ServiceCarried {
+    ChatMessagePtr message;
+    RowContext context;
+};
+std::optional<ServiceCarried> serviceCarried(const ChatMessage& message, const RowContext& context) {
+    if (kindOf(message) != QLatin1String("service")) {
+        return std::nullopt;
+    }
+    const std::optional<QString> inner = newer::ChatServiceBody::innerKind(message);
+    if (!inner || *inner == QLatin1String("html5")) {
+        return std::nullopt;
+    }
+    ServiceCarried carried{newer::ChatServiceBody::asKind(message, *inner), context};
+    if (*inner == QLatin1String("reply")) {
+        carried.context.channel = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kChannel));
+    }
+    return carried;
 }
 
 QString contactName(const FriendList& contact) {
@@ -180,6 +204,9 @@ const LinkSpan* TextBlock::linkAt(QPointF point) const {
 }
 
 RowArea RowLayout::areaAt(QPointF point) const {
+    if (finance) {
+        return newer::financeButtonAt(*finance, point) ? RowArea::finance : RowArea::none;
+    }
     if (kind != RowKind::message) {
         return RowArea::none;
     }
@@ -194,6 +221,12 @@ RowArea RowLayout::areaAt(QPointF point) const {
     }
     if (!media.isEmpty() && media.contains(point)) {
         return RowArea::media;
+    }
+    if (page && page->box.contains(point)) {
+        return RowArea::page;
+    }
+    if (serviceFallback && bubble.contains(point)) {
+        return RowArea::serviceFallback;
     }
     if ((transfer && transfer->card.contains(point)) || (topUp && topUp->card.contains(point))) {
         return RowArea::money;
@@ -239,7 +272,7 @@ RowKind rowKindOf(const ChatMessage& message) {
         return RowKind::notice;
     }
     const QString kind = kindOf(message);
-    if (kind == QLatin1String("notification") || kind == QLatin1String("financeOrder")) {
+    if (kind == QLatin1String("notification") || newer::isFinanceKind(kind)) {
         return RowKind::standalone;
     }
     return RowKind::message;
@@ -348,18 +381,24 @@ MentionBody buildMentionBody(const ChatMessage& message) {
 }
 
 quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
+    if (const std::optional<ServiceCarried> carried = serviceCarried(message, context)) {
+        // A service message changes with what its carried kind depends on (a reply's quote among them).
+        return rowSignature(*carried->message, carried->context) ^ 0x9E3779B97F4A7C15ULL;
+    }
     const MessageMap& map = *message.map;
     QString key = kindOf(message);
     for (const std::string_view field :
-         {"text", "descriptionText", "replyType", "userList", "uuid", "type", "nickName", "name", "path",
-          "url", "localImage", "width", "height", "fileName", "size", "timeLength", "cardAvatar", "fName", "id",
-          "nikeNames", "groupName"}) {
+         {"text",       "descriptionText", "replyType",  "userList", "uuid",
+          "type",       "nickName",        "name",       "path",     "url",
+          "localImage", "width",           "height",     "fileName", "size",
+          "timeLength", "cardAvatar",      "fName",      "id",       "nikeNames",
+          "groupName",  "service_type",    "serviceType"}) {
         key += QChar(0x1F);
         key += textAt(map, field).value_or(QString());
     }
     // The money cards read numbers as well as texts.
     for (const std::string_view field : {"is_increase", "amount_trensfered", "trade_status", "transaction_id",
-                                         "isIncrease", "amountTrensfered"}) {
+                                         "isIncrease", "amountTrensfered", "extraInfo"}) {
         key += QChar(0x1F);
         key += QString::fromStdString(message_values::toText(message_values::valueAt(map, field)));
     }
@@ -436,6 +475,11 @@ TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double
 
 RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context) {
     using namespace row_style;
+    if (const std::optional<ServiceCarried> carried = serviceCarried(message, context)) {
+        RowLayout laid = layoutRow(*carried->message, width, carried->context);
+        laid.signature = rowSignature(message, context);
+        return laid;
+    }
     RowLayout out;
     out.width = width;
     out.kind = rowKindOf(message);
@@ -473,6 +517,13 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     case RowKind::standalone:
         if (kindOf(message) == QLatin1String("notification")) {
             layoutNotification(out, message, context.ownUuid);
+            break;
+        }
+        if (newer::isFinanceKind(kindOf(message))) {
+            auto card = std::make_shared<newer::FinanceCardLayout>(
+                newer::layoutFinanceCard(message, kAvatarLeft, width - kAvatarLeft, 8));
+            out.height = card->rowHeight;
+            out.finance = std::move(card);
             break;
         }
         layoutPill(out, QStringLiteral("[") + kindOf(message) + QStringLiteral("]"), font(12), 10, 10, 12, 6,
@@ -634,6 +685,22 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     }
     case BodyKind::placeholder:
+        if (kind == QLatin1String("service")) {
+            // A service message that the carried kind did not lay out: a page card, or the fallback text.
+            if (newer::ChatServiceBody::innerKind(message) == QStringLiteral("html5")) {
+                auto card = std::make_shared<newer::CardBodyLayout>(
+                    newer::layoutPageBody(message, QPointF(0, y), innerMax));
+                contentW = std::max(contentW, card->box.width());
+                y = card->box.bottom();
+                out.page = std::move(card);
+            } else {
+                out.serviceFallback = true;
+                out.text = makeBlock(newer::ChatServiceBody::fallbackText(), font(15), ink, innerMax, &size,
+                                     &lastLine);
+            }
+            break;
+        }
+        [[fallthrough]];
     case BodyKind::framed:
     case BodyKind::money:
         out.text = makeBlock(QStringLiteral("[") + kind + QStringLiteral("]"), font(14), ink, innerMax, &size,
@@ -704,6 +771,11 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     // Put the blocks into row coordinates.
     const QPointF inner(bubbleX + padL, top);
     out.media.translate(inner);
+    if (out.page) {
+        auto placed = std::make_shared<newer::CardBodyLayout>(*out.page);
+        placed->translate(inner);
+        out.page = std::move(placed);
+    }
     for (std::optional<TextBlock>* block : {&out.forward, &out.name, &out.text, &out.caption}) {
         if (*block) {
             (*block)->origin += inner;

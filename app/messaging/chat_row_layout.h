@@ -3,6 +3,8 @@
 #include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_text_links.h"
 #include "app/messaging/message_views/money_bodies.h"
+#include "app/messaging/message_views/newer_card_bodies.h"
+#include "app/messaging/message_views/newer_service_bodies.h"
 #include "app/service/records/chat_message.h"
 
 #include <QColor>
@@ -35,7 +37,7 @@ enum class RowKind {
     cancelAccount, // the cancelled-account notice
     daySeparator,  // the day separator
     notice,        // a local notice
-    standalone,    // a body without bubble, across the row ("notification", "financeOrder")
+    standalone,    // a body without bubble, across the row ("notification" and the finance cards)
     message,       // avatar, bubble and status line
 };
 
@@ -64,7 +66,22 @@ struct TextBlock {
 };
 
 // How a hit on a row is read.
-enum class RowArea { none, avatar, checkBox, link, text, bubble, media, quote, money };
+// "finance": the button of a finance card; "page": a service account's page card; "serviceFallback": the text
+// of a service message of a kind without a body.
+enum class RowArea {
+    none,
+    avatar,
+    checkBox,
+    link,
+    text,
+    bubble,
+    media,
+    quote,
+    money,
+    finance,
+    page,
+    serviceFallback
+};
 
 // The geometry of one row at one width, computed once per message content and width.
 struct RowLayout {
@@ -105,6 +122,12 @@ struct RowLayout {
     // The bare money cards: one of them for BodyKind::money.
     std::shared_ptr<const TransferBodyLayout> transfer;
     std::shared_ptr<const TopUpBodyLayout> topUp;
+    // A service account's page card (message_views/newer_card_bodies.h), in row coordinates.
+    std::shared_ptr<const newer::CardBodyLayout> page;
+    // A service message of a kind without a body: its tap names the kind.
+    bool serviceFallback = false;
+    // The finance cards of a standalone row (message_views/newer_service_bodies.h).
+    std::shared_ptr<const newer::FinanceCardLayout> finance;
     // Status line: edited pill, time, the send mark.
     QRectF status;
     QRectF editPill;

@@ -1,6 +1,7 @@
 #include "app/messaging/media_row_layout.h"
 
 #include "app/messaging/media_bodies.h"
+#include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/service/records/message_values.h"
 
 #include <QFontMetricsF>
@@ -91,7 +92,7 @@ QSizeF mediaBoxSize(const ChatMessage& message, BodyKind body) {
     case BodyKind::file:
         return {253.33, 66};
     case BodyKind::card:
-        return {200, 80};
+        return newer::ChatCardNewBody::kBox;
     default:
         return {};
     }

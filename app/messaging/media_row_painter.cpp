@@ -3,6 +3,7 @@
 #include "app/messaging/chat_media_download.h"
 #include "app/messaging/media_bodies.h"
 #include "app/messaging/media_progress.h"
+#include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
@@ -429,45 +430,11 @@ void MediaRowPainter::paintFile(QPainter& painter, const ChatMessage& message, c
 }
 
 void MediaRowPainter::paintCard(QPainter& painter, const ChatMessage& message, const QRectF& box) {
-    const bool own = message.position;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(own ? QColor(255, 255, 255, 235) : QColor(0xFFF7F6FA));
-    painter.drawRoundedRect(box, 8, 8);
-    const QRectF avatar(box.left() + 10, box.top() + 10, 42.67, 42.67);
-    const QPixmap face = picture(textOf(message, "cardAvatar"), avatar.size().toSize(), false);
-    QPainterPath round;
-    round.addRoundedRect(avatar, 10.67, 10.67);
-    painter.save();
-    painter.setClipPath(round);
-    if (face.isNull()) {
-        painter.fillRect(avatar, QColor(0xFFD9D9E3));
-    } else {
-        painter.drawPixmap(avatar, face, QRectF(face.rect()));
-    }
-    painter.restore();
-    const double left = avatar.right() + 10;
-    const double width = box.right() - left - 8;
-    QFont nameFont = row_style::font(16, QFont::Medium);
-    painter.setFont(nameFont);
-    painter.setPen(QColor(0xFF312B3E));
-    painter.drawText(QRectF(left, avatar.top(), width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(nameFont).elidedText(textOf(message, "fName"), Qt::ElideRight, width));
-    painter.setFont(row_style::font(12));
-    painter.setPen(QColor(0xFF918F99));
-    const MessageMap id = message_values::valueAt(*message.map, "id");
-    const QString idText = id.is_string() ? QString::fromStdString(id.get<std::string>())
-                                          : (id.is_number() ? QString::fromStdString(id.dump()) : QString());
-    painter.drawText(QRectF(left, avatar.top() + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     framework::translate(QStringLiteral("user_im")) + QStringLiteral(":") + idText);
-    painter.setPen(QPen(QColor(0xFFE9EFF4), 0.5));
-    painter.drawLine(QPointF(box.left() + 5, avatar.bottom() + 5),
-                     QPointF(box.right() - 5, avatar.bottom() + 5));
-    painter.setPen(QColor(0xFF918F99));
-    painter.setFont(row_style::font(11));
-    painter.drawText(
-        QRectF(box.left() + 10, avatar.bottom() + 6, box.width() - 20, box.bottom() - avatar.bottom() - 6),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("[") + framework::translate(QStringLiteral("business_card")) + QStringLiteral("]"));
+    // The newer rows' contact card, in the bubble's colours.
+    newer::paintCardBody(painter, newer::layoutCardBody(message, box.topLeft()),
+                         newer::CardPictures{{}, {}, [this](const QString& address) {
+                                                 return picture(address, QSize(44, 44), false);
+                                             }});
 }
 
 void MediaRowPainter::paintNotification(QPainter& painter, const RowLayout& row) {

@@ -5,6 +5,7 @@
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/message_views/newer_service_bodies.h"
 #include "app/messaging/messaging_events.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"
@@ -41,9 +42,9 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
         {"@", RowKind::message, Body::mention, false, "hello"},
         {"link", RowKind::message, Body::link, false, "hello"},
         {"image", RowKind::message, Body::media, false, nullptr},
-        {"card", RowKind::message, Body::placeholder, false, "[card]"},
+        {"card", RowKind::message, Body::card, false, nullptr},
         {"reply", RowKind::message, Body::reply, false, nullptr},
-        {"service", RowKind::message, Body::placeholder, false, "[service]"},
+        {"service", RowKind::message, Body::serviceFallback, false, nullptr},
         {"transfer", RowKind::message, Body::money, true, nullptr},
         {"topUpWithdraw", RowKind::message, Body::money, true, nullptr},
         {"voiceCall", RowKind::message, Body::fallback, true, nullptr},
@@ -89,6 +90,15 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
             // The picture is the bubble's whole content: no text.
             EXPECT_TRUE(layout->media) << c.mType;
             EXPECT_FALSE(layout->text) << c.mType;
+            continue;
+        }
+        if (c.body == Body::card) {
+            EXPECT_TRUE(layout->card) << c.mType;
+            EXPECT_FALSE(layout->text) << c.mType;
+            continue;
+        }
+        if (c.body == Body::serviceFallback) {
+            EXPECT_EQ(layout->text->text, newer::ChatServiceBody::fallbackText()) << c.mType;
             continue;
         }
         EXPECT_EQ(layout->text->text, c.shown ? QString::fromUtf8(c.shown) : fallback) << c.mType;

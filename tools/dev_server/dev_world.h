@@ -91,6 +91,10 @@ public:
         *m_copyReader = std::move(reader);
     }
 
+    // The followed service account's messages of each carried kind, which go out live: the server copy has
+    // no key for the carried kind (dev_newer_bodies.cpp).
+    [[nodiscard]] Json serviceBodyMessages(const QString& origin) const;
+
 private:
     using SignedInHandler =
         std::function<fakes::ApiAnswer(const Account& caller, const fakes::ApiRequest& request)>;
@@ -149,6 +153,8 @@ private:
     QString keepFile(const QString& origin, QString name, QByteArray bytes) const;
     // The seeded media messages (dev_media.cpp), in the form of the seed's "history", their files kept.
     [[nodiscard]] Json mediaHistory(const QString& origin) const;
+    // The replies, finance cards and burn frames of the newer rows (dev_newer_bodies.cpp).
+    [[nodiscard]] Json newerBodiesHistory(const QString& origin) const;
     struct FileStore;
     [[nodiscard]] static std::shared_ptr<FileStore> newFileStore();
     std::shared_ptr<FileStore> m_files = newFileStore();

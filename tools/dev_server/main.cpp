@@ -191,9 +191,14 @@ int main(int argc, char** argv)
             "Seconds after which the --say-from account (else the signed-in account's first friend) calls "
             "the signed-in account."),
         QStringLiteral("seconds"));
+    const QCommandLineOption serviceBodiesOption(
+        QStringLiteral("service-bodies-after"),
+        QStringLiteral(
+            "Seconds after which the followed service account sends a message of each kind it carries."),
+        QStringLiteral("seconds"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
-                       callAfterOption});
+                       callAfterOption, serviceBodiesOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -313,6 +318,24 @@ int main(int argc, char** argv)
             }
             callLater(world, speakerOf(*from), *from, api.origin(), realtime,
                       std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
+        }
+
+        if (parser.isSet(serviceBodiesOption)) {
+            const QString channel = QStringLiteral("chsndev301");
+            auto* speaker = new devserver::DevSpeaker(speakerService,
+                                                      QStringLiteral("d3f1a001-0000-4000-8000-000000000301"));
+            const devserver::Json messages = world.serviceBodyMessages(api.origin());
+            whenListening(
+                realtime, channel, std::chrono::seconds(qMax(0, parser.value(serviceBodiesOption).toInt())),
+                [speaker, channel, messages] {
+                    for (std::size_t index = 0; index < messages.size(); ++index) {
+                        QTimer::singleShot(std::chrono::seconds(index), QCoreApplication::instance(),
+                                           [speaker, channel, message = messages[index]] {
+                                               (void)publishAndReport(speaker, channel, message,
+                                                                      QStringLiteral("service message"));
+                                           });
+                    }
+                });
         }
 
         quitOnSignals(application);

@@ -75,3 +75,5 @@ shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark"
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 # The chat area's list, money cards, search and emoji popup in the running client.
 bash "$ROOT/tools/dev_server/chat_area_shots.sh" "$out"
+# The service account's messages of each kind, the finance cards and the replies in the running client.
+bash "$ROOT/tools/dev_server/newer_bodies_shots.sh" "$out"

@@ -79,6 +79,8 @@ bool captureMediaBodies(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureChatSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_rows_shots.cpp
 bool captureNewerRows(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_bodies_shots.cpp
+bool captureNewerBodies(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contact_details_shots.cpp
 bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // contacts_shots.cpp
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murvel_gallery <output folder> [media | chat_area | newer_rows | contacts] | --grab-screen <png file>\n");
+        std::fprintf(stderr, "usage: murvel_gallery <output folder> [<scene>] | --grab-screen <png file>\n");
         return 2;
     }
     // The whole screen of the display (a shot of the running client under Xvfb).
@@ -226,14 +228,17 @@ int main(int argc, char** argv)
     app::ManualUiTimers timers;
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
-    // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
-    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels),
-    // "bottom_panels" (the tools and phrases panels under the input bar).
+    // The scenes that can be taken alone, by their name after the output folder.
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
-        {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"contacts", captureContacts}, {"add_friends", captureAddFriends},
-        {"bottom_panels", captureBottomPanels}};
+        {"media", captureMediaBodies},
+        {"chat_area", captureChatArea},
+        {"newer_rows", captureNewerRows},
+        {"newer_bodies", captureNewerBodies},
+        {"contacts", captureContacts},
+        {"add_friends", captureAddFriends},
+        {"bottom_panels", captureBottomPanels},
+    };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -311,10 +316,24 @@ int main(int argc, char** argv)
         ok &= capture(&pad, out.filePath(QStringLiteral("keypad.png")));
     }
     for (const Scene scene : {
-        captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
-        captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
-        captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
-        captureAddFriends, captureBottomPanels}) {
+             captureKitServices,
+             captureAvatarViews,
+             captureMessageMenus,
+             captureRegionOverlay,
+             captureChatPage,
+             captureMessageWork,
+             captureChatArea,
+             captureInputHelpers,
+             captureForwardViews,
+             captureMediaBodies,
+             captureChatSettings,
+             captureNewerRows,
+             captureNewerBodies,
+             captureContactDetails,
+             captureContacts,
+             captureAddFriends,
+             captureBottomPanels,
+         }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });

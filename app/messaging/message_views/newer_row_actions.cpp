@@ -83,8 +83,8 @@ void failMarkTap(const MessageBodyPtr& conversation, const ChatMessagePtr& messa
 }
 
 void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message,
-              QPoint globalPosition, QPointF localPosition) {
-    controller.showChatPopMenu(element, message, globalPosition, localPosition);
+              QPoint globalPosition, QPointF localPosition, std::function<void(double)> progress) {
+    controller.showChatPopMenu(element, message, globalPosition, localPosition, std::move(progress));
 }
 
 void bodyPrimaryPress(ChatNewController& controller, const ChatMessagePtr& message) {

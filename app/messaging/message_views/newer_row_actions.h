@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -33,8 +34,9 @@ bool avatarTap(ChatNewController& controller, const ChatMessagePtr& message, QPo
 void failMarkTap(const MessageBodyPtr& conversation, const ChatMessagePtr& message);
 
 // The message menu at a position; nothing in multi-select mode.
+// progress follows the menu's save of a picture or video.
 void openMenu(ChatNewController& controller, QObject* element, const ChatMessagePtr& message,
-              QPoint globalPosition, QPointF localPosition);
+              QPoint globalPosition, QPointF localPosition, std::function<void(double)> progress = {});
 
 // A primary press on a text, mention or link body: opens another user's unopened burn-after-reading message.
 void bodyPrimaryPress(ChatNewController& controller, const ChatMessagePtr& message);

@@ -1,5 +1,6 @@
 #include "app/messaging/message_views/newer_row_delegate.h"
 
+#include "app/messaging/message_views/newer_reply_bodies.h"
 #include "app/service/files/image_utils.h"
 
 #include <QFileInfo>
@@ -168,6 +169,10 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
         break;
     }
     case RowKind::bareCard: {
+        if (row.finance) {
+            paintFinanceCard(painter, *row.finance);
+            break;
+        }
         if (!row.notice) {
             painter.setPen(QPen(QColor(0xFFD9D9E3), 1));
             painter.setBrush(Qt::white);
@@ -257,7 +262,22 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.drawPath(bubblePath(row.bubble, row.own, row.allCornersRound));
         }
         if (row.reply) {
-            paintReplyBody(painter, *row.reply);
+            // The thumbnail is drawn apart: its voice mark takes the quoted sender's colour.
+            ReplyBodyLayout bar = *row.reply;
+            bar.thumb.kind = QuoteThumb::Kind::none;
+            paintReplyBody(painter, bar);
+            ChatReplyBody::paintThumbnail(painter, *row.reply);
+        }
+        if (row.card) {
+            painter.save();
+            painter.setClipPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+            paintCardBody(painter, *row.card,
+                          CardPictures{[this, own = row.own](const QString& address, QSize box) {
+                                           return m_pictures.picture(address, box, own);
+                                       },
+                                       [this](const QString& name, int side) { return asset(name, side); },
+                                       [this](const QString& address) { return m_avatars.avatar(address); }});
+            painter.restore();
         }
         if (row.media) {
             painter.save();

@@ -1,6 +1,9 @@
 #include "app/messaging/message_views/newer_row_layout.h"
 
 #include "app/core/text_utils.h"
+#include "app/messaging/message_views/newer_reply_bodies.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
 #include "app/ui_kit/time_labels.h"
 
 #include <QFontMetricsF>
@@ -113,6 +116,16 @@ int characterAt(const TextBlock& text, QPointF point) {
     return -1;
 }
 
+// The signed-in user's own channel: a service account's reply quotes from there.
+QString ownChannel() {
+    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kChannel));
+}
+
+// The conversation a reply's quote is read from: the open one, or the user's own for a service message.
+QString quoteChannel(const ChatMessage& message, const RowContext& context) {
+    return kindOf(message) == QLatin1String("service") ? ownChannel() : context.channel;
+}
+
 // A bare money card stands alone in its row: no bubble, name, status line or send marks.
 void layoutMoneyCard(RowLayout& out, const ChatMessage& message, const MoneyBodyPlace& place) {
     out.body = ChatBodyItem::Body::money;
@@ -179,6 +192,9 @@ const LinkSpan* RowLayout::linkAt(QPointF point) const {
 
 RowArea RowLayout::areaAt(QPointF point) const {
     if (kind == RowKind::bareCard) {
+        if (finance) {
+            return financeButtonAt(*finance, point) ? RowArea::financeButton : RowArea::none;
+        }
         return !noticeControl.isEmpty() && noticeControl.contains(point) ? RowArea::noticeControl
                                                                          : RowArea::none;
     }
@@ -206,6 +222,12 @@ RowArea RowLayout::areaAt(QPointF point) const {
     }
     if (media && media->box.contains(point)) {
         return RowArea::media;
+    }
+    if (card && card->box.contains(point)) {
+        return RowArea::card;
+    }
+    if (body == ChatBodyItem::Body::serviceFallback) {
+        return RowArea::serviceFallback;
     }
     if (reply && reply->quoteBox.contains(point)) {
         return RowArea::replyQuote;
@@ -255,10 +277,11 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(static_cast<int>(message.sendType.value()));
     key += QChar(0x1F) + QString::number(context.key);
-    if (kindOf(message) == QLatin1String("reply")) {
+    if (ChatBodyItem::bodyFor(message) == ChatBodyItem::Body::reply) {
         // A reply is laid out again once its quote was read.
-        key += QChar(0x1F) + QString::number(static_cast<int>(
-                                 ReplyQuotes::instance().quoteFor(context.channel, message)->state));
+        key += QChar(0x1F) +
+               QString::number(static_cast<int>(
+                   ReplyQuotes::instance().quoteFor(quoteChannel(message, context), message)->state));
     }
     // Texts read off the clock: the day pill turns from "today" to a date, a time-less message shows now.
     if (message.isTimeMessage || message.timetoken == 0) {
@@ -294,6 +317,11 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     case RowKind::bareCard:
         if (out.mType == QLatin1String("notification")) {
             layoutNoticeCard(out, *message, context);
+        } else if (isFinanceKind(out.mType)) {
+            auto card = std::make_shared<FinanceCardLayout>(
+                layoutFinanceCard(*message, kSideGap, width - kSideGap, 6));
+            out.height = card->rowHeight;
+            out.finance = std::move(card);
         } else {
             placePill(out, QStringLiteral("[") + out.mType + QStringLiteral("]"), 12, 12, 6, 8);
         }
@@ -302,7 +330,13 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         break;
     }
 
-    const ChatMessage& m = *message;
+    // A service message is drawn by the body of the kind it carries, laid out from a copy naming that kind.
+    const ChatMessagePtr carried =
+        out.mType == QLatin1String("service") && ChatServiceBody::innerKind(*message)
+            ? ChatServiceBody::asKind(*message, *ChatServiceBody::innerKind(*message))
+            : nullptr;
+    const ChatMessage& m = carried ? *carried : *message;
+    const QString channel = quoteChannel(*message, context);
     const QColor ink = out.own ? QColor(Qt::white) : QColor(Qt::black);
     out.bare = ChatBodyItem::isBareKind(out.mType);
     double x = kSideGap;
@@ -339,7 +373,9 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
 
     // The bubble's content, in bubble coordinates. A picture fills its bubble edge to edge.
     out.body = ChatBodyItem::bodyFor(m);
-    const bool flush = out.body == ChatBodyItem::Body::media;
+    const bool flush = out.body == ChatBodyItem::Body::media || out.body == ChatBodyItem::Body::card ||
+                       out.body == ChatBodyItem::Body::page;
+    const bool burning = out.mType == QLatin1String("burning");
     const double padX = flush ? 0 : kPadX;
     const double padY = flush ? 0 : kPadY;
     double contentW = 0;
@@ -360,6 +396,15 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     std::vector<LinkSpan> links;
     int pixel = 15;
     int weight = QFont::Normal;
+    // The message whose media or card body fills the content slot: the message itself, or a reply's own
+    // content under its quote bar.
+    ChatMessagePtr slotMessage;
+    ChatBodyItem::Body slotBody = out.body;
+    if (burning && (out.body == ChatBodyItem::Body::text || out.body == ChatBodyItem::Body::mention ||
+                    out.body == ChatBodyItem::Body::link)) {
+        // The frame of a shown text fits the measured text: the text may use the room.
+        bodyMax = room - 2 * kPadX;
+    }
     switch (out.body) {
     case ChatBodyItem::Body::text: {
         const QString shown = ChatTextBody::text(m);
@@ -397,19 +442,55 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     case ChatBodyItem::Body::media: // laid out below
         break;
     case ChatBodyItem::Body::reply: {
-        ReplyBodyParts parts = layoutReplyBody(m, context.channel, out.own, bodyMax);
-        if (parts.body.quote) {
-            out.reply = std::move(parts.body);
-            out.reply->translate(QPointF(kPadX, cy));
-            cy += parts.quoteHeight;
+        const std::shared_ptr<const ReplyQuote> quote = ReplyQuotes::instance().quoteFor(channel, m);
+        const bool found = quote->state == ReplyQuote::State::shown && quote->quoted;
+        const std::optional<double> bodyW = ChatReplyBody::bodyWidth(m, found, width);
+        const double inner = bodyW ? std::max(1.0, std::min(*bodyW, room) - 2 * kPadX) : 0;
+        if (found) {
+            out.reply = ChatReplyBody::layoutQuoteBar(quote, out.own, QPointF(kPadX, cy), inner);
+            cy += ChatReplyBody::kQuoteBarHeight + 5;
         }
-        bodyText = parts.contentText;
-        links = std::move(parts.links);
-        pixel = static_cast<int>(parts.contentPixel);
-        bodyMin = parts.minWidth;
-        bodyMax = std::max(bodyMax, bodyMin);
+        const ChatReplyBody::Content content = ChatReplyBody::contentOf(m);
+        if (const std::optional<QString> drawnAs = ChatReplyBody::contentKind(content)) {
+            // The reply's own keys drawn by the body of its kind.
+            slotMessage = ChatServiceBody::asKind(m, *drawnAs);
+            slotBody = content == ChatReplyBody::Content::card ? ChatBodyItem::Body::card
+                                                               : ChatBodyItem::Body::media;
+        } else if (content == ChatReplyBody::Content::mention) {
+            ZavezozorTextUserBody::Pieces pieces = ZavezozorTextUserBody::pieces(m);
+            bodyText = pieces.text;
+            links = std::move(pieces.links);
+            out.mentions = std::move(pieces.mentions);
+            pixel = textPixelSize(newer::shownText(m));
+        } else if (content == ChatReplyBody::Content::link) {
+            const LinkedText linked = ChatLinkBody::pieces(m);
+            bodyText = linked.text;
+            links = linked.links;
+            pixel = textPixelSize(bodyText);
+        } else if (content == ChatReplyBody::Content::text) {
+            const LinkedText linked = ChatTextUtil::buildTextWithLinks(newer::shownText(m));
+            bodyText = linked.text;
+            links = linked.links;
+            pixel = textPixelSize(bodyText);
+        } else {
+            // A reply of a reply shows its own text: a quoted reply never nests a second reply body.
+            const QString own = newer::shownText(m);
+            bodyText = textOf(m, "replyType") == QLatin1String("reply") && !own.isEmpty()
+                           ? own
+                           : ChatBodyItem::fallbackText();
+        }
+        if (bodyW) {
+            bodyMax = inner;
+            bodyMin = inner;
+        }
         break;
     }
+    case ChatBodyItem::Body::card:
+    case ChatBodyItem::Body::page:
+        break;
+    case ChatBodyItem::Body::serviceFallback:
+        bodyText = ChatServiceBody::fallbackText();
+        break;
     case ChatBodyItem::Body::fallback:
     case ChatBodyItem::Body::money: // laid out above
         bodyText = ChatBodyItem::fallbackText();
@@ -420,11 +501,20 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     out.hiddenBurning = textual && isHiddenBurning(m);
     QSizeF size;
     std::shared_ptr<MediaBodyLayout> media;
-    if (flush) {
-        if (std::optional<MediaBodyLayout> laid = layoutMediaBody(m, QPointF(0, cy))) {
+    std::shared_ptr<CardBodyLayout> card;
+    const ChatMessage& slotted = slotMessage ? *slotMessage : m;
+    const QPointF slotAt(flush ? 0 : kPadX, cy);
+    if (slotBody == ChatBodyItem::Body::media) {
+        if (std::optional<MediaBodyLayout> laid = layoutMediaBody(slotted, slotAt)) {
             media = std::make_shared<MediaBodyLayout>(std::move(*laid));
             size = media->box.size();
         }
+    } else if (slotBody == ChatBodyItem::Body::card) {
+        card = std::make_shared<CardBodyLayout>(layoutCardBody(slotted, slotAt));
+        size = card->box.size();
+    } else if (slotBody == ChatBodyItem::Body::page) {
+        card = std::make_shared<CardBodyLayout>(layoutPageBody(slotted, slotAt, room));
+        size = card->box.size();
     } else if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
         const int labelPixel = isEmojis(newer::shownText(m)) ? 19 : 15;
@@ -446,6 +536,26 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             out.linkBox = QRectF(kPadX, cy, size.width(), size.height());
         }
     }
+    if (slotMessage && size.width() > 0) {
+        // Under a quote bar the content keeps the bubble's padding; the reply is at least as wide.
+        size.setWidth(std::max(size.width(), bodyMin));
+    }
+    if (burning) {
+        // The burn-after-reading frame: fixed boxes for pictures, files and hidden texts, a box fitted to
+        // the measured text once shown; the content sits at its centre (pictures) or top-left (texts).
+        const ChatBurningBody::Frame frame = ChatBurningBody::frame(m, width);
+        const double frameW = frame.width ? std::min(*frame.width, room) - 2 * padX : size.width();
+        const double frameH = frame.height ? *frame.height - 2 * padY : size.height();
+        const QSizeF framed(std::max(size.width(), frameW), std::max(size.height(), frameH));
+        if (media) {
+            const QPointF centre((framed.width() - size.width()) / 2, (framed.height() - size.height()) / 2);
+            for (QRectF* part : {&media->box, &media->glyph, &media->strip, &media->labelRect,
+                                 &media->titleRect, &media->sizeRect}) {
+                part->translate(centre);
+            }
+        }
+        size = framed;
+    }
     cy += size.height();
     contentW = std::max(contentW, size.width());
     if (!out.bare) {
@@ -466,7 +576,8 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     const double bubbleX = out.own ? right - bubbleW : x;
     out.bubble = QRectF(bubbleX, y, bubbleW, bubbleH);
     out.allCornersRound =
-        media && (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
+        media && !slotMessage &&
+        (media->kind == MediaBodyLayout::Kind::image || media->kind == MediaBodyLayout::Kind::video);
     const QPointF shift = out.bubble.topLeft();
     for (std::optional<TextBlock>* part : {&out.forward, &out.text, &out.caption}) {
         if (*part) {
@@ -482,6 +593,10 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             part->translate(shift);
         }
         out.media = std::move(media);
+    }
+    if (card) {
+        card->translate(shift);
+        out.card = std::move(card);
     }
     out.hiddenIcon.translate(shift);
     out.linkBox.translate(shift);

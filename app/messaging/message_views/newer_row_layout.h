@@ -2,9 +2,11 @@
 
 #include "app/messaging/chat_reply_body.h"
 #include "app/messaging/chat_row_layout.h"
+#include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/messaging/message_views/newer_media_bodies.h"
 #include "app/messaging/message_views/newer_notification_body.h"
 #include "app/messaging/message_views/newer_row_parts.h"
+#include "app/messaging/message_views/newer_service_bodies.h"
 
 #include <QRectF>
 #include <QString>
@@ -61,7 +63,13 @@ enum class RowArea {
     // An image or video body.
     media,
     // The quote block of a reply.
-    replyQuote
+    replyQuote,
+    // A contact card or a service account's page card.
+    card,
+    // The "unknown message" of a service message of a kind without a body.
+    serviceFallback,
+    // The button of a finance card.
+    financeButton
 };
 
 // The geometry and contents of one row at one width, made once per message content, observed state and
@@ -115,6 +123,10 @@ struct RowLayout {
     std::optional<ReplyBodyLayout> reply;
     // The image and video bodies for ChatBodyItem::Body::media; bubble is their box.
     std::shared_ptr<const MediaBodyLayout> media;
+    // The contact card and the page card, also as the content of a reply.
+    std::shared_ptr<const CardBodyLayout> card;
+    // The finance cards of a bare card row.
+    std::shared_ptr<const FinanceCardLayout> finance;
 
     // The marks in the sender-side top corner.
     ZavezozorRowBody::Marks marks;

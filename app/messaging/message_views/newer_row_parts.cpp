@@ -4,6 +4,7 @@
 #include "app/messaging/message_notices.h"
 #include "app/messaging/message_views/money_bodies.h"
 #include "app/messaging/message_views/newer_row_friends.h"
+#include "app/messaging/message_views/newer_service_bodies.h"
 #include "app/service/records/message_kinds.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/mention_text.h"
@@ -112,9 +113,23 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     QString kind = kindOf(message);
     if (kind == QLatin1String("burning")) {
         const QString inner = textOf(message, "replyType");
-        if (isOneOf(inner, {"text", "@", "link", "image", "video", "voice", "file"})) {
-            kind = inner;
+        if (!isOneOf(inner, {"text", "@", "link", "image", "video", "voice", "file"})) {
+            return Body::fallback;
         }
+        kind = inner;
+    }
+    if (kind == QLatin1String("service")) {
+        const std::optional<QString> inner = ChatServiceBody::innerKind(message);
+        if (!inner) {
+            return Body::serviceFallback;
+        }
+        kind = *inner;
+    }
+    if (kind == QLatin1String("card")) {
+        return Body::card;
+    }
+    if (kind == QLatin1String("html5")) {
+        return Body::page;
     }
     if (kind == QLatin1String("text")) {
         return Body::text;
@@ -135,8 +150,7 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
         return Body::media;
     }
     // Their bodies are drawn by views of their own, which plug in here.
-    if (isOneOf(kind, {"burning", "card", "service", "financeFn", "financeOrder", "financeReview",
-                       "financeNotify"})) {
+    if (isOneOf(kind, {"financeFn", "financeOrder", "financeReview", "financeNotify"})) {
         return Body::placeholder;
     }
     return Body::fallback;

@@ -80,9 +80,16 @@ enum class Body {
     // "image", "video", "voice" and "file", and burn-after-reading messages of those kinds:
     // newer_media_bodies.h.
     media,
+    // "card": the contact card of newer_card_bodies.h.
+    card,
+    // A service account's "html5" message: the page card of newer_card_bodies.h.
+    page,
+    // A service message of a kind without a body: "unknown message", whose tap names the kind.
+    serviceFallback,
 };
 // A burn-after-reading message with a text, mention or link inside takes that textual body, which hides it
-// until it is opened.
+// until it is opened; one of an unlisted kind the fallback. A service message takes the body of the kind it
+// carries (newer_service_bodies.h).
 [[nodiscard]] Body bodyFor(const ChatMessage& message);
 // "voiceCall", "videoCall", "transfer" and "topUpWithdraw": the body alone, without bubble, names, caption,
 // status line and send marks.

@@ -46,7 +46,15 @@ BodyKind bodyKindOf(MediaBodyLayout::Kind kind) {
 bool inBubble(RowArea area) {
     return area == RowArea::bubble || area == RowArea::text || area == RowArea::link ||
            area == RowArea::mention || area == RowArea::hiddenBurning || area == RowArea::media ||
-           area == RowArea::replyQuote;
+           area == RowArea::replyQuote || area == RowArea::card || area == RowArea::serviceFallback;
+}
+
+// The save action's progress for a row's picture or video, none for the other bodies.
+std::function<void(double)> menuProgress(const RowLayout& layout, const ChatMessagePtr& message) {
+    if (!layout.media) {
+        return {};
+    }
+    return mediaMenuProgress(message, bodyKindOf(layout.media->kind));
 }
 
 } // namespace
@@ -326,7 +334,7 @@ void RowsView::mousePressEvent(QMouseEvent* event) {
         // One menu per press: a reply's quote and content are parts of one body.
         if (body) {
             RowActions::openMenu(*owner, this, message, m_press.global,
-                                 m_press.rowPoint - layout->bubble.topLeft());
+                                 m_press.rowPoint - layout->bubble.topLeft(), menuProgress(*layout, message));
         }
         m_press.consumed = true;
         return;
@@ -358,7 +366,8 @@ void RowsView::mousePressEvent(QMouseEvent* event) {
                 const std::shared_ptr<const RowLayout> shown = self->layoutOfRow(at);
                 if (ChatNewController* chat = self->controller(); chat && pressed && shown) {
                     RowActions::openMenu(*chat, self, pressed, self->m_press.global,
-                                         self->m_press.rowPoint - shown->bubble.topLeft());
+                                         self->m_press.rowPoint - shown->bubble.topLeft(),
+                                         menuProgress(*shown, pressed));
                 }
             },
             this);
@@ -380,6 +389,9 @@ void RowsView::mouseMoveEvent(QMouseEvent* event) {
         case RowArea::money:
         case RowArea::media:
         case RowArea::replyQuote:
+        case RowArea::card:
+        case RowArea::serviceFallback:
+        case RowArea::financeButton:
             shape = Qt::PointingHandCursor;
             break;
         case RowArea::text:
@@ -480,6 +492,23 @@ void RowsView::release(const Press& press, QMouseEvent* event) {
     case RowArea::media:
         if (owner && layout->media) {
             mediaBodyTap(*owner, message, bodyKindOf(layout->media->kind));
+        }
+        break;
+    case RowArea::card:
+        if (layout->card && layout->card->kind == CardBodyLayout::Kind::page) {
+            if (!throttled()) {
+                ZavezozorChatHtmlBody::open(*message, m_model->conversation());
+            }
+        } else if (owner && layout->card) {
+            mediaBodyTap(*owner, message, BodyKind::card);
+        }
+        break;
+    case RowArea::serviceFallback:
+        ChatServiceBody::fallbackTap(*message);
+        break;
+    case RowArea::financeButton:
+        if (layout->finance && !throttled()) {
+            financeButtonTap(owner, layout->finance->card);
         }
         break;
     case RowArea::noticeControl:
