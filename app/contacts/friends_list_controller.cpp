@@ -222,7 +222,7 @@ void FriendsListController::onInit() {
         m_route = navigator->current()->id;
         parameters = navigator->parameters();
         const QVariant arguments = navigator->arguments();
-        if (arguments.canConvert<ChatMessagePtr>() && arguments.value<ChatMessagePtr>()) {
+        if (arguments.metaType() == QMetaType::fromType<ChatMessagePtr>() && arguments.value<ChatMessagePtr>()) {
             forwardMessage = arguments.value<ChatMessagePtr>();
         } else if (arguments.typeId() == QMetaType::QVariantMap) {
             // Pages that hand the parameters as the route's arguments (the chat's card action).
