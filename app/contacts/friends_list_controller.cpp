@@ -338,7 +338,8 @@ void FriendsListController::handleList(QList<FriendList> list) {
             ticks.insert(uuidOf(candidate), false);
         }
     });
-    ContactsGrouping::sortListBySuspensionTag(list);
+    // By index letter only, "#" last; the sort is stable, so candidates of one letter keep their order.
+    (void)groupContactsByLetter(list);
     QString letter;
     for (int index = 0; index < list.size(); ++index) {
         const QString tag = list[index].getSuspensionTag();

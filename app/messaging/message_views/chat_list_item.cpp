@@ -265,16 +265,17 @@ void ChatListItem::rebuild() {
 
     m_name->setText(m_name->fontMetrics().elidedText(m_facts.name, Qt::ElideRight, kNameWidth));
     m_time->setText(m_facts.time);
+    // The second line's room: the row less its margins, the avatar and the room of the marks and badge.
+    const int room = std::max(40, width() - 16 - kAvatarSide - 12 - 16 - 80);
     if (!m_facts.draftLabel.isEmpty()) {
-        const QString shown = m_text->fontMetrics().elidedText(m_facts.draftLabel + m_facts.text, Qt::ElideRight,
-                                                                std::max(40, m_text->width()));
+        const QString shown = m_text->fontMetrics().elidedText(m_facts.draftLabel + m_facts.text, Qt::ElideRight, room);
         const QString tail = shown.mid(m_facts.draftLabel.size());
         m_text->setTextFormat(Qt::RichText);
         m_text->setText(QStringLiteral("<span style=\"color:#F03D3D\">%1</span>%2")
                                 .arg(m_facts.draftLabel.toHtmlEscaped(), tail.toHtmlEscaped()));
     } else {
         m_text->setTextFormat(Qt::PlainText);
-        m_text->setText(twoLines(m_facts.text, m_text->fontMetrics(), std::max(40, m_text->width())));
+        m_text->setText(twoLines(m_facts.text, m_text->fontMetrics(), room));
     }
     m_mute->setVisible(m_facts.muted);
     m_mention->setVisible(m_facts.mentioned);

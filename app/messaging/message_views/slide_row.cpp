@@ -41,6 +41,7 @@ void SlideOffset::stop() {
         uiTimers().cancel(m_timer);
         m_timer = 0;
     }
+    m_moving = false;
     m_done = nullptr;
 }
 
@@ -64,19 +65,27 @@ void SlideOffset::animateTo(qreal target, int durationMs, const QEasingCurve& cu
     m_curve = curve;
     m_done = std::move(done);
     m_startMs = uiTimers().nowMs();
+    m_moving = true;
+    ++m_move;
     m_timer = uiTimers().start(std::min(kFrameMs, m_durationMs), [this] { frame(); }, this);
 }
 
 void SlideOffset::frame() {
     m_timer = 0;
+    const quint64 move = m_move;
     const qint64 elapsed = uiTimers().nowMs() - m_startMs;
     const qreal progress = m_durationMs == 0 ? 1.0 : std::min<qreal>(1.0, qreal(elapsed) / m_durationMs);
     setOffset(progress >= 1.0 ? m_to : m_from + (m_to - m_from) * m_curve.valueForProgress(progress));
+    if (move != m_move || !m_moving) {
+        // Those who heard of the change started another move or stopped this one.
+        return;
+    }
     if (progress < 1.0) {
         const int left = m_durationMs - int(elapsed);
         m_timer = uiTimers().start(std::min(kFrameMs, left), [this] { frame(); }, this);
         return;
     }
+    m_moving = false;
     if (std::function<void()> done = std::move(m_done)) {
         m_done = nullptr;
         done();

@@ -35,7 +35,7 @@ public:
     [[nodiscard]] qreal offset() const { return m_offset; }
     [[nodiscard]] bool isDragging() const { return m_dragging; }
     [[nodiscard]] bool isBouncing() const { return m_bouncing; }
-    [[nodiscard]] bool isAnimating() const { return m_timer != 0; }
+    [[nodiscard]] bool isAnimating() const { return m_moving; }
     [[nodiscard]] qreal lastDelta() const { return m_lastDelta; }
 
     // Moves at once (stopping a running move).
@@ -71,7 +71,9 @@ private:
     bool m_dragging = false;
     bool m_bouncing = false;
 
-    // The running move.
+    // The running move; each new move counts one more.
+    bool m_moving = false;
+    quint64 m_move = 0;
     UiTimers::TimerId m_timer = 0;
     qreal m_from = 0;
     qreal m_to = 0;
