@@ -157,11 +157,12 @@ void ZavezozorFriendsListView::build() {
     m_confirmLabel = new QLabel;
     m_confirmLabel->setAlignment(Qt::AlignCenter);
     m_confirmLabel->setFont(uiFont(13, 600));
+    m_confirmLabel->setFixedHeight(28);
     m_confirmLabel->setStyleSheet(
-            QStringLiteral("background:#6715FF;color:white;border-radius:14px;padding:4px 12px;"));
+            QStringLiteral("background:#6715FF;color:white;border-radius:14px;padding:0 12px;"));
     m_confirm = new ThrottleButton([this] { confirm(); }, m_confirmLabel, bar);
     m_confirm->setObjectName(QStringLiteral("friendsListConfirm"));
-    barRow->addWidget(m_confirm);
+    barRow->addWidget(m_confirm, 0, Qt::AlignVCenter);
     column->addWidget(bar);
 
     auto* searchRow = new QWidget(this);
@@ -226,6 +227,8 @@ void ZavezozorFriendsListView::rebuildRows() {
     }
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("friendsListRowsBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#friendsListRowsBody { background:white; }"));
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);

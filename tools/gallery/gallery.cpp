@@ -83,6 +83,8 @@ bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, c
 // contacts_shots.cpp
 bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_chat_list_shots.cpp
+bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -230,7 +232,8 @@ int main(int argc, char** argv)
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
+        {"contacts", captureContacts}, {"add_friends", captureAddFriends},
+        {"newer_chat_list", captureNewerChatList}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -311,7 +314,7 @@ int main(int argc, char** argv)
         captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
         captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
         captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
-        captureAddFriends}) {
+        captureAddFriends, captureNewerChatList}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });
