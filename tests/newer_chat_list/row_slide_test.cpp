@@ -136,3 +136,45 @@ TEST_F(RowSlideTest, AClosingRowIsNotRecordedAsOpenAgain) {
 
 } // namespace
 } // namespace newer_list_test
+
+#include "app/shell/main_controller.h"
+#include "app/shell/zavezozor_main_page.h"
+#include "app/ui_kit/throttle_button.h"
+
+#include <QStackedWidget>
+
+namespace newer_list_test {
+namespace {
+
+// The newer main page's "message" tab holds the list; turning to another tab closes the open row.
+TEST_F(NewerListTest, ATabSwitchOfTheMainPageClosesTheOpenRow) {
+    for (int index = 0; index < 3; ++index) {
+        listed(QStringLiteral("chtab%1").arg(index), 0, {QStringLiteral("hi")});
+    }
+    framework::Registry& registry = framework::Registry::instance();
+    registry.put<app::RepositoryImpl>(
+            std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
+            QString::fromLatin1(app::RepositoryImpl::kTag));
+    registry.put<app::MainController>(std::make_unique<app::MainController>());
+    auto* main = new app::ZavezozorMainPage(window.get());
+    window->layout()->addWidget(main);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = qobject_cast<app::ChatListPage*>(main->pager()->currentWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 3);
+    ChatListItem* row = list->rows().at(0);
+    drag(row, {-50, -50});
+    runSlides();
+    ASSERT_EQ(row->slide()->offset(), 160);
+    QTest::mouseClick(main->tabBar()->tabButton(app::ZavezozorTabBarView::kContactsTab), Qt::LeftButton);
+    runSlides();
+    EXPECT_EQ(main->tabBar()->currentIndex(), app::ZavezozorTabBarView::kContactsTab);
+    EXPECT_EQ(row->slide()->offset(), 0);
+    delete main;
+    registry.remove<app::MainController>({}, true);
+    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::RepositoryImpl::kTag), true);
+}
+
+} // namespace
+} // namespace newer_list_test
