@@ -18,7 +18,9 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
 #include <algorithm>
@@ -540,25 +542,33 @@ QCoro::Task<std::optional<FriendList>> pickFriendCard(QVariantMap parameters) {
         co_return std::nullopt;
     }
     const framework::Registry::RouteId route = navigator->current()->id;
+    // The first answer counts: the card chosen, or none once the picker left the stack without one.
+    auto answer = std::make_shared<QPromise<std::optional<FriendList>>>();
+    answer->start();
+    const auto settle = [answer](std::optional<FriendList> card) {
+        if (!answer->future().isFinished()) {
+            answer->addResult(std::move(card));
+            answer->finish();
+        }
+    };
     FriendsListOutcome& outcome = FriendsListOutcome::instance();
-    outcome.finish(std::nullopt, std::nullopt);
-    // The picker answers when it closes: the chosen card, or nothing when it was left otherwise.
+    const QMetaObject::Connection chosen = QObject::connect(
+            &outcome, &FriendsListOutcome::finished, &outcome, [settle] { settle(FriendsListOutcome::instance().card()); });
     QPointer<framework::Navigator> watched(navigator);
-    auto closedWithout = std::make_shared<QMetaObject::Connection>();
-    *closedWithout = QObject::connect(navigator, &framework::Navigator::routeChanged, &outcome, [watched, route] {
-        if (!watched) {
-            return;
-        }
-        for (int index = 0; index < watched->depth(); ++index) {
-            if (watched->routeAt(index)->id == route) {
-                return;
-            }
-        }
-        FriendsListOutcome::instance().finish(FriendsListOutcome::instance().card(), std::nullopt);
-    });
-    co_await qCoro(&outcome, &FriendsListOutcome::finished);
-    QObject::disconnect(*closedWithout);
-    co_return outcome.card();
+    const QMetaObject::Connection left =
+            QObject::connect(navigator, &framework::Navigator::routeChanged, &outcome, [watched, route, settle] {
+                for (int index = 0; watched && index < watched->depth(); ++index) {
+                    if (watched->routeAt(index)->id == route) {
+                        return;
+                    }
+                }
+                settle(std::nullopt);
+            });
+    QFuture<std::optional<FriendList>> future = answer->future();
+    co_await future;
+    QObject::disconnect(chosen);
+    QObject::disconnect(left);
+    co_return future.result();
 }
 
 void FriendsListBinding::dependencies() {

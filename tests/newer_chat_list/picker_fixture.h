@@ -73,15 +73,21 @@ protected:
     // Opens the picker with the parameters; its controller over the test's repository and store.
     app::FriendsListController* openPicker(const QMap<QString, QString>& parameters) {
         framework::Registry& registry = framework::Registry::instance();
+        registerPicker();
+        navigator->open(QStringLiteral("/friends-list"), {}, parameters);
+        QCoreApplication::processEvents();
+        return registry.tryFind<app::FriendsListController>();
+    }
+
+    // The picker's controller, made at its route's first look-up, over the test's repository and store.
+    void registerPicker() {
+        framework::Registry& registry = framework::Registry::instance();
         registry.remove<app::FriendsListController>({}, true);
         registry.lazyPut<app::FriendsListController>([this] {
             app::FriendsListController::Options options;
             options.store = conversations.get();
             return std::make_unique<app::FriendsListController>(*repository, options);
         });
-        navigator->open(QStringLiteral("/friends-list"), {}, parameters);
-        QCoreApplication::processEvents();
-        return registry.tryFind<app::FriendsListController>();
     }
 
     // The view of the picker on top (a closed one waits for its deletion).

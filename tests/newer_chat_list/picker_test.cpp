@@ -392,3 +392,59 @@ TEST_F(RemovalTest, ARefusedRemovalToastsAndKeepsTheTicks) {
 
 } // namespace
 } // namespace newer_list_test
+
+namespace newer_list_test {
+namespace {
+
+// Card mode as the chat's card action uses it: a tap on a friend asks, and the picker answers him.
+TEST_F(PickerTest, ACardPickAnswersTheConfirmedFriend) {
+    addFriend(11, QStringLiteral("Bob"));
+    addFriend(12, QStringLiteral("Cleo"));
+    registerPicker();
+    auto picked = start(app::pickFriendCard(
+            {{QStringLiteral("type"), QStringLiteral("card")}, {QStringLiteral("fUserId"), QStringLiteral("uuid-11")}}));
+    QCoreApplication::processEvents();
+    ASSERT_NE(pickerView(), nullptr);
+    const QList<app::FriendsListRow*> rows = pickerView()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    QTest::mouseClick(rows.at(0), Qt::LeftButton);
+    QWidget* box = app::OverlayHost::current()->topContent();
+    ASSERT_NE(box, nullptr);
+    auto* sure = box->findChild<QWidget*>(QStringLiteral("confirm"));
+    ASSERT_NE(sure, nullptr);
+    QTest::mouseClick(sure, Qt::LeftButton);
+    clock.advance(400);
+    ASSERT_TRUE(waitUntil([&] { return picked->has_value(); }));
+    ASSERT_TRUE(picked->value().has_value());
+    EXPECT_EQ((*picked)->value().userUUid, QStringLiteral("uuid-12"));
+    EXPECT_EQ(navigator->currentName(), QStringLiteral("/home"));
+
+    // Closed without a choice: no card.
+    auto none = start(app::pickFriendCard({{QStringLiteral("type"), QStringLiteral("card")}}));
+    QCoreApplication::processEvents();
+    navigator->back();
+    ASSERT_TRUE(waitUntil([&] { return none->has_value(); }));
+    EXPECT_FALSE(none->value().has_value());
+}
+
+// The list page's create-group button opens the picker in its mode for the user.
+TEST_F(PickerTest, TheCreateGroupButtonOpensThePickerForTheUser) {
+    auto* page = new app::ChatListPage(window.get());
+    window->layout()->addWidget(page);
+    page->show();
+    QCoreApplication::processEvents();
+    registerPicker();
+    QTest::mouseClick(page->createGroupButton(), Qt::LeftButton);
+    ASSERT_TRUE(navigator->currentName().startsWith(QStringLiteral("/friends-list")));
+    const framework::Route* opened = navigator->current();
+    EXPECT_EQ(opened->parameters.value(QStringLiteral("type")), QStringLiteral("createGroup"));
+    EXPECT_EQ(opened->parameters.value(QStringLiteral("fUserId")), kOwnUuid);
+    // One tap per 300 ms.
+    navigator->back();
+    registerPicker();
+    QTest::mouseClick(page->createGroupButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator->currentName(), QStringLiteral("/home"));
+}
+
+} // namespace
+} // namespace newer_list_test
