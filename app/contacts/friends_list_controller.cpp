@@ -29,7 +29,9 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 struct ModeName {
     JumpType type;
@@ -38,17 +40,21 @@ struct ModeName {
 };
 
 constexpr ModeName kModes[] = {
-        {JumpType::none, nullptr, "none"},
-        {JumpType::card, "card", "card"},
-        {JumpType::createGroup, "createGroup", "createGroup"},
-        {JumpType::deleteGroupNumber, "deleteGroupNumber", "deleteGroupNumber"},
-        {JumpType::addFriendToGroup, "addFriendToGroup", "addFriendToGroup"},
-        {JumpType::messageTranspond, "transpond", "messageTranspond"},
+    {JumpType::none, nullptr, "none"},
+    {JumpType::card, "card", "card"},
+    {JumpType::createGroup, "createGroup", "createGroup"},
+    {JumpType::deleteGroupNumber, "deleteGroupNumber", "deleteGroupNumber"},
+    {JumpType::addFriendToGroup, "addFriendToGroup", "addFriendToGroup"},
+    {JumpType::messageTranspond, "transpond", "messageTranspond"},
 };
 
-QString uuidOf(const FriendList& contact) { return contact.userUUid.value_or(QString()); }
+QString uuidOf(const FriendList& contact) {
+    return contact.userUUid.value_or(QString());
+}
 
-QStringList splitList(const QString& joined) { return joined.split(QLatin1Char(','), Qt::SkipEmptyParts); }
+QStringList splitList(const QString& joined) {
+    return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
 
 // A group's member names: the remark when set and not empty, else the nickname, else empty.
 QString memberName(const FriendList& contact) {
@@ -152,13 +158,13 @@ QCoro::Task<> createGroup(GroupCreation plan) {
     BaseController::CallOptions<ApiResponse> renameOptions;
     renameOptions.showLoad = false;
     framework::startTask(
-            [](std::shared_ptr<BaseController> owner, QCoro::Task<std::optional<ApiResponse>> renaming)
-                    -> QCoro::Task<> {
-                co_await std::move(renaming);
-                (void)owner;
-            }(requests, requests->callDataService<ApiResponse>(plan.repository->modifyGroupInfo(std::move(body)),
-                                                               {}, std::move(renameOptions))),
-            QStringLiteral("modifyGroupInfo"));
+        [](std::shared_ptr<BaseController> owner,
+           QCoro::Task<std::optional<ApiResponse>> renaming) -> QCoro::Task<> {
+            co_await std::move(renaming);
+            (void)owner;
+        }(requests, requests->callDataService<ApiResponse>(plan.repository->modifyGroupInfo(std::move(body)),
+                                                           {}, std::move(renameOptions))),
+        QStringLiteral("modifyGroupInfo"));
 
     plan.store->currentChannelId = groupChannel;
     UserNotices::dismiss();
@@ -220,11 +226,13 @@ void FriendsListController::onInit() {
     nickName = user.nickName();
     deviceCode = kDeviceCode;
     QMap<QString, QString> parameters;
-    if (framework::Navigator* navigator = framework::Navigator::instance(); navigator && navigator->current()) {
+    if (framework::Navigator* navigator = framework::Navigator::instance();
+        navigator && navigator->current()) {
         m_route = navigator->current()->id;
         parameters = navigator->parameters();
         const QVariant arguments = navigator->arguments();
-        if (arguments.metaType() == QMetaType::fromType<ChatMessagePtr>() && arguments.value<ChatMessagePtr>()) {
+        if (arguments.metaType() == QMetaType::fromType<ChatMessagePtr>() &&
+            arguments.value<ChatMessagePtr>()) {
             forwardMessage = arguments.value<ChatMessagePtr>();
         } else if (arguments.typeId() == QMetaType::QVariantMap) {
             // Pages that hand the parameters as the route's arguments (the chat's card action).
@@ -257,7 +265,8 @@ void FriendsListController::readParameters(const QMap<QString, QString>& paramet
 
 void FriendsListController::onReady() {
     BaseController::onReady();
-    connect(&searchController, &InputTextSpanController::committed, this, &FriendsListController::searchChanged);
+    connect(&searchController, &InputTextSpanController::committed, this,
+            &FriendsListController::searchChanged);
 }
 
 void FriendsListController::onClose() {
@@ -276,21 +285,21 @@ void FriendsListController::getFriendsList() {
                 self->getGroupMembersSuccess(GroupMembersModel::fromJson(cached["data"]));
             }
         };
-        auto request = repository().getGroupMember(userId, targetGroupId.value_or(QString()), std::move(query));
+        auto request =
+            repository().getGroupMember(userId, targetGroupId.value_or(QString()), std::move(query));
         CallOptions<GroupMembersModel> options;
         options.showLoad = false;
         framework::startTask(
-                [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
-                    co_await std::move(loading);
-                }(callDataService<GroupMembersModel>(
-                        std::move(request),
-                        [self](const GroupMembersModel& page) {
-                            if (self) {
-                                self->getGroupMembersSuccess(page);
-                            }
-                        },
-                        std::move(options))),
-                QStringLiteral("group members"));
+            [](QCoro::Task<std::optional<GroupMembersModel>> loading)
+                -> QCoro::Task<> { co_await std::move(loading); }(callDataService<GroupMembersModel>(
+                    std::move(request),
+                    [self](const GroupMembersModel& page) {
+                        if (self) {
+                            self->getGroupMembersSuccess(page);
+                        }
+                    },
+                    std::move(options))),
+            QStringLiteral("group members"));
         return;
     }
     getFriendList();
@@ -443,15 +452,21 @@ QCoro::Task<> FriendsListController::deleteFriendFromGroup() {
     closePicker(QVariant(1));
 }
 
-bool FriendsListController::getCheckStatus(const QString& uuid) const { return checkMap.get(uuid, false); }
+bool FriendsListController::getCheckStatus(const QString& uuid) const {
+    return checkMap.get(uuid, false);
+}
 
 bool FriendsListController::isCurrentFriend(const QString& uuid) const {
     return (!fUserId.isEmpty() && uuid == fUserId) || fUuids.contains(uuid);
 }
 
-void FriendsListController::addCheckItem(const QString& uuid) { tick(uuid, false); }
+void FriendsListController::addCheckItem(const QString& uuid) {
+    tick(uuid, false);
+}
 
-void FriendsListController::addSelectFriend(const QString& uuid) { tick(uuid, true); }
+void FriendsListController::addSelectFriend(const QString& uuid) {
+    tick(uuid, true);
+}
 
 void FriendsListController::tick(const QString& uuid, bool fromSearch) {
     if (isCurrentFriend(uuid)) {
@@ -472,8 +487,9 @@ void FriendsListController::tick(const QString& uuid, bool fromSearch) {
 void FriendsListController::addCheckValue(const QString& uuid, bool ticked) {
     if (ticked) {
         const QList<FriendList>& candidates = allList.value();
-        const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                        [&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
         if (found != candidates.end()) {
             selectedList.append(*found);
         }
@@ -491,14 +507,15 @@ void FriendsListController::deleteFriendFromGroupMethod() {
     }
     QPointer<FriendsListController> self(this);
     auto shown = std::make_shared<OverlayHost::Id>();
-    *shown = showMyPopUp(text("sure"), text("cancel"), text("delete"), text("remove_this_member"), [self, shown] {
-        if (OverlayHost* host = OverlayHost::current()) {
-            host->dismissId(*shown);
-        }
-        if (self) {
-            framework::startTask(self->deleteFriendFromGroup(), QStringLiteral("deleteFriendFromGroup"));
-        }
-    });
+    *shown =
+        showMyPopUp(text("sure"), text("cancel"), text("delete"), text("remove_this_member"), [self, shown] {
+            if (OverlayHost* host = OverlayHost::current()) {
+                host->dismissId(*shown);
+            }
+            if (self) {
+                framework::startTask(self->deleteFriendFromGroup(), QStringLiteral("deleteFriendFromGroup"));
+            }
+        });
 }
 
 void FriendsListController::chooseCard(const FriendList& contact) {
@@ -538,7 +555,8 @@ QCoro::Task<std::optional<FriendList>> pickFriendCard(QVariantMap parameters) {
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
         texts.insert(it.key(), it.value().toString());
     }
-    if (!navigator || !navigator->tryOpen(QStringLiteral("/friends-list"), {}, texts) || !navigator->current()) {
+    if (!navigator || !navigator->tryOpen(QStringLiteral("/friends-list"), {}, texts) ||
+        !navigator->current()) {
         co_return std::nullopt;
     }
     const framework::Registry::RouteId route = navigator->current()->id;
@@ -552,18 +570,19 @@ QCoro::Task<std::optional<FriendList>> pickFriendCard(QVariantMap parameters) {
         }
     };
     FriendsListOutcome& outcome = FriendsListOutcome::instance();
-    const QMetaObject::Connection chosen = QObject::connect(
-            &outcome, &FriendsListOutcome::finished, &outcome, [settle] { settle(FriendsListOutcome::instance().card()); });
+    const QMetaObject::Connection chosen =
+        QObject::connect(&outcome, &FriendsListOutcome::finished, &outcome,
+                         [settle] { settle(FriendsListOutcome::instance().card()); });
     QPointer<framework::Navigator> watched(navigator);
     const QMetaObject::Connection left =
-            QObject::connect(navigator, &framework::Navigator::routeChanged, &outcome, [watched, route, settle] {
-                for (int index = 0; watched && index < watched->depth(); ++index) {
-                    if (watched->routeAt(index)->id == route) {
-                        return;
-                    }
+        QObject::connect(navigator, &framework::Navigator::routeChanged, &outcome, [watched, route, settle] {
+            for (int index = 0; watched && index < watched->depth(); ++index) {
+                if (watched->routeAt(index)->id == route) {
+                    return;
                 }
-                settle(std::nullopt);
-            });
+            }
+            settle(std::nullopt);
+        });
     QFuture<std::optional<FriendList>> future = answer->future();
     co_await future;
     QObject::disconnect(chosen);

@@ -28,7 +28,9 @@ constexpr int kRowHeight = 56;
 constexpr int kAvatarSide = 36;
 constexpr int kTickSide = 20;
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 QLabel* letterHeader(const QString& letter, QWidget* parent) {
     auto* header = new QLabel(letter, parent);
@@ -42,8 +44,8 @@ QLabel* letterHeader(const QString& letter, QWidget* parent) {
 
 } // namespace
 
-FriendsListRow::FriendsListRow(const FriendList& candidate, bool ticked, bool locked, std::function<void()> onTap,
-                               QWidget* parent)
+FriendsListRow::FriendsListRow(const FriendList& candidate, bool ticked, bool locked,
+                               std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
     , m_uuid(candidate.userUUid.value_or(QString()))
     , m_name(candidate.name())
@@ -83,8 +85,8 @@ void FriendsListRow::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(0xFF312B3E));
     painter.setFont(uiFont(14));
     const QString shown = painter.fontMetrics().elidedText(m_name, Qt::ElideRight, width() - textLeft - 16);
-    painter.drawText(QRect(textLeft, 0, width() - textLeft - 16, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     shown);
+    painter.drawText(QRect(textLeft, 0, width() - textLeft - 16, kRowHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, shown);
     painter.setPen(QColor(0xFFEFEFF4));
     painter.drawLine(textLeft, kRowHeight - 1, width(), kRowHeight - 1);
 }
@@ -139,12 +141,12 @@ void ZavezozorFriendsListView::build() {
     arrow->setFont(uiFont(26, 400));
     arrow->setStyleSheet(QStringLiteral("color:#312B3E;"));
     auto* back = new ThrottleButton(
-            [] {
-                if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                    navigator->maybeBack();
-                }
-            },
-            arrow, bar);
+        [] {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->maybeBack();
+            }
+        },
+        arrow, bar);
     back->setObjectName(QStringLiteral("friendsListBack"));
     back->setFixedSize(32, 40);
     barRow->addWidget(back);
@@ -159,7 +161,7 @@ void ZavezozorFriendsListView::build() {
     m_confirmLabel->setFont(uiFont(13, 600));
     m_confirmLabel->setFixedHeight(28);
     m_confirmLabel->setStyleSheet(
-            QStringLiteral("background:#6715FF;color:white;border-radius:14px;padding:0 12px;"));
+        QStringLiteral("background:#6715FF;color:white;border-radius:14px;padding:0 12px;"));
     m_confirm = new ThrottleButton([this] { confirm(); }, m_confirmLabel, bar);
     m_confirm->setObjectName(QStringLiteral("friendsListConfirm"));
     barRow->addWidget(m_confirm, 0, Qt::AlignVCenter);
@@ -173,7 +175,7 @@ void ZavezozorFriendsListView::build() {
     m_search->setPlaceholderText(word("search"));
     m_search->setFixedHeight(34);
     m_search->setStyleSheet(
-            QStringLiteral("QLineEdit{background:#F2F2F5;border:none;border-radius:17px;padding:0 14px;}"));
+        QStringLiteral("QLineEdit{background:#F2F2F5;border:none;border-radius:17px;padding:0 14px;}"));
     searchLayout->addWidget(m_search);
     column->addWidget(searchRow);
 
@@ -205,9 +207,8 @@ void ZavezozorFriendsListView::build() {
     controller->allList.listen(this, [this](const QList<FriendList>&) { rebuildRows(); });
     controller->searchList.listen(this, [this](const QList<FriendList>&) { rebuildRows(); });
     controller->checkMap.listen(this, [this](const QMap<QString, bool>&) { rebuildRows(); });
-    controller->selectedList.listen(this, [this](const QList<FriendList>&) {
-        m_confirmLabel->setText(confirmText());
-    });
+    controller->selectedList.listen(
+        this, [this](const QList<FriendList>&) { m_confirmLabel->setText(confirmText()); });
     m_confirmLabel->setText(confirmText());
     rebuildRows();
 }
@@ -216,7 +217,8 @@ QString ZavezozorFriendsListView::confirmText() const {
     if (!m_controller) {
         return {};
     }
-    const QString base = word(m_controller->jumpType.value() == JumpType::deleteGroupNumber ? "remove" : "OK");
+    const QString base =
+        word(m_controller->jumpType.value() == JumpType::deleteGroupNumber ? "remove" : "OK");
     const auto ticked = m_controller->selectedList.size();
     return ticked > 0 ? base + QStringLiteral("(%1)").arg(ticked) : base;
 }
@@ -233,7 +235,8 @@ void ZavezozorFriendsListView::rebuildRows() {
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     const bool searching = !m_controller->searchText.value().isEmpty();
-    const QList<FriendList>& shown = searching ? m_controller->searchList.value() : m_controller->allList.value();
+    const QList<FriendList>& shown =
+        searching ? m_controller->searchList.value() : m_controller->allList.value();
     if (shown.isEmpty() && m_controller->jumpType.value() == JumpType::card && !searching) {
         auto* none = new QLabel(word("no_friends_to_share"), body);
         none->setObjectName(QStringLiteral("friendsListNone"));
@@ -246,9 +249,9 @@ void ZavezozorFriendsListView::rebuildRows() {
             m_rows->addWidget(letterHeader(candidate.getSuspensionTag(), body));
         }
         const QString uuid = candidate.userUUid.value_or(QString());
-        auto* row = new FriendsListRow(candidate, m_controller->getCheckStatus(uuid),
-                                       m_controller->isCurrentFriend(uuid),
-                                       [this, candidate, searching] { tapRow(candidate, searching); }, body);
+        auto* row = new FriendsListRow(
+            candidate, m_controller->getCheckStatus(uuid), m_controller->isCurrentFriend(uuid),
+            [this, candidate, searching] { tapRow(candidate, searching); }, body);
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);
@@ -326,8 +329,8 @@ QList<FriendsListRow*> ZavezozorFriendsListView::rows() const {
 
 namespace {
 const bool kRegistered = PageSources::registerPage(
-        QStringLiteral("/friends-list"),
-        {[]() -> QWidget* { return new ZavezozorFriendsListView; }, std::make_shared<FriendsListBinding>()});
+    QStringLiteral("/friends-list"),
+    {[]() -> QWidget* { return new ZavezozorFriendsListView; }, std::make_shared<FriendsListBinding>()});
 } // namespace
 
 } // namespace app

@@ -37,29 +37,31 @@ QString groupChannelOf(MessageManagementService& store, qint64 groupId) {
 void sendCreateGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid, int device,
                      const QString& ownChannel, const MemberTexts& members) {
     publish(toChannel,
-            ControlMessages::createGroup(groupId, ownUuid, device, ownChannel, members.nickNames, members.avatars,
-                                         members.userIds),
+            ControlMessages::createGroup(groupId, ownUuid, device, ownChannel, members.nickNames,
+                                         members.avatars, members.userIds),
             QStringLiteral("createGroup"));
 }
 
-void sendCreateMembers(const QString& groupChannel, const QString& ownUuid, int device, const QString& nickName,
-                       const MemberTexts& members) {
+void sendCreateMembers(const QString& groupChannel, const QString& ownUuid, int device,
+                       const QString& nickName, const MemberTexts& members) {
     publish(groupChannel,
             ControlMessages::createMembers(ownUuid, device, nickName, members.nickNames, members.avatars,
                                            members.userIds),
             QStringLiteral("createMembers"));
 }
 
-void sendRemoveMembers(const QString& groupChannel, const QString& groupId, const QString& ownUuid, int device,
-                       const QString& nickName, const MemberTexts& members) {
+void sendRemoveMembers(const QString& groupChannel, const QString& groupId, const QString& ownUuid,
+                       int device, const QString& nickName, const MemberTexts& members) {
     publish(groupChannel,
             ControlMessages::memberNotice(ControlMessages::Command::removeMembers, groupId, ownUuid, device,
                                           nickName, members.nickNames, members.avatars, members.userIds),
             QStringLiteral("removeMembers"));
 }
 
-void sendRemoveGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid, const QString& ownChannel) {
-    publish(toChannel, ControlMessages::removeGroup(groupId, ownUuid, ownChannel), QStringLiteral("removeGroup"));
+void sendRemoveGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid,
+                     const QString& ownChannel) {
+    publish(toChannel, ControlMessages::removeGroup(groupId, ownUuid, ownChannel),
+            QStringLiteral("removeGroup"));
 }
 
 } // namespace app::GroupPickerSteps

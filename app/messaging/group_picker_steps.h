@@ -26,13 +26,14 @@ struct MemberTexts {
 void sendCreateGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid, int device,
                      const QString& ownChannel, const MemberTexts& members);
 // "createMembers" on the new group's channel.
-void sendCreateMembers(const QString& groupChannel, const QString& ownUuid, int device, const QString& nickName,
-                       const MemberTexts& members);
-// "removeMembers" on the group's channel.
-void sendRemoveMembers(const QString& groupChannel, const QString& groupId, const QString& ownUuid, int device,
+void sendCreateMembers(const QString& groupChannel, const QString& ownUuid, int device,
                        const QString& nickName, const MemberTexts& members);
+// "removeMembers" on the group's channel.
+void sendRemoveMembers(const QString& groupChannel, const QString& groupId, const QString& ownUuid,
+                       int device, const QString& nickName, const MemberTexts& members);
 // "removeGroup" to a removed member's own channel.
-void sendRemoveGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid, const QString& ownChannel);
+void sendRemoveGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid,
+                     const QString& ownChannel);
 
 } // namespace GroupPickerSteps
 

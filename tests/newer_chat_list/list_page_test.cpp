@@ -1,7 +1,7 @@
 #include "newer_list_fixture.h"
 
-#include "app/ui_kit/message_menus.h"
 #include "app/messaging/message_views/conversation_menu.h"
+#include "app/ui_kit/message_menus.h"
 
 #include <QLabel>
 
@@ -10,7 +10,9 @@ namespace {
 
 using app::ChatListItem;
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 QStringList channelsOf(const app::ChatListPage* page) {
     QStringList channels;
@@ -80,15 +82,16 @@ TEST_F(NewerListTest, RowsShowTheirBadgeDraftAndMarks) {
         bool pinMark;
     };
     const Case cases[] = {
-            {"chzero", 0, false, false, false, {}, {}, false},
-            {"chninetynine", 99, false, false, false, {}, QStringLiteral("99"), false},
-            {"chhundred", 100, false, false, false, {}, QStringLiteral("..."), false},
-            {"chpinned", 1, true, false, true, {}, QStringLiteral("1"), true},
-            {"chpinnedat", 0, true, true, false, {}, {}, false},
-            {"chdraft", 0, false, false, false, QStringLiteral("half a thought"), {}, false},
+        {"chzero", 0, false, false, false, {}, {}, false},
+        {"chninetynine", 99, false, false, false, {}, QStringLiteral("99"), false},
+        {"chhundred", 100, false, false, false, {}, QStringLiteral("..."), false},
+        {"chpinned", 1, true, false, true, {}, QStringLiteral("1"), true},
+        {"chpinnedat", 0, true, true, false, {}, {}, false},
+        {"chdraft", 0, false, false, false, QStringLiteral("half a thought"), {}, false},
     };
     for (const Case& c : cases) {
-        MessageBodyPtr made = listed(QString::fromLatin1(c.channel), c.unread, {QStringLiteral("last words")});
+        MessageBodyPtr made =
+            listed(QString::fromLatin1(c.channel), c.unread, {QStringLiteral("last words")});
         made->isTop = c.pinned;
         made->hasAtMe = c.mentioned;
         made->groupVoice = !c.muted;
@@ -123,14 +126,15 @@ TEST_F(NewerListTest, TheContextMenuOffersUnpinOrPinThenDelete) {
     listed(QStringLiteral("chtop"), 0, {QStringLiteral("b")})->isTop = true;
     app::ChatListPage* page = showPage();
     const QList<QList<app::ChatMenu>> expected{{app::ChatMenu::top, app::ChatMenu::delete_},
-                                                {app::ChatMenu::inTop, app::ChatMenu::delete_}};
+                                               {app::ChatMenu::inTop, app::ChatMenu::delete_}};
     for (int index = 0; index < 2; ++index) {
         ChatListItem* row = page->rows().at(index);
         const QPoint at(40, 20);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(row->mapToGlobal(at)), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(row->mapToGlobal(at)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(row, &press);
-        auto* menu = qobject_cast<app::PCChatMenuView*>(app::MessageToolController::conversationMenuLayer().content());
+        auto* menu =
+            qobject_cast<app::PCChatMenuView*>(app::MessageToolController::conversationMenuLayer().content());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->actions(), expected[index]);
         app::MessageToolController::conversationMenuLayer().hide();

@@ -30,8 +30,9 @@ using namespace send_path_test;
 struct Notices final : app::MessageNoticesLink {
     QString getMessageToText(const app::ChatMessage& message) const override {
         const auto text = message.map->find("text");
-        return text != message.map->end() && text->is_string() ? QString::fromStdString(text->get<std::string>())
-                                                               : QString();
+        return text != message.map->end() && text->is_string()
+                   ? QString::fromStdString(text->get<std::string>())
+                   : QString();
     }
     QCoro::Task<> showNotification(app::ChatMessagePtr, MessageBodyPtr) override { co_return; }
 };
@@ -73,7 +74,7 @@ protected:
         app::MessageController::Options options;
         options.store = conversations.get();
         controller = &framework::Registry::instance().put(
-                std::make_unique<app::MessageController>(*repository, options));
+            std::make_unique<app::MessageController>(*repository, options));
         window = std::make_unique<QWidget>();
         window->resize(420, 640);
         new QVBoxLayout(window.get());
@@ -113,8 +114,9 @@ protected:
             Json map = Json::object();
             map["mType"] = "text";
             map["text"] = text.toStdString();
-            made->messages.add(++token, std::make_shared<ChatMessage>(token, std::make_shared<Json>(map), QString(),
-                                                                     QString(), int(SendType::sendSuccess)));
+            made->messages.add(++token,
+                               std::make_shared<ChatMessage>(token, std::make_shared<Json>(map), QString(),
+                                                             QString(), int(SendType::sendSuccess)));
         }
         conversations->messageBodyList.push_back(made);
         store.conversations[channel] = made;
@@ -151,7 +153,8 @@ protected:
 
     static void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
 

@@ -1,7 +1,7 @@
 #include "newer_list_fixture.h"
 
-#include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/throttle_button.h"
 
 namespace newer_list_test {
@@ -9,7 +9,9 @@ namespace {
 
 using app::ChatListItem;
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 class PanelActionsTest : public NewerListTest {
 protected:
@@ -54,8 +56,9 @@ TEST_F(PanelActionsTest, AOneToOneConversationIsDeletedOnBothSidesAndTheListRefr
         return server.requestsTo(kDeletePath).size() == 1;
     }));
     const std::vector<Json> published = publishedOn(kPeerChannel);
-    EXPECT_TRUE(std::any_of(published.begin(), published.end(),
-                            [](const Json& map) { return map.value("text", std::string()) == "delete_all"; }));
+    EXPECT_TRUE(std::any_of(published.begin(), published.end(), [](const Json& map) {
+        return map.value("text", std::string()) == "delete_all";
+    }));
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(200);
         return controller->refreshCount.value() > refreshes;
@@ -71,7 +74,8 @@ TEST_F(PanelActionsTest, AFailingDeletionIsLoggedAndKeepsTheRow) {
         co_return;
     });
     confirmDelete(row);
-    ASSERT_TRUE(waitUntil([&] { return appLog.join(QLatin1Char('\n')).contains(QStringLiteral("删除消息失败")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return appLog.join(QLatin1Char('\n')).contains(QStringLiteral("删除消息失败")); }));
     EXPECT_EQ(row->slide()->offset(), 160);
     EXPECT_EQ(row->conversation()->messages.length(), 1);
 }
@@ -100,7 +104,8 @@ TEST_F(PanelActionsTest, PinningTellsTheServerFirstPutsTheChannelFirstOnceAndSto
     EXPECT_EQ(row->slide()->offset(), 0);
 
     // The server and the other clients hear of it with the flag as it was (1: pin).
-    ASSERT_TRUE(waitUntil([&] { return server.requestsTo(QStringLiteral("manage/group/add_top")).size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.requestsTo(QStringLiteral("manage/group/add_top")).size() == 1; }));
     EXPECT_EQ(server.requestsTo(QStringLiteral("manage/group/add_top"))[0].json()["do_type"], 1);
     ASSERT_TRUE(waitUntil([&] {
         for (const Json& map : publishedOn(kOwnChannel)) {

@@ -3,8 +3,8 @@
 #include "app/core/config.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/kit_notices.h"
-#include "app/ui_kit/toasts.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/toasts.h"
 
 #include <QLineEdit>
 
@@ -15,7 +15,9 @@ using app::FriendList;
 using app::FriendsListController;
 using app::JumpType;
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 Json member(qint64 userId, const QString& uuid, const QString& nickName, int type) {
     return Json{{"id", QString::number(userId).toStdString()},
@@ -36,11 +38,11 @@ TEST_F(PickerTest, TheModeComesFromTheTypeParameter) {
         const char* title;
     };
     const Case cases[] = {
-            {"card", JumpType::card, "JumpType.card", "friend_list"},
-            {"createGroup", JumpType::createGroup, "JumpType.createGroup", "pop_group"},
-            {"addFriendToGroup", JumpType::addFriendToGroup, "JumpType.addFriendToGroup", "group_list"},
-            {"transpond", JumpType::messageTranspond, "JumpType.messageTranspond", "transpond_select"},
-            {"somethingElse", JumpType::none, "JumpType.none", "friend_list"},
+        {"card", JumpType::card, "JumpType.card", "friend_list"},
+        {"createGroup", JumpType::createGroup, "JumpType.createGroup", "pop_group"},
+        {"addFriendToGroup", JumpType::addFriendToGroup, "JumpType.addFriendToGroup", "group_list"},
+        {"transpond", JumpType::messageTranspond, "JumpType.messageTranspond", "transpond_select"},
+        {"somethingElse", JumpType::none, "JumpType.none", "friend_list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -65,14 +67,14 @@ TEST_F(PickerTest, FriendsAreTheCandidatesUnderTheirLettersWithoutCancelledAccou
     addFriend(13, QStringLiteral("Gone"), {}, true);
     addFriend(14, QStringLiteral("Abe"));
     addFriend(15, QStringLiteral("7even"));
-    FriendsListController* picker = openPicker({{QStringLiteral("type"), QStringLiteral("createGroup")},
-                                                {QStringLiteral("fUserId"), kOwnUuid}});
+    FriendsListController* picker = openPicker(
+        {{QStringLiteral("type"), QStringLiteral("createGroup")}, {QStringLiteral("fUserId"), kOwnUuid}});
     ASSERT_NE(picker, nullptr);
     // Letter by letter, "#" last; within a letter the store's order stays.
-    EXPECT_EQ(pickerView()->rowTexts(), (QStringList{QStringLiteral("#A"), QStringLiteral("Anna"),
-                                                     QStringLiteral("Abe"), QStringLiteral("#B"),
-                                                     QStringLiteral("Bob"), QStringLiteral("##"),
-                                                     QStringLiteral("7even")}));
+    EXPECT_EQ(pickerView()->rowTexts(),
+              (QStringList{QStringLiteral("#A"), QStringLiteral("Anna"), QStringLiteral("Abe"),
+                           QStringLiteral("#B"), QStringLiteral("Bob"), QStringLiteral("##"),
+                           QStringLiteral("7even")}));
     EXPECT_EQ(picker->checkMap.size(), 4);
     EXPECT_FALSE(picker->getCheckStatus(QStringLiteral("uuid-11")));
 }
@@ -80,8 +82,8 @@ TEST_F(PickerTest, FriendsAreTheCandidatesUnderTheirLettersWithoutCancelledAccou
 TEST_F(PickerTest, CardModeFromAOneToOneChatLeavesThePartnerOut) {
     addFriend(11, QStringLiteral("Bob"));
     addFriend(12, QStringLiteral("Cleo"));
-    FriendsListController* picker = openPicker(
-            {{QStringLiteral("type"), QStringLiteral("card")}, {QStringLiteral("fUserId"), QStringLiteral("uuid-11")}});
+    FriendsListController* picker = openPicker({{QStringLiteral("type"), QStringLiteral("card")},
+                                                {QStringLiteral("fUserId"), QStringLiteral("uuid-11")}});
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(uuidsOf(picker->allList.value()), QStringList{QStringLiteral("uuid-12")});
     navigator->back();
@@ -97,8 +99,8 @@ TEST_F(PickerTest, TheRemoveModeOffersTheMembersTheUserMayRemove) {
         QStringList expected;
     };
     const Case cases[] = {
-            {"an administrator", QStringLiteral("owner-uuid"), {QStringLiteral("plain-uuid")}},
-            {"the owner", kOwnUuid, {QStringLiteral("admin-uuid"), QStringLiteral("plain-uuid")}},
+        {"an administrator", QStringLiteral("owner-uuid"), {QStringLiteral("plain-uuid")}},
+        {"the owner", kOwnUuid, {QStringLiteral("admin-uuid"), QStringLiteral("plain-uuid")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -112,12 +114,12 @@ TEST_F(PickerTest, TheRemoveModeOffersTheMembersTheUserMayRemove) {
         }
         server.on(kMembersPath, ApiAnswer::success(Json{{"pageNum", 0}, {"pageSize", 50}, {"list", list}}));
         FriendsListController* picker =
-                openPicker({{QStringLiteral("type"), QStringLiteral("deleteGroupNumber")},
-                            {QStringLiteral("groupId"), QStringLiteral("42")},
-                            {QStringLiteral("groupOwnerUserUUid"), c.owner},
-                            {QStringLiteral("groupManagerIds"),
-                             ownerIsMe ? QStringLiteral("admin-uuid") : QStringLiteral("admin-uuid,") + kOwnUuid},
-                            {QStringLiteral("fUuids"), QStringLiteral("plain-uuid")}});
+            openPicker({{QStringLiteral("type"), QStringLiteral("deleteGroupNumber")},
+                        {QStringLiteral("groupId"), QStringLiteral("42")},
+                        {QStringLiteral("groupOwnerUserUUid"), c.owner},
+                        {QStringLiteral("groupManagerIds"),
+                         ownerIsMe ? QStringLiteral("admin-uuid") : QStringLiteral("admin-uuid,") + kOwnUuid},
+                        {QStringLiteral("fUuids"), QStringLiteral("plain-uuid")}});
         ASSERT_NE(picker, nullptr);
         // The cached page of the last round comes first, the server's page replaces it.
         QStringList uuids;
@@ -152,7 +154,8 @@ TEST_F(PickerTest, TheSearchRunsOnCommittedTextWithTheCaseFolded) {
         pickerView()->searchField()->setText(QString::fromLatin1(query));
         commitFrame();
         EXPECT_EQ(picker->searchText.value(), QString::fromLatin1(query));
-        EXPECT_EQ(uuidsOf(picker->searchList.value()), (QStringList{QStringLiteral("uuid-11"), QStringLiteral("uuid-12")}));
+        EXPECT_EQ(uuidsOf(picker->searchList.value()),
+                  (QStringList{QStringLiteral("uuid-11"), QStringLiteral("uuid-12")}));
         const FriendList& byRemark = picker->searchList.at(1);
         EXPECT_TRUE(byRemark.isFriendRemarkMatched);
         EXPECT_FALSE(byRemark.isNickNameMatched);
@@ -175,9 +178,9 @@ TEST_F(PickerTest, TicksStopAtNineInForwardModeAndFromTheSearchResults) {
         bool limited;
     };
     const Case cases[] = {
-            {"transpond", false, true},
-            {"createGroup", false, false},
-            {"createGroup", true, true},
+        {"transpond", false, true},
+        {"createGroup", false, false},
+        {"createGroup", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.fromSearch ? " from the search" : " from the list"));
@@ -238,10 +241,10 @@ TEST_F(PickerTest, ANewGroupIsNamedAnnouncedAndOpened) {
     server.on(kCreatePath, ApiAnswer::success(Json{{"id", 42},
                                                    {"groupChannelName", kGroupChannel.toStdString()},
                                                    {"chatGroupName", "server name"}})
-                                   .after(std::chrono::milliseconds(300)));
+                               .after(std::chrono::milliseconds(300)));
     server.on(kRenamePath, ApiAnswer::success());
-    QPointer<FriendsListController> picker = openPicker({{QStringLiteral("type"), QStringLiteral("createGroup")},
-                                                         {QStringLiteral("fUserId"), kOwnUuid}});
+    QPointer<FriendsListController> picker = openPicker(
+        {{QStringLiteral("type"), QStringLiteral("createGroup")}, {QStringLiteral("fUserId"), kOwnUuid}});
     ASSERT_NE(picker, nullptr);
     picker->addCheckItem(QStringLiteral("uuid-12"));
     picker->addCheckItem(QStringLiteral("uuid-11"));
@@ -267,9 +270,9 @@ TEST_F(PickerTest, ANewGroupIsNamedAnnouncedAndOpened) {
     const Json renamed = server.requestsTo(kRenamePath).at(0).json();
     EXPECT_EQ(renamed["userId"], 7);
     EXPECT_EQ(renamed["groupId"], 42);
-    EXPECT_EQ(renamed["groupName"],
-              app::buildgroupNameParams({QStringLiteral("Cleo"), QStringLiteral("Bobby"), QStringLiteral("Me")})
-                      .toStdString());
+    EXPECT_EQ(renamed["groupName"], app::buildgroupNameParams({QStringLiteral("Cleo"),
+                                                               QStringLiteral("Bobby"), QStringLiteral("Me")})
+                                        .toStdString());
 
     // "createGroup" to each member's own channel and the user's, "createMembers" on the group's.
     for (const QString& channel : {QStringLiteral("chself12"), QStringLiteral("chself11"), kOwnChannel}) {
@@ -322,12 +325,14 @@ protected:
         group.id = 42;
         group.groupChannelName = kGroupChannel;
         conversations->contacts().groups.add(42, group);
-        const Json page{{"list", Json::array({member(21, QStringLiteral("uuid-21"), QStringLiteral("Rita"), 2),
-                                              member(22, QStringLiteral("uuid-22"), QStringLiteral("Sam"), 2)})}};
+        const Json page{
+            {"list", Json::array({member(21, QStringLiteral("uuid-21"), QStringLiteral("Rita"), 2),
+                                  member(22, QStringLiteral("uuid-22"), QStringLiteral("Sam"), 2)})}};
         server.on(kMembersPath, ApiAnswer::success(page));
-        FriendsListController* picker = openPicker({{QStringLiteral("type"), QStringLiteral("deleteGroupNumber")},
-                                                    {QStringLiteral("groupId"), QStringLiteral("42")},
-                                                    {QStringLiteral("groupOwnerUserUUid"), kOwnUuid}});
+        FriendsListController* picker =
+            openPicker({{QStringLiteral("type"), QStringLiteral("deleteGroupNumber")},
+                        {QStringLiteral("groupId"), QStringLiteral("42")},
+                        {QStringLiteral("groupOwnerUserUUid"), kOwnUuid}});
         EXPECT_TRUE(waitUntil([&] { return picker && picker->allList.size() == 2; }));
         return picker;
     }
@@ -401,8 +406,8 @@ TEST_F(PickerTest, ACardPickAnswersTheConfirmedFriend) {
     addFriend(11, QStringLiteral("Bob"));
     addFriend(12, QStringLiteral("Cleo"));
     registerPicker();
-    auto picked = start(app::pickFriendCard(
-            {{QStringLiteral("type"), QStringLiteral("card")}, {QStringLiteral("fUserId"), QStringLiteral("uuid-11")}}));
+    auto picked = start(app::pickFriendCard({{QStringLiteral("type"), QStringLiteral("card")},
+                                             {QStringLiteral("fUserId"), QStringLiteral("uuid-11")}}));
     QCoreApplication::processEvents();
     ASSERT_NE(pickerView(), nullptr);
     const QList<app::FriendsListRow*> rows = pickerView()->rows();

@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         NewerListTest::SetUp();
         for (int index = 0; index < 12; ++index) {
-            listed(QStringLiteral("chrow%1").arg(index, 2, 10, QLatin1Char('0')), 0, {QStringLiteral("hello")});
+            listed(QStringLiteral("chrow%1").arg(index, 2, 10, QLatin1Char('0')), 0,
+                   {QStringLiteral("hello")});
         }
         page = showPage();
         ASSERT_GE(page->rows().size(), 2);
@@ -33,10 +34,10 @@ TEST_F(RowSlideTest, ARowSettlesByItsOffsetOrByAQuickLastStep) {
         qreal settled;
     };
     const Case cases[] = {
-            {"slow, released just past the settle point", {-10, -10, -10, -10, -10, -10, -10, -10, -1}, 160},
-            {"slow, released at the settle point", {-10, -10, -10, -10, -10, -10, -10, -10}, 0},
-            {"a quick last step towards the panel from a small offset", {-5, -5, -31}, 160},
-            {"a quick last step of exactly 30 decides by the offset", {-5, -5, -30}, 0},
+        {"slow, released just past the settle point", {-10, -10, -10, -10, -10, -10, -10, -10, -1}, 160},
+        {"slow, released at the settle point", {-10, -10, -10, -10, -10, -10, -10, -10}, 0},
+        {"a quick last step towards the panel from a small offset", {-5, -5, -31}, 160},
+        {"a quick last step of exactly 30 decides by the offset", {-5, -5, -30}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,8 +154,8 @@ TEST_F(NewerListTest, ATabSwitchOfTheMainPageClosesTheOpenRow) {
     }
     framework::Registry& registry = framework::Registry::instance();
     registry.put<app::RepositoryImpl>(
-            std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
-            QString::fromLatin1(app::RepositoryImpl::kTag));
+        std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
+        QString::fromLatin1(app::RepositoryImpl::kTag));
     registry.put<app::MainController>(std::make_unique<app::MainController>());
     auto* main = new app::ZavezozorMainPage(window.get());
     window->layout()->addWidget(main);

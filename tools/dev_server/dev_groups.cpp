@@ -29,7 +29,8 @@ std::vector<qint64> idsIn(const Json& body, const char* key) {
     std::vector<qint64> ids;
     if (body.is_object() && body.contains(key) && body[key].is_array()) {
         for (const Json& value : body[key]) {
-            if (const qint64 id = idValue(value); id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            if (const qint64 id = idValue(value);
+                id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) {
                 ids.push_back(id);
             }
         }
@@ -81,7 +82,8 @@ void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& o
                        }
                        // Only the owner removes members in this world; nobody removes the owner.
                        if (idValue(group.record.value("creatorId", Json())) != caller.userId) {
-                           return ApiAnswer::failure(40003, QStringLiteral("Only the group owner may remove members"));
+                           return ApiAnswer::failure(
+                               40003, QStringLiteral("Only the group owner may remove members"));
                        }
                        std::erase_if(group.members, [&](qint64 member) {
                            return member != caller.userId &&

@@ -38,8 +38,9 @@ using Json = app::MessageMap;
 struct TextPreviews final : app::MessageNoticesLink {
     QString getMessageToText(const app::ChatMessage& message) const override {
         const auto text = message.map->find("text");
-        return text != message.map->end() && text->is_string() ? QString::fromStdString(text->get<std::string>())
-                                                               : QString();
+        return text != message.map->end() && text->is_string()
+                   ? QString::fromStdString(text->get<std::string>())
+                   : QString();
     }
     QCoro::Task<> showNotification(app::ChatMessagePtr, app::MessageBodyPtr) override { co_return; }
 };
@@ -77,9 +78,10 @@ app::MessageBodyPtr conversationOf(const Sample& sample) {
     body->unReadNumber.setValue(sample.unread);
     // The clock of the views, which the gallery moves by hand.
     const qint64 token = (app::uiTimers().nowMs() - qint64(sample.minutesAgo) * 60'000) * 10000;
-    body->messages.add(token, std::make_shared<app::ChatMessage>(
-                                      token, std::make_shared<Json>(Json{{"mType", "text"}, {"text", sample.text}}),
-                                      QString(), QString(), static_cast<int>(app::SendType::sendSuccess)));
+    body->messages.add(token,
+                       std::make_shared<app::ChatMessage>(
+                           token, std::make_shared<Json>(Json{{"mType", "text"}, {"text", sample.text}}),
+                           QString(), QString(), static_cast<int>(app::SendType::sendSuccess)));
     body->setUpdateTime(token);
     return body;
 }
@@ -96,7 +98,8 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
     user.setUuid(QStringLiteral("d3f1a001-0000-4000-8000-000000010001"));
     user.setNickName(QStringLiteral("Ada Lovelace"));
     fakes::FakeApiServer server;
-    const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
+    const devserver::DevWorld world =
+        devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
     world.install(server);
     app::ApiClientOptions options;
     options.baseUrl = server.baseUrl();
@@ -122,12 +125,13 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
         store.friends.add(account->userId, contact);
     }
     const Sample samples[] = {
-            {"chgpdev501", "Analytical Engine", "Grace: the punched cards are ready", 3, 4, true, true, true},
-            {"chdev_grace", "Grace Hopper", "The compiler finished its first run", 12, 2, false, true},
-            {"chdev_alan", "Alan Turing", "Shall we meet at the lab tomorrow?", 40, 0, false, false, false, false,
-             "I can come at ten"},
-            {"chdev_kat", "Katherine Johnson", "The trajectory numbers check out", 95, 120},
-            {"chdev_barbara", "Barbara Liskov", "Substitution works both ways", 300, 0, false, false, false, true},
+        {"chgpdev501", "Analytical Engine", "Grace: the punched cards are ready", 3, 4, true, true, true},
+        {"chdev_grace", "Grace Hopper", "The compiler finished its first run", 12, 2, false, true},
+        {"chdev_alan", "Alan Turing", "Shall we meet at the lab tomorrow?", 40, 0, false, false, false, false,
+         "I can come at ten"},
+        {"chdev_kat", "Katherine Johnson", "The trajectory numbers check out", 95, 120},
+        {"chdev_barbara", "Barbara Liskov", "Substitution works both ways", 300, 0, false, false, false,
+         true},
     };
     conversations.messageBodyList.clear();
     for (const Sample& sample : samples) {

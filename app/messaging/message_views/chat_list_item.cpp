@@ -31,7 +31,9 @@ constexpr QRgb kNameColour = 0xFF312B3E;
 constexpr int kPanelIcon = 28;
 constexpr int kMarkSide = 14;
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 QPointer<SlideOffset>& currentEdit() {
     static QPointer<SlideOffset> slide;
@@ -104,7 +106,9 @@ void ChatListItemController::setScrollView(SlideOffset* slide) {
     m_scrollView = slide;
 }
 
-SlideOffset* ChatListItemState::currentEditScrollView() { return currentEdit(); }
+SlideOffset* ChatListItemState::currentEditScrollView() {
+    return currentEdit();
+}
 
 SlideOffset* ChatListItemState::slidingShut() {
     // A closing move replaced by another one leaves no mark behind.
@@ -189,7 +193,7 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     m_mention->setAlignment(Qt::AlignCenter);
     m_mention->setFixedSize(16, 16);
     m_mention->setStyleSheet(
-            QStringLiteral("background:#F03D3D;color:white;font-weight:700;font-size:10px;border-radius:8px;"));
+        QStringLiteral("background:#F03D3D;color:white;font-weight:700;font-size:10px;border-radius:8px;"));
     bottom->addWidget(m_mention, 0, Qt::AlignTop);
     m_pinMark = markLabel(QStringLiteral("ic_pin"), QColor(kGreen), m_content);
     m_pinMark->setObjectName(QStringLiteral("chatListPin"));
@@ -199,7 +203,7 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(18, 18);
     m_badge->setStyleSheet(QStringLiteral(
-            "background:#F03D3D;color:white;font-weight:700;font-size:10px;border-radius:9px;padding:0 4px;"));
+        "background:#F03D3D;color:white;font-weight:700;font-size:10px;border-radius:9px;padding:0 4px;"));
     bottom->addWidget(m_badge, 0, Qt::AlignTop);
     column->addLayout(bottom);
     row->addLayout(column, 1);
@@ -212,7 +216,8 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     const auto half = [this](QRgb colour, QLabel*& icon, QLabel*& label) {
         auto* body = new QWidget;
         body->setAttribute(Qt::WA_StyledBackground);
-        body->setStyleSheet(QStringLiteral("background:#%1;").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+        body->setStyleSheet(
+            QStringLiteral("background:#%1;").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
         auto* stack = new QVBoxLayout(body);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
@@ -232,7 +237,8 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     QLabel* deleteLabel = nullptr;
     m_delete = new ThrottleButton([this] { showDeleteChat(); }, half(kRed, deleteIcon, deleteLabel), m_panel);
     m_delete->setObjectName(QStringLiteral("chatListDelete"));
-    deleteIcon->setPixmap(uiAssetPixmap(QStringLiteral("ic_delete"), QSize(kPanelIcon, kPanelIcon), Qt::white));
+    deleteIcon->setPixmap(
+        uiAssetPixmap(QStringLiteral("ic_delete"), QSize(kPanelIcon, kPanelIcon), Qt::white));
     deleteLabel->setText(word("delete"));
     m_pin = new ThrottleButton([this] { togglePin(); }, half(kGreen, m_pinIcon, m_pinLabel), m_panel);
     m_pin->setObjectName(QStringLiteral("chatListPinButton"));
@@ -268,11 +274,12 @@ void ChatListItem::rebuild() {
     // The second line's room: the row less its margins, the avatar and the room of the marks and badge.
     const int room = std::max(40, width() - 16 - kAvatarSide - 12 - 16 - 80);
     if (!m_facts.draftLabel.isEmpty()) {
-        const QString shown = m_text->fontMetrics().elidedText(m_facts.draftLabel + m_facts.text, Qt::ElideRight, room);
+        const QString shown =
+            m_text->fontMetrics().elidedText(m_facts.draftLabel + m_facts.text, Qt::ElideRight, room);
         const QString tail = shown.mid(m_facts.draftLabel.size());
         m_text->setTextFormat(Qt::RichText);
         m_text->setText(QStringLiteral("<span style=\"color:#F03D3D\">%1</span>%2")
-                                .arg(m_facts.draftLabel.toHtmlEscaped(), tail.toHtmlEscaped()));
+                            .arg(m_facts.draftLabel.toHtmlEscaped(), tail.toHtmlEscaped()));
     } else {
         m_text->setTextFormat(Qt::PlainText);
         m_text->setText(twoLines(m_facts.text, m_text->fontMetrics(), room));
@@ -285,7 +292,9 @@ void ChatListItem::rebuild() {
     rebuildPanel();
 }
 
-QString ChatListItem::pinText() const { return word(m_conversation && m_conversation->isTop ? "cancel_top" : "in_top"); }
+QString ChatListItem::pinText() const {
+    return word(m_conversation && m_conversation->isTop ? "cancel_top" : "in_top");
+}
 
 QString ChatListItem::pinIcon() const {
     return m_conversation && m_conversation->isTop ? QStringLiteral("unpin_ic") : QStringLiteral("ic_pin");
@@ -328,13 +337,13 @@ void ChatListItem::settle() {
     }
     QPointer<SlideOffset> slide(m_slide);
     uiTimers().start(
-            0,
-            [slide, target] {
-                if (slide && !slide->isDragging()) {
-                    slide->animateTo(target, SlideOffset::kMoveMs, SlideOffset::ease());
-                }
-            },
-            m_slide);
+        0,
+        [slide, target] {
+            if (slide && !slide->isDragging()) {
+                slide->animateTo(target, SlideOffset::kMoveMs, SlideOffset::ease());
+            }
+        },
+        m_slide);
 }
 
 void ChatListItem::tap() {
@@ -348,19 +357,20 @@ void ChatListItem::tap() {
 void ChatListItem::showDeleteChat() {
     QPointer<ChatListItem> self(this);
     auto shown = std::make_shared<OverlayHost::Id>();
-    *shown = showMyPopUp(word("delete"), word("cancel"), word("delete"), word("message_delete_tips"), [self, shown] {
-        if (OverlayHost* host = OverlayHost::current()) {
-            host->dismissId(*shown);
-        }
-        if (!self || !self->m_conversation) {
-            return;
-        }
-        if (self->m_conversation->isGroupConversation()) {
-            UserNotices::toastTextCenter(word("group_chat_msg_not_be_delete"));
-            return;
-        }
-        framework::startTask(self->deleteAll(), QStringLiteral("deleteAllMessage"));
-    });
+    *shown = showMyPopUp(word("delete"), word("cancel"), word("delete"), word("message_delete_tips"),
+                         [self, shown] {
+                             if (OverlayHost* host = OverlayHost::current()) {
+                                 host->dismissId(*shown);
+                             }
+                             if (!self || !self->m_conversation) {
+                                 return;
+                             }
+                             if (self->m_conversation->isGroupConversation()) {
+                                 UserNotices::toastTextCenter(word("group_chat_msg_not_be_delete"));
+                                 return;
+                             }
+                             framework::startTask(self->deleteAll(), QStringLiteral("deleteAllMessage"));
+                         });
 }
 
 QCoro::Task<> ChatListItem::deleteAll() {

@@ -32,7 +32,9 @@ namespace app {
 
 namespace {
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString word(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
 
 // The read-only search field: a grey rounded box with the magnifier and the hint.
 class ChatListSearchBox final : public QWidget {
@@ -60,11 +62,13 @@ protected:
         }
         painter.setPen(QColor(0xFF8E8E93));
         painter.setFont(uiFont(13));
-        painter.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, word("search"));
+        painter.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         word("search"));
     }
 };
 
-ThrottleButton* iconButton(const QString& asset, const QString& name, std::function<void()> onTap, QWidget* parent) {
+ThrottleButton* iconButton(const QString& asset, const QString& name, std::function<void()> onTap,
+                           QWidget* parent) {
     auto* icon = new QLabel;
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignCenter);
@@ -112,23 +116,23 @@ ChatListPage::ChatListPage(QWidget* parent)
     m_title->setStyleSheet(QStringLiteral("color:#312B3E;"));
     head->addWidget(m_title, 1);
     m_createGroup = iconButton(
-            QStringLiteral("ic_add_group"), QStringLiteral("chatListCreateGroup"),
-            [] {
-                if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                    navigator->tryOpen(QStringLiteral("/friends-list"), {},
-                                       {{QStringLiteral("fUserId"), UserData::instance().uuid()},
-                                        {QStringLiteral("type"), QStringLiteral("createGroup")}});
-                }
-            },
-            this);
+        QStringLiteral("ic_add_group"), QStringLiteral("chatListCreateGroup"),
+        [] {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->tryOpen(QStringLiteral("/friends-list"), {},
+                                   {{QStringLiteral("fUserId"), UserData::instance().uuid()},
+                                    {QStringLiteral("type"), QStringLiteral("createGroup")}});
+            }
+        },
+        this);
     head->addWidget(m_createGroup);
     m_scan = iconButton(
-            QStringLiteral("ic_scan"), QStringLiteral("chatListScan"),
-            [] {
-                reportUsage(QStringLiteral("aao***002"));
-                MessageToolController::jumpToScanPage();
-            },
-            this);
+        QStringLiteral("ic_scan"), QStringLiteral("chatListScan"),
+        [] {
+            reportUsage(QStringLiteral("aao***002"));
+            MessageToolController::jumpToScanPage();
+        },
+        this);
     head->addWidget(m_scan);
     m_column->addLayout(head);
 
@@ -164,10 +168,13 @@ MessageManagementService& ChatListPage::store() const {
 
 QString ChatListPage::titleKey() const {
     const bool connected = !m_connection || m_connection->isConnected();
-    return connected && store().isConnected.value() ? QStringLiteral("message") : QStringLiteral("connecting");
+    return connected && store().isConnected.value() ? QStringLiteral("message")
+                                                    : QStringLiteral("connecting");
 }
 
-void ChatListPage::updateTitle() { m_title->setText(word(titleKey().toLatin1().constData())); }
+void ChatListPage::updateTitle() {
+    m_title->setText(word(titleKey().toLatin1().constData()));
+}
 
 void ChatListPage::rebuildPage() {
     updateTitle();
@@ -227,12 +234,12 @@ void ChatListPage::rebuildContent() {
     auto* searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 4, 16, 8);
     m_search = new ThrottleButton(
-            [] {
-                if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                    navigator->tryOpen(QStringLiteral("/nav-search"));
-                }
-            },
-            new ChatListSearchBox, searchRow);
+        [] {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->tryOpen(QStringLiteral("/nav-search"));
+            }
+        },
+        new ChatListSearchBox, searchRow);
     m_search->setObjectName(QStringLiteral("chatListSearch"));
     m_search->setFixedHeight(36);
     searchLayout->addWidget(m_search);
@@ -303,11 +310,11 @@ bool ChatListPage::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 const bool kRegistered =
-        PageSources::registerPage(QStringLiteral("/message"),
-                                  {[]() -> QWidget* { return new ChatListPage; }, std::make_shared<MessageBinding>()});
+    PageSources::registerPage(QStringLiteral("/message"), {[]() -> QWidget* { return new ChatListPage; },
+                                                           std::make_shared<MessageBinding>()});
 // The newer main page's "message" tab.
 const bool kTabRegistered = PageSources::registerPage(
-        QStringLiteral("chatListPage"), {[]() -> QWidget* { return new ChatListPage; }, nullptr});
+    QStringLiteral("chatListPage"), {[]() -> QWidget* { return new ChatListPage; }, nullptr});
 } // namespace
 
 } // namespace app

@@ -11,7 +11,9 @@ namespace app {
 SlideOffset::SlideOffset(QObject* parent)
     : QObject(parent) {}
 
-SlideOffset::~SlideOffset() { stop(); }
+SlideOffset::~SlideOffset() {
+    stop();
+}
 
 QEasingCurve SlideOffset::ease() {
     // The common "ease" curve: cubic Bézier (0.25, 0.1) (0.25, 1).
@@ -57,7 +59,8 @@ void SlideOffset::close() {
     animateTo(0, kMoveMs, ease(), [this] { emit scrollEnded(); });
 }
 
-void SlideOffset::animateTo(qreal target, int durationMs, const QEasingCurve& curve, std::function<void()> done) {
+void SlideOffset::animateTo(qreal target, int durationMs, const QEasingCurve& curve,
+                            std::function<void()> done) {
     stop();
     m_from = m_offset;
     m_to = target;
@@ -67,7 +70,8 @@ void SlideOffset::animateTo(qreal target, int durationMs, const QEasingCurve& cu
     m_startMs = uiTimers().nowMs();
     m_moving = true;
     ++m_move;
-    m_timer = uiTimers().start(std::min(kFrameMs, m_durationMs), [this] { frame(); }, this);
+    m_timer = uiTimers().start(
+        std::min(kFrameMs, m_durationMs), [this] { frame(); }, this);
 }
 
 void SlideOffset::frame() {
@@ -82,7 +86,8 @@ void SlideOffset::frame() {
     }
     if (progress < 1.0) {
         const int left = m_durationMs - int(elapsed);
-        m_timer = uiTimers().start(std::min(kFrameMs, left), [this] { frame(); }, this);
+        m_timer = uiTimers().start(
+            std::min(kFrameMs, left), [this] { frame(); }, this);
         return;
     }
     m_moving = false;
