@@ -349,6 +349,18 @@ void FriendsListController::handleList(QList<FriendList> list) {
             ticks.insert(uuidOf(candidate), false);
         }
     });
+    // A fresh page resets the ticks of its candidates (the cached page and then the server's): the ordered
+    // selection drops them too, so that both say the same.
+    QList<FriendList> kept = selectedList.value();
+    const qsizetype before = kept.size();
+    kept.removeIf([&list](const FriendList& ticked) {
+        return std::any_of(list.begin(), list.end(), [&ticked](const FriendList& candidate) {
+            return uuidOf(candidate) == uuidOf(ticked);
+        });
+    });
+    if (kept.size() != before) {
+        selectedList.assign(kept);
+    }
     // By index letter only, "#" last; the sort is stable, so candidates of one letter keep their order.
     (void)groupContactsByLetter(list);
     QString letter;

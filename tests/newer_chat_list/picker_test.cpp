@@ -393,6 +393,14 @@ TEST_F(RemovalTest, ARefusedRemovalToastsAndKeepsTheTicks) {
     EXPECT_TRUE(navigator->currentName().startsWith(QStringLiteral("/friends-list")));
     scheduler.advance(std::chrono::seconds(1));
     EXPECT_TRUE(publishedOn(kGroupChannel).empty());
+
+    // The next member page resets the ticks, and the selection with them.
+    app::GroupMembersModel again;
+    again.list = std::vector<app::Members>{
+        app::Members::fromJson(member(21, QStringLiteral("uuid-21"), QStringLiteral("Rita"), 2))};
+    picker->getGroupMembersSuccess(again);
+    EXPECT_FALSE(picker->getCheckStatus(QStringLiteral("uuid-21")));
+    EXPECT_TRUE(picker->selectedList.isEmpty());
 }
 
 } // namespace
