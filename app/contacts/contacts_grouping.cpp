@@ -52,6 +52,10 @@ void sortByKey(QList<FriendList>& friends, KeyOf keyOf, Before before) {
 
 } // namespace
 
+bool nameContainsFolded(const std::optional<QString>& name, const QString& foldedQuery) {
+    return name && name->toCaseFolded().contains(foldedQuery);
+}
+
 bool contactNameBefore(const QString& pinyinA, const QString& pinyinB) {
     return classThenText(pinyinA, pinyinB);
 }

@@ -20,6 +20,10 @@ struct ContactLetterGroup {
 [[nodiscard]] bool contactNameBefore(const QString& pinyinA, const QString& pinyinB);
 [[nodiscard]] bool indexLetterBefore(const QString& letterA, const QString& letterB);
 
+// The search rule of the friend lists: names and the query compare with their case folded, so "Ann" and
+// "ann" both find Anna. foldedQuery is the query's QString::toCaseFolded; an absent name matches nothing.
+[[nodiscard]] bool nameContainsFolded(const std::optional<QString>& name, const QString& foldedQuery);
+
 // Sorts friends by the pinyin of their names (FriendList::userNamePinyin).
 void sortContactsByName(QList<FriendList>& friends);
 // Sorts friends by index letter, keeping their order within a letter, and collects one group per letter in

@@ -1,5 +1,6 @@
 #include "app/contacts/contacts_search_controller.h"
 
+#include "app/contacts/contacts_grouping.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
@@ -7,15 +8,6 @@
 #include "framework/registry.h"
 
 namespace app {
-
-namespace {
-
-// Names and the query compare with their case folded, so "Ann" and "ann" both find Anna.
-bool containsFolded(const std::optional<QString>& name, const QString& foldedQuery) {
-    return name && name->toCaseFolded().contains(foldedQuery);
-}
-
-} // namespace
 
 ContactsSearchController::ContactsSearchController()
     : contactsNewController(framework::Registry::instance().tryFind<ContactsNewController>()) {
@@ -91,7 +83,7 @@ void ContactsSearchController::search(const QString& text) {
     if (ContactsNewController* page = contacts()) {
         int friends = 0;
         for (const FriendList& contact : page->friendsList.value()) {
-            if (containsFolded(contact.friendRemark, query) || containsFolded(contact.nickName, query)) {
+            if (nameContainsFolded(contact.friendRemark, query) || nameContainsFolded(contact.nickName, query)) {
                 resultList.append(contactSearchRecord(contact));
                 ++friends;
             }
@@ -103,8 +95,8 @@ void ContactsSearchController::search(const QString& text) {
     int groups = 0;
     for (const MessageBodyPtr& conversation : store.messageBodyList) {
         if (conversation && conversation->isGroupConversation() &&
-            (containsFolded(conversation->remarkName, query) ||
-             containsFolded(conversation->nickName, query))) {
+            (nameContainsFolded(conversation->remarkName, query) ||
+             nameContainsFolded(conversation->nickName, query))) {
             resultList.append(conversation);
             ++groups;
         }

@@ -213,6 +213,39 @@ MessageMap groupMembership(Command which, qint64 groupId, const QString& ownUuid
     return map;
 }
 
+MessageMap createGroup(qint64 groupId, const QString& ownUuid, int device, const QString& userChannel,
+                       const QStringList& nickNames, const QStringList& avatars, const QStringList& userIds) {
+    MessageMap map = groupMembership(Command::createGroup, groupId, ownUuid, device, userChannel);
+    map["nikeNames"] = joined(nickNames);
+    map["avatars"] = joined(avatars);
+    map["userIds"] = joined(userIds);
+    return map;
+}
+
+MessageMap createMembers(const QString& ownUuid, int device, const QString& nickName, const QStringList& nickNames,
+                         const QStringList& avatars, const QStringList& userIds) {
+    // A notice only: no client acts on it, so it is not in the command table.
+    MessageMap map = MessageMap::object();
+    map["mType"] = "notification";
+    map["text"] = "createMembers";
+    map["groupId"] = nullptr;
+    map["uuid"] = s(ownUuid);
+    map["device"] = device;
+    map["nickName"] = s(nickName);
+    map["nikeNames"] = joined(nickNames);
+    map["avatars"] = joined(avatars);
+    map["userIds"] = joined(userIds);
+    return map;
+}
+
+MessageMap removeGroup(qint64 groupId, const QString& ownUuid, const QString& userChannel) {
+    MessageMap map = extension(Command::removeGroup);
+    map["groupId"] = groupId;
+    map["uuid"] = s(ownUuid);
+    map["userChannel"] = s(userChannel);
+    return map;
+}
+
 MessageMap blacklist(bool add, const QString& ownUuid) {
     MessageMap map = extension(add ? Command::addToBlacklist : Command::removeFromBlacklist);
     map["uuid"] = s(ownUuid);

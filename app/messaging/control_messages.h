@@ -109,6 +109,17 @@ struct Entry {
 // createGroup, joinGroup and removeGroup to each member's own channel.
 [[nodiscard]] MessageMap groupMembership(Command command, qint64 groupId, const QString& ownUuid, int device,
                                          const QString& userChannel);
+// "createGroup" of the group's creator, to every member's own channel and his own: the members' names,
+// avatars and user ids, each joined with ",".
+[[nodiscard]] MessageMap createGroup(qint64 groupId, const QString& ownUuid, int device, const QString& userChannel,
+                                     const QStringList& nickNames, const QStringList& avatars,
+                                     const QStringList& userIds);
+// "createMembers" on a new group's channel: the invited members; its "groupId" is null.
+[[nodiscard]] MessageMap createMembers(const QString& ownUuid, int device, const QString& nickName,
+                                       const QStringList& nickNames, const QStringList& avatars,
+                                       const QStringList& userIds);
+// "removeGroup" to a removed member's own channel.
+[[nodiscard]] MessageMap removeGroup(qint64 groupId, const QString& ownUuid, const QString& userChannel);
 [[nodiscard]] MessageMap blacklist(bool add, const QString& ownUuid);
 [[nodiscard]] MessageMap topMessageChange(const QString& channel, bool pin, int device);
 [[nodiscard]] MessageMap exit(const QString& startStamp);

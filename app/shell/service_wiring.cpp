@@ -5,6 +5,7 @@
 #include "app/account/sign_in_steps.h"
 #include "app/calls/call_signals.h"
 #include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/friends_list_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/file_utils.h"
@@ -373,6 +374,10 @@ void installMessagingHooks()
     ChatSignalManager::setPublisher(publishOn);
     // The message rows' profile and burn openings.
     ChatMessageActions::installRowActions();
+    // The chat's business card is picked on the friend picker.
+    MessageActionServices actions = messageActionServices();
+    actions.pickContact = [](QVariantMap parameters) { return pickFriendCard(std::move(parameters)); };
+    setMessageActionServices(std::move(actions));
     // The conversation on screen tells the start road and the main page which chat is open.
     ChatNewController::setOpenChannelSink(
         [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });

@@ -4,6 +4,7 @@
 #include "app/contacts/contacts_search_controller.h"
 #include "app/core/app_theme.h"
 #include "app/messaging/message_controller.h"
+#include "app/messaging/message_views/chat_list_item.h"
 #include "app/service/user_data.h"
 #include "app/settings/settings_controllers.h"
 #include "app/shell/app_pages.h"
@@ -221,7 +222,8 @@ int ZavezozorMainPage::currentTab() { return gCurrentTab; }
 
 void ZavezozorMainPage::onSelect(int index)
 {
-    // The conversation list's scroll reset joins here once the list registers its scroll controller.
+    // No row stays open behind another tab.
+    ChatListItemController::instance().setScrollView(nullptr);
     m_pager->setCurrentIndex(index);
     framework::Registry& registry = framework::Registry::instance();
     if (auto* search = registry.tryFind<ContactsSearchController>()) {

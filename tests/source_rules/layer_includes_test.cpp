@@ -52,6 +52,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/messaging/message_management_service.h"),
     QStringLiteral("app/messaging/message_body.h"),
     QStringLiteral("app/messaging/message_search_controller.h"),
+    // The group steps of the friend picker: the group's channel and the messages of creating a group and of
+    // removing members.
+    QStringLiteral("app/messaging/group_picker_steps.h"),
     // The group list page's search, which the contacts' search head above the group sub-lists works on.
     QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.

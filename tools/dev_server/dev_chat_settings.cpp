@@ -125,6 +125,10 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
                                changed[it.key()] = it.value();
                            }
                        }
+                       // A new name shows where the records carry it.
+                       if (body.contains("groupName")) {
+                           changed["chatGroupName"] = body["groupName"];
+                       }
                        return ApiAnswer::success();
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));

@@ -158,7 +158,7 @@ DevWorld DevWorld::fromJson(const Json& seed)
         for (const Json& member : entry.value("members", Json::array())) {
             group.members.push_back(idOf(member));
         }
-        world.m_groups.push_back(std::move(group));
+        world.m_groups->push_back(std::move(group));
     }
     for (const Json& entry : seed.value("service_numbers", Json::array())) {
         world.m_services.push_back(entry);
@@ -231,7 +231,7 @@ std::vector<DevWorld::FriendRequest> DevWorld::requestsTo(qint64 userId) const
 std::vector<const DevWorld::Group*> DevWorld::groupsOf(qint64 userId) const
 {
     std::vector<const Group*> groups;
-    for (const Group& group : m_groups) {
+    for (const Group& group : *m_groups) {
         if (std::find(group.members.begin(), group.members.end(), userId) != group.members.end()) {
             groups.push_back(&group);
         }
@@ -456,6 +456,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installFileRoutes(server, origin);
     installChatSettingsRoutes(server, origin);
     installDetailsRoutes(server, origin);
+    installGroupRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

@@ -143,6 +143,8 @@ private:
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
     void installFileRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // Groups made by the friend picker (with their channels), their members listed and removed (dev_groups.cpp).
+    void installGroupRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The saved phrases: listed, added and changed during the run.
     void installPhraseRoutes(fakes::FakeApiServer& server) const;
     // The contacts page's friends and service account beside the seed's, and the combined search.
@@ -164,7 +166,8 @@ private:
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;
     std::vector<FriendRequest> m_requests;
-    std::vector<Group> m_groups;
+    // Shared by the copies of a world: groups made and members removed during the run change it.
+    std::shared_ptr<std::deque<Group>> m_groups = std::make_shared<std::deque<Group>>();
     Json m_services = Json::array();
     std::vector<std::pair<qint64, std::vector<std::string>>> m_pins;
     qint64 m_signedIn = 0;

@@ -71,6 +71,11 @@ shoot "$out/contact_page_stranger_client.png" --open /contacts-deatils --open-ar
 shoot "$out/contact_settings_friend_client.png" --open /contacts-details-setting --open-argument \
     '{"userId": 10002, "userUUid": "d3f1a001-0000-4000-8000-000000010002", "nickName": "Grace Hopper", "is_friend": 1}'
 shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark": "VIP"}'
+# The newer layout's main page on its conversations (opened with an argument, so above the desktop page, whose
+# start loads them), and the friend picker removing members of the seeded group as its owner.
+shoot "$out/newer_main_message_client.png" --open /main --open-argument "{}"
+shoot "$out/friends_list_remove_client.png" --open /friends-list --open-argument \
+    '{"type": "deleteGroupNumber", "groupId": "501", "groupOwnerUserUUid": "d3f1a001-0000-4000-8000-000000010001", "groupManagerIds": "", "fUuids": ""}'
 # A conversation open in the running client: its pinned bar.
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 # The chat area's list, money cards, search and emoji popup in the running client.

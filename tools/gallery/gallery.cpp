@@ -86,6 +86,8 @@ bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, c
 // contacts_shots.cpp
 bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_chat_list_shots.cpp
+bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -238,6 +240,7 @@ int main(int argc, char** argv)
         {"contacts", captureContacts},
         {"add_friends", captureAddFriends},
         {"bottom_panels", captureBottomPanels},
+        {"newer_chat_list", captureNewerChatList},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -333,6 +336,7 @@ int main(int argc, char** argv)
              captureContacts,
              captureAddFriends,
              captureBottomPanels,
+             captureNewerChatList,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

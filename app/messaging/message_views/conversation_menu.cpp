@@ -4,6 +4,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/ui_kit/message_menus.h"
 #include "app/ui_kit/overlay_host.h"
+#include "framework/navigator.h"
 #include "framework/task.h"
 
 #include <cmath>
@@ -13,6 +14,12 @@ namespace app::MessageToolController {
 FloatingPanelController& conversationMenuLayer() {
     static FloatingPanelController layer;
     return layer;
+}
+
+void jumpToScanPage() {
+    if (framework::Navigator* navigator = framework::Navigator::instance()) {
+        navigator->tryOpen(QStringLiteral("/scan-qr-code-login"));
+    }
 }
 
 void showPopMenu(QPoint globalPosition, MessageBodyPtr conversation, std::function<void()> onDismiss,

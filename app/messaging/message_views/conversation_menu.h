@@ -19,6 +19,8 @@ namespace MessageToolController {
 // menu. onDismiss runs once the menu has closed, however it closed. The store is the app's one when null.
 void showPopMenu(QPoint globalPosition, MessageBodyPtr conversation, std::function<void()> onDismiss,
                  MessageManagementService* store = nullptr);
+// The scan page that signs a desktop in ("/scan-qr-code-login").
+void jumpToScanPage();
 // The one floating layer of these menus.
 [[nodiscard]] FloatingPanelController& conversationMenuLayer();
 

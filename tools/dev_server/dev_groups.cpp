@@ -1,0 +1,98 @@
+// Groups of the development world made and changed during the run: the friend picker creates one (its channel
+// is new to the real-time service, which carries it from the first publish), renames it through
+// "manage/group/update_group" (dev_chat_settings.cpp), lists its members and removes some of them.
+#include "tools/dev_server/dev_world.h"
+
+#include <algorithm>
+
+namespace devserver {
+
+namespace {
+
+using fakes::ApiAnswer;
+using fakes::ApiRequest;
+
+// The first id of the groups made during the run.
+constexpr qint64 kFirstNewGroup = 601;
+
+qint64 idValue(const Json& value) {
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>()).toLongLong();
+    }
+    return 0;
+}
+
+std::vector<qint64> idsIn(const Json& body, const char* key) {
+    std::vector<qint64> ids;
+    if (body.is_object() && body.contains(key) && body[key].is_array()) {
+        for (const Json& value : body[key]) {
+            if (const qint64 id = idValue(value);
+                id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                ids.push_back(id);
+            }
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& origin) const {
+    auto groups = m_groups;
+    onSignedIn(server, QStringLiteral("manage/group/create_group"),
+               [this, groups, origin](const Account& caller, const ApiRequest& request) {
+                   const std::vector<qint64> invited = idsIn(request.json(), "userIdArray");
+                   if (invited.size() < 2) {
+                       return ApiAnswer::failure(40001, QStringLiteral("a group needs at least two friends"));
+                   }
+                   qint64 id = kFirstNewGroup;
+                   for (const Group& group : *groups) {
+                       id = std::max(id, idValue(group.record.value("id", Json())) + 1);
+                   }
+                   Group made;
+                   made.members.push_back(caller.userId);
+                   QStringList names{caller.nickName()};
+                   for (const qint64 member : invited) {
+                       if (const Account* found = account(member); found && member != caller.userId) {
+                           made.members.push_back(member);
+                           names << found->nickName();
+                       }
+                   }
+                   made.record = Json{{"id", id},
+                                      {"chatGroupName", names.join(QLatin1Char(',')).left(40).toStdString()},
+                                      {"description", ""},
+                                      {"groupChannelName", QStringLiteral("chgpdev%1").arg(id).toStdString()},
+                                      {"creatorId", caller.userId}};
+                   groups->push_back(made);
+                   Json record = groupRecord(groups->back(), origin);
+                   record["current_member_type"] = 1;
+                   return ApiAnswer::success(record);
+               });
+    onSignedIn(server, QStringLiteral("manage/group/kick_out_groups"),
+               [groups](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const qint64 groupId = idValue(body.value("groupId", Json()));
+                   const std::vector<qint64> removed = idsIn(body, "userIdArray");
+                   for (Group& group : *groups) {
+                       if (idValue(group.record.value("id", Json())) != groupId) {
+                           continue;
+                       }
+                       // Only the owner removes members in this world; nobody removes the owner.
+                       if (idValue(group.record.value("creatorId", Json())) != caller.userId) {
+                           return ApiAnswer::failure(
+                               40003, QStringLiteral("Only the group owner may remove members"));
+                       }
+                       std::erase_if(group.members, [&](qint64 member) {
+                           return member != caller.userId &&
+                                  std::find(removed.begin(), removed.end(), member) != removed.end();
+                       });
+                       return ApiAnswer::success();
+                   }
+                   return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+               });
+}
+
+} // namespace devserver
