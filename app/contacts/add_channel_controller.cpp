@@ -190,7 +190,8 @@ PCAddFriendSearchFocusController& addFriendSearchFocus(QWidget* field) {
     framework::Registry& registry = framework::Registry::instance();
     PCAddFriendSearchFocusController* focus = registry.tryFind<PCAddFriendSearchFocusController>();
     if (!focus) {
-        focus = &registry.put(std::make_unique<PCAddFriendSearchFocusController>(std::make_shared<FocusNode>()));
+        auto made = std::make_unique<PCAddFriendSearchFocusController>(std::make_shared<FocusNode>());
+        focus = &registry.put(std::move(made));
     }
     focus->focusNode->bind(field);
     return *focus;

@@ -64,8 +64,8 @@ QCoro::Task<> BrController::goToChatPage(bool afterFollow) const {
     }
     // The add-friend panel makes the channel the open one before the conversation is made.
     return openServiceConversation(m_controller->repository(), UserData::instance().userId(),
-                                   m_controller->candidate.value().randomNo.value_or(QString()), afterFollow, true,
-                                   m_controller->guard());
+                                   m_controller->candidate.value().randomNo.value_or(QString()), afterFollow,
+                                   true, m_controller->guard());
 }
 
 } // namespace app

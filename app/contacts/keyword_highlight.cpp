@@ -11,8 +11,8 @@ QString highlightedName(const QString& name, const QString& word) {
     for (qsizetype at = name.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
          at = name.indexOf(word, from, Qt::CaseInsensitive)) {
         shown += name.mid(from, at - from).toHtmlEscaped();
-        shown += QStringLiteral("<span style=\"color:#3A7BFF\">") + name.mid(at, word.size()).toHtmlEscaped() +
-                 QStringLiteral("</span>");
+        shown += QStringLiteral("<span style=\"color:#3A7BFF\">") +
+                 name.mid(at, word.size()).toHtmlEscaped() + QStringLiteral("</span>");
         from = at + word.size();
     }
     return shown + name.mid(from).toHtmlEscaped();

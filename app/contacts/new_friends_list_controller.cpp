@@ -64,7 +64,8 @@ void NewFriendsListController::setClock(std::function<QDateTime()> now) {
 void NewFriendsListController::onInit() {
     BaseController::onInit();
     userId = UserData::instance().userId();
-    m_keywordListener = searchController.listen(this, [this](const QString& typed) { keyword.setValue(typed); });
+    m_keywordListener =
+        searchController.listen(this, [this](const QString& typed) { keyword.setValue(typed); });
 }
 
 void NewFriendsListController::onReady() {
@@ -140,8 +141,9 @@ QCoro::Task<> NewFriendsListController::_setReadFriendsCount(QString forUser) {
             return;
         }
         const auto msg = stored.is_object() ? stored.find("msg") : stored.end();
-        ConsoleLog::write(msg != stored.end() && msg->is_string() ? QString::fromStdString(msg->get<std::string>())
-                                                                 : QString());
+        ConsoleLog::write(msg != stored.end() && msg->is_string()
+                              ? QString::fromStdString(msg->get<std::string>())
+                              : QString());
     });
     const std::function<void(const ApiResponse&)> onRead = [](const ApiResponse&) { clearNewFriendsCount(); };
     auto call = callDataService<ApiResponse>(std::move(request), onRead);
@@ -166,11 +168,12 @@ void NewFriendsSearchListController::onInit() {
         searchText.setValue(typed);
         isEmpty.setValue(typed.isEmpty());
     }));
-    m_settled = std::make_unique<SettledValueAction<QString>>(searchText, kSearchDelay, [this](const QString& typed) {
-        if (!typed.isEmpty()) {
-            framework::startTask(search(typed), QStringLiteral("NewFriendsSearchListController.search"));
-        }
-    });
+    m_settled =
+        std::make_unique<SettledValueAction<QString>>(searchText, kSearchDelay, [this](const QString& typed) {
+            if (!typed.isEmpty()) {
+                framework::startTask(search(typed), QStringLiteral("NewFriendsSearchListController.search"));
+            }
+        });
 }
 
 void NewFriendsSearchListController::onClose() {
@@ -197,7 +200,8 @@ QCoro::Task<> NewFriendsSearchListController::search(QString text) {
     if (!alive || !found || searchText.value() != text) {
         co_return;
     }
-    const QList<FriendList> friends = found->friendList ? listOf(found->friendList->list) : QList<FriendList>();
+    const QList<FriendList> friends =
+        found->friendList ? listOf(found->friendList->list) : QList<FriendList>();
     QList<GroupModel> groups;
     if (found->groupList && found->groupList->list) {
         groups = QList<GroupModel>(found->groupList->list->begin(), found->groupList->list->end());

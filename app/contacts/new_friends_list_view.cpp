@@ -61,7 +61,8 @@ QWidget* divider(QWidget* parent) {
 
 ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsNewController* contacts,
                                                                        const FriendList& request,
-                                                                       const QString& keyword, QWidget* parent)
+                                                                       const QString& keyword,
+                                                                       QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("newFriendRow"));
     auto* outer = new QVBoxLayout(this);
@@ -142,7 +143,8 @@ ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHe
     outer->addWidget(m_field);
 }
 
-ZavezozorNewFriendsListView::ZavezozorNewFriendsListView(NewFriendsListController& controller, QWidget* parent)
+ZavezozorNewFriendsListView::ZavezozorNewFriendsListView(NewFriendsListController& controller,
+                                                         QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller) {
     setObjectName(QStringLiteral("newFriendsListView"));
@@ -195,15 +197,16 @@ void ZavezozorNewFriendsListView::rebuild() {
     const QStringList three{text("Three")};
     const auto section = [&](const char* key, const QList<FriendList>& requests) {
         m_headings << framework::translateArgs(QString::fromLatin1(key), three);
-        auto* heading = makePlainLabel(m_headings.last(), uiFont(13, 500), QColor(0xFF8E8E93), Qt::AlignLeft,
-                                       m_content);
+        auto* heading =
+            makePlainLabel(m_headings.last(), uiFont(13, 500), QColor(0xFF8E8E93), Qt::AlignLeft, m_content);
         heading->setContentsMargins(20, 14, 20, 6);
         m_list->addWidget(heading);
         for (qsizetype index = 0; index < requests.size(); ++index) {
             if (index > 0) {
                 m_list->addWidget(divider(m_content));
             }
-            m_rows << new ZavezozorBuildNewFriendsItemWidget(contacts, requests.at(index), keyword, m_content);
+            m_rows << new ZavezozorBuildNewFriendsItemWidget(contacts, requests.at(index), keyword,
+                                                             m_content);
             m_list->addWidget(m_rows.last());
         }
     };

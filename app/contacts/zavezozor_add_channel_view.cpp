@@ -156,8 +156,8 @@ void ZavezozorAddChannelView::rebuild() {
         auto* contacts = framework::Registry::instance().tryFind<ContactsNewController>();
         const QList<FriendList> requests = m_controller->requests.value();
         for (const FriendList& request : requests) {
-            auto* row = new ZavezozorBuildNewFriendsItemWidget(contacts, request, m_controller->keyword.value(),
-                                                               m_content);
+            auto* row = new ZavezozorBuildNewFriendsItemWidget(contacts, request,
+                                                               m_controller->keyword.value(), m_content);
             m_rows << row;
             m_list->addWidget(row);
         }
@@ -229,7 +229,8 @@ const bool kRegistered = [] {
         QStringLiteral("/add-channel"),
         {[]() -> QWidget* {
              auto* controller = framework::Registry::instance().tryFind<ZavezozorAddChannelController>();
-             return controller ? static_cast<QWidget*>(new ZavezozorAddChannelView(*controller)) : new QWidget;
+             return controller ? static_cast<QWidget*>(new ZavezozorAddChannelView(*controller))
+                               : new QWidget;
          },
          std::make_shared<ZavezozorAddChannelBinding>()});
 }();

@@ -5,8 +5,8 @@
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/new_friends_list_controller.h"
 #include "app/contacts/zavezozor_add_channel_controller.h"
-#include "app/groups/contact_group_chat_search_list_controller.h"
 #include "app/core/common_dialog.h"
+#include "app/groups/contact_group_chat_search_list_controller.h"
 #include "tests/contact_details/details_fixture.h"
 
 #include <QStringList>

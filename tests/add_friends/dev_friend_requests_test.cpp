@@ -55,10 +55,12 @@ TEST_F(DevFriendRequestsTest, TheSeededRequestsWaitWithTheirAgesAndAReadMarkClea
     ada.run(ada.repository->setNewFriendsNumRead(ada.userId, {}));
     EXPECT_EQ(countOf(ada), 0);
     // A request sent afterwards is counted again.
-    barbara.run(barbara.repository->applyAddFriends(barbara.userId, ada.userId, QStringLiteral("Hi from Barbara"), {}));
+    barbara.run(barbara.repository->applyAddFriends(barbara.userId, ada.userId,
+                                                    QStringLiteral("Hi from Barbara"), {}));
     EXPECT_EQ(countOf(ada), 1);
     EXPECT_EQ(requestsOf(ada, Json("all"), QStringLiteral("HI FROM")).size(), 1u);
-    EXPECT_EQ(requestsOf(ada, Json("all"), QStringLiteral("Barbara")).front().desc, QStringLiteral("Hi from Barbara"));
+    EXPECT_EQ(requestsOf(ada, Json("all"), QStringLiteral("Barbara")).front().desc,
+              QStringLiteral("Hi from Barbara"));
 }
 
 TEST_F(DevFriendRequestsTest, AnAcceptanceMakesBothFriendsAndARefusalOnlyEndsTheRequest) {
@@ -73,14 +75,16 @@ TEST_F(DevFriendRequestsTest, AnAcceptanceMakesBothFriendsAndARefusalOnlyEndsThe
     EXPECT_TRUE(areFriends(barbara, 10001));
     EXPECT_EQ(requestsOf(ada).size(), 2u);
     const auto all = requestsOf(ada, Json("all"));
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const app::FriendList& one) { return one.status == 2; }), 1);
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [](const app::FriendList& one) { return one.status == 2; }), 1);
     const std::optional<app::FriendList> record =
         ada.run(ada.repository->getFriedInfo(ada.userId, fromBarbara->userUUid.value_or(QString())));
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->isFriend, 1);
     // A second decision on it is refused.
-    EXPECT_THROW(ada.run(ada.repository->auditFriends(QString::number(*fromBarbara->id), QStringLiteral("2"), {})),
-                 app::AppException);
+    EXPECT_THROW(
+        ada.run(ada.repository->auditFriends(QString::number(*fromBarbara->id), QStringLiteral("2"), {})),
+        app::AppException);
 
     const qint64 seeded = *requestsOf(ada).front().id;
     ada.run(ada.repository->auditFriends(QString::number(seeded), QStringLiteral("2"), {}));

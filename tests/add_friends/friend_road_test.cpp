@@ -90,12 +90,14 @@ protected:
         ASSERT_TRUE(fakes::awaitTask(speaker.publish(channel, map)));
     }
     std::vector<FriendList> barbarasRequests() {
-        return barbara.run(barbara.repository->getNewFriends(barbara.userId)).list.value_or(std::vector<FriendList>{});
+        return barbara.run(barbara.repository->getNewFriends(barbara.userId))
+            .list.value_or(std::vector<FriendList>{});
     }
     bool barbaraHasMe() {
-        const auto friends =
-            barbara.run(barbara.repository->getFriendList(barbara.userId, 0, 200)).list.value_or(std::vector<FriendList>{});
-        return std::any_of(friends.begin(), friends.end(), [](const FriendList& one) { return one.userId == 1001; });
+        const auto friends = barbara.run(barbara.repository->getFriendList(barbara.userId, 0, 200))
+                                 .list.value_or(std::vector<FriendList>{});
+        return std::any_of(friends.begin(), friends.end(),
+                           [](const FriendList& one) { return one.userId == 1001; });
     }
     bool storedWithConversation(qint64 userId) {
         const std::optional<FriendList> stored = contacts().friends.getByKey(userId);
@@ -118,11 +120,13 @@ TEST_F(FriendRoadTest, ARequestFromHereReachesHerAndHerAcceptanceMakesHerAFriend
     app::pcMainContactController().showLeftAddFriend();
     app::AddChannelController& controller = addChannel();
     controller.searchController.setValue(QStringLiteral("100042"));
-    ASSERT_TRUE(waitUntil([&] { return controller.found.value() && controller.candidate.value().userId == kBarbaraId; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller.found.value() && controller.candidate.value().userId == kBarbaraId; }));
     await(controller.addFriends({}));
 
     const auto requests = barbarasRequests();
-    const auto mine = std::find_if(requests.begin(), requests.end(), [](const FriendList& one) { return one.userId == 1001; });
+    const auto mine = std::find_if(requests.begin(), requests.end(),
+                                   [](const FriendList& one) { return one.userId == 1001; });
     ASSERT_NE(mine, requests.end());
     EXPECT_EQ(mine->desc, controller.defaultRequestText());
     ASSERT_TRUE(waitUntil([&] { return !publishedWord(kBarbaraOwnChannel, "applyFriend").empty(); }));
@@ -137,7 +141,8 @@ TEST_F(FriendRoadTest, ARequestFromHereReachesHerAndHerAcceptanceMakesHerAFriend
     ASSERT_TRUE(waitUntil([&] { return storedWithConversation(kBarbaraId); }));
     EXPECT_EQ(contacts().friends.getByKey(kBarbaraId)->isFriend, 1);
     ASSERT_TRUE(waitUntil([&] {
-        return std::count(contactsEvents.begin(), contactsEvents.end(), app::ContactsEventType::addFriendComplete) > 0;
+        return std::count(contactsEvents.begin(), contactsEvents.end(),
+                          app::ContactsEventType::addFriendComplete) > 0;
     }));
 }
 
@@ -147,22 +152,25 @@ TEST_F(FriendRoadTest, HerRequestReloadsTheContactsPageAndAcceptingItMakesBothFr
     drain();
     const int before = page.newFriendsCount.value();
 
-    barbara.run(barbara.repository->applyAddFriends(barbara.userId, kOwnUserId, QStringLiteral("Hello from Barbara"), {}));
+    barbara.run(barbara.repository->applyAddFriends(barbara.userId, kOwnUserId,
+                                                    QStringLiteral("Hello from Barbara"), {}));
     barbaraSays(kOwnChannel, app::ControlMessages::applyFriend(kBarbaraOwnChannel));
     ASSERT_TRUE(waitUntil([&] { return page.newFriendsCount.value() == before + 1; }));
     const QList<FriendList> listed = page.newFriendsList.value();
-    const auto hers = std::find_if(listed.begin(), listed.end(), [](const FriendList& one) { return one.userId == kBarbaraId; });
+    const auto hers = std::find_if(listed.begin(), listed.end(),
+                                   [](const FriendList& one) { return one.userId == kBarbaraId; });
     ASSERT_NE(hers, listed.end());
     EXPECT_EQ(hers->desc, QStringLiteral("Hello from Barbara"));
 
     app::AuditFriendController& review = audit(*hers);
-    await(review.dealFriend(hers->id.value_or(0), hers->userUUid.value_or(QString()), app::AuditFriendController::kAccept,
-                            QString(), {}));
+    await(review.dealFriend(hers->id.value_or(0), hers->userUUid.value_or(QString()),
+                            app::AuditFriendController::kAccept, QString(), {}));
     ASSERT_TRUE(waitUntil([&] { return review.decision.value() == 1; }));
     EXPECT_TRUE(barbaraHasMe());
     EXPECT_TRUE(storedWithConversation(kBarbaraId));
     ASSERT_TRUE(waitUntil([&] { return !publishedWord(kBarbaraOwnChannel, "agreeApply").empty(); }));
-    EXPECT_EQ(publishedWord(kBarbaraOwnChannel, "agreeApply").back().value("uuid", std::string()), kOwnUuid.toStdString());
+    EXPECT_EQ(publishedWord(kBarbaraOwnChannel, "agreeApply").back().value("uuid", std::string()),
+              kOwnUuid.toStdString());
     const QString chat = contacts().friends.getByKey(kBarbaraId)->chatChannelName.value_or(QString());
     ASSERT_TRUE(waitUntil([&] { return !publishedWord(chat, "agreeApply").empty(); }));
     EXPECT_EQ(publishedWord(chat, "agreeApply").back().value("mType", std::string()), "notification");

@@ -25,18 +25,25 @@ protected:
     }
 
     static Json requestMap(qint64 id, Json nickName, const char* desc, std::optional<QDateTime> made) {
-        Json map{{"id", id}, {"userId", 100 + id}, {"userUUid", "uuid-" + std::to_string(id)},
-                 {"nickName", nickName}, {"desc", desc}, {"status", 1}};
+        Json map{{"id", id},
+                 {"userId", 100 + id},
+                 {"userUUid", "uuid-" + std::to_string(id)},
+                 {"nickName", nickName},
+                 {"desc", desc},
+                 {"status", 1}};
         if (made) {
             map["createTime"] = made->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
         }
         return map;
     }
-    static Json page(const Json& list) { return Json{{"pageNum", 0}, {"pageSize", 20}, {"total", list.size()}, {"list", list}}; }
+    static Json page(const Json& list) {
+        return Json{{"pageNum", 0}, {"pageSize", 20}, {"total", list.size()}, {"list", list}};
+    }
 
     // The list controller as the route's binding registers it; its ready step loads the first page.
     app::NewFriendsListController& listController() {
-        return framework::Registry::instance().put(std::make_unique<app::NewFriendsListController>(*repository));
+        return framework::Registry::instance().put(
+            std::make_unique<app::NewFriendsListController>(*repository));
     }
 
     static QStringList names(const QList<FriendList>& requests) {
@@ -52,16 +59,16 @@ protected:
 };
 
 TEST_F(NewFriendsListTest, ALoadGroupsByWholeDaysAndMarksTheRequestsRead) {
-    api.on(kApplyListPath,
-           ApiAnswer::success(page(Json::array(
-               {requestMap(1, "Ann", "just under", kNow.addSecs(-(3 * 86400 - 3600))),
-                requestMap(2, "Ben", "exactly three", kNow.addSecs(-3 * 86400)),
-                requestMap(3, "Cid", "no time", std::nullopt),
-                requestMap(4, "Dee", "a month", kNow.addDays(-30))}))));
+    api.on(kApplyListPath, ApiAnswer::success(page(Json::array(
+                               {requestMap(1, "Ann", "just under", kNow.addSecs(-(3 * 86400 - 3600))),
+                                requestMap(2, "Ben", "exactly three", kNow.addSecs(-3 * 86400)),
+                                requestMap(3, "Cid", "no time", std::nullopt),
+                                requestMap(4, "Dee", "a month", kNow.addDays(-30))}))));
     app::NewFriendsListController& controller = listController();
     ASSERT_TRUE(waitUntil([&] { return !api.requestsTo(kReadMarkPath).isEmpty(); }));
-    EXPECT_EQ(bodiesTo(kApplyListPath).front(),
-              (Json{{"userId", 1001}, {"pageNum", 0}, {"pageSize", 20}, {"query_type", ""}, {"search", nullptr}}));
+    EXPECT_EQ(
+        bodiesTo(kApplyListPath).front(),
+        (Json{{"userId", 1001}, {"pageNum", 0}, {"pageSize", 20}, {"query_type", ""}, {"search", nullptr}}));
     EXPECT_EQ(bodiesTo(kReadMarkPath).front(), (Json{{"userId", 1001}}));
     EXPECT_EQ(names(controller.recentRequests.value()), (QStringList{"Ann/just under", "Cid/no time"}));
     EXPECT_EQ(names(controller.olderRequests.value()), (QStringList{"Ben/exactly three", "Dee/a month"}));
@@ -70,10 +77,11 @@ TEST_F(NewFriendsListTest, ALoadGroupsByWholeDaysAndMarksTheRequestsRead) {
 }
 
 TEST_F(NewFriendsListTest, TheKeywordIgnoresCaseAndLooksAtNicknameAndDescription) {
-    api.on(kApplyListPath, ApiAnswer::success(page(Json::array(
-                               {requestMap(1, "Bob", "hello", kNow), requestMap(2, "Eve", "about orbits", kNow),
-                                requestMap(3, nullptr, "bobsleigh", kNow.addDays(-5)),
-                                requestMap(4, "Carl", "nothing", kNow)}))));
+    api.on(kApplyListPath,
+           ApiAnswer::success(page(
+               Json::array({requestMap(1, "Bob", "hello", kNow), requestMap(2, "Eve", "about orbits", kNow),
+                            requestMap(3, nullptr, "bobsleigh", kNow.addDays(-5)),
+                            requestMap(4, "Carl", "nothing", kNow)}))));
     app::NewFriendsListController& controller = listController();
     ASSERT_TRUE(waitUntil([&] { return !api.requestsTo(kReadMarkPath).isEmpty(); }));
     controller.searchController.setValue(QStringLiteral("BOB"));
@@ -104,7 +112,8 @@ TEST_F(NewFriendsListTest, AFailedReadMarkKeepsTheCount) {
     api.on(kApplyListPath, ApiAnswer::success(page(Json::array())));
     api.on(kReadMarkPath, ApiAnswer::failure(500, QStringLiteral("mark failed")));
     app::NewFriendsListController& controller = listController();
-    ASSERT_TRUE(waitUntil([&] { return controller.errorMessage().value() == QStringLiteral("mark failed"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller.errorMessage().value() == QStringLiteral("mark failed"); }));
     drain();
     EXPECT_TRUE(countEvents.empty());
     EXPECT_TRUE(controller.recentRequests.isEmpty());
@@ -129,10 +138,11 @@ protected:
 
 TEST_F(NewFriendsSearchTest, TheSettledTextIsSearchedAndAnEmptyAnswerKeepsTheResults) {
     const QString path = QStringLiteral("manage/friend/and/group/search");
-    api.on(path, ApiAnswer::success(Json{
-                     {"friend_list", Json{{"list", Json::array({bobMap()})}}},
-                     {"group_list", Json{{"list", Json::array({Json{{"id", 5}, {"groupName", "Chess"},
-                                                                     {"channelName", "chgroup5"}}})}}}}));
+    api.on(path, ApiAnswer::success(
+                     Json{{"friend_list", Json{{"list", Json::array({bobMap()})}}},
+                          {"group_list", Json{{"list", Json::array({Json{{"id", 5},
+                                                                         {"groupName", "Chess"},
+                                                                         {"channelName", "chgroup5"}}})}}}}));
     framework::Registry::instance().put(std::make_unique<app::NewFriendsSearchListController>());
     auto& search = *framework::Registry::instance().tryFind<app::NewFriendsSearchListController>();
     ASSERT_EQ(search.contactsNewController, page);
@@ -169,7 +179,8 @@ TEST_F(NewFriendsSearchTest, TheSettledTextIsSearchedAndAnEmptyAnswerKeepsTheRes
 }
 
 TEST_F(NewFriendsSearchTest, TheFieldsFocusIsTheContactsPagesSearchMode) {
-    auto& search = framework::Registry::instance().put(std::make_unique<app::NewFriendsSearchListController>());
+    auto& search =
+        framework::Registry::instance().put(std::make_unique<app::NewFriendsSearchListController>());
     search.focusNode.value()->hasFocus.setValue(true);
     EXPECT_TRUE(page->isSearching.value());
     search.focusNode.value()->hasFocus.setValue(false);

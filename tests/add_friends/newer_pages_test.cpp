@@ -33,7 +33,8 @@ protected:
                 std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
             QString::fromLatin1(app::RemoteDataSource::kTag));
         QList<framework::RoutePage> routes;
-        for (const char* name : {"/start", "/add-channel", "/audit-friend", "/new_friends_list", "/contacts-deatils"}) {
+        for (const char* name :
+             {"/start", "/add-channel", "/audit-friend", "/new_friends_list", "/contacts-deatils"}) {
             const app::PageSources::PageSource source = app::PageSources::find(QString::fromLatin1(name));
             framework::RoutePage page;
             page.name = QString::fromLatin1(name);
@@ -50,8 +51,8 @@ protected:
         framework::Navigator::setInstance(nullptr);
         navigator.reset();
         framework::Registry::instance().setCurrentRoute(0);
-        framework::Registry::instance().remove<app::RemoteDataSource>(QString::fromLatin1(app::RemoteDataSource::kTag),
-                                                                      true);
+        framework::Registry::instance().remove<app::RemoteDataSource>(
+            QString::fromLatin1(app::RemoteDataSource::kTag), true);
         AddFriendsTest::TearDown();
     }
 
@@ -166,17 +167,19 @@ TEST_F(NewerPagesTest, APersonsRowOpensHisContactPageAsACardAndAServiceAccountsR
 
 TEST_F(NewerPagesTest, TheRequestModeListsTheMatchingRequestsAndCancelClosesThePage) {
     api.on(kApplyListPath,
-           ApiAnswer::success(Json{{"list", Json::array({Json{{"id", 7}, {"nickName", "Bob"}, {"desc", "hi"},
-                                                               {"status", 1}},
-                                                         Json{{"id", 8}, {"nickName", "Bobby"}, {"status", 2}}})}}));
-    navigator->open(QStringLiteral("/add-channel"), QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
+           ApiAnswer::success(
+               Json{{"list", Json::array({Json{{"id", 7}, {"nickName", "Bob"}, {"desc", "hi"}, {"status", 1}},
+                                          Json{{"id", 8}, {"nickName", "Bobby"}, {"status", 2}}})}}));
+    navigator->open(QStringLiteral("/add-channel"),
+                    QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
     auto* page = currentPage<app::ZavezozorAddChannelView>();
     ASSERT_NE(page, nullptr);
     auto& controller = framework::find<app::ZavezozorAddChannelController>();
     EXPECT_EQ(controller.mode, QStringLiteral("add_apply"));
     await(controller.searchValueChanged(QStringLiteral("bob")));
-    EXPECT_EQ(bodiesTo(kApplyListPath).back(),
-              (Json{{"userId", 1001}, {"pageNum", 0}, {"pageSize", 20}, {"query_type", "all"}, {"search", "bob"}}));
+    EXPECT_EQ(
+        bodiesTo(kApplyListPath).back(),
+        (Json{{"userId", 1001}, {"pageNum", 0}, {"pageSize", 20}, {"query_type", "all"}, {"search", "bob"}}));
     ASSERT_EQ(page->rows().size(), 2);
     const auto* waiting = qobject_cast<app::ZavezozorBuildNewFriendsItemWidget*>(page->rows().at(0));
     ASSERT_NE(waiting, nullptr);
@@ -203,13 +206,14 @@ TEST_F(NewerPagesTest, TheDevelopmentOpenerGivesTheAddPageARecordOrItsMode) {
     const app::OpenArguments mode =
         app::openArgumentsOf(QStringLiteral("/add-channel"), QStringLiteral("{\"type\": \"add_apply\"}"));
     EXPECT_EQ(mode.arguments.toMap().value(QStringLiteral("type")), QStringLiteral("add_apply"));
-    const app::OpenArguments record =
-        app::openArgumentsOf(QStringLiteral("/add-channel"), QStringLiteral("{\"nickName\": \"Bob\", \"type\": 0}"));
+    const app::OpenArguments record = app::openArgumentsOf(
+        QStringLiteral("/add-channel"), QStringLiteral("{\"nickName\": \"Bob\", \"type\": 0}"));
     ASSERT_EQ(record.arguments.metaType(), QMetaType::fromType<FriendList>());
     EXPECT_EQ(record.arguments.value<FriendList>().nickName, QStringLiteral("Bob"));
     // The scan page hands the looked-up record over as a map.
     framework::Registry::instance().put(std::make_unique<app::ZavezozorAddChannelController>(
-        *repository, QVariantMap{{QStringLiteral("userId"), 12}, {QStringLiteral("nickName"), QStringLiteral("Bob")},
+        *repository, QVariantMap{{QStringLiteral("userId"), 12},
+                                 {QStringLiteral("nickName"), QStringLiteral("Bob")},
                                  {QStringLiteral("type"), 0}}));
     auto& controller = framework::find<app::ZavezozorAddChannelController>();
     EXPECT_TRUE(controller.mode.isEmpty());
@@ -220,8 +224,11 @@ TEST_F(NewerPagesTest, TheDevelopmentOpenerGivesTheAddPageARecordOrItsMode) {
 TEST_F(NewerPagesTest, TheReviewPageSendsTheTypedRemarkWithEitherDecision) {
     api.on(kAuditPath, ApiAnswer::success());
     api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1)));
-    const FriendList request = FriendList::fromJson(Json{{"id", 41}, {"userId", 12}, {"userUUid", "bob-uuid"},
-                                                         {"nickName", "Bob"}, {"randomNo", "im20481"},
+    const FriendList request = FriendList::fromJson(Json{{"id", 41},
+                                                         {"userId", 12},
+                                                         {"userUUid", "bob-uuid"},
+                                                         {"nickName", "Bob"},
+                                                         {"randomNo", "im20481"},
                                                          {"desc", std::string(250, 'd')}});
     navigator->open(QStringLiteral("/audit-friend"), QVariant::fromValue(request));
     auto* page = currentPage<app::BrAuditFriendView>();
@@ -255,11 +262,16 @@ TEST_F(NewerPagesTest, TheReviewPageSendsTheTypedRemarkWithEitherDecision) {
 TEST_F(NewerPagesTest, TheNewFriendsPageShowsBothAgeGroupsAndItsHeaderOpensTheRequestSearch) {
     app::NewFriendsListController::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
     api.on(kReadMarkPath, ApiAnswer::success());
-    api.on(kApplyListPath,
-           ApiAnswer::success(Json{{"list", Json::array({Json{{"id", 1}, {"nickName", "Ann"}, {"status", 1},
-                                                               {"createTime", "2026-03-09 12:00:00"}},
-                                                         Json{{"id", 2}, {"nickName", "Ben"}, {"status", 3},
-                                                               {"createTime", "2026-02-01 12:00:00"}}})}}));
+    api.on(
+        kApplyListPath,
+        ApiAnswer::success(Json{
+            {"list",
+             Json::array(
+                 {Json{{"id", 1}, {"nickName", "Ann"}, {"status", 1}, {"createTime", "2026-03-09 12:00:00"}},
+                  Json{{"id", 2},
+                       {"nickName", "Ben"},
+                       {"status", 3},
+                       {"createTime", "2026-02-01 12:00:00"}}})}}));
     navigator->open(QStringLiteral("/new_friends_list"));
     auto* page = currentPage<app::ZavezozorNewFriendsListView>();
     ASSERT_NE(page, nullptr);

@@ -52,7 +52,8 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
         const auto seeded = std::find_if(m_requests.begin(), m_requests.end(),
                                          [&](const FriendRequest& one) { return one.id == request.id; });
         const qint64 index = seeded - m_requests.begin();
-        const qint64 made = seeded == m_requests.end() ? now : now - (index == 0 ? kDayMs : (3 + index) * kDayMs);
+        const qint64 made =
+            seeded == m_requests.end() ? now : now - (index == 0 ? kDayMs : (3 + index) * kDayMs);
         times[request.id] = made;
         return made;
     };
@@ -65,7 +66,8 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
                     continue;
                 }
                 const auto decided = details->decidedRequests.find(request.id);
-                all.emplace_back(request, decided == details->decidedRequests.end() ? kWaiting : decided->second);
+                all.emplace_back(request,
+                                 decided == details->decidedRequests.end() ? kWaiting : decided->second);
             }
         };
         add(m_requests);
@@ -114,13 +116,15 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
                    return ApiAnswer::success(data);
                });
     // The waiting requests the caller has not seen yet.
-    onSignedIn(server, QStringLiteral("manage/friend/apply_count"), [this, details](const Account& caller, const ApiRequest&) {
-        const auto waiting = requestsTo(caller.userId);
-        const auto unseen = std::count_if(waiting.begin(), waiting.end(), [&](const FriendRequest& request) {
-            return details->readRequests.count(request.id) == 0;
-        });
-        return ApiAnswer::success(Json{{"count", unseen}});
-    });
+    onSignedIn(server, QStringLiteral("manage/friend/apply_count"),
+               [this, details](const Account& caller, const ApiRequest&) {
+                   const auto waiting = requestsTo(caller.userId);
+                   const auto unseen =
+                       std::count_if(waiting.begin(), waiting.end(), [&](const FriendRequest& request) {
+                           return details->readRequests.count(request.id) == 0;
+                       });
+                   return ApiAnswer::success(Json{{"count", unseen}});
+               });
     onSignedIn(server, QStringLiteral("manage/friend/change/read/status"),
                [this, details](const Account& caller, const ApiRequest&) {
                    for (const FriendRequest& request : requestsTo(caller.userId)) {
@@ -146,9 +150,9 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
                                                             std::max(found->from, caller.userId)};
                        details->removedFriends.erase(pair);
                        const auto friends = friendsOf(caller.userId);
-                       const bool already = std::any_of(friends.begin(), friends.end(), [&](const Account* one) {
-                           return one->userId == found->from;
-                       });
+                       const bool already =
+                           std::any_of(friends.begin(), friends.end(),
+                                       [&](const Account* one) { return one->userId == found->from; });
                        if (!already) {
                            details->addedFriends.insert(pair);
                        }

@@ -4,12 +4,12 @@
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/add_channel_view.h"
 #include "app/contacts/audit_friend_controller.h"
-#include "app/contacts/pc_add_channel_right_view.h"
-#include "app/contacts/pc_main_contact_controller.h"
-#include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/br_audit_friend_view.h"
 #include "app/contacts/new_friends_list_controller.h"
 #include "app/contacts/new_friends_list_view.h"
+#include "app/contacts/pc_add_channel_right_view.h"
+#include "app/contacts/pc_main_contact_controller.h"
+#include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/zavezozor_add_channel_controller.h"
 #include "app/contacts/zavezozor_add_channel_view.h"
 #include "app/service/http/repository_impl.h"
@@ -67,7 +67,8 @@ bool captureNewerPages(const QDir& out, const Capture& capture) {
         shoot(new app::ZavezozorNewFriendsListView(list), "new_friends_list.png");
     }
     {
-        app::FriendList applicant = request(10008, "Alan Turing", "Hello, I am Alan. We spoke about the machine.", 1, 0);
+        app::FriendList applicant =
+            request(10008, "Alan Turing", "Hello, I am Alan. We spoke about the machine.", 1, 0);
         app::AuditFriendController review(repository, applicant);
         shoot(new app::BrAuditFriendView(review), "audit_friend_page.png");
     }
@@ -79,8 +80,8 @@ bool captureNewerPages(const QDir& out, const Capture& capture) {
         shoot(new app::ZavezozorAddChannelView(search), "add_channel_account.png");
     }
     {
-        app::ZavezozorAddChannelController search(repository,
-                                                  QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
+        app::ZavezozorAddChannelController search(
+            repository, QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
         search.mode = QStringLiteral("add_apply");
         search.keyword.setValue(QStringLiteral("an"));
         search.searchController.setValue(QStringLiteral("an"));
