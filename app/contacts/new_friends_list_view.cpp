@@ -1,12 +1,12 @@
 #include "app/contacts/new_friends_list_view.h"
 
+#include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/keyword_highlight.h"
 #include "app/contacts/new_friends_list_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/connection_banner.h"
-#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
@@ -126,7 +126,7 @@ ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHe
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
-    row->addWidget(new AssetPicture(QStringLiteral("ic_search"), QSizeF(14, 14), std::nullopt, box));
+    row->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
     row->addWidget(makePlainLabel(text("search"), uiFont(14), QColor(0xFF8E8E93), Qt::AlignLeft, box), 1);
     m_field = new ThrottleButton(
         [] {

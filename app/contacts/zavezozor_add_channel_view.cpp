@@ -1,5 +1,6 @@
 #include "app/contacts/zavezozor_add_channel_view.h"
 
+#include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/keyword_highlight.h"
 #include "app/contacts/new_friends_list_view.h"
@@ -7,7 +8,6 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/connection_banner.h"
-#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
@@ -66,7 +66,7 @@ ZavezozorAddChannelView::ZavezozorAddChannelView(ZavezozorAddChannelController& 
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 0, 12, 0);
     boxRow->setSpacing(8);
-    boxRow->addWidget(new AssetPicture(QStringLiteral("ic_search"), QSizeF(14, 14), std::nullopt, box));
+    boxRow->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
     m_field = new QLineEdit(box);
     m_field->setObjectName(QStringLiteral("addChannelSearchField"));
     m_field->setFrame(false);
