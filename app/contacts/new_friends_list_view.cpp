@@ -127,7 +127,9 @@ ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHe
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     row->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
-    row->addWidget(makePlainLabel(text("search"), uiFont(14), QColor(0xFF8E8E93), Qt::AlignLeft, box), 1);
+    row->addWidget(
+        makePlainLabel(text("search"), uiFont(14), QColor(0xFF8E8E93), Qt::AlignLeft | Qt::AlignVCenter, box),
+        1);
     m_field = new ThrottleButton(
         [] {
             // After the tap has finished, so that the page opens over a settled list.

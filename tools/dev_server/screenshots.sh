@@ -71,13 +71,7 @@ shoot "$out/contact_page_stranger_client.png" --open /contacts-deatils --open-ar
 shoot "$out/contact_settings_friend_client.png" --open /contacts-details-setting --open-argument \
     '{"userId": 10002, "userUUid": "d3f1a001-0000-4000-8000-000000010002", "nickName": "Grace Hopper", "is_friend": 1}'
 shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark": "VIP"}'
-# The newer friend-request pages, which nothing opens yet: the request list, the review of a seeded request and
-# the add page searching the received requests.
-shoot "$out/new_friends_list_client.png" --open /new_friends_list
-shoot "$out/audit_friend_client.png" --open /audit-friend --open-argument \
-    '{"id": 701, "userId": 10004, "userUUid": "d3f1a001-0000-4000-8000-000000010004", "nickName": "Katherine Johnson", "randomNo": "100004", "desc": "Hello Ada, let us talk about orbits."}'
-shoot "$out/add_channel_client.png" --open /add-channel --open-argument '{"type": "add_apply"}'
-# The desktop add-friend search in the running client.
+# The desktop add-friend search and the newer friend-request pages in the running client.
 bash "$ROOT/tools/dev_server/add_friends_shots.sh" "$out"
 # A conversation open in the running client: its pinned bar.
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
