@@ -291,4 +291,17 @@ TEST_F(NewerPagesTest, TheNewFriendsPageShowsBothAgeGroupsAndItsHeaderOpensTheRe
     app::NewFriendsListController::setClock({});
 }
 
+TEST_F(NewerPagesTest, TheNewFriendsPageWithoutRequestsSaysSo) {
+    api.on(kReadMarkPath, ApiAnswer::success());
+    api.on(kApplyListPath, ApiAnswer::success(Json{{"list", Json::array()}}));
+    navigator->open(QStringLiteral("/new_friends_list"));
+    auto* page = currentPage<app::ZavezozorNewFriendsListView>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !api.requestsTo(kReadMarkPath).isEmpty(); }));
+    ASSERT_NE(page->noResult(), nullptr);
+    EXPECT_EQ(page->noResult()->text(), tr("no_search_result"));
+    EXPECT_TRUE(page->rows().isEmpty());
+    EXPECT_TRUE(page->headings().isEmpty());
+}
+
 } // namespace
