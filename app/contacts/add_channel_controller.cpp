@@ -1,10 +1,7 @@
 #include "app/contacts/add_channel_controller.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
-#include "app/contacts/service_conversation.h"
 #include "app/core/config.h"
-#include "app/core/file_utils.h"
-#include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/service/http/repository_impl.h"
@@ -167,57 +164,37 @@ QCoro::Task<> AddChannelController::getApplyAddFriendsData(const ApiResponse& /*
     co_await notifying;
 }
 
-// ---- Service accounts ----
-
-void AddChannelController::serviceSendChannel(const std::function<void(const QString& title)>& askToFollow) {
-    const FriendList shown = candidate.value();
-    if (shown.isFriend != 0) {
-        framework::startTask(goToChatPage(false), QStringLiteral("AddChannelController.goToChatPage"));
-        return;
-    }
-    if (askToFollow) {
-        askToFollow(text("attention_service_id") + QStringLiteral("(") + shown.randomNo.value_or(QString()) +
-                    QStringLiteral(")"));
-    }
-}
-
-QCoro::Task<> AddChannelController::attentionServiceRandomNo() {
-    const framework::LifeGuard alive = guard();
-    const FriendList shown = candidate.value();
-    const bool followed = shown.isFriend == 1;
-    try {
-        auto request = repository().followServiceMethod(shown.id.value_or(0),
-                                                        QString::number(followed ? kUnfollow : kFollow));
-        (void)co_await request;
-    } catch (...) {
-        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") +
-                                  exceptionText(std::current_exception()));
-        co_return;
-    }
-    if (!alive) {
-        co_return;
-    }
-    FriendList changed = candidate.value();
-    changed.isFriend = followed ? 0 : 1;
-    candidate.setValue(changed);
-    if (changed.isFriend == 1) {
-        auto opening = goToChatPage(true);
-        co_await opening;
-    }
-}
-
-QCoro::Task<> AddChannelController::goToChatPage(bool afterFollow) {
-    // The add-friend panel makes the channel the open one before the conversation is made.
-    return openServiceConversation(repository(), UserData::instance().userId(),
-                                   candidate.value().randomNo.value_or(QString()), afterFollow, true, guard());
-}
-
 AddChannelController& addChannelController() {
     framework::Registry& registry = framework::Registry::instance();
     if (auto* found = registry.tryFind<AddChannelController>()) {
         return *found;
     }
     return registry.put(std::make_unique<AddChannelController>());
+}
+
+PCAddFriendSearchFocusController::PCAddFriendSearchFocusController(std::shared_ptr<FocusNode> node)
+    : focusNode(std::move(node)) {}
+
+void PCAddFriendSearchFocusController::onInit() {
+    framework::Controller::onInit();
+    hasFocus.setValue(focusNode->hasFocus.value());
+    m_listener = focusNode->hasFocus.listen(this, [this](bool focused) { hasFocus.setValue(focused); });
+}
+
+void PCAddFriendSearchFocusController::onClose() {
+    disconnect(m_listener);
+    framework::Controller::onClose();
+}
+
+PCAddFriendSearchFocusController& addFriendSearchFocus(QWidget* field) {
+    framework::Registry& registry = framework::Registry::instance();
+    PCAddFriendSearchFocusController* focus = registry.tryFind<PCAddFriendSearchFocusController>();
+    if (!focus) {
+        auto made = std::make_unique<PCAddFriendSearchFocusController>(std::make_shared<FocusNode>());
+        focus = &registry.put(std::move(made));
+    }
+    focus->focusNode->bind(field);
+    return *focus;
 }
 
 } // namespace app

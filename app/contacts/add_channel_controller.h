@@ -3,6 +3,7 @@
 #include "app/service/http/api_response.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/focus_node.h"
 #include "app/ui_kit/text_inputs.h"
 #include "framework/rx.h"
 
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app {
@@ -19,14 +21,11 @@ namespace app {
 class RepositoryImpl;
 
 // The add-friend search and the account it found, shared by the desktop search panel and its result panel:
-// the look-up by account number, the friend request, and for a service account its follow and conversation.
+// the look-up by account number and the friend request (BrController follows a service account it found).
 // The panels find the registered instance or register one (`addChannelController()`).
 class AddChannelController final : public BaseController {
     Q_OBJECT
 public:
-    // The follow request's status: follow, unfollow.
-    static constexpr int kFollow = 1;
-    static constexpr int kUnfollow = 2;
     // The server's answer to a request already waiting for the receiver.
     static constexpr int kAlreadyAsked = 90005;
 
@@ -59,12 +58,6 @@ public:
     QCoro::Task<> addFriends(std::function<void()> onLimit);
     QCoro::Task<> getApplyAddFriendsData(const ApiResponse& reply);
 
-    // ---- Service accounts ----
-    // A followed account opens its chat; any other asks askToFollow with the confirmation's title first.
-    void serviceSendChannel(const std::function<void(const QString& title)>& askToFollow);
-    QCoro::Task<> attentionServiceRandomNo();
-    QCoro::Task<> goToChatPage(bool afterFollow);
-
 protected:
     void onInit() override;
     void onClose() override;
@@ -79,5 +72,26 @@ private:
 
 // The registered add-friend controller, registered first when there is none.
 AddChannelController& addChannelController();
+
+// Whether the desktop add-friend search box holds the focus, for whoever follows it. The search panel
+// registers it around its box's focus node the first time; a later panel binds its own box to the same node.
+class PCAddFriendSearchFocusController final : public framework::Controller {
+    Q_OBJECT
+public:
+    explicit PCAddFriendSearchFocusController(std::shared_ptr<FocusNode> node);
+
+    std::shared_ptr<FocusNode> focusNode;
+    framework::Rx<bool> hasFocus{false};
+
+protected:
+    void onInit() override;
+    void onClose() override;
+
+private:
+    QMetaObject::Connection m_listener;
+};
+
+// The registered focus controller, bound to field; registered first when there is none.
+PCAddFriendSearchFocusController& addFriendSearchFocus(QWidget* field);
 
 } // namespace app

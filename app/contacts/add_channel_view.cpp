@@ -1,6 +1,7 @@
 #include "app/contacts/add_channel_view.h"
 
 #include "app/contacts/add_channel_controller.h"
+#include "app/contacts/keyword_highlight.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/avatar_views.h"
@@ -22,23 +23,6 @@ namespace {
 
 QString text(const char* key) {
     return framework::translate(QString::fromLatin1(key));
-}
-
-// The name with every occurrence of word in the accent colour, as rich text with the rest escaped.
-QString highlighted(const QString& name, const QString& word) {
-    if (word.isEmpty()) {
-        return name.toHtmlEscaped();
-    }
-    QString shown;
-    qsizetype from = 0;
-    for (qsizetype at = name.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = name.indexOf(word, from, Qt::CaseInsensitive)) {
-        shown += name.mid(from, at - from).toHtmlEscaped();
-        shown += QStringLiteral("<span style=\"color:#3A7BFF\">") + name.mid(at, word.size()).toHtmlEscaped() +
-                 QStringLiteral("</span>");
-        from = at + word.size();
-    }
-    return shown + name.mid(from).toHtmlEscaped();
 }
 
 // Back to the contact list with nothing found.
@@ -78,6 +62,7 @@ AddChannelView::AddChannelView(QWidget* parent)
     m_field->setStyleSheet(QStringLiteral("background:transparent;"));
     bindTextInput(m_field, m_controller->searchController);
     m_controller->searchFocus = m_field;
+    addFriendSearchFocus(m_field);
     boxRow->addWidget(m_field, 1);
     QPointer<AddChannelController> controller = m_controller;
     m_clear = new ThrottleButton(
@@ -144,7 +129,7 @@ void AddChannelView::showResult() {
         line->addWidget(new ImageLoad(shown.avatar.value_or(QString()), round, content));
         const QString name = shown.friendRemark && !shown.friendRemark->isEmpty() ? *shown.friendRemark
                                                                                  : shown.nickName.value_or(QString());
-        m_name = new QLabel(highlighted(name, m_controller->requestText.value()), content);
+        m_name = new QLabel(highlightedName(name, m_controller->requestText.value()), content);
         m_name->setObjectName(QStringLiteral("addFriendResultName"));
         m_name->setTextFormat(Qt::RichText);
         m_name->setFont(uiFont(14));

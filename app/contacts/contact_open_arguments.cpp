@@ -30,7 +30,8 @@ OpenArguments contactArguments(const QString& json) {
 
 const bool kRegistered = [] {
     for (const char* route :
-         {"/contacts-deatils", "/contacts-details-setting", "/change-remark", "/user-account-complaint"}) {
+         {"/contacts-deatils", "/contacts-details-setting", "/change-remark", "/user-account-complaint",
+          "/audit-friend"}) {
         registerOpenArgument(QString::fromLatin1(route), contactArguments);
     }
     return true;

@@ -1,12 +1,13 @@
 #include "app/contacts/contacts_new_view.h"
 
+#include "app/contacts/add_channel_view.h"
+#include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
-#include "app/contacts/add_channel_view.h"
 #include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
-#include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
+#include "app/contacts/pc_verify_friend_view.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
@@ -68,53 +69,6 @@ QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, 
     return makePlainLabel(shown, uiFont(pixelSize, weight), QColor::fromRgba(color),
                           Qt::AlignLeft | Qt::AlignVCenter, parent);
 }
-
-// A small drawn glyph: the magnifier of the search field, the plus of the add-friend button, the fold arrow.
-class Glyph final : public QWidget {
-public:
-    enum class Kind { search, plus, arrowRight, arrowDown };
-    Glyph(Kind kind, int side, QWidget* parent)
-        : QWidget(parent)
-        , m_kind(kind) {
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setKind(Kind kind) {
-        m_kind = kind;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal side = width();
-        QPen pen(QColor::fromRgba(m_kind == Kind::plus ? kDarkText : kGreyText), side / 9.0);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        switch (m_kind) {
-        case Kind::search:
-            painter.drawEllipse(QRectF(side * 0.12, side * 0.12, side * 0.58, side * 0.58));
-            painter.drawLine(QPointF(side * 0.62, side * 0.62), QPointF(side * 0.9, side * 0.9));
-            break;
-        case Kind::plus:
-            painter.drawLine(QPointF(side * 0.5, side * 0.2), QPointF(side * 0.5, side * 0.8));
-            painter.drawLine(QPointF(side * 0.2, side * 0.5), QPointF(side * 0.8, side * 0.5));
-            break;
-        case Kind::arrowRight:
-            painter.drawLine(QPointF(side * 0.38, side * 0.25), QPointF(side * 0.62, side * 0.5));
-            painter.drawLine(QPointF(side * 0.62, side * 0.5), QPointF(side * 0.38, side * 0.75));
-            break;
-        case Kind::arrowDown:
-            painter.drawLine(QPointF(side * 0.25, side * 0.38), QPointF(side * 0.5, side * 0.62));
-            painter.drawLine(QPointF(side * 0.5, side * 0.62), QPointF(side * 0.75, side * 0.38));
-            break;
-        }
-    }
-
-private:
-    Kind m_kind;
-};
 
 // The red count of the request section.
 class CountBadge final : public QLabel {
@@ -199,7 +153,8 @@ public:
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(6);
         if (foldable) {
-            row->addWidget(new Glyph(expanded ? Glyph::Kind::arrowDown : Glyph::Kind::arrowRight, 14, this));
+            row->addWidget(new ContactGlyph(
+                expanded ? ContactGlyph::Kind::arrowDown : ContactGlyph::Kind::arrowRight, 14, this));
         }
         row->addWidget(label(title, 14, kDarkText, this, 500));
         row->addStretch(1);
@@ -282,7 +237,7 @@ ContactsHead::ContactsHead(QWidget* parent)
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 0, 10, 0);
     boxRow->setSpacing(6);
-    boxRow->addWidget(new Glyph(Glyph::Kind::search, 14, box));
+    boxRow->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
     m_field = new QLineEdit(box);
     m_field->setObjectName(QStringLiteral("contactsSearchField"));
     m_field->setFrame(false);
@@ -572,7 +527,7 @@ ContactsNewView::ContactsNewView(QWidget* parent)
     headRow->setSpacing(10);
     m_head = new ContactsHead(this);
     headRow->addWidget(m_head, 1);
-    auto* plus = new Glyph(Glyph::Kind::plus, 20, nullptr);
+    auto* plus = new ContactGlyph(ContactGlyph::Kind::plus, 20, nullptr);
     m_addFriend = new ThrottleButton([this] { tapAddFriend(); }, plus, this);
     m_addFriend->setObjectName(QStringLiteral("contactsAddFriend"));
     m_addFriend->setFixedSize(34, 34);

@@ -1,6 +1,7 @@
 #include "app/contacts/pc_add_channel_right_view.h"
 
 #include "app/contacts/add_channel_controller.h"
+#include "app/contacts/br_controller.h"
 #include "app/contacts/pc_contacts_details_view.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
@@ -126,7 +127,7 @@ QWidget* PcAddChannelRightView::serviceDetailWidget() {
     auto* button = new CommonButton(
         [self] {
             if (self && self->m_controller) {
-                self->m_controller->serviceSendChannel([self](const QString& title) {
+                BrController(*self->m_controller).serviceSendChannel([self](const QString& title) {
                     if (self) {
                         self->showAttentionDialog(title);
                     }
@@ -145,7 +146,8 @@ void PcAddChannelRightView::showAttentionDialog(const QString& title) {
     QPointer<AddChannelController> controller = m_controller;
     showFollowConfirmation(title, [controller] {
         if (controller) {
-            framework::startTask(controller->attentionServiceRandomNo(), QStringLiteral("attentionServiceRandomNo"));
+            framework::startTask(BrController(*controller).attentionServiceRandomNo(),
+                                     QStringLiteral("attentionServiceRandomNo"));
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "add_friends_fixture.h"
 
+#include "app/contacts/br_controller.h"
 #include "app/core/config.h"
 
 namespace {
@@ -174,21 +175,22 @@ TEST_F(AddChannelTest, FollowingAServiceAccountFlipsItsStateAndSendsTheStatus) {
     api.on(kFollowPath, ApiAnswer::success());
     // The account cannot be looked up again: the chat does not open, the state has changed all the same.
     api.on(kLookUpPath, ApiAnswer::success());
-    Json service{{"id", 77}, {"nickName", "News"}, {"randomNo", "sn1"}, {"is_friend", 0}};
-    app::AddChannelController& controller = addChannel(FriendList::fromJson(service));
+    Json record{{"id", 77}, {"nickName", "News"}, {"randomNo", "sn1"}, {"is_friend", 0}};
+    app::AddChannelController& controller = addChannel(FriendList::fromJson(record));
+    const app::BrController service(controller);
     QStringList titles;
-    controller.serviceSendChannel([&](const QString& title) { titles << title; });
+    service.serviceSendChannel([&](const QString& title) { titles << title; });
     EXPECT_EQ(titles, QStringList{tr("attention_service_id") + QStringLiteral("(sn1)")});
 
-    await(controller.attentionServiceRandomNo());
+    await(service.attentionServiceRandomNo());
     EXPECT_EQ(bodiesTo(kFollowPath).back().value("status", Json()), Json(1));
     EXPECT_EQ(controller.candidate.value().isFriend, 1);
-    await(controller.attentionServiceRandomNo());
+    await(service.attentionServiceRandomNo());
     EXPECT_EQ(bodiesTo(kFollowPath).back().value("status", Json()), Json(2));
     EXPECT_EQ(controller.candidate.value().isFriend, 0);
 
     api.on(kFollowPath, ApiAnswer::failure(500, QStringLiteral("no")));
-    await(controller.attentionServiceRandomNo());
+    await(service.attentionServiceRandomNo());
     EXPECT_EQ(controller.candidate.value().isFriend, 0);
 }
 

@@ -2,7 +2,11 @@
 
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/audit_friend_controller.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/new_friends_list_controller.h"
+#include "app/contacts/zavezozor_add_channel_controller.h"
 #include "app/core/common_dialog.h"
+#include "app/groups/contact_group_chat_search_list_controller.h"
 #include "tests/contact_details/details_fixture.h"
 
 #include <QStringList>
@@ -12,6 +16,9 @@ namespace add_friends_test {
 using namespace details_test;
 
 inline const QString kAuditPath = QStringLiteral("manage/friend/audit");
+inline const QString kApplyListPath = QStringLiteral("manage/friend/apply_list");
+inline const QString kApplyCountPath = QStringLiteral("manage/friend/apply_count");
+inline const QString kReadMarkPath = QStringLiteral("manage/friend/change/read/status");
 
 // The snack bars shown; the other dialogs show nothing.
 class RecordingDialogs final : public app::CommonDialogStrategy {
@@ -45,6 +52,12 @@ protected:
         framework::Registry& registry = framework::Registry::instance();
         registry.remove<app::AddChannelController>({}, true);
         registry.remove<app::AuditFriendController>({}, true);
+        registry.remove<app::PCAddFriendSearchFocusController>({}, true);
+        registry.remove<app::NewFriendsListController>({}, true);
+        registry.remove<app::NewFriendsSearchListController>({}, true);
+        registry.remove<app::ZavezozorAddChannelController>({}, true);
+        registry.remove<app::ContactGroupChatSearchListController>({}, true);
+        registry.remove<app::ContactsNewController>({}, true);
         app::CommonDialog::instance().setStrategy(nullptr);
         DetailsTest::TearDown();
     }

@@ -24,8 +24,11 @@ protected:
     }
 
     static FriendList request() {
-        return FriendList::fromJson(Json{{"id", 41}, {"userId", 12}, {"userUUid", "bob-uuid"},
-                                         {"nickName", "Bob"}, {"randomNo", "im20481"}});
+        return FriendList::fromJson(Json{{"id", 41},
+                                         {"userId", 12},
+                                         {"userUUid", "bob-uuid"},
+                                         {"nickName", "Bob"},
+                                         {"randomNo", "im20481"}});
     }
     // Where in the recorded requests the first one to a path is.
     int indexOf(const QString& path) const {
@@ -128,6 +131,25 @@ TEST_F(SearchPanelTest, TheFoundAccountShowsWithTheTypedTextAndOpensTheResultPan
     EXPECT_FALSE(app::pcMainContactController().showAddFriendList.value());
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     EXPECT_EQ(view->emptyState(), nullptr);
+}
+
+TEST_F(PanelsTest, TheSearchBoxsFocusIsFollowedAcrossPanels) {
+    QWidget window;
+    auto* first = new app::AddChannelView(&window);
+    window.show();
+    auto& focus = framework::find<app::PCAddFriendSearchFocusController>();
+    first->searchField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return focus.hasFocus.value(); }));
+    first->searchField()->clearFocus();
+    ASSERT_TRUE(waitUntil([&] { return !focus.hasFocus.value(); }));
+
+    // A panel made later is followed by the same controller.
+    delete first;
+    auto* second = new app::AddChannelView(&window);
+    second->show();
+    EXPECT_EQ(&framework::find<app::PCAddFriendSearchFocusController>(), &focus);
+    second->searchField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return focus.hasFocus.value(); }));
 }
 
 } // namespace

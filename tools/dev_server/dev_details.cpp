@@ -121,6 +121,7 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                        if (user.record.value("randomNo", std::string()) == number) {
                            Json record = friendRecord(user, caller.userId, origin);
                            record["is_friend"] = isFriend(caller.userId, user.userId) ? 1 : 0;
+                           record["type"] = 0; // a person; service accounts answer 1
                            return ApiAnswer::success(record);
                        }
                    }

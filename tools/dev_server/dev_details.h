@@ -16,6 +16,13 @@ struct DevWorld::DetailsState {
     std::vector<FriendRequest> addedRequests;
     std::map<qint64, std::map<qint64, int>> follows; // viewer → service id → is_friend
     std::vector<Json> complaints;
+    // The friend-request road (dev_friend_requests.cpp): friendships made by an acceptance (the smaller
+    // user id first), decided requests with their decision, requests their receiver has seen, and when each
+    // request was made (ms since the epoch).
+    std::set<std::pair<qint64, qint64>> addedFriends;
+    std::map<qint64, int> decidedRequests;
+    std::set<qint64> readRequests;
+    std::map<qint64, qint64> requestTimes;
 
     [[nodiscard]] bool isRemoved(qint64 first, qint64 second) const {
         return removedFriends.count({std::min(first, second), std::max(first, second)}) > 0;

@@ -215,6 +215,12 @@ std::vector<const DevWorld::Account*> DevWorld::friendsOf(qint64 userId) const
             friends.push_back(found);
         }
     }
+    for (const auto& [first, second] : m_details->addedFriends) {
+        const qint64 other = first == userId ? second : second == userId ? first : 0;
+        if (const Account* found = other && !m_details->isRemoved(first, second) ? account(other) : nullptr) {
+            friends.push_back(found);
+        }
+    }
     return friends;
 }
 
@@ -225,6 +231,8 @@ std::vector<DevWorld::FriendRequest> DevWorld::requestsTo(qint64 userId) const
                  [userId](const FriendRequest& request) { return request.to == userId; });
     std::copy_if(m_details->addedRequests.begin(), m_details->addedRequests.end(), std::back_inserter(requests),
                  [userId](const FriendRequest& request) { return request.to == userId; });
+    // A decided request waits no more.
+    std::erase_if(requests, [this](const FriendRequest& request) { return m_details->decidedRequests.count(request.id); });
     return requests;
 }
 
@@ -457,6 +465,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installChatSettingsRoutes(server, origin);
     installDetailsRoutes(server, origin);
     installGroupRoutes(server, origin);
+    installFriendRequestRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

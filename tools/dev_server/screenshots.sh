@@ -76,6 +76,8 @@ shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark"
 shoot "$out/newer_main_message_client.png" --open /main --open-argument "{}"
 shoot "$out/friends_list_remove_client.png" --open /friends-list --open-argument \
     '{"type": "deleteGroupNumber", "groupId": "501", "groupOwnerUserUUid": "d3f1a001-0000-4000-8000-000000010001", "groupManagerIds": "", "fUuids": ""}'
+# The desktop add-friend search and the newer friend-request pages in the running client.
+bash "$ROOT/tools/dev_server/add_friends_shots.sh" "$out"
 # A conversation open in the running client: its pinned bar.
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 # The chat area's list, money cards, search and emoji popup in the running client.

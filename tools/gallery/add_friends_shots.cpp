@@ -1,11 +1,17 @@
 // The add-friend road on the desktop: the search panel with a found person and the result pane, a found
-// service account, and the request review before and after the decision.
+// service account, and the request review before and after the decision; the newer layout's request list,
+// review page and add page in both of its modes.
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/add_channel_view.h"
 #include "app/contacts/audit_friend_controller.h"
+#include "app/contacts/br_audit_friend_view.h"
+#include "app/contacts/new_friends_list_controller.h"
+#include "app/contacts/new_friends_list_view.h"
 #include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/pc_verify_friend_view.h"
+#include "app/contacts/zavezozor_add_channel_controller.h"
+#include "app/contacts/zavezozor_add_channel_view.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
@@ -30,6 +36,60 @@ app::FriendList account(qint64 userId, const char* name, const char* number, qin
     record.randomNo = QString::fromLatin1(number);
     record.type = type;
     return record;
+}
+
+app::FriendList request(qint64 userId, const char* name, const char* desc, qint64 status, int daysAgo) {
+    app::FriendList made = account(userId, name, "", 0);
+    made.randomNo = QStringLiteral("im%1").arg(userId);
+    made.desc = QString::fromUtf8(desc);
+    made.status = status;
+    made.createTime = app::RecordDateTime{QDateTime::currentDateTime().addDays(-daysAgo), 0};
+    return made;
+}
+
+// The newer pages, each in a phone-sized window of its own; their controllers are made here and never
+// started, so nothing asks the server.
+bool captureNewerPages(const QDir& out, const Capture& capture) {
+    bool ok = true;
+    app::RepositoryImpl& repository = framework::Registry::instance().find<app::RepositoryImpl>(
+        QString::fromLatin1(app::RepositoryImpl::kTag));
+    const auto shoot = [&](QWidget* page, const char* file) {
+        page->resize(420, 760);
+        ok &= capture(page, out.filePath(QString::fromLatin1(file)), 300);
+        delete page;
+        QCoreApplication::processEvents();
+    };
+    {
+        app::NewFriendsListController list(repository);
+        list.recentRequests.assign({request(10008, "Alan Turing", "Hello, I am Alan", 1, 0),
+                                    request(10009, "Grace Hopper", "We met at the conference", 2, 1)});
+        list.olderRequests.assign({request(10010, "Edsger Dijkstra", "A note on two problems", 3, 9)});
+        shoot(new app::ZavezozorNewFriendsListView(list), "new_friends_list.png");
+    }
+    {
+        app::FriendList applicant =
+            request(10008, "Alan Turing", "Hello, I am Alan. We spoke about the machine.", 1, 0);
+        app::AuditFriendController review(repository, applicant);
+        shoot(new app::BrAuditFriendView(review), "audit_friend_page.png");
+    }
+    {
+        app::ZavezozorAddChannelController search(repository);
+        search.keyword.setValue(QStringLiteral("100007"));
+        search.searchController.setValue(QStringLiteral("100007"));
+        search.candidate.setValue(account(10007, "Ada Lovelace", "100007", 0));
+        shoot(new app::ZavezozorAddChannelView(search), "add_channel_account.png");
+    }
+    {
+        app::ZavezozorAddChannelController search(
+            repository, QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
+        search.mode = QStringLiteral("add_apply");
+        search.keyword.setValue(QStringLiteral("an"));
+        search.searchController.setValue(QStringLiteral("an"));
+        search.requests.assign({request(10008, "Alan Turing", "Hello, I am Alan", 1, 0),
+                                request(10011, "Anita Borg", "Systers says hello", 2, 4)});
+        shoot(new app::ZavezozorAddChannelView(search), "add_channel_requests.png");
+    }
+    return ok;
 }
 
 } // namespace
@@ -80,5 +140,6 @@ bool captureAddFriends(const QDir& out, const Capture& capture) {
         registry.remove<app::AuditFriendController>({}, true);
         QCoreApplication::processEvents();
     }
+    ok &= captureNewerPages(out, capture);
     return ok;
 }

@@ -80,7 +80,7 @@ QCoro::Task<FriendsModel> RepositoryImpl::getNewFriends(QString userId, NewFrien
     request.body["userId"] = idValue(userId);
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 20;
-    request.body["query_type"] = query.type ? Json(*query.type) : Json();
+    request.body["query_type"] = query.type ? *query.type : Json();
     request.body["search"] = query.search ? Json(text(*query.search)) : Json();
     request.cachePolicy = kCacheFirst;
     request.cacheCallback = std::move(query.cacheCallback);

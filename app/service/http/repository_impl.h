@@ -155,7 +155,8 @@ public:
     struct NewFriendsQuery {
         CacheCallback cacheCallback;
         std::optional<QString> search;
-        std::optional<qint64> type;
+        // Sent as "query_type": the request list takes a text ("", "all"), older callers a number.
+        std::optional<Json> type;
     };
     QCoro::Task<FriendsModel> getFriendList(QString userId, qint64 pageNum, qint64 pageSize) const;
     // Nothing when the reply carries no data.

@@ -1,0 +1,235 @@
+#include "app/contacts/new_friends_list_view.h"
+
+#include "app/contacts/contact_glyph.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/keyword_highlight.h"
+#include "app/contacts/new_friends_list_controller.h"
+#include "app/contacts/pc_main_contact_controller.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/connection_banner.h"
+#include "app/ui_kit/layout_utils.h"
+#include "app/ui_kit/older_app_bar.h"
+#include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/translations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
+// The request states as the list reports them.
+constexpr qint64 kWaiting = 1;
+constexpr qint64 kAgreed = 2;
+
+struct Badge {
+    const char* key;
+    QColor color;
+};
+
+Badge badgeOf(const FriendList& request) {
+    const qint64 status = request.status.value_or(0);
+    if (status == kWaiting) {
+        return {"wait_add", QColor(0xFF6715FF)};
+    }
+    if (status == kAgreed) {
+        return {"agreed", QColor(0xFF34C759)};
+    }
+    return {"refused_label", QColor(0xFFFF3B30)};
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    fillBackground(line, QColor(0xFFF0F0F5));
+    return line;
+}
+
+} // namespace
+
+ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsNewController* contacts,
+                                                                       const FriendList& request,
+                                                                       const QString& keyword,
+                                                                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("newFriendRow"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(12);
+    ImageLoadOptions round;
+    round.width = 44;
+    round.height = 44;
+    round.radius = 88;
+    row->addWidget(new ImageLoad(request.avatar.value_or(QString()), round, content));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    m_name = new QLabel(highlightedName(request.nickName.value_or(QString()), keyword), content);
+    m_name->setObjectName(QStringLiteral("newFriendName"));
+    m_name->setTextFormat(Qt::RichText);
+    m_name->setFont(uiFont(15, 500));
+    lines->addWidget(m_name);
+    auto* desc = makePlainLabel(request.desc, uiFont(12), QColor(0xFF8E8E93), Qt::AlignLeft, content);
+    desc->setObjectName(QStringLiteral("newFriendDesc"));
+    desc->setMinimumWidth(0);
+    desc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lines->addWidget(desc);
+    row->addLayout(lines, 1);
+    const Badge state = badgeOf(request);
+    m_badge = makePlainLabel(text(state.key), uiFont(12, 500), state.color, Qt::AlignCenter, content);
+    m_badge->setObjectName(QStringLiteral("newFriendBadge"));
+    row->addWidget(m_badge);
+    if (request.status.value_or(0) != kWaiting) {
+        outer->addWidget(content);
+        return;
+    }
+    QPointer<ContactsNewController> page(contacts);
+    const FriendList tapped = request;
+    m_tap = new ThrottleButton(
+        [page, tapped] {
+            if (page) {
+                page->selectedNewFriend.setValue(tapped);
+                page->selectedContact.setValue(FriendList{});
+                page->goAudit(tapped);
+            } else {
+                pcMainContactController().showVerifyFriendPage(tapped);
+            }
+        },
+        content, this);
+    outer->addWidget(m_tap);
+}
+
+ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHeadView(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("newFriendSearchHead"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 10, 16, 10);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("newFriendSearchBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#newFriendSearchBox{background:#F3F3F6;border-radius:10px;}"));
+    box->setFixedHeight(36);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    row->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
+    row->addWidget(
+        makePlainLabel(text("search"), uiFont(14), QColor(0xFF8E8E93), Qt::AlignLeft | Qt::AlignVCenter, box),
+        1);
+    m_field = new ThrottleButton(
+        [] {
+            // After the tap has finished, so that the page opens over a settled list.
+            QTimer::singleShot(0, [] {
+                if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                    navigator->open(QStringLiteral("/add-channel"),
+                                    QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
+                }
+            });
+        },
+        box, this);
+    m_field->setObjectName(QStringLiteral("newFriendSearchField"));
+    outer->addWidget(m_field);
+}
+
+ZavezozorNewFriendsListView::ZavezozorNewFriendsListView(NewFriendsListController& controller,
+                                                         QWidget* parent)
+    : QWidget(parent)
+    , m_controller(&controller) {
+    setObjectName(QStringLiteral("newFriendsListView"));
+    fillBackground(this, Qt::white);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(imAppBar(text("new_friend"), this));
+    page->addWidget(new PubnubNetStatusAniView(nullptr, this));
+    page->addWidget(new ZavezozorSubNewFriendContactSearchHeadView(this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    fillBackground(m_content, Qt::white);
+    m_list = new QVBoxLayout(m_content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    scroll->setWidget(m_content);
+    page->addWidget(scroll, 1);
+    const auto again = [this](auto&&...) { rebuild(); };
+    controller.recentRequests.listen(this, again);
+    controller.olderRequests.listen(this, again);
+    controller.keyword.listen(this, again);
+    rebuild();
+}
+
+void ZavezozorNewFriendsListView::rebuild() {
+    clearLayout(m_list);
+    m_noResult = nullptr;
+    m_rows.clear();
+    m_headings.clear();
+    if (!m_controller) {
+        return;
+    }
+    const QList<FriendList> recent = m_controller->recentRequests.value();
+    const QList<FriendList> older = m_controller->olderRequests.value();
+    if (recent.isEmpty() && older.isEmpty()) {
+        m_list->addStretch(1);
+        m_noResult = makePlainLabel(text("no_search_result"), uiFont(14), QColor(0xFF8E8E93), Qt::AlignCenter,
+                                    m_content);
+        m_noResult->setObjectName(QStringLiteral("noSearchResult"));
+        m_list->addWidget(m_noResult);
+        m_list->addStretch(2);
+        return;
+    }
+    auto* contacts = framework::Registry::instance().tryFind<ContactsNewController>();
+    const QString keyword = m_controller->keyword.value();
+    const QStringList three{text("Three")};
+    const auto section = [&](const char* key, const QList<FriendList>& requests) {
+        m_headings << framework::translateArgs(QString::fromLatin1(key), three);
+        auto* heading =
+            makePlainLabel(m_headings.last(), uiFont(13, 500), QColor(0xFF8E8E93), Qt::AlignLeft, m_content);
+        heading->setContentsMargins(20, 14, 20, 6);
+        m_list->addWidget(heading);
+        for (qsizetype index = 0; index < requests.size(); ++index) {
+            if (index > 0) {
+                m_list->addWidget(divider(m_content));
+            }
+            m_rows << new ZavezozorBuildNewFriendsItemWidget(contacts, requests.at(index), keyword,
+                                                             m_content);
+            m_list->addWidget(m_rows.last());
+        }
+    };
+    section("nearXDay", recent);
+    section("XdayAgo", older);
+    m_list->addStretch(1);
+}
+
+namespace {
+
+const bool kRegistered = PageSources::registerPage(
+    QStringLiteral("/new_friends_list"),
+    {[]() -> QWidget* {
+         framework::Registry& registry = framework::Registry::instance();
+         auto* list = registry.tryFind<NewFriendsListController>();
+         // The header's search is looked up with it; the page itself reads the list.
+         (void)registry.tryFind<NewFriendsSearchListController>();
+         return list ? static_cast<QWidget*>(new ZavezozorNewFriendsListView(*list)) : new QWidget;
+     },
+     std::make_shared<NewFriendsListBinding>()});
+
+} // namespace
+
+} // namespace app

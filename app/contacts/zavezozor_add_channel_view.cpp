@@ -1,0 +1,240 @@
+#include "app/contacts/zavezozor_add_channel_view.h"
+
+#include "app/contacts/contact_glyph.h"
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/keyword_highlight.h"
+#include "app/contacts/new_friends_list_view.h"
+#include "app/contacts/zavezozor_add_channel_controller.h"
+#include "app/service/usage_tracking.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/connection_banner.h"
+#include "app/ui_kit/layout_utils.h"
+#include "app/ui_kit/open_arguments.h"
+#include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/text_inputs.h"
+#include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+namespace {
+
+QString text(const char* key) {
+    return framework::translate(QString::fromLatin1(key));
+}
+
+QString shownName(const FriendList& record) {
+    if (record.friendRemark && !record.friendRemark->isEmpty()) {
+        return *record.friendRemark;
+    }
+    return record.nickName.value_or(QString());
+}
+
+} // namespace
+
+ZavezozorAddChannelView::ZavezozorAddChannelView(ZavezozorAddChannelController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(&controller) {
+    setObjectName(QStringLiteral("zavezozorAddChannelView"));
+    fillBackground(this, Qt::white);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(16, 12, 12, 12);
+    top->setSpacing(10);
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("addChannelSearchBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#addChannelSearchBox{background:#F3F3F6;border-radius:18px;}"));
+    box->setFixedHeight(36);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 0, 12, 0);
+    boxRow->setSpacing(8);
+    boxRow->addWidget(new ContactGlyph(ContactGlyph::Kind::search, 14, box));
+    m_field = new QLineEdit(box);
+    m_field->setObjectName(QStringLiteral("addChannelSearchField"));
+    m_field->setFrame(false);
+    m_field->setFont(uiFont(14));
+    m_field->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_field->setPlaceholderText(text("search_add"));
+    bindTextInput(m_field, controller.searchController);
+    controller.searchFocus->bind(m_field);
+    QPointer<ZavezozorAddChannelController> owner = m_controller;
+    connect(m_field, &QLineEdit::textEdited, this, [owner](const QString& typed) {
+        if (owner) {
+            framework::startTask(owner->searchValueChanged(typed),
+                                 QStringLiteral("ZavezozorAddChannelController.searchValueChanged"));
+        }
+    });
+    boxRow->addWidget(m_field, 1);
+    top->addWidget(box, 1);
+    m_cancel = new ThrottleButton(
+        [] {
+            reportUsage(QStringLiteral("abu***002"));
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->back();
+            }
+        },
+        makePlainLabel(text("cancel"), uiFont(14), QColor(0xFF6715FF), Qt::AlignCenter, nullptr), this);
+    m_cancel->setObjectName(QStringLiteral("addChannelCancel"));
+    top->addWidget(m_cancel);
+    page->addLayout(top);
+    page->addWidget(new PubnubNetStatusAniView(nullptr, this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    fillBackground(m_content, Qt::white);
+    m_list = new QVBoxLayout(m_content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    m_scroll->setWidget(m_content);
+    page->addWidget(m_scroll, 1);
+    // The keyboard goes away once per drag of the list.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::sliderPressed, this, [this] {
+        if (m_controller && !m_controller->keyboardHidden) {
+            m_field->clearFocus();
+            m_controller->keyboardHidden = true;
+        }
+    });
+    connect(bar, &QScrollBar::sliderReleased, this, [this] {
+        if (m_controller) {
+            m_controller->keyboardHidden = false;
+        }
+    });
+
+    const auto again = [this](auto&&...) { rebuild(); };
+    controller.refreshCount.listen(this, again);
+    controller.candidate.listen(this, again);
+    controller.requests.listen(this, again);
+    controller.noResult.listen(this, again);
+    rebuild();
+    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void ZavezozorAddChannelView::rebuild() {
+    clearLayout(m_list);
+    m_noResult = nullptr;
+    m_rows.clear();
+    if (!m_controller) {
+        return;
+    }
+    const int count = m_controller->getFriendLength();
+    if (count == 0) {
+        if (m_controller->noResult.value()) {
+            m_list->addStretch(1);
+            m_noResult = makePlainLabel(text("no_search_result"), uiFont(14), QColor(0xFF8E8E93),
+                                        Qt::AlignCenter, m_content);
+            m_noResult->setObjectName(QStringLiteral("noSearchResult"));
+            m_list->addWidget(m_noResult);
+            m_list->addStretch(2);
+        } else {
+            m_list->addStretch(1);
+        }
+        return;
+    }
+    if (m_controller->isRequestMode()) {
+        auto* contacts = framework::Registry::instance().tryFind<ContactsNewController>();
+        const QList<FriendList> requests = m_controller->requests.value();
+        for (const FriendList& request : requests) {
+            auto* row = new ZavezozorBuildNewFriendsItemWidget(contacts, request,
+                                                               m_controller->keyword.value(), m_content);
+            m_rows << row;
+            m_list->addWidget(row);
+        }
+    } else {
+        m_rows << resultRow();
+        m_list->addWidget(m_rows.last());
+    }
+    m_list->addStretch(1);
+}
+
+QWidget* ZavezozorAddChannelView::resultRow() {
+    const FriendList record = m_controller->candidate.value();
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(20, 10, 20, 10);
+    line->setSpacing(12);
+    ImageLoadOptions round;
+    round.width = 44;
+    round.height = 44;
+    round.radius = 88;
+    line->addWidget(new ImageLoad(record.avatar.value_or(QString()), round, content));
+    auto* name = new QLabel(highlightedName(shownName(record), m_controller->keyword.value()), content);
+    name->setObjectName(QStringLiteral("addChannelResultName"));
+    name->setTextFormat(Qt::RichText);
+    name->setFont(uiFont(15, 500));
+    line->addWidget(name, 1);
+    // A service account is only shown here; a person opens his contact page as a card.
+    const bool service = record.type.value_or(0) == 1;
+    ThrottleButton::Callback open;
+    if (!service) {
+        open = [record] {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->open(QStringLiteral("/contacts-deatils"), QVariant::fromValue(record),
+                                {{QStringLiteral("card"), QStringLiteral("card")}});
+            }
+        };
+    }
+    auto* row = new ThrottleButton(std::move(open), content, m_content);
+    row->setObjectName(QStringLiteral("addChannelResultRow"));
+    return row;
+}
+
+void ZavezozorAddChannelView::mousePressEvent(QMouseEvent* event) {
+    m_field->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+namespace {
+
+// Development runs: {"type": "add_apply"} opens the request search, a contact record shows that account.
+OpenArguments addChannelArguments(const QString& json) {
+    OpenArguments opened;
+    const auto document = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
+    if (!document.is_object()) {
+        return opened;
+    }
+    if (document.contains("type") && document["type"].is_string()) {
+        opened.arguments = QVariantMap{
+            {QStringLiteral("type"), QString::fromStdString(document["type"].get<std::string>())}};
+    } else {
+        opened.arguments = QVariant::fromValue(FriendList::fromJson(document));
+    }
+    return opened;
+}
+
+const bool kRegistered = [] {
+    registerOpenArgument(QStringLiteral("/add-channel"), addChannelArguments);
+    return PageSources::registerPage(
+        QStringLiteral("/add-channel"),
+        {[]() -> QWidget* {
+             auto* controller = framework::Registry::instance().tryFind<ZavezozorAddChannelController>();
+             return controller ? static_cast<QWidget*>(new ZavezozorAddChannelView(*controller))
+                               : new QWidget;
+         },
+         std::make_shared<ZavezozorAddChannelBinding>()});
+}();
+
+} // namespace
+
+} // namespace app
