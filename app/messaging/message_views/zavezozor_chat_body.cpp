@@ -162,12 +162,12 @@ ZavezozorChatBody::ZavezozorChatBody(MessageController* messages, ChatNewControl
 
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("messageArea"));
-    m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
     m_netBar = new PubnubNetStatusAniView(nullptr, m_area);
     m_list = new newer::RowsView(m_area);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
+    m_area->installEventFilter(this);
     m_links = std::make_shared<ZavezozorChatListLinks>(m_list);
     m_list->setRowHidden([this](int row) {
         const ChatListModel* model = m_list->model();
