@@ -83,6 +83,8 @@ bool captureContactDetails(const QDir& out, const std::function<bool(QWidget*, c
 // contacts_shots.cpp
 bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_chat_page_shots.cpp
+bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -226,11 +228,13 @@ int main(int argc, char** argv)
     app::ScopedUiTimers useTimers(&timers);
     bool ok = true;
     // One scene alone: "media" (the message bodies), "chat_area" (the desktop chat area), "newer_rows" (the
-    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels).
+    // newer page's rows), "contacts" (the contacts pane), "add_friends" (the add-friend and review panels),
+    // "newer_chat_page" (the newer conversation page).
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies}, {"chat_area", captureChatArea}, {"newer_rows", captureNewerRows},
-        {"contacts", captureContacts}, {"add_friends", captureAddFriends}};
+        {"contacts", captureContacts}, {"add_friends", captureAddFriends},
+        {"newer_chat_page", captureNewerChatPage}};
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
             return scene(out, [](QWidget* widget, const QString& path, int settleMs) {
@@ -311,7 +315,7 @@ int main(int argc, char** argv)
         captureKitServices, captureAvatarViews, captureMessageMenus, captureRegionOverlay, captureChatPage,
         captureMessageWork, captureChatArea, captureInputHelpers, captureForwardViews, captureMediaBodies,
         captureChatSettings, captureNewerRows, captureContactDetails, captureContacts,
-        captureAddFriends}) {
+        captureAddFriends, captureNewerChatPage}) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });

@@ -13,7 +13,9 @@ ZavezozorAssetIcon::ZavezozorAssetIcon(const QString& asset, Glyph glyph, QSize 
     , m_asset(asset)
     , m_glyph(glyph)
     , m_color(color)
-    , m_pixmap(uiAssetPixmap(asset, size)) {
+    , m_pixmap(uiAssetPixmap(asset, size,
+                             glyph == Glyph::allMembers || glyph == Glyph::replyFile ? std::nullopt
+                                                                                     : std::optional<QColor>(color))) {
     setObjectName(asset);
     setFixedSize(size);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -228,7 +228,8 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     headerRow->setContentsMargins(24, 0, 24, 0);
     m_title = new ChatTitle(m_tag, m_header);
     m_title->setMaximumWidth(kTitleMaxWidth);
-    headerRow->addWidget(m_title, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    headerRow->addWidget(m_title, 1);
+    headerRow->addStretch(0);
     m_more = new ThrottleButton(
         [this] {
             reportUsage(QStringLiteral("aba***001"));
