@@ -264,6 +264,10 @@ ZavezozorChatBody::ZavezozorChatBody(MessageController* messages, ChatNewControl
 
     if (m_chat) {
         QPointer<ZavezozorChatBody> self(this);
+        // The desktop chat area may share the controller: what it held comes back when this body goes.
+        m_previousHidePanel = m_chat->hidePanelCallback;
+        m_previousScroller = m_chat->itemScrollController;
+        m_previousPositions = m_chat->itemPositionsListener;
         m_chat->hidePanelCallback = [self] {
             if (self) {
                 self->hidePanel();
@@ -305,10 +309,10 @@ ZavezozorChatBody::~ZavezozorChatBody() {
             uiTimers().cancel(**timer);
         }
     }
-    if (m_chat && !m_chat->isClosed()) {
-        // The controller outlives the page on the desktop: its hooks must not reach a deleted body.
-        m_chat->hidePanelCallback = nullptr;
-        m_chat->attachList(std::make_shared<ItemScrollController>(), std::make_shared<ItemPositionsListener>());
+    if (m_chat && !m_chat->isClosed() && m_chat->itemScrollController.get() == m_links.get()) {
+        // The controller outlives the page on the desktop: its hooks go back to what they were.
+        m_chat->hidePanelCallback = m_previousHidePanel;
+        m_chat->attachList(m_previousScroller, m_previousPositions);
     }
 }
 

@@ -132,6 +132,9 @@ private:
     QWidget* m_column = nullptr;
     newer::RowsView* m_list = nullptr;
     std::shared_ptr<ZavezozorChatListLinks> m_links;
+    std::function<void()> m_previousHidePanel;
+    std::shared_ptr<ItemScrollController> m_previousScroller;
+    std::shared_ptr<ItemPositionsListener> m_previousPositions;
     QWidget* m_replyBar = nullptr;
     QWidget* m_editBar = nullptr;
     QWidget* m_forwardBar = nullptr;
