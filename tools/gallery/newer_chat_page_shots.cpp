@@ -70,6 +70,12 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
     parts.ownUuid = [] { return kOwnUuid; };
     parts.contacts = &app::ContactManageSevice::instance();
     app::installMessagingParts(parts);
+    // The group's name comes from its record in the contact store.
+    app::GroupModel engine;
+    engine.id = 501;
+    engine.groupChannelName = QStringLiteral("chgpdev501");
+    engine.chatGroupName = QStringLiteral("Analytical Engine");
+    app::ContactManageSevice::instance().groups.add(501, engine);
     bool ok = true;
 
     Conversation group(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"), true);

@@ -335,6 +335,7 @@ bool ZavezozorChatBody::listScrolls() const {
 void ZavezozorChatBody::rebuild() {
     if (m_chat && m_list->model()->conversation() != m_chat->messageBody) {
         m_list->setConversation(m_chat->messageBody, m_chat->tag);
+        refreshInput();
     }
     m_list->model()->sync();
     m_list->relayout();
@@ -427,7 +428,10 @@ void ZavezozorChatBody::refreshBars() {
 
 void ZavezozorChatBody::refreshInput() {
     const bool multiSelect = m_chat && m_chat->isMultiSelect.value();
-    if (!m_input && m_chat) {
+    // The input bar belongs to one conversation: it is made again when the controller shows another.
+    if (m_chat && (!m_input || m_inputFor != m_chat->messageBody)) {
+        delete m_input;
+        m_inputFor = m_chat->messageBody;
         m_input = new ChatPCInputView(m_chat->messageBody, m_chat->tag, m_inputArea);
         m_inputArea->layout()->addWidget(m_input);
     }

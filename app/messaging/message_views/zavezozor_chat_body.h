@@ -140,6 +140,7 @@ private:
     QWidget* m_forwardBar = nullptr;
     QWidget* m_inputArea = nullptr;
     QPointer<ChatPCInputView> m_input;
+    MessageBodyPtr m_inputFor;
     QWidget* m_multiSelectBar = nullptr;
     ThrottleButton* m_delete = nullptr;
     ThrottleButton* m_forward = nullptr;

@@ -9,6 +9,7 @@
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/messaging/message_views/zavezozor_chat_body.h"
 #include "app/messaging/message_views/zavezozor_chat_dialog_mixin.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
@@ -87,29 +88,62 @@ void registerChatControllers(const std::optional<QString>& tag) {
             auto chat = std::make_unique<ChatNewController>(tag);
             chat->isSearchPage = tag.has_value();
             chat->openConversation(conversation, parameters);
+            // The receive path, the list and the start-up checks read the open conversation through this link.
+            if (!tag) {
+                MessagingParts parts = messagingParts();
+                parts.openConversation = chat.get();
+                installMessagingParts(std::move(parts));
+                ChatNewController* raw = chat.get();
+                QObject::connect(raw, &QObject::destroyed, [raw] {
+                    if (messagingParts().openConversation == raw) {
+                        MessagingParts left = messagingParts();
+                        left.openConversation = nullptr;
+                        installMessagingParts(std::move(left));
+                    }
+                });
+            }
             return chat;
         },
         key);
 }
 
-// A development run names the conversation by its channel; the other texts are the route's parameters.
+// A development run names the conversation by its channel (and "name", shown while the store has not listed
+// the conversation yet); the other texts are the route's parameters.
 OpenArguments conversationArguments(const QString& json) {
     OpenArguments opened;
     const auto document = nlohmann::json::parse(json.toStdString(), nullptr, false);
     if (!document.is_object()) {
         return opened;
     }
+    QString channel;
+    QString name;
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (!it.value().is_string()) {
             continue;
         }
         const QString value = QString::fromStdString(it.value().get<std::string>());
         if (it.key() == "channel") {
-            opened.arguments = QVariant::fromValue(MessageManagementService::instance().conversationOf(value));
+            channel = value;
+        } else if (it.key() == "name") {
+            name = value;
         } else {
             opened.parameters.insert(QString::fromStdString(it.key()), value);
         }
     }
+    if (channel.isEmpty()) {
+        return opened;
+    }
+    MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
+    if (!conversation) {
+        // A run opened right after the start, before the store read its conversations: a record of the channel
+        // alone, whose messages and pins the conversation controller loads itself.
+        conversation = MessageBody::create(0, channel);
+        conversation->isGroup = channel.startsWith(QLatin1String("chgp"));
+        if (!name.isEmpty()) {
+            conversation->nickName = name;
+        }
+    }
+    opened.arguments = QVariant::fromValue(conversation);
     return opened;
 }
 
@@ -290,6 +324,21 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
         connect(feed, &ConnectionFeed::changed, this, [this] {
             refreshHeader();
             place();
+        });
+    }
+    // A conversation opened before the store listed it is a record of its own; once the store lists the
+    // channel, the page shows the store's record, which the receive path fills.
+    if (ConversationRefreshLink* refreshed = messagingParts().refresh) {
+        refreshed->onRefresh(this, [this] {
+            ChatNewController* owner = controller();
+            const MessageBodyPtr shown = owner ? owner->messageBody : nullptr;
+            const MessageBodyPtr listed =
+                shown ? MessageManagementService::instance().conversationOf(shown->sendChannel) : nullptr;
+            if (listed && listed != shown) {
+                owner->openConversation(listed, owner->parameters);
+                m_body->rebuild();
+                refresh();
+            }
         });
     }
     if (chat) {
