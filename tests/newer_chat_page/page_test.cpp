@@ -2,6 +2,7 @@
 // capsules; the pinned banner and the pinned-messages page; the dialogs of the show-events and the routes.
 #include "newer_chat_page_fixture.h"
 
+#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_view.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
@@ -13,6 +14,7 @@
 #include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/transpond_controller.h"
 #include "app/contacts/contacts_search_controller.h"
+#include "app/service/http/repository_impl.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
@@ -341,6 +343,69 @@ TEST_F(NewerChatPageTest, OverTheDesktopChatThePageShowsTheRoutesConversationAnd
     host->dismissAll();
     QCoreApplication::processEvents();
     framework::Navigator::setInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace newer_chat_page_test;
+
+TEST_F(NewerChatPageTest, TheHistoryRouteFindsItsControllerByTheSearchTag) {
+    const app::PageSources::PageSource history = app::PageSources::find(QStringLiteral("/chat-new-two"));
+    ASSERT_TRUE(history.page && history.binding);
+    // The route's controllers take the registry's repository.
+    framework::Registry& registry = framework::Registry::instance();
+    const bool ownRepository = !registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag));
+    if (ownRepository) {
+        app::RepositoryImpl::registerInstance(registry);
+    }
+    QList<framework::RoutePage> routes{{QStringLiteral("/first"), [] { return new QLabel; }},
+                                       {QStringLiteral("/chat-new-two"), history.page, history.binding}};
+    framework::Navigator navigator(routes);
+    framework::Navigator::setInstance(&navigator);
+    navigator.open(QStringLiteral("/first"));
+    navigator.open(QStringLiteral("/chat-new-two"), QVariant::fromValue(group), {{QStringLiteral("groupId"), QStringLiteral("42")}});
+    auto* shown = qobject_cast<app::ZavezozorChatView*>(navigator.current()->widget.data());
+    ASSERT_NE(shown, nullptr);
+    ChatNewController* searched = shown->controller();
+    ASSERT_NE(searched, nullptr);
+    EXPECT_NE(searched, chat) << "not the untagged one";
+    EXPECT_EQ(searched->tag, QString::fromLatin1(ChatNewController::kSearchPageTag));
+    EXPECT_TRUE(searched->isSearchPage);
+    EXPECT_EQ(searched->messageBody, group);
+    EXPECT_EQ(chat->messageBody, peer) << "the untagged controller keeps its conversation";
+    navigator.back();
+    QCoreApplication::processEvents();
+    drain();
+    framework::Navigator::setInstance(nullptr);
+    if (ownRepository) {
+        registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    }
+}
+
+TEST_F(NewerChatPageTest, ThePersonCardOpensAtItsPlaceWithATransparentMask) {
+    QList<app::FriendList> shownFor;
+    app::BrChatNewDialogMixin::setPersonCard([&shownFor](const app::FriendList& record) {
+        shownFor << record;
+        auto* card = new QLabel(QStringLiteral("card"));
+        card->resize(200, 100);
+        return card;
+    });
+    makePage();
+    app::ShowPcPersonInfoDialogueEvent event;
+    event.avatar = QStringLiteral("https://cdn.example/a.png");
+    event.nickName = QStringLiteral("Mia");
+    event.imNumber = QStringLiteral("100200");
+    event.globalPosition = window.mapToGlobal(QPoint(40, 500));
+    app::IMEventBus::instance().fire(event);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownFor.size(), 1);
+    EXPECT_EQ(shownFor.first().nickName, QStringLiteral("Mia"));
+    EXPECT_EQ(shownFor.first().randomNo, QStringLiteral("100200"));
+    EXPECT_EQ(host->overlayCount(), 1);
+    EXPECT_EQ(app::BrChatNewDialogMixin::personCardPosition(500, 800), QPoint(250, 800 - 772 + 500));
+    app::BrChatNewDialogMixin::setPersonCard({});
 }
 
 } // namespace
