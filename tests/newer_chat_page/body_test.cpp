@@ -36,9 +36,13 @@ TEST(ZavezozorRowRule, GoneEntriesTakeNoSpaceAndTheUnreadLineNeedsAShownEntryBel
         {"cleared", {entry("clearHistory")}, 0, ZavezozorRowShow::none},
         {"a text", {entry("text")}, 0, ZavezozorRowShow::message},
         {"unread line at row 0", {entry("", true)}, 0, ZavezozorRowShow::none},
-        {"unread line over deleted only", {entry("delete"), entry("delete"), entry("", true)}, 2,
+        {"unread line over deleted only",
+         {entry("delete"), entry("delete"), entry("", true)},
+         2,
          ZavezozorRowShow::none},
-        {"unread line over one text", {entry("text"), entry("delete"), entry("", true)}, 2,
+        {"unread line over one text",
+         {entry("text"), entry("delete"), entry("", true)},
+         2,
          ZavezozorRowShow::unreadLine},
     };
     for (const Case& c : cases) {
@@ -144,7 +148,8 @@ TEST_F(NewerChatPageTest, TheMultiSelectBarWithNothingTickedShowsTheToast) {
     QTest::mouseClick(body()->deleteButton(), Qt::LeftButton);
     timers.advance(300);
     QTest::mouseClick(body()->forwardButton(), Qt::LeftButton);
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Please select a message"), QStringLiteral("Please select a message")}));
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Please select a message"),
+                                   QStringLiteral("Please select a message")}));
     EXPECT_TRUE(chat->isMultiSelect.value());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/zavezozor_chat_body.h"
 #include "app/messaging/message_views/zavezozor_chat_view.h"
-#include "app/messaging/member_list_select.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/connection_banner.h"
 #include "tests/newer_rows/newer_rows_fixture.h"
@@ -70,8 +70,8 @@ protected:
     // A wheel turn over a widget.
     static void wheel(QWidget* target, int delta) {
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &event);
     }
 

@@ -2,6 +2,7 @@
 // capsules; the pinned banner and the pinned-messages page; the dialogs of the show-events and the routes.
 #include "newer_chat_page_fixture.h"
 
+#include "app/contacts/contacts_search_controller.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_view.h"
 #include "app/messaging/chat_show_events.h"
@@ -13,7 +14,6 @@
 #include "app/messaging/pc_friend_info_right_view.h"
 #include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/transpond_controller.h"
-#include "app/contacts/contacts_search_controller.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/receive_file_dialog.h"
@@ -45,7 +45,8 @@ TEST_F(NewerChatPageTest, TheHeaderTurnsOrangeWhileOfflineAndTheSmallCapsuleMove
     EXPECT_TRUE(page->smallCapsule()->isVisible());
     EXPECT_EQ(page->smallCapsule()->y(), 20);
     feed.setConnected(false);
-    EXPECT_EQ(page->header()->palette().color(QPalette::Window), QColor::fromRgba(app::ZavezozorChatView::kOfflineColor));
+    EXPECT_EQ(page->header()->palette().color(QPalette::Window),
+              QColor::fromRgba(app::ZavezozorChatView::kOfflineColor));
     EXPECT_EQ(page->smallCapsule()->y(), 20 + 56);
     chat->isScrollingToNewest.setValue(true);
     EXPECT_FALSE(page->smallCapsule()->isVisible()) << "not while the list goes to the newest after a send";
@@ -61,7 +62,8 @@ TEST_F(NewerChatPageTest, BothCapsulesSitBelowThePinnedBannerWhenThereArePins) {
     EXPECT_EQ(page->dayCapsule()->size(), QSize(120, 28));
     EXPECT_EQ(page->dayCapsule()->text(), QStringLiteral("Today"));
     EXPECT_FALSE(page->banner()->isVisible()) << "no pins, no banner";
-    chat->topMessages.setValue(Json{{"total", 1}, {"list", Json::array({pinJson("text", 1, {{"text", "hi"}})})}});
+    chat->topMessages.setValue(
+        Json{{"total", 1}, {"list", Json::array({pinJson("text", 1, {{"text", "hi"}})})}});
     EXPECT_TRUE(page->banner()->isVisible());
     EXPECT_EQ(page->dayBand()->y(), 60);
     EXPECT_EQ(page->smallCapsule()->y(), 74);
@@ -180,8 +182,11 @@ TEST(ZavezozorPinTexts, EachKindHasItsTextAndPicture) {
         {{{"m_type", "video"}}, "[Video]", Kind::videoBox},
         {{{"m_type", "card"}, {"f_name", "Ann"}}, "Card holder Ann", Kind::card},
         {{{"m_type", "@"}, {"text", "a"}}, "", Kind::none},
-        {{{"m_type", "@"}, {"text", "hello ~`world"}, {"userList", R"({"index":"1","userId":"77","name":"Zed"})"}},
-         "hello @Zed world", Kind::none},
+        {{{"m_type", "@"},
+          {"text", "hello ~`world"},
+          {"userList", R"({"index":"1","userId":"77","name":"Zed"})"}},
+         "hello @Zed world",
+         Kind::none},
         {{{"m_type", "reply"}, {"reply_type", "voice"}}, "[Voice]", Kind::voiceBox},
         {{{"m_type", "reply"}, {"reply_type", "file"}}, "[File]", Kind::replyFile},
         {{{"m_type", "reply"}, {"reply_type", "video"}}, "[Video]", Kind::replyVideo},
@@ -189,7 +194,8 @@ TEST(ZavezozorPinTexts, EachKindHasItsTextAndPicture) {
     };
     for (const Case& c : cases) {
         const app::TopMessage pin = app::TopMessage::fromJson(c.pin);
-        const QString expected = c.text.isEmpty() ? framework::translate(QStringLiteral("update_version_tip")) : c.text;
+        const QString expected =
+            c.text.isEmpty() ? framework::translate(QStringLiteral("update_version_tip")) : c.text;
         EXPECT_EQ(app::zavezozorPinText(pin), expected) << c.pin.dump();
         EXPECT_EQ(app::zavezozorPinPicture(pin).kind, c.picture) << c.pin.dump();
     }
@@ -203,10 +209,11 @@ TEST_F(NewerChatPageTest, ThreePinsAreSteppedThroughInOrderAndBackToTheFirst) {
     const ChatMessagePtr third = add(Json{{"mType", "text"}, {"text", "three"}});
     makePage();
     chat->currentTopIndex = 0;
-    chat->topMessages.setValue(Json{{"total", 3},
-                                    {"list", Json::array({pinJson("text", first->timetoken, {{"text", "one"}}),
-                                                          pinJson("text", second->timetoken, {{"text", "two"}}),
-                                                          pinJson("text", third->timetoken, {{"text", "three"}})})}});
+    chat->topMessages.setValue(
+        Json{{"total", 3},
+             {"list", Json::array({pinJson("text", first->timetoken, {{"text", "one"}}),
+                                   pinJson("text", second->timetoken, {{"text", "two"}}),
+                                   pinJson("text", third->timetoken, {{"text", "three"}})})}});
     app::ZavezozorTopMessageWidget* banner = page->banner();
     EXPECT_EQ(banner->titleText(), QStringLiteral("Pinned messages#3"));
     EXPECT_EQ(banner->shownText(), QStringLiteral("one"));
@@ -221,7 +228,8 @@ TEST_F(NewerChatPageTest, ThreePinsAreSteppedThroughInOrderAndBackToTheFirst) {
 }
 
 TEST_F(NewerChatPageTest, ThePinnedPageTitleFollowsTheTotal) {
-    auto& pins = framework::Registry::instance().put(std::make_unique<app::ChatTopPinMessageController>(*repository));
+    auto& pins =
+        framework::Registry::instance().put(std::make_unique<app::ChatTopPinMessageController>(*repository));
     pins.chatController = chat;
     drain();
     const ChatMessagePtr pinned = add(Json{{"mType", "text"}, {"text", "pinned"}});
@@ -288,11 +296,12 @@ TEST_F(NewerChatPageTest, ClosingTheForwardDialogByAClickOutsideCleansUpAsItsBut
 
 TEST_F(NewerChatPageTest, OneBackClosesAnOpenDialogThenThePage) {
     QWidget stackHolder;
-    QList<framework::RoutePage> routes{{QStringLiteral("/first"), [] { return new QLabel(QStringLiteral("first")); }},
-                                       {QStringLiteral("/chat"), [this] {
-                                            page = new app::ZavezozorChatView();
-                                            return page;
-                                        }}};
+    QList<framework::RoutePage> routes{
+        {QStringLiteral("/first"), [] { return new QLabel(QStringLiteral("first")); }},
+        {QStringLiteral("/chat"), [this] {
+             page = new app::ZavezozorChatView();
+             return page;
+         }}};
     framework::Navigator navigator(routes);
     framework::Navigator::setInstance(&navigator);
     navigator.open(QStringLiteral("/first"));
@@ -356,7 +365,8 @@ TEST_F(NewerChatPageTest, TheHistoryRouteFindsItsControllerByTheSearchTag) {
     ASSERT_TRUE(history.page && history.binding);
     // The route's controllers take the registry's repository.
     framework::Registry& registry = framework::Registry::instance();
-    const bool ownRepository = !registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag));
+    const bool ownRepository =
+        !registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag));
     if (ownRepository) {
         app::RepositoryImpl::registerInstance(registry);
     }
@@ -365,7 +375,8 @@ TEST_F(NewerChatPageTest, TheHistoryRouteFindsItsControllerByTheSearchTag) {
     framework::Navigator navigator(routes);
     framework::Navigator::setInstance(&navigator);
     navigator.open(QStringLiteral("/first"));
-    navigator.open(QStringLiteral("/chat-new-two"), QVariant::fromValue(group), {{QStringLiteral("groupId"), QStringLiteral("42")}});
+    navigator.open(QStringLiteral("/chat-new-two"), QVariant::fromValue(group),
+                   {{QStringLiteral("groupId"), QStringLiteral("42")}});
     auto* shown = qobject_cast<app::ZavezozorChatView*>(navigator.current()->widget.data());
     ASSERT_NE(shown, nullptr);
     ChatNewController* searched = shown->controller();

@@ -30,16 +30,19 @@ struct Conversation {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
         body->isGroup = group;
-        next = QDateTime(app::timeTokenToLocal(app::nowTimeToken()).date(), QTime(9, 5)).toMSecsSinceEpoch() * 10000;
+        next = QDateTime(app::timeTokenToLocal(app::nowTimeToken()).date(), QTime(9, 5)).toMSecsSinceEpoch() *
+               10000;
     }
-    app::ChatMessagePtr add(Json map, bool own = false, const QString& sender = QStringLiteral("Grace Hopper")) {
+    app::ChatMessagePtr add(Json map, bool own = false,
+                            const QString& sender = QStringLiteral("Grace Hopper")) {
         app::ChatMessage::Options options;
         options.position = own;
         if (!map.contains("uuid")) {
             map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
         }
-        auto message = std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
-                                                          own ? QStringLiteral("Ada") : sender, 2, options);
+        auto message =
+            std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
+                                               own ? QStringLiteral("Ada") : sender, 2, options);
         message->sendType.setValue(app::SendType::sendSuccess);
         body->messages.add(next, message, app::Order::desc);
         next += 600'000'000LL * 7;
@@ -92,71 +95,78 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
 
     Conversation grace(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"), false);
     for (int i = 0; i < 16; ++i) {
-        grace.text(i % 3 == 0 ? "Did the compiler pass the test deck?" : "Yes, all of it on the second run.", i % 2 == 0);
+        grace.text(i % 3 == 0 ? "Did the compiler pass the test deck?" : "Yes, all of it on the second run.",
+                   i % 2 == 0);
     }
 
     // One page of the route's over the conversation; tune sets its modes before the shot.
-    const auto shoot = [&](Conversation& conversation, const QString& name,
-                           const std::function<void(app::ChatNewController&, app::ZavezozorChatView&)>& tune) {
-        auto* chat = &registry.put(std::make_unique<app::ChatNewController>());
-        chat->messageBody = conversation.body;
-        chat->groupId = conversation.body->isGroup ? QStringLiteral("501") : QString();
-        chat->fUuid = conversation.body->isGroup ? QString() : QStringLiteral("grace-uuid");
-        if (conversation.body->isGroup) {
-            chat->currentTopIndex = 0;
-            chat->topMessages.setValue(
-                Json{{"total", 3},
-                     {"list", Json::array({pin("text", agenda->timetoken,
-                                               {{"text", "Agenda for Thursday: the carry mechanism, then the cards."}}),
-                                           pin("file", notes->timetoken, {{"file_name", "engine-notes.pdf"}}),
-                                           pin("card", notes->timetoken + 1, {{"f_name", "Alan Turing"}})})}});
-        }
-        {
-            QWidget window;
-            window.resize(900, 700);
-            app::OverlayHost::install(&window);
-            auto* page = new app::ZavezozorChatView(std::nullopt, &window);
-            page->setGeometry(0, 0, 900, 700);
-            window.show();
-            tune(*chat, *page);
-            ok &= capture(&window, out.filePath(name), 700);
-        }
-        registry.remove<app::MemberListSelectController>({}, true);
-        registry.remove<app::ChatNewController>({}, true);
-        registry.remove<app::ChatInputController>({}, true);
-    };
+    const auto shoot =
+        [&](Conversation& conversation, const QString& name,
+            const std::function<void(app::ChatNewController&, app::ZavezozorChatView&)>& tune) {
+            auto* chat = &registry.put(std::make_unique<app::ChatNewController>());
+            chat->messageBody = conversation.body;
+            chat->groupId = conversation.body->isGroup ? QStringLiteral("501") : QString();
+            chat->fUuid = conversation.body->isGroup ? QString() : QStringLiteral("grace-uuid");
+            if (conversation.body->isGroup) {
+                chat->currentTopIndex = 0;
+                chat->topMessages.setValue(
+                    Json{{"total", 3},
+                         {"list",
+                          Json::array(
+                              {pin("text", agenda->timetoken,
+                                   {{"text", "Agenda for Thursday: the carry mechanism, then the cards."}}),
+                               pin("file", notes->timetoken, {{"file_name", "engine-notes.pdf"}}),
+                               pin("card", notes->timetoken + 1, {{"f_name", "Alan Turing"}})})}});
+            }
+            {
+                QWidget window;
+                window.resize(900, 700);
+                app::OverlayHost::install(&window);
+                auto* page = new app::ZavezozorChatView(std::nullopt, &window);
+                page->setGeometry(0, 0, 900, 700);
+                window.show();
+                tune(*chat, *page);
+                ok &= capture(&window, out.filePath(name), 700);
+            }
+            registry.remove<app::MemberListSelectController>({}, true);
+            registry.remove<app::ChatNewController>({}, true);
+            registry.remove<app::ChatInputController>({}, true);
+        };
 
-    shoot(group, QStringLiteral("newer_chat_group_pins.png"), [](app::ChatNewController&, app::ZavezozorChatView&) {});
-    shoot(group, QStringLiteral("newer_chat_mention_picker.png"), [&](app::ChatNewController& chat, app::ZavezozorChatView&) {
-        auto& members = registry.put(std::make_unique<app::MemberListSelectController>(QStringLiteral("501")));
-        QList<app::FriendList> list;
-        for (const auto& [id, name] : {std::pair<qint64, const char*>{10002, "Grace Hopper"},
-                                      {10003, "Alan Turing"},
-                                      {10004, "Katherine Johnson"},
-                                      {10005, "Edsger Dijkstra"},
-                                      {10041, "李白"}}) {
-            app::FriendList member;
-            member.userId = id;
-            member.userUUid = QStringLiteral("uuid-%1").arg(id);
-            member.nickName = QString::fromUtf8(name);
-            list << member;
-        }
-        members.memberList.assign(list);
-        chat.isAtListVisible.setValue(true);
-    });
-    shoot(grace, QStringLiteral("newer_chat_friend_panel.png"), [](app::ChatNewController& chat, app::ZavezozorChatView&) {
-        chat.isInfoPanelVisible.setValue(true);
-    });
-    shoot(grace, QStringLiteral("newer_chat_drop_hint.png"), [](app::ChatNewController& chat, app::ZavezozorChatView&) {
-        chat.dragState.setValue(1);
-    });
-    shoot(group, QStringLiteral("newer_chat_multi_select.png"), [](app::ChatNewController& chat, app::ZavezozorChatView&) {
-        chat.isMultiSelect.setValue(true);
-    });
-    shoot(grace, QStringLiteral("newer_chat_day_capsule.png"), [](app::ChatNewController& chat, app::ZavezozorChatView&) {
-        chat.topDateLabel.setValue(QStringLiteral("Today"));
-        chat.pcScrollState.setValue(1);
-    });
+    shoot(group, QStringLiteral("newer_chat_group_pins.png"),
+          [](app::ChatNewController&, app::ZavezozorChatView&) {});
+    shoot(group, QStringLiteral("newer_chat_mention_picker.png"),
+          [&](app::ChatNewController& chat, app::ZavezozorChatView&) {
+              auto& members =
+                  registry.put(std::make_unique<app::MemberListSelectController>(QStringLiteral("501")));
+              QList<app::FriendList> list;
+              for (const auto& [id, name] : {std::pair<qint64, const char*>{10002, "Grace Hopper"},
+                                             {10003, "Alan Turing"},
+                                             {10004, "Katherine Johnson"},
+                                             {10005, "Edsger Dijkstra"},
+                                             {10041, "李白"}}) {
+                  app::FriendList member;
+                  member.userId = id;
+                  member.userUUid = QStringLiteral("uuid-%1").arg(id);
+                  member.nickName = QString::fromUtf8(name);
+                  list << member;
+              }
+              members.memberList.assign(list);
+              chat.isAtListVisible.setValue(true);
+          });
+    shoot(grace, QStringLiteral("newer_chat_friend_panel.png"),
+          [](app::ChatNewController& chat, app::ZavezozorChatView&) {
+              chat.isInfoPanelVisible.setValue(true);
+          });
+    shoot(grace, QStringLiteral("newer_chat_drop_hint.png"),
+          [](app::ChatNewController& chat, app::ZavezozorChatView&) { chat.dragState.setValue(1); });
+    shoot(group, QStringLiteral("newer_chat_multi_select.png"),
+          [](app::ChatNewController& chat, app::ZavezozorChatView&) { chat.isMultiSelect.setValue(true); });
+    shoot(grace, QStringLiteral("newer_chat_day_capsule.png"),
+          [](app::ChatNewController& chat, app::ZavezozorChatView&) {
+              chat.topDateLabel.setValue(QStringLiteral("Today"));
+              chat.pcScrollState.setValue(1);
+          });
 
     // The pinned-messages page over the group.
     {

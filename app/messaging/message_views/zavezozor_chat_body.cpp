@@ -5,12 +5,12 @@
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_model_ext.h"
-#include "app/messaging/messaging_parts.h"
 #include "app/messaging/message_views/bottom_panels.h"
 #include "app/messaging/message_views/emoji_widget.h"
 #include "app/messaging/message_views/newer_rows_view.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
 #include "app/messaging/message_views/zavezozor_select_at_user_view.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/messaging/pc_input_view.h"
 #include "app/messaging/pc_transpond_view.h"
 #include "app/service/records/message_values.h"
@@ -38,7 +38,8 @@ namespace app {
 namespace {
 
 QString kindOf(const ChatMessagePtr& message) {
-    return message && message->map ? message_values::textAt(*message->map, "mType").value_or(QString()) : QString();
+    return message && message->map ? message_values::textAt(*message->map, "mType").value_or(QString())
+                                   : QString();
 }
 
 bool isGone(const QString& kind) {
@@ -62,7 +63,8 @@ void clearRegion(QWidget* region) {
 
 } // namespace
 
-ZavezozorRowShow zavezozorRowShowFor(int count, const std::function<ChatMessagePtr(int)>& entryAt, int index) {
+ZavezozorRowShow zavezozorRowShowFor(int count, const std::function<ChatMessagePtr(int)>& entryAt,
+                                     int index) {
     if (index < 0 || index >= count) {
         return ZavezozorRowShow::none;
     }
@@ -108,9 +110,9 @@ void ZavezozorChatListLinks::scrollTo(int index, int durationMs) {
         return;
     }
     QScrollBar* bar = m_view->verticalScrollBar();
-    const int target = std::clamp(static_cast<int>(std::lround(bar->value() + rect.bottom() -
-                                                                m_view->viewport()->height())),
-                                  bar->minimum(), bar->maximum());
+    const int target =
+        std::clamp(static_cast<int>(std::lround(bar->value() + rect.bottom() - m_view->viewport()->height())),
+                   bar->minimum(), bar->maximum());
     if (durationMs <= 0) {
         bar->setValue(target);
         return;
@@ -137,7 +139,8 @@ std::vector<ItemPosition> ZavezozorChatListLinks::itemPositionsWithEdges() const
         if (rect.height() <= 0 || rect.bottom() <= 0 || rect.top() >= height) {
             continue;
         }
-        positions.push_back({model->indexOfRow(row), (height - rect.bottom()) / height, (height - rect.top()) / height});
+        positions.push_back(
+            {model->indexOfRow(row), (height - rect.bottom()) / height, (height - rect.top()) / height});
     }
     return positions;
 }
@@ -224,8 +227,8 @@ ZavezozorChatBody::ZavezozorChatBody(MessageController* messages, ChatNewControl
                     ChatTopController::transmitMoreMessage(*m_chat);
                 }
             },
-            new ZavezozorAssetIcon(QStringLiteral("ic_forward"), ZavezozorAssetIcon::Glyph::forward, QSize(28, 28),
-                                   QColor(0xFF9D6FFF)),
+            new ZavezozorAssetIcon(QStringLiteral("ic_forward"), ZavezozorAssetIcon::Glyph::forward,
+                                   QSize(28, 28), QColor(0xFF9D6FFF)),
             m_multiSelectBar);
         m_forward->setObjectName(QStringLiteral("multiSelectForward"));
         row->addWidget(m_delete);
@@ -360,8 +363,8 @@ void ZavezozorChatBody::getSize() {
     if (!m_chat || !m_list->isVisible() || m_overflowMode || entryCount() >= kEntryLimit) {
         return;
     }
-    const int height = static_cast<int>(std::floor(std::min<double>(m_list->contentHeight() + kTopSpace,
-                                                                     m_chat->listMaxHeight)));
+    const int height = static_cast<int>(
+        std::floor(std::min<double>(m_list->contentHeight() + kTopSpace, m_chat->listMaxHeight)));
     m_chat->listContentHeight = height;
     if (m_chat->listMaxHeight > 0 && height >= m_chat->listMaxHeight) {
         m_overflowMode = true;
@@ -371,7 +374,8 @@ void ZavezozorChatBody::getSize() {
 
 void ZavezozorChatBody::placeList() {
     const int areaHeight = m_area->height();
-    const int netHeight = m_netBar->isVisible() && m_netBar->showsOffline() ? PubnubNetStatusAniView::kHeight : 0;
+    const int netHeight =
+        m_netBar->isVisible() && m_netBar->showsOffline() ? PubnubNetStatusAniView::kHeight : 0;
     m_netBar->setGeometry(0, 0, m_area->width(), netHeight);
     const int maxHeight = std::max(0, areaHeight - netHeight);
     if (m_chat) {
@@ -421,7 +425,8 @@ void ZavezozorChatBody::refreshBars() {
     clearRegion(m_forwardBar);
     const bool forwarding = owner && owner->isTransmit.value();
     if (forwarding) {
-        m_forwardBar->layout()->addWidget(new TransmitInfoView(owner->transmitMessages.value(), m_forwardBar));
+        m_forwardBar->layout()->addWidget(
+            new TransmitInfoView(owner->transmitMessages.value(), m_forwardBar));
     }
     m_forwardBar->setVisible(forwarding);
 }

@@ -34,8 +34,8 @@ enum class ZavezozorRowShow { none, unreadLine, time, notice, cancelledAccount, 
 // The row rule of the newer conversation list: entries outside the list, deleted and cleared entries take no
 // space; the unread line shows only above an entry that is not deleted.
 // entryAt gives the entry at a list index of 0 .. count - 1.
-[[nodiscard]] ZavezozorRowShow zavezozorRowShowFor(int count, const std::function<ChatMessagePtr(int index)>& entryAt,
-                                                   int index);
+[[nodiscard]] ZavezozorRowShow
+zavezozorRowShowFor(int count, const std::function<ChatMessagePtr(int index)>& entryAt, int index);
 
 // The list interfaces of the conversation controller over the newer rows: list index 0 (the newest) is the
 // bottom row; edges are fractions of the viewport from its bottom.

@@ -14,8 +14,9 @@ ZavezozorAssetIcon::ZavezozorAssetIcon(const QString& asset, Glyph glyph, QSize 
     , m_glyph(glyph)
     , m_color(color)
     , m_pixmap(uiAssetPixmap(asset, size,
-                             glyph == Glyph::allMembers || glyph == Glyph::replyFile ? std::nullopt
-                                                                                     : std::optional<QColor>(color))) {
+                             glyph == Glyph::allMembers || glyph == Glyph::replyFile
+                                 ? std::nullopt
+                                 : std::optional<QColor>(color))) {
     setObjectName(asset);
     setFixedSize(size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -46,11 +47,15 @@ void ZavezozorAssetIcon::paintEvent(QPaintEvent*) {
     case Glyph::remove: {
         // A bin: lid, body and two grooves.
         const double w = s * 0.6;
-        painter.drawLine(QPointF(c.x() - w / 1.6, box.top() + s * 0.22), QPointF(c.x() + w / 1.6, box.top() + s * 0.22));
-        painter.drawLine(QPointF(c.x() - s * 0.1, box.top() + s * 0.1), QPointF(c.x() + s * 0.1, box.top() + s * 0.1));
+        painter.drawLine(QPointF(c.x() - w / 1.6, box.top() + s * 0.22),
+                         QPointF(c.x() + w / 1.6, box.top() + s * 0.22));
+        painter.drawLine(QPointF(c.x() - s * 0.1, box.top() + s * 0.1),
+                         QPointF(c.x() + s * 0.1, box.top() + s * 0.1));
         painter.drawRoundedRect(QRectF(c.x() - w / 2, box.top() + s * 0.3, w, s * 0.6), 2, 2);
-        painter.drawLine(QPointF(c.x() - w / 6, box.top() + s * 0.42), QPointF(c.x() - w / 6, box.top() + s * 0.78));
-        painter.drawLine(QPointF(c.x() + w / 6, box.top() + s * 0.42), QPointF(c.x() + w / 6, box.top() + s * 0.78));
+        painter.drawLine(QPointF(c.x() - w / 6, box.top() + s * 0.42),
+                         QPointF(c.x() - w / 6, box.top() + s * 0.78));
+        painter.drawLine(QPointF(c.x() + w / 6, box.top() + s * 0.42),
+                         QPointF(c.x() + w / 6, box.top() + s * 0.78));
         break;
     }
     case Glyph::forward: {
@@ -58,8 +63,10 @@ void ZavezozorAssetIcon::paintEvent(QPaintEvent*) {
         arrow.moveTo(box.left() + s * 0.15, box.bottom() - s * 0.2);
         arrow.quadTo(box.left() + s * 0.25, c.y() - s * 0.1, box.right() - s * 0.2, c.y() - s * 0.1);
         painter.drawPath(arrow);
-        painter.drawLine(QPointF(box.right() - s * 0.2, c.y() - s * 0.1), QPointF(box.right() - s * 0.42, c.y() - s * 0.3));
-        painter.drawLine(QPointF(box.right() - s * 0.2, c.y() - s * 0.1), QPointF(box.right() - s * 0.42, c.y() + s * 0.1));
+        painter.drawLine(QPointF(box.right() - s * 0.2, c.y() - s * 0.1),
+                         QPointF(box.right() - s * 0.42, c.y() - s * 0.3));
+        painter.drawLine(QPointF(box.right() - s * 0.2, c.y() - s * 0.1),
+                         QPointF(box.right() - s * 0.42, c.y() + s * 0.1));
         break;
     }
     case Glyph::pin: {
@@ -67,7 +74,8 @@ void ZavezozorAssetIcon::paintEvent(QPaintEvent*) {
         QPainterPath head;
         head.addRoundedRect(QRectF(c.x() - s * 0.2, box.top() + s * 0.1, s * 0.4, s * 0.4), 3, 3);
         painter.drawPath(head);
-        painter.drawLine(QPointF(c.x() - s * 0.32, box.top() + s * 0.55), QPointF(c.x() + s * 0.32, box.top() + s * 0.55));
+        painter.drawLine(QPointF(c.x() - s * 0.32, box.top() + s * 0.55),
+                         QPointF(c.x() + s * 0.32, box.top() + s * 0.55));
         painter.drawLine(QPointF(c.x(), box.top() + s * 0.55), QPointF(c.x(), box.bottom() - s * 0.05));
         break;
     }
@@ -85,13 +93,16 @@ void ZavezozorAssetIcon::paintEvent(QPaintEvent*) {
     case Glyph::replyFile:
         painter.setPen(QPen(m_color, 1.5));
         painter.drawRoundedRect(QRectF(c.x() - s * 0.25, c.y() - s * 0.32, s * 0.5, s * 0.64), 2, 2);
-        painter.drawLine(QPointF(c.x() - s * 0.12, c.y() - s * 0.08), QPointF(c.x() + s * 0.12, c.y() - s * 0.08));
-        painter.drawLine(QPointF(c.x() - s * 0.12, c.y() + s * 0.08), QPointF(c.x() + s * 0.12, c.y() + s * 0.08));
+        painter.drawLine(QPointF(c.x() - s * 0.12, c.y() - s * 0.08),
+                         QPointF(c.x() + s * 0.12, c.y() - s * 0.08));
+        painter.drawLine(QPointF(c.x() - s * 0.12, c.y() + s * 0.08),
+                         QPointF(c.x() + s * 0.12, c.y() + s * 0.08));
         break;
     case Glyph::voice:
         for (int i = -2; i <= 2; ++i) {
             const double h = s * (0.18 + 0.12 * (2 - std::abs(i)));
-            painter.drawLine(QPointF(c.x() + i * s * 0.14, c.y() - h), QPointF(c.x() + i * s * 0.14, c.y() + h));
+            painter.drawLine(QPointF(c.x() + i * s * 0.14, c.y() - h),
+                             QPointF(c.x() + i * s * 0.14, c.y() + h));
         }
         break;
     case Glyph::video:

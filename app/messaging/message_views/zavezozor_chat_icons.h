@@ -12,7 +12,8 @@ class ZavezozorAssetIcon final : public QWidget {
 public:
     enum class Glyph { more, remove, forward, pin, allMembers, document, voice, video, play, replyFile };
 
-    ZavezozorAssetIcon(const QString& asset, Glyph glyph, QSize size, QColor color, QWidget* parent = nullptr);
+    ZavezozorAssetIcon(const QString& asset, Glyph glyph, QSize size, QColor color,
+                       QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& asset() const { return m_asset; }
     [[nodiscard]] bool hasPicture() const { return !m_pixmap.isNull(); }

@@ -80,8 +80,8 @@ int ZavezozorChatTopPinMessagesView::rowCount() const {
 
 void ZavezozorChatTopPinMessagesView::fill() {
     const int total = m_pins ? m_pins->pinCount.value() : 0;
-    m_bar->titleLabel()->setText(framework::translate(QStringLiteral("chat_top_messages")) + QStringLiteral("(") +
-                                 QString::number(total) + QStringLiteral(")"));
+    m_bar->titleLabel()->setText(framework::translate(QStringLiteral("chat_top_messages")) +
+                                 QStringLiteral("(") + QString::number(total) + QStringLiteral(")"));
     // The pins are rows of a conversation of their own, never stored: they are not listed messages.
     ChatNewController* chat = framework::Registry::instance().tryFind<ChatNewController>();
     const QString channel = chat && chat->messageBody ? chat->messageBody->sendChannel : QString();

@@ -117,20 +117,20 @@ QWidget* pictureWidget(const ZavezozorPinPicture& picture, QWidget* parent) {
         return new ImageLoad(picture.address, options, parent);
     }
     case Kind::fileBox:
-        return new PictureBox(QColor(0xFF2BB5A5),
-                              new ZavezozorAssetIcon(QStringLiteral("ic_document"), Glyph::document, icon, Qt::white),
-                              parent);
+        return new PictureBox(
+            QColor(0xFF2BB5A5),
+            new ZavezozorAssetIcon(QStringLiteral("ic_document"), Glyph::document, icon, Qt::white), parent);
     case Kind::voiceBox:
-        return new PictureBox(QColor(kPurple),
-                              new ZavezozorAssetIcon(QStringLiteral("reply_voice"), Glyph::voice, icon, Qt::white),
-                              parent);
+        return new PictureBox(
+            QColor(kPurple),
+            new ZavezozorAssetIcon(QStringLiteral("reply_voice"), Glyph::voice, icon, Qt::white), parent);
     case Kind::videoBox:
-        return new PictureBox(QColor(0xFFFF8A00),
-                              new ZavezozorAssetIcon(QStringLiteral("ic_video"), Glyph::video, icon, Qt::white),
-                              parent);
+        return new PictureBox(
+            QColor(0xFFFF8A00),
+            new ZavezozorAssetIcon(QStringLiteral("ic_video"), Glyph::video, icon, Qt::white), parent);
     case Kind::replyVideo:
-        return new PictureBox(QColor(kPurple), new ZavezozorAssetIcon(QString(), Glyph::play, icon, Qt::white),
-                              parent);
+        return new PictureBox(QColor(kPurple),
+                              new ZavezozorAssetIcon(QString(), Glyph::play, icon, Qt::white), parent);
     case Kind::replyFile:
         return new ZavezozorAssetIcon(QStringLiteral("zavezozor_reply_file"), Glyph::replyFile,
                                       QSize(kPicture, kPicture), QColor(kPurple), parent);
@@ -240,7 +240,8 @@ ZavezozorTopMessageWidget::ZavezozorTopMessageWidget(ChatNewController* chat, QW
     m_banner->setObjectName(QStringLiteral("pinBanner"));
     if (m_chat) {
         const auto again = [this](const auto&) { refresh(); };
-        m_watches << m_chat->topMessages.listen(this, again) << m_chat->viewRefreshCounter.listen(this, again);
+        m_watches << m_chat->topMessages.listen(this, again)
+                  << m_chat->viewRefreshCounter.listen(this, again);
     }
     refresh();
 }
@@ -261,7 +262,8 @@ void ZavezozorTopMessageWidget::refresh() {
     const std::size_t at = static_cast<std::size_t>(std::max(0, m_chat->currentTopIndex.value_or(0)));
     const std::optional<TopMessage> pin =
         at < model.list->size() ? std::optional<TopMessage>((*model.list)[at]) : std::nullopt;
-    m_title->setText(word("chat_top_messages") + QStringLiteral("#") + QString::number(model.total.value_or(0)));
+    m_title->setText(word("chat_top_messages") + QStringLiteral("#") +
+                     QString::number(model.total.value_or(0)));
     m_text->setText(pin ? zavezozorPinText(*pin) : QString());
     const ZavezozorPinPicture picture = pin ? zavezozorPinPicture(*pin) : ZavezozorPinPicture{};
     if (!(picture == m_picture) || m_pictureSlot->findChildren<QWidget*>().isEmpty()) {

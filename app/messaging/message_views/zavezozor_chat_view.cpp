@@ -9,12 +9,12 @@
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/messaging_parts.h"
 #include "app/messaging/message_views/zavezozor_chat_body.h"
 #include "app/messaging/message_views/zavezozor_chat_dialog_mixin.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
 #include "app/messaging/message_views/zavezozor_chat_pin_list.h"
 #include "app/messaging/message_views/zavezozor_chat_top_message.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/messaging/pc_at_list_widget.h"
 #include "app/messaging/pc_friend_info_right_view.h"
 #include "app/service/usage_tracking.h"
@@ -88,7 +88,8 @@ void registerChatControllers(const std::optional<QString>& tag) {
             auto chat = std::make_unique<ChatNewController>(tag);
             chat->isSearchPage = tag.has_value();
             chat->openConversation(conversation, parameters);
-            // The receive path, the list and the start-up checks read the open conversation through this link.
+            // The receive path, the list and the start-up checks read the open conversation through this
+            // link.
             if (!tag) {
                 MessagingParts parts = messagingParts();
                 parts.openConversation = chat.get();
@@ -135,8 +136,8 @@ OpenArguments conversationArguments(const QString& json) {
     }
     MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
     if (!conversation) {
-        // A run opened right after the start, before the store read its conversations: a record of the channel
-        // alone, whose messages and pins the conversation controller loads itself.
+        // A run opened right after the start, before the store read its conversations: a record of the
+        // channel alone, whose messages and pins the conversation controller loads itself.
         conversation = MessageBody::create(0, channel);
         conversation->isGroup = channel.startsWith(QLatin1String("chgp"));
         if (!name.isEmpty()) {
@@ -169,8 +170,9 @@ const bool kRegistered = [] {
         QStringLiteral("/chat-new-two"),
         {[] { return new ZavezozorChatView(QString::fromLatin1(ChatNewController::kSearchPageTag)); },
          std::make_shared<ChatHistoryBinding>()});
-    PageSources::registerPage(QStringLiteral("/chat-pin-list"),
-                              {[] { return new ZavezozorChatTopPinMessagesView(); }, std::make_shared<PinListBinding>()});
+    PageSources::registerPage(
+        QStringLiteral("/chat-pin-list"),
+        {[] { return new ZavezozorChatTopPinMessagesView(); }, std::make_shared<PinListBinding>()});
     for (const char* route : {"/chat-new", "/chat-new-two", "/chat-pin-list"}) {
         registerOpenArgument(QString::fromLatin1(route), conversationArguments);
     }
@@ -272,8 +274,8 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
                                      QStringLiteral("chatPanel"));
             }
         },
-        new ZavezozorAssetIcon(QStringLiteral("group_more_setting"), ZavezozorAssetIcon::Glyph::more, QSize(24, 24),
-                               Qt::white),
+        new ZavezozorAssetIcon(QStringLiteral("group_more_setting"), ZavezozorAssetIcon::Glyph::more,
+                               QSize(24, 24), Qt::white),
         m_header);
     m_more->setObjectName(QStringLiteral("chatMoreButton"));
     headerRow->addWidget(m_more);
@@ -283,7 +285,8 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     m_content->setObjectName(QStringLiteral("chatContent"));
     m_content->installEventFilter(this);
     column->addWidget(m_content, 1);
-    m_body = new ZavezozorChatBody(framework::Registry::instance().tryFind<MessageController>(), chat, m_content);
+    m_body =
+        new ZavezozorChatBody(framework::Registry::instance().tryFind<MessageController>(), chat, m_content);
     connect(m_body, &ZavezozorChatBody::blankTapped, this, &ZavezozorChatView::tapBlankArea);
     m_banner = new ZavezozorTopMessageWidget(chat, m_content);
     m_atList = new PcAtListWidget(m_tag, m_content);
@@ -349,7 +352,8 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
                   << chat->pcScrollState.listen(this, again) << chat->isScrollingToNewest.listen(this, again)
                   << chat->topDateLabel.listen(this, again) << chat->topMessages.listen(this, again)
                   << chat->isPinListOpen.listen(this, again) << chat->isMultiSelect.listen(this, again)
-                  << chat->titleRefreshCounter.listen(this, again) << chat->viewRefreshCounter.listen(this, again)
+                  << chat->titleRefreshCounter.listen(this, again)
+                  << chat->viewRefreshCounter.listen(this, again)
                   << chat->showScrollToNewest.listen(this, again) << chat->unreadAtCount.listen(this, again)
                   << chat->unreadButtonCount.listen(this, again) << chat->isPeerTyping.listen(this, again);
     }
@@ -447,7 +451,8 @@ void ZavezozorChatView::place() {
     m_dayBand->raise();
     const ConnectionFeed* feed = defaultConnectionFeed();
     const bool offline = feed && !feed->isConnected();
-    m_smallCapsule->move((content.width() - m_smallCapsule->width()) / 2, (pins ? 74 : 20) + (offline ? 56 : 0));
+    m_smallCapsule->move((content.width() - m_smallCapsule->width()) / 2,
+                         (pins ? 74 : 20) + (offline ? 56 : 0));
     m_smallCapsule->raise();
     m_friendPanel->place();
     m_groupPanel->place();

@@ -62,7 +62,8 @@ public:
     static constexpr QRgb kOnlineColor = 0xFF9D6FFF;
     static constexpr QRgb kOfflineColor = 0xFFFF8A00;
 
-    explicit ZavezozorChatView(std::optional<QString> controllerTag = std::nullopt, QWidget* parent = nullptr);
+    explicit ZavezozorChatView(std::optional<QString> controllerTag = std::nullopt,
+                               QWidget* parent = nullptr);
     ~ZavezozorChatView() override;
 
     [[nodiscard]] ChatNewController* controller() const;

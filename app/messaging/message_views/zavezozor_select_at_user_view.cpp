@@ -116,8 +116,8 @@ SelectAtUserView::SelectAtUserView(QWidget* parent)
         QString name;
         if (i == 0) {
             line->addWidget(new ZavezozorAssetIcon(QStringLiteral("zavezozor_all_member"),
-                                                   ZavezozorAssetIcon::Glyph::allMembers, QSize(kPicture, kPicture),
-                                                   QColor(0xFF9D6FFF), row));
+                                                   ZavezozorAssetIcon::Glyph::allMembers,
+                                                   QSize(kPicture, kPicture), QColor(0xFF9D6FFF), row));
             name = framework::translate(QStringLiteral("all_persons"));
         } else {
             ImageLoadOptions options;
@@ -222,11 +222,14 @@ void SelectAtUserView::tapRow(int row) {
     const FriendList member = m_rows.at(row);
     m_slide->stop();
     m_slide->setDirection(QAbstractAnimation::Backward);
-    connect(m_slide, &QVariantAnimation::finished, this, [member] {
-        if (MemberListSelectController* chosen = picker()) {
-            chosen->tempAddItem(member);
-        }
-    }, Qt::SingleShotConnection);
+    connect(
+        m_slide, &QVariantAnimation::finished, this,
+        [member] {
+            if (MemberListSelectController* chosen = picker()) {
+                chosen->tempAddItem(member);
+            }
+        },
+        Qt::SingleShotConnection);
     m_slide->start();
 }
 
