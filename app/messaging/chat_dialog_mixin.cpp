@@ -10,6 +10,7 @@
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/toasts.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 
 namespace app {
@@ -22,6 +23,90 @@ void notOpened(const char* what) {
 }
 
 } // namespace
+
+bool hostIsCurrentRoute(const QWidget* page) {
+    if (!page) {
+        return false;
+    }
+    const framework::Navigator* navigator = framework::Navigator::instance();
+    const framework::Route* top = navigator ? navigator->current() : nullptr;
+    if (!top || !top->widget) {
+        return page->isVisible();
+    }
+    return top->widget == page || top->widget->isAncestorOf(page);
+}
+
+void openSendFileDialog(const ShowSendFileDialogEvent& event) {
+    ChatNewController* owner = event.controller;
+    if (!owner) {
+        return;
+    }
+    QPointer<ChatNewController> self(owner);
+    SendFileDialogParams params;
+    params.onRegisterRefresh = event.registerRefresh;
+    if (event.messageBody) {
+        params.conversation.name = event.messageBody->messageBodyName();
+        params.conversation.isGroup = event.messageBody->isGroup;
+    }
+    params.conversation.inputText = owner->iController().contentController.text.value();
+    if (!event.fileName.isEmpty()) {
+        params.fileName = event.fileName;
+    }
+    if (!event.sizeText.isEmpty()) {
+        params.sizeText = event.sizeText;
+    }
+    params.onSend = event.onSend;
+    params.onCancel = event.onCancel;
+    if (!event.files.isEmpty()) {
+        params.files = &owner->pendingFiles;
+    }
+    if (!event.imagePath.isEmpty()) {
+        params.picturePath = event.imagePath;
+        if (event.onPathChanged) {
+            params.onPictureEdited = [changed =
+                                          event.onPathChanged](const std::optional<QString>& path) {
+                changed(path.value_or(QString()));
+            };
+        }
+    }
+    params.chat.setPhotoEditing = [self](bool editing) {
+        if (self) {
+            ChatDropFiles::of(*self).isFileDialogShowing = editing;
+        }
+    };
+    params.chat.focusInput = [self] {
+        if (self && self->iController().requestFocus) {
+            self->iController().requestFocus();
+        }
+    };
+    params.chat.setInputText = [self](const QString& text) {
+        if (self) {
+            self->setInputText(text);
+        }
+    };
+    MessageBodyPtr conversation = event.messageBody;
+    params.onDropFiles = [self, conversation](const QStringList& paths) {
+        if (self) {
+            sendMultiFiles(*self, conversation, paths);
+        }
+    };
+    SendFileDialog::show(std::move(params));
+}
+
+void openReceiveFileDialog(const ShowReceiveFileDialogEvent& event) {
+    ReceiveFileDialogParams params;
+    params.fileName = event.fileName;
+    params.url = event.fileUrl;
+    params.size = event.fileSize;
+    params.timeToken = event.timeToken;
+    params.burning = event.isBurning;
+    params.onClose = event.onClose;
+    if (OverlayHost* host = OverlayHost::current()) {
+        OverlayOptions options;
+        options.clickMaskDismiss = false;
+        host->showOverlay(new ReceiveFileDialog(std::move(params)), options);
+    }
+}
 
 ChatNewDialogMixin::ChatNewDialogMixin(QWidget* page, std::optional<QString> controllerTag)
     : QObject(page)
@@ -39,112 +124,49 @@ void ChatNewDialogMixin::initState() {
     IMEventBus& bus = IMEventBus::instance();
     m_subscriptions.push_back(bus.on<ShowSendFileDialogEvent>(
         [this](const ShowSendFileDialogEvent& event) {
-            ChatNewController* owner = event.controller;
-            if (!m_page || !m_page->isVisible() || !owner) {
-                return;
+            if (hostIsCurrentRoute(m_page)) {
+                openSendFileDialog(event);
             }
-            QPointer<ChatNewController> self(owner);
-            SendFileDialogParams params;
-            params.onRegisterRefresh = event.registerRefresh;
-            if (event.messageBody) {
-                params.conversation.name = event.messageBody->messageBodyName();
-                params.conversation.isGroup = event.messageBody->isGroup;
-            }
-            params.conversation.inputText = owner->iController().contentController.text.value();
-            if (!event.fileName.isEmpty()) {
-                params.fileName = event.fileName;
-            }
-            if (!event.sizeText.isEmpty()) {
-                params.sizeText = event.sizeText;
-            }
-            params.onSend = event.onSend;
-            params.onCancel = event.onCancel;
-            if (!event.files.isEmpty()) {
-                params.files = &owner->pendingFiles;
-            }
-            if (!event.imagePath.isEmpty()) {
-                params.picturePath = event.imagePath;
-                if (event.onPathChanged) {
-                    params.onPictureEdited = [changed =
-                                                  event.onPathChanged](const std::optional<QString>& path) {
-                        changed(path.value_or(QString()));
-                    };
-                }
-            }
-            params.chat.setPhotoEditing = [self](bool editing) {
-                if (self) {
-                    ChatDropFiles::of(*self).isFileDialogShowing = editing;
-                }
-            };
-            params.chat.focusInput = [self] {
-                if (self && self->iController().requestFocus) {
-                    self->iController().requestFocus();
-                }
-            };
-            params.chat.setInputText = [self](const QString& text) {
-                if (self) {
-                    self->setInputText(text);
-                }
-            };
-            MessageBodyPtr conversation = event.messageBody;
-            params.onDropFiles = [self, conversation](const QStringList& paths) {
-                if (self) {
-                    sendMultiFiles(*self, conversation, paths);
-                }
-            };
-            SendFileDialog::show(std::move(params));
         },
         this));
     m_subscriptions.push_back(bus.on<ShowReceiveFileDialogEvent>(
         [this](const ShowReceiveFileDialogEvent& event) {
-            if (!m_page || !m_page->isVisible()) {
-                return;
-            }
-            ReceiveFileDialogParams params;
-            params.fileName = event.fileName;
-            params.url = event.fileUrl;
-            params.size = event.fileSize;
-            params.timeToken = event.timeToken;
-            params.burning = event.isBurning;
-            params.onClose = event.onClose;
-            if (OverlayHost* host = OverlayHost::current()) {
-                OverlayOptions options;
-                options.clickMaskDismiss = false;
-                host->showOverlay(new ReceiveFileDialog(std::move(params)), options);
+            if (hostIsCurrentRoute(m_page)) {
+                openReceiveFileDialog(event);
             }
         },
         this));
     m_subscriptions.push_back(bus.on<ShowSnackBarEvent>(
         [this](const ShowSnackBarEvent& event) {
-            if (m_page && m_page->isVisible()) {
+            if (hostIsCurrentRoute(m_page)) {
                 showSnackBar(event.text);
             }
         },
         this));
     m_subscriptions.push_back(bus.on<ShowSendImageDialogEvent>(
         [this](const ShowSendImageDialogEvent&) {
-            if (m_page && m_page->isVisible()) {
+            if (hostIsCurrentRoute(m_page)) {
                 notOpened("send image");
             }
         },
         this));
     m_subscriptions.push_back(bus.on<ShowChatMenuDialogEvent>(
         [this](const ShowChatMenuDialogEvent& event) {
-            if (m_page && m_page->isVisible()) {
+            if (hostIsCurrentRoute(m_page)) {
                 MessageMenu::showChatMenuDialogPc(event);
             }
         },
         this));
     m_subscriptions.push_back(bus.on<ShowGroupMemberInfoDetailEvent>(
         [this](const ShowGroupMemberInfoDetailEvent& event) {
-            if (m_page && m_page->isVisible()) {
+            if (hostIsCurrentRoute(m_page)) {
                 PCUserInfoWidget::show(event.friend_);
             }
         },
         this));
     m_subscriptions.push_back(bus.on<ShowPcTranspondViewEvent>(
         [this](const ShowPcTranspondViewEvent& event) {
-            if (m_page && m_page->isVisible()) {
+            if (hostIsCurrentRoute(m_page)) {
                 showPcForwardDialog(event.messages);
             }
         },

@@ -148,6 +148,9 @@ public:
     framework::Rx<bool> showScrollToNewest{false};
     double listWidth = 500.0;
     double listHeight = 500.0;
+    // The newer page's list: the height it may take and the height its rows took at the last measurement.
+    int listMaxHeight = 0;
+    int listContentHeight = 0;
     framework::Rx<int> timeLabelIndex{-1};
     framework::Rx<int> dateLabelIndex{-1};
     framework::Rx<int> serviceRefreshCounter{0};

@@ -192,6 +192,10 @@ void MembersListSelectWidget::rebuildRows() {
     const QList<FriendList> shown =
         picker->searchKey.value().isEmpty() ? picker->memberList.value() : picker->searchResultList.value();
     for (const FriendList& member : shown) {
+        // The newer page's picker keeps its all-members entry (no user id) in the same list.
+        if (!member.userId) {
+            continue;
+        }
         const QString uuid = member.userUUid.value_or(QString());
         const auto tick = [owner, uuid] {
             if (owner) {

@@ -205,11 +205,17 @@ void PcAtListWidget::rebuildRows() {
     }
     MemberListSelectController* picker = m_watched;
     const QList<FriendList> list = picker ? picker->memberList.value() : QList<FriendList>();
+    int shown = 0;
     for (int i = 0; i < list.size(); ++i) {
+        // The newer page's picker keeps its all-members entry (no user id) in the same list.
+        if (!list.at(i).userId) {
+            continue;
+        }
         m_rowsLayout->addWidget(new AtRow(*picker, i, list.at(i), m_rows));
+        ++shown;
     }
     m_rowsLayout->addStretch(1);
-    setFixedHeight(heightFor(static_cast<int>(list.size())));
+    setFixedHeight(heightFor(shown));
     placeIn(m_area);
 }
 

@@ -180,9 +180,10 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
     // The seed holds 17 texts and notices of the pair (12 of them Grace's) and 7 of the group (one of them
     // Ada's), the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group, and the
     // pinned and quoted messages a picture of Grace's and two replies of Ada's in the pair and three mentions
-    // of the group, and the money messages three transfers and top-ups of Grace's and two of Ada's; the newer
-    // bodies' replies, burn frame and finance cards 17 more of the pair (12 Grace's).
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 41}, {"chgpdev501", 12}}))
+    // of the group, the money messages three transfers and top-ups of Grace's and two of Ada's, the newer
+    // bodies' replies, burn frame and finance cards 17 more of the pair (12 Grace's), and the newer page's four
+    // messages of the group (its three pins among them).
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 41}, {"chgpdev501", 16}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));

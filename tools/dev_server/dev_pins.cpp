@@ -84,6 +84,11 @@ void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString& ori
     for (qint64 age : kPinnedAges) {
         (*pins)[seeded].push_back(Pin{historyNow() - age * kTokensPerMinute, 10002});
     }
+    for (const auto& [channel, ages] : newerChatPins()) {
+        for (qint64 age : ages) {
+            (*pins)[channel].push_back(Pin{historyNow() - age * kTokensPerMinute, 10001});
+        }
+    }
     // The texts of the seeded messages, for the pin records.
     auto texts = std::make_shared<std::map<qint64, Json>>();
     const auto remember = [&](const Json& entry) {
@@ -94,6 +99,9 @@ void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString& ori
         remember(entry);
     }
     for (const Json& entry : messageWorkHistory()) {
+        remember(entry);
+    }
+    for (const Json& entry : newerChatHistory()) {
         remember(entry);
     }
     const auto mine = [](const Account& caller, const std::string& channel) {

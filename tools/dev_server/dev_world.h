@@ -113,6 +113,9 @@ private:
     // changes, and deletions.
     void installPinRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] static Json messageWorkHistory();
+    // The newer conversation page's messages and the group's pins by age in minutes (dev_newer_chat.cpp).
+    [[nodiscard]] static Json newerChatHistory();
+    [[nodiscard]] static std::vector<std::pair<std::string, std::vector<qint64>>> newerChatPins();
     // The transfer and top-up messages of the chat area and the order details behind them (dev_chat_area.cpp).
     [[nodiscard]] static Json chatAreaHistory();
     void installChatAreaRoutes(fakes::FakeApiServer& server) const;

@@ -84,3 +84,8 @@ bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/chat_area_shots.sh" "$out"
 # The service account's messages of each kind, the finance cards and the replies in the running client.
 bash "$ROOT/tools/dev_server/newer_bodies_shots.sh" "$out"
+# The newer conversation page by route over the seeded group (its pinned banner) and its pinned-messages page.
+shoot "$out/newer_chat_client.png" --open /chat-new --open-argument \
+    '{"channel": "chgpdev501", "name": "Analytical Engine", "groupId": "501"}'
+shoot "$out/newer_chat_pin_list_client.png" --open /chat-pin-list --open-argument \
+    '{"channel": "chgpdev501", "name": "Analytical Engine"}'

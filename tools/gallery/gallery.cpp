@@ -88,6 +88,8 @@ bool captureContacts(const QDir& out, const std::function<bool(QWidget*, const Q
 bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_chat_list_shots.cpp
 bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// newer_chat_page_shots.cpp
+bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -241,6 +243,7 @@ int main(int argc, char** argv)
         {"add_friends", captureAddFriends},
         {"bottom_panels", captureBottomPanels},
         {"newer_chat_list", captureNewerChatList},
+        {"newer_chat_page", captureNewerChatPage},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -337,6 +340,7 @@ int main(int argc, char** argv)
              captureAddFriends,
              captureBottomPanels,
              captureNewerChatList,
+             captureNewerChatPage,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

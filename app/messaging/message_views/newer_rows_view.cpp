@@ -204,6 +204,10 @@ void RowsView::rebuildOffsets() {
     const int width = viewport()->width();
     m_tops.assign(1, 0.0);
     for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_hidden && m_hidden(row)) {
+            m_tops.push_back(m_tops.back());
+            continue;
+        }
         const ChatMessagePtr message = m_model->messageAtRow(row);
         m_tops.push_back(m_tops.back() + m_delegate->layout(message.get(), width, shared)->height);
     }
@@ -235,6 +239,9 @@ void RowsView::rowChanged(int row) {
         return;
     }
     const double before = m_tops[static_cast<std::size_t>(row) + 1] - m_tops[static_cast<std::size_t>(row)];
+    if (before <= 0 && m_hidden && m_hidden(row)) {
+        return;
+    }
     const std::shared_ptr<const RowLayout> layout = layoutOfRow(row);
     if (!layout || layout->height != static_cast<int>(before)) {
         relayout();

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     void relayout();
     void scrollToBottom();
     [[nodiscard]] double contentHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
+    // Model rows for which this answers true take no space (the page's list rules); none by default.
+    void setRowHidden(std::function<bool(int row)> hidden) { m_hidden = std::move(hidden); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +89,7 @@ private:
     RowDelegate* m_delegate;
     std::optional<QString> m_tag;
     std::vector<double> m_tops;
+    std::function<bool(int row)> m_hidden;
     Press m_press;
     qint64 m_lastTapMs = 0;
     QTimer m_turning;

@@ -1,0 +1,130 @@
+#include "app/messaging/message_views/zavezozor_chat_dialog_mixin.h"
+
+#include "app/contacts/contacts_search_controller.h"
+#include "app/messaging/chat_dialog_mixin.h"
+#include "app/messaging/chat_message_actions.h"
+#include "app/messaging/chat_show_events.h"
+#include "app/messaging/message_menu.h"
+#include "app/messaging/pc_transpond_view.h"
+#include "app/messaging/pc_user_info_widget.h"
+#include "app/ui_kit/focus_node.h"
+#include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/send_image_dialog.h"
+#include "app/ui_kit/toasts.h"
+#include "framework/registry.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+namespace app {
+
+namespace {
+
+BrChatNewDialogMixin::PersonCard& personCard() {
+    static BrChatNewDialogMixin::PersonCard card;
+    return card;
+}
+
+void showPersonCard(const ShowPcPersonInfoDialogueEvent& event) {
+    OverlayHost* host = OverlayHost::current();
+    if (!host || !personCard()) {
+        return;
+    }
+    FriendList record;
+    record.avatar = event.avatar;
+    record.nickName = event.nickName;
+    record.randomNo = event.imNumber;
+    QWidget* card = personCard()(record);
+    if (!card) {
+        return;
+    }
+    QWidget* window = host->window();
+    const int tapY = window ? window->mapFromGlobal(event.globalPosition).y() : event.globalPosition.y();
+    OverlayOptions options;
+    options.maskColor = Qt::transparent;
+    options.position = BrChatNewDialogMixin::personCardPosition(tapY, window ? window->height() : 0);
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(0);
+    card->setGraphicsEffect(fade);
+    host->showOverlay(card, options);
+    auto* rise = new QPropertyAnimation(fade, "opacity", card);
+    rise->setDuration(BrChatNewDialogMixin::kFadeMs);
+    rise->setStartValue(0.0);
+    rise->setEndValue(1.0);
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void showForward(const ShowPcTranspondViewEvent& event) {
+    framework::Registry& registry = framework::Registry::instance();
+    ContactsSearchController* search = registry.tryFind<ContactsSearchController>();
+    if (!search) {
+        search = &registry.put(std::make_unique<ContactsSearchController>());
+    }
+    search->focusNode.setValue(std::make_shared<FocusNode>());
+    // Closing by any way (its buttons or a click outside) removes its controller and ends the search.
+    showPcForwardDialog(event.messages);
+}
+
+} // namespace
+
+void BrChatNewDialogMixin::setPersonCard(PersonCard card) {
+    personCard() = std::move(card);
+}
+
+QPoint BrChatNewDialogMixin::personCardPosition(int tapY, int windowHeight) {
+    return {kPersonCardLeft, windowHeight - kPersonCardRise + tapY};
+}
+
+BrChatNewDialogMixin::BrChatNewDialogMixin(QWidget* page)
+    : QObject(page)
+    , m_page(page) {
+    initState();
+}
+
+BrChatNewDialogMixin::~BrChatNewDialogMixin() {
+    dispose();
+}
+
+void BrChatNewDialogMixin::initState() {
+    dispose();
+    IMEventBus& bus = IMEventBus::instance();
+    const auto on = [this, &bus]<typename Event>(std::function<void(const Event&)> open) {
+        m_subscriptions.push_back(bus.on<Event>(
+            [this, open = std::move(open)](const Event& event) {
+                if (hostIsCurrentRoute(m_page)) {
+                    open(event);
+                }
+            },
+            this));
+    };
+    on.operator()<ShowSendImageDialogEvent>([](const ShowSendImageDialogEvent& event) {
+        SendFileConversation conversation;
+        if (event.messageBody) {
+            conversation.name = event.messageBody->messageBodyName();
+            conversation.isGroup = event.messageBody->isGroup;
+        }
+        sendImageDialog(conversation, event.imagePath, event.onSend);
+    });
+    on.operator()<ShowPcPersonInfoDialogueEvent>(showPersonCard);
+    on.operator()<ShowSendFileDialogEvent>(openSendFileDialog);
+    on.operator()<ShowReceiveFileDialogEvent>(openReceiveFileDialog);
+    on.operator()<ShowPcTranspondViewEvent>(showForward);
+    on.operator()<ShowSnackBarEvent>([](const ShowSnackBarEvent& event) { showSnackBar(event.text); });
+    on.operator()<ShowChatMenuDialogEvent>(
+        [](const ShowChatMenuDialogEvent& event) { MessageMenu::showChatMenuDialogPc(event); });
+    on.operator()<ShowGroupMemberInfoDetailEvent>(
+        [](const ShowGroupMemberInfoDetailEvent& event) { PCUserInfoWidget::show(event.friend_); });
+}
+
+void BrChatNewDialogMixin::dispose() {
+    for (IMEventSubscription& subscription : m_subscriptions) {
+        try {
+            subscription.cancel();
+        } catch (...) {
+            // A hold that cannot be given up any more is gone already; the rest are still given up.
+        }
+    }
+    m_subscriptions.clear();
+}
+
+} // namespace app
