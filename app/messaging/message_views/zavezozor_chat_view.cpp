@@ -1,5 +1,6 @@
 #include "app/messaging/message_views/zavezozor_chat_view.h"
 
+#include "app/core/console_log.h"
 #include "app/messaging/chat_bars.h"
 #include "app/messaging/chat_drop_files.h"
 #include "app/messaging/chat_input_controller.h"
@@ -9,6 +10,7 @@
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_views/bottom_panels.h"
 #include "app/messaging/message_views/zavezozor_chat_body.h"
 #include "app/messaging/message_views/zavezozor_chat_dialog_mixin.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -288,6 +291,12 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     m_body =
         new ZavezozorChatBody(framework::Registry::instance().tryFind<MessageController>(), chat, m_content);
     connect(m_body, &ZavezozorChatBody::blankTapped, this, &ZavezozorChatView::tapBlankArea);
+    // No control of the page opens the tools or phrases panel: a development run names the one to show first.
+    const framework::Navigator* navigator = framework::Navigator::instance();
+    if (chat && navigator && ConsoleLog::isDevelopmentBuild()) {
+        const QString panel = navigator->parameters().value(QStringLiteral("panel"));
+        applyOpenPanel(*chat, QJsonObject{{QStringLiteral("panel"), panel}});
+    }
     m_banner = new ZavezozorTopMessageWidget(chat, m_content);
     m_atList = new PcAtListWidget(m_tag, m_content);
     m_jumpToNew = new ChatJumpButton(ChatJumpButton::Kind::toNew, m_tag, m_content);
