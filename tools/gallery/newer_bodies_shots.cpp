@@ -12,6 +12,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/newer_rows_world.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,8 +28,6 @@ namespace {
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
 using Json = app::MessageMap;
 
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
-
 class Conversation {
 public:
     Conversation(const QString& channel, const QString& name) {
@@ -41,7 +40,7 @@ public:
         app::ChatMessage::Options options;
         options.position = own;
         if (!map.contains("uuid")) {
-            map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+            map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         }
         auto message =
             std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
@@ -92,20 +91,7 @@ std::string info(Json value) {
 
 bool captureNewerBodies(const QDir& out, const Capture& capture) {
     framework::Registry& registry = framework::Registry::instance();
-    if (!registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag))) {
-        app::RepositoryImpl::registerInstance(registry);
-    }
-    app::ContactManageSevice& store = app::ContactManageSevice::instance();
-    app::FriendList alan;
-    alan.userId = 10003;
-    alan.userUUid = QStringLiteral("turing-uuid");
-    alan.nickName = QStringLiteral("Alan");
-    alan.friendRemark = QStringLiteral("Alan (Bletchley)");
-    store.friends.add(10003, alan);
-    app::MessagingParts parts;
-    parts.ownUuid = [] { return kOwnUuid; };
-    parts.contacts = &store;
-    app::installMessagingParts(parts);
+    installNewerRowsWorld();
     bool ok = true;
     const auto shoot = [&](Conversation& conversation, const QString& name, QSize size) {
         auto* controller = &registry.put(std::make_unique<app::ChatNewController>());
@@ -271,7 +257,6 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
         registry.remove<app::ChatUsefulExpressionsController>({}, true);
     }
     app::ReplyQuotes::instance().clear();
-    store.friends.clear();
-    app::installMessagingParts({});
+    leaveNewerRowsWorld();
     return ok;
 }

@@ -11,6 +11,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/newer_rows_world.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,8 +26,6 @@ namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
 using Json = app::MessageMap;
-
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
 
 QDate today() {
     return app::timeTokenToLocal(app::nowTimeToken()).date();
@@ -43,7 +42,7 @@ public:
                             app::ChatMessage::Options options = {}) {
         options.position = own;
         if (!map.contains("uuid")) {
-            map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+            map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         }
         auto message = std::make_shared<app::ChatMessage>(
             next, std::make_shared<Json>(std::move(map)), QString(),
@@ -79,7 +78,7 @@ void notice(app::ChatMessage::Options& o) {
 
 } // namespace
 
-bool captureNewerRows(const QDir& out, const Capture& capture) {
+void installNewerRowsWorld() {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag))) {
         app::RepositoryImpl::registerInstance(registry);
@@ -92,9 +91,19 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     alan.friendRemark = QStringLiteral("Alan (Bletchley)");
     store.friends.add(10003, alan);
     app::MessagingParts parts;
-    parts.ownUuid = [] { return kOwnUuid; };
+    parts.ownUuid = [] { return kGalleryOwnUuid; };
     parts.contacts = &store;
     app::installMessagingParts(parts);
+}
+
+void leaveNewerRowsWorld() {
+    app::ContactManageSevice::instance().friends.clear();
+    app::installMessagingParts({});
+}
+
+bool captureNewerRows(const QDir& out, const Capture& capture) {
+    framework::Registry& registry = framework::Registry::instance();
+    installNewerRowsWorld();
     bool ok = true;
     const auto shoot = [&](Conversation& conversation, const QString& name, QSize size,
                            const std::function<void(app::ChatNewController&)>& tune) {
@@ -130,7 +139,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     grace.add(Json{{"mType", "text"},
                    {"text", "Quoted from me."},
                    {"isEdit", 2},
-                   {"replyType", kOwnUuid.toStdString() + "~Ada"}},
+                   {"replyType", kGalleryOwnUuid.toStdString() + "~Ada"}},
               true);
     grace.add(
         Json{{"mType", "text"}, {"text", "old"}, {"isEdit", 1}, {"descriptionText", "The engine is ready"}});
@@ -196,7 +205,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     card("addGroupManagers", {{"nikeNames", "Alan,Katherine"}});
     card("removeGroupManagers", {{"nikeNames", "Alan"}});
     card("initiativeDeleteGroup");
-    card("agreeApply", {{"uuid", kOwnUuid.toStdString()}, {"groupName", "Grace"}});
+    card("agreeApply", {{"uuid", kGalleryOwnUuid.toStdString()}, {"groupName", "Grace"}});
     card("voiceInvite");
     card("cancelInvite");
     card("callTimeOut");
@@ -291,7 +300,6 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     shoot(media, QStringLiteral("newer_rows_media.png"), {420, 2700}, [](app::ChatNewController&) {});
     app::ReplyQuotes::instance().clear();
 
-    store.friends.clear();
-    app::installMessagingParts({});
+    leaveNewerRowsWorld();
     return ok;
 }
