@@ -58,7 +58,9 @@ void openRouteOnStartPage(const QString& route, const QString& argument)
             return;
         }
         LogUtil::d(QStringLiteral("--open: ") + route);
-        if (argument.isEmpty()) {
+        // The QR login gives way to the route; the signed-in main page stays beneath it, since its start loads
+        // the user's conversations and contacts.
+        if (argument.isEmpty() && current == QLatin1String("/scanlogin")) {
             navigator->replace(route);
             return;
         }
