@@ -6,8 +6,8 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/contact_cards.h"
 #include "app/ui_kit/open_arguments.h"
-#include "app/ui_kit/page_sources.h"
 #include "framework/navigator.h"
+#include "tests/support/registered_routes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,18 +32,8 @@ protected:
             std::unique_ptr<app::RemoteDataSource>(
                 std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
             QString::fromLatin1(app::RemoteDataSource::kTag));
-        QList<framework::RoutePage> routes;
-        for (const char* name :
-             {"/start", "/add-channel", "/audit-friend", "/new_friends_list", "/contacts-deatils"}) {
-            const app::PageSources::PageSource source = app::PageSources::find(QString::fromLatin1(name));
-            framework::RoutePage page;
-            page.name = QString::fromLatin1(name);
-            page.page = source.page ? source.page : [] { return new QWidget; };
-            page.binding = source.binding;
-            page.transition = framework::Transition::None;
-            routes.append(page);
-        }
-        navigator = std::make_unique<framework::Navigator>(routes);
+        navigator = std::make_unique<framework::Navigator>(testing_support::registeredRoutes(
+            {"/start", "/add-channel", "/audit-friend", "/new_friends_list", "/contacts-deatils"}));
         framework::Navigator::setInstance(navigator.get());
         navigator->open(QStringLiteral("/start"));
     }

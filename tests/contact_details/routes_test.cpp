@@ -3,8 +3,8 @@
 #include "app/contacts/br_contacts_detail_pages.h"
 #include "app/shell/development_opener.h"
 #include "app/ui_kit/open_arguments.h"
-#include "app/ui_kit/page_sources.h"
 #include "framework/navigator.h"
+#include "tests/support/registered_routes.h"
 
 namespace {
 
@@ -15,17 +15,8 @@ protected:
     void SetUp() override {
         DetailsTest::SetUp();
         api.on(kFriendInfoPath, ApiAnswer::success());
-        QList<framework::RoutePage> routes;
-        for (const char* name : {"/start", "/contacts-deatils"}) {
-            const app::PageSources::PageSource source = app::PageSources::find(QString::fromLatin1(name));
-            framework::RoutePage page;
-            page.name = QString::fromLatin1(name);
-            page.page = source.page ? source.page : [] { return new QWidget; };
-            page.binding = source.binding;
-            page.transition = framework::Transition::None;
-            routes.append(page);
-        }
-        navigator = std::make_unique<framework::Navigator>(routes);
+        navigator = std::make_unique<framework::Navigator>(
+            testing_support::registeredRoutes({"/start", "/contacts-deatils"}));
         framework::Navigator::setInstance(navigator.get());
         navigator->open(QStringLiteral("/start"));
     }
