@@ -3,6 +3,7 @@
 #include "app/messaging/chat_bars.h"
 #include "app/messaging/chat_dialog_mixin.h"
 #include "app/messaging/chat_drop_files.h"
+#include "app/messaging/chat_drop_hint.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
@@ -253,20 +254,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_activity->setFixedSize(32, 32);
     m_activity->hide();
 
-    m_dropHint = new QWidget(this);
-    m_dropHint->setObjectName(QStringLiteral("dropHint"));
-    fillBackground(m_dropHint, QColor(128, 128, 128, 150));
-    auto* dropLayout = new QVBoxLayout(m_dropHint);
-    m_dropText = new QLabel(m_dropHint);
-    m_dropText->setObjectName(QStringLiteral("dropHintText"));
-    m_dropText->setTextFormat(Qt::PlainText);
-    m_dropText->setAlignment(Qt::AlignCenter);
-    QFont dropFont = m_dropText->font();
-    dropFont.setPixelSize(20);
-    m_dropText->setFont(dropFont);
-    m_dropText->setStyleSheet(QStringLiteral("color: white;"));
-    dropLayout->addWidget(m_dropText);
-    m_dropHint->hide();
+    m_dropHint = new ChatDropHint(QColor(128, 128, 128, 150), Qt::white, 20, this);
 
     m_jumpToNew = new ChatJumpButton(ChatJumpButton::Kind::toNew, m_tag, m_content);
     m_jumpToAt = new ChatJumpButton(ChatJumpButton::Kind::toAt, m_tag, m_content);
@@ -384,8 +372,7 @@ void ChatNewView::refresh() {
     }
     m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
     m_inputArea->setFixedHeight(owner->isMultiSelect.value() ? 64 : (m_input ? m_input->height() : 0));
-    m_dropText->setText(word("drag_drop_to_tip") + QStringLiteral(" ") +
-                        (conversation ? conversation->messageBodyName() : QString()));
+    m_dropHint->showConversation(conversation.get());
     m_dropHint->setVisible(owner->dragState.value() == 1);
     m_dayLabel->setText(owner->topDateLabel.value());
     m_dayLabel->setVisible(owner->pcScrollState.value() == 1);

@@ -15,6 +15,8 @@ class QStackedWidget;
 
 namespace app {
 
+class ChatDropHint;
+
 class ChatJumpButton;
 class ChatJumpToUnread;
 class ChatMessageList;
@@ -77,8 +79,7 @@ private:
     QWidget* m_inputBar = nullptr;
     QPointer<ChatPCInputView> m_input;
     MessageBodyPtr m_inputFor;
-    QWidget* m_dropHint = nullptr;
-    QLabel* m_dropText = nullptr;
+    ChatDropHint* m_dropHint = nullptr;
     QLabel* m_dayLabel = nullptr;
     QWidget* m_callBanner = nullptr;
     QLabel* m_callText = nullptr;

@@ -3,6 +3,7 @@
 #include "app/core/console_log.h"
 #include "app/messaging/chat_bars.h"
 #include "app/messaging/chat_drop_files.h"
+#include "app/messaging/chat_drop_hint.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
@@ -48,10 +49,6 @@
 namespace app {
 
 namespace {
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 QLabel* capsule(const char* name, QSize size, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -303,20 +300,7 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     m_jumpToAt = new ChatJumpButton(ChatJumpButton::Kind::toAt, m_tag, m_content);
     m_jumpToUnread = new ChatJumpToUnread(m_tag, m_content);
 
-    m_dropHint = new QWidget(this);
-    m_dropHint->setObjectName(QStringLiteral("dropHint"));
-    fillBackground(m_dropHint, QColor(128, 128, 128, 128));
-    auto* dropLayout = new QVBoxLayout(m_dropHint);
-    m_dropText = new QLabel(m_dropHint);
-    m_dropText->setObjectName(QStringLiteral("dropHintText"));
-    m_dropText->setTextFormat(Qt::PlainText);
-    m_dropText->setAlignment(Qt::AlignCenter);
-    QFont dropFont = m_dropText->font();
-    dropFont.setPixelSize(12);
-    m_dropText->setFont(dropFont);
-    m_dropText->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55);"));
-    dropLayout->addWidget(m_dropText);
-    m_dropHint->hide();
+    m_dropHint = new ChatDropHint(QColor(128, 128, 128, 128), QColor::fromRgbF(1, 1, 1, 0.55), 12, this);
 
     m_dayBand = new QWidget(m_content);
     m_dayBand->setObjectName(QStringLiteral("dayBand"));
@@ -414,8 +398,7 @@ void ZavezozorChatView::refresh() {
         return;
     }
     m_atList->setVisible(owner->isAtListVisible.value());
-    m_dropText->setText(word("drag_drop_to_tip") + QStringLiteral(" ") +
-                        (conversation ? conversation->messageBodyName() : QString()));
+    m_dropHint->showConversation(conversation.get());
     m_dropHint->setVisible(conversation && owner->dragState.value() == 1);
     m_dayCapsule->setText(owner->topDateLabel.value());
     m_smallCapsule->setText(owner->topDateLabel.value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messaging/chat_drop_hint.h"
 #include "framework/navigator.h"
 
 #include <QPointer>
@@ -76,7 +77,7 @@ public:
     [[nodiscard]] ZavezozorTopMessageWidget* banner() const { return m_banner; }
     [[nodiscard]] PcAtListWidget* atList() const { return m_atList; }
     [[nodiscard]] QWidget* dropHint() const { return m_dropHint; }
-    [[nodiscard]] QLabel* dropText() const { return m_dropText; }
+    [[nodiscard]] QLabel* dropText() const { return m_dropHint->text(); }
     [[nodiscard]] QWidget* dayBand() const { return m_dayBand; }
     [[nodiscard]] QLabel* dayCapsule() const { return m_dayCapsule; }
     [[nodiscard]] QLabel* smallCapsule() const { return m_smallCapsule; }
@@ -117,8 +118,7 @@ private:
     ChatJumpButton* m_jumpToNew = nullptr;
     ChatJumpButton* m_jumpToAt = nullptr;
     ChatJumpToUnread* m_jumpToUnread = nullptr;
-    QWidget* m_dropHint = nullptr;
-    QLabel* m_dropText = nullptr;
+    ChatDropHint* m_dropHint = nullptr;
     QWidget* m_dayBand = nullptr;
     QLabel* m_dayCapsule = nullptr;
     QLabel* m_smallCapsule = nullptr;
