@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_new_view.h"
 #include "app/messaging/pc_at_list_widget.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -74,7 +75,10 @@ TEST_F(AtListTest, FourRowsShowAndMoreScroll) {
         open();
         ASSERT_TRUE(list()->isVisible()) << c.members;
         EXPECT_EQ(list()->height(), c.height) << c.members;
-        EXPECT_EQ(list()->scrollArea()->verticalScrollBar()->maximum() > 0, c.scrolls) << c.members;
+        // The scroll range follows the rows' layout, which a busy machine may run a turn later.
+        const QScrollBar* bar = list()->scrollArea()->verticalScrollBar();
+        testing_support::waitUntil([&] { return (bar->maximum() > 0) == c.scrolls; }, std::chrono::seconds(2));
+        EXPECT_EQ(bar->maximum() > 0, c.scrolls) << c.members;
         EXPECT_EQ(list()->geometry().bottom() + 1, view->height() - PcAtListWidget::kBottomGap) << c.members;
         view.reset();
         framework::Registry::instance().remove<app::MemberListSelectController>({}, true);
