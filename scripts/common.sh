@@ -18,9 +18,23 @@ install_packages() {
     fi
 }
 
+# timed <label> <command...>: runs the command and, with MURVEL_TIMINGS=1, prints "<label>: <seconds> s" on a
+# line of its own afterwards, so that a slow step shows in every log.
+timed() {
+    local label="$1" start status=0
+    shift
+    start=$(date +%s)
+    "$@" || status=$?
+    if [ "${MURVEL_TIMINGS:-0}" = 1 ]; then
+        echo "$label: $(($(date +%s) - start)) s"
+    fi
+    return "$status"
+}
+
 build_all() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    timed configure cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+        >/dev/null
+    timed build cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
 
 # use_profile <folder>: makes the folder a profile of its own (XDG folders, private runtime folder) and points

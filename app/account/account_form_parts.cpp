@@ -6,6 +6,7 @@
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,24 @@ private:
 };
 
 } // namespace
+
+const ThemeRecord& accountFormTheme() { return themeForPreference(UserData::instance().theme()); }
+
+void dropFormKeyboardFocus()
+{
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+}
+
+QWidget* sidePadded(QWidget* child, int side)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(side, 0, side, 0);
+    layout->addWidget(child);
+    return box;
+}
 
 QLabel* errorLine(const framework::Rx<QString>& error, QWidget* parent)
 {

@@ -15,8 +15,18 @@ class QVBoxLayout;
 namespace app {
 
 class BaseController;
+struct ThemeRecord;
 
 // Parts the registration and password-recovery pages share.
+
+// The theme of the user's preference.
+const ThemeRecord& accountFormTheme();
+
+// Takes the keyboard focus from the widget holding it, if any.
+void dropFormKeyboardFocus();
+
+// The child in a box with a margin of side on its left and on its right.
+QWidget* sidePadded(QWidget* child, int side = 20);
 
 // The red line under a field (12, weight 600), hidden while the error is empty.
 QLabel* errorLine(const framework::Rx<QString>& error, QWidget* parent);

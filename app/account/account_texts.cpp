@@ -2,7 +2,7 @@
 
 // Texts of the password login and the agreement pages.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration accountTexts{
     {"agreement_text",
      "In order to better protect your legal rights and interests, please read and agree tp the \u201cUser Agreement",
      "為了更好地保護您的合法權益，請閱讀並同意\u201c用戶協議", "Чтобы лучше защитить ваши законные права и интересы, "
@@ -26,5 +26,7 @@ const app::TextRowsRegistration rows{
     {"account_has_been_cancelled", "Account has been cancelled", "賬號已註銷", "Аккаунт удалён",
      "Tài khoản đã bị hủy"},
     {"agreement", "Agreement", "協議", "Соглашение", "Thỏa thuận"},
+    {"name is empty", "Please enter your account name", "請輸入賬號", "Введите имя аккаунта",
+     "Vui lòng nhập tên tài khoản"},
 };
 } // namespace

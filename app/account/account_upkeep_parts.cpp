@@ -44,6 +44,11 @@ const AccountUpkeepSteps& accountUpkeepSteps() { return installed(); }
 
 void installAccountUpkeepSteps(AccountUpkeepSteps steps) { installed() = std::move(steps); }
 
+bool isComEmailAddress(const QString& email)
+{
+    return !email.isEmpty() && email.endsWith(QLatin1String(".com")) && email.contains(QLatin1Char('@'));
+}
+
 SecondTicker::SecondTicker(std::function<void()> onTick, QObject* parent)
     : QObject(parent)
     , m_onTick(std::move(onTick))

@@ -40,6 +40,9 @@ private:
     quint64 m_timer = 0;
 };
 
+// Whether the text passes as an e-mail address on the account pages: it holds an "@" and ends in ".com".
+[[nodiscard]] bool isComEmailAddress(const QString& email);
+
 // The text an account page shows for a failed request: a service failure's message, a transport failure's
 // message (none when it has none), "error" translated for anything else.
 [[nodiscard]] QString upkeepFailureText(const BaseException& failure);

@@ -2,7 +2,7 @@
 
 // Texts of the area-code list, the new and changed password pages, the reset by code and the cancellation.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration accountUpkeepTexts{
     {"area_select", "Region selection", "地區選擇", "Выбор региона", "Chọn khu vực"},
     {"password_fail", "Password format error", "密碼格式錯誤", "Неверный формат пароля", "Sai định dạng mật khẩu"},
     {"password_new", "type your new password", "請輸入新密碼", "введите новый пароль", "nhập mật khẩu mới"},

@@ -1,4 +1,5 @@
 #include "app/account/area_select_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr QRgb kTextColor = 0xFF312B3E;
 // How long the list must stay still before a new scroll takes the focus away again.
 constexpr int kScrollRestMs = 200;
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QPixmap flagPixmap(const QString& path)
 {
@@ -282,7 +281,7 @@ private:
     std::optional<CountryCode> m_chosen;
 };
 
-const bool kRegistered = PageSources::registerPage(
+const bool kAreaSelectViewRegistered = PageSources::registerPage(
     QStringLiteral("/area_select"),
     {[]() -> QWidget* { return new AreaSelectPage; }, std::make_shared<AreaSelectBinding>()});
 

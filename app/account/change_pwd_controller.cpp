@@ -1,4 +1,5 @@
 #include "app/account/change_pwd_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_upkeep_parts.h"
 #include "app/core/text_utils.h"
@@ -9,10 +10,6 @@
 #include "framework/translations.h"
 
 namespace app {
-
-namespace {
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-} // namespace
 
 ChangePwdController::ChangePwdController() = default;
 

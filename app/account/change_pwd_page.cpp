@@ -1,4 +1,5 @@
 #include "app/account/change_pwd_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/common_button.h"
@@ -20,8 +21,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 // "/change-pwd": the title bar, the banner, the three password boxes (each with its own eye) and "ok".
 // The local checks' text is not shown here: the desktop settings page shows it.
@@ -153,7 +152,7 @@ private:
     QPointer<QWidget> m_ok;
 };
 
-const bool kRegistered = PageSources::registerPage(
+const bool kChangePwdPageRegistered = PageSources::registerPage(
     QStringLiteral("/change-pwd"),
     {[]() -> QWidget* { return new ZavezozorChangePwdView; }, std::make_shared<ChangePwdBinding>()});
 

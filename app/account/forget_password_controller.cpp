@@ -1,4 +1,5 @@
 #include "app/account/forget_password_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/login_controller.h"
 #include "app/service/http/repository_impl.h"
@@ -17,8 +18,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 // The reply's "is_verify" and "check_random", when the reply holds them in the expected form.
 struct CheckReply {

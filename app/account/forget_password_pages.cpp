@@ -1,4 +1,5 @@
 #include "app/account/forget_password_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_form_parts.h"
 #include "app/account/question_menu.h"
@@ -30,18 +31,7 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
 constexpr int kAccountTypingLimit = 15;
-
-const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
-
-void dropKeyboardFocus()
-{
-    if (QWidget* focused = QApplication::focusWidget()) {
-        focused->clearFocus();
-    }
-}
 
 // The controller of the route: the registered one, else a new one registered now.
 ForgetPasswordController& pageController()
@@ -66,7 +56,7 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         const auto half = [this, &controller](const char* key, int method) {
-            auto* label = keyText(key, uiFont(15, 700), theme().dividerColor, nullptr);
+            auto* label = keyText(key, uiFont(15, 700), accountFormTheme().dividerColor, nullptr);
             label->setAlignment(Qt::AlignCenter);
             QPointer<ForgetPasswordController> target(&controller);
             auto* button = new ThrottleButton([target, method] {
@@ -91,7 +81,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 9, 9);
-        QColor fill = theme().focusColor;
+        QColor fill = accountFormTheme().focusColor;
         fill.setAlphaF(0.2f);
         painter.fillPath(path, fill);
         if (!m_controller) {
@@ -101,21 +91,12 @@ protected:
         const qreal left = (m_controller->method.value() == 2 ? halfWidth : 0) + (halfWidth - 50) / 2;
         QPainterPath bar;
         bar.addRoundedRect(QRectF(left, height() - 8, 50, 3), 5, 5);
-        painter.fillPath(bar, theme().focusColor);
+        painter.fillPath(bar, accountFormTheme().focusColor);
     }
 
 private:
     QPointer<ForgetPasswordController> m_controller;
 };
-
-QWidget* padded(QWidget* child, int side = 20)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(side, 0, side, 0);
-    layout->addWidget(child);
-    return box;
-}
 
 } // namespace
 
@@ -174,7 +155,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     });
     focusOnPress(m_account);
     column->addWidget(m_account);
-    column->addWidget(padded(errorLine(controller.accountError, content)));
+    column->addWidget(sidePadded(errorLine(controller.accountError, content)));
 
     m_pane = new QStackedWidget(content);
     column->addWidget(m_pane);
@@ -201,7 +182,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
                                 emailPane);
     emailRow->addWidget(m_send, 0, Qt::AlignBottom);
     emailColumn->addLayout(emailRow);
-    emailColumn->addWidget(padded(errorLine(controller.emailError, emailPane)));
+    emailColumn->addWidget(sidePadded(errorLine(controller.emailError, emailPane)));
     InputBoxOptions codeOptions;
     codeOptions.label = text("OTP_here");
     codeOptions.hintText = text("type_here");
@@ -209,7 +190,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     code->setObjectName(QStringLiteral("codeBox"));
     focusOnPress(code);
     emailColumn->addWidget(code);
-    emailColumn->addWidget(padded(errorLine(controller.codeError, emailPane)));
+    emailColumn->addWidget(sidePadded(errorLine(controller.codeError, emailPane)));
     const auto toggle = [target] {
         if (target) {
             target->toggleEye();
@@ -223,7 +204,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
                                      emailPane);
     m_password->setObjectName(QStringLiteral("newPasswordBox"));
     emailColumn->addWidget(m_password);
-    emailColumn->addWidget(padded(errorLine(controller.passwordError, emailPane)));
+    emailColumn->addWidget(sidePadded(errorLine(controller.passwordError, emailPane)));
     emailColumn->addSpacing(10);
     PwdInputBoxOptions confirmOptions = passwordOptions;
     confirmOptions.label = text("Re-enter Password");
@@ -231,7 +212,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
                                     emailPane);
     m_confirm->setObjectName(QStringLiteral("confirmBox"));
     emailColumn->addWidget(m_confirm);
-    emailColumn->addWidget(padded(errorLine(controller.confirmError, emailPane)));
+    emailColumn->addWidget(sidePadded(errorLine(controller.confirmError, emailPane)));
     emailColumn->addSpacing(10);
     emailColumn->addStretch(1);
     m_pane->addWidget(emailPane);
@@ -241,10 +222,10 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     auto* questionColumn = new QVBoxLayout(questionPane);
     questionColumn->setContentsMargins(0, 12, 0, 0);
     questionColumn->setSpacing(6);
-    QColor hintColor = theme().dividerColor;
+    QColor hintColor = accountFormTheme().dividerColor;
     hintColor.setAlphaF(0.6f);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
-        questionColumn->addWidget(padded(keyText(caption, uiFont(12, 700), hintColor, questionPane), 16));
+        questionColumn->addWidget(sidePadded(keyText(caption, uiFont(12, 700), hintColor, questionPane), 16));
         QuestionSlotSource source;
         source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
         source.chosen = [target, index] {
@@ -323,7 +304,7 @@ void ForgetPasswordView::showMethod()
 
 void ForgetPasswordView::mousePressEvent(QMouseEvent* event)
 {
-    dropKeyboardFocus();
+    dropFormKeyboardFocus();
     QWidget::mousePressEvent(event);
 }
 
@@ -364,7 +345,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
     m_account->setObjectName(QStringLiteral("accountBox"));
     focusOnPress(m_account);
     column->addWidget(m_account);
-    column->addWidget(padded(errorLine(controller.accountError, content)));
+    column->addWidget(sidePadded(errorLine(controller.accountError, content)));
     column->addSpacing(10);
     const auto toggle = [target] {
         if (target) {
@@ -380,7 +361,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
                                      content);
     m_password->setObjectName(QStringLiteral("newPasswordBox"));
     column->addWidget(m_password);
-    column->addWidget(padded(errorLine(controller.passwordError, content)));
+    column->addWidget(sidePadded(errorLine(controller.passwordError, content)));
     column->addSpacing(10);
     PwdInputBoxOptions confirmOptions = passwordOptions;
     confirmOptions.label = text("Re-enter Password");
@@ -388,7 +369,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
                                     content);
     m_confirm->setObjectName(QStringLiteral("confirmBox"));
     column->addWidget(m_confirm);
-    column->addWidget(padded(errorLine(controller.confirmError, content)));
+    column->addWidget(sidePadded(errorLine(controller.confirmError, content)));
     column->addSpacing(10);
     newer::MyButtonOptions doneOptions;
     doneOptions.width = 500 - 30;
@@ -406,7 +387,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
 
 void ResetPasswordQuestion::mousePressEvent(QMouseEvent* event)
 {
-    dropKeyboardFocus();
+    dropFormKeyboardFocus();
     QWidget::mousePressEvent(event);
 }
 

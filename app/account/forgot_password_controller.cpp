@@ -1,4 +1,5 @@
 #include "app/account/forgot_password_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/area_select_controller.h"
 #include "app/core/common_dialog.h"
@@ -8,17 +9,6 @@
 #include "framework/translations.h"
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-bool isComAddress(const QString& email)
-{
-    return !email.isEmpty() && email.endsWith(QLatin1String(".com")) && email.contains(QLatin1Char('@'));
-}
-
-} // namespace
 
 ForgotPasswordController::ForgotPasswordController() = default;
 
@@ -55,7 +45,7 @@ void ForgotPasswordController::changeRegisterButtonStatus()
 {
     const bool rest = !codeInput.value().isEmpty() && !passwordInput.value().isEmpty();
     if (mode.value() == 1) {
-        nextEnabled.setValue(isComAddress(emailInput.value()) && rest);
+        nextEnabled.setValue(isComEmailAddress(emailInput.value()) && rest);
     } else {
         const qsizetype length = phoneInput.value().size();
         nextEnabled.setValue(length >= 3 && length <= 20 && rest);

@@ -1,6 +1,8 @@
 #include "app/account/forgot_password_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_form_parts.h"
+#include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
@@ -27,10 +29,6 @@ namespace app {
 namespace {
 
 constexpr QRgb kDark = 0xFF312B3E;
-constexpr QRgb kGrey = 0xFF918F99;
-constexpr QRgb kViolet = 0xFF9D6FFF;
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 // One tab: its label, dark with a short violet bar under it when current, grey otherwise.
 class ModeTab final : public QWidget {
@@ -49,13 +47,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(uiFont(14, m_current ? 500 : 400));
-        painter.setPen(QColor::fromRgba(m_current ? kDark : kGrey));
+        painter.setPen(QColor::fromRgba(m_current ? kDark : kUpkeepGrey));
         const QRect line(0, 0, width(), 19);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(m_label, Qt::ElideRight, width()));
         if (m_current) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(kViolet));
+            painter.setBrush(QColor::fromRgba(kUpkeepViolet));
             painter.drawRoundedRect(QRectF(0, 22, 24, 3), 1.5, 1.5);
         }
     }
@@ -71,7 +69,7 @@ ZavezozorForgotPasswordView::ZavezozorForgotPasswordView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("forgotPasswordView"));
-    fillBackground(this, QColor::fromRgba(kViolet));
+    fillBackground(this, QColor::fromRgba(kUpkeepViolet));
 
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<ForgotPasswordController>()) {
@@ -163,8 +161,9 @@ void ZavezozorForgotPasswordView::build()
         indented(makePlainLabel(text("retrieve_password"), uiFont(16, 500), QColor::fromRgba(kDark),
                                 Qt::AlignLeft | Qt::AlignVCenter, form)));
     column->addSpacing(8);
-    column->addLayout(indented(makePlainLabel(text("reset_password"), uiFont(12), QColor::fromRgba(kGrey),
-                                              Qt::AlignLeft | Qt::AlignVCenter, form)));
+    column->addLayout(indented(makePlainLabel(text("reset_password"), uiFont(12),
+                                              QColor::fromRgba(kUpkeepGrey), Qt::AlignLeft | Qt::AlignVCenter,
+                                              form)));
     column->addSpacing(40);
 
     QPointer<ForgotPasswordController> target(&controller);
@@ -218,7 +217,7 @@ void ZavezozorForgotPasswordView::build()
     code.hintText = text("register_validator_code");
     code.codeText = controller.codeCountText();
     const int count = controller.mode.value() == 0 ? controller.phoneCount.value() : controller.emailCount.value();
-    code.codeTextColor = QColor::fromRgba(count != 60 ? kViolet : kGrey);
+    code.codeTextColor = QColor::fromRgba(count != 60 ? kUpkeepViolet : kUpkeepGrey);
     code.showClear = controller.codeHasText.value();
     code.height = 53.33;
     code.onCode = [target] {
@@ -250,7 +249,7 @@ void ZavezozorForgotPasswordView::build()
     CommonButtonOptions sure;
     sure.height = 37.33;
     sure.radius = 18.67;
-    sure.color = QColor::fromRgba(kViolet);
+    sure.color = QColor::fromRgba(kUpkeepViolet);
     sure.disabledColor = QColor::fromRgba(0xFFF0EDF5);
     sure.enabled = controller.nextEnabled.value();
     auto* sureButton = new CommonButton([target] {
@@ -281,7 +280,7 @@ void ZavezozorForgotPasswordView::mousePressEvent(QMouseEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kForgotPasswordPageRegistered = PageSources::registerPage(
     QStringLiteral("/forgot-password"),
     {[]() -> QWidget* { return new ZavezozorForgotPasswordView; }, std::make_shared<ForgotPasswordBinding>()});
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/account/init_register.h"
+#include "app/core/translation_service.h"
 
+#include "app/account/account_form_parts.h"
 #include "app/account/login_controller.h"
 #include "app/account/sign_in_steps.h"
 #include "app/core/app_theme.h"
@@ -40,10 +42,6 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
-
 ProfilePictureSources& sources()
 {
     static ProfilePictureSources installed;
@@ -74,13 +72,6 @@ QString smallFileUrl(const ApiResponse& reply)
     }
     const auto found = data.find("smfileUrl");
     return found != data.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
-
-void dropKeyboardFocus()
-{
-    if (QWidget* focused = QApplication::focusWidget()) {
-        focused->clearFocus();
-    }
 }
 
 // The rounded panel of the page body: radius 20 at the top, dark in dark mode and white otherwise.
@@ -276,7 +267,7 @@ InitInfoRegister::InitInfoRegister(QWidget* parent)
     editLayout->setContentsMargins(0, 0, 0, 0);
     editLayout->setSpacing(6);
     editLayout->addWidget(new AssetPicture(QStringLiteral("ic_edit"), QSizeF(16, 16), std::nullopt, editRow));
-    editLayout->addWidget(makePlainLabel(text("set_avatar"), uiFont(14, 600), theme().dividerColor,
+    editLayout->addWidget(makePlainLabel(text("set_avatar"), uiFont(14, 600), accountFormTheme().dividerColor,
                                          Qt::AlignLeft | Qt::AlignVCenter, editRow));
     auto* setAvatar = new ThrottleButton([this] { showAvatarDialog(); }, editRow, card);
     setAvatar->setObjectName(QStringLiteral("setAvatar"));
@@ -342,7 +333,7 @@ void InitInfoRegister::refreshDone()
     options.height = 57;
     options.enabled = enabled;
     auto* done = new newer::MyButton([target] {
-        dropKeyboardFocus();
+        dropFormKeyboardFocus();
         if (target) {
             framework::startTask(target->updateProfile(), QStringLiteral("profile set-up"));
         }
@@ -377,7 +368,7 @@ bool InitInfoRegister::eventFilter(QObject* watched, QEvent* event)
 
 void InitInfoRegister::mousePressEvent(QMouseEvent* event)
 {
-    dropKeyboardFocus();
+    dropFormKeyboardFocus();
     QWidget::mousePressEvent(event);
 }
 
@@ -398,7 +389,7 @@ AvaterDialogRegister::AvaterDialogRegister(InitRegisterController& controller, Q
         layout->setContentsMargins(20, 0, 20, 0);
         layout->setSpacing(10);
         layout->addWidget(new AssetPicture(icon, QSizeF(28, 28), tint, body));
-        layout->addWidget(makePlainLabel(text(key), uiFont(15, 700), theme().dividerColor,
+        layout->addWidget(makePlainLabel(text(key), uiFont(15, 700), accountFormTheme().dividerColor,
                                          Qt::AlignLeft | Qt::AlignVCenter, body), 1);
         auto* button = new ThrottleButton([action = std::move(action)] {
             // The card closes first, then the source opens.
@@ -410,7 +401,7 @@ AvaterDialogRegister::AvaterDialogRegister(InitRegisterController& controller, Q
         button->setObjectName(QString::fromLatin1(key));
         return button;
     };
-    m_camera = row("avatar_camera", QStringLiteral("camera"), theme().focusColor, [target] {
+    m_camera = row("avatar_camera", QStringLiteral("camera"), accountFormTheme().focusColor, [target] {
         if (target) {
             framework::startTask(target->camera(), QStringLiteral("camera"));
         }
@@ -434,11 +425,11 @@ void AvaterDialogRegister::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(rect(), 13, 13);
-    painter.fillPath(path, theme().canvasColor);
+    painter.fillPath(path, accountFormTheme().canvasColor);
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kInitRegisterRegistered = PageSources::registerPage(
     QStringLiteral("/init_register"),
     {[]() -> QWidget* { return new InitInfoRegister; }, std::make_shared<InitRegisterBinding>()});
 } // namespace

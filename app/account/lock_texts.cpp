@@ -2,7 +2,7 @@
 
 // Texts of the app lock: the lock screen, lock-code entry, the lock settings and verification pages.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration lockTexts{
     {"password_lock", "Password lock", "密碼鎖", "Блокировка паролем", "Khóa mật khẩu"},
     {"password_lock_open_tip",
      "After setting the lock, a 'lock' icon will appear at the top of the chat list. Click on this icon to lock the IM "

@@ -1,5 +1,7 @@
 #include "app/account/login_page.h"
+#include "app/core/translation_service.h"
 
+#include "app/account/account_form_parts.h"
 #include "app/account/login_controller.h"
 #include "app/core/app_theme.h"
 #include "app/service/user_data.h"
@@ -31,8 +33,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QColor focusColor() { return themeForPreference(UserData::instance().theme()).focusColor; }
 
@@ -79,30 +79,6 @@ protected:
         if (!icon.isNull()) {
             painter.drawPixmap(7, 7, icon);
         }
-    }
-};
-
-// The dimmed cover over the page while a request of its controller runs.
-class LoadingCover final : public QWidget {
-public:
-    explicit LoadingCover(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("loadingCover"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(0x66000000));
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(width() / 2.0 - 40, height() / 2.0 - 40, 80, 80);
-        QPainterPath path;
-        path.addRoundedRect(box, 12, 12);
-        painter.fillPath(path, QColor::fromRgba(0xCC000000));
-        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(box.adjusted(24, 24, -24, -24), 90 * 16, -270 * 16);
     }
 };
 
@@ -255,12 +231,7 @@ ZavezozorLoginPage::ZavezozorLoginPage(QWidget* parent)
     m_language->setFixedSize(35, 35);
     m_language->raise();
 
-    m_loading = new LoadingCover(this);
-    m_loading->hide();
-    controller.pageState().listen(this, [this](const PageState& state) {
-        m_loading->setVisible(state == PageState::LOADING);
-        m_loading->raise();
-    });
+    m_loading = loadingCoverFor(controller, this);
 }
 
 ZavezozorLoginPage::~ZavezozorLoginPage() = default;
@@ -421,7 +392,7 @@ void ZavezozorLoginPage::mousePressEvent(QMouseEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kLoginPageRegistered = PageSources::registerPage(
     QStringLiteral("/zavezozor-login"),
     {[]() -> QWidget* { return new ZavezozorLoginPage; }, std::make_shared<LoginBinding>()});
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/account/password_lock_input.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/lock_page_parts.h"
 #include "app/account/screen_lock_manager.h"
@@ -51,13 +52,9 @@ constexpr std::array<TypeRow, 9> kTypes{{
 
 const TypeRow& rowOf(Type type) { return kTypes[static_cast<std::size_t>(type)]; }
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
 const QString kRoute = QStringLiteral("/passwordLockInput");
 const QString kSettingRoute = QStringLiteral("/passwordLockSetting");
 const QString kLockRoute = QStringLiteral("/screen_lock");
-
-framework::Navigator* navigator() { return framework::Navigator::instance(); }
 
 } // namespace
 
@@ -104,7 +101,7 @@ PasswordLockInputController::PasswordLockInputController(const QString& tag)
     : m_pageType(checkedType(tag))
     , m_input(new PasswordInputController(this))
 {
-    if (framework::Navigator* nav = navigator(); nav && nav->current()) {
+    if (framework::Navigator* nav = framework::Navigator::instance(); nav && nav->current()) {
         m_routeId = nav->current()->id;
     }
 }
@@ -114,7 +111,7 @@ PasswordLockInputController::PasswordLockInputController(const QString& tag, Rep
     , m_pageType(checkedType(tag))
     , m_input(new PasswordInputController(this))
 {
-    if (framework::Navigator* nav = navigator(); nav && nav->current()) {
+    if (framework::Navigator* nav = framework::Navigator::instance(); nav && nav->current()) {
         m_routeId = nav->current()->id;
     }
 }
@@ -131,10 +128,10 @@ void PasswordLockInputController::onInit()
     BaseController::onInit();
     listeningForInput();
     handleArguments();
-    if (framework::Navigator* nav = navigator()) {
+    if (framework::Navigator* nav = framework::Navigator::instance()) {
         // Back on this first page from its repeat page: the digits start again.
         connect(nav, &framework::Navigator::routeChanged, this, [this] {
-            framework::Navigator* current = navigator();
+            framework::Navigator* current = framework::Navigator::instance();
             if (m_awaitingRepeat && current && current->current() && current->current()->id == m_routeId) {
                 m_awaitingRepeat = false;
                 if (m_input) {
@@ -155,7 +152,7 @@ void PasswordLockInputController::onClose()
 
 void PasswordLockInputController::handleArguments()
 {
-    framework::Navigator* nav = navigator();
+    framework::Navigator* nav = framework::Navigator::instance();
     if (!nav || !nav->current() || nav->current()->id != m_routeId) {
         return;
     }
@@ -228,7 +225,7 @@ void PasswordLockInputController::toSecondPage(Type second, const QString& code)
     if (PasswordLockInputPageTypeUtil::carriesLoginPassword(second) && m_loginPassword) {
         arguments.insert(QStringLiteral("loginPassword"), *m_loginPassword);
     }
-    if (framework::Navigator* nav = navigator()) {
+    if (framework::Navigator* nav = framework::Navigator::instance()) {
         m_awaitingRepeat = nav->tryOpen(kRoute, arguments, PasswordLockInputPageTypeUtil::parameters(second));
     }
 }
@@ -312,7 +309,7 @@ QCoro::Task<> PasswordLockInputController::requestVerifyResetPassword(QString co
 
 void PasswordLockInputController::toScreenLockSetting()
 {
-    framework::Navigator* nav = navigator();
+    framework::Navigator* nav = framework::Navigator::instance();
     if (!nav || nav->depth() == 0) {
         return;
     }
@@ -323,7 +320,7 @@ void PasswordLockInputController::toScreenLockSetting()
 
 void PasswordLockInputController::backToSetting()
 {
-    if (framework::Navigator* nav = navigator()) {
+    if (framework::Navigator* nav = framework::Navigator::instance()) {
         nav->backUntil([](const framework::Route& route) {
             return framework::Navigator::routeNamed(route, kSettingRoute);
         });
@@ -332,14 +329,14 @@ void PasswordLockInputController::backToSetting()
 
 void PasswordLockInputController::backToCancelLockPage()
 {
-    if (framework::Navigator* nav = navigator()) {
+    if (framework::Navigator* nav = framework::Navigator::instance()) {
         nav->backThrough(kLockRoute);
     }
 }
 
 void PasswordLockInputBinding::dependencies()
 {
-    framework::Navigator* nav = navigator();
+    framework::Navigator* nav = framework::Navigator::instance();
     const QString tag = nav && nav->current() ? nav->current()->parameters.value(QStringLiteral("tag")) : QString();
     framework::Registry::instance().put<PasswordLockInputController>(std::make_unique<PasswordLockInputController>(tag),
                                                                     tag);
@@ -396,9 +393,9 @@ PasswordLockInputPage::PasswordLockInputPage(const QString& tag, QWidget* parent
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kPasswordLockInputRegistered = PageSources::registerPage(
     kRoute, {[]() -> QWidget* {
-                 framework::Navigator* nav = navigator();
+                 framework::Navigator* nav = framework::Navigator::instance();
                  const QString tag =
                      nav && nav->current() ? nav->current()->parameters.value(QStringLiteral("tag")) : QString();
                  return new PasswordLockInputPage(tag);

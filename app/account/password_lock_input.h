@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/lock_keypad.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/rx.h"
@@ -18,7 +19,6 @@ class QLabel;
 
 namespace app {
 
-class PasswordInputController;
 
 // The steps in which a new lock code is typed: each first page has a repeat page of the same route.
 enum class PasswordLockInputPageType {

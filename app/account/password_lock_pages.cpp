@@ -1,4 +1,5 @@
 #include "app/account/password_lock_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/lock_page_parts.h"
 #include "app/account/password_lock_input.h"
@@ -34,13 +35,9 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-framework::Navigator* navigator() { return framework::Navigator::instance(); }
-
 void openRoute(const QString& name, const QMap<QString, QString>& parameters, const QVariant& arguments = {})
 {
-    if (framework::Navigator* nav = navigator()) {
+    if (framework::Navigator* nav = framework::Navigator::instance()) {
         nav->tryOpen(name, arguments, parameters);
     }
 }
@@ -150,7 +147,7 @@ QCoro::Task<> PasswordLockVerifyController::verifyPassword(QString code)
         m_input->setInputPasswordError();
         co_return;
     }
-    framework::Navigator* nav = navigator();
+    framework::Navigator* nav = framework::Navigator::instance();
     if (!nav || nav->depth() == 0) {
         co_return;
     }
@@ -280,7 +277,7 @@ QCoro::Task<> PasswordLockSettingController::requestCloseScreenLock()
     UserData::instance().setScreenLockTime(0);
     PreferencesStore::instance().remove(QString::fromLatin1(prefs::kScreenLockCode));
     IMEventBus::instance().fire(ChangeScreenLockEvent{});
-    framework::Navigator* nav = navigator();
+    framework::Navigator* nav = framework::Navigator::instance();
     if (nav && nav->currentName() == QLatin1String("/passwordLockSetting")) {
         nav->back();
     }
@@ -399,7 +396,7 @@ PasswordLockVerifyLoginController::PasswordLockVerifyLoginController(RepositoryI
 void PasswordLockVerifyLoginController::onInit()
 {
     BaseController::onInit();
-    if (framework::Navigator* nav = navigator(); nav && nav->current()) {
+    if (framework::Navigator* nav = framework::Navigator::instance(); nav && nav->current()) {
         isUnlocked = nav->current()->parameters.value(QStringLiteral("isUnlocked")) == QLatin1String("1");
     }
 }

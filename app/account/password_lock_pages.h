@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/lock_keypad.h"
 #include "framework/controller.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
@@ -19,7 +20,6 @@ namespace app {
 class CommenTextFiled;
 class CommonSettingsItem;
 class MyButton;
-class PasswordInputController;
 
 // The offer to switch the app lock on.
 class PasswordLockOpenController final : public framework::Controller {

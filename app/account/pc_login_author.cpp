@@ -1,4 +1,5 @@
 #include "app/account/pc_login_author.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/scan_login_link.h"
 #include "app/service/http/repository_impl.h"
@@ -24,8 +25,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QString argumentText(const std::optional<QVariantMap>& arguments, const char* key)
 {
@@ -236,7 +235,7 @@ void PCLoginAuthorPage::showMode(bool confirmation)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kPcLoginAuthorRegistered = PageSources::registerPage(
     QStringLiteral("/pc-login-autor"),
     {[]() -> QWidget* { return new PCLoginAuthorPage; }, std::make_shared<PCLoginAuthorBinding>()});
 } // namespace

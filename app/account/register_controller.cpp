@@ -1,4 +1,5 @@
 #include "app/account/register_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/login_controller.h"
 #include "app/account/sign_in_steps.h"
@@ -20,12 +21,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-} // namespace
 
 CountDownController::CountDownController() { label.setValue(text("register_send")); }
 

@@ -1,4 +1,5 @@
 #include "app/account/register_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_form_parts.h"
 #include "app/account/question_menu.h"
@@ -32,26 +33,6 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
-
-void dropKeyboardFocus()
-{
-    if (QWidget* focused = QApplication::focusWidget()) {
-        focused->clearFocus();
-    }
-}
-
-QWidget* padded(QWidget* child, int side = 20)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(side, 0, side, 0);
-    layout->addWidget(child);
-    return box;
-}
-
 // The method selector: a rounded, bordered panel with the two-segment switch and the caption under it.
 class VerificationTab final : public QWidget {
 public:
@@ -65,7 +46,8 @@ public:
         row->setSpacing(6);
         QPointer<RegisterController> target(&controller);
         const auto segment = [this, target](const char* key, int method) {
-            auto* label = makePlainLabel(text(key), uiFont(13, 400), theme().dividerColor, Qt::AlignCenter);
+            auto* label =
+                makePlainLabel(text(key), uiFont(13, 400), accountFormTheme().dividerColor, Qt::AlignCenter);
             label->setFixedHeight(34);
             auto* button = new ThrottleButton([target, method] {
                 if (target) {
@@ -105,9 +87,9 @@ private:
             QLabel* label = m_labels.at(i);
             label->setFont(uiFont(13, current ? 700 : 400));
             label->setStyleSheet(current ? QStringLiteral("background:%1; color:white; border-radius:8px;")
-                                               .arg(theme().focusColor.name())
+                                               .arg(accountFormTheme().focusColor.name())
                                          : QStringLiteral("background:transparent; color:%1;")
-                                               .arg(theme().dividerColor.name()));
+                                               .arg(accountFormTheme().dividerColor.name()));
         }
     }
 
@@ -153,7 +135,7 @@ RegisterView::RegisterView(QWidget* parent)
     m_account->setObjectName(QStringLiteral("accountBox"));
     focusOnPress(m_account);
     column->addWidget(m_account);
-    column->addWidget(padded(errorLine(controller.nameError, content)));
+    column->addWidget(sidePadded(errorLine(controller.nameError, content)));
 
     const auto toggle = [target] {
         if (target) {
@@ -168,14 +150,14 @@ RegisterView::RegisterView(QWidget* parent)
         new PasswordBoxSlot(controller.passwordHidden, controller.passwordInput, toggle, passwordOptions, content);
     password->setObjectName(QStringLiteral("passwordBox"));
     column->addWidget(password);
-    column->addWidget(padded(errorLine(controller.passwordError, content)));
+    column->addWidget(sidePadded(errorLine(controller.passwordError, content)));
     PwdInputBoxOptions repeatOptions;
     repeatOptions.hint = text("Re-enter Password");
     repeatOptions.maxLength = 12;
     auto* repeat = new PasswordBoxSlot(controller.passwordHidden, controller.repeatInput, toggle, repeatOptions, content);
     repeat->setObjectName(QStringLiteral("repeatBox"));
     column->addWidget(repeat);
-    column->addWidget(padded(errorLine(controller.repeatError, content)));
+    column->addWidget(sidePadded(errorLine(controller.repeatError, content)));
 
     auto* tabHolder = new QWidget(content);
     auto* tabLayout = new QVBoxLayout(tabHolder);
@@ -204,7 +186,7 @@ RegisterView::RegisterView(QWidget* parent)
     }, emailPane);
     emailRow->addWidget(m_send, 0, Qt::AlignBottom);
     emailColumn->addLayout(emailRow);
-    emailColumn->addWidget(padded(errorLine(controller.emailError, emailPane)));
+    emailColumn->addWidget(sidePadded(errorLine(controller.emailError, emailPane)));
     InputBoxOptions codeOptions;
     codeOptions.hintText = text("OTP_here");
     auto* code = new InputBoxWidget(controller.codeInput, codeOptions, emailPane);
@@ -219,7 +201,8 @@ RegisterView::RegisterView(QWidget* parent)
     questionColumn->setContentsMargins(0, 6, 0, 0);
     questionColumn->setSpacing(6);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
-        questionColumn->addWidget(padded(keyText(caption, uiFont(12, 700), theme().dividerColor, questionPane), 16));
+        questionColumn->addWidget(
+            sidePadded(keyText(caption, uiFont(12, 700), accountFormTheme().dividerColor, questionPane), 16));
         QuestionSlotSource source;
         source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
         source.chosen = [target, index] {
@@ -268,8 +251,8 @@ RegisterView::RegisterView(QWidget* parent)
     footerRow->addStretch(1);
     footerRow->addWidget(makePlainLabel(text("already_have_account"), uiFont(12), QColor(0xFF918F99),
                                         Qt::AlignCenter, footerLine));
-    footerRow->addWidget(makePlainLabel(text("login"), uiFont(12, 700), theme().focusColor, Qt::AlignCenter,
-                                        footerLine));
+    footerRow->addWidget(makePlainLabel(text("login"), uiFont(12, 700), accountFormTheme().focusColor,
+                                        Qt::AlignCenter, footerLine));
     footerRow->addWidget(makePlainLabel(text("here"), uiFont(12), QColor(0xFF918F99), Qt::AlignCenter, footerLine));
     footerRow->addStretch(1);
     auto* login = new ThrottleButton([] {
@@ -285,7 +268,7 @@ RegisterView::RegisterView(QWidget* parent)
     registerOptions.width = kFillWidth;
     registerOptions.height = 32;
     auto* registerButton = new newer::MyButton([target] {
-        dropKeyboardFocus();
+        dropFormKeyboardFocus();
         if (target) {
             framework::startTask(target->goRegin(), QStringLiteral("registration"));
         }
@@ -311,7 +294,7 @@ void RegisterView::showMethod()
 
 void RegisterView::mousePressEvent(QMouseEvent* event)
 {
-    dropKeyboardFocus();
+    dropFormKeyboardFocus();
     QWidget::mousePressEvent(event);
 }
 
@@ -326,7 +309,7 @@ QWidget* placeholderBody(QWidget* page, const QString& usageCode, int topSpace)
     auto* area = new QWidget;
     auto* tap = new ThrottleButton([usageCode] {
         reportUsage(usageCode);
-        dropKeyboardFocus();
+        dropFormKeyboardFocus();
     }, area, page, std::chrono::milliseconds(300));
     tap->setObjectName(QStringLiteral("placeholderTap"));
     layout->addWidget(tap, 1);

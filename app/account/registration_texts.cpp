@@ -2,7 +2,7 @@
 
 // Texts of the registration, the profile set-up and the desktop password recovery.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration registrationTexts{
     {"register_send", "Send OTP", "發送驗證碼", "Отправить код", "Gửi mã OTP"},
     {"email_verification", "Email verification", "郵箱驗證", "Проверка по почте", "Xác minh email"},
     {"verification_question", "Verification question", "驗證問題", "Контрольный вопрос", "Câu hỏi xác minh"},
@@ -46,5 +46,17 @@ const app::TextRowsRegistration rows{
     {"enter_nickName", "Please enter a nickName", "請輸入暱稱", "Введите никнейм", "Vui lòng nhập biệt danh"},
     {"avatar_camera", "photograph", "拍照", "Сфотографировать", "Chụp ảnh"},
     {"nickname_hint", "please enter a nickname", "請輸入暱稱", "введите никнейм", "vui lòng nhập biệt danh"},
+    {"Your account Name (Consists of 3-15 characters)", "Your account Name (Consists of 3-15 characters)",
+     "您的賬號名（3-15 個字符）", "Имя аккаунта (от 3 до 15 символов)", "Tên tài khoản (3-15 ký tự)"},
+    {"Enter Combination of 5-12 digits+letters", "Enter Combination of 5-12 digits+letters",
+     "請輸入 5-12 位數字和字母的組合", "Введите от 5 до 12 цифр и букв", "Nhập 5-12 ký tự gồm chữ số và chữ cái"},
+    {"Please enter 6-12 digits + letters password", "Please enter 6-12 digits + letters password",
+     "請輸入 6-12 位數字和字母組合的密碼", "Введите пароль из 6–12 цифр и букв",
+     "Vui lòng nhập mật khẩu 6-12 ký tự gồm chữ số và chữ cái"},
+    {"(Enter Combination of 6 digits)", "(Enter Combination of 6 digits)", "（請輸入 6 位數字）", "(Введите 6 цифр)",
+     "(Nhập 6 chữ số)"},
+    {"Re-enter Password", "Re-enter Password", "再次輸入密碼", "Повторите пароль", "Nhập lại mật khẩu"},
+    {"enter the email", "Please enter your email", "請輸入郵箱", "Введите адрес электронной почты",
+     "Vui lòng nhập email"},
 };
 } // namespace

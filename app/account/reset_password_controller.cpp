@@ -1,4 +1,5 @@
 #include "app/account/reset_password_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_upkeep_parts.h"
 #include "app/account/login_controller.h"
@@ -16,10 +17,6 @@
 #include <QVariantMap>
 
 namespace app {
-
-namespace {
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-} // namespace
 
 ResetPasswordController::ResetPasswordController() = default;
 

@@ -1,6 +1,7 @@
 #include "app/account/reset_password_page.h"
 
 #include "app/account/account_upkeep_parts.h"
+#include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
@@ -20,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-constexpr QRgb kViolet = 0xFF9D6FFF;
-} // namespace
 
 ZavezozorResetPasswordView::ZavezozorResetPasswordView(QWidget* parent)
     : QWidget(parent)
@@ -61,7 +58,7 @@ ZavezozorResetPasswordView::ZavezozorResetPasswordView(QWidget* parent)
     CommonButtonOptions options;
     options.height = 56;
     options.radius = 28;
-    options.color = QColor::fromRgba(kViolet);
+    options.color = QColor::fromRgba(kUpkeepViolet);
     options.textStyle = uiFont(16, 500);
     auto* login = new CommonButton([this] { onLoginTap(); }, framework::translate(QStringLiteral("login")), kFillWidth,
                                    options, this);
@@ -141,7 +138,7 @@ void ZavezozorResetPasswordView::resizeEvent(QResizeEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kResetPasswordPageRegistered = PageSources::registerPage(
     QStringLiteral("/reset-password"),
     {[]() -> QWidget* { return new ZavezozorResetPasswordView; }, std::make_shared<ResetPasswordBinding>()});
 } // namespace

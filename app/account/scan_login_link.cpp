@@ -13,13 +13,13 @@ namespace app {
 
 namespace {
 
-ScanLoginLink& installed()
+ScanLoginLink& installedScanLoginLink()
 {
     static ScanLoginLink link;
     return link;
 }
 
-QSet<QString>& reported()
+QSet<QString>& reportedScanLoginHooks()
 {
     static QSet<QString> names;
     return names;
@@ -27,12 +27,12 @@ QSet<QString>& reported()
 
 } // namespace
 
-const ScanLoginLink& scanLoginLink() { return installed(); }
+const ScanLoginLink& scanLoginLink() { return installedScanLoginLink(); }
 
 void installScanLoginLink(ScanLoginLink link)
 {
-    installed() = std::move(link);
-    reported().clear();
+    installedScanLoginLink() = std::move(link);
+    reportedScanLoginHooks().clear();
 }
 
 void runScanLoginHook(const std::function<void()>& hook, const char* name)
@@ -42,16 +42,16 @@ void runScanLoginHook(const std::function<void()>& hook, const char* name)
         return;
     }
     const QString text = QString::fromLatin1(name);
-    if (!reported().contains(text)) {
-        reported().insert(text);
+    if (!reportedScanLoginHooks().contains(text)) {
+        reportedScanLoginHooks().insert(text);
         FileUtils::writeToLogFile(QStringLiteral("QR sign-in step without a service, skipped: ") + text);
     }
 }
 
 platform::WindowManager* scanLoginWindowManager()
 {
-    if (installed().windowManager) {
-        return installed().windowManager();
+    if (installedScanLoginLink().windowManager) {
+        return installedScanLoginLink().windowManager();
     }
     engine::Engine* engine = engine::Engine::current();
     return engine ? engine->findPlugin<platform::WindowManager>() : nullptr;

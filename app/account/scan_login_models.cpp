@@ -10,7 +10,7 @@ namespace app {
 
 namespace {
 
-std::optional<QString> textAt(const nlohmann::ordered_json& map, const char* key)
+std::optional<QString> loginTextAt(const nlohmann::ordered_json& map, const char* key)
 {
     const auto found = map.find(key);
     if (found == map.end() || found->is_null()) {
@@ -30,8 +30,8 @@ ScanLoginPCInformationModel ScanLoginPCInformationModel::fromJson(const nlohmann
     if (!map.is_object()) {
         return record;
     }
-    record.channel = textAt(map, "channel");
-    record.uuid = textAt(map, "uuid");
+    record.channel = loginTextAt(map, "channel");
+    record.uuid = loginTextAt(map, "uuid");
     return record;
 }
 
@@ -46,7 +46,7 @@ RollPolingLoginModel RollPolingLoginModel::fromJson(const nlohmann::ordered_json
     if (!map.is_object()) {
         return record;
     }
-    (void)textAt(map, "channel");
+    (void)loginTextAt(map, "channel");
     if (const auto device = map.find("device");
         device != map.end() && !device->is_null() && !device->is_string() && !device->is_number()) {
         throw std::invalid_argument("device is neither text nor a number");
@@ -57,7 +57,7 @@ RollPolingLoginModel RollPolingLoginModel::fromJson(const nlohmann::ordered_json
         }
         record.userId = id->get<qint64>();
     }
-    record.token = textAt(map, "token");
+    record.token = loginTextAt(map, "token");
     return record;
 }
 

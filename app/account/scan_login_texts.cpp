@@ -2,7 +2,7 @@
 
 // Texts of the QR sign-in, the scan page and the desktop-login authorisation page.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration scanLoginTexts{
     {"pc_login_notification_title", "PC端登录确认", "電腦端登錄確認", "Подтверждение входа на ПК",
      "Xác nhận đăng nhập trên máy tính"},
     {"pc_login_notification_body", "请在手机上点击确认以登录", "請在手機上點擊確認以登錄",

@@ -1,4 +1,5 @@
 #include "app/account/scan_login_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/scan_login_link.h"
 #include "app/core/app_theme.h"
@@ -31,8 +32,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 constexpr int kCodeSide = 200;
 constexpr int kAvatarSide = 107; // 106.67
@@ -339,7 +338,7 @@ void ScanLoginView::refresh()
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(QStringLiteral("/scanlogin"),
+const bool kScanLoginViewRegistered = PageSources::registerPage(QStringLiteral("/scanlogin"),
                                                    {[]() -> QWidget* { return new ScanLoginView; }, nullptr});
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/account/scan_qr_code.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/login_controller.h"
 #include "app/account/qr_image_decoder.h"
@@ -34,8 +35,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 ScanQRCodeController::ImagePicker& picker()
 {
@@ -210,6 +209,12 @@ QCoro::Task<> ScanQRCodeController::lookUpUserCard(QString number)
     const QString userId = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
     CallOptions<ApiResponse> options;
     options.showLoad = false;
+    // The look-up is the user's own act, so every failure answers it: a refusal (a status other than 0
+    // arrives as a failure) with its message, or "operation_failure" when it carries none.
+    options.showError = false;
+    options.onError = [](const BaseException& error) {
+        showPlainToast(error.message().isEmpty() ? text("operation_failure") : error.message());
+    };
     auto call = callDataService<ApiResponse>(repository().searchFriendUserIM(userId, number), {}, options);
     const std::optional<ApiResponse> reply = co_await std::move(call);
     if (OverlayHost* host = OverlayHost::current(); host && indicator) {
@@ -316,7 +321,7 @@ void ScanQRCodePage::resizeEvent(QResizeEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kScanQrCodeRegistered = PageSources::registerPage(
     QStringLiteral("/scan-qr-code-login"),
     {[]() -> QWidget* { return new ScanQRCodePage; }, std::make_shared<ScanQRCodeBinding>()});
 } // namespace

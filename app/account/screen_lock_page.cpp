@@ -1,4 +1,5 @@
 #include "app/account/screen_lock_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/lock_page_parts.h"
 #include "app/ui_kit/layout_utils.h"
@@ -18,8 +19,7 @@
 namespace app {
 
 namespace {
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-const QString kRoute = QStringLiteral("/screen_lock");
+const QString kScreenLockRoute = QStringLiteral("/screen_lock");
 } // namespace
 
 ScreenLockController::ScreenLockController()
@@ -82,7 +82,7 @@ QCoro::Task<> ScreenLockController::verifyScreenLock(QString code)
     if (right) {
         ScreenLockManager::instance().cancelLockScreen();
         framework::Navigator* nav = framework::Navigator::instance();
-        if (nav && nav->current() && framework::Navigator::routeNamed(*nav->current(), kRoute)) {
+        if (nav && nav->current() && framework::Navigator::routeNamed(*nav->current(), kScreenLockRoute)) {
             nav->back();
         }
         co_return;
@@ -236,8 +236,9 @@ bool ScreenLockPage::event(QEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
-    kRoute, {[]() -> QWidget* { return new ScreenLockPage; }, std::make_shared<ScreenLockBinding>()});
+const bool kScreenLockPageRegistered = PageSources::registerPage(
+    kScreenLockRoute,
+    {[]() -> QWidget* { return new ScreenLockPage; }, std::make_shared<ScreenLockBinding>()});
 } // namespace
 
 } // namespace app

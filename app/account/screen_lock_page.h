@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/account/screen_lock_manager.h"
+#include "app/ui_kit/lock_keypad.h"
 #include "framework/controller.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
@@ -14,7 +15,6 @@ class QStackedWidget;
 
 namespace app {
 
-class PasswordInputController;
 
 // The lock screen's state: the entered digits, the wrong-code flag and the manager's status.
 class ScreenLockController final : public framework::Controller {

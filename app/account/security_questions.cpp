@@ -15,7 +15,7 @@ std::optional<qint64> integerAt(const Json& map, const char* key)
     return found->is_number_integer() ? found->get<qint64>() : static_cast<qint64>(found->get<double>());
 }
 
-std::optional<QString> textAt(const Json& map, const char* key)
+std::optional<QString> textFieldAt(const Json& map, const char* key)
 {
     const auto found = map.find(key);
     if (found == map.end() || !found->is_string()) {
@@ -36,8 +36,8 @@ ListElementQuestion ListElementQuestion::fromJson(const Json& map)
         return record;
     }
     record.userId = integerAt(map, "user_id");
-    record.question = textAt(map, "question");
-    record.remark = textAt(map, "remark");
+    record.question = textFieldAt(map, "question");
+    record.remark = textFieldAt(map, "remark");
     record.status = integerAt(map, "status");
     record.ubOperatorId = integerAt(map, "ub_operator_id");
     return record;

@@ -8,13 +8,13 @@ namespace app {
 
 namespace {
 
-SignInSteps& installed()
+SignInSteps& installedSignInSteps()
 {
     static SignInSteps steps;
     return steps;
 }
 
-QSet<QString>& reported()
+QSet<QString>& reportedSignInSteps()
 {
     static QSet<QString> names;
     return names;
@@ -23,20 +23,20 @@ QSet<QString>& reported()
 void reportMissing(const char* name)
 {
     const QString text = QString::fromLatin1(name);
-    if (!reported().contains(text)) {
-        reported().insert(text);
+    if (!reportedSignInSteps().contains(text)) {
+        reportedSignInSteps().insert(text);
         FileUtils::writeToLogFile(QStringLiteral("sign-in step without a service, skipped: ") + text);
     }
 }
 
 } // namespace
 
-const SignInSteps& signInSteps() { return installed(); }
+const SignInSteps& signInSteps() { return installedSignInSteps(); }
 
 void installSignInSteps(SignInSteps steps)
 {
-    installed() = std::move(steps);
-    reported().clear();
+    installedSignInSteps() = std::move(steps);
+    reportedSignInSteps().clear();
 }
 
 void runSignInStep(const std::function<void()>& step, const char* name)

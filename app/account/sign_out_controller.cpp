@@ -1,4 +1,5 @@
 #include "app/account/sign_out_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/service/document_store_manager.h"
@@ -7,17 +8,6 @@
 #include "framework/translations.h"
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-bool isComAddress(const QString& email)
-{
-    return !email.isEmpty() && email.endsWith(QLatin1String(".com")) && email.contains(QLatin1Char('@'));
-}
-
-} // namespace
 
 SignOutController::SignOutController()
     : m_ticker([this] { tick(); })
@@ -56,7 +46,7 @@ void SignOutController::getCurrentLoginType()
         return;
     }
     const QString account = QString::fromStdString(stored->get<std::string>());
-    if (isComAddress(account)) {
+    if (isComEmailAddress(account)) {
         accountKind.setValue(1);
         emailText.setValue(account);
     } else {
@@ -68,7 +58,7 @@ void SignOutController::getCurrentLoginType()
 void SignOutController::changeSignOutButtonStatus()
 {
     if (accountKind.value() == 1) {
-        accountValid.setValue(isComAddress(emailText.value()));
+        accountValid.setValue(isComEmailAddress(emailText.value()));
     } else {
         accountValid.setValue(phoneText.value().size() > 6);
     }

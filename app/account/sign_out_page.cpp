@@ -1,7 +1,9 @@
 #include "app/account/sign_out_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/account_form_parts.h"
 #include "app/account/area_select_view.h"
+#include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/app_bars.h"
@@ -28,11 +30,6 @@
 namespace app {
 
 namespace {
-
-constexpr QRgb kViolet = 0xFF9D6FFF;
-constexpr QRgb kGrey = 0xFF918F99;
-
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 // The large dialog's panel: 0xFFF7F7F7, radius 24, its content clipped to the corners.
 class RoundedPanel final : public QWidget {
@@ -155,7 +152,7 @@ void ZavezozorSignOutView::build()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 20, 0, 24);
     column->setSpacing(0);
-    auto* warning = makePlainLabel(text("delete_account_alert"), uiFont(16), QColor::fromRgba(kGrey),
+    auto* warning = makePlainLabel(text("delete_account_alert"), uiFont(16), QColor::fromRgba(kUpkeepGrey),
                                    Qt::AlignLeft | Qt::AlignTop, form);
     warning->setWordWrap(true);
     warning->setMaximumHeight(warning->fontMetrics().lineSpacing() * 2 + 2);
@@ -190,8 +187,8 @@ void ZavezozorSignOutView::build()
     CodeInputBoxOptions code;
     code.hintText = text("register_validator_code");
     code.codeText = controller.codeButtonText.value();
-    code.codeTextColor =
-        QColor::fromRgba(controller.accountValid.value() || controller.countingDown() ? kViolet : kGrey);
+    const bool codeActive = controller.accountValid.value() || controller.countingDown();
+    code.codeTextColor = QColor::fromRgba(codeActive ? kUpkeepViolet : kUpkeepGrey);
     code.showClear = controller.hasCode.value();
     code.validator = [reader](const QString& value) { return reader->codeVerify(value); };
     code.height = 53.33;
@@ -289,7 +286,7 @@ void ZavezozorSignOutView::mousePressEvent(QMouseEvent* event)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kSignOutPageRegistered = PageSources::registerPage(
     QStringLiteral("/signOutPage"),
     {[]() -> QWidget* { return new ZavezozorSignOutView; }, std::make_shared<SignOutBinding>()});
 } // namespace

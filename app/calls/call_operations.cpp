@@ -22,7 +22,7 @@ namespace app {
 
 namespace {
 
-RepositoryImpl& repository()
+RepositoryImpl& callRepository()
 {
     return framework::find<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
 }
@@ -47,7 +47,7 @@ public:
     QCoro::Task<QList<ChatUserModel>> getRoomUserListData(ChatMessageModel model) override
     {
         const QString channel = model.engineChannel;
-        auto request = repository().getVideoRoomUserList(channel);
+        auto request = callRepository().getVideoRoomUserList(channel);
         const ApiResponse reply = co_await std::move(request);
         if (!reply.isSuccess()) {
             co_return QList<ChatUserModel>();
@@ -84,7 +84,7 @@ public:
         showCallLoading();
         std::optional<AgoraToken> token;
         try {
-            auto request = repository().getAgoraToken(model.engineChannel);
+            auto request = callRepository().getAgoraToken(model.engineChannel);
             token = co_await std::move(request);
         } catch (...) {
             dismissCallLoading();
@@ -105,7 +105,7 @@ private:
         bool joined = false;
         std::exception_ptr failure;
         try {
-            auto request = repository().joinVideoRoom(model.engineChannel, 1);
+            auto request = callRepository().joinVideoRoom(model.engineChannel, 1);
             const ApiResponse reply = co_await std::move(request);
             joined = reply.isSuccess();
         } catch (...) {
@@ -126,7 +126,7 @@ private:
         std::optional<QList<ChatUserModel>> participants;
         std::exception_ptr failure;
         try {
-            auto request = repository().getVideoRoomUserList(model.engineChannel);
+            auto request = callRepository().getVideoRoomUserList(model.engineChannel);
             const ApiResponse reply = co_await std::move(request);
             if (reply.isSuccess()) {
                 participants = participantsOf(reply);
@@ -166,7 +166,7 @@ private:
     {
         std::exception_ptr failure;
         try {
-            auto request = repository().refuseJoinVideoRoom(channel, operateType);
+            auto request = callRepository().refuseJoinVideoRoom(channel, operateType);
             const ApiResponse reply = co_await std::move(request);
             co_return reply.isSuccess();
         } catch (...) {

@@ -1,12 +1,12 @@
 #include "app/calls/call_signals.h"
 
+#include "app/calls/call_preferences.h"
 #include "app/calls/call_room.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
 #include "app/service/preference_keys.h"
-#include "app/service/preferences_store.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
 
@@ -16,15 +16,13 @@ namespace app {
 
 namespace {
 
-using Json = MessageMap;
+using Json = nlohmann::ordered_json;
 
 ChatSignalManager::Publisher& publisher()
 {
     static ChatSignalManager::Publisher installed;
     return installed;
 }
-
-QString preference(const char* key) { return PreferencesStore::instance().getString(QString::fromLatin1(key)); }
 
 QString frameText(const Json& frame, const char* key)
 {
@@ -69,9 +67,9 @@ MessageMap ChatSignalManager::inviteFrame(SignalType type, const QString& channe
     Json frame = Json::object();
     frame["mType"] = "voiceCall";
     frame["text"] = nullptr;
-    frame["avatar"] = preference(prefs::kFaceUrl).toStdString();
-    frame["uuid"] = preference(prefs::kUuid).toStdString();
-    frame["nickName"] = preference(prefs::kUserName).toStdString();
+    frame["avatar"] = userPreferenceText(prefs::kFaceUrl).toStdString();
+    frame["uuid"] = userPreferenceText(prefs::kUuid).toStdString();
+    frame["nickName"] = userPreferenceText(prefs::kUserName).toStdString();
     frame["userId"] = nullptr;
     frame["extraInfo"] = payload.dump();
     return frame;
@@ -128,7 +126,7 @@ void ChatSignalManager::callMessage(const ChatMessagePtr& message)
         const QString type = model.messageType;
         FileUtils::writeToLogFile(QStringLiteral("callMessage 收到语音通知 messageType：") +
                                   (type.isEmpty() ? QStringLiteral("null") : type));
-        const bool own = !model.uuid.isEmpty() && model.uuid == preference(prefs::kUuid);
+        const bool own = !model.uuid.isEmpty() && model.uuid == userPreferenceText(prefs::kUuid);
         const auto fire = [&model](SignalingEventType kind) {
             IMEventBus::instance().fire(SignalingEvent(kind, model));
         };
@@ -139,7 +137,7 @@ void ChatSignalManager::callMessage(const ChatMessagePtr& message)
         } else if (type == QLatin1String("acceptOther") || type == QLatin1String("rejectOther")) {
             // Only the user's own devices say that they answered or declined: anyone else's claim would
             // silence a ringing call.
-            if (!message->isPublishedBy(preference(prefs::kUuid))) {
+            if (!message->isPublishedBy(userPreferenceText(prefs::kUuid))) {
                 FileUtils::writeToLogFile(QStringLiteral("call signal ") + type + QStringLiteral(" of another publisher dropped"));
                 return;
             }

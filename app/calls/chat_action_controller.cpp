@@ -1,6 +1,7 @@
 #include "app/calls/chat_action_controller.h"
 
 #include "app/calls/call_operations.h"
+#include "app/calls/call_preferences.h"
 #include "app/calls/call_room.h"
 #include "app/calls/call_signals.h"
 #include "app/core/common_dialog.h"
@@ -9,7 +10,6 @@
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
-#include "app/service/preferences_store.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -24,8 +24,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString preference(const char* key) { return PreferencesStore::instance().getString(QString::fromLatin1(key)); }
 
 Json idValue(const QString& text)
 {
@@ -214,7 +212,7 @@ Json ChatActionController::inviteList(const QList<ChatUserModel>& members, bool 
         return list;
     }
     if (conversation.isGroup) {
-        const QString own = preference(prefs::kUuid);
+        const QString own = userPreferenceText(prefs::kUuid);
         for (const ChatUserModel& member : members) {
             if (member.uuid != own) {
                 list.push_back(inviteEntry(member.userId, member.randomUid));
@@ -280,7 +278,7 @@ QVariantMap ChatActionController::roomArguments(const AgoraToken& token, const Q
     if (group) {
         arguments.insert(QStringLiteral("groupId"), conversation.groupId);
     } else {
-        arguments.insert(QStringLiteral("fromChannelName"), preference(prefs::kChannel));
+        arguments.insert(QStringLiteral("fromChannelName"), userPreferenceText(prefs::kChannel));
     }
     arguments.insert(QStringLiteral("chatName"), conversation.title);
     arguments.insert(QStringLiteral("engineChannel"), conversation.channel);
@@ -296,7 +294,7 @@ QCoro::Task<> ChatActionController::handOff(AgoraToken token, QList<ChatUserMode
     framework::Registry::instance().put<VideoRoomLogic>(
         std::make_unique<VideoRoomLogic>(conversation.channel, callOut), {}, true);
     if (!callOut) {
-        co_await ChatSignalManager::sendInvite(SignalType::acceptOther, preference(prefs::kChannel));
+        co_await ChatSignalManager::sendInvite(SignalType::acceptOther, userPreferenceText(prefs::kChannel));
     }
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
         navigator->open(QStringLiteral("/video_room"), arguments);

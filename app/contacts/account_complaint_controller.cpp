@@ -1,4 +1,5 @@
 #include "app/contacts/account_complaint_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/user_notices.h"
 #include "app/service/http/repository_impl.h"
@@ -6,14 +7,6 @@
 #include "framework/translations.h"
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-} // namespace
 
 const QList<AccountComplaintController::Reason>& AccountComplaintController::reasons() {
     static const QList<Reason> all{{1, "complaint_reasons_1"}, {2, "complaint_reasons_2"},

@@ -1,4 +1,5 @@
 #include "app/contacts/account_complaint_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/account_complaint_controller.h"
 #include "app/ui_kit/common_button.h"
@@ -19,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-} // namespace
 
 AccountComplaintView::AccountComplaintView(AccountComplaintController& controller, QWidget* parent)
     : QWidget(parent)

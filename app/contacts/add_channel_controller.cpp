@@ -1,4 +1,5 @@
 #include "app/contacts/add_channel_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/config.h"
@@ -14,10 +15,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 std::optional<FriendList> recordOf(const QVariant& arguments) {
     if (arguments.metaType() == QMetaType::fromType<FriendList>()) {

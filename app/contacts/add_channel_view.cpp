@@ -1,4 +1,5 @@
 #include "app/contacts/add_channel_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/keyword_highlight.h"
@@ -20,10 +21,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // Back to the contact list with nothing found.
 void leave(AddChannelController& controller) {

@@ -2,7 +2,7 @@
 
 // Texts of the add-friend panels and page, the request list and the request reviews.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration addFriendsTexts{
     {"message_to_friend", "Verification message", "驗證信息", "Сообщение для проверки", "Lời nhắn xác minh"},
     {"verify_success", "Accept", "通過驗證", "Принять", "Chấp nhận"},
     {"agreed", "Accepted", "已同意", "Принято", "Đã chấp nhận"},

@@ -1,4 +1,5 @@
 #include "app/contacts/audit_friend_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
@@ -22,10 +23,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 std::optional<FriendList> requestOf(const QVariant& arguments) {
     if (arguments.metaType() == QMetaType::fromType<FriendList>()) {

@@ -1,4 +1,5 @@
 #include "app/contacts/br_audit_friend_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/audit_friend_controller.h"
 #include "app/service/usage_tracking.h"
@@ -26,10 +27,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // The buttons' distance from the bottom edge.
 constexpr int kBottomGap = 27; // 26.7
@@ -189,7 +186,7 @@ void BrAuditFriendView::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
-const bool kRegistered = PageSources::registerPage(
+const bool kBrAuditFriendViewRegistered = PageSources::registerPage(
     QStringLiteral("/audit-friend"),
     {[]() -> QWidget* {
          auto* controller = framework::Registry::instance().tryFind<AuditFriendController>();

@@ -1,4 +1,5 @@
 #include "app/contacts/br_contacts_detail_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_details_controller.h"
 #include "app/service/usage_tracking.h"
@@ -29,10 +30,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 void whiteGround(QWidget* widget) {
     fillBackground(widget, Qt::white);

@@ -3,7 +3,7 @@
 // Texts of the contact pages: the detail panel, the contact and settings pages, the remark and complaint
 // pages.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration contactDetailsTexts{
     {"add_channel_self", "You cannot add yourself", "不能添加自己為好友", "Нельзя добавить себя",
      "Bạn không thể thêm chính mình"},
     {"can_not_add_black_list_friend", "Remove this user from your blocked list first", "請先將對方移出黑名單",
@@ -36,5 +36,7 @@ const app::TextRowsRegistration rows{
     {"submit_success", "Submitted", "提交成功", "Отправлено", "Đã gửi"},
     {"Please enter the player's nickname", "Enter a remark", "請輸入備注名", "Введите заметку",
      "Nhập ghi chú"},
+    {"Other Reasons for reporting user", "Other Reasons for reporting user", "其他舉報原因",
+     "Другие причины жалобы", "Lý do báo cáo khác"},
 };
 } // namespace

@@ -1,14 +1,11 @@
 #include "app/contacts/contact_glyph.h"
 
+#include "app/contacts/contact_colors.h"
+
 #include <QPainter>
 #include <QPen>
 
 namespace app {
-
-namespace {
-constexpr QRgb kDarkText = 0xFF1A1A1A;
-constexpr QRgb kGreyText = 0xFF8A8A8F;
-} // namespace
 
 ContactGlyph::ContactGlyph(Kind kind, int side, QWidget* parent)
     : QWidget(parent)
@@ -26,7 +23,7 @@ void ContactGlyph::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = width();
-    QPen pen(QColor::fromRgba(m_kind == Kind::plus ? kDarkText : kGreyText), side / 9.0);
+    QPen pen(QColor::fromRgba(m_kind == Kind::plus ? kContactDarkText : kContactGreyText), side / 9.0);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     switch (m_kind) {

@@ -28,7 +28,7 @@ OpenArguments contactArguments(const QString& json) {
     return opened;
 }
 
-const bool kRegistered = [] {
+const bool kContactOpenArgumentsRegistered = [] {
     for (const char* route :
          {"/contacts-deatils", "/contacts-details-setting", "/change-remark", "/user-account-complaint",
           "/audit-friend"}) {

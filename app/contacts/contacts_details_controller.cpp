@@ -1,4 +1,5 @@
 #include "app/contacts/contacts_details_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/service_conversation.h"
@@ -17,10 +18,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 std::optional<FriendList> friendOf(const QVariant& arguments) {
     if (arguments.canConvert<FriendList>() && arguments.metaType() == QMetaType::fromType<FriendList>()) {

@@ -1,6 +1,8 @@
 #include "app/contacts/contacts_new_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/add_channel_view.h"
+#include "app/contacts/contact_colors.h"
 #include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
@@ -8,6 +10,7 @@
 #include "app/contacts/pc_contacts_details_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/pc_verify_friend_view.h"
+#include "app/contacts/registered_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
@@ -39,30 +42,16 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kDarkText = 0xFF1A1A1A;
-constexpr QRgb kGreyText = 0xFF8A8A8F;
 constexpr QRgb kSelected = 0xFFF0ECFB;
 constexpr QRgb kAccent = 0xFF7B5CF5;
 constexpr QRgb kBadgeRed = 0xFFF5455C;
 constexpr int kThrottleMs = 300;
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-template <typename T> T& findOrRegister() {
-    framework::Registry& registry = framework::Registry::instance();
-    if (T* found = registry.tryFind<T>()) {
-        return *found;
-    }
-    return registry.put<T>(std::make_unique<T>());
-}
-
 ContactsNewController& contactsController() {
-    return findOrRegister<ContactsNewController>();
+    return registeredOrNewController<ContactsNewController>();
 }
 ContactsSearchController& searchController() {
-    return findOrRegister<ContactsSearchController>();
+    return registeredOrNewController<ContactsSearchController>();
 }
 
 QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, int weight = 400) {
@@ -116,7 +105,7 @@ public:
         texts->setSpacing(2);
         auto* nameRow = new QHBoxLayout;
         nameRow->setSpacing(6);
-        QLabel* nameLabel = label(name, 14, kDarkText, this);
+        QLabel* nameLabel = label(name, 14, kContactDarkText, this);
         nameLabel->setMaximumWidth(260);
         nameRow->addWidget(nameLabel);
         if (!tag.isEmpty()) {
@@ -127,7 +116,7 @@ public:
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
         if (!second.isEmpty()) {
-            QLabel* secondLabel = label(second, 12, kGreyText, this);
+            QLabel* secondLabel = label(second, 12, kContactGreyText, this);
             secondLabel->setMaximumWidth(300);
             texts->addWidget(secondLabel);
         }
@@ -156,7 +145,7 @@ public:
             row->addWidget(new ContactGlyph(
                 expanded ? ContactGlyph::Kind::arrowDown : ContactGlyph::Kind::arrowRight, 14, this));
         }
-        row->addWidget(label(title, 14, kDarkText, this, 500));
+        row->addWidget(label(title, 14, kContactDarkText, this, 500));
         row->addStretch(1);
         if (badge) {
             badge->setParent(this);
@@ -170,7 +159,7 @@ private:
 };
 
 QLabel* letterHeader(const QString& letter, QWidget* parent) {
-    QLabel* header = label(letter, 12, kGreyText, parent, 500);
+    QLabel* header = label(letter, 12, kContactGreyText, parent, 500);
     header->setObjectName(QStringLiteral("letterHeader"));
     header->setContentsMargins(20, 6, 0, 2);
     return header;
@@ -365,7 +354,7 @@ void BuildContactsWidget::rebuild() {
     }
     case ContactsNewController::groups: {
         const std::vector<GroupModel> groups = contacts.groupsModel();
-        QLabel* count = label(QString::number(groups.size()), 12, kGreyText, nullptr);
+        QLabel* count = label(QString::number(groups.size()), 12, kContactGreyText, nullptr);
         if (!header("group_chat", count, contacts.expandGroups, m_index)) {
             break;
         }
@@ -383,7 +372,7 @@ void BuildContactsWidget::rebuild() {
     }
     case ContactsNewController::services: {
         const std::vector<ServiceModel> services = contacts.servicesModel();
-        QLabel* count = label(QString::number(services.size()), 12, kGreyText, nullptr);
+        QLabel* count = label(QString::number(services.size()), 12, kContactGreyText, nullptr);
         if (!header("service_number", count, contacts.expandServices, m_index)) {
             break;
         }
@@ -518,7 +507,7 @@ ContactsNewView::ContactsNewView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(10);
-    QLabel* title = label(text("Address Book"), 18, kDarkText, this, 600);
+    QLabel* title = label(text("Address Book"), 18, kContactDarkText, this, 600);
     title->setObjectName(QStringLiteral("contactsTitle"));
     title->setContentsMargins(16, 0, 16, 0);
     column->addWidget(title);
@@ -699,7 +688,7 @@ public:
 const bool kPaneRegistered =
     PageSources::registerPage(QStringLiteral("pcMainContactPage"),
                               {[] { return static_cast<QWidget*>(new PcMainContactPage); }, nullptr});
-const bool kTabRegistered = PageSources::registerPage(
+const bool kContactsNewViewTabRegistered = PageSources::registerPage(
     QStringLiteral("contactPage"), {[] { return static_cast<QWidget*>(new ContactPage); }, nullptr});
 const bool kRouteRegistered = PageSources::registerPage(
     QStringLiteral("/contacts-new"),

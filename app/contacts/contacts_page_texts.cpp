@@ -2,7 +2,7 @@
 
 // Texts of the contacts page and its sections.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration contactsPageTexts{
     {"Address Book", "Address Book", "通訊錄", "Адресная книга", "Danh bạ"},
     {"new_friend", "New friends", "新的朋友", "Новые друзья", "Bạn mới"},
     {"wait_add", "Waiting", "等待驗證", "Ожидает", "Đang chờ"},

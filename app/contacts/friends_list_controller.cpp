@@ -1,4 +1,5 @@
 #include "app/contacts/friends_list_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_grouping.h"
 #include "app/core/common_dialog.h"
@@ -28,10 +29,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 struct ModeName {
     JumpType type;

@@ -2,7 +2,7 @@
 
 // Texts of the friend picker.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration friendsListTexts{
     {"friend_list", "Friends", "好友列表", "Друзья", "Danh sách bạn bè"},
     {"pop_group", "New group", "發起群聊", "Новая группа", "Tạo nhóm"},
     {"group_list", "Group members", "群成員", "Участники группы", "Thành viên nhóm"},
@@ -20,5 +20,6 @@ const app::TextRowsRegistration rows{
      "Không có bạn bè để chia sẻ"},
     {"send_card_to", "Send the contact card of @name?", "確定發送 @name 的名片嗎？", "Отправить визитку @name?",
      "Gửi danh thiếp của @name?"},
+    {"OK", "OK", "確定", "ОК", "OK"},
 };
 } // namespace

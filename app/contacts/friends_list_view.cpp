@@ -1,4 +1,5 @@
 #include "app/contacts/friends_list_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/user_notices.h"
 #include "app/ui_kit/avatar_views.h"
@@ -24,15 +25,11 @@ namespace app {
 namespace {
 
 constexpr QRgb kPurple = 0xFF6715FF;
-constexpr int kRowHeight = 56;
-constexpr int kAvatarSide = 36;
+constexpr int kFriendRowHeight = 56;
+constexpr int kFriendAvatarSide = 36;
 constexpr int kTickSide = 20;
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QLabel* letterHeader(const QString& letter, QWidget* parent) {
+QLabel* friendsLetterHeader(const QString& letter, QWidget* parent) {
     auto* header = new QLabel(letter, parent);
     header->setObjectName(QStringLiteral("friendsListLetter"));
     header->setFixedHeight(26);
@@ -53,21 +50,22 @@ FriendsListRow::FriendsListRow(const FriendList& candidate, bool ticked, bool lo
     , m_locked(locked)
     , m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("friendsListRow"));
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kFriendRowHeight);
     setCursor(locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
     ImageLoadOptions avatar;
-    avatar.radius = kAvatarSide;
-    avatar.width = kAvatarSide;
-    avatar.height = kAvatarSide;
+    avatar.radius = kFriendAvatarSide;
+    avatar.width = kFriendAvatarSide;
+    avatar.height = kFriendAvatarSide;
     auto* picture = new ImageLoad(candidate.avatar.value_or(QString()), avatar, this);
-    picture->setGeometry(16 + kTickSide + 14, (kRowHeight - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
+    picture->setGeometry(16 + kTickSide + 14, (kFriendRowHeight - kFriendAvatarSide) / 2, kFriendAvatarSide,
+                         kFriendAvatarSide);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void FriendsListRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(16, (kRowHeight - kTickSide) / 2.0, kTickSide, kTickSide);
+    const QRectF box(16, (kFriendRowHeight - kTickSide) / 2.0, kTickSide, kTickSide);
     if (m_ticked) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_locked ? QColor(0xFFC7C7CC) : QColor(kPurple));
@@ -81,14 +79,14 @@ void FriendsListRow::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
     }
-    const int textLeft = 16 + kTickSide + 14 + kAvatarSide + 12;
+    const int textLeft = 16 + kTickSide + 14 + kFriendAvatarSide + 12;
     painter.setPen(QColor(0xFF312B3E));
     painter.setFont(uiFont(14));
     const QString shown = painter.fontMetrics().elidedText(m_name, Qt::ElideRight, width() - textLeft - 16);
-    painter.drawText(QRect(textLeft, 0, width() - textLeft - 16, kRowHeight),
+    painter.drawText(QRect(textLeft, 0, width() - textLeft - 16, kFriendRowHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, shown);
     painter.setPen(QColor(0xFFEFEFF4));
-    painter.drawLine(textLeft, kRowHeight - 1, width(), kRowHeight - 1);
+    painter.drawLine(textLeft, kFriendRowHeight - 1, width(), kFriendRowHeight - 1);
 }
 
 void FriendsListRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -172,7 +170,7 @@ void ZavezozorFriendsListView::build() {
     searchLayout->setContentsMargins(16, 2, 16, 8);
     m_search = new QLineEdit(searchRow);
     m_search->setObjectName(QStringLiteral("friendsListSearch"));
-    m_search->setPlaceholderText(word("search"));
+    m_search->setPlaceholderText(text("search"));
     m_search->setFixedHeight(34);
     m_search->setStyleSheet(
         QStringLiteral("QLineEdit{background:#F2F2F5;border:none;border-radius:17px;padding:0 14px;}"));
@@ -218,7 +216,7 @@ QString ZavezozorFriendsListView::confirmText() const {
         return {};
     }
     const QString base =
-        word(m_controller->jumpType.value() == JumpType::deleteGroupNumber ? "remove" : "OK");
+        text(m_controller->jumpType.value() == JumpType::deleteGroupNumber ? "remove" : "OK");
     const auto ticked = m_controller->selectedList.size();
     return ticked > 0 ? base + QStringLiteral("(%1)").arg(ticked) : base;
 }
@@ -238,7 +236,7 @@ void ZavezozorFriendsListView::rebuildRows() {
     const QList<FriendList>& shown =
         searching ? m_controller->searchList.value() : m_controller->allList.value();
     if (shown.isEmpty() && m_controller->jumpType.value() == JumpType::card && !searching) {
-        auto* none = new QLabel(word("no_friends_to_share"), body);
+        auto* none = new QLabel(text("no_friends_to_share"), body);
         none->setObjectName(QStringLiteral("friendsListNone"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:40px;"));
@@ -246,7 +244,7 @@ void ZavezozorFriendsListView::rebuildRows() {
     }
     for (const FriendList& candidate : shown) {
         if (!searching && candidate.isShowSuspension()) {
-            m_rows->addWidget(letterHeader(candidate.getSuspensionTag(), body));
+            m_rows->addWidget(friendsLetterHeader(candidate.getSuspensionTag(), body));
         }
         const QString uuid = candidate.userUUid.value_or(QString());
         auto* row = new FriendsListRow(
@@ -272,7 +270,7 @@ void ZavezozorFriendsListView::tapRow(const FriendList& candidate, bool fromSear
     if (m_controller->jumpType.value() == JumpType::card) {
         QPointer<FriendsListController> controller(m_controller);
         CommonDialogOptions options;
-        options.conform = word("sure");
+        options.conform = text("sure");
         options.onSure = [controller, candidate] {
             if (controller) {
                 controller->chooseCard(candidate);
@@ -328,7 +326,7 @@ QList<FriendsListRow*> ZavezozorFriendsListView::rows() const {
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kFriendsListViewRegistered = PageSources::registerPage(
     QStringLiteral("/friends-list"),
     {[]() -> QWidget* { return new ZavezozorFriendsListView; }, std::make_shared<FriendsListBinding>()});
 } // namespace

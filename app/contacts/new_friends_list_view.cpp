@@ -1,4 +1,5 @@
 #include "app/contacts/new_friends_list_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
@@ -25,10 +26,6 @@
 namespace app {
 
 namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // The request states as the list reports them.
 constexpr qint64 kWaiting = 1;
@@ -219,7 +216,7 @@ void ZavezozorNewFriendsListView::rebuild() {
 
 namespace {
 
-const bool kRegistered = PageSources::registerPage(
+const bool kNewFriendsListViewRegistered = PageSources::registerPage(
     QStringLiteral("/new_friends_list"),
     {[]() -> QWidget* {
          framework::Registry& registry = framework::Registry::instance();

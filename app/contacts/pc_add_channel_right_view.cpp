@@ -1,4 +1,5 @@
 #include "app/contacts/pc_add_channel_right_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/br_controller.h"
@@ -23,12 +24,6 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-const QColor kPanelGround(0xFFF5F5F8);
-
 // The one-button notice that the user has as many friends as allowed.
 void showFriendLimit() {
     if (OverlayHost* host = OverlayHost::current()) {
@@ -42,7 +37,7 @@ PcAddChannelRightView::PcAddChannelRightView(QWidget* parent)
     : QWidget(parent)
     , m_controller(&addChannelController()) {
     setObjectName(QStringLiteral("PcAddChannelRightView"));
-    fillBackground(this, kPanelGround);
+    fillBackground(this, QColor(kPcPanelGround));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(40, 40, 40, 40);
     m_column->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_details_controller.h"
 #include "app/messaging/im_common_util.h"
@@ -27,12 +28,7 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 constexpr int kSideMargin = 40;
-const QColor kPanelGround(0xFFF5F5F8);
 
 void closeOverlay(OverlayHost::Id id) {
     if (OverlayHost* host = OverlayHost::current()) {
@@ -109,7 +105,7 @@ PcContactsDetailsView::PcContactsDetailsView(QWidget* parent)
     : QWidget(parent)
     , m_controller(&contactsDeatilsController()) {
     setObjectName(QStringLiteral("pcContactsDetailsView"));
-    fillBackground(this, kPanelGround);
+    fillBackground(this, QColor(kPcPanelGround));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(kSideMargin, 40, kSideMargin, 40);
     m_column->setSpacing(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,9 @@ namespace app {
 class CommonButton;
 class ContactsDeatilsController;
 class ImageLoad;
+
+// The grey ground of the desktop panels.
+inline constexpr QRgb kPcPanelGround = 0xFFF5F5F8;
 
 // The white rounded one-line input of the desktop panels.
 QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, QWidget* parent);

@@ -5,6 +5,7 @@
 #include "app/contacts/contacts_details_controller.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
+#include "app/contacts/registered_controller.h"
 #include "app/ui_kit/main_destination.h"
 #include "framework/registry.h"
 
@@ -12,20 +13,9 @@
 
 namespace app {
 
-namespace {
-template <typename T> T& findOrRegister()
-{
-    framework::Registry& registry = framework::Registry::instance();
-    if (T* found = registry.tryFind<T>()) {
-        return *found;
-    }
-    return registry.put<T>(std::make_unique<T>());
-}
-} // namespace
-
 PcMainContactController& pcMainContactController()
 {
-    return findOrRegister<PcMainContactController>();
+    return registeredOrNewController<PcMainContactController>();
 }
 
 void resetContactsPane()
@@ -67,7 +57,7 @@ void PcMainContactController::hideVerifyFriendPage()
 
 void PcMainContactController::updateRightContactDetail(const FriendList& contact, bool isAgreedByVerify)
 {
-    auto& details = findOrRegister<ContactsDeatilsController>();
+    auto& details = registeredOrNewController<ContactsDeatilsController>();
     details.friendInfo = contact;
     details.isService.setValue(false);
     details.agreedByVerify.setValue(isAgreedByVerify);
@@ -79,7 +69,7 @@ void PcMainContactController::updateRightContactDetail(const FriendList& contact
 
 void PcMainContactController::updateRightContactServiceDetail(const ServiceModel& service)
 {
-    auto& details = findOrRegister<ContactsDeatilsController>();
+    auto& details = registeredOrNewController<ContactsDeatilsController>();
     details.serviceInfo = service;
     details.isService.setValue(true);
     details.refreshFlag.setValue(!details.refreshFlag.value());
@@ -91,7 +81,7 @@ void PcMainContactController::updateRightContactServiceDetail(const ServiceModel
 
 void PcMainContactController::showVerifyFriendPage(const FriendList& request)
 {
-    auto& audit = findOrRegister<AuditFriendController>();
+    auto& audit = registeredOrNewController<AuditFriendController>();
     audit.applyInfo = request;
     audit.refreshFlag.setValue(!audit.refreshFlag.value());
     audit.decision.setValue(0);
@@ -102,15 +92,16 @@ void PcMainContactController::showVerifyFriendPage(const FriendList& request)
 
 void PcMainContactController::showAddFriendPage(const FriendList& record)
 {
-    const bool stored = record.userUUid && !record.userUUid->isEmpty() &&
-                        findOrRegister<ContactsNewController>().getFriend(*record.userUUid).has_value();
+    const bool stored =
+        record.userUUid && !record.userUUid->isEmpty() &&
+        registeredOrNewController<ContactsNewController>().getFriend(*record.userUUid).has_value();
     if (stored) {
         // The search panel stays in the left column.
         updateRightContactDetail(record, true);
         showAddFriendList.setValue(true);
         return;
     }
-    findOrRegister<AddChannelController>().candidate.setValue(record);
+    registeredOrNewController<AddChannelController>().candidate.setValue(record);
     showAddFriendDetail.setValue(true);
     showContactDetail.setValue(false);
     showVerifyFriend.setValue(false);

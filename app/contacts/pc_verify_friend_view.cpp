@@ -1,4 +1,5 @@
 #include "app/contacts/pc_verify_friend_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/audit_friend_controller.h"
 #include "app/contacts/pc_contacts_details_view.h"
@@ -19,12 +20,6 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-const QColor kPanelGround(0xFFF5F5F8);
-
 QCoro::Task<> saveRemark(std::optional<FriendList> contact, QString remark) {
     (void)co_await IMCommonUtil::instance().pcChangeRemark(std::move(contact), std::move(remark));
 }
@@ -39,7 +34,7 @@ PcVerifyFriendView::PcVerifyFriendView(QWidget* parent)
     : QWidget(parent)
     , m_controller(&auditFriendController()) {
     setObjectName(QStringLiteral("PcVerifyFriendView"));
-    fillBackground(this, kPanelGround);
+    fillBackground(this, QColor(kPcPanelGround));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(40, 40, 40, 40);
     m_column->setSpacing(0);

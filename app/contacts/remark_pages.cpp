@@ -1,4 +1,5 @@
 #include "app/contacts/remark_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/remark_controllers.h"
 #include "app/service/usage_tracking.h"
@@ -21,25 +22,13 @@
 
 namespace app {
 
-namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-void whiteGround(QWidget* widget) {
-    fillBackground(widget, Qt::white);
-}
-
-} // namespace
-
 // ---- The remark ----
 
 ZavezozorChangeRemarkView::ZavezozorChangeRemarkView(ChangeRemarkController& controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller) {
     setObjectName(QStringLiteral("changeRemarkView"));
-    whiteGround(this);
+    fillBackground(this, Qt::white);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -83,7 +72,7 @@ EditMarkView::EditMarkView(EditMarkController& controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller) {
     setObjectName(QStringLiteral("editMarkView"));
-    whiteGround(this);
+    fillBackground(this, Qt::white);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "app/contacts/zavezozor_add_channel_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
@@ -30,21 +31,6 @@
 #include <nlohmann/json.hpp>
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString shownName(const FriendList& record) {
-    if (record.friendRemark && !record.friendRemark->isEmpty()) {
-        return *record.friendRemark;
-    }
-    return record.nickName.value_or(QString());
-}
-
-} // namespace
 
 ZavezozorAddChannelView::ZavezozorAddChannelView(ZavezozorAddChannelController& controller, QWidget* parent)
     : QWidget(parent)
@@ -179,7 +165,7 @@ QWidget* ZavezozorAddChannelView::resultRow() {
     round.height = 44;
     round.radius = 88;
     line->addWidget(new ImageLoad(record.avatar.value_or(QString()), round, content));
-    auto* name = new QLabel(highlightedName(shownName(record), m_controller->keyword.value()), content);
+    auto* name = new QLabel(highlightedName(record.name(), m_controller->keyword.value()), content);
     name->setObjectName(QStringLiteral("addChannelResultName"));
     name->setTextFormat(Qt::RichText);
     name->setFont(uiFont(15, 500));
@@ -223,7 +209,7 @@ OpenArguments addChannelArguments(const QString& json) {
     return opened;
 }
 
-const bool kRegistered = [] {
+const bool kZavezozorAddChannelViewRegistered = [] {
     registerOpenArgument(QStringLiteral("/add-channel"), addChannelArguments);
     return PageSources::registerPage(
         QStringLiteral("/add-channel"),

@@ -6,14 +6,14 @@
 namespace app {
 
 namespace {
-FileUtils::Store& store()
+FileUtils::Store& logStore()
 {
     static FileUtils::Store installed;
     return installed;
 }
 } // namespace
 
-void FileUtils::setStore(Store installed) { store() = std::move(installed); }
+void FileUtils::setStore(Store installed) { logStore() = std::move(installed); }
 
 void FileUtils::writeToLogFile(const QString& text)
 {
@@ -22,8 +22,8 @@ void FileUtils::writeToLogFile(const QString& text)
     }
     const QString safe = redactText(text);
     LogUtil::d(safe);
-    if (store().add) {
-        store().add(safe);
+    if (logStore().add) {
+        logStore().add(safe);
     }
 }
 
@@ -40,8 +40,8 @@ void FileUtils::saveOnErrorDetailLog(const QString& details)
 
 void FileUtils::clearReportLogFile()
 {
-    if (store().clear) {
-        store().clear();
+    if (logStore().clear) {
+        logStore().clear();
     }
 }
 

@@ -64,4 +64,6 @@ StartLocale chooseStartLocale(const QString& language, const QString& lastLangua
     return locale;
 }
 
+QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+
 } // namespace app

@@ -40,6 +40,9 @@ public:
     static void installBuiltInTables(framework::Translations& translations = framework::Translations::instance());
 };
 
+// The text of one of the code's own translation keys in the current language.
+QString text(const char* key);
+
 struct StartLocale {
     QString language;
     QString country;

@@ -1,4 +1,5 @@
 #include "app/messaging/br_friend_chat_info_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/clear_history_dialog.h"
@@ -19,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-} // namespace
 
 void FriendChatBinding::dependencies() {
     framework::Registry::instance().lazyPut<FriendChatInfoController>(
@@ -149,7 +142,7 @@ void BrFriendChatInfoPage::rebuild() {
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kBrFriendChatInfoPageRegistered = PageSources::registerPage(
     QStringLiteral("/friend-chat-manager"),
     {[]() -> QWidget* { return new BrFriendChatInfoPage; }, std::make_shared<FriendChatBinding>()});
 } // namespace

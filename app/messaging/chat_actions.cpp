@@ -10,6 +10,7 @@
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
 #include "app/messaging/local_entries.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/send_message.h"
@@ -37,10 +38,7 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-using message_values::textIs;
-
-ChatActionServices& services() {
+ChatActionServices& installedChatActionServices() {
     static ChatActionServices installed;
     return installed;
 }
@@ -74,18 +72,14 @@ int indexOfMessage(const MessageBody& conversation, qint64 timeToken) {
     return found == listed.end() ? -1 : static_cast<int>(found - listed.begin());
 }
 
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
-
 } // namespace
 
 const ChatActionServices& chatActionServices() {
-    return services();
+    return installedChatActionServices();
 }
 
 void setChatActionServices(ChatActionServices given) {
-    services() = std::move(given);
+    installedChatActionServices() = std::move(given);
 }
 
 std::pair<double, double> fitImageSize(double width, double height) {
@@ -249,6 +243,8 @@ ChatMessagePtr highlightAsked(ChatNewController& controller, const ChatNewContro
 } // namespace
 
 QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, Json params) {
+    using message_values::textAt;
+    using message_values::textIs;
     isJumpLoading.setValue(false);
     const QString channel = textAt(params, "chat_channel_name").value_or(QString());
     if (!messageBody || channel != messageBody->sendChannel) {
@@ -299,6 +295,8 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
 }
 
 QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json params) {
+    using message_values::textAt;
+    using message_values::textIs;
     isJumpLoading.setValue(false);
     const QString channel = textAt(params, "chat_channel_name").value_or(QString());
     if (!messageBody || channel != messageBody->sendChannel) {
@@ -347,8 +345,8 @@ QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json pa
 namespace {
 
 bool openLocal(const QString& path) {
-    if (services().openLocalFile) {
-        return services().openLocalFile(path);
+    if (installedChatActionServices().openLocalFile) {
+        return installedChatActionServices().openLocalFile(path);
     }
     return WindowsOpenFileClass::openFileMethod(path);
 }
@@ -410,7 +408,7 @@ void ChatNewController::pushDownloadPage(QString path, QString fileName, qint64 
 }
 
 void ChatNewController::burningFileMessageClick(const ChatMessagePtr& message, bool read) {
-    if (!message || message->position || kindOf(*message) != QLatin1String("burning") || !read ||
+    if (!message || message->position || messageKind(*message) != QLatin1String("burning") || !read ||
         message->isBurningOpen.value()) {
         return;
     }
@@ -434,6 +432,7 @@ void ChatNewController::gotoFriendsListPage(const ChatMessagePtr& message) {
 }
 
 int ChatNewController::getEditInputType() const {
+    using message_values::textAt;
     if (!editingMessage) {
         return 2;
     }
@@ -480,7 +479,8 @@ QCoro::Task<> ChatNewController::callBack(QString title, MessageBodyPtr conversa
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    auto taking = services().takePicture ? services().takePicture() : CameraUtil::goTakePictures();
+    auto taking = installedChatActionServices().takePicture ? installedChatActionServices().takePicture()
+                                                            : CameraUtil::goTakePictures();
     const std::optional<QString> photo = co_await taking;
     if (!alive || !photo) {
         co_return;
@@ -505,8 +505,8 @@ QCoro::Task<> ChatNewController::handleClickCapture() {
     const QString target = LocalFiles::getLocalPathByFileName(name, QString());
     const framework::LifeGuard alive = guard();
     std::optional<QString> captured;
-    if (services().captureRegion) {
-        auto capturing = services().captureRegion(target);
+    if (installedChatActionServices().captureRegion) {
+        auto capturing = installedChatActionServices().captureRegion(target);
         captured = co_await capturing;
     } else {
         // Whether capture is allowed is asked for the platform's sake; the answer changes nothing.

@@ -1,10 +1,13 @@
 // The bars of the conversation page that deal with replies, edits and pins, and the pinned list.
 #include "app/messaging/chat_bars.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/im_event_bus.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/message_controller.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/records/message_values.h"
@@ -27,19 +30,7 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-constexpr QRgb kAccent = 0xFF6715FF;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString bracketed(const char* key) {
-    return QStringLiteral("[") + word(key) + QStringLiteral("]");
-}
-
-QLabel* label(const QString& text, int pixel, bool bold, QColor color, QWidget* parent) {
+QLabel* barLabel(const QString& text, int pixel, bool bold, QColor color, QWidget* parent) {
     auto* made = new QLabel(text, parent);
     made->setTextFormat(Qt::PlainText);
     QFont font = made->font();
@@ -134,26 +125,26 @@ private:
 
 QString mentionTextOfPin(const TopMessage& pin) {
     if (!pin.text) {
-        return word("text_message");
+        return text("text_message");
     }
     if (!pin.userList || pin.userList->isEmpty()) {
-        return word("update_version_tip");
+        return text("update_version_tip");
     }
     return mentionTextWithNames(*pin.text, *pin.userList);
 }
 
 QString mediaText(const QString& kind, const TopMessage& pin) {
     if (kind == QLatin1String("image")) {
-        return bracketed("picture");
+        return bracketedText("picture");
     }
     if (kind == QLatin1String("file")) {
-        return pin.fileName && !pin.fileName->isEmpty() ? *pin.fileName : bracketed("file");
+        return pin.fileName && !pin.fileName->isEmpty() ? *pin.fileName : bracketedText("file");
     }
     if (kind == QLatin1String("voice")) {
-        return bracketed("voice");
+        return bracketedText("voice");
     }
     if (kind == QLatin1String("video")) {
-        return bracketed("video");
+        return bracketedText("video");
     }
     if (kind == QLatin1String("card")) {
         return QStringLiteral("卡片人名称") + pin.fName.value_or(QString());
@@ -183,7 +174,7 @@ MessageReplyWidget::MessageReplyWidget(ChatMessagePtr message, std::optional<QSt
                                      QStringLiteral("jumpToReplyMessage"));
             }
         },
-        new BarIcon(BarIcon::Shape::reply, 27, QColor(kAccent)), this);
+        new BarIcon(BarIcon::Shape::reply, 27, QColor(kMessagingViolet)), this);
     jump->setObjectName(QStringLiteral("replyJump"));
     row->addWidget(jump);
     m_thumb = new ThumbView(getMessageImage(), 37.33, this);
@@ -191,11 +182,12 @@ MessageReplyWidget::MessageReplyWidget(ChatMessagePtr message, std::optional<QSt
     row->addWidget(m_thumb);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* heading = label(word("quote") + QStringLiteral("：") + (m_message ? senderDisplayName(*m_message) : QString()),
-                          13, false, QColor(kAccent), this);
+    auto* heading = barLabel(text("quote") + QStringLiteral("：") +
+                                 (m_message ? senderDisplayName(*m_message) : QString()),
+                             13, false, QColor(kMessagingViolet), this);
     heading->setObjectName(QStringLiteral("replyHeading"));
     lines->addWidget(heading);
-    auto* preview = label(QString(), 13, false, Qt::black, this);
+    auto* preview = barLabel(QString(), 13, false, Qt::black, this);
     preview->setObjectName(QStringLiteral("replyPreview"));
     const int limit = std::max(80, (window() ? window()->width() : 900) - 560);
     preview->setText(preview->fontMetrics().elidedText(getMessageText(), Qt::ElideRight, limit));
@@ -243,13 +235,13 @@ MessageEditWidget::MessageEditWidget(ChatMessagePtr message, ChatNewController* 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 20, 0);
     row->setSpacing(10);
-    row->addWidget(new BarIcon(BarIcon::Shape::edit, 30, QColor(kAccent), this));
+    row->addWidget(new BarIcon(BarIcon::Shape::edit, 30, QColor(kMessagingViolet), this));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* heading = label(word("edit_message"), 13, true, QColor(kAccent), this);
+    auto* heading = barLabel(text("edit_message"), 13, true, QColor(kMessagingViolet), this);
     heading->setObjectName(QStringLiteral("editHeading"));
     lines->addWidget(heading);
-    auto* preview = label(QString(), 13, false, Qt::black, this);
+    auto* preview = barLabel(QString(), 13, false, Qt::black, this);
     preview->setObjectName(QStringLiteral("editPreview"));
     const int limit = std::max(80, (window() ? window()->width() : 900) - 120);
     preview->setText(preview->fontMetrics().elidedText(getMessageText(), Qt::ElideRight, limit));
@@ -266,6 +258,7 @@ QString MessageEditWidget::getMessageText() const {
 }
 
 void MessageEditWidget::close() {
+    using message_values::textAt;
     ChatNewController* owner = m_controller;
     if (!owner) {
         return;
@@ -301,7 +294,7 @@ QString getTopMessageText(const TopMessage& pin) {
             const char* key = replyType == QLatin1String("image") ? "picture"
                               : replyType == QLatin1String("file") ? "file"
                                                                    : "video";
-            return pin.descriptionText.value_or(QString()) + bracketed(key);
+            return pin.descriptionText.value_or(QString()) + bracketedText(key);
         }
         return mentionTextOfPin(pin);
     }
@@ -315,12 +308,12 @@ QString getTopMessageText(const TopMessage& pin) {
         if (const QString media = mediaText(replyType, pin); !media.isEmpty()) {
             return media;
         }
-        return word("unknown_msg");
+        return text("unknown_msg");
     }
     if (kind == QLatin1String("topUpWithdraw")) {
-        return QStringLiteral("[") + word("top_up_withdraw") + word("message") + QStringLiteral("]");
+        return QStringLiteral("[") + text("top_up_withdraw") + text("message") + QStringLiteral("]");
     }
-    return word("unknown_msg");
+    return text("unknown_msg");
 }
 
 QuoteThumb pinThumbOf(const TopMessage& pin) {
@@ -365,9 +358,9 @@ TopMessageWidget::TopMessageWidget(std::optional<QString> controllerTag, QWidget
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
     lines->setContentsMargins(0, 4, 0, 4);
-    m_title = label(QString(), 13, true, QColor(kAccent), this);
+    m_title = barLabel(QString(), 13, true, QColor(kMessagingViolet), this);
     m_title->setObjectName(QStringLiteral("pinnedTitle"));
-    m_text = label(QString(), 13, false, Qt::black, this);
+    m_text = barLabel(QString(), 13, false, Qt::black, this);
     m_text->setObjectName(QStringLiteral("pinnedText"));
     lines->addWidget(m_title);
     lines->addWidget(m_text);
@@ -378,7 +371,7 @@ TopMessageWidget::TopMessageWidget(std::optional<QString> controllerTag, QWidget
                 ChatTopController::gotoPinMessageListPage(*owner);
             }
         },
-        new BarIcon(BarIcon::Shape::pin, 27, QColor(kAccent)), this);
+        new BarIcon(BarIcon::Shape::pin, 27, QColor(kMessagingViolet)), this);
     m_pin->setObjectName(QStringLiteral("pinnedListButton"));
     m_pin->setFixedHeight(kHeight);
     row->addWidget(m_pin);
@@ -402,7 +395,7 @@ void TopMessageWidget::refresh() {
         index = 0;
     }
     const TopMessage& shown = (*pins.list)[static_cast<std::size_t>(index)];
-    m_title->setText(word("chat_top_messages") + QStringLiteral("#") + QString::number(pins.total.value_or(count)));
+    m_title->setText(text("chat_top_messages") + QStringLiteral("#") + QString::number(pins.total.value_or(count)));
     const int limit = std::max(80, (window() ? window()->width() : 900) - 120);
     m_text->setText(m_text->fontMetrics().elidedText(getTopMessageText(shown), Qt::ElideRight, limit));
     m_text->setToolTip(getTopMessageText(shown));
@@ -469,7 +462,7 @@ ChatTopPinMessagesView::ChatTopPinMessagesView(std::optional<QString> controller
     back->setObjectName(QStringLiteral("pinnedListBack"));
     m_back = back;
     barRow->addWidget(back);
-    m_title = label(QString(), 16, true, Qt::black, bar);
+    m_title = barLabel(QString(), 16, true, Qt::black, bar);
     m_title->setObjectName(QStringLiteral("pinnedListTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     barRow->addWidget(m_title, 1);
@@ -500,7 +493,7 @@ void ChatTopPinMessagesView::fill() {
     ChatTopPinMessageController* pins = m_bound;
     auto* owner = framework::Registry::instance().tryFind<ChatNewController>(m_tag.value_or(QString()));
     const bool listed = pins && owner && framework::Registry::instance().isRegistered<MessageController>();
-    m_title->setText(listed ? word("chat_top_messages") + QStringLiteral("(") + QString::number(pins->pinCount.value()) +
+    m_title->setText(listed ? text("chat_top_messages") + QStringLiteral("(") + QString::number(pins->pinCount.value()) +
                                   QStringLiteral(")")
                             : QString());
     // The rows live in a conversation of their own, never stored: the pins are not listed messages.

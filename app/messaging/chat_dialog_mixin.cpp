@@ -2,16 +2,21 @@
 
 #include "app/core/file_utils.h"
 #include "app/messaging/chat_drop_files.h"
+#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/message_menu.h"
 #include "app/messaging/pc_transpond_view.h"
 #include "app/messaging/pc_user_info_widget.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/toasts.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 
 namespace app {
 
@@ -22,7 +27,49 @@ void notOpened(const char* what) {
     FileUtils::writeToLogFile(QStringLiteral("chat dialog not available yet: ") + QString::fromLatin1(what));
 }
 
+PersonCardMaker& personCardMaker() {
+    static PersonCardMaker maker;
+    return maker;
+}
+
 } // namespace
+
+QPoint personCardPosition(int tapY) {
+    return {kPersonCardLeft, tapY - kPersonCardRise};
+}
+
+void setPersonCardMaker(PersonCardMaker maker) {
+    personCardMaker() = std::move(maker);
+}
+
+void openPersonCard(const ShowPcPersonInfoDialogueEvent& event) {
+    OverlayHost* host = OverlayHost::current();
+    if (!host || !personCardMaker()) {
+        return;
+    }
+    FriendList record;
+    record.avatar = event.avatar;
+    record.nickName = event.nickName;
+    record.randomNo = event.imNumber;
+    QWidget* card = personCardMaker()(record);
+    if (!card) {
+        return;
+    }
+    QWidget* window = host->window();
+    const int tapY = window ? window->mapFromGlobal(event.globalPosition).y() : event.globalPosition.y();
+    OverlayOptions options;
+    options.maskColor = Qt::transparent;
+    options.position = personCardPosition(tapY);
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(0);
+    card->setGraphicsEffect(fade);
+    host->showOverlay(card, options);
+    auto* rise = new QPropertyAnimation(fade, "opacity", card);
+    rise->setDuration(kPersonCardFadeMs);
+    rise->setStartValue(0.0);
+    rise->setEndValue(1.0);
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 bool hostIsCurrentRoute(const QWidget* page) {
     if (!page) {
@@ -161,6 +208,13 @@ void ChatNewDialogMixin::initState() {
         [this](const ShowGroupMemberInfoDetailEvent& event) {
             if (hostIsCurrentRoute(m_page)) {
                 PCUserInfoWidget::show(event.friend_);
+            }
+        },
+        this));
+    m_subscriptions.push_back(bus.on<ShowPcPersonInfoDialogueEvent>(
+        [this](const ShowPcPersonInfoDialogueEvent& event) {
+            if (hostIsCurrentRoute(m_page)) {
+                openPersonCard(event);
             }
         },
         this));

@@ -1,4 +1,5 @@
 #include "app/messaging/chat_drop_files.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/config.h"
 #include "app/core/file_utils.h"
@@ -18,37 +19,33 @@ namespace app {
 
 namespace {
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
+enum class DropKind { image, video, file, unsupported };
 
-enum class Kind { image, video, file, unsupported };
-
-Kind kindOf(const DroppedFile& file) {
+DropKind dropKindOf(const DroppedFile& file) {
     if (Config::supportImagesFileExtends().contains(file.extension)) {
-        return Kind::image;
+        return DropKind::image;
     }
     if (Config::supportVideoFileExtends().contains(file.extension)) {
-        return Kind::video;
+        return DropKind::video;
     }
     if (Config::supportSendFilesExtends().contains(file.extension)) {
-        return Kind::file;
+        return DropKind::file;
     }
-    return Config::supportFileExtends().contains(file.extension) ? Kind::file : Kind::unsupported;
+    return Config::supportFileExtends().contains(file.extension) ? DropKind::file : DropKind::unsupported;
 }
 
 // The toast that refuses the file on its way into the dialog; none when it may go.
 std::optional<QString> refusalOf(const DroppedFile& file) {
-    switch (kindOf(file)) {
-    case Kind::unsupported:
-        return word("file_send_not_support_tip") + file.extension + word("file");
-    case Kind::image:
-        return file.size > Config::maxSendFileSize ? std::optional(word("image_max_size")) : std::nullopt;
-    case Kind::video:
-        return file.size > Config::maxSendVideoFileSize ? std::optional(word("video_max_size"))
+    switch (dropKindOf(file)) {
+    case DropKind::unsupported:
+        return text("file_send_not_support_tip") + file.extension + text("file");
+    case DropKind::image:
+        return file.size > Config::maxSendFileSize ? std::optional(text("image_max_size")) : std::nullopt;
+    case DropKind::video:
+        return file.size > Config::maxSendVideoFileSize ? std::optional(text("video_max_size"))
                                                         : std::nullopt;
-    case Kind::file:
-        return file.size > Config::maxSendFileSize ? std::optional(word("file_send_too_large_tip"))
+    case DropKind::file:
+        return file.size > Config::maxSendFileSize ? std::optional(text("file_send_too_large_tip"))
                                                    : std::nullopt;
     }
     return std::nullopt;
@@ -99,7 +96,7 @@ void onDragDone(ChatNewController& owner, MessageBodyPtr conversation, const QSt
 
 void sendMultiFiles(ChatNewController& owner, MessageBodyPtr conversation, const QStringList& files) {
     if (files.isEmpty()) {
-        UserNotices::toastTextCenter(word("file_send_empty_tip"));
+        UserNotices::toastTextCenter(text("file_send_empty_tip"));
         return;
     }
     ChatInputController& input = owner.iController();
@@ -203,14 +200,14 @@ QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation,
             co_return;
         }
         const DroppedFile file = DroppedFile::of(path);
-        const Kind kind = kindOf(file);
+        const DropKind kind = dropKindOf(file);
         std::optional<QString> refusal;
-        if (kind == Kind::image && file.size > Config::maxSendFileSize) {
-            refusal = word("image_max_size");
-        } else if (kind == Kind::video && file.size > Config::maxSendVideoFileSize) {
-            refusal = word("video_max_size");
-        } else if (kind == Kind::file && file.size > Config::maxSendFileSize) {
-            refusal = word("file_send_too_large_tip");
+        if (kind == DropKind::image && file.size > Config::maxSendFileSize) {
+            refusal = text("image_max_size");
+        } else if (kind == DropKind::video && file.size > Config::maxSendVideoFileSize) {
+            refusal = text("video_max_size");
+        } else if (kind == DropKind::file && file.size > Config::maxSendFileSize) {
+            refusal = text("file_send_too_large_tip");
         }
         if (refusal) {
             UserNotices::toastTextCenter(*refusal);
@@ -219,21 +216,21 @@ QCoro::Task<> doSendFiles(ChatNewController& owner, MessageBodyPtr conversation,
         UserNotices::dismiss();
         const QString name = QFileInfo(path).fileName();
         switch (kind) {
-        case Kind::video: {
+        case DropKind::video: {
             auto sending = self->sendVideoToPubnub(conversation, path, name, file.size, description, std::nullopt,
                                                    height, width);
             co_await sending;
             break;
         }
-        case Kind::file:
+        case DropKind::file:
             self->sendFileToPubnub(conversation, path, name, file.size, description);
             break;
-        case Kind::image: {
+        case DropKind::image: {
             auto sending = self->sendImage(conversation, path, name, description, false);
             co_await sending;
             break;
         }
-        case Kind::unsupported:
+        case DropKind::unsupported:
             FileUtils::writeToLogFile(QStringLiteral("doSendFiles: unsupported ") + file.extension);
             break;
         }

@@ -7,7 +7,9 @@
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -26,22 +28,6 @@
 namespace app {
 
 namespace {
-
-using message_values::textAt;
-
-std::string text8(const QString& text) {
-    return text.toStdString();
-}
-
-QString bracketed(const char* key) {
-    return QLatin1Char('[') + framework::translate(QString::fromLatin1(key)) + QLatin1Char(']');
-}
-
-void showSnackBar(const QString& key) {
-    ShowSnackBarEvent event;
-    event.text = framework::translate(key);
-    IMEventBus::instance().fire(std::move(event));
-}
 
 bool isHeic(const QString& path) {
     // Only these two spellings: what the phone cameras write.
@@ -73,11 +59,6 @@ FileManager& fileManager() {
     return given ? *given : FileManager::instance();
 }
 
-UploadFilesPool& uploadPool() {
-    UploadFilesPool* given = chatActionServices().uploads;
-    return given ? *given : UploadFilesPool::instance();
-}
-
 void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
     if (ResendMessage* resend = messagingParts().resend) {
         framework::startTask(resend->sendUnsendMessage(conversation, message),
@@ -90,6 +71,11 @@ QString optionalText(const std::optional<QString>& value) {
 }
 
 } // namespace
+
+UploadFilesPool& chatUploadPool() {
+    UploadFilesPool* given = chatActionServices().uploads;
+    return given ? *given : UploadFilesPool::instance();
+}
 
 QString sandboxedCopy(const QString& path, const QString& name) {
     if (path.startsWith(QLatin1String("http"))) {
@@ -110,14 +96,14 @@ bool stillListed(const MessageBodyPtr& conversation, const ChatMessagePtr& messa
 
 void applyReplacedKind(ChatMessage& edited, const char* kind, const QString& description) {
     MessageMap& map = *edited.map;
-    const QString current = textAt(map, "mType").value_or(QString());
+    const QString current = message_values::textAt(map, "mType").value_or(QString());
     if (current == QLatin1String("reply") || current == QLatin1String("burning")) {
         map["replyType"] = kind;
     } else {
         map["mType"] = kind;
     }
     if (!description.isEmpty()) {
-        map["descriptionText"] = text8(description);
+        map["descriptionText"] = utf8Text(description);
     }
     map["isEdit"] = 1;
 }
@@ -166,7 +152,7 @@ void ChatNewController::sendImageSecondStep(MessageBodyPtr conversation, QString
     path = sandboxedCopy(path, name);
     ChatInputController& input = iController();
     const std::vector<AtMention> mentions = input.contentController.atList;
-    const QString content = bracketed("picture");
+    const QString content = bracketedText("picture");
     Json map;
     QString title = pushTitleWith(*conversation, QStringLiteral("群聊"));
     QString body = pushBodyWith(*conversation, content);
@@ -174,28 +160,28 @@ void ChatNewController::sendImageSecondStep(MessageBodyPtr conversation, QString
         map = Json{{"mType", "reply"},
                    {"replyTimeToken", std::to_string(replyMessage->timetoken)},
                    {"replyType", "image"},
-                   {"path", text8(path)}};
+                   {"path", utf8Text(path)}};
     } else if (isBurning.value()) {
-        map = Json{{"mType", "burning"}, {"replyType", "image"}, {"path", text8(path)}};
+        map = Json{{"mType", "burning"}, {"replyType", "image"}, {"path", utf8Text(path)}};
         title = selfNickName;
         body = content;
     } else if (!mentions.empty()) {
         if (!conversation->isGroupConversation()) {
-            showSnackBar(QStringLiteral("message_send_error"));
+            showTranslatedSnackBar(QStringLiteral("message_send_error"));
             return;
         }
         const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
         map = Json{{"mType", "image"},
                    {"replyType", "image"},
-                   {"path", text8(path)},
-                   {"userList", text8(encoded.userList)}};
+                   {"path", utf8Text(path)},
+                   {"userList", utf8Text(encoded.userList)}};
         body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
     } else {
-        map = Json{{"mType", "image"}, {"path", text8(path)}};
+        map = Json{{"mType", "image"}, {"path", utf8Text(path)}};
     }
-    map["descriptionText"] = text8(description);
+    map["descriptionText"] = utf8Text(description);
     map["isOrigin"] = !isCompress;
-    map["fileName"] = text8(name);
+    map["fileName"] = utf8Text(name);
     map.update(commonMap());
     isReply.setValue(false);
     replyMessage.reset();
@@ -258,26 +244,27 @@ QCoro::Task<> ChatNewController::imageEditLogic(MessageBodyPtr conversation, QSt
     if (!stillListed(conversation, edited)) {
         co_return;
     }
-    const QString oldDescription = textAt(*edited->map, "descriptionText").value_or(QString());
+    const QString oldDescription =
+        message_values::textAt(*edited->map, "descriptionText").value_or(QString());
     applyReplacedKind(*edited, "image", description);
     Json edit{{"mType", "edit"},
               {"timeToken", std::to_string(edited->timetoken)},
               {"replyType", "image"},
-              {"descriptionText", text8(description.isEmpty() ? oldDescription : description)}};
+              {"descriptionText", utf8Text(description.isEmpty() ? oldDescription : description)}};
     const UpFileData& result = *uploaded;
-    Json picture{{"smallUrl", text8(optionalText(result.smfileUrl))},
-                 {"originUrl", text8(optionalText(result.fileUrl))},
+    Json picture{{"smallUrl", utf8Text(optionalText(result.smfileUrl))},
+                 {"originUrl", utf8Text(optionalText(result.fileUrl))},
                  {"fileSize", result.fileSize.value_or(0)},
-                 {"phonePath", text8(path)},
-                 {"originFileName", text8(name)},
-                 {"smallBigUrl", text8(optionalText(result.smallBigUrl))},
+                 {"phonePath", utf8Text(path)},
+                 {"originFileName", utf8Text(name)},
+                 {"smallBigUrl", utf8Text(optionalText(result.smallBigUrl))},
                  {"fileUrlSize", result.fileUrlSize},
                  {"smallBigUrlSize", result.smallBigUrlSize},
                  {"vmUrlSize", result.vmUrlSize},
                  {"localSize", Json{{"width", width}, {"height", height}}},
                  {"isOrigin", true}};
     const std::string pictureText = picture.dump();
-    const std::string address = text8(optionalText(result.fileUrl));
+    const std::string address = utf8Text(optionalText(result.fileUrl));
     edit["path"] = address;
     edit["text"] = pictureText;
     (*edited->map)["path"] = address;
@@ -310,36 +297,36 @@ void ChatNewController::sendFileToPubnub(MessageBodyPtr conversation, QString pa
     path = sandboxedCopy(path, name);
     ChatInputController& input = iController();
     const std::vector<AtMention> mentions = input.contentController.atList;
-    const QString content = bracketed("file");
+    const QString content = bracketedText("file");
     Json map;
     QString title = pushTitleWith(*conversation, QStringLiteral("群聊"));
     QString body = pushBodyWith(*conversation, content);
     if (isReply.value() && replyMessage) {
         map = Json{{"replyType", "file"}, {"replyTimeToken", std::to_string(replyMessage->timetoken)},
-                   {"mType", "reply"},    {"path", text8(path)},
-                   {"size", size},        {"fileName", text8(name)}};
+                   {"mType", "reply"},    {"path", utf8Text(path)},
+                   {"size", size},        {"fileName", utf8Text(name)}};
     } else if (isBurning.value()) {
         map = Json{{"replyType", "file"},
                    {"mType", "burning"},
-                   {"path", text8(path)},
+                   {"path", utf8Text(path)},
                    {"size", size},
-                   {"fileName", text8(name)}};
+                   {"fileName", utf8Text(name)}};
         title = selfNickName;
         body = content;
     } else if (!mentions.empty()) {
         if (!conversation->isGroupConversation()) {
-            showSnackBar(QStringLiteral("message_send_error"));
+            showTranslatedSnackBar(QStringLiteral("message_send_error"));
             return;
         }
         const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
-        map = Json{{"mType", "@"}, {"replyType", "file"},     {"path", text8(path)},
-                   {"size", size}, {"fileName", text8(name)}, {"userList", text8(encoded.userList)}};
+        map = Json{{"mType", "@"}, {"replyType", "file"},        {"path", utf8Text(path)},
+                   {"size", size}, {"fileName", utf8Text(name)}, {"userList", utf8Text(encoded.userList)}};
         body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
     } else {
-        map = Json{{"mType", "file"}, {"path", text8(path)}, {"size", size}, {"fileName", text8(name)}};
+        map = Json{{"mType", "file"}, {"path", utf8Text(path)}, {"size", size}, {"fileName", utf8Text(name)}};
         title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
     }
-    map["descriptionText"] = text8(description);
+    map["descriptionText"] = utf8Text(description);
     input.contentController.text.setValue(QString());
     conversation->inputText.clear();
     map.update(commonMap());
@@ -368,32 +355,34 @@ void ChatNewController::fileEditLogic(MessageBodyPtr conversation, QString path,
     iController().contentController.text.setValue(QString());
     // The pool uploads the newly chosen file, carried by a record of its own; the completion goes to the
     // edited message queued with it, whatever is being edited by then.
-    Json carried{{"path", text8(path)}, {"fileName", text8(name)}};
+    Json carried{{"path", utf8Text(path)}, {"fileName", utf8Text(name)}};
     ChatMessage::Options options;
     options.position = true;
     auto carrier = std::make_shared<ChatMessage>(
         edited->timetoken, std::make_shared<Json>(std::move(carried)), selfAvatar, selfNickName,
         static_cast<int>(SendType::uploading), options);
-    Json extras{
-        {"phonePath", text8(path)}, {"fileName", text8(name)}, {"descriptionText", text8(description)}};
+    Json extras{{"phonePath", utf8Text(path)},
+                {"fileName", utf8Text(name)},
+                {"descriptionText", utf8Text(description)}};
     QPointer<ChatNewController> self(this);
     std::weak_ptr<ChatMessage> target = edited;
-    framework::startTask(
-        uploadPool().putUploadFiles(conversation->sendChannel, 3, carrier, std::move(extras),
-                                    [self, target](const QString& channel, const ChatMessagePtr&,
-                                                   const UpFileData& result, const Json& extMap) {
-                                        const ChatMessagePtr queued = target.lock();
-                                        if (self && queued) {
-                                            framework::startTask(
-                                                self->uploadFileEditComplete(channel, queued, result, extMap),
-                                                QStringLiteral("uploadFileEditComplete"));
-                                        }
-                                    }),
-        QStringLiteral("putUploadFiles"));
+    framework::startTask(chatUploadPool().putUploadFiles(
+                             conversation->sendChannel, 3, carrier, std::move(extras),
+                             [self, target](const QString& channel, const ChatMessagePtr&,
+                                            const UpFileData& result, const Json& extMap) {
+                                 const ChatMessagePtr queued = target.lock();
+                                 if (self && queued) {
+                                     framework::startTask(
+                                         self->uploadFileEditComplete(channel, queued, result, extMap),
+                                         QStringLiteral("uploadFileEditComplete"));
+                                 }
+                             }),
+                         QStringLiteral("putUploadFiles"));
 }
 
 QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMessagePtr edited,
                                                         UpFileData result, Json extMap) {
+    using message_values::textAt;
     const framework::LifeGuard alive = guard();
     MessageBodyPtr conversation;
     if (ConversationStoreLink* store = messagingParts().store) {
@@ -420,21 +409,21 @@ QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMes
     const QString address = optionalText(result.fileUrl);
     const QString phonePath = textAt(extMap, "phonePath").value_or(QString());
     const QString fileName = textAt(extMap, "fileName").value_or(QString());
-    const std::string fileText =
-        Json{{"phonePath", text8(phonePath)}, {"localfileName", text8(LocalFiles::getFileName(address))}}
-            .dump();
+    const std::string fileText = Json{{"phonePath", utf8Text(phonePath)},
+                                      {"localfileName", utf8Text(LocalFiles::getFileName(address))}}
+                                     .dump();
     Json edit{{"mType", "edit"},
               {"timeToken", std::to_string(edited->timetoken)},
               {"replyType", "file"},
-              {"descriptionText", text8(description.isEmpty() ? oldDescription : description)},
-              {"path", text8(address)},
+              {"descriptionText", utf8Text(description.isEmpty() ? oldDescription : description)},
+              {"path", utf8Text(address)},
               {"size", result.fileSize.value_or(0)},
-              {"fileName", text8(fileName)},
+              {"fileName", utf8Text(fileName)},
               {"text", fileText}};
     MessageMap& map = *edited->map;
-    map["path"] = text8(address);
+    map["path"] = utf8Text(address);
     map["size"] = result.fileSize.value_or(0);
-    map["fileName"] = text8(fileName);
+    map["fileName"] = utf8Text(fileName);
     map["text"] = fileText;
     edited->localPath = phonePath;
     co_await publishReplacement(std::move(conversation), std::move(edit), edited);

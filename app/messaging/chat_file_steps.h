@@ -7,6 +7,8 @@
 
 namespace app {
 
+class UploadFilesPool;
+
 // Steps shared by the senders of pictures, files and videos.
 
 // The file folder's copy of a picked file: the picked path when the folder already holds a file of that
@@ -19,5 +21,8 @@ namespace app {
 // The edited message takes its new kind (its wrapped kind for a reply or burn message) and description;
 // its own description stays when none is given; it is marked edited.
 void applyReplacedKind(ChatMessage& edited, const char* kind, const QString& description);
+
+// The upload pool of the conversation page's services, else the process-wide one.
+[[nodiscard]] UploadFilesPool& chatUploadPool();
 
 } // namespace app

@@ -2,6 +2,7 @@
 // first sender's mark when the user's setting shows senders.
 #include "app/messaging/chat_new_controller.h"
 
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/send_message.h"
 #include "app/service/records/message_values.h"
@@ -13,14 +14,8 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-std::string text8(const QString& text) {
-    return text.toStdString();
-}
-
-QString textOf(const MessageMap& map, std::string_view key) {
-    return textAt(map, key).value_or(QString());
+QString mapText(const MessageMap& map, std::string_view key) {
+    return message_values::textAt(map, key).value_or(QString());
 }
 
 // Builds, lists and hands over one forwarded attachment; the list is not scrolled.
@@ -31,10 +26,10 @@ void sendForwarded(ChatNewController& controller, const MessageBodyPtr& conversa
     }
     const qint64 timeToken = newLocalTimeToken();
     if (!descriptionText.isEmpty()) {
-        map["descriptionText"] = text8(descriptionText);
+        map["descriptionText"] = utf8Text(descriptionText);
     }
     if (!fromUuid.isEmpty()) {
-        map["replyType"] = text8(fromUuid);
+        map["replyType"] = utf8Text(fromUuid);
     }
     const QString content =
         QLatin1Char('[') + framework::translate(QString::fromLatin1(kindKey)) + QLatin1Char(']');
@@ -52,6 +47,7 @@ bool transmitShowsSender() {
 }
 
 void transmitTextToPubnub(ChatNewController& controller, MessageBodyPtr target, ChatMessagePtr source) {
+    using message_values::textAt;
     if (!target || !source) {
         return;
     }
@@ -63,31 +59,31 @@ void transmitTextToPubnub(ChatNewController& controller, MessageBodyPtr target, 
     }
     QString mark;
     if (transmitShowsSender()) {
-        const QString carried = textOf(map, "replyType");
+        const QString carried = mapText(map, "replyType");
         if (!wasReply && !carried.isEmpty()) {
             // Forwarded again: the first sender stays.
             mark = carried;
         } else {
-            const QString name = source->nickName.isEmpty() ? textOf(map, "nickName") : source->nickName;
-            mark = textOf(map, "uuid") + QLatin1Char('~') + name;
+            const QString name = source->nickName.isEmpty() ? mapText(map, "nickName") : source->nickName;
+            mark = mapText(map, "uuid") + QLatin1Char('~') + name;
         }
     }
-    const QString description = textOf(map, "descriptionText");
+    const QString description = mapText(map, "descriptionText");
     ChatNewController::SendOptions options;
     options.transfer = true;
     options.descriptionText = description;
     options.fromUuid = mark;
     if (kind == QLatin1String("text")) {
-        controller.sendTextToPubnub(target, textOf(map, "text"), options);
+        controller.sendTextToPubnub(target, mapText(map, "text"), options);
     } else if (kind == QLatin1String("@")) {
         controller.sendTextToPubnub(target, buildMessageAtString(*source), options);
     } else if (kind == QLatin1String("link")) {
-        controller.sendLinkToPubnub(target, textOf(map, "text"), true, description, mark);
+        controller.sendLinkToPubnub(target, mapText(map, "text"), true, description, mark);
     } else if (kind == QLatin1String("card")) {
         FriendList contact;
-        contact.avatar = textOf(map, "cardAvatar");
-        contact.nickName = textOf(map, "fName");
-        contact.randomNo = textOf(map, "id");
+        contact.avatar = mapText(map, "cardAvatar");
+        contact.nickName = mapText(map, "fName");
+        contact.randomNo = mapText(map, "id");
         framework::startTask(
             controller.sendCardToPubnub(target->sendChannel, contact, true, description, mark),
             QStringLiteral("sendCardToPubnub"));
@@ -95,13 +91,13 @@ void transmitTextToPubnub(ChatNewController& controller, MessageBodyPtr target, 
         transmitImageToPubnub(controller, target, source->originImageUrl().value_or(QString()), description,
                               mark);
     } else if (kind == QLatin1String("file")) {
-        transmitFileToPubnub(controller, target, textOf(map, "fileName"),
+        transmitFileToPubnub(controller, target, mapText(map, "fileName"),
                              message_values::decimalOf(message_values::valueAt(map, "size")).value_or(0),
-                             textOf(map, "path"), textOf(map, "text"), description, mark);
+                             mapText(map, "path"), mapText(map, "text"), description, mark);
     } else if (kind == QLatin1String("video")) {
-        transmitVideoToPubnub(controller, target, textOf(map, "fileName"),
+        transmitVideoToPubnub(controller, target, mapText(map, "fileName"),
                               message_values::decimalOf(message_values::valueAt(map, "size")).value_or(0),
-                              textOf(map, "path"), textOf(map, "url"), textOf(map, "text"), description,
+                              mapText(map, "path"), mapText(map, "url"), mapText(map, "text"), description,
                               mark);
     }
 }
@@ -110,22 +106,22 @@ void transmitVideoToPubnub(ChatNewController& controller, MessageBodyPtr convers
                            qint64 size, QString path, QString url, QString text, QString descriptionText,
                            QString fromUuid) {
     MessageMap map{
-        {"mType", "video"},    {"path", text8(path)}, {"size", size}, {"fileName", text8(fileName)},
-        {"text", text8(text)}, {"url", text8(url)},   {"isEdit", 2}};
+        {"mType", "video"},       {"path", utf8Text(path)}, {"size", size}, {"fileName", utf8Text(fileName)},
+        {"text", utf8Text(text)}, {"url", utf8Text(url)},   {"isEdit", 2}};
     sendForwarded(controller, conversation, std::move(map), descriptionText, fromUuid, "video");
 }
 
 void transmitFileToPubnub(ChatNewController& controller, MessageBodyPtr conversation, QString fileName,
                           qint64 size, QString path, QString text, QString descriptionText,
                           QString fromUuid) {
-    MessageMap map{{"mType", "file"}, {"path", text8(path)},         {"isEdit", 2},
-                   {"size", size},    {"fileName", text8(fileName)}, {"text", text8(text)}};
+    MessageMap map{{"mType", "file"}, {"path", utf8Text(path)},         {"isEdit", 2},
+                   {"size", size},    {"fileName", utf8Text(fileName)}, {"text", utf8Text(text)}};
     sendForwarded(controller, conversation, std::move(map), descriptionText, fromUuid, "file");
 }
 
 void transmitImageToPubnub(ChatNewController& controller, MessageBodyPtr conversation, QString imageUrl,
                            QString descriptionText, QString fromUuid) {
-    MessageMap map{{"mType", "image"}, {"path", text8(imageUrl)}, {"isEdit", 2}};
+    MessageMap map{{"mType", "image"}, {"path", utf8Text(imageUrl)}, {"isEdit", 2}};
     sendForwarded(controller, conversation, std::move(map), descriptionText, fromUuid, "picture");
 }
 

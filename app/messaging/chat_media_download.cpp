@@ -13,8 +13,6 @@
 namespace app {
 
 namespace {
-using message_values::objectInText;
-using message_values::textAt;
 
 using Made =
     std::map<qint64, std::pair<std::weak_ptr<ChatMessage>, std::shared_ptr<ChatVideoDownloadController>>>;
@@ -36,6 +34,8 @@ ChatVideoDownloadController::ChatVideoDownloadController(const ChatMessage& vide
 }
 
 void ChatVideoDownloadController::read(const ChatMessage& video) {
+    using message_values::objectInText;
+    using message_values::textAt;
     own = video.position;
     map = video.map;
     const MessageMap& fields = *video.map;
@@ -109,7 +109,7 @@ QString ChatVideoDownloadController::downloadAddress() const {
     if (!originUrl.isEmpty()) {
         return originUrl;
     }
-    const QString path = map ? textAt(*map, "path").value_or(QString()) : QString();
+    const QString path = map ? message_values::textAt(*map, "path").value_or(QString()) : QString();
     return path.startsWith(QLatin1String("http")) ? path : QString();
 }
 

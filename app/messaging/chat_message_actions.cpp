@@ -9,6 +9,7 @@
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_text_links.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
@@ -37,8 +38,6 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
 MessageActionServices& installedServices() {
     static MessageActionServices services;
     return services;
@@ -49,13 +48,9 @@ ChatMessageActions::SidePaneHooks& paneHooks() {
     return hooks;
 }
 
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
-
 // Only received burn-after-reading messages burn.
 bool burns(const ChatMessagePtr& message) {
-    return message && !message->position && kindOf(*message) == QLatin1String("burning");
+    return message && !message->position && messageKind(*message) == QLatin1String("burning");
 }
 
 QString channelOf(const ChatNewController& controller) {
@@ -92,7 +87,7 @@ QStringList pickFiles() {
                                                         "*.pptx *.zip *.rar)"));
 }
 
-std::optional<QString> pickImage() {
+std::optional<QString> pickOneImage() {
     if (installedServices().pickImage) {
         return installedServices().pickImage();
     }
@@ -217,7 +212,7 @@ void ChatMessageActions::file(ChatNewController& controller) {
 }
 
 void ChatMessageActions::image(ChatNewController& controller) {
-    const std::optional<QString> picked = pickImage();
+    const std::optional<QString> picked = pickOneImage();
     if (!picked || picked->isEmpty()) {
         return;
     }
@@ -351,7 +346,7 @@ QCoro::Task<> ChatMessageActions::openInfo(ChatNewController& controller, ChatMe
         co_return;
     }
     QPointer<ChatNewController> self(&controller);
-    const QString uuid = textAt(*message->map, "uuid").value_or(QString());
+    const QString uuid = message_values::textAt(*message->map, "uuid").value_or(QString());
     std::optional<FriendList> record;
     try {
         auto fetching = controller.repository().getFriedInfo(UserData::instance().userId(), uuid);
@@ -471,7 +466,7 @@ void ChatMessageActions::burningMessageClick(ChatNewController& controller, cons
     fireUpdateView(controller.messageBody);
     const QString channel = channelOf(controller);
     publishBurnNotice(controller, channel, message->timetoken);
-    const QString inner = textAt(*message->map, "replyType").value_or(QString());
+    const QString inner = message_values::textAt(*message->map, "replyType").value_or(QString());
     if (inner == QLatin1String("text") || inner == QLatin1String("@") || inner == QLatin1String("link")) {
         BurnCountdowns::start(message, channel, controller.messageBody);
     }

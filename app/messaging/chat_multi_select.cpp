@@ -1,6 +1,7 @@
 // Multi-select of the open conversation: ticking up to nine messages, forwarding them together and
 // deleting them together.
 #include "app/messaging/chat_top_pins.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
@@ -23,11 +24,7 @@ namespace app {
 
 namespace {
 
-using Json = MessageMap;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
+using Json = nlohmann::ordered_json;
 
 std::function<void()>& bulkForwardPreparation() {
     static std::function<void()> prepare;
@@ -55,7 +52,7 @@ void ChatTopController::addMessageCheckItem(ChatNewController& controller, const
     const bool checked = getMessageCheckStatus(controller, *message);
     auto& selected = controller.selectedMessages;
     if (!checked && static_cast<int>(selected.size()) >= kMaxSelected) {
-        UserNotices::toastTextCenter(word("Select up to 9 messages"));
+        UserNotices::toastTextCenter(text("Select up to 9 messages"));
         return;
     }
     if (checked) {
@@ -82,7 +79,7 @@ void ChatTopController::cancelMultipleSelect(ChatNewController& controller) {
 
 void ChatTopController::transmitMoreMessage(ChatNewController& controller) {
     if (controller.selectedMessages.empty()) {
-        UserNotices::toastTextCenter(word("Please select a message"));
+        UserNotices::toastTextCenter(text("Please select a message"));
         return;
     }
     if (bulkForwardPreparation()) {
@@ -97,7 +94,7 @@ void ChatTopController::transmitMoreMessage(ChatNewController& controller) {
 void ChatTopController::deleteMoreMessage(ChatNewController& controller,
                                           std::function<void(std::function<void()> confirm)> showAlert) {
     if (controller.selectedMessages.empty()) {
-        UserNotices::toastTextCenter(word("Please select a message"));
+        UserNotices::toastTextCenter(text("Please select a message"));
         return;
     }
     QPointer<ChatNewController> self(&controller);
@@ -115,7 +112,7 @@ void ChatTopController::deleteMoreMessage(ChatNewController& controller,
         showAlert(confirm);
         return;
     }
-    showMyPopUp(word("sure"), word("cancel"), word("delete"), word("confirm_deletion"), [confirm] {
+    showMyPopUp(text("sure"), text("cancel"), text("delete"), text("confirm_deletion"), [confirm] {
         if (OverlayHost* host = OverlayHost::current()) {
             host->dismiss();
         }
@@ -127,7 +124,7 @@ QCoro::Task<bool> ChatTopController::sureDeleteMoreMessage(ChatNewController& co
     controller.isMultiSelect.setValue(false);
     const std::vector<ChatMessagePtr> ticked = controller.selectedMessages;
     if (ticked.empty() || !controller.messageBody) {
-        UserNotices::toastTextCenter(word("Please select a message"));
+        UserNotices::toastTextCenter(text("Please select a message"));
         co_return false;
     }
     const MessageBodyPtr conversation = controller.messageBody;
@@ -140,7 +137,7 @@ QCoro::Task<bool> ChatTopController::sureDeleteMoreMessage(ChatNewController& co
             return !m || message_values::textAt(*m->map, "uuid").value_or(QString()) != controller.selfUuid;
         });
         if (foreign) {
-            UserNotices::toastTextCenter(word("message_not_be_deleted_by"));
+            UserNotices::toastTextCenter(text("message_not_be_deleted_by"));
             co_return false;
         }
     }
@@ -162,7 +159,7 @@ QCoro::Task<bool> ChatTopController::sureDeleteMoreMessage(ChatNewController& co
     const std::optional<ApiResponse> answer = co_await deleting;
     if (!answer || !answer->isSuccess()) {
         if (answer) {
-            UserNotices::toastTextCenter(answer->msg.value_or(word("operation_failure")));
+            UserNotices::toastTextCenter(answer->msg.value_or(text("operation_failure")));
         }
         co_return false;
     }

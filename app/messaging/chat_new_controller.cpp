@@ -31,9 +31,6 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-using message_values::textIs;
-
 std::function<void(const QString&)>& openChannelSink() {
     static std::function<void(const QString&)> sink;
     return sink;
@@ -82,7 +79,7 @@ bool isInvisible(const ChatMessage& message) {
     if (message.deleteStatue != 0) {
         return true;
     }
-    const QString kind = textAt(*message.map, "mType").value_or(QString());
+    const QString kind = message_values::textAt(*message.map, "mType").value_or(QString());
     return kind == QLatin1String("extension") || kind == QLatin1String("delete") ||
            kind == QLatin1String("edit");
 }
@@ -93,10 +90,6 @@ HistoryMergeLink& idleMerge() {
 }
 
 } // namespace
-
-QString directionName(Direction direction) {
-    return direction == Direction::up ? QStringLiteral("up") : QStringLiteral("down");
-}
 
 ChatNewController::ChatNewController(std::optional<QString> tagValue)
     : tag(std::move(tagValue)) {
@@ -234,7 +227,7 @@ void ChatNewController::initParams() {
         if (messageBody->isGroup) {
             framework::startTask(loadAllMemberList(), QStringLiteral("loadAllMemberList"));
             getGroupInfo();
-        } else if (!channel.startsWith(QLatin1String("chsn"))) {
+        } else if (!messageBody->isServiceConversation()) {
             getFriendInfo();
         }
     }
@@ -360,7 +353,7 @@ QCoro::Task<> ChatNewController::getNewMessage(MessageBodyPtr conversation, Dire
         reply.data = Json{{"list", std::move(list)}};
         Json params = {{"net_or_local", "local"},
                        {"chat_channel_name", channel.toStdString()},
-                       {"up_down", directionName(direction).toStdString()},
+                       {"up_down", directionText(direction).toStdString()},
                        {"isNeedShowStartTime", true}};
         co_await handle(std::move(reply), std::move(params));
         co_return;
@@ -376,7 +369,7 @@ QCoro::Task<> ChatNewController::getHistoryMessage(QString channel, qint64 start
     body["chat_channel_name"] = channel.toStdString();
     body["start_time"] = start;
     body["m_type_list"] = Json::array({"extension"});
-    body["up_down"] = directionName(direction).toStdString();
+    body["up_down"] = directionText(direction).toStdString();
     body["pageSize"] = pageSize;
     body["isNeedShowStartTime"] = showStart;
     body["status"] = 1;
@@ -412,6 +405,8 @@ QCoro::Task<> ChatNewController::getHistoryMessage(QString channel, qint64 start
 }
 
 QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json params) {
+    using message_values::textAt;
+    using message_values::textIs;
     const QString channel = textAt(params, "chat_channel_name").value_or(QString());
     if (!messageBody || channel != messageBody->sendChannel || !reply.isSuccess()) {
         co_return;
@@ -660,6 +655,8 @@ QCoro::Task<> ChatNewController::sendImage(MessageBodyPtr conversation, QString 
 // ---- Deleting and saving ----
 
 QCoro::Task<bool> ChatNewController::deleteMeg(std::vector<ChatMessagePtr> messages) {
+    using message_values::textAt;
+    using message_values::textIs;
     if (messages.empty() || !messageBody) {
         co_return false;
     }
@@ -730,6 +727,7 @@ QCoro::Task<> ChatNewController::saveFileWithChoosePath(ChatMessagePtr message) 
 QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
                                           std::optional<QString> pcPickedFileSavedLocalPath,
                                           std::function<void(double)> progressCallback) {
+    using message_values::textAt;
     if (!message) {
         co_return;
     }

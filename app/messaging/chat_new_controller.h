@@ -13,6 +13,7 @@
 #include "app/service/money.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
+#include "app/service/records/message_kinds.h"
 #include "app/service/records/top_up_members.h"
 #include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/ui_timers.h"
@@ -33,10 +34,6 @@ namespace app {
 
 class ChatUsefulExpressionsController;
 class SendMessage;
-
-// Which side of a reference time token a page lies on: up is newer, down is older.
-enum class Direction { up, down };
-[[nodiscard]] QString directionName(Direction direction);
 
 // The controller of one open conversation: who the user and the partner are, the list's scroll and read
 // bookkeeping, reply, edit, burn, forward and multi-select modes, and the paging of messages (the local

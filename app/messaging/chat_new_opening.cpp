@@ -2,6 +2,7 @@
 // group records, the first read and positioning, the voice-room poll, selections, the menu request, the
 // reply and delete entries, and the close.
 #include "app/messaging/chat_new_controller.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/input_timer.h"
 
 #include "app/core/file_utils.h"
@@ -23,18 +24,6 @@
 #include <QPointer>
 
 namespace app {
-
-namespace {
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-bool isServiceChannel(const QString& channel) {
-    return channel.startsWith(QLatin1String("chsn"));
-}
-
-} // namespace
 
 void ChatNewController::stopTimer(std::optional<UiTimers::TimerId>& timer) {
     if (timer) {
@@ -110,7 +99,7 @@ void ChatNewController::initChatInfo() {
         input.contentController.isAtEnabled = true;
         return;
     }
-    if (messageBody->isServiceNumber || isServiceChannel(channel)) {
+    if (messageBody->isServiceConversation()) {
         input.inputType.setValue(1);
         if (!messageBody->serviceId) {
             return;
@@ -389,10 +378,10 @@ void ChatNewController::showChatPopMenu(QObject* element, ChatMessagePtr message
         }
         const QString folder = LocalFiles::fileDirectory();
         if (!WindowsOpenFileClass::showInFileManager(folder)) {
-            UserNotices::toastTextCenter(word("open_file_error"));
+            UserNotices::toastTextCenter(app::text("open_file_error"));
         }
         ShowSnackBarEvent snack;
-        snack.text = word("file_local_path") + folder;
+        snack.text = app::text("file_local_path") + folder;
         IMEventBus::instance().fire(std::move(snack));
     };
     IMEventBus::instance().fire(std::move(event));
@@ -412,12 +401,12 @@ void ChatNewController::replyToMessage(ChatMessagePtr message) {
 
 QString ChatNewController::deleteQuestion(const ChatMessage& message) const {
     if (message.isFromPinList) {
-        return word("chat_top_messages_alert_tip");
+        return app::text("chat_top_messages_alert_tip");
     }
     if (messageBody && messageBody->isGroup) {
-        return word("chat_delete") + word("group_chat") + word("message");
+        return app::text("chat_delete") + app::text("group_chat") + app::text("message");
     }
-    return word("chat_message_delete_tips") + fName + word("chat_message_delete_content");
+    return app::text("chat_message_delete_tips") + fName + app::text("chat_message_delete_content");
 }
 
 void ChatNewController::showDeleteDialog(ChatMessagePtr message, std::function<void()> afterDeletion) {
@@ -432,8 +421,8 @@ void ChatNewController::showDeleteDialog(ChatMessagePtr message, std::function<v
         }
     };
     PcAlterDialogOptions options;
-    options.msg = word("chat_delete") + word("message");
-    options.sureBtnText = word("delete");
+    options.msg = app::text("chat_delete") + app::text("message");
+    options.sureBtnText = app::text("delete");
     *id = showPcAlterDialog(
         deleteQuestion(*message), close,
         [self, message, afterDeletion, close] {
@@ -462,7 +451,7 @@ void ChatNewController::sendCard(QString channel, FriendList contact) {
 
 void ChatNewController::getCustomerServicesList(const QString& text) {
     (void)text;
-    UserNotices::toastTextCenter(word("Please use mobile to contact customer service"));
+    UserNotices::toastTextCenter(app::text("Please use mobile to contact customer service"));
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/messaging/chat_new_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/chat_bars.h"
 #include "app/messaging/chat_dialog_mixin.h"
@@ -43,10 +44,6 @@
 namespace app {
 
 namespace {
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 std::function<void(MessageBodyPtr)>& joinVoiceRoom() {
     static std::function<void(MessageBodyPtr)> join;
@@ -162,7 +159,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
         auto* row = new QHBoxLayout(m_multiSelectBar);
         row->setContentsMargins(26, 0, 26, 0);
         const auto textButton = [this](const char* key, const char* name, std::function<void()> tap) {
-            auto* label = new QLabel(word(key));
+            auto* label = new QLabel(text(key));
             label->setTextFormat(Qt::PlainText);
             auto* button = new ThrottleButton(std::move(tap), label, m_multiSelectBar);
             button->setObjectName(QString::fromLatin1(name));
@@ -184,8 +181,8 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
                         }
                     };
                     PcAlterDialogOptions options;
-                    options.sureBtnText = word("delete");
-                    *id = showPcAlterDialog(word("confirm_deletion"), close, [close, confirm] {
+                    options.sureBtnText = text("delete");
+                    *id = showPcAlterDialog(text("confirm_deletion"), close, [close, confirm] {
                         close();
                         confirm();
                     }, options);
@@ -223,7 +220,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
         new QHBoxLayout(m_callAvatars);
         m_callAvatars->layout()->setContentsMargins(0, 0, 0, 0);
         joinRow->addWidget(m_callAvatars);
-        auto* joinText = new QLabel(word("join"));
+        auto* joinText = new QLabel(text("join"));
         joinText->setTextFormat(Qt::PlainText);
         joinRow->addWidget(joinText);
         auto* join = new ThrottleButton(
@@ -351,8 +348,7 @@ void ChatNewView::refresh() {
     ChatNewController* owner = controller();
     const MessageBodyPtr conversation = owner ? owner->messageBody : nullptr;
     const bool isGroup = conversation && conversation->isGroup;
-    const bool isService = conversation && (conversation->isServiceNumber ||
-                                            conversation->sendChannel.startsWith(QLatin1String("chsn")));
+    const bool isService = conversation && conversation->isServiceConversation();
     m_title->refresh();
     m_pinnedBar->refresh();
     m_jumpToNew->refresh();

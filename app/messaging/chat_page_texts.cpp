@@ -2,7 +2,7 @@
 
 // Texts of the conversation page, its rows and bodies.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration chatPageTexts{
     {"unread_message", "The following are unread messages", "以下為未讀消息", "Ниже непрочитанные сообщения",
      "Dưới đây là tin nhắn chưa đọc"},
     {"already_edit", "Edited", "已編輯", "Изменено", "Đã sửa"},

@@ -1,9 +1,13 @@
 // The reply body of the message list: the quote of the answered message, read once per row from the
 // conversation's table, above the reply's own content.
 #include "app/messaging/chat_reply_body.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/chat_row_layout.h"
+#include "app/messaging/message_fields.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/records/message_values.h"
@@ -26,31 +30,16 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString textOf(const ChatMessage& message, const char* key) {
-    return textAt(*message.map, key).value_or(QString());
-}
-
 constexpr double kQuoteHeight = 54;
 constexpr double kThumbSide = 32;
 constexpr double kPreviewMax = 290;
 constexpr QRgb kOwnQuoteFill = 0xFF7C36FF;
 constexpr QRgb kOwnBar = 0xFF956CFF;
 constexpr QRgb kOtherBar = 0xFF7C36FF;
-constexpr QRgb kAccent = 0xFF6715FF;
 
 QFont quoteFont(bool bold) {
     QFont font = row_style::font(11, bold ? QFont::Bold : QFont::Normal);
     return font;
-}
-
-QString bracketed(const char* key) {
-    return QStringLiteral("[") + word(key) + QStringLiteral("]");
 }
 
 QCoro::Task<> readQuote(QString channel, QString replyTimeToken, std::shared_ptr<ReplyQuote> into,
@@ -97,7 +86,7 @@ std::shared_ptr<const ReplyQuote> ReplyQuotes::quoteFor(const QString& channel, 
     }
     auto quote = std::make_shared<ReplyQuote>();
     m_quotes.insert(key, new std::shared_ptr<ReplyQuote>(quote));
-    const QString answered = textOf(reply, "replyTimeToken");
+    const QString answered = messageTextAt(reply, "replyTimeToken");
     bool numeric = false;
     answered.toLongLong(&numeric);
     if (channel.isEmpty() || !numeric) {
@@ -122,14 +111,15 @@ void ReplyQuotes::clear() {
 
 QString senderDisplayName(const ChatMessage& message) {
     if (ContactStoreLink* contacts = messagingParts().contacts) {
-        if (const std::optional<FriendList> contact = contacts->getfriendByUuid(textOf(message, "uuid"))) {
+        if (const std::optional<FriendList> contact =
+                contacts->getfriendByUuid(messageTextAt(message, "uuid"))) {
             if (contact->friendRemark && !contact->friendRemark->isEmpty()) {
                 return *contact->friendRemark;
             }
             return contact->nickName.value_or(QString());
         }
     }
-    const QString carried = textOf(message, "nickName");
+    const QString carried = messageTextAt(message, "nickName");
     return carried.isEmpty() ? message.nickName : carried;
 }
 
@@ -168,15 +158,15 @@ QuoteThumb quoteThumbOf(const ChatMessage* quoted, bool inBar) {
     if (!quoted) {
         return thumb;
     }
-    QString kind = textOf(*quoted, "mType");
+    QString kind = messageTextAt(*quoted, "mType");
     bool nested = false;
     if (kind == QLatin1String("reply") && !inBar) {
-        kind = textOf(*quoted, "replyType");
+        kind = messageTextAt(*quoted, "replyType");
         nested = true;
     }
     if (kind == QLatin1String("image")) {
         thumb.kind = QuoteThumb::Kind::image;
-        thumb.address = quoted->localPath.value_or(textOf(*quoted, "path"));
+        thumb.address = quoted->localPath.value_or(messageTextAt(*quoted, "path"));
         thumb.radius = inBar ? 10.67 : (nested ? 10.67 : 5);
     } else if (kind == QLatin1String("file")) {
         thumb.kind = QuoteThumb::Kind::file;
@@ -184,10 +174,10 @@ QuoteThumb quoteThumbOf(const ChatMessage* quoted, bool inBar) {
         thumb.kind = QuoteThumb::Kind::voice;
     } else if (kind == QLatin1String("video")) {
         thumb.kind = QuoteThumb::Kind::video;
-        thumb.address = textOf(*quoted, "path");
+        thumb.address = messageTextAt(*quoted, "path");
     } else if (kind == QLatin1String("card")) {
         thumb.kind = QuoteThumb::Kind::card;
-        thumb.address = textOf(*quoted, "cardAvatar");
+        thumb.address = messageTextAt(*quoted, "cardAvatar");
     }
     return thumb;
 }
@@ -241,7 +231,7 @@ void paintQuoteThumb(QPainter& painter, const QRectF& box, const QuoteThumb& thu
         break;
     }
     case QuoteThumb::Kind::voice: {
-        painter.fillPath(clip, QColor(kAccent));
+        painter.fillPath(clip, QColor(kMessagingViolet));
         painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
         const QPointF c = box.center();
         for (int i = -2; i <= 2; ++i) {
@@ -269,7 +259,7 @@ void ReplyBodyLayout::translate(QPointF by) {
 ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel, bool own, double maxWidth) {
     ReplyBodyParts parts;
     parts.body.own = own;
-    const QString replyType = textOf(reply, "replyType");
+    const QString replyType = messageTextAt(reply, "replyType");
     if (replyType == QLatin1String("text") || replyType == QLatin1String("link")) {
         parts.contentText = shownText(reply);
         if (replyType == QLatin1String("link")) {
@@ -285,24 +275,24 @@ ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel,
         parts.mentions = mention.mentions;
         parts.links = mention.links;
     } else if (replyType == QLatin1String("image")) {
-        parts.contentText = bracketed("picture");
+        parts.contentText = bracketedText("picture");
     } else if (replyType == QLatin1String("video")) {
-        parts.contentText = bracketed("video");
+        parts.contentText = bracketedText("video");
     } else if (replyType == QLatin1String("voice")) {
-        parts.contentText = bracketed("voice");
+        parts.contentText = bracketedText("voice");
     } else if (replyType == QLatin1String("file")) {
-        parts.contentText = textOf(reply, "fileName");
+        parts.contentText = messageTextAt(reply, "fileName");
         if (parts.contentText.isEmpty()) {
-            parts.contentText = bracketed("file");
+            parts.contentText = bracketedText("file");
         }
     } else if (replyType == QLatin1String("card")) {
-        parts.contentText = bracketed("card");
+        parts.contentText = bracketedText("card");
     } else {
-        parts.contentText = word("unknown") + word("message");
+        parts.contentText = text("unknown") + text("message");
     }
     if (replyType == QLatin1String("image") || replyType == QLatin1String("video") ||
         replyType == QLatin1String("file")) {
-        const QString caption = textOf(reply, "descriptionText");
+        const QString caption = messageTextAt(reply, "descriptionText");
         if (!caption.isEmpty()) {
             parts.contentText = caption + QLatin1Char('\n') + parts.contentText;
         }
@@ -310,7 +300,8 @@ ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel,
     parts.contentPixel = isEmojis(parts.contentText) ? ChatFontSize::chatEmojiSize : 15;
 
     const std::shared_ptr<const ReplyQuote> quote = ReplyQuotes::instance().quoteFor(channel, reply);
-    const bool answeredImage = quote->quoted && textOf(*quote->quoted, "mType") == QLatin1String("image");
+    const bool answeredImage =
+        quote->quoted && messageTextAt(*quote->quoted, "mType") == QLatin1String("image");
     const QFontMetricsF metrics(row_style::font(parts.contentPixel, QFont::Medium));
     const double measured =
         std::min(metrics.boundingRect(QRectF(0, 0, SizeExtension::w(1200), 1e6), Qt::TextWordWrap, parts.contentText)
@@ -332,7 +323,7 @@ ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel,
         parts.body.thumbBox = QRectF(x, (kQuoteHeight - kThumbSide) / 2, kThumbSide, kThumbSide);
         x += kThumbSide + 5;
     }
-    parts.body.heading = word("quote") + QStringLiteral("：");
+    parts.body.heading = text("quote") + QStringLiteral("：");
     parts.body.name = quote->name;
     const QFontMetricsF small(quoteFont(false));
     parts.body.headingAt = QPointF(x, 10 + small.ascent());
@@ -349,7 +340,7 @@ void paintReplyBody(QPainter& painter, const ReplyBodyLayout& body) {
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = body.own ? QColor(kOwnQuoteFill) : QColor(kAccent);
+    QColor fill = body.own ? QColor(kOwnQuoteFill) : QColor(kMessagingViolet);
     if (!body.own) {
         fill.setAlphaF(0.1);
     }

@@ -6,7 +6,7 @@
 namespace app {
 
 namespace {
-ChatRowActionsLink*& installed() {
+ChatRowActionsLink*& installedRowActions() {
     static ChatRowActionsLink* actions = nullptr;
     return actions;
 }
@@ -23,11 +23,11 @@ bool ChatRowActionsLink::getMessageCheckStatus(const ChatNewController& controll
 
 ChatRowActionsLink& chatRowActions() {
     static ChatRowActionsLink standIn;
-    return installed() ? *installed() : standIn;
+    return installedRowActions() ? *installedRowActions() : standIn;
 }
 
 void installChatRowActions(ChatRowActionsLink* actions) {
-    installed() = actions;
+    installedRowActions() = actions;
 }
 
 } // namespace app

@@ -1,7 +1,9 @@
 #include "app/messaging/chat_row_layout.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/text_utils.h"
 #include "app/messaging/media_row_layout.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/preference_keys.h"
@@ -22,23 +24,13 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-QString textOf(const ChatMessage& message, std::string_view key) {
-    return textAt(*message.map, key).value_or(QString());
-}
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QStringLiteral("none"));
+QString kindOrNone(const ChatMessage& message) {
+    return message_values::textAt(*message.map, "mType").value_or(QStringLiteral("none"));
 }
 
 int editMarkOf(const ChatMessage& message) {
     const MessageMap value = message_values::valueAt(*message.map, "isEdit");
     return static_cast<int>(message_values::decimalOf(value).value_or(0));
-}
-
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
 }
 
 // The kinds whose bodies come from the newer layout's views and stand without bubble.
@@ -66,7 +58,7 @@ struct ServiceCarried {
     RowContext context;
 };
 std::optional<ServiceCarried> serviceCarried(const ChatMessage& message, const RowContext& context) {
-    if (kindOf(message) != QLatin1String("service")) {
+    if (kindOrNone(message) != QLatin1String("service")) {
         return std::nullopt;
     }
     const std::optional<QString> inner = newer::ChatServiceBody::innerKind(message);
@@ -246,13 +238,14 @@ RowArea RowLayout::areaAt(QPointF point) const {
 double widthForecast(const ChatMessage& message) {
     const bool edited = editMarkOf(message) == 1;
     const QString time = getMessageTimeHM(message.timetoken);
-    const QString label = edited ? tr("already_edit") + time : time;
+    const QString label = edited ? text("already_edit") + time : time;
     const double w = QFontMetricsF(row_style::font(10)).horizontalAdvance(label);
     return w + (edited ? 4 : 0) + (message.position ? 16 : 0) + 26.67;
 }
 
 QString shownText(const ChatMessage& message) {
-    return editMarkOf(message) == 1 ? textOf(message, "descriptionText") : textOf(message, "text");
+    return editMarkOf(message) == 1 ? messageTextAt(message, "descriptionText")
+                                    : messageTextAt(message, "text");
 }
 
 RowKind rowKindOf(const ChatMessage& message) {
@@ -271,7 +264,7 @@ RowKind rowKindOf(const ChatMessage& message) {
     if (message.isNotifyMessage) {
         return RowKind::notice;
     }
-    const QString kind = kindOf(message);
+    const QString kind = kindOrNone(message);
     if (kind == QLatin1String("notification") || newer::isFinanceKind(kind)) {
         return RowKind::standalone;
     }
@@ -279,12 +272,12 @@ RowKind rowKindOf(const ChatMessage& message) {
 }
 
 BodyKind bodyKindOf(const ChatMessage& message) {
-    const QString kind = kindOf(message);
+    const QString kind = kindOrNone(message);
     if (kind == QLatin1String("text")) {
         return BodyKind::text;
     }
     if (kind == QLatin1String("@")) {
-        const QString replyType = textOf(message, "replyType");
+        const QString replyType = messageTextAt(message, "replyType");
         if (replyType == QLatin1String("image") || replyType == QLatin1String("video") ||
             replyType == QLatin1String("file")) {
             return mediaBodyKindOf(replyType).value_or(BodyKind::placeholder);
@@ -316,14 +309,14 @@ BodyKind bodyKindOf(const ChatMessage& message) {
 }
 
 std::optional<QString> forwardName(const ChatMessage& message, const QString& ownUuid) {
-    const QString replyType = textOf(message, "replyType");
+    const QString replyType = messageTextAt(message, "replyType");
     if (editMarkOf(message) != 2 || replyType.isEmpty()) {
         return std::nullopt;
     }
     const QStringList parts = replyType.split(QLatin1Char('~'));
     const QString uuid = parts.first();
     if (!ownUuid.isEmpty() && uuid == ownUuid) {
-        return tr("you");
+        return text("you");
     }
     if (ContactStoreLink* contacts = messagingParts().contacts) {
         if (const std::optional<FriendList> contact = contacts->getfriendByUuid(uuid)) {
@@ -335,7 +328,7 @@ std::optional<QString> forwardName(const ChatMessage& message, const QString& ow
 
 MentionBody buildMentionBody(const ChatMessage& message) {
     MentionBody body;
-    const MentionSegments read = readMentionText(shownText(message), textOf(message, "userList"));
+    const MentionSegments read = readMentionText(shownText(message), messageTextAt(message, "userList"));
     const int pieces = static_cast<int>(read.segments.size());
     ContactStoreLink* contacts = messagingParts().contacts;
     for (int k = 0; k <= pieces; ++k) {
@@ -381,12 +374,13 @@ MentionBody buildMentionBody(const ChatMessage& message) {
 }
 
 quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
+    using message_values::textAt;
     if (const std::optional<ServiceCarried> carried = serviceCarried(message, context)) {
         // A service message changes with what its carried kind depends on (a reply's quote among them).
         return rowSignature(*carried->message, carried->context) ^ 0x9E3779B97F4A7C15ULL;
     }
     const MessageMap& map = *message.map;
-    QString key = kindOf(message);
+    QString key = kindOrNone(message);
     for (const std::string_view field :
          {"text",       "descriptionText", "replyType",  "userList", "uuid",
           "type",       "nickName",        "name",       "path",     "url",
@@ -410,7 +404,7 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
                       (message.isCancelAccountMessage ? 64 : 0) | (context.isGroup ? 128 : 0) |
                       (context.isMultiSelect ? 256 : 0);
     // A picture being sent takes the size it was picked with, a sent one the size the server names.
-    const bool sizedBySending = kindOf(message) == QLatin1String("image") ||
+    const bool sizedBySending = kindOrNone(message) == QLatin1String("image") ||
                                 textAt(map, "replyType").value_or(QString()) == QLatin1String("image");
     if (sizedBySending && message.sendType.value() == SendType::sendSuccess) {
         key += QStringLiteral("\x1fsent");
@@ -418,7 +412,7 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
     key += QChar(0x1F) + QString::number(flags) + QChar(0x1F) +
            QString::number(context.currentMemberType.value_or(-1));
     key += QChar(0x1F) + context.ownUuid;
-    if (kindOf(message) == QLatin1String("reply")) {
+    if (kindOrNone(message) == QLatin1String("reply")) {
         // A reply is laid out again once its quote was read.
         const std::shared_ptr<const ReplyQuote> quote = ReplyQuotes::instance().quoteFor(context.channel, message);
         key += QChar(0x1F) + QString::number(static_cast<int>(quote->state));
@@ -430,6 +424,7 @@ namespace {
 
 // The notice line of a local notice: the names replaced by contacts' remarks (written back into the map).
 QString noticeText(const ChatMessage& message) {
+    using message_values::textAt;
     MessageMap& map = *message.map;
     QString nick = textAt(map, "nickName").value_or(QString());
     QString name = textAt(map, "name").value_or(QString());
@@ -450,7 +445,7 @@ QString noticeText(const ChatMessage& message) {
         return framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {nick, name});
     }
     if (type == QLatin1String("isInBlackList")) {
-        return tr("submit_black_alert_tip");
+        return text("submit_black_alert_tip");
     }
     return QString();
 }
@@ -492,7 +487,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         return out;
     case RowKind::unreadLine: {
         out.pill = QRectF(0, 5, width, 32);
-        out.pillText = tr("unread_message");
+        out.pillText = text("unread_message");
         out.pillTextColor = QColor(0xFF999999);
         out.pillFill = Qt::white;
         out.height = 5 + 32 + 10;
@@ -515,19 +510,19 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     }
     case RowKind::standalone:
-        if (kindOf(message) == QLatin1String("notification")) {
+        if (kindOrNone(message) == QLatin1String("notification")) {
             layoutNotification(out, message, context.ownUuid);
             break;
         }
-        if (newer::isFinanceKind(kindOf(message))) {
+        if (newer::isFinanceKind(kindOrNone(message))) {
             auto card = std::make_shared<newer::FinanceCardLayout>(
                 newer::layoutFinanceCard(message, kAvatarLeft, width - kAvatarLeft, 8));
             out.height = card->rowHeight;
             out.finance = std::move(card);
             break;
         }
-        layoutPill(out, QStringLiteral("[") + kindOf(message) + QStringLiteral("]"), font(12), 10, 10, 12, 6,
-                   QColor(0xFF666666), QColor(0xFFFFFFFF));
+        layoutPill(out, QStringLiteral("[") + kindOrNone(message) + QStringLiteral("]"), font(12), 10, 10, 12,
+                   6, QColor(0xFF666666), QColor(0xFFFFFFFF));
         break;
     case RowKind::message:
         break;
@@ -556,7 +551,8 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         out.avatar = QRectF(x + kAvatarLeft, top, kAvatarSide, kAvatarSide);
         QString address = message.avatar;
         if (ContactStoreLink* contacts = messagingParts().contacts) {
-            if (const std::optional<FriendList> contact = contacts->getfriendByUuid(textOf(message, "uuid"));
+            if (const std::optional<FriendList> contact =
+                    contacts->getfriendByUuid(messageTextAt(message, "uuid"));
                 contact && contact->avatar && !contact->avatar->isEmpty()) {
                 address = *contact->avatar;
             }
@@ -571,7 +567,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         out.bubbleFilled = false;
         const MoneyBodyPlace place{x, rightLimit, top, out.own};
         double bottomEdge = 0;
-        if (kindOf(message) == QLatin1String("transfer")) {
+        if (kindOrNone(message) == QLatin1String("transfer")) {
             auto card = std::make_shared<TransferBodyLayout>(TransferBody::layout(message, place));
             bottomEdge = card->rowHeight;
             out.bubble = card->card;
@@ -608,13 +604,13 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     } else if (const std::optional<QString> name = forwardName(message, context.ownUuid)) {
         QSizeF size;
         out.forward =
-            makeBlock(tr("forward_from") + QStringLiteral(": ") + *name, font(10), ink, innerMax, &size);
+            makeBlock(text("forward_from") + QStringLiteral(": ") + *name, font(10), ink, innerMax, &size);
         out.forward->origin = QPointF(0, y);
         y += size.height() + 5;
         contentW = std::max(contentW, size.width());
     }
 
-    const QString kind = kindOf(message);
+    const QString kind = kindOrNone(message);
     const bool burnHidden =
         kind == QLatin1String("burning") && !message.isBurningOpen.value() && !message.position;
     double lastLine = 0;
@@ -658,7 +654,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     }
     case BodyKind::link: {
-        QString address = textOf(message, "text");
+        QString address = messageTextAt(message, "text");
         if (!isUrl(address) && isSimpleUrl(address)) {
             address = QStringLiteral("https://") + address;
         }
@@ -709,8 +705,8 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     case BodyKind::unknown:
         // A burn-after-reading message of a kind without a body says only that.
         out.text = makeBlock(kind == QLatin1String("burning")
-                                 ? tr("unknown") + tr("message")
-                                 : tr("unknown") + tr("message") + QStringLiteral(" ") + kind,
+                                 ? text("unknown") + text("message")
+                                 : text("unknown") + text("message") + QStringLiteral(" ") + kind,
                              font(15), ink, innerMax, &size, &lastLine);
         break;
     case BodyKind::image:
@@ -745,7 +741,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     // Status line: on the last line when it leaves room, else under it.
     const bool edited = editMarkOf(message) == 1;
     out.timeText = getMessageTimeHM(message.timetoken);
-    out.editText = edited ? tr("already_edit") : QString();
+    out.editText = edited ? text("already_edit") : QString();
     const QFontMetricsF small(font(10));
     const double timeW = small.horizontalAdvance(out.timeText);
     const double editW = edited ? small.horizontalAdvance(out.editText) + 8 : 0;

@@ -5,9 +5,11 @@
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/mention_display.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -23,39 +25,23 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-std::string text8(const QString& text) {
-    return text.toStdString();
-}
-
-void showSnackBar(const QString& key) {
-    ShowSnackBarEvent event;
-    event.text = framework::translate(key);
-    IMEventBus::instance().fire(std::move(event));
-}
-
 QString groupLabel() {
     return QStringLiteral("群聊");
-}
-
-QString bracketed(const char* key) {
-    return QLatin1Char('[') + framework::translate(QString::fromLatin1(key)) + QLatin1Char(']');
 }
 
 // The forwarded form: "isEdit" 2, the description and the sender mark only when they say something.
 void markForwarded(MessageMap& map, const QString& descriptionText, const QString& fromUuid) {
     map["isEdit"] = 2;
     if (!descriptionText.isEmpty()) {
-        map["descriptionText"] = text8(descriptionText);
+        map["descriptionText"] = utf8Text(descriptionText);
     }
     if (!fromUuid.isEmpty()) {
-        map["replyType"] = text8(fromUuid);
+        map["replyType"] = utf8Text(fromUuid);
     }
 }
 
 // The resend entry uploads and publishes; nobody waits for it here.
-void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+void handOverOrKeepPlanned(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
     if (ResendMessage* resend = messagingParts().resend) {
         framework::startTask(resend->sendUnsendMessage(conversation, message),
                              QStringLiteral("sendUnsendMessage"));
@@ -68,10 +54,10 @@ void handOver(const MessageBodyPtr& conversation, const ChatMessagePtr& message)
 } // namespace
 
 ChatNewController::Json ChatNewController::commonMap() const {
-    return Json{{"channel", text8(selfChannel)},
-                {"avatar", text8(selfAvatar)},
-                {"nickName", text8(selfNickName)},
-                {"uuid", text8(selfUuid)},
+    return Json{{"channel", utf8Text(selfChannel)},
+                {"avatar", utf8Text(selfAvatar)},
+                {"nickName", utf8Text(selfNickName)},
+                {"uuid", utf8Text(selfUuid)},
                 {"device", device}};
 }
 
@@ -93,14 +79,14 @@ QString ChatNewController::getPushTitle(const MessageBody& conversation) const {
 }
 
 QString ChatNewController::getPushBody(const Json& map, const MessageBody& conversation) const {
-    const QString kind = textAt(map, "mType").value_or(QString());
+    const QString kind = message_values::textAt(map, "mType").value_or(QString());
     QString content;
     if (kind == QLatin1String("video")) {
-        content = bracketed("video");
+        content = bracketedText("video");
     } else if (kind == QLatin1String("voice")) {
-        content = bracketed("voice");
+        content = bracketedText("voice");
     } else if (kind == QLatin1String("card")) {
-        content = bracketed("card");
+        content = bracketedText("card");
     } else {
         return {};
     }
@@ -129,7 +115,7 @@ void ChatNewController::insertAndHandOver(const MessageBodyPtr& conversation, co
         sendMessageScroll();
     }
     fireUpdateView(conversation);
-    handOver(conversation, message);
+    handOverOrKeepPlanned(conversation, message);
 }
 
 void ChatNewController::finishText(const MessageBodyPtr& conversation, Json map, qint64 timeToken,
@@ -152,7 +138,7 @@ void ChatNewController::finishText(const MessageBodyPtr& conversation, Json map,
     }
     input.contentController.atList.clear();
     fireUpdateView(conversation);
-    handOver(conversation, message);
+    handOverOrKeepPlanned(conversation, message);
 }
 
 void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString text, SendOptions options) {
@@ -167,8 +153,8 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
     if (options.plain || options.transfer) {
         // A text into another conversation (a forwarded copy, a forward's leave-a-message): none of this
         // chat's modes applies, and this chat's input and mentions stay as the user left them.
-        Json map = options.plain ? Json{{"mType", "text"}, {"type", "text"}, {"text", text8(text)}}
-                                 : Json{{"mType", "text"}, {"text", text8(text)}};
+        Json map = options.plain ? Json{{"mType", "text"}, {"type", "text"}, {"text", utf8Text(text)}}
+                                 : Json{{"mType", "text"}, {"text", utf8Text(text)}};
         if (options.transfer) {
             markForwarded(map, options.descriptionText, options.fromUuid);
         }
@@ -182,7 +168,7 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
             sendMessageScroll();
         }
         fireUpdateView(conversation);
-        handOver(conversation, message);
+        handOverOrKeepPlanned(conversation, message);
         return;
     }
     ChatInputController& input = iController();
@@ -208,22 +194,22 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
         const std::string replied = std::to_string(replyMessage->timetoken);
         if (!mentions.empty()) {
             if (!group) {
-                showSnackBar(QStringLiteral("message_send_error"));
+                showTranslatedSnackBar(QStringLiteral("message_send_error"));
                 return;
             }
             const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
             map = Json{{"mType", "reply"},
-                       {"text", text8(encoded.text)},
+                       {"text", utf8Text(encoded.text)},
                        {"replyType", "@"},
                        {"replyTimeToken", replied},
-                       {"userList", text8(encoded.userList)}};
+                       {"userList", utf8Text(encoded.userList)}};
             title = pushTitleWith(*conversation, groupLabel());
             body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
         } else {
             map = Json{{"mType", "reply"},
                        {"replyType", "text"},
                        {"replyTimeToken", replied},
-                       {"text", text8(text)}};
+                       {"text", utf8Text(text)}};
             title = pushTitleWith(*conversation, groupLabel());
             body = pushBodyWith(*conversation, text);
         }
@@ -238,21 +224,22 @@ void ChatNewController::sendTextToPubnub(MessageBodyPtr conversation, QString te
         fireUpdateView(conversation);
         return;
     } else if (isBurning.value()) {
-        map = Json{{"mType", "burning"}, {"replyType", "text"}, {"text", text8(text)}};
+        map = Json{{"mType", "burning"}, {"replyType", "text"}, {"text", utf8Text(text)}};
         title = selfNickName;
         body = QStringLiteral("你收到一条消息");
     } else if (!mentions.empty()) {
         if (!group) {
-            showSnackBar(QStringLiteral("message_send_error"));
+            showTranslatedSnackBar(QStringLiteral("message_send_error"));
             return;
         }
         // The offsets refer to the box's own text; the given text only served the length test.
         const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
-        map = Json{{"mType", "@"}, {"text", text8(encoded.text)}, {"userList", text8(encoded.userList)}};
+        map =
+            Json{{"mType", "@"}, {"text", utf8Text(encoded.text)}, {"userList", utf8Text(encoded.userList)}};
         title = pushTitleWith(*conversation, groupLabel());
         body = pushBodyWith(*conversation, getAtMessageBody(encoded.text, encoded.userList));
     } else {
-        map = Json{{"mType", "text"}, {"type", "text"}, {"text", text8(text)}};
+        map = Json{{"mType", "text"}, {"type", "text"}, {"text", utf8Text(text)}};
         title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
         body = pushBodyWith(*conversation, text);
     }
@@ -265,7 +252,7 @@ void ChatNewController::sendLinkToPubnub(MessageBodyPtr conversation, QString te
         return;
     }
     if (text.isEmpty()) {
-        showSnackBar(QStringLiteral("input"));
+        showTranslatedSnackBar(QStringLiteral("input"));
         return;
     }
     const qint64 timeToken = newLocalTimeToken();
@@ -273,12 +260,12 @@ void ChatNewController::sendLinkToPubnub(MessageBodyPtr conversation, QString te
     QString title;
     QString body;
     if (transfer) {
-        map = Json{{"mType", "text"}, {"text", text8(text)}};
+        map = Json{{"mType", "text"}, {"text", utf8Text(text)}};
         markForwarded(map, descriptionText, fromUuid);
         title = pushTitleWith(*conversation, groupLabel());
         body = pushBodyWith(*conversation, text);
     } else if (isBurning.value()) {
-        map = Json{{"mType", "burning"}, {"replyType", "link"}, {"text", text8(text)}};
+        map = Json{{"mType", "burning"}, {"replyType", "link"}, {"text", utf8Text(text)}};
         title = selfNickName;
         body = text;
     } else if (isEdit.value() && editingMessage) {
@@ -290,7 +277,7 @@ void ChatNewController::sendLinkToPubnub(MessageBodyPtr conversation, QString te
         fireUpdateView(conversation);
         return;
     } else {
-        map = Json{{"mType", "text"}, {"text", text8(text)}};
+        map = Json{{"mType", "text"}, {"text", utf8Text(text)}};
         title = pushTitleWith(*conversation, groupLabel());
         body = pushBodyWith(*conversation, text);
     }
@@ -333,13 +320,13 @@ ChatMessagePtr ChatNewController::buildCommonMessage(MessageBodyPtr conversation
 ChatMessagePtr ChatNewController::buildCardMessage(MessageBodyPtr conversation, FriendList contact,
                                                    QString descriptionText, QString fromUuid, bool transfer) {
     Json map{{"mType", "card"},
-             {"cardAvatar", text8(contact.avatar.value_or(QString()))},
-             {"fName", text8(contact.nickName.value_or(QString()))},
-             {"id", text8(contact.randomNo.value_or(QString()))},
+             {"cardAvatar", utf8Text(contact.avatar.value_or(QString()))},
+             {"fName", utf8Text(contact.nickName.value_or(QString()))},
+             {"id", utf8Text(contact.randomNo.value_or(QString()))},
              {"fUserId", contact.userId.value_or(0)}};
     // The push fields follow the card itself, before a reply or burn rewrite.
     const QString title = pushTitleWith(*conversation, framework::translate(QStringLiteral("group_chat")));
-    const QString body = pushBodyWith(*conversation, bracketed("card"));
+    const QString body = pushBodyWith(*conversation, bracketedText("card"));
     if (transfer) {
         markForwarded(map, descriptionText, fromUuid);
     } else {
@@ -359,16 +346,16 @@ QCoro::Task<> ChatNewController::sendCardToPubnub(QString channel, FriendList co
     ChatMessagePtr message =
         buildCardMessage(conversation, std::move(contact), descriptionText, fromUuid, transfer);
     fireUpdateView(conversation);
-    handOver(conversation, message);
+    handOverOrKeepPlanned(conversation, message);
 }
 
 void ChatNewController::sendServiceMessageMethod(QString text) {
     const UserData& user = UserData::instance();
     Json map{{"mType", "service"},
              {"serviceType", "text"},
-             {"text", text8(text)},
-             {"uuid", text8(user.uuid())},
-             {"channel", text8(user.userChannel())},
+             {"text", utf8Text(text)},
+             {"uuid", utf8Text(user.uuid())},
+             {"channel", utf8Text(user.userChannel())},
              {"device", 3}};
     ChatMessage::Options options;
     options.position = true;

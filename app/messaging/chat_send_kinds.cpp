@@ -9,6 +9,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -24,21 +25,11 @@ namespace app {
 
 namespace {
 
-std::string text8(const QString& text) {
-    return text.toStdString();
-}
-
-void showSnackBar(const QString& key) {
-    ShowSnackBarEvent event;
-    event.text = framework::translate(key);
-    IMEventBus::instance().fire(std::move(event));
-}
-
 void toastInput() {
     UserNotices::toastTextCenter(framework::translate(QStringLiteral("input")));
 }
 
-SendKindServices& installedServices() {
+SendKindServices& installedSendKindServices() {
     static SendKindServices services;
     return services;
 }
@@ -46,7 +37,7 @@ SendKindServices& installedServices() {
 } // namespace
 
 const SendKindServices& sendKindServices() {
-    SendKindServices& services = installedServices();
+    SendKindServices& services = installedSendKindServices();
     if (!services.largeUploadsRunning) {
         services.largeUploadsRunning = [] {
             return static_cast<int>(NetworkTool::instance().loadList().size());
@@ -70,7 +61,7 @@ const SendKindServices& sendKindServices() {
 }
 
 void setSendKindServices(SendKindServices services) {
-    installedServices() = std::move(services);
+    installedSendKindServices() = std::move(services);
 }
 
 bool isSpacesOnly(const QString& text) {
@@ -84,7 +75,7 @@ void ChatNewController::sendMsgToPubnub(MessageBodyPtr conversation, QString tex
     ChatInputController& input = iController();
     if (!text.isEmpty()) {
         if (isSpacesOnly(text)) {
-            showSnackBar(QStringLiteral("input"));
+            showTranslatedSnackBar(QStringLiteral("input"));
             input.contentController.text.setValue(QString());
             return;
         }
@@ -122,9 +113,9 @@ QCoro::Task<> ChatNewController::sendInputStatus(QString status) {
     }
     Json map{{"mType", "extension"},
              {"text", "input_status"},
-             {"status", text8(status)},
-             {"uuid", text8(selfUuid)},
-             {"sendChannel", text8(current)}};
+             {"status", utf8Text(status)},
+             {"uuid", utf8Text(selfUuid)},
+             {"sendChannel", utf8Text(current)}};
     if (SendMessage* sender = sendPath()) {
         auto publishing = sender->sendMessage(channel, std::move(map));
         (void)co_await publishing;
@@ -143,7 +134,7 @@ QCoro::Task<> ChatNewController::sendGoldMessageToPubnub(MessageBodyPtr conversa
     const qint64 timeToken = newLocalTimeToken();
     Json map{{"mType", "transfer"},
              {"amount_trensfered", amount.toWire()},
-             {"transaction_id", text8(transactionId)},
+             {"transaction_id", utf8Text(transactionId)},
              {"is_increase", isIncrease},
              {"trade_status", 1}};
     map.update(commonMap());
@@ -173,8 +164,8 @@ QCoro::Task<> ChatNewController::sendInnerMessageToPubnub(MessageBodyPtr convers
     }
     const qint64 timeToken = newLocalTimeToken();
     Json map{{"mType", "notification"},
-             {"text", text8(text)},
-             {"transaction_id", text8(transactionId)},
+             {"text", utf8Text(text)},
+             {"transaction_id", utf8Text(transactionId)},
              {"trade_amount", tradeAmount.toWire()}};
     map.update(commonMap());
     ChatMessagePtr message = getChatMessage(std::move(map), timeToken);
@@ -197,13 +188,13 @@ void ChatNewController::sendTopUpWithdrawMessage(Money amount, QString clubId, Q
     Json list = Json::array();
     for (const ClubMemberModel& member : members) {
         list.push_back(Json{
-            {"avatar", text8(member.thUserAvatar.value_or(QString()))},
-            {"nick_name", text8(member.thUserName.value_or(QString()))},
+            {"avatar", utf8Text(member.thUserAvatar.value_or(QString()))},
+            {"nick_name", utf8Text(member.thUserName.value_or(QString()))},
             {"user_id", member.thUserRandomId ? std::to_string(*member.thUserRandomId) : std::string("0")},
             {"handle_status", 0},
             {"trade_status", 1}});
     }
-    const Json text{{"gold_type", 1}, {"clubId", text8(clubId)}, {"members", std::move(list)}};
+    const Json text{{"gold_type", 1}, {"clubId", utf8Text(clubId)}, {"members", std::move(list)}};
     const int isIncrease = type == TransactionType::topup ? 1 : 2;
     ChatMessagePtr message = buildTopUpWithdrawMessage(conversation, QString::fromStdString(text.dump()),
                                                        amount, isIncrease, transactionId);
@@ -221,9 +212,9 @@ ChatMessagePtr ChatNewController::buildTopUpWithdrawMessage(MessageBodyPtr conve
                                                             Money amount, int isIncrease,
                                                             QString transactionId) {
     Json map{{"mType", "topUpWithdraw"},
-             {"text", text8(jsonText)},
+             {"text", utf8Text(jsonText)},
              {"amountTrensfered", amount.toWire()},
-             {"transactionID", text8(transactionId)},
+             {"transactionID", utf8Text(transactionId)},
              {"isIncrease", isIncrease},
              {"trade_status", 1}};
     const QString title = getPushTitle(*conversation);
@@ -239,9 +230,9 @@ QCoro::Task<> ChatNewController::sendConfirmTopUpWithdrawMessage(QList<ClubMembe
     }
     Json list = Json::array();
     for (const ClubMemberMessageModel& member : members) {
-        list.push_back(Json{{"avatar", text8(member.avatar)},
-                            {"nick_name", text8(member.nickName)},
-                            {"user_id", text8(member.userId)},
+        list.push_back(Json{{"avatar", utf8Text(member.avatar)},
+                            {"nick_name", utf8Text(member.nickName)},
+                            {"user_id", utf8Text(member.userId)},
                             {"handle_status", member.handleStatus},
                             {"trade_status", 2}});
     }
@@ -249,7 +240,7 @@ QCoro::Task<> ChatNewController::sendConfirmTopUpWithdrawMessage(QList<ClubMembe
     Json map{{"mType", "handleTransaction"},
              {"text", text.dump()},
              {"fUserId", memberUserId},
-             {"timeToken", text8(timeToken)},
+             {"timeToken", utf8Text(timeToken)},
              {"trade_status", 2}};
     if (SendMessage* sender = sendPath()) {
         auto publishing = sender->sendMessage(messageBody->sendChannel, std::move(map));

@@ -2,7 +2,7 @@
 
 // Texts of the conversation settings: the retention period, the friend pane and page, the user card.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration chatSettingsTexts{
     {"modify_permission_deny", "You are not allowed to change this setting", "您沒有權限修改此設置",
      "У вас нет прав изменять этот параметр", "Bạn không có quyền thay đổi cài đặt này"},
     {"chat_time_limited_message", "Time-limited messages", "限時消息", "Исчезающие сообщения",

@@ -4,6 +4,7 @@
 #include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
+#include "framework/translations.h"
 
 #include <QObject>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -41,6 +43,13 @@ struct ShowPcTranspondViewEvent : IMEvent {
 struct ShowSnackBarEvent : IMEvent {
     QString text;
 };
+
+// A snack bar with the text of the translation key.
+inline void showTranslatedSnackBar(const QString& key) {
+    ShowSnackBarEvent event;
+    event.text = framework::translate(key);
+    IMEventBus::instance().fire(std::move(event));
+}
 
 // The send-image dialog; confirming calls onSend with the description.
 struct ShowSendImageDialogEvent : IMEvent {

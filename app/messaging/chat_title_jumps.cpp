@@ -1,9 +1,11 @@
 // The conversation page's title and the three jump buttons over its message list.
 #include "app/messaging/chat_title_jumps.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/common_dialog.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_top_pins.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_timers.h"
@@ -21,12 +23,7 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kAccent = 0xFF6715FF;
 constexpr QRgb kBadge = 0xFFFF5F82;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 ChatNewController* controllerOf(const std::optional<QString>& tag) {
     return framework::Registry::instance().tryFind<ChatNewController>(tag.value_or(QString()));
@@ -90,12 +87,12 @@ QString ChatTitle::titleTextFor(const ChatNewController* controller) {
         return {};
     }
     if (controller->isMultiSelect.value()) {
-        return word("select") + QStringLiteral(" (") + QString::number(controller->selectedMessages.size()) +
+        return app::text("select") + QStringLiteral(" (") + QString::number(controller->selectedMessages.size()) +
                QStringLiteral(")");
     }
     const bool group = controller->messageBody && controller->messageBody->isGroup;
     if (controller->isPeerTyping.value() && !group) {
-        return word("start_input");
+        return app::text("start_input");
     }
     return controller->messageBody ? controller->messageBody->messageBodyName() : QString();
 }
@@ -204,7 +201,7 @@ void ChatJumpButton::paintEvent(QPaintEvent*) {
     painter.drawEllipse(circle.translated(0, 1.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(circle);
-    painter.setPen(QPen(QColor(kAccent), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor(kMessagingViolet), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c = circle.center();
     if (m_kind == Kind::toNew) {
         QPainterPath arrow;

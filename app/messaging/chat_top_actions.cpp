@@ -1,10 +1,12 @@
 // The menu's commands on one chosen message: the start of an edit, pinning and unpinning, the walk through
 // the pins from the pinned bar and the pinned-messages list page.
 #include "app/messaging/chat_top_pins.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/database/database_tool.h"
@@ -22,16 +24,7 @@ namespace app {
 
 namespace {
 
-using Json = MessageMap;
-using message_values::textAt;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
+using Json = nlohmann::ordered_json;
 
 bool isTextKind(const QString& kind) {
     return kind == QLatin1String("text") || kind == QLatin1String("link") || kind == QLatin1String("@");
@@ -107,7 +100,7 @@ int chatTypeFor(ChatTypeRule rule, const MessageBody* open) {
         if (open->isGroup || chgp) {
             return 2;
         }
-        return open->isServiceNumber || open->sendChannel.startsWith(QLatin1String("chsn")) ? 3 : 1;
+        return open->isServiceConversation() ? 3 : 1;
     case ChatTypeRule::pinnedList:
         return open && (open->isGroup || chgp) ? 2 : 1;
     case ChatTypeRule::bulkDelete:
@@ -153,7 +146,8 @@ const ChatJumpActions& chatJumpActions() {
 // ---- Edit ----
 
 EditInput editInputFor(const ChatMessage& message) {
-    const QString kind = kindOf(message);
+    using message_values::textAt;
+    const QString kind = messageKind(message);
     const QString replyType = textAt(*message.map, "replyType").value_or(QString());
     const bool editsText = isTextKind(kind) || (kind == QLatin1String("reply") && isTextKind(replyType));
     EditInput out;
@@ -241,9 +235,9 @@ QCoro::Task<> ChatTopController::inTopMessage(ChatNewController& controller, Cha
     if (!message || !controller.messageBody) {
         co_return;
     }
-    if (kindOf(*message) == QLatin1String("text") &&
-        textAt(*message->map, "text").value_or(QString()).size() > kMaxPinnedTextLength) {
-        UserNotices::toastTextCenter(word("operation_failure") + QStringLiteral(" ") + word("content_too_long"));
+    if (messageKind(*message) == QLatin1String("text") &&
+        message_values::textAt(*message->map, "text").value_or(QString()).size() > kMaxPinnedTextLength) {
+        UserNotices::toastTextCenter(text("operation_failure") + QStringLiteral(" ") + text("content_too_long"));
         co_return;
     }
     const MessageBodyPtr conversation = controller.messageBody;

@@ -15,12 +15,11 @@ namespace app {
 
 namespace {
 
-using Json = MessageMap;
-using message_values::integerOf;
-using message_values::textAt;
-using message_values::valueAt;
+using Json = nlohmann::ordered_json;
 
-std::optional<qint64> integerAt(const Json& map, const char* key) {
+std::optional<qint64> integerOrNone(const Json& map, const char* key) {
+    using message_values::integerOf;
+    using message_values::valueAt;
     return integerOf(valueAt(map, key));
 }
 
@@ -33,16 +32,17 @@ template <typename T> void put(Json& out, const char* key, const std::optional<T
 }
 
 // The time token of a pin entry; 0 when it has none.
-qint64 timeTokenOf(const Json& entry) {
-    return message_values::decimalOf(valueAt(entry, "time_token")).value_or(0);
+qint64 pinTimeToken(const Json& entry) {
+    return message_values::decimalOf(message_values::valueAt(entry, "time_token")).value_or(0);
 }
 
 } // namespace
 
 TopMessage TopMessage::fromJson(const Json& json) {
+    using message_values::textAt;
     TopMessage pin;
-    pin.id = integerAt(json, "id");
-    pin.timeToken = integerAt(json, "time_token");
+    pin.id = integerOrNone(json, "id");
+    pin.timeToken = integerOrNone(json, "time_token");
     pin.chatChannelName = textAt(json, "chat_channel_name");
     pin.channel = textAt(json, "channel");
     pin.nickName = textAt(json, "nick_name");
@@ -51,30 +51,30 @@ TopMessage TopMessage::fromJson(const Json& json) {
     pin.text = textAt(json, "text");
     pin.mType = textAt(json, "m_type");
     pin.filePath = textAt(json, "file_path");
-    pin.fileSize = integerAt(json, "file_size");
+    pin.fileSize = integerOrNone(json, "file_size");
     pin.fileName = textAt(json, "file_name");
     pin.cardAvatar = textAt(json, "card_avatar");
     pin.fName = textAt(json, "f_name");
     pin.cardId = textAt(json, "card_id");
-    pin.isRead = integerAt(json, "is_read");
+    pin.isRead = integerOrNone(json, "is_read");
     pin.isKeep = textAt(json, "is_keep");
     pin.createTime = textAt(json, "create_time");
-    pin.chatType = integerAt(json, "chat_type");
+    pin.chatType = integerOrNone(json, "chat_type");
     pin.updateTime = textAt(json, "update_time");
-    pin.status = integerAt(json, "status");
-    pin.topUserId = integerAt(json, "top_user_id");
-    pin.cancelUserId = integerAt(json, "cancel_user_id");
+    pin.status = integerOrNone(json, "status");
+    pin.topUserId = integerOrNone(json, "top_user_id");
+    pin.cancelUserId = integerOrNone(json, "cancel_user_id");
     pin.userList = textAt(json, "userList");
     pin.thPath = textAt(json, "th_path");
-    pin.timeLength = integerAt(json, "time_length");
+    pin.timeLength = integerOrNone(json, "time_length");
     pin.replyType = textAt(json, "reply_type");
     pin.replyTimeToken = textAt(json, "reply_time_token");
-    pin.isEdit = integerAt(json, "is_edit");
+    pin.isEdit = integerOrNone(json, "is_edit");
     pin.descriptionText = textAt(json, "description_text");
-    pin.amountTrensfered = integerAt(json, "amount_trensfered");
-    pin.transactionId = integerAt(json, "transaction_id");
-    pin.isIncrease = integerAt(json, "is_increase");
-    pin.tradeStatus = integerAt(json, "trade_status");
+    pin.amountTrensfered = integerOrNone(json, "amount_trensfered");
+    pin.transactionId = integerOrNone(json, "transaction_id");
+    pin.isIncrease = integerOrNone(json, "is_increase");
+    pin.tradeStatus = integerOrNone(json, "trade_status");
     return pin;
 }
 
@@ -120,10 +120,10 @@ TopMessagesModel TopMessagesModel::fromJson(const Json& json) {
     if (!json.is_object()) {
         return model;
     }
-    model.pageNum = integerAt(json, "pageNum");
-    model.pageSize = integerAt(json, "pageSize");
-    model.total = integerAt(json, "total");
-    const Json list = valueAt(json, "list");
+    model.pageNum = integerOrNone(json, "pageNum");
+    model.pageSize = integerOrNone(json, "pageSize");
+    model.total = integerOrNone(json, "total");
+    const Json list = message_values::valueAt(json, "list");
     if (list.is_array()) {
         std::vector<TopMessage> pins;
         for (const Json& entry : list) {
@@ -157,7 +157,7 @@ QString ChatTopController::chatTypeOf(const ChatNewController& controller) {
     if (open->isGroup || open->sendChannel.startsWith(QLatin1String("chgp"))) {
         return QStringLiteral("2");
     }
-    if (open->isServiceNumber || open->sendChannel.startsWith(QLatin1String("chsn"))) {
+    if (open->isServiceConversation()) {
         return QStringLiteral("3");
     }
     return QStringLiteral("1");
@@ -213,7 +213,7 @@ void ChatTopController::deleteTopMessage(ChatNewController& controller,
     if (auto list = held.find("list"); list != held.end() && list->is_array()) {
         Json kept = Json::array();
         for (const Json& entry : *list) {
-            if (std::find(timeTokens.begin(), timeTokens.end(), timeTokenOf(entry)) != timeTokens.end()) {
+            if (std::find(timeTokens.begin(), timeTokens.end(), pinTimeToken(entry)) != timeTokens.end()) {
                 ++removed;
             } else {
                 kept.push_back(entry);
@@ -221,7 +221,7 @@ void ChatTopController::deleteTopMessage(ChatNewController& controller,
         }
         *list = std::move(kept);
     }
-    held["total"] = integerAt(held, "total").value_or(0) - removed;
+    held["total"] = integerOrNone(held, "total").value_or(0) - removed;
     controller.topMessages.setValue(held);
     if (controller.messageBody && controller.messageBody->topMessages) {
         controller.messageBody->topMessages = held;

@@ -9,6 +9,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_send_kinds.h"
 #include "app/messaging/chat_show_events.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/messaging/send_message.h"
@@ -24,25 +25,8 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-std::string text8(const QString& text) {
-    return text.toStdString();
-}
-
-void showSnackBar(const QString& key) {
-    ShowSnackBarEvent event;
-    event.text = framework::translate(key);
-    IMEventBus::instance().fire(std::move(event));
-}
-
-void toast(const char* key) {
+void toastCentred(const char* key) {
     UserNotices::toastTextCenter(framework::translate(QString::fromLatin1(key)));
-}
-
-UploadFilesPool& uploadPool() {
-    UploadFilesPool* given = chatActionServices().uploads;
-    return given ? *given : UploadFilesPool::instance();
 }
 
 bool isRemote(const QString& path) {
@@ -70,11 +54,11 @@ QCoro::Task<> ChatNewController::sendVideoToPubnub(MessageBodyPtr conversation, 
     if (!remote) {
         const qint64 length = QFileInfo(path).size();
         if (length > Config::maxSendVideoFileSize) {
-            toast("video_max_size");
+            toastCentred("video_max_size");
             co_return;
         }
         if (length > Config::largeFileSize && services.largeUploadsRunning() > kMaxLargeUploads) {
-            toast("large_file_sending");
+            toastCentred("large_file_sending");
             co_return;
         }
     }
@@ -102,41 +86,41 @@ QCoro::Task<> ChatNewController::sendVideoToPubnub(MessageBodyPtr conversation, 
     QString body = pushBodyWith(*conversation, content);
     if (isReply.value() && replyMessage) {
         map = Json{{"mType", "reply"},       {"replyTimeToken", std::to_string(replyMessage->timetoken)},
-                   {"replyType", "video"},   {"path", text8(path)},
-                   {"size", size},           {"fileName", text8(fileName)},
-                   {"timeLength", duration}, {"localImage", text8(thumbnail)}};
+                   {"replyType", "video"},   {"path", utf8Text(path)},
+                   {"size", size},           {"fileName", utf8Text(fileName)},
+                   {"timeLength", duration}, {"localImage", utf8Text(thumbnail)}};
     } else if (isBurning.value()) {
         map = Json{{"mType", "burning"},
                    {"replyType", "video"},
-                   {"path", text8(path)},
+                   {"path", utf8Text(path)},
                    {"size", size},
-                   {"fileName", text8(fileName)},
+                   {"fileName", utf8Text(fileName)},
                    {"timeLength", duration},
-                   {"localImage", text8(thumbnail)}};
+                   {"localImage", utf8Text(thumbnail)}};
         title = selfNickName;
     } else if (!mentions.empty()) {
         if (!conversation->isGroupConversation()) {
-            showSnackBar(QStringLiteral("message_send_error"));
+            showTranslatedSnackBar(QStringLiteral("message_send_error"));
             co_return;
         }
         const MentionText encoded = encodeMentionText(input.contentController.text.value(), mentions);
         map = Json{{"mType", "@"},
                    {"replyType", "video"},
-                   {"path", text8(path)},
+                   {"path", utf8Text(path)},
                    {"size", size},
-                   {"fileName", text8(fileName)},
+                   {"fileName", utf8Text(fileName)},
                    {"timeLength", duration},
-                   {"localImage", text8(thumbnail)},
-                   {"userList", text8(encoded.userList)}};
+                   {"localImage", utf8Text(thumbnail)},
+                   {"userList", utf8Text(encoded.userList)}};
         body = selfNickName + QLatin1Char(':') + getAtMessageBody(encoded.text, encoded.userList);
     } else {
-        map = Json{{"mType", "video"},       {"path", text8(path)},
-                   {"size", size},           {"fileName", text8(fileName)},
+        map = Json{{"mType", "video"},       {"path", utf8Text(path)},
+                   {"size", size},           {"fileName", utf8Text(fileName)},
                    {"timeLength", duration}, {"width", width},
-                   {"height", height},       {"localImage", text8(thumbnail)}};
+                   {"height", height},       {"localImage", utf8Text(thumbnail)}};
     }
-    map["descriptionText"] = text8(descriptionText);
-    map["text"] = Json{{"videoImageName", text8(QFileInfo(thumbnail).fileName())}}.dump();
+    map["descriptionText"] = utf8Text(descriptionText);
+    map["text"] = Json{{"videoImageName", utf8Text(QFileInfo(thumbnail).fileName())}}.dump();
     input.contentController.text.setValue(QString());
     input.contentController.atList.clear();
     conversation->inputText.clear();
@@ -150,7 +134,7 @@ QCoro::Task<> ChatNewController::sendVideoToPubnub(MessageBodyPtr conversation, 
     if (!remote && !services.isOnline() && !inFileFolder(path)) {
         // Offline the message waits for the resend of planned messages: its file must outlive the pick.
         if (const std::optional<QString> copy = LocalFiles::copyFileToAppSandbox(path, fileName)) {
-            (*message->map)["path"] = text8(*copy);
+            (*message->map)["path"] = utf8Text(*copy);
         }
     }
     message->localPath = thumbnail;
@@ -160,7 +144,7 @@ QCoro::Task<> ChatNewController::sendVideoToPubnub(MessageBodyPtr conversation, 
     fireUpdateView(conversation);
     if (remote) {
         MessageMap& sent = *message->map;
-        sent["path"] = text8(path);
+        sent["path"] = utf8Text(path);
         sent["size"] = size;
         sent["url"] = "";
         sent["text"] = "";
@@ -186,34 +170,35 @@ void ChatNewController::videoEditLogic(MessageBodyPtr conversation, QString path
     iController().contentController.text.setValue(QString());
     // The new video goes up carried by a record of its own, its caption and sizes beside it: the edited
     // message changes only once the upload succeeded, so a failed one leaves it as its peers have it.
-    Json carried{{"path", text8(path)}, {"fileName", text8(fileName)}};
+    Json carried{{"path", utf8Text(path)}, {"fileName", utf8Text(fileName)}};
     ChatMessage::Options options;
     options.position = true;
     auto carrier = std::make_shared<ChatMessage>(
         edited->timetoken, std::make_shared<Json>(std::move(carried)), selfAvatar, selfNickName,
         static_cast<int>(SendType::uploading), options);
-    Json extras{{"phonePath", text8(path)},
-                {"originFileName", text8(fileName)},
+    Json extras{{"phonePath", utf8Text(path)},
+                {"originFileName", utf8Text(fileName)},
                 {"localSize", Json{{"width", width}, {"height", height}}},
-                {"descriptionText", text8(descriptionText)}};
+                {"descriptionText", utf8Text(descriptionText)}};
     QPointer<ChatNewController> self(this);
     std::weak_ptr<ChatMessage> target = edited;
-    framework::startTask(
-        uploadPool().putUploadFiles(conversation->sendChannel, 4, carrier, std::move(extras),
-                                    [self, target](const QString& channel, const ChatMessagePtr&,
-                                                   const UpFileData& result, const Json& extMap) {
-                                        const ChatMessagePtr queued = target.lock();
-                                        if (self && queued) {
-                                            framework::startTask(self->uploadVideoEditComplete(
-                                                                     channel, queued, result, extMap),
-                                                                 QStringLiteral("uploadVideoEditComplete"));
-                                        }
-                                    }),
-        QStringLiteral("putUploadFiles"));
+    framework::startTask(chatUploadPool().putUploadFiles(
+                             conversation->sendChannel, 4, carrier, std::move(extras),
+                             [self, target](const QString& channel, const ChatMessagePtr&,
+                                            const UpFileData& result, const Json& extMap) {
+                                 const ChatMessagePtr queued = target.lock();
+                                 if (self && queued) {
+                                     framework::startTask(
+                                         self->uploadVideoEditComplete(channel, queued, result, extMap),
+                                         QStringLiteral("uploadVideoEditComplete"));
+                                 }
+                             }),
+                         QStringLiteral("putUploadFiles"));
 }
 
 QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMessagePtr edited,
                                                          UpFileData result, Json extMap) {
+    using message_values::textAt;
     const framework::LifeGuard alive = guard();
     MessageBodyPtr conversation;
     if (ConversationStoreLink* store = messagingParts().store) {
@@ -224,7 +209,7 @@ QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMe
         co_return;
     }
     if (result.isError() || !result.fileUrl) {
-        toast("send_fail_net_error");
+        toastCentred("send_fail_net_error");
         if (editingMessage == edited) {
             editingMessage.reset();
         }
@@ -237,11 +222,11 @@ QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMe
     const QString phonePath = textAt(extMap, "phonePath").value_or(QString());
     const Json localSize = extMap.contains("localSize") ? extMap["localSize"] : Json::object();
     applyReplacedKind(*edited, "video", description);
-    const Json video{{"smallUrl", text8(result.smfileUrl.value_or(QString()))},
-                     {"originUrl", text8(result.fileUrl.value_or(QString()))},
+    const Json video{{"smallUrl", utf8Text(result.smfileUrl.value_or(QString()))},
+                     {"originUrl", utf8Text(result.fileUrl.value_or(QString()))},
                      {"fileSize", result.fileSize.value_or(0)},
-                     {"phonePath", text8(phonePath)},
-                     {"originFileName", text8(textAt(extMap, "originFileName").value_or(QString()))},
+                     {"phonePath", utf8Text(phonePath)},
+                     {"originFileName", utf8Text(textAt(extMap, "originFileName").value_or(QString()))},
                      {"isOrigin", false},
                      {"fileUrlSize", result.fileUrlSize},
                      {"smallBigUrlSize", result.smallBigUrlSize},
@@ -249,8 +234,8 @@ QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMe
                      {"localSize", Json{{"width", localSize.value("width", 0)},
                                         {"height", localSize.value("height", 0)}}}};
     const std::string videoText = video.dump();
-    const std::string address = text8(result.fileUrl.value_or(QString()));
-    const std::string cover = text8(result.vmUrl.value_or(QString()));
+    const std::string address = utf8Text(result.fileUrl.value_or(QString()));
+    const std::string cover = utf8Text(result.vmUrl.value_or(QString()));
     MessageMap& map = *edited->map;
     map["path"] = address;
     map["size"] = result.fileSize.value_or(0);
@@ -260,7 +245,7 @@ QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMe
     const bool wrapped = kind == QLatin1String("reply") || kind == QLatin1String("burning");
     Json edit{{"mType", "edit"},
               {"timeToken", std::to_string(edited->timetoken)},
-              {"replyType", wrapped ? message_values::valueAt(map, "replyType") : Json(text8(kind))},
+              {"replyType", wrapped ? message_values::valueAt(map, "replyType") : Json(utf8Text(kind))},
               {"descriptionText", message_values::valueAt(map, "descriptionText")},
               {"path", address},
               {"size", result.fileSize.value_or(0)},

@@ -23,7 +23,7 @@ ContactConversations*& installedConversations() {
     return installed;
 }
 
-QCoro::Task<> publish(QString channel, MessageMap message) {
+QCoro::Task<> publishToChannel(QString channel, MessageMap message) {
     if (channel.isEmpty()) {
         co_return;
     }
@@ -147,39 +147,41 @@ QCoro::Task<bool> ContactConversations::createTable(QString channel) {
 }
 
 QCoro::Task<> ContactConversations::sendApplyFriend(QString friendSelfChannel) {
-    auto sending = publish(std::move(friendSelfChannel),
-                           ControlMessages::applyFriend(UserData::instance().userChannel()));
+    auto sending = publishToChannel(std::move(friendSelfChannel),
+                                    ControlMessages::applyFriend(UserData::instance().userChannel()));
     co_await sending;
 }
 
 QCoro::Task<> ContactConversations::sendAgreeApply(QString friendSelfChannel, QString friendName) {
     const UserData& user = UserData::instance();
-    auto sending = publish(std::move(friendSelfChannel),
-                           ControlMessages::agreeApply(user.uuid(), user.nickName(), friendName));
+    auto sending = publishToChannel(std::move(friendSelfChannel),
+                                    ControlMessages::agreeApply(user.uuid(), user.nickName(), friendName));
     co_await sending;
 }
 
 QCoro::Task<> ContactConversations::sendPcOrPhoneAgree(QString applicantUuid, QString applicantName) {
-    auto sending = publish(UserData::instance().userChannel(),
-                           ControlMessages::pcOrPhoneAgree(SendMessage::kDevice, applicantUuid, applicantName));
+    auto sending =
+        publishToChannel(UserData::instance().userChannel(),
+                         ControlMessages::pcOrPhoneAgree(SendMessage::kDevice, applicantUuid, applicantName));
     co_await sending;
 }
 
 QCoro::Task<> ContactConversations::sendPcOrPhoneRefuse() {
-    auto sending =
-        publish(UserData::instance().userChannel(), ControlMessages::pcOrPhoneAgree(SendMessage::kDevice));
+    auto sending = publishToChannel(UserData::instance().userChannel(),
+                                    ControlMessages::pcOrPhoneAgree(SendMessage::kDevice));
     co_await sending;
 }
 
 QCoro::Task<> ContactConversations::sendEditMark(QString remark, QString friendUuid) {
-    auto sending = publish(UserData::instance().userChannel(), ControlMessages::editMark(remark, friendUuid));
+    auto sending =
+        publishToChannel(UserData::instance().userChannel(), ControlMessages::editMark(remark, friendUuid));
     co_await sending;
 }
 
 QCoro::Task<> ContactConversations::sendInitFollow(QString serviceChannel) {
     const UserData& user = UserData::instance();
-    auto sending =
-        publish(std::move(serviceChannel), ControlMessages::initFollow(user.uuid(), user.userChannel()));
+    auto sending = publishToChannel(std::move(serviceChannel),
+                                    ControlMessages::initFollow(user.uuid(), user.userChannel()));
     co_await sending;
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/file_utils.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/document_store_manager.h"
 #include "app/service/http/repository_impl.h"
@@ -29,11 +30,6 @@ void fireContactsChanged() {
 
 void fireChatListChanged() {
     IMEventBus::instance().fire(ChatListEvent{});
-}
-
-// A task whose outcome nobody waits for; its failure goes to the log.
-template <typename T> QCoro::Task<> dropped(QCoro::Task<T> task) {
-    (void)co_await task;
 }
 
 } // namespace
@@ -353,7 +349,7 @@ QCoro::Task<> ContactManageSevice::getServiceContacts(qint64 pageNum) {
             if (!serviceByChannel(channel)) {
                 services.push_back(service);
             }
-            framework::startTask(dropped(m_conversations.getOrCreateMessageBody(channel)),
+            framework::startTask(withoutResult(m_conversations.getOrCreateMessageBody(channel)),
                                  QStringLiteral("getOrCreateMessageBody"));
         }
         fireChatListChanged();
@@ -371,7 +367,7 @@ QCoro::Task<bool> ContactManageSevice::addFriend(FriendList contact, bool insert
     co_await building;
     if (insertDatabase && *generation) {
         framework::startTask(
-            dropped(database().insertData(QString::fromLatin1(FriendRow::tableName), contact.toJson())),
+            withoutResult(database().insertData(QString::fromLatin1(FriendRow::tableName), contact.toJson())),
             QStringLiteral("insert friend"));
     }
     co_return true;
@@ -385,9 +381,9 @@ QCoro::Task<bool> ContactManageSevice::addGroup(GroupModel group, bool insertDat
     auto building = m_conversations.getOrCreateMessageBody(group.groupChannelName.value_or(QString()));
     co_await building;
     if (insertDatabase && *generation) {
-        framework::startTask(
-            dropped(database().insertData(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson())),
-            QStringLiteral("insert group"));
+        framework::startTask(withoutResult(database().insertData(QString::fromLatin1(GroupRow::tableName),
+                                                                 group.toDatabaseJson())),
+                             QStringLiteral("insert group"));
     }
     co_return true;
 }
@@ -416,8 +412,8 @@ void ContactManageSevice::updateFriend(const FriendList& contact) {
     const qint64 key = contact.userId.value_or(0);
     friends.update(key, contact);
     framework::startTask(
-        dropped(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
-                                  KeyCondition{FriendRow::keyColumn, Row(key)})),
+        withoutResult(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
+                                        KeyCondition{FriendRow::keyColumn, Row(key)})),
         QStringLiteral("update friend"));
 }
 
@@ -425,8 +421,8 @@ void ContactManageSevice::updateGroup(const GroupModel& group) {
     const qint64 key = group.id.value_or(0);
     groups.update(key, group);
     framework::startTask(
-        dropped(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
-                                  KeyCondition{GroupRow::keyColumn, Row(key)})),
+        withoutResult(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
+                                        KeyCondition{GroupRow::keyColumn, Row(key)})),
         QStringLiteral("update group"));
 }
 

@@ -10,6 +10,7 @@
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
+#include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/overlay_host.h"
 #include "framework/navigator.h"
@@ -24,14 +25,6 @@
 namespace app {
 
 namespace {
-
-std::optional<QString> textField(const MessageMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
 
 // Ids arrive as integers or as text; compared as text, parsed with 0 for text that is not a number.
 QString idText(const MessageMap& map, const char* key) {
@@ -61,10 +54,6 @@ bool isTrue(const MessageMap& map, const char* key) {
 
 bool fromThisPlatform(const MessageMap& map) {
     return idText(map, "device") == QLatin1String("3");
-}
-
-void fireChatList() {
-    IMEventBus::instance().fire(ChatListEvent{});
 }
 
 // The title of a group without a name: its members' remarks, else their nicknames.
@@ -251,8 +240,8 @@ QCoro::Task<> ControlActions::joinGroupChat(MessageMap map) {
     } catch (const std::exception&) {
         co_return;
     }
-    if (textField(map, "uuid") != user().uuid()) {
-        fireChatList();
+    if (message_values::textAt(map, "uuid") != user().uuid()) {
+        refreshChatList();
     }
 }
 
@@ -292,7 +281,7 @@ QCoro::Task<> ControlActions::newMembersJoinGroup(MessageMap map) {
             conversation->memberAvatars = group->avatars().value_or(QStringList());
             conversation->nickName = titleOf(*group);
         }
-        fireChatList();
+        refreshChatList();
         refreshTitle();
     } catch (const std::exception& error) {
         qDebug().noquote() << "newMembersJoinGroup error: " << QString::fromUtf8(error.what());
@@ -335,7 +324,7 @@ QCoro::Task<> ControlActions::groupNameModify(MessageMap map) {
     if (!group) {
         co_return;
     }
-    const QString name = textField(map, "groupName").value_or(QString());
+    const QString name = message_values::textAt(map, "groupName").value_or(QString());
     group->chatGroupName = name;
     auto finding = m_store.getOrCreateMessageBody(group->groupChannelName.value_or(QString()));
     const MessageBodyPtr conversation = co_await finding;
@@ -345,12 +334,13 @@ QCoro::Task<> ControlActions::groupNameModify(MessageMap map) {
     conversation->nickName = name;
     conversation->remarkName = name;
     refreshTitle();
-    fireChatList();
+    refreshChatList();
     m_store.contacts().updateGroup(*group);
 }
 
 void ControlActions::addOrRemoveGroupManagers(bool add, const MessageMap& map) {
-    const MessageBodyPtr conversation = m_store.conversationOf(textField(map, "channel").value_or(QString()));
+    const MessageBodyPtr conversation =
+        m_store.conversationOf(message_values::textAt(map, "channel").value_or(QString()));
     if (!conversation) {
         return;
     }
@@ -368,7 +358,7 @@ void ControlActions::addOrRemoveGroupManagers(bool add, const MessageMap& map) {
             open->setCurrentMemberType(type);
         }
     }
-    fireChatList();
+    refreshChatList();
     refreshTitle();
 }
 

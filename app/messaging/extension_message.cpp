@@ -8,6 +8,7 @@
 #include "app/messaging/pub_service.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
+#include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -21,22 +22,11 @@
 
 namespace app {
 
-using ControlMessages::Command;
-using ControlMessages::Entry;
-using ControlMessages::Sender;
 
 namespace {
 
-std::optional<QString> textField(const MessageMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
 // A value that arrives as text or as a number, as text; none when absent.
-std::optional<QString> idText(const MessageMap& map, const char* key) {
+std::optional<QString> optionalIdText(const MessageMap& map, const char* key) {
     const auto found = map.find(key);
     if (found == map.end() || found->is_null()) {
         return std::nullopt;
@@ -51,16 +41,16 @@ std::optional<QString> idText(const MessageMap& map, const char* key) {
 }
 
 // Ids arrive as integers or text; text that is not a number counts as 0.
-qint64 idNumber(const MessageMap& map, const char* key) {
-    return idText(map, key).value_or(QString()).toLongLong();
+qint64 idNumberAt(const MessageMap& map, const char* key) {
+    return optionalIdText(map, key).value_or(QString()).toLongLong();
 }
 
-bool fromThisPlatform(const MessageMap& map) {
+bool fromThisDesktop(const MessageMap& map) {
     const auto found = map.find("device");
     return found != map.end() && found->is_number_integer() && found->get<qint64>() == 3;
 }
 
-bool isTrue(const MessageMap& map, const char* key) {
+bool flagIsSet(const MessageMap& map, const char* key) {
     const auto found = map.find(key);
     return found != map.end() && ((found->is_boolean() && found->get<bool>()) ||
                                   (found->is_number_integer() && found->get<qint64>() == 1));
@@ -85,8 +75,8 @@ QCoro::Task<> ExtensionMessage::handleExtensionMessage(ChatMessagePtr message, Q
     if (!message) {
         co_return;
     }
-    const std::optional<Entry> entry =
-        ControlMessages::entryOf(textField(*message->map, "text").value_or(QString()));
+    const std::optional<ControlMessages::Entry> entry =
+        ControlMessages::entryOf(message_values::textAt(*message->map, "text").value_or(QString()));
     if (!entry) {
         co_return;
     }
@@ -101,8 +91,8 @@ QCoro::Task<> ExtensionMessage::handleNotificationMessage(ChatMessagePtr message
     if (!message) {
         co_return;
     }
-    const QString word = textField(*message->map, "text").value_or(QString());
-    const std::optional<Entry> entry = ControlMessages::entryOf(word);
+    const QString word = message_values::textAt(*message->map, "text").value_or(QString());
+    const std::optional<ControlMessages::Entry> entry = ControlMessages::entryOf(word);
     // A refused notice is neither shown nor stored.
     if (entry) {
         auto checking = senderMayAct(*entry, message, channel);
@@ -119,7 +109,7 @@ QCoro::Task<> ExtensionMessage::handleNotificationMessage(ChatMessagePtr message
             auto looking = MessageModelExt::containsMessageOrLocal(conversation, message->timetoken);
             if (co_await looking) {
                 // A deletion of everything is executed once, also when history brings it again.
-                if (textField(*message->map, "mType") == QLatin1String("delete") &&
+                if (message_values::textAt(*message->map, "mType") == QLatin1String("delete") &&
                     word == QLatin1String("delete_all")) {
                     co_return;
                 }
@@ -134,31 +124,31 @@ QCoro::Task<> ExtensionMessage::handleNotificationMessage(ChatMessagePtr message
     }
 }
 
-void ExtensionMessage::refuse(const Entry& entry, const QString& channel) const {
+void ExtensionMessage::refuse(const ControlMessages::Entry& entry, const QString& channel) const {
     FileUtils::writeToLogFile(QStringLiteral("refused control message ") + QString::fromLatin1(entry.word) +
                               QStringLiteral(" on ") + channel);
 }
 
-QCoro::Task<bool> ExtensionMessage::senderMayAct(Entry entry, ChatMessagePtr message, QString channel) {
-    if (entry.sender == Sender::anyone || entry.sender == Sender::server || !message->publisher) {
+QCoro::Task<bool> ExtensionMessage::senderMayAct(ControlMessages::Entry entry, ChatMessagePtr message, QString channel) {
+    if (entry.sender == ControlMessages::Sender::anyone || entry.sender == ControlMessages::Sender::server || !message->publisher) {
         co_return true;
     }
     const QString publisher = *message->publisher;
     const QString ownUuid = messagingOwnUuid();
     const bool fromOwnUser = !ownUuid.isEmpty() && publisher == ownUuid;
     bool allowed = false;
-    if (entry.sender == Sender::ownUser) {
+    if (entry.sender == ControlMessages::Sender::ownUser) {
         allowed = fromOwnUser;
-    } else if (entry.sender == Sender::friendOrOwnUser) {
+    } else if (entry.sender == ControlMessages::Sender::friendOrOwnUser) {
         allowed = fromOwnUser;
         const ContactStoreLink* contacts = messagingParts().contacts;
         if (!allowed && contacts) {
             const std::optional<FriendList> named =
-                contacts->friendByUserId(idNumber(*message->map, "myUserId"));
+                contacts->friendByUserId(idNumberAt(*message->map, "myUserId"));
             allowed = named && named->userUUid && !publisher.isEmpty() && *named->userUUid == publisher;
         }
     } else {
-        const std::optional<QString> uuid = textField(*message->map, "uuid");
+        const std::optional<QString> uuid = message_values::textAt(*message->map, "uuid");
         allowed = uuid && !publisher.isEmpty() && *uuid == publisher;
         if (allowed && !fromOwnUser) {
             auto belonging = belongsToConversation(publisher, channel);
@@ -189,33 +179,33 @@ QCoro::Task<bool> ExtensionMessage::belongsToConversation(QString publisher, QSt
     co_return belongs;
 }
 
-QCoro::Task<> ExtensionMessage::dispatch(Entry entry, ChatMessagePtr message, QString channel) {
+QCoro::Task<> ExtensionMessage::dispatch(ControlMessages::Entry entry, ChatMessagePtr message, QString channel) {
     const MessagingParts& parts = messagingParts();
     ControlActionsLink* actions = parts.actions;
     const MessageMap& map = *message->map;
     const QString ownUuid = messagingOwnUuid();
     switch (entry.command) {
-    case Command::deleteOnly:
-    case Command::deleteBurning:
-    case Command::deleteAll:
-    case Command::read:
-    case Command::modifyTop:
-    case Command::topMessageChange:
+    case ControlMessages::Command::deleteOnly:
+    case ControlMessages::Command::deleteBurning:
+    case ControlMessages::Command::deleteAll:
+    case ControlMessages::Command::read:
+    case ControlMessages::Command::modifyTop:
+    case ControlMessages::Command::topMessageChange:
         if (parts.changes) {
             co_await parts.changes->handleCommand(QString::fromLatin1(entry.word), message, channel);
         }
         break;
-    case Command::singleLogin:
+    case ControlMessages::Command::singleLogin:
         caseSingleLogin(map);
         break;
-    case Command::applyFriend:
+    case ControlMessages::Command::applyFriend:
         fireContacts(ContactsEventType::updateNewFrientData);
         if (actions) {
             actions->friendRequestArrived();
         }
         break;
-    case Command::agreeApply: {
-        const QString uuid = idText(map, "uuid").value_or(QString());
+    case ControlMessages::Command::agreeApply: {
+        const QString uuid = optionalIdText(map, "uuid").value_or(QString());
         if (uuid == ownUuid) {
             break;
         }
@@ -225,78 +215,78 @@ QCoro::Task<> ExtensionMessage::dispatch(Entry entry, ChatMessagePtr message, QS
         fireContacts(ContactsEventType::addFriendComplete);
         break;
     }
-    case Command::addTempFriend: {
-        const QString uuid = idText(map, "uuid").value_or(QString());
-        const QString other = uuid == ownUuid ? idText(map, "toUuid").value_or(QString()) : uuid;
+    case ControlMessages::Command::addTempFriend: {
+        const QString uuid = optionalIdText(map, "uuid").value_or(QString());
+        const QString other = uuid == ownUuid ? optionalIdText(map, "toUuid").value_or(QString()) : uuid;
         if (actions) {
             co_await actions->addFriendAndCreateMessageBody(other, true);
         }
         break;
     }
-    case Command::pcOrPhoneAgree:
-        if (const auto uuid = idText(map, "uuid"); uuid && actions) {
+    case ControlMessages::Command::pcOrPhoneAgree:
+        if (const auto uuid = optionalIdText(map, "uuid"); uuid && actions) {
             co_await actions->addFriendAndCreateMessageBody(*uuid, false);
         }
         fireContacts(ContactsEventType::addFriendComplete);
         break;
-    case Command::suspendAccount:
+    case ControlMessages::Command::suspendAccount:
         co_await suspendAccount();
         break;
-    case Command::deleteFriend:
+    case ControlMessages::Command::deleteFriend:
         caseDeleteFriend(map);
         break;
-    case Command::inputStatus:
+    case ControlMessages::Command::inputStatus:
         caseInputState(map);
         break;
-    case Command::pcAuthorizationRequest:
-    case Command::pcLive:
+    case ControlMessages::Command::pcAuthorizationRequest:
+    case ControlMessages::Command::pcLive:
         break;
-    case Command::pcRequestCancelLogin:
+    case ControlMessages::Command::pcRequestCancelLogin:
         if (actions) {
             actions->closeAuthorisationPage();
         }
         break;
-    case Command::pcAlreadyLogin:
+    case ControlMessages::Command::pcAlreadyLogin:
         if (actions) {
             actions->pcAlreadyLogin();
         }
         break;
-    case Command::mobileCheckPCLive:
+    case ControlMessages::Command::mobileCheckPCLive:
         caseMobileCheckPCLive();
         break;
-    case Command::exitLogin:
+    case ControlMessages::Command::exitLogin:
         caseExitLogin(map);
         break;
-    case Command::createGroup:
-    case Command::joinGroup:
-    case Command::removeGroup:
-    case Command::joinMembers:
-    case Command::removeMembers:
-    case Command::initiativeDeleteGroup:
-    case Command::groupNameModify:
-    case Command::addGroupManagers:
-    case Command::removeGroupManagers:
+    case ControlMessages::Command::createGroup:
+    case ControlMessages::Command::joinGroup:
+    case ControlMessages::Command::removeGroup:
+    case ControlMessages::Command::joinMembers:
+    case ControlMessages::Command::removeMembers:
+    case ControlMessages::Command::initiativeDeleteGroup:
+    case ControlMessages::Command::groupNameModify:
+    case ControlMessages::Command::addGroupManagers:
+    case ControlMessages::Command::removeGroupManagers:
         if (actions) {
             co_await actions->handleGroupCommand(QString::fromLatin1(entry.word), message, channel);
         }
         break;
-    case Command::addToBlacklist:
-    case Command::removeFromBlacklist:
-        blackListOperations(map, channel, entry.command == Command::addToBlacklist);
+    case ControlMessages::Command::addToBlacklist:
+    case ControlMessages::Command::removeFromBlacklist:
+        blackListOperations(map, channel, entry.command == ControlMessages::Command::addToBlacklist);
         break;
-    case Command::exit:
+    case ControlMessages::Command::exit:
         caseExit(map);
         break;
-    case Command::changeGroupVoice:
+    case ControlMessages::Command::changeGroupVoice:
         co_await groupVoiceChange(map);
         break;
-    case Command::changeFriendVoice:
+    case ControlMessages::Command::changeFriendVoice:
         co_await friendVoiceChange(map);
         break;
-    case Command::editMark:
+    case ControlMessages::Command::editMark:
         friendEditMarkChange(map);
         break;
-    case Command::updataUserData:
+    case ControlMessages::Command::updataUserData:
         if (actions) {
             actions->requestUserInfo();
         }
@@ -306,7 +296,7 @@ QCoro::Task<> ExtensionMessage::dispatch(Entry entry, ChatMessagePtr message, QS
 
 void ExtensionMessage::caseSingleLogin(const MessageMap& map) const {
     const QString ownDevice = m_options.deviceId ? m_options.deviceId() : QString();
-    if (textField(map, "deviceId").value_or(QString()) == ownDevice) {
+    if (message_values::textAt(map, "deviceId").value_or(QString()) == ownDevice) {
         return;
     }
     const QString route = currentRoute();
@@ -315,7 +305,7 @@ void ExtensionMessage::caseSingleLogin(const MessageMap& map) const {
         return;
     }
     // The notice carries the digest of the new sign-in's token, never the token itself.
-    const QString received = textField(map, "token").value_or(QString());
+    const QString received = message_values::textAt(map, "token").value_or(QString());
     const QString stored = storedToken();
     if (received.isEmpty() || stored.isEmpty()) {
         return;
@@ -325,7 +315,7 @@ void ExtensionMessage::caseSingleLogin(const MessageMap& map) const {
     if (received == digest) {
         return;
     }
-    const QString device = textField(map, "device").value_or(QString());
+    const QString device = message_values::textAt(map, "device").value_or(QString());
     if (device != QLatin1String("window") && device != QLatin1String("mac")) {
         return;
     }
@@ -373,8 +363,8 @@ void ExtensionMessage::caseDeleteFriend(const MessageMap& map) const {
     }
     const MessagingParts& parts = messagingParts();
     if (parts.actions) {
-        parts.actions->deleteFriend(idNumber(map, "myUserId"));
-        if (parts.store && textField(map, "sendChannel") == parts.store->currentChannelId()) {
+        parts.actions->deleteFriend(idNumberAt(map, "myUserId"));
+        if (parts.store && message_values::textAt(map, "sendChannel") == parts.store->currentChannelId()) {
             parts.actions->setCurrentChannelId(QString());
         }
     }
@@ -383,14 +373,14 @@ void ExtensionMessage::caseDeleteFriend(const MessageMap& map) const {
 
 void ExtensionMessage::caseInputState(const MessageMap& map) const {
     const MessagingParts& parts = messagingParts();
-    if (idText(map, "uuid") == messagingOwnUuid() || !parts.store || !parts.actions) {
+    if (optionalIdText(map, "uuid") == messagingOwnUuid() || !parts.store || !parts.actions) {
         return;
     }
     const QString current = parts.store->currentChannelId();
-    if (current.isEmpty() || textField(map, "sendChannel") != current) {
+    if (current.isEmpty() || message_values::textAt(map, "sendChannel") != current) {
         return;
     }
-    parts.actions->changeInputStatus(textField(map, "status") == QLatin1String("start"));
+    parts.actions->changeInputStatus(message_values::textAt(map, "status") == QLatin1String("start"));
 }
 
 void ExtensionMessage::caseMobileCheckPCLive() const {
@@ -402,7 +392,7 @@ void ExtensionMessage::caseMobileCheckPCLive() const {
 }
 
 void ExtensionMessage::caseExitLogin(const MessageMap& map) const {
-    if (idText(map, "uuid") != messagingOwnUuid()) {
+    if (optionalIdText(map, "uuid") != messagingOwnUuid()) {
         return;
     }
     FileUtils::writeToLogFile(QStringLiteral("logout for caseExitLogin ") + now());
@@ -413,7 +403,7 @@ void ExtensionMessage::caseExitLogin(const MessageMap& map) const {
 
 void ExtensionMessage::blackListOperations(const MessageMap& map, const QString& channel, bool add) const {
     qDebug().noquote() << (add ? "addToBlacklist" : "removeFromBlacklist") << "on" << channel;
-    const std::optional<QString> uuid = textField(map, "uuid");
+    const std::optional<QString> uuid = message_values::textAt(map, "uuid");
     ContactStoreLink* contacts = messagingParts().contacts;
     if (!uuid || !contacts) {
         return;
@@ -428,7 +418,7 @@ void ExtensionMessage::blackListOperations(const MessageMap& map, const QString&
 
 void ExtensionMessage::caseExit(const MessageMap& map) const {
     const QString own = m_options.timeStampId ? m_options.timeStampId() : PubService::timeStampId();
-    const QString value = idText(map, "value").value_or(QString());
+    const QString value = optionalIdText(map, "value").value_or(QString());
     if (value == own) {
         return;
     }
@@ -442,7 +432,7 @@ void ExtensionMessage::caseExit(const MessageMap& map) const {
 
 QCoro::Task<> ExtensionMessage::groupVoiceChange(MessageMap map) {
     const MessagingParts& parts = messagingParts();
-    if (fromThisPlatform(map) || !parts.contacts || !parts.store) {
+    if (fromThisDesktop(map) || !parts.contacts || !parts.store) {
         co_return;
     }
     const auto groupId = map.find("groupId");
@@ -459,7 +449,7 @@ QCoro::Task<> ExtensionMessage::groupVoiceChange(MessageMap map) {
     if (!conversation) {
         co_return;
     }
-    conversation->groupVoice = isTrue(map, "value");
+    conversation->groupVoice = flagIsSet(map, "value");
     if (conversation->sendChannel == parts.store->currentChannelId() && parts.actions) {
         parts.actions->refreshTitle();
     }
@@ -467,10 +457,10 @@ QCoro::Task<> ExtensionMessage::groupVoiceChange(MessageMap map) {
 
 QCoro::Task<> ExtensionMessage::friendVoiceChange(MessageMap map) {
     const MessagingParts& parts = messagingParts();
-    if (fromThisPlatform(map) || !parts.contacts || !parts.store) {
+    if (fromThisDesktop(map) || !parts.contacts || !parts.store) {
         co_return;
     }
-    const auto partner = parts.contacts->friendByUserId(idNumber(map, "friendUserId"));
+    const auto partner = parts.contacts->friendByUserId(idNumberAt(map, "friendUserId"));
     if (!partner || !partner->chatChannelName) {
         co_return;
     }
@@ -479,15 +469,15 @@ QCoro::Task<> ExtensionMessage::friendVoiceChange(MessageMap map) {
     if (!conversation) {
         co_return;
     }
-    conversation->groupVoice = isTrue(map, "value");
+    conversation->groupVoice = flagIsSet(map, "value");
     if (conversation->sendChannel == parts.store->currentChannelId() && parts.actions) {
         parts.actions->refreshTitle();
     }
 }
 
 void ExtensionMessage::friendEditMarkChange(const MessageMap& map) const {
-    const auto friendUserId = idText(map, "friendUserId");
-    const auto value = idText(map, "value");
+    const auto friendUserId = optionalIdText(map, "friendUserId");
+    const auto value = optionalIdText(map, "value");
     if (!friendUserId || !value) {
         return;
     }

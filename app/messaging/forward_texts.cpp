@@ -2,7 +2,7 @@
 
 // Texts of the forward dialog, the forward and target search pages and the conversation search box.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration forwardTexts{
     {"recent_chat", "Recent chats", "最近聊天", "Недавние чаты", "Trò chuyện gần đây"},
     {"my_friends", "My friends", "我的好友", "Мои друзья", "Bạn bè của tôi"},
     {"From:", "From: ", "來自：", "От: ", "Từ: "},

@@ -1,4 +1,5 @@
 #include "app/messaging/friend_chat_info_controllers.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
@@ -33,12 +34,8 @@ qint64 ownId() {
     return ok ? value : 0;
 }
 
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 // The conversation of a friend's channel: the open one when it is that, else the store's.
-MessageBodyPtr conversationOfChannel(const QString& channel) {
+MessageBodyPtr openOrStoredConversation(const QString& channel) {
     if (channel.isEmpty()) {
         return nullptr;
     }
@@ -53,7 +50,7 @@ MessageBodyPtr conversationOfChannel(const QString& channel) {
 // The conversation list shows the record's avatar: the conversation of its channel takes it when it shows
 // another, and the list is drawn again.
 void checkAvatar(const FriendList& record) {
-    const MessageBodyPtr conversation = conversationOfChannel(record.chatChannelName.value_or(QString()));
+    const MessageBodyPtr conversation = openOrStoredConversation(record.chatChannelName.value_or(QString()));
     if (conversation && conversation->avatar == record.avatar) {
         return;
     }
@@ -89,7 +86,7 @@ QCoro::Task<bool> changeFriendVoice(BaseController& controller, FriendList recor
         co_return false;
     }
     if (!*result) {
-        UserNotices::toastTextCenter(tr("update_fail"));
+        UserNotices::toastTextCenter(text("update_fail"));
         co_return false;
     }
     const qint64 voice = change.mute ? 2 : 1;
@@ -100,7 +97,7 @@ QCoro::Task<bool> changeFriendVoice(BaseController& controller, FriendList recor
             contacts->updateFriend(*stored);
         }
     }
-    if (const MessageBodyPtr conversation = conversationOfChannel(channel)) {
+    if (const MessageBodyPtr conversation = openOrStoredConversation(channel)) {
         conversation->groupVoice = !change.mute;
     }
     if (ChatNewController* open = framework::Registry::instance().tryFind<ChatNewController>()) {

@@ -1,4 +1,5 @@
 #include "app/messaging/group_pc_manager_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
@@ -16,10 +17,6 @@
 namespace app {
 
 namespace {
-
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // The blacklist change told to the user's conversation.
 void tellConversation(const FriendList& user, const char* word) {
@@ -40,7 +37,7 @@ QString failureText(const std::exception& failure) {
     if (const auto* known = dynamic_cast<const BaseException*>(&failure); known && !known->message().isEmpty()) {
         return known->message();
     }
-    return tr("submit_failure");
+    return text("submit_failure");
 }
 
 } // namespace
@@ -79,7 +76,7 @@ QCoro::Task<> GroupPCManagerController::addOrRemoveBlackList(std::optional<bool>
         co_return;
     }
     isPullBlack.setValue(false);
-    UserNotices::toastTextCenter(tr("submit_black_removed"));
+    UserNotices::toastTextCenter(text("submit_black_removed"));
     tellConversation(target, "removeFromBlacklist");
     user->isBlackState = false;
 }
@@ -107,7 +104,7 @@ QCoro::Task<> GroupPCManagerController::onSurePullBlack(FriendList* user, std::f
         co_return;
     }
     isPullBlack.setValue(true);
-    UserNotices::toastTextCenter(tr("submit_black_success"));
+    UserNotices::toastTextCenter(text("submit_black_success"));
     tellConversation(target, "addToBlacklist");
     user->isBlackState = true;
     if (done) {

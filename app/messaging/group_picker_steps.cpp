@@ -20,7 +20,7 @@ QCoro::Task<> publishOn(QString channel, MessageMap message) {
     co_await sending;
 }
 
-void publish(const QString& channel, MessageMap message, const QString& what) {
+void startPublishing(const QString& channel, MessageMap message, const QString& what) {
     if (channel.isEmpty()) {
         return;
     }
@@ -36,32 +36,33 @@ QString groupChannelOf(MessageManagementService& store, qint64 groupId) {
 
 void sendCreateGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid, int device,
                      const QString& ownChannel, const MemberTexts& members) {
-    publish(toChannel,
-            ControlMessages::createGroup(groupId, ownUuid, device, ownChannel, members.nickNames,
-                                         members.avatars, members.userIds),
-            QStringLiteral("createGroup"));
+    startPublishing(toChannel,
+                    ControlMessages::createGroup(groupId, ownUuid, device, ownChannel, members.nickNames,
+                                                 members.avatars, members.userIds),
+                    QStringLiteral("createGroup"));
 }
 
 void sendCreateMembers(const QString& groupChannel, const QString& ownUuid, int device,
                        const QString& nickName, const MemberTexts& members) {
-    publish(groupChannel,
-            ControlMessages::createMembers(ownUuid, device, nickName, members.nickNames, members.avatars,
-                                           members.userIds),
-            QStringLiteral("createMembers"));
+    startPublishing(groupChannel,
+                    ControlMessages::createMembers(ownUuid, device, nickName, members.nickNames,
+                                                   members.avatars, members.userIds),
+                    QStringLiteral("createMembers"));
 }
 
 void sendRemoveMembers(const QString& groupChannel, const QString& groupId, const QString& ownUuid,
                        int device, const QString& nickName, const MemberTexts& members) {
-    publish(groupChannel,
-            ControlMessages::memberNotice(ControlMessages::Command::removeMembers, groupId, ownUuid, device,
-                                          nickName, members.nickNames, members.avatars, members.userIds),
-            QStringLiteral("removeMembers"));
+    startPublishing(groupChannel,
+                    ControlMessages::memberNotice(ControlMessages::Command::removeMembers, groupId, ownUuid,
+                                                  device, nickName, members.nickNames, members.avatars,
+                                                  members.userIds),
+                    QStringLiteral("removeMembers"));
 }
 
 void sendRemoveGroup(const QString& toChannel, qint64 groupId, const QString& ownUuid,
                      const QString& ownChannel) {
-    publish(toChannel, ControlMessages::removeGroup(groupId, ownUuid, ownChannel),
-            QStringLiteral("removeGroup"));
+    startPublishing(toChannel, ControlMessages::removeGroup(groupId, ownUuid, ownChannel),
+                    QStringLiteral("removeGroup"));
 }
 
 } // namespace app::GroupPickerSteps

@@ -10,13 +10,7 @@
 
 namespace app::MessageToolController {
 
-using namespace message_values;
-
 namespace {
-
-void fireUpdateView() {
-    IMEventBus::instance().fire(ChatListEvent{});
-}
 
 // The control kinds run their handlers with the conversation's channel; true when the message was one.
 bool routeControl(const ChatMessagePtr& message, const QString& kind, const QString& channel) {
@@ -86,6 +80,7 @@ void followServer(const MessageBodyPtr& conversation, const ChatMessagePtr& held
 
 QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
                                 int continuousStatue) {
+    using namespace message_values;
     if (list.empty() || !conversation) {
         co_return false;
     }
@@ -146,12 +141,13 @@ QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr
     if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {
         conversation->setUpdateTime(newest->timetoken);
     }
-    fireUpdateView();
+    refreshChatList();
     co_return true;
 }
 
 QCoro::Task<> updateMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
                             PageDirection direction) {
+    using namespace message_values;
     if (list.empty() || !conversation) {
         co_return;
     }
@@ -194,7 +190,7 @@ QCoro::Task<> setLocalMessage(Rows rows, MessageBodyPtr conversation) {
         auto listing = MessageModelExt::insertMessage(conversation, message, false, false);
         co_await listing;
     }
-    fireUpdateView();
+    refreshChatList();
 }
 
 } // namespace app::MessageToolController

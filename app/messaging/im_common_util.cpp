@@ -1,4 +1,5 @@
 #include "app/messaging/im_common_util.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/console_log.h"
 #include "app/core/redaction.h"
@@ -18,12 +19,8 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 // The failure's kind, status and message; never the request or its headers.
-QString failureText(const std::exception_ptr& failure) {
+QString failureSummary(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AppException& error) {
@@ -68,7 +65,7 @@ QCoro::Task<bool> IMCommonUtil::pcChangeRemark(std::optional<FriendList> friend_
     }
     if (failure) {
         UserNotices::toastTextCenter(text("save_failure"));
-        ConsoleLog::write(redactText(QString::fromUtf8(kRemarkFailureLine) + failureText(failure)), true);
+        ConsoleLog::write(redactText(QString::fromUtf8(kRemarkFailureLine) + failureSummary(failure)), true);
         co_return false;
     }
     UserNotices::toastTextCenter(text("save_success"));

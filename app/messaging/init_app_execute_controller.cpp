@@ -15,12 +15,12 @@ namespace app {
 
 namespace {
 
-InitAppExecuteServices& installed() {
+InitAppExecuteServices& installedInitAppServices() {
     static InitAppExecuteServices services;
     return services;
 }
 
-std::optional<qint64> integerAt(const nlohmann::ordered_json& map, const char* key) {
+std::optional<qint64> configInteger(const nlohmann::ordered_json& map, const char* key) {
     const auto found = map.find(key);
     if (found == map.end() || !found->is_number_integer()) {
         return std::nullopt;
@@ -48,16 +48,16 @@ PubnubMonitorModel PubnubMonitorModel::fromJson(const nlohmann::ordered_json& ma
     if (!map.is_object()) {
         return model;
     }
-    model.polling_time = integerAt(map, "polling_time");
-    model.request_time = integerAt(map, "request_time");
-    model.reconnect_count = integerAt(map, "reconnect_count");
-    model.msg_polling_time = integerAt(map, "msg_polling_time");
-    model.msg_open_on = integerAt(map, "msg_open_on");
-    model.msg_request_time = integerAt(map, "msg_request_time");
-    model.max_friends = integerAt(map, "max_friends");
-    model.max_groups = integerAt(map, "max_groups");
-    model.max_group_members = integerAt(map, "max_group_members");
-    model.max_input_lines = integerAt(map, "max_input_lines");
+    model.polling_time = configInteger(map, "polling_time");
+    model.request_time = configInteger(map, "request_time");
+    model.reconnect_count = configInteger(map, "reconnect_count");
+    model.msg_polling_time = configInteger(map, "msg_polling_time");
+    model.msg_open_on = configInteger(map, "msg_open_on");
+    model.msg_request_time = configInteger(map, "msg_request_time");
+    model.max_friends = configInteger(map, "max_friends");
+    model.max_groups = configInteger(map, "max_groups");
+    model.max_group_members = configInteger(map, "max_group_members");
+    model.max_input_lines = configInteger(map, "max_input_lines");
     return model;
 }
 
@@ -80,11 +80,11 @@ nlohmann::json PubnubMonitorModel::toJson() const {
 }
 
 void InitAppExecuteController::installServices(InitAppExecuteServices services) {
-    installed() = std::move(services);
+    installedInitAppServices() = std::move(services);
 }
 
 const InitAppExecuteServices& InitAppExecuteController::services() {
-    return installed();
+    return installedInitAppServices();
 }
 
 InitAppExecuteController::~InitAppExecuteController() {

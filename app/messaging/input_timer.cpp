@@ -39,7 +39,7 @@ void send(ChatNewController& controller, const char* status) {
 
 void schedule();
 
-void tick() {
+void checkTyping() {
     TypingState& state = typing();
     ChatNewController* controller = state.controller.data();
     if (!controller) {
@@ -60,7 +60,7 @@ void tick() {
 void schedule() {
     typing().timer = uiTimers().start(InputTimer::kPeriodMs, [] {
         typing().timer.reset();
-        tick();
+        checkTyping();
     });
 }
 

@@ -1,7 +1,9 @@
 #include "app/messaging/media_bodies.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/config.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/notification_name.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/records/message_values.h"
@@ -14,24 +16,8 @@ namespace app {
 
 namespace {
 
-using message_values::has;
-using message_values::objectInText;
-using message_values::textAt;
-
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
-
-bool isBurning(const ChatMessage& message) {
-    return kindOf(message) == QLatin1String("burning");
-}
-
 bool receivedBurning(const ChatMessage& message) {
-    return isBurning(message) && !message.position;
+    return isBurningMessage(message) && !message.position;
 }
 
 // A number, or numeric text; anything else 0.
@@ -57,7 +43,7 @@ std::optional<MessageMap> described(const ChatMessage& message, const char* logP
     if (!map.contains("text") || !map.at("text").is_string() || map.at("text").get<std::string>().empty()) {
         return std::nullopt;
     }
-    std::optional<MessageMap> object = objectInText(map.at("text"));
+    std::optional<MessageMap> object = message_values::objectInText(map.at("text"));
     if (!object) {
         qDebug().noquote() << logPrefix << "the description is not a JSON object";
     }
@@ -65,7 +51,7 @@ std::optional<MessageMap> described(const ChatMessage& message, const char* logP
 }
 
 QString nonEmpty(const MessageMap& map, std::string_view key) {
-    return textAt(map, key).value_or(QString());
+    return message_values::textAt(map, key).value_or(QString());
 }
 
 } // namespace
@@ -73,7 +59,7 @@ QString nonEmpty(const MessageMap& map, std::string_view key) {
 // ---- Images ----
 
 QString ImageBody::shownImage(const ChatMessage& message) {
-    QString shown = textAt(*message.map, "path").value_or(QString());
+    QString shown = message_values::textAt(*message.map, "path").value_or(QString());
     const std::optional<MessageMap> object = described(message, "ImageBody====");
     if (!object || object->empty()) {
         return shown;
@@ -117,6 +103,8 @@ bool ImageBody::showsBurnPlaceholder(const ChatMessage& message) {
 // ---- Videos ----
 
 bool VideoBody::isLandscape(const ChatMessage& message) {
+    using message_values::has;
+    using message_values::objectInText;
     const MessageMap& map = *message.map;
     if (map.contains("text")) {
         const MessageMap& text = map.at("text");
@@ -152,6 +140,7 @@ bool VideoBody::showsBurnPlaceholder(const ChatMessage& message) {
 }
 
 QString VideoBody::thumbnail(const ChatMessage& message) {
+    using message_values::textAt;
     const QString url = textAt(*message.map, "url").value_or(QString());
     return url.isEmpty() ? textAt(*message.map, "localImage").value_or(QString()) : url;
 }
@@ -170,7 +159,7 @@ VideoBody::Mark VideoBody::markFor(const ChatMessage& message, int downloadState
             return Mark::error;
         }
     }
-    const bool burning = isBurning(message);
+    const bool burning = isBurningMessage(message);
     switch (downloadState) {
     case 0:
         return burning ? Mark::burnDownload : Mark::download;
@@ -193,17 +182,17 @@ QString VoiceBody::secondsToMMSS(qint64 seconds) {
 // ---- Files ----
 
 QString FileBody::shownName(const ChatMessage& message) {
-    if (isBurning(message)) {
+    if (isBurningMessage(message)) {
         return QStringLiteral("查看文件");
     }
-    const QString name = textAt(*message.map, "fileName").value_or(QString());
-    return name.isEmpty() ? tr("unknown") : name;
+    const QString name = message_values::textAt(*message.map, "fileName").value_or(QString());
+    return name.isEmpty() ? text("unknown") : name;
 }
 
 QString FileBody::iconForName(const QString& name) {
     const QMap<QString, QString>& icons = Config::fileTypeIconMap();
     const QString fallback = icons.value(QStringLiteral("unknown"));
-    if (name.isEmpty() || name == tr("unknown")) {
+    if (name.isEmpty() || name == text("unknown")) {
         return fallback;
     }
     // Compared as written: "PDF" is not in the table.
@@ -212,16 +201,16 @@ QString FileBody::iconForName(const QString& name) {
 }
 
 QString FileBody::iconFor(const ChatMessage& message) {
-    if (isBurning(message)) {
+    if (isBurningMessage(message)) {
         return message.position ? QStringLiteral("read_file_send") : QStringLiteral("read_file_receive");
     }
-    return iconForName(textAt(*message.map, "fileName").value_or(QString()));
+    return iconForName(message_values::textAt(*message.map, "fileName").value_or(QString()));
 }
 
 // ---- Burn after reading ----
 
 BurningBody::Inner BurningBody::innerOf(const ChatMessage& message) {
-    const QString inner = textAt(*message.map, "replyType").value_or(QStringLiteral("none"));
+    const QString inner = message_values::textAt(*message.map, "replyType").value_or(QStringLiteral("none"));
     if (inner == QLatin1String("text")) {
         return Inner::text;
     }
@@ -247,7 +236,7 @@ BurningBody::Inner BurningBody::innerOf(const ChatMessage& message) {
 }
 
 bool BurningBody::hasFixedBox(const ChatMessage& message) {
-    if (!isBurning(message) || message.isBurningOpen.value()) {
+    if (!isBurningMessage(message) || message.isBurningOpen.value()) {
         return false;
     }
     switch (innerOf(message)) {
@@ -292,39 +281,41 @@ QString NotificationBody::formatDuration(const ChatMessage& message) {
 
 QString NotificationBody::getDisplayContent(const ChatMessage& message, const QString& kind,
                                             const QString& ownUuid) {
+    using message_values::textAt;
     const QString uuid = textAt(*message.map, "uuid").value_or(QString());
     const QString nick = textAt(*message.map, "nickName").value_or(QString());
     const bool own = !ownUuid.isEmpty() && uuid == ownUuid;
-    const QString caller = own ? tr("you") : nick;
+    const QString caller = own ? text("you") : nick;
     const auto join = [](const QStringList& parts) { return parts.join(QLatin1Char(' ')); };
     if (kind == QLatin1String("voiceInvite")) {
-        return join({caller, tr("start_chat")});
+        return join({caller, text("start_chat")});
     }
     if (kind == QLatin1String("cancelInvite")) {
-        return join({caller, tr("cancel_chat")});
+        return join({caller, text("cancel_chat")});
     }
     if (kind == QLatin1String("callTimeOut")) {
-        return join({caller, tr("missed")});
+        return join({caller, text("missed")});
     }
     if (kind == QLatin1String("reject")) {
-        return join({caller, tr("rejected_chat")});
+        return join({caller, text("rejected_chat")});
     }
     if (kind == QLatin1String("busyMessage")) {
-        return own ? join({tr("you"), tr("chat_busy")}) : join({nick, tr("chat_busying")});
+        return own ? join({text("you"), text("chat_busy")}) : join({nick, text("chat_busying")});
     }
     if (kind == QLatin1String("leaveRoom")) {
-        return join({tr("chat_duration"), formatDuration(message)});
+        return join({text("chat_duration"), formatDuration(message)});
     }
     if (kind == QLatin1String("close")) {
-        return tr("chat_end");
+        return text("chat_end");
     }
     if (kind == QLatin1String("groupInvite")) {
-        return join({caller, tr("start_group_chat")});
+        return join({caller, text("start_group_chat")});
     }
     return QString();
 }
 
 QStringList NotificationBody::lines(const ChatMessage& message, const QString& ownUuid) {
+    using message_values::textAt;
     const MessageMap& map = *message.map;
     const QString kind = textAt(map, "text").value_or(QString());
     const QString actor = chatNotificationName(message);
@@ -335,30 +326,30 @@ QStringList NotificationBody::lines(const ChatMessage& message, const QString& o
                           : QStringLiteral("[") + names.join(QStringLiteral(", ")) + QStringLiteral("]");
     const auto join = [](const QStringList& parts) { return parts.join(QLatin1Char(' ')); };
     if (kind == QLatin1String("createMembers") || kind == QLatin1String("joinMembers")) {
-        return {join({actor, tr("invitation"), namesText, tr("group_chat_joined")})};
+        return {join({actor, text("invitation"), namesText, text("group_chat_joined")})};
     }
     if (kind == QLatin1String("removeMembers")) {
-        return {join({actor, tr("have"), namesText, tr("remove")})};
+        return {join({actor, text("have"), namesText, text("remove")})};
     }
     if (kind == QLatin1String("groupNameModify")) {
         return {join(
-            {actor, tr("group_chat_to_change_group_name"), textAt(map, "groupName").value_or(QString())})};
+            {actor, text("group_chat_to_change_group_name"), textAt(map, "groupName").value_or(QString())})};
     }
     if (kind == QLatin1String("addGroupManagers") || kind == QLatin1String("removeGroupManagers")) {
         const char* tail =
             kind == QLatin1String("addGroupManagers") ? "add_to_group_manager" : "remove_from_group_manager";
         QStringList result;
         for (const QString& name : names) {
-            result.append(join({actor, tr("have"), name, tr(tail)}));
+            result.append(join({actor, text("have"), name, text(tail)}));
         }
         return result;
     }
     if (kind == QLatin1String("initiativeDeleteGroup")) {
-        return {join({textAt(map, "nickName").value_or(QString()), tr("group_chat_exit")})};
+        return {join({textAt(map, "nickName").value_or(QString()), text("group_chat_exit")})};
     }
     if (kind == QLatin1String("agreeApply")) {
         const bool own = !ownUuid.isEmpty() && textAt(map, "uuid").value_or(QString()) == ownUuid;
-        const QString second = own ? textAt(map, "groupName").value_or(QString()) : tr("you");
+        const QString second = own ? textAt(map, "groupName").value_or(QString()) : text("you");
         return {framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {actor, second})};
     }
     if (isCallKind(kind)) {

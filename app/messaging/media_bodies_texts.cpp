@@ -2,7 +2,7 @@
 
 // Texts of the media, card and notification bodies of the conversation page.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration mediaBodiesTexts{
     {"invitation", "invited", "邀請了", "пригласил(а)", "đã mời"},
     {"group_chat_joined", "to join the group chat", "加入群聊", "в групповой чат", "vào nhóm chat"},
     {"have", "has", "已將", "—", "đã"},

@@ -5,6 +5,7 @@
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/media_progress.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/sound_service.h"
 #include "app/service/files/downloads.h"
@@ -21,13 +22,7 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
 constexpr int kVoiceTapMs = 300;
-
-QString textOf(const ChatMessage& message, std::string_view key) {
-    return textAt(*message.map, key).value_or(QString());
-}
 
 QString descriptionOf(const ChatMessage& message, std::string_view key) {
     const MessageMap& map = *message.map;
@@ -35,7 +30,7 @@ QString descriptionOf(const ChatMessage& message, std::string_view key) {
         return {};
     }
     const std::optional<MessageMap> object = message_values::objectInText(map.at("text"));
-    return object ? textAt(*object, key).value_or(QString()) : QString();
+    return object ? message_values::textAt(*object, key).value_or(QString()) : QString();
 }
 
 // The preview until the history pages bring theirs: the full picture opened with the desktop's viewer; a
@@ -43,7 +38,7 @@ QString descriptionOf(const ChatMessage& message, std::string_view key) {
 void standInPreview(ChatMessagePtr message, ImPreviewFromType from, MessageBodyPtr conversation) {
     (void)from;
     const QString origin = descriptionOf(*message, "originUrl");
-    const QString address = origin.isEmpty() ? textOf(*message, "path") : origin;
+    const QString address = origin.isEmpty() ? messageTextAt(*message, "path") : origin;
     if (!address.startsWith(QLatin1String("http"))) {
         return;
     }
@@ -71,7 +66,7 @@ void standInPreview(ChatMessagePtr message, ImPreviewFromType from, MessageBodyP
 
 // The voice file to play: a downloaded address, the user's own recording, or a file of the app's folders.
 QCoro::Task<QString> voiceFile(ChatMessagePtr message) {
-    const QString path = textOf(*message, "path");
+    const QString path = messageTextAt(*message, "path");
     if (!path.startsWith(QLatin1String("http")) && !message->position && !ImageLoad::liesInOwnFolders(path)) {
         FileUtils::writeToLogFile(QStringLiteral("voice: a received local path is not played"));
         co_return QString();
@@ -144,8 +139,9 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
     }
     case BodyKind::video: {
         if (message->position) {
-            framework::startTask(ChatMessageActions::openVideo(controller, textOf(*message, "path"), token),
-                                 QStringLiteral("openVideo"));
+            framework::startTask(
+                ChatMessageActions::openVideo(controller, messageTextAt(*message, "path"), token),
+                QStringLiteral("openVideo"));
             break;
         }
         const auto download = ChatVideoDownloadController::forMessage(message);
@@ -170,9 +166,9 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
         const qint64 size =
             message_values::integerOf(message_values::valueAt(*message->map, "size")).value_or(0);
         framework::startTask(
-            controller.openFile(textOf(*message, "fileName"), descriptionOf(*message, "localfileName"),
-                                textOf(*message, "path"), descriptionOf(*message, "phonePath"), size, token,
-                                textOf(*message, "mType") == QLatin1String("burning"), true),
+            controller.openFile(messageTextAt(*message, "fileName"), descriptionOf(*message, "localfileName"),
+                                messageTextAt(*message, "path"), descriptionOf(*message, "phonePath"), size,
+                                token, messageTextAt(*message, "mType") == QLatin1String("burning"), true),
             QStringLiteral("openFile"));
         break;
     }

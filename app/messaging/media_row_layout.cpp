@@ -1,6 +1,7 @@
 #include "app/messaging/media_row_layout.h"
 
 #include "app/messaging/media_bodies.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/service/records/message_values.h"
 
@@ -13,17 +14,11 @@ namespace app {
 
 namespace {
 
-using message_values::textAt;
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
-
 // The kind the body shows: a burn-after-reading or mention message shows its inner kind.
 QString shownKind(const ChatMessage& message) {
-    const QString kind = kindOf(message);
+    const QString kind = messageKind(message);
     if (kind == QLatin1String("burning") || kind == QLatin1String("@")) {
-        return textAt(*message.map, "replyType").value_or(QString());
+        return message_values::textAt(*message.map, "replyType").value_or(QString());
     }
     return kind;
 }
@@ -113,8 +108,8 @@ double layoutMediaBody(RowLayout& out, const ChatMessage& message, double innerM
     out.media = QRectF(QPointF(0, y), box);
     y += box.height();
     *contentWidth = std::max(*contentWidth, box.width());
-    const QString caption = textAt(*message.map, "descriptionText").value_or(QString());
-    if (!caption.isEmpty() && shownKind(message) == kindOf(message)) {
+    const QString caption = message_values::textAt(*message.map, "descriptionText").value_or(QString());
+    if (!caption.isEmpty() && shownKind(message) == messageKind(message)) {
         QSizeF size;
         const double pixel = out.body == BodyKind::image ? 15 : (out.body == BodyKind::card ? 12 : 16);
         out.caption = makeRowTextBlock(caption, font(pixel), ink, std::max(box.width(), 120.0), &size);
@@ -127,7 +122,8 @@ double layoutMediaBody(RowLayout& out, const ChatMessage& message, double innerM
 
 void layoutNotification(RowLayout& out, const ChatMessage& message, const QString& ownUuid) {
     const QStringList lines = NotificationBody::lines(message, ownUuid);
-    out.callNotice = NotificationBody::isCallKind(textAt(*message.map, "text").value_or(QString()));
+    out.callNotice =
+        NotificationBody::isCallKind(message_values::textAt(*message.map, "text").value_or(QString()));
     const QFontMetricsF metrics(row_style::font(out.callNotice ? 12 : 15));
     double y = 6;
     for (const QString& line : lines) {

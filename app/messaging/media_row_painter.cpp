@@ -3,6 +3,7 @@
 #include "app/messaging/chat_media_download.h"
 #include "app/messaging/media_bodies.h"
 #include "app/messaging/media_progress.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
@@ -25,16 +26,6 @@
 namespace app {
 
 namespace {
-
-using message_values::textAt;
-
-QString textOf(const ChatMessage& message, std::string_view key) {
-    return textAt(*message.map, key).value_or(QString());
-}
-
-bool isBurning(const ChatMessage& message) {
-    return textOf(message, "mType") == QLatin1String("burning");
-}
 
 // Decodes within twice the box, so a huge picture never becomes a huge pixmap.
 QImage decode(QIODevice& device, QSize box) {
@@ -288,7 +279,7 @@ void MediaRowPainter::paintImage(QPainter& painter, const ChatMessage& message, 
 }
 
 void MediaRowPainter::paintVideo(QPainter& painter, const ChatMessage& message, const QRectF& box) {
-    const bool burning = isBurning(message);
+    const bool burning = isBurningMessage(message);
     if (VideoBody::showsBurnPlaceholder(message)) {
         drawPlaceholder(painter, box, QStringLiteral("点击查看"), 7);
     } else {

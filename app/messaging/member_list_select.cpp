@@ -4,6 +4,7 @@
 
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/ui_timers.h"
@@ -20,10 +21,6 @@ namespace app {
 namespace {
 
 const QString kSearchPageTag = QStringLiteral("_SearchChatPageTag");
-
-template <typename T> QCoro::Task<> runToEnd(QCoro::Task<T> task) {
-    co_await std::move(task);
-}
 
 // "#" sorts after Z; within a letter the shown names decide, so the order is the same on every load.
 bool sortsBefore(const FriendList& a, const FriendList& b, const QCollator& names) {
@@ -72,15 +69,15 @@ void MemberListSelectController::getFriendsList() {
     auto request = repository().getGroupMember(userId, groupId, std::move(query));
     CallOptions<GroupMembersModel> options;
     options.showLoad = false;
-    framework::startTask(
-        runToEnd(callDataService<GroupMembersModel>(
-            std::move(request), [self](const GroupMembersModel& page) {
-                if (self) {
-                    self->applyPage(page.list.value_or(std::vector<Members>()));
-                }
-            },
-            std::move(options))),
-        QStringLiteral("group members"));
+    framework::startTask(withoutResult(callDataService<GroupMembersModel>(
+                             std::move(request),
+                             [self](const GroupMembersModel& page) {
+                                 if (self) {
+                                     self->applyPage(page.list.value_or(std::vector<Members>()));
+                                 }
+                             },
+                             std::move(options))),
+                         QStringLiteral("group members"));
 }
 
 void MemberListSelectController::applyPage(const std::vector<Members>& page) {

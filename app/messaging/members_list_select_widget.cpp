@@ -1,4 +1,5 @@
 #include "app/messaging/members_list_select_widget.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/member_list_select.h"
 #include "app/ui_kit/avatar_views.h"
@@ -18,14 +19,6 @@
 
 namespace app {
 
-namespace {
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-} // namespace
-
 MemberSearchView::MemberSearchView(MemberListSelectController& controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller) {
@@ -41,7 +34,7 @@ MemberSearchView::MemberSearchView(MemberListSelectController& controller, QWidg
     row->addWidget(m_strip);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("memberSearchField"));
-    m_field->setPlaceholderText(word("search"));
+    m_field->setPlaceholderText(text("search"));
     m_field->setFrame(false);
     row->addWidget(m_field, 1);
     m_scroll = new QVariantAnimation(this);
@@ -124,7 +117,7 @@ MembersListSelectWidget::MembersListSelectWidget(QWidget* parent)
             });
         },
         new QLabel(QStringLiteral("⌄")), this));
-    auto* title = new QLabel(word("selected_at_person"), this);
+    auto* title = new QLabel(text("selected_at_person"), this);
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 1);
     m_pill = new QWidget(this);
@@ -133,7 +126,7 @@ MembersListSelectWidget::MembersListSelectWidget(QWidget* parent)
     header->addWidget(m_pill);
     column->addLayout(header);
     column->addWidget(new MemberSearchView(*m_controller, this));
-    auto* all = new QLabel(word("all_persons"));
+    auto* all = new QLabel(text("all_persons"));
     all->setContentsMargins(16, 0, 16, 0);
     auto* allRow = new ThrottleButton([owner] {
         if (owner) {
@@ -176,7 +169,7 @@ void MembersListSelectWidget::rebuildRows() {
     QPointer<MemberListSelectController> owner(picker);
     clearLayout(m_pill->layout());
     const auto ticked = picker->selectedList.value().size();
-    auto* pillText = new QLabel(word("select") + QString::number(ticked));
+    auto* pillText = new QLabel(text("select") + QString::number(ticked));
     pillText->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; padding: 4px 10px;")
                                 .arg(ticked > 0 ? QStringLiteral("#9D6FFF") : QStringLiteral("#EBE7F1")));
     m_pill->layout()->addWidget(new ThrottleButton(

@@ -74,11 +74,22 @@ void MessageBody::setReadChat(const ChatMessage& message) {
 
 // ---- Time ----
 
+namespace {
+
+// The newest entry that is a message: the list's own entries (day separators, the unread line) say
+// nothing of the conversation and are keyed by times no message has.
+std::optional<ChatMessagePtr> newestRealEntry(const IMList<qint64, ChatMessagePtr>& messages) {
+    return messages.firstWhereOrNull(
+        [](const ChatMessagePtr& entry) { return entry && !entry->isTimeMessage && !entry->isUnReadLine; });
+}
+
+} // namespace
+
 std::optional<qint64> MessageBody::updateTime() {
     if (m_updateTime && *m_updateTime != 0) {
         return m_updateTime;
     }
-    if (const std::optional<ChatMessagePtr> newest = messages.first()) {
+    if (const std::optional<ChatMessagePtr> newest = newestRealEntry(messages)) {
         m_updateTime = (*newest)->timetoken;
     }
     return m_updateTime;
@@ -96,7 +107,7 @@ void MessageBody::setUpdateTime(std::optional<qint64> value) {
 }
 
 QString MessageBody::lastMessage() const {
-    const std::optional<ChatMessagePtr> newest = messages.first();
+    const std::optional<ChatMessagePtr> newest = newestRealEntry(messages);
     MessageNoticesLink* notices = messagingParts().notices;
     return newest && notices ? notices->getMessageToText(**newest) : QString();
 }
@@ -131,7 +142,7 @@ bool filled(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
-QString memberName(const Members& member, const ContactStoreLink& contacts) {
+QString memberShownName(const Members& member, const ContactStoreLink& contacts) {
     const std::optional<FriendList> known =
         member.userUUid ? contacts.getfriendByUuid(*member.userUUid) : std::nullopt;
     if (known) {
@@ -161,7 +172,7 @@ QString MessageBody::messageBodyName() const {
         }
         QStringList names;
         for (const Members& member : *group->list) {
-            names << memberName(member, *contacts);
+            names << memberShownName(member, *contacts);
         }
         return names.join(QStringLiteral("、"));
     }

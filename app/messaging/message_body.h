@@ -102,6 +102,10 @@ public:
     [[nodiscard]] bool isGroupConversation() const {
         return isGroup || sendChannel.startsWith(QLatin1String("chgp"));
     }
+    // A service account's conversation, also one whose record lacks the flag: their channels start with "chsn".
+    [[nodiscard]] bool isServiceConversation() const {
+        return isServiceNumber || sendChannel.startsWith(QLatin1String("chsn"));
+    }
 
 private:
     std::optional<qint64> m_updateTime;

@@ -7,6 +7,7 @@
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/document_store_manager.h"
 #include "app/service/http/concurrent_pool.h"
@@ -34,14 +35,6 @@ namespace {
 
 constexpr int kNewestPage = 20;
 const QString kInitLoading = QStringLiteral("init_loading");
-
-template <typename T> QCoro::Task<> dropped(QCoro::Task<T> task) {
-    (void)co_await task;
-}
-
-void fireChatList() {
-    IMEventBus::instance().fire(ChatListEvent{});
-}
 
 QString textOr(const std::optional<QString>& text) {
     return text.value_or(QString());
@@ -365,10 +358,10 @@ QCoro::Task<> MessageManagementService::topMessageListOperation(MessageBodyPtr c
 
 void MessageManagementService::operationTopMessageMethod(const MessageBodyPtr& conversation) {
     try {
-        const int chatType = conversation->isGroup ? 2 : conversation->isServiceNumber ? 3 : 1;
+        const int chatType = conversation->isGroup ? 2 : conversation->isServiceConversation() ? 3 : 1;
         const int doType = conversation->isTop ? 2 : 1;
-        framework::startTask(dropped(repository().operationToMessageList(conversation->sendChannel, chatType,
-                                                                         doType, user().userId())),
+        framework::startTask(withoutResult(repository().operationToMessageList(
+                                 conversation->sendChannel, chatType, doType, user().userId())),
                              QStringLiteral("operationToMessageList"));
         MessageMap message = MessageMap::object();
         message["mType"] = "extension";
@@ -457,7 +450,7 @@ QCoro::Task<> MessageManagementService::clearMessages(MessageBodyPtr conversatio
             }
         }
         UserNotices::toastTextCenter(framework::translate(QStringLiteral("clear_chat_history_complete")));
-        fireChatList();
+        refreshChatList();
     } catch (const std::exception&) {
         // A failed request ends the clearing without a word, as the server still has the history.
     }
@@ -495,7 +488,7 @@ QCoro::Task<> MessageManagementService::updateGroup(qint64 groupId, qint64 timeT
         }
         conversation->nickName =
             answer.chatGroupName ? *answer.chatGroupName : names.join(QStringLiteral("、"));
-        fireChatList();
+        refreshChatList();
         if (conversation->sendChannel == currentChannelId && refreshOpenGroup) {
             refreshOpenGroup(conversation->sendChannel);
         }
@@ -617,7 +610,7 @@ QCoro::Task<> MessageManagementService::deleteFriend(qint64 userId) {
     ContactsEvent changed;
     changed.type = ContactsEventType::updateFrientData;
     IMEventBus::instance().fire(std::move(changed));
-    fireChatList();
+    refreshChatList();
 }
 
 void MessageManagementService::sendDeleteMessageBody(const QString& channel, qint64 friendUserId,
@@ -759,7 +752,7 @@ void MessageManagementService::uploadPushToken(const QString& pushToken,
     if (isLoggingOut) {
         return;
     }
-    framework::startTask(dropped(repository().uploadPushToken(pushToken, voipToken)),
+    framework::startTask(withoutResult(repository().uploadPushToken(pushToken, voipToken)),
                          QStringLiteral("uploadPushToken"));
 }
 

@@ -1,10 +1,12 @@
 // The message menu: which entries a message gets, the one floating menu of the process and the copies
 // made inside it.
 #include "app/messaging/message_menu.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_views/chat_text_selection.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/image_utils.h"
@@ -27,18 +29,6 @@
 namespace app {
 
 namespace {
-
-using message_values::integerOf;
-using message_values::textAt;
-using message_values::valueAt;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString textOf(const ChatMessage& message, const char* key) {
-    return textAt(*message.map, key).value_or(QString());
-}
 
 bool& showing() {
     static bool flag = false;
@@ -69,7 +59,7 @@ void copyFile(const QString& path) {
 } // namespace
 
 ContentType getChatType(const ChatMessage& message) {
-    const QString kind = textOf(message, "mType");
+    const QString kind = messageTextAt(message, "mType");
     if (isOneOf(kind, {"text", "@", "link", "card"})) {
         return ContentType::normal;
     }
@@ -92,8 +82,10 @@ ContentType getChatType(const ChatMessage& message) {
 }
 
 MenuFacts menuFactsOf(const ChatMessage& message, const ChatNewController* controller) {
+    using message_values::integerOf;
+    using message_values::valueAt;
     MenuFacts facts;
-    facts.own = textOf(message, "uuid") == messagingOwnUuid() && !messagingOwnUuid().isEmpty();
+    facts.own = messageTextAt(message, "uuid") == messagingOwnUuid() && !messagingOwnUuid().isEmpty();
     facts.forwarded = integerOf(valueAt(*message.map, "isEdit")).value_or(0) == 2;
     facts.ownUserId = messagingOwnUserId();
     facts.fileOnDisk = message.localPath && !message.localPath->isEmpty();
@@ -126,14 +118,14 @@ QStringList menuActionIds(const ChatMessage& message, const MenuFacts& facts) {
         case ContentType::normal:
             ids << QStringLiteral("reply") << pinEntry << QStringLiteral("copy") << QStringLiteral("delete")
                 << QStringLiteral("previous");
-            if (editable && textOf(message, "mType") != QLatin1String("card")) {
+            if (editable && messageTextAt(message, "mType") != QLatin1String("card")) {
                 ids << edit;
             }
             ids << multi;
             break;
         case ContentType::reply: {
             ids << QStringLiteral("reply") << pinEntry << QStringLiteral("delete") << QStringLiteral("previous");
-            const QString replyType = textOf(message, "replyType");
+            const QString replyType = messageTextAt(message, "replyType");
             if (isOneOf(replyType, {"text", "@", "link", "card"})) {
                 ids << QStringLiteral("copy");
             } else if (isOneOf(replyType, {"image", "video", "file"})) {
@@ -225,8 +217,9 @@ bool unpinRefused(const MenuFacts& facts) {
 }
 
 bool copyMessageContent(const ChatMessage& message) {
-    const QString kind = textOf(message, "mType");
-    const QString replyType = textOf(message, "replyType");
+    using message_values::textAt;
+    const QString kind = messageTextAt(message, "mType");
+    const QString replyType = messageTextAt(message, "replyType");
     const QString by = kind == QLatin1String("reply") ? replyType : kind;
     const auto textValue = [&](const char* key) -> bool {
         const std::optional<QString> value = textAt(*message.map, key);
@@ -269,8 +262,8 @@ QCoro::Task<bool> copyMessageImage(ChatMessagePtr message) {
     if (!message) {
         co_return false;
     }
-    const bool image = textOf(*message, "mType") == QLatin1String("image") ||
-                       textOf(*message, "replyType") == QLatin1String("image");
+    const bool image = messageTextAt(*message, "mType") == QLatin1String("image") ||
+                       messageTextAt(*message, "replyType") == QLatin1String("image");
     QString path;
     if (image) {
         const QString address = message->originImageUrl().value_or(QString());
@@ -301,7 +294,7 @@ QCoro::Task<bool> copyMessageImage(ChatMessagePtr message) {
     copyFile(path);
     if (OverlayHost* host = OverlayHost::current()) {
         ToastRequest toast;
-        toast.text = word("copied");
+        toast.text = text("copied");
         host->showToast(std::move(toast));
     }
     co_return true;
@@ -368,7 +361,7 @@ void MessageMenu::moreOperationPc(const QString& actionId, const ChatMessagePtr&
             copied = copyMessageContent(*message);
         }
         if (copied) {
-            UserNotices::toastTextCenter(word("copy"));
+            UserNotices::toastTextCenter(text("copy"));
         }
         return;
     }
@@ -437,7 +430,7 @@ PopMenuWidgetPc::PopMenuWidgetPc(ChatMessagePtr message, QStringList actionIds, 
         if (!self || !self->m_localPath || self->m_localPath->isEmpty()) {
             return;
         }
-        UserNotices::toastTextCenter(word("copy"));
+        UserNotices::toastTextCenter(text("copy"));
         copyFile(*self->m_localPath);
         FileUtils::writeToLogFile(QStringLiteral("menu Ctrl+C: ") + *self->m_localPath);
     });
@@ -458,7 +451,7 @@ void PopMenuWidgetPc::choose(int position) {
         if (OverlayHost* host = OverlayHost::current(); host && host->dialogCount() > 0) {
             host->backFromDialog();
         }
-        UserNotices::toastTextCenter(word("can_not_pin_others"));
+        UserNotices::toastTextCenter(text("can_not_pin_others"));
         return;
     }
     MessageMenu::moreOperationPc(id, m_message, m_facts.selectedText, m_callbacks);

@@ -11,8 +11,6 @@
 
 namespace app::MessageModelExt {
 
-using namespace message_values;
-
 namespace {
 
 constexpr std::size_t kDuplicateWindow = 100;
@@ -21,7 +19,7 @@ QCoro::Task<> dropResult(QCoro::Task<qint64> task) {
     (void)co_await task;
 }
 
-bool isOneOf(const std::optional<QString>& kind, std::initializer_list<const char*> kinds) {
+bool kindAmong(const std::optional<QString>& kind, std::initializer_list<const char*> kinds) {
     if (!kind) {
         return false;
     }
@@ -35,10 +33,12 @@ bool isOneOf(const std::optional<QString>& kind, std::initializer_list<const cha
 
 // Time tokens and ids as numbers; a value that is not one counts as absent.
 std::optional<qint64> numberAt(const ChatMessage& message, const char* key) {
+    using namespace message_values;
     return decimalOf(valueAt(*message.map, key));
 }
 
 bool duplicates(const ChatMessage& listed, const ChatMessage& message) {
+    using namespace message_values;
     const std::optional<qint64> listedId = numberAt(listed, "messageId");
     const std::optional<qint64> id = numberAt(message, "messageId");
     if (listedId && id && *listedId != 0 && *id != 0 && *listedId == *id) {
@@ -73,6 +73,7 @@ void markReadWhenOpen(const MessageBody& conversation) {
 }
 
 bool isKeepNotice(const ChatMessage& message) {
+    using namespace message_values;
     return textIs(*message.map, "mType", "notification") && textIs(*message.map, "text", "keepMessage");
 }
 
@@ -84,7 +85,7 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
     if (!conversation || !message || !conversation->hasStorableChannel()) {
         co_return;
     }
-    const std::optional<QString> kind = textAt(*message->map, "mType");
+    const std::optional<QString> kind = message_values::textAt(*message->map, "mType");
     if (!kind || kind->isEmpty() || message->deleteStatue >= 1 ||
         conversation->messages.containsKey(message->timetoken)) {
         co_return;
@@ -96,7 +97,7 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
         co_return;
     }
 
-    if (!isOneOf(kind, {"extension", "delete", "edit", "handleTransaction"})) {
+    if (!kindAmong(kind, {"extension", "delete", "edit", "handleTransaction"})) {
         const ChatMessagePtr day = createDayMessage(message->timetoken);
         if (!conversation->messages.containsKey(day->timetoken) && *kind != QLatin1String("clearHistory")) {
             conversation->messages.add(day->timetoken, day, Order::desc);
@@ -119,13 +120,14 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
         framework::startTask(insertMessageDataBase(conversation, message),
                              QStringLiteral("insertMessageDataBase"));
     }
-    if (!message->position && !message->isRead && !isOneOf(kind, {"extension", "delete", "edit"})) {
+    if (!message->position && !message->isRead && !kindAmong(kind, {"extension", "delete", "edit"})) {
         conversation->unReadChatList[message->timetoken] = message;
         markReadWhenOpen(*conversation);
     }
 }
 
 QCoro::Task<> insertMessageDataBase(MessageBodyPtr conversation, ChatMessagePtr message) {
+    using namespace message_values;
     if (!conversation || !message || !conversation->hasStorableChannel()) {
         co_return;
     }
@@ -286,6 +288,7 @@ std::vector<ChatMessagePtr> getChatMessageList(const MessageBody& conversation) 
 // ---- Keep notices ----
 
 QCoro::Task<bool> isNeedIgnoreKeepMessageNotification(MessageBodyPtr conversation, ChatMessagePtr message) {
+    using namespace message_values;
     if (!conversation || !message || !isKeepNotice(*message)) {
         co_return false;
     }
@@ -304,6 +307,7 @@ QCoro::Task<bool> isNeedIgnoreKeepMessageNotification(MessageBodyPtr conversatio
 }
 
 void updateMessageKeepStatus(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+    using namespace message_values;
     const Json keptToken = valueAt(*message->map, "keepMessageToken");
     if (toText(keptToken) == "null") {
         qDebug().noquote() << "keep notice without keepMessageToken" << message->timetoken;

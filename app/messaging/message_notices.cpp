@@ -1,7 +1,9 @@
 #include "app/messaging/message_notices.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/notification_name.h"
 #include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
@@ -14,25 +16,15 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
 
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString bracketed(const char* key) {
-    return QLatin1Char('[') + tr(key) + QLatin1Char(']');
-}
-
-QString text(const ChatMessage& message, const char* key) {
-    return textAt(*message.map, key).value_or(QString());
+QString noticeField(const ChatMessage& message, const char* key) {
+    return message_values::textAt(*message.map, key).value_or(QString());
 }
 
 // "extraInfo" as a JSON object: its text parsed ("{}" when absent). Fails on a text that is not JSON.
 MessageMap extraInfo(const ChatMessage& message) {
-    const MessageMap value = valueAt(*message.map, "extraInfo");
+    const MessageMap value = message_values::valueAt(*message.map, "extraInfo");
     if (value.is_null()) {
         return MessageMap::object();
     }
@@ -67,34 +59,36 @@ const char* mediaWord(const QString& kind) {
 }
 
 QString financeOrderText(const ChatMessage& message) {
+    using namespace message_values;
     try {
         const MessageMap info = extraInfo(message);
         if (!info.is_object() || info.empty()) {
-            return tr("Reminder_Notification");
+            return app::text("Reminder_Notification");
         }
-        const QString source = integerOf(valueAt(info, "source_type")) == 1 ? tr("Alliance") : tr("Player");
+        const QString source = integerOf(valueAt(info, "source_type")) == 1 ? app::text("Alliance") : app::text("Player");
         const std::optional<qint64> gold = integerOf(valueAt(info, "gold_type"));
-        const QString goldText = gold == 4 ? tr("Diamond") : gold == 5 ? tr("colored_Diamond") : QString();
+        const QString goldText = gold == 4 ? app::text("Diamond") : gold == 5 ? app::text("colored_Diamond") : QString();
         return framework::translateArgs(QStringLiteral("finance_order_buy_remind"), {source, goldText});
     } catch (const std::exception&) {
-        return tr("Reminder_Notification");
+        return app::text("Reminder_Notification");
     }
 }
 
 QString financeReviewText(const ChatMessage& message) {
+    using namespace message_values;
     try {
         const MessageMap info = extraInfo(message);
-        return integerOf(valueAt(info, "order_status")) == 2 ? tr("abormal_transact")
-                                                             : tr("order_amount_change_notification");
+        return integerOf(valueAt(info, "order_status")) == 2 ? app::text("abormal_transact")
+                                                             : app::text("order_amount_change_notification");
     } catch (const std::exception&) {
-        return tr("Reminder_Notification");
+        return app::text("Reminder_Notification");
     }
 }
 
 // The names of "nikeNames": none, the one name, or the list form.
 QString nameList(const ChatMessage& message) {
     QStringList names;
-    const MessageMap value = valueAt(*message.map, "nikeNames");
+    const MessageMap value = message_values::valueAt(*message.map, "nikeNames");
     if (value.is_string()) {
         const QString joined = QString::fromStdString(value.get<std::string>());
         if (!joined.isEmpty()) {
@@ -102,7 +96,7 @@ QString nameList(const ChatMessage& message) {
         }
     } else if (value.is_array()) {
         for (const MessageMap& name : value) {
-            names << QString::fromStdString(toText(name));
+            names << QString::fromStdString(message_values::toText(name));
         }
     }
     if (names.isEmpty()) {
@@ -114,7 +108,7 @@ QString nameList(const ChatMessage& message) {
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString joined(std::initializer_list<QString> parts) {
+QString concatenated(std::initializer_list<QString> parts) {
     QString line;
     for (const QString& part : parts) {
         line += part;
@@ -158,7 +152,7 @@ QString MessageNotices::previewText(const ChatMessage& message) const {
     if (!message.map || !message.map->is_object() || message.map->empty()) {
         return QString();
     }
-    const QString kind = text(message, "mType");
+    const QString kind = noticeField(message, "mType");
     if (kind == QLatin1String("clearHistory")) {
         return QString();
     }
@@ -166,29 +160,29 @@ QString MessageNotices::previewText(const ChatMessage& message) const {
         return noticeLine(message);
     }
     if (kind == QLatin1String("text") || kind == QLatin1String("link")) {
-        return text(message, "text");
+        return noticeField(message, "text");
     }
     if (kind == QLatin1String("notification")) {
         return notificationNotice(message);
     }
     if (kind == QLatin1String("reply")) {
-        const QString replyType = text(message, "replyType");
+        const QString replyType = noticeField(message, "replyType");
         if (replyType == QLatin1String("text")) {
-            return text(message, "text");
+            return noticeField(message, "text");
         }
         if (replyType == QLatin1String("@")) {
             return mentionText(message);
         }
         if (const char* word = mediaWord(replyType)) {
-            return bracketed(word);
+            return bracketedText(word);
         }
         return QString();
     }
     if (kind == QLatin1String("@")) {
-        const QString replyType = text(message, "replyType");
+        const QString replyType = noticeField(message, "replyType");
         if (replyType == QLatin1String("image") || replyType == QLatin1String("video") ||
             replyType == QLatin1String("file")) {
-            return text(message, "descriptionText") + bracketed(mediaWord(replyType));
+            return noticeField(message, "descriptionText") + bracketedText(mediaWord(replyType));
         }
         return mentionText(message);
     }
@@ -196,95 +190,104 @@ QString MessageNotices::previewText(const ChatMessage& message) const {
         return message.position ? QStringLiteral("你发送一条消息") : QStringLiteral("你收到一条消息");
     }
     if (const char* word = mediaWord(kind)) {
-        return bracketed(word);
+        return bracketedText(word);
     }
     if (kind == QLatin1String("service")) {
-        return getTextByServiceKey(text(message, "text"));
+        return getTextByServiceKey(noticeField(message, "text"));
     }
     if (kind == QLatin1String("topUpWithdraw")) {
-        return QLatin1Char('[') + tr("top_up_withdraw") + tr("message") + QLatin1Char(']');
+        return QLatin1Char('[') + app::text("top_up_withdraw") + app::text("message") + QLatin1Char(']');
     }
     if (kind == QLatin1String("financeOrder")) {
         return financeOrderText(message);
     }
     if (kind == QLatin1String("transfer")) {
-        return bracketed("transfer");
+        return bracketedText("transfer");
     }
     if (kind == QLatin1String("financeFn")) {
-        return tr("withdrawal_reminder");
+        return app::text("withdrawal_reminder");
     }
     if (kind == QLatin1String("financeReview")) {
         return financeReviewText(message);
     }
     if (kind == QLatin1String("financeNotify")) {
-        return tr("Reminder_Notification");
+        return app::text("Reminder_Notification");
     }
-    return tr("unknown") + tr("message");
+    return app::text("unknown") + app::text("message");
 }
 
 QString MessageNotices::noticeLine(const ChatMessage& message) const {
-    const QString type = text(message, "type");
-    const QString n = text(message, "nickName");
-    const QString m = text(message, "name");
+    const QString type = noticeField(message, "type");
+    const QString n = noticeField(message, "nickName");
+    const QString m = noticeField(message, "name");
     const QString space = QStringLiteral(" ");
     if (type == QLatin1String("join")) {
-        return joined({n, space, tr("invitation"), space, m, space, tr("group_chat_joined")});
+        return concatenated(
+            {n, space, app::text("invitation"), space, m, space, app::text("group_chat_joined")});
     }
     if (type == QLatin1String("addGroupManagers")) {
-        return joined({n, space, tr("have"), space, m, space, tr("add_to_group_manager")});
+        return concatenated(
+            {n, space, app::text("have"), space, m, space, app::text("add_to_group_manager")});
     }
     if (type == QLatin1String("removeGroupManagers")) {
-        return joined({n, space, tr("have"), space, m, space, tr("remove_from_group_manager")});
+        return concatenated(
+            {n, space, app::text("have"), space, m, space, app::text("remove_from_group_manager")});
     }
     if (type == QLatin1String("remove")) {
-        return joined({n, space, tr("have"), space, m, space, tr("remove")});
+        return concatenated({n, space, app::text("have"), space, m, space, app::text("remove")});
     }
     if (type == QLatin1String("delete")) {
-        return joined({n, space, tr("group_chat_exit")});
+        return concatenated({n, space, app::text("group_chat_exit")});
     }
     if (type == QLatin1String("agreeAddFriendRequest")) {
         return framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {n, m});
     }
     if (type == QLatin1String("isInBlackList")) {
-        return tr("submit_black_alert_tip");
+        return app::text("submit_black_alert_tip");
     }
     if (type == QLatin1String("groupNameModify")) {
-        return joined({n, space, tr("group_chat_to_change_group_name"), text(message, "groupName")});
+        return concatenated(
+            {n, space, app::text("group_chat_to_change_group_name"), noticeField(message, "groupName")});
     }
     return QString();
 }
 
 QString MessageNotices::notificationNotice(const ChatMessage& message) const {
-    const QString word = text(message, "text");
+    using namespace message_values;
+    const QString word = noticeField(message, "text");
     const QString a = chatNotificationName(message);
     const QString l = nameList(message);
     const QString space = QStringLiteral(" ");
     const QString ownUuid = messagingOwnUuid();
     const bool fromOwnUser = !ownUuid.isEmpty() && textAt(*message.map, "uuid") == ownUuid;
     if (word == QLatin1String("createMembers") || word == QLatin1String("joinMembers")) {
-        return joined({a, space, tr("invitation"), space, l, space, tr("group_chat_joined")});
+        return concatenated(
+            {a, space, app::text("invitation"), space, l, space, app::text("group_chat_joined")});
     }
     if (word == QLatin1String("addGroupManagers")) {
-        return joined({a, space, tr("have"), space, l, space, tr("add_to_group_manager")});
+        return concatenated(
+            {a, space, app::text("have"), space, l, space, app::text("add_to_group_manager")});
     }
     if (word == QLatin1String("removeGroupManagers")) {
-        return joined({a, space, tr("have"), space, l, space, tr("remove_from_group_manager")});
+        return concatenated(
+            {a, space, app::text("have"), space, l, space, app::text("remove_from_group_manager")});
     }
     if (word == QLatin1String("removeMembers")) {
-        return joined({a, space, tr("have"), space, l, space, tr("remove")});
+        return concatenated({a, space, app::text("have"), space, l, space, app::text("remove")});
     }
     if (word == QLatin1String("groupNameModify")) {
-        return joined({a, space, tr("group_chat_to_change_group_name"), space, text(message, "groupName")});
+        return concatenated(
+            {a, space, app::text("group_chat_to_change_group_name"), space, noticeField(message, "groupName")});
     }
     if (word == QLatin1String("initiativeDeleteGroup")) {
-        return joined({a, space, tr("group_chat_exit")});
+        return concatenated({a, space, app::text("group_chat_exit")});
     }
     if (word == QLatin1String("agreeApply")) {
-        const QString b = fromOwnUser ? text(message, "groupName") : tr("you");
+        const QString b = fromOwnUser ? noticeField(message, "groupName") : app::text("you");
         return framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {a, b});
     }
     if (word == QLatin1String("MsgTimeLimited")) {
-        const QString y = fromOwnUser ? tr("you") : text(message, "nickName");
+        const QString y = fromOwnUser ? app::text("you") : noticeField(message, "nickName");
         qint64 time = -1;
         try {
             time = integerOf(valueAt(extraInfo(message), "time")).value_or(-1);
@@ -298,17 +301,17 @@ QString MessageNotices::notificationNotice(const ChatMessage& message) const {
     if (word == QLatin1String("keepMessage")) {
         return framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {a});
     }
-    return bracketed("edit_voice");
+    return bracketedText("edit_voice");
 }
 
 QString MessageNotices::mentionText(const ChatMessage& message) const {
-    const std::optional<QString> body = textAt(*message.map, "text");
+    const std::optional<QString> body = message_values::textAt(*message.map, "text");
     if (!body) {
-        return tr("text_message");
+        return app::text("text_message");
     }
-    const QString userList = text(message, "userList");
+    const QString userList = noticeField(message, "userList");
     if (userList.isEmpty()) {
-        return tr("update_version_tip");
+        return app::text("update_version_tip");
     }
     const MentionSegments read = readMentionText(*body, userList);
     const ContactStoreLink* contacts = messagingParts().contacts;
@@ -351,12 +354,12 @@ QString MessageNotices::mentionText(const ChatMessage& message) const {
 
 std::optional<PlainNotification> MessageNotices::notificationFor(const ChatMessage& message,
                                                                  const MessageBody& conversation) const {
-    const QString kind = text(message, "mType");
+    const QString kind = noticeField(message, "mType");
     QString body;
     if (kind == QLatin1String("text") || kind == QLatin1String("@")) {
-        body = text(message, "text");
+        body = noticeField(message, "text");
     } else if (const char* word = mediaWord(kind)) {
-        body = bracketed(word);
+        body = bracketedText(word);
     } else if (kind == QLatin1String("burning")) {
         body = QStringLiteral("你收到一条消息");
     } else if (kind == QLatin1String("reply")) {
@@ -373,7 +376,7 @@ std::optional<PlainNotification> MessageNotices::notificationFor(const ChatMessa
     }
     const QString ownChannel =
         m_options.ownChannel ? m_options.ownChannel() : UserData::instance().userChannel();
-    if (!ownChannel.isEmpty() && text(message, "channel") == ownChannel) {
+    if (!ownChannel.isEmpty() && noticeField(message, "channel") == ownChannel) {
         return std::nullopt;
     }
     const ConversationStoreLink* store = messagingParts().store;

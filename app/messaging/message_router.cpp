@@ -5,6 +5,7 @@
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/send_message.h"
 #include "app/service/files/file_manager.h"
+#include "app/service/records/message_values.h"
 #include "framework/navigator.h"
 #include "framework/task.h"
 
@@ -16,15 +17,6 @@
 namespace app {
 
 namespace {
-
-// A text field of the map; absent when missing or not a text.
-std::optional<QString> textField(const MessageMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
 
 bool sentFromThisPlatform(const MessageMap& map) {
     const auto found = map.find("device");
@@ -50,14 +42,14 @@ void refreshSenderLook(MessageBody& conversation, const ChatMessage& message, co
     if (entries.empty()) {
         return;
     }
-    const QString avatar = textField(*message.map, "avatar").value_or(QString());
+    const QString avatar = message_values::textAt(*message.map, "avatar").value_or(QString());
     if (!avatar.isEmpty() && avatar != entries.front()->avatar) {
         conversation.avatar = avatar;
         for (const ChatMessagePtr& entry : entries) {
             entry->avatar = avatar;
         }
     }
-    const QString nickName = textField(*message.map, "nickName").value_or(QString());
+    const QString nickName = message_values::textAt(*message.map, "nickName").value_or(QString());
     if (!nickName.isEmpty()) {
         conversation.nickName = nickName;
         for (const ChatMessagePtr& entry : entries) {
@@ -79,8 +71,8 @@ QCoro::Task<> MessageRouter::handleNewMessage(ChatMessagePtr message, QString ch
     if (message) {
         // The kind and the key only: the text of a message stays out of the uploaded log.
         FileUtils::writeToLogFile(QStringLiteral("您有一条新短消息: ") +
-                                  textField(*message->map, "mType").value_or(QString()) + QLatin1Char(' ') +
-                                  QString::number(message->timetoken));
+                                  message_values::textAt(*message->map, "mType").value_or(QString()) +
+                                  QLatin1Char(' ') + QString::number(message->timetoken));
         FileUtils::writeToLogFile(QStringLiteral("chanel:") + channel);
     }
     return route(std::move(message), std::move(channel), Road::catchUp);
@@ -90,7 +82,7 @@ QCoro::Task<> MessageRouter::route(ChatMessagePtr message, QString channel, Road
     if (!message) {
         co_return;
     }
-    const QString kind = textField(*message->map, "mType").value_or(QString());
+    const QString kind = message_values::textAt(*message->map, "mType").value_or(QString());
     if (kind.isEmpty()) {
         co_return;
     }
@@ -140,7 +132,7 @@ QCoro::Task<> MessageRouter::chatMessage(ChatMessagePtr message, QString channel
         co_return;
     }
     const QString ownUuid = messagingOwnUuid();
-    const std::optional<QString> uuid = textField(*message->map, "uuid");
+    const std::optional<QString> uuid = message_values::textAt(*message->map, "uuid");
     const bool namesOwnUuid = uuid && !ownUuid.isEmpty() && *uuid == ownUuid;
     if (namesOwnUuid && !message->isPublishedBy(ownUuid)) {
         FileUtils::writeToLogFile(
@@ -177,7 +169,7 @@ QCoro::Task<> MessageRouter::chatMessage(ChatMessagePtr message, QString channel
             refreshSenderLook(*conversation, *message, *uuid);
         }
     }
-    if (textField(*message->map, "mType") == QLatin1String("voice")) {
+    if (message_values::textAt(*message->map, "mType") == QLatin1String("voice")) {
         prefetchVoice(*message);
     }
     if (own) {
@@ -191,8 +183,8 @@ QCoro::Task<> MessageRouter::chatMessage(ChatMessagePtr message, QString channel
         const MessagingParts& now = messagingParts();
         if (now.contacts && now.openConversation && now.openConversation->isRegistered()) {
             if (const auto partner = now.contacts->findFriendByChannel(conversation->sendChannel)) {
-                const auto nickName = textField(*message->map, "nickName");
-                const auto avatar = textField(*message->map, "avatar");
+                const auto nickName = message_values::textAt(*message->map, "nickName");
+                const auto avatar = message_values::textAt(*message->map, "avatar");
                 if (nickName != partner->nickName || avatar != partner->avatar) {
                     now.openConversation->getFriendInfo();
                 }
@@ -237,7 +229,7 @@ QCoro::Task<> MessageRouter::chatMessage(ChatMessagePtr message, QString channel
 }
 
 bool MessageRouter::isAtSelfMessage(const ChatMessage& message) {
-    const std::optional<QString> userList = textField(*message.map, "userList");
+    const std::optional<QString> userList = message_values::textAt(*message.map, "userList");
     if (!userList || userList->isEmpty()) {
         return false;
     }
@@ -263,7 +255,7 @@ QString MessageRouter::currentRoute() const {
 }
 
 void MessageRouter::prefetchVoice(const ChatMessage& message) const {
-    const std::optional<QString> path = textField(*message.map, "path");
+    const std::optional<QString> path = message_values::textAt(*message.map, "path");
     if (!path || path->isEmpty()) {
         return;
     }

@@ -5,9 +5,11 @@
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/local_entries.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/messaging/send_failures.h"
 #include "app/messaging/send_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/files/file_manager.h"
@@ -22,26 +24,13 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kSendFailed = QStringLiteral("send_fail_net_error");
-
-void notifyFailure(const QString& channel, const ChatMessagePtr& message) {
-    if (FailedMessagesLink* failures = messagingParts().failures) {
-        failures->sendErrorNotification(message->pushBody, channel, message, message->pushTitle);
-    }
-}
-
-std::string textOr(const std::optional<QString>& value) {
-    return value ? value->toStdString() : std::string();
-}
 
 std::string extraText(const Json& extras, const char* key) {
-    return textOr(textAt(extras, key));
+    return utf8TextOrEmpty(message_values::textAt(extras, key));
 }
 
 Json sizeMap(const Json& value) {
@@ -49,7 +38,7 @@ Json sizeMap(const Json& value) {
 }
 
 void keepLocalPath(const ChatMessagePtr& message) {
-    const std::optional<QString> path = textAt(*message->map, "path");
+    const std::optional<QString> path = message_values::textAt(*message->map, "path");
     if (!message->localPath && path) {
         message->localPath = *path;
     }
@@ -57,6 +46,7 @@ void keepLocalPath(const ChatMessagePtr& message) {
 
 // A failed upload keeps its file: a copy in the app's file store, which the message then points to.
 void keepCopy(const ChatMessagePtr& message) {
+    using namespace message_values;
     const QString path = textAt(*message->map, "path").value_or(QString());
     const QString name = textAt(*message->map, "fileName").value_or(QString());
     if (const std::optional<QString> copy = LocalFiles::copyFileToAppSandbox(path, name)) {
@@ -161,17 +151,17 @@ QCoro::Task<> MessageSendManager::uploadFileComplete(QString channel, ChatMessag
     if (result.isError()) {
         uploadFailed(message);
         fireUpdateView(conversation);
-        UserNotices::toastTextCenter(framework::translate(kSendFailed));
+        UserNotices::toastTextCenter(framework::translate(kSendFailedKey));
         auto saving = saveMessage(conversation->sendChannel, message);
         co_await saving;
         if (*alive) {
-            notifyFailure(channel, message);
+            notifySendFailure(channel, message);
         }
         co_return;
     }
     MessageMap& map = *message->map;
     keepLocalPath(message);
-    const std::string fileUrl = textOr(result.fileUrl);
+    const std::string fileUrl = utf8TextOrEmpty(result.fileUrl);
     map["path"] = fileUrl;
     map["size"] = result.fileSize.value_or(0);
     Json text = Json::object();
@@ -200,6 +190,7 @@ QCoro::Task<> MessageSendManager::uploadFileComplete(QString channel, ChatMessag
 
 QCoro::Task<> MessageSendManager::uploadVideoComplete(QString channel, ChatMessagePtr message,
                                                       UpFileData result, Json extras) {
+    using namespace message_values;
     auto alive = m_alive;
     auto finding = conversationOfChannel(channel);
     const MessageBodyPtr conversation = co_await finding;
@@ -215,8 +206,8 @@ QCoro::Task<> MessageSendManager::uploadVideoComplete(QString channel, ChatMessa
             co_return;
         }
         fireUpdateView(conversation);
-        UserNotices::toastTextCenter(framework::translate(kSendFailed));
-        notifyFailure(channel, message);
+        UserNotices::toastTextCenter(framework::translate(kSendFailedKey));
+        notifySendFailure(channel, message);
         co_return;
     }
     const QString cover = result.vmUrl.value_or(QString());
@@ -228,17 +219,17 @@ QCoro::Task<> MessageSendManager::uploadVideoComplete(QString channel, ChatMessa
     }
     MessageMap& map = *message->map;
     keepLocalPath(message);
-    const std::string phonePath = textOr(textAt(map, "path"));
-    const std::string fileUrl = textOr(result.fileUrl);
+    const std::string phonePath = utf8TextOrEmpty(textAt(map, "path"));
+    const std::string fileUrl = utf8TextOrEmpty(result.fileUrl);
     map["path"] = fileUrl;
     map["size"] = result.fileSize.value_or(0);
     map["url"] = cover.toStdString();
     Json text = Json::object();
-    text["smallUrl"] = textOr(result.smfileUrl);
+    text["smallUrl"] = utf8TextOrEmpty(result.smfileUrl);
     text["originUrl"] = fileUrl;
     text["fileSize"] = result.fileSize.value_or(0);
     text["phonePath"] = phonePath;
-    text["originFileName"] = textOr(textAt(map, "fileName"));
+    text["originFileName"] = utf8TextOrEmpty(textAt(map, "fileName"));
     text["isOrigin"] = false;
     text["fileUrlSize"] = sizeMap(result.fileUrlSize);
     text["smallBigUrlSize"] = sizeMap(result.smallBigUrlSize);
@@ -270,7 +261,7 @@ QCoro::Task<> MessageSendManager::uploadVideoComplete(QString channel, ChatMessa
             co_return;
         }
         if (sent.isError && CommonDialog::instance().hasStrategy()) {
-            CommonDialog::instance().showToastError(framework::translate(kSendFailed));
+            CommonDialog::instance().showToastError(framework::translate(kSendFailedKey));
         }
     }
     if (blocked) {
@@ -326,7 +317,7 @@ QCoro::Task<bool> MessageSendManager::loadVoiceToService(QString path, QString f
         }
         co_return true;
     }
-    (*message->map)["path"] = textOr(result.fileUrl);
+    (*message->map)["path"] = utf8TextOrEmpty(result.fileUrl);
     (*message->map)["size"] = result.fileSize.value_or(0);
     framework::startTask(ignore(fileManager().downloadFile(result.fileUrl.value_or(QString()), false)),
                          QStringLiteral("downloadFile"));

@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 
-MessageSyncServices& services() {
+MessageSyncServices& installedSyncServices() {
     static MessageSyncServices installed;
     return installed;
 }
@@ -42,11 +42,11 @@ QCoro::Task<> sendExitMessage(PubService& client, QString deviceId) {
 }
 
 void MessageSyncServices::install(MessageSyncServices with) {
-    services() = std::move(with);
+    installedSyncServices() = std::move(with);
 }
 
 const MessageSyncServices& MessageSyncServices::installed() {
-    return services();
+    return installedSyncServices();
 }
 
 AppState& AppState::instance() {
@@ -65,7 +65,8 @@ AppLifecycleMessageSync::~AppLifecycleMessageSync() {
 
 void AppLifecycleMessageSync::onReady() {
     after(std::chrono::seconds(3), [this] { getAgainMsg(); });
-    m_lifecycle = services().lifecycle ? services().lifecycle : &engine::AppLifecycle::instance();
+    m_lifecycle = installedSyncServices().lifecycle ? installedSyncServices().lifecycle
+                                                    : &engine::AppLifecycle::instance();
     const std::weak_ptr<bool> alive = m_alive;
     m_observer = m_lifecycle->addObserver([this, alive](AppLifecycleState state) {
         if (alive.lock()) {
@@ -84,7 +85,7 @@ void AppLifecycleMessageSync::onClose() {
 
 void AppLifecycleMessageSync::didChangeAppLifecycleState(AppLifecycleState state) {
     AppState::instance().updateAppLifecycleState(state);
-    const MessageSyncServices& with = services();
+    const MessageSyncServices& with = installedSyncServices();
     switch (state) {
     case AppLifecycleState::resumed: {
         FileUtils::writeToLogFile(QStringLiteral("AppLifecycleState -进入前台时间- resumed"));
@@ -126,7 +127,7 @@ void AppLifecycleMessageSync::didChangeAppLifecycleState(AppLifecycleState state
 }
 
 void AppLifecycleMessageSync::getAgainMsg() {
-    const MessageSyncServices& with = services();
+    const MessageSyncServices& with = installedSyncServices();
     if (with.clearRequestPool) {
         with.clearRequestPool();
     }
@@ -160,7 +161,7 @@ void AppLifecycleMessageSync::after(std::chrono::milliseconds delay, std::functi
                 action();
             }
         },
-        false, services().scheduler));
+        false, installedSyncServices().scheduler));
 }
 
 // ---- PCLiveHandleController ----
@@ -187,7 +188,7 @@ void PCLiveHandleController::updatePCLive(bool live) {
     }
     if (live) {
         m_pcLiveTimer = LifecycleTimer::periodic(
-            kProbe, [this](LifecycleTimer&) { probe(); }, services().scheduler);
+            kProbe, [this](LifecycleTimer&) { probe(); }, installedSyncServices().scheduler);
     }
     if (isPCLive.value() != live) {
         isPCLive.setValue(live);
@@ -195,7 +196,7 @@ void PCLiveHandleController::updatePCLive(bool live) {
 }
 
 void PCLiveHandleController::probe() {
-    const MessageSyncServices& with = services();
+    const MessageSyncServices& with = installedSyncServices();
     if (!with.storedToken || with.storedToken().isEmpty()) {
         return;
     }
@@ -204,7 +205,7 @@ void PCLiveHandleController::probe() {
 }
 
 void PCLiveHandleController::publish(MessageMap map) {
-    const MessageSyncServices& with = services();
+    const MessageSyncServices& with = installedSyncServices();
     if (!with.publish || !with.ownChannel) {
         return;
     }
@@ -214,8 +215,8 @@ void PCLiveHandleController::publish(MessageMap map) {
 // ---- MessageSync ----
 
 void MessageSync::onInit() {
-    if (services().ensureNetworkMonitor) {
-        services().ensureNetworkMonitor();
+    if (installedSyncServices().ensureNetworkMonitor) {
+        installedSyncServices().ensureNetworkMonitor();
     }
     framework::Registry& registry = framework::Registry::instance();
     putOnce<AppLifecycleMessageSync>(registry);
@@ -237,8 +238,8 @@ void MessageSync::onClose() {
 }
 
 QCoro::Task<> MessageSync::loadChatData() {
-    if (services().loadChatData) {
-        co_await services().loadChatData();
+    if (installedSyncServices().loadChatData) {
+        co_await installedSyncServices().loadChatData();
     }
 }
 

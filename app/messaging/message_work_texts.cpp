@@ -3,7 +3,7 @@
 // Texts of the message menu, the reply and edit bars, the pinned messages, multi-select, the title and the
 // jump buttons.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration messageWorkTexts{
     {"Select up to 9 messages", "Select up to 9 messages", "最多選擇9條消息", "Можно выбрать не более 9 сообщений",
      "Chọn tối đa 9 tin nhắn"},
     {"Please select a message", "Please select a message", "請選擇消息", "Выберите сообщение", "Vui lòng chọn tin nhắn"},

@@ -41,6 +41,11 @@ struct ChatListEvent : IMEvent {
     std::shared_ptr<MessageBody> messageBody;
 };
 
+// Asks the conversation list to show its conversations anew.
+inline void refreshChatList() {
+    IMEventBus::instance().fire(ChatListEvent{});
+}
+
 // The contact lists must refresh.
 struct ContactsEvent : IMEvent {
     ContactsEventType type = ContactsEventType::updateFrientData;

@@ -6,30 +6,30 @@
 namespace app {
 
 namespace {
-MessagingParts& installed() {
+MessagingParts& installedParts() {
     static MessagingParts parts;
     return parts;
 }
 } // namespace
 
 const MessagingParts& messagingParts() {
-    return installed();
+    return installedParts();
 }
 
 void installMessagingParts(MessagingParts parts) {
-    installed() = std::move(parts);
+    installedParts() = std::move(parts);
 }
 
 DataBaseTool& messagingDatabase() {
-    return installed().database ? *installed().database : DataBaseTool::instance();
+    return installedParts().database ? *installedParts().database : DataBaseTool::instance();
 }
 
 QString messagingOwnUuid() {
-    return installed().ownUuid ? installed().ownUuid() : UserData::instance().uuid();
+    return installedParts().ownUuid ? installedParts().ownUuid() : UserData::instance().uuid();
 }
 
 QString messagingOwnUserId() {
-    return installed().ownUserId ? installed().ownUserId() : UserData::instance().userId();
+    return installedParts().ownUserId ? installedParts().ownUserId() : UserData::instance().userId();
 }
 
 namespace {

@@ -22,10 +22,6 @@ namespace app {
 
 namespace {
 
-void fireUpdateView() {
-    IMEventBus::instance().fire(ChatListEvent{});
-}
-
 int unreadOf(const NetBodyListModel& entry) {
     return int(std::max<qint64>(0, entry.unread.value_or(0)));
 }
@@ -155,7 +151,7 @@ QCoro::Task<> NetMessage::mergeEntries(NetMessageListModel model, EntryMerge app
         }
     }
     if (changed) {
-        fireUpdateView();
+        refreshChatList();
     }
 }
 
@@ -309,7 +305,7 @@ QCoro::Task<> NetMessage::refreshUnread(QStringList channels) {
             conversation->setReadChat(*newest);
         }
     }
-    fireUpdateView();
+    refreshChatList();
 }
 
 void NetMessage::updateUnReadCount(int n) {

@@ -6,13 +6,11 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
 
 std::optional<std::vector<ChatMessagePtr>> messagesAt(const MessageMap& json, const char* key,
                                                       const QString& ownUuid) {
-    const MessageMap value = valueAt(json, key);
+    const MessageMap value = message_values::valueAt(json, key);
     if (!value.is_array()) {
         return std::nullopt;
     }
@@ -22,6 +20,7 @@ std::optional<std::vector<ChatMessagePtr>> messagesAt(const MessageMap& json, co
 } // namespace
 
 NetBodyListModel NetBodyListModel::fromJson(const MessageMap& json, const QString& ownUuid) {
+    using namespace message_values;
     NetBodyListModel model;
     if (!json.is_object()) {
         return model;
@@ -40,6 +39,7 @@ NetBodyListModel NetBodyListModel::fromJson(const MessageMap& json, const QStrin
 }
 
 NetMessageListModel NetMessageListModel::fromJson(const MessageMap& json, const QString& ownUuid) {
+    using namespace message_values;
     NetMessageListModel model;
     if (!json.is_object()) {
         return model;

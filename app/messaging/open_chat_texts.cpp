@@ -1,8 +1,8 @@
 #include "app/core/translation_service.h"
 
-// Texts of the open conversation, its message builders and the forward screen.
+// Texts of the open conversation, its message builders, the files sent from it and the forward screen.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration openChatTexts{
     {"content_too_long", "The content is too long", "內容過長", "Слишком длинный текст", "Nội dung quá dài"},
     {"message_send_error", "This message cannot be sent here", "此消息無法在這裡發送",
      "Это сообщение нельзя отправить здесь", "Không thể gửi tin nhắn này ở đây"},
@@ -18,5 +18,24 @@ const app::TextRowsRegistration rows{
     {"file", "File", "文件", "Файл", "Tệp"},
     {"max_trans_count", "Up to 9 chats can be chosen", "最多選擇9個聊天", "Можно выбрать не более 9 чатов",
      "Chọn tối đa 9 cuộc trò chuyện"},
+    {"file_send_empty_tip", "There is no file to send", "沒有可發送的文件", "Нет файлов для отправки",
+     "Không có tệp nào để gửi"},
+    {"file_send_not_support_tip", "Files of type .%s cannot be sent", "不支持發送 .%s 文件",
+     "Файлы типа .%s отправлять нельзя", "Không hỗ trợ gửi tệp .%s"},
+    {"image_max_size", "This picture is too large to send", "圖片過大，無法發送",
+     "Изображение слишком большое для отправки", "Hình ảnh quá lớn, không thể gửi"},
+    {"video_max_size", "This video is too large to send (300 MB at most)", "視頻過大，無法發送（最大 300 MB）",
+     "Видео слишком большое для отправки (не более 300 МБ)", "Video quá lớn, không thể gửi (tối đa 300 MB)"},
+    {"file_send_too_large_tip", "This file is too large to send (300 MB at most)", "文件過大，無法發送（最大 300 MB）",
+     "Файл слишком большой для отправки (не более 300 МБ)", "Tệp quá lớn, không thể gửi (tối đa 300 MB)"},
+    {"large_file_sending", "Other large files are still uploading. Please try again when they have finished",
+     "其他大文件正在上傳，請稍後再試", "Другие большие файлы ещё загружаются. Повторите попытку позже",
+     "Các tệp lớn khác đang được tải lên. Vui lòng thử lại sau"},
+    {"send_fail_net_error", "Sending failed. Please check the network", "發送失敗，請檢查網絡",
+     "Не удалось отправить. Проверьте подключение к сети", "Gửi thất bại. Vui lòng kiểm tra mạng"},
+    {"file_no_exit", "The file does not exist", "文件不存在", "Файл не существует", "Tệp không tồn tại"},
+    {"gen_image_fail", "The picture could not be made", "圖片生成失敗", "Не удалось создать изображение",
+     "Không thể tạo hình ảnh"},
+    {"reading_is_burning", "Burn after reading", "閱後即焚", "Удалить после прочтения", "Tự hủy sau khi đọc"},
 };
 } // namespace

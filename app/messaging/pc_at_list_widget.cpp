@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/member_list_select.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
@@ -23,7 +24,6 @@ namespace app {
 
 namespace {
 
-const QColor kAccent(0xFF6715FF);
 
 // One member: avatar, remark or nickname, and "/ nickname" after a remark. Hovering writes the
 // controller's hovered index; leaving clears it only while it still names this row, so the order of the
@@ -109,7 +109,7 @@ protected:
         QPainter painter(this);
         const int body = static_cast<int>(std::lround(PcAtListWidget::kRowHeight));
         if (m_hovered) {
-            painter.fillRect(QRect(0, 0, width(), body), kAccent);
+            painter.fillRect(QRect(0, 0, width(), body), QColor(kMessagingViolet));
         }
         painter.fillRect(QRect(0, body, width(), height() - body), QColor(0xFFF0F0F0));
     }

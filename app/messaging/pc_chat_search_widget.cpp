@@ -1,6 +1,7 @@
 #include "app/messaging/pc_chat_search_widget.h"
 
 #include "app/messaging/message_search_controller.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/layout_utils.h"
@@ -24,12 +25,10 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kNameColour = 0xFF312B3E;
 constexpr QRgb kNameLight = 0xFF6715FF;
 constexpr QRgb kSecondLight = 0xFF007AFF;
-constexpr QRgb kGrey = 0xFF8E8E93;
 
-TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal) {
+TextStyle lineStyle(qreal pixels, QRgb colour, int weight = QFont::Normal) {
     TextStyle style;
     style.font.setPixelSize(qRound(pixels));
     style.font.setWeight(QFont::Weight(weight));
@@ -108,7 +107,7 @@ void PcChatSearchWidget::paintEvent(QPaintEvent*) {
     if (!icon.isNull()) {
         painter.drawPixmap(place.toRect(), icon);
     } else {
-        painter.setPen(QPen(QColor::fromRgba(kGrey), 1.4));
+        painter.setPen(QPen(QColor::fromRgba(kMessagingGreyText), 1.4));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(place.left(), place.top(), 10, 10));
         painter.drawLine(QPointF(place.left() + 9, place.top() + 9), place.bottomRight());
@@ -142,14 +141,14 @@ ChatSearchListCell::ChatSearchListCell(MessageBodyPtr messageBody, QString keywo
     column->setSpacing(2);
     const bool remarked = m_body && m_body->isContainRemarkName();
     const QString name = m_body ? m_body->nickName.value_or(QString()) : QString();
-    m_first =
-        new LightText(remarked ? *m_body->remarkName : name, keyword, styleOf(14, kNameColour, QFont::Medium),
-                      styleOf(14, kNameLight, QFont::Medium), 2, TextOverflow::ellipsis, this);
+    m_first = new LightText(remarked ? *m_body->remarkName : name, keyword,
+                            lineStyle(14, kMessagingDarkText, QFont::Medium),
+                            lineStyle(14, kNameLight, QFont::Medium), 2, TextOverflow::ellipsis, this);
     column->addWidget(m_first);
     if (remarked) {
         m_second = new LightText(
             framework::translate(QStringLiteral("info_name")) + QStringLiteral("：") + name, keyword,
-            styleOf(12, kGrey), styleOf(12, kSecondLight), 1, TextOverflow::ellipsis, this);
+            lineStyle(12, kMessagingGreyText), lineStyle(12, kSecondLight), 1, TextOverflow::ellipsis, this);
         column->addWidget(m_second);
     }
     row->addLayout(column, 1);

@@ -1,8 +1,10 @@
 #include "app/messaging/pc_friend_info_right_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/clear_history_dialog.h"
 #include "app/messaging/friend_chat_info_controllers.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/pc_search_history_view.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
@@ -28,11 +30,6 @@ namespace app {
 
 namespace {
 
-const QColor kAccent(0xFF6715FF);
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // A coloured rounded square holding a white icon.
 QWidget* iconTile(const QString& icon, const QColor& color, QWidget* parent) {
@@ -124,7 +121,7 @@ PCFriendInfoRightView::PCFriendInfoRightView(QWidget* parent)
     m_muteLabel = makePlainLabel(QString(), uiFont(14), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, muteRow);
     m_muteLabel->setObjectName(QStringLiteral("muteLabel"));
     muteLayout->addWidget(m_muteLabel, 1);
-    m_mute = new UiSwitch(false, kAccent,
+    m_mute = new UiSwitch(false, QColor(kMessagingViolet),
                           [this](bool mute) {
                               if (PCFriendInfoRightController* owner = controller()) {
                                   framework::startTask(owner->modifyFriendVoice(mute), QStringLiteral("friend mute"));
@@ -160,7 +157,8 @@ PCFriendInfoRightView::PCFriendInfoRightView(QWidget* parent)
                                }
                            });
     column->addWidget(m_timeLimited);
-    m_history = tapRow("historyRow", QStringLiteral("ic_chat_history"), kAccent, "chat_history", [this] { openHistory(); });
+    m_history = tapRow("historyRow", QStringLiteral("ic_chat_history"), QColor(kMessagingViolet),
+                       "chat_history", [this] { openHistory(); });
     column->addWidget(m_history);
     m_delete = tapRow("deleteRow", QStringLiteral("ic_delete_"), QColor(0xFFFA5151), "delete_chat",
                       [this] { clearHistory(); });

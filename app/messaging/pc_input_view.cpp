@@ -1,4 +1,5 @@
 #include "app/messaging/pc_input_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/calls/chat_action_controller.h"
 #include "app/core/file_utils.h"
@@ -43,10 +44,6 @@ namespace app {
 
 namespace {
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 constexpr QRgb kBurnRed = 0xFFFA5151;
 constexpr QRgb kIconGrey = 0xFF666666;
 
@@ -62,7 +59,7 @@ ChatPCInputView::FilePicker& filePicker() {
 }
 
 // The key names the input controller knows.
-QString keyLabel(const QKeyEvent& event) {
+QString keyNameOf(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Control:
         return QStringLiteral("Control Left");
@@ -129,7 +126,7 @@ PCInputFormWidget::PCInputFormWidget(MessageBodyPtr conversation, std::optional<
     }
     m_text = new AtTextEdit(controller ? &controller->contentController : m_standalone.get(), this);
     m_text->setObjectName(QStringLiteral("pcInputText"));
-    m_text->setPlaceholderText(word("write_your_message"));
+    m_text->setPlaceholderText(text("write_your_message"));
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setAcceptRichText(false);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -191,7 +188,7 @@ bool PCInputFormWidget::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (controller && !key->isAutoRepeat() && key->key() != Qt::Key_Return &&
             key->key() != Qt::Key_Enter) {
-            if (controller->onKeyDown(keyLabel(*key))) {
+            if (controller->onKeyDown(keyNameOf(*key))) {
                 return true;
             }
         }
@@ -209,7 +206,7 @@ bool PCInputFormWidget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (controller && !key->isAutoRepeat()) {
-            controller->onKeyUp(keyLabel(*key));
+            controller->onKeyUp(keyNameOf(*key));
         }
         break;
     }
@@ -308,7 +305,7 @@ QCoro::Task<> PCInputFormWidget::paste() {
         image.save(&buffer, "PNG");
         const std::optional<QString> written = LocalFiles::writeImageUnit8ListData(bytes);
         if (!written) {
-            UserNotices::toastTextCenter(word("gen_image_fail"));
+            UserNotices::toastTextCenter(text("gen_image_fail"));
         } else {
             sendMultiFiles(*chat, conversation, {*written});
         }
@@ -458,7 +455,7 @@ void ChatPCInputView::rebuildToolbar() {
     }));
     box->addWidget(button("ic_cut", kIconGrey, "captureButton", [self] {
         if (ChatNewController* target = self ? self->owner() : nullptr) {
-            framework::startTask(target->callBack(word("screen_capture"), target->messageBody),
+            framework::startTask(target->callBack(text("screen_capture"), target->messageBody),
                                  QStringLiteral("screen capture"));
         }
     }));
@@ -550,7 +547,7 @@ void ChatPCInputView::pickFiles() {
         return;
     }
     const QStringList files =
-        filePicker() ? filePicker()() : QFileDialog::getOpenFileNames(window(), word("file"));
+        filePicker() ? filePicker()() : QFileDialog::getOpenFileNames(window(), text("file"));
     if (!files.isEmpty()) {
         sendMultiFiles(*chat, chat->messageBody, files);
     }

@@ -294,7 +294,7 @@ void PcMainChatPage::dragEnded() {
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kPcMainChatPageRegistered = PageSources::registerPage(
     QStringLiteral("pcMainChatPage"), {[] { return static_cast<QWidget*>(new PcMainChatPage); }, nullptr});
 } // namespace
 

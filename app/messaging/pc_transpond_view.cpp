@@ -1,4 +1,5 @@
 #include "app/messaging/pc_transpond_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_search_controller.h"
 #include "app/core/common_dialog.h"
@@ -8,6 +9,7 @@
 #include "app/messaging/chat_new_controller.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/contact_manage_service.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/transpond_controller.h"
@@ -43,15 +45,8 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kAccent = 0xFF6715FF;
-constexpr QRgb kDarkText = 0xFF312B3E;
-constexpr QRgb kGreyText = 0xFF8E8E93;
 constexpr QRgb kRightPane = 0xFFF5F5F7;
 constexpr int kShortNameLength = 12;
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 QFont fontOf(qreal pixels, int weight = QFont::Normal) {
     QFont font;
@@ -60,7 +55,8 @@ QFont fontOf(qreal pixels, int weight = QFont::Normal) {
     return font;
 }
 
-QLabel* label(const QString& content, qreal size, QRgb color, QWidget* parent, int weight = QFont::Normal) {
+QLabel* paneLabel(const QString& content, qreal size, QRgb color, QWidget* parent,
+                  int weight = QFont::Normal) {
     auto* made = new QLabel(content, parent);
     made->setFont(fontOf(size, weight));
     QPalette palette = made->palette();
@@ -69,7 +65,7 @@ QLabel* label(const QString& content, qreal size, QRgb color, QWidget* parent, i
     return made;
 }
 
-QString kindOf(const ChatMessage& message) {
+QString forwardedKind(const ChatMessage& message) {
     const MessageMap& map = *message.map;
     QString kind = message_values::textAt(map, "mType").value_or(QString());
     if (kind == QLatin1String("reply")) {
@@ -120,9 +116,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_primary ? QColor::fromRgba(kAccent) : QColor(0xFFE9E9EE));
+        painter.setBrush(m_primary ? QColor::fromRgba(kMessagingViolet) : QColor(0xFFE9E9EE));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.setPen(m_primary ? Qt::white : QColor::fromRgba(kDarkText));
+        painter.setPen(m_primary ? Qt::white : QColor::fromRgba(kMessagingDarkText));
         painter.setFont(fontOf(13.33, QFont::Medium));
         painter.drawText(rect(), Qt::AlignCenter, m_label);
     }
@@ -163,11 +159,11 @@ protected:
             return;
         }
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const QColor ink = isHovered() ? QColor::fromRgba(kAccent) : QColor(0xFF8E8E93);
+        const QColor ink = isHovered() ? QColor::fromRgba(kMessagingViolet) : QColor(0xFF8E8E93);
         switch (m_glyph) {
         case Glyph::tick:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(kAccent));
+            painter.setBrush(QColor::fromRgba(kMessagingViolet));
             painter.drawEllipse(box);
             painter.setPen(QPen(Qt::white, 1.6));
             painter.drawPolyline(
@@ -185,7 +181,7 @@ protected:
             painter.drawLine(box.topRight(), box.bottomLeft());
             break;
         case Glyph::forward:
-            painter.setPen(QPen(QColor::fromRgba(kAccent), 1.8));
+            painter.setPen(QPen(QColor::fromRgba(kMessagingViolet), 1.8));
             painter.drawLine(QPointF(box.left() + 4, box.center().y()),
                              QPointF(box.right() - 4, box.center().y()));
             painter.drawLine(QPointF(box.right() - 10, box.top() + 8),
@@ -237,7 +233,7 @@ public:
         m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_box);
         row->addWidget(avatarOf(*m_conversation, 48, this));
-        m_name = label(forwardShortName(*m_conversation), 14, kDarkText, this);
+        m_name = paneLabel(forwardShortName(*m_conversation), 14, kMessagingDarkText, this);
         m_name->setMaximumWidth(150);
         row->addWidget(m_name, 1);
     }
@@ -261,7 +257,7 @@ public:
         row->setContentsMargins(20, 6, 20, 6);
         row->setSpacing(10);
         row->addWidget(avatarOf(*m_conversation, 48, this));
-        m_name = label(forwardShortName(*m_conversation), 14, kDarkText, this);
+        m_name = paneLabel(forwardShortName(*m_conversation), 14, kMessagingDarkText, this);
         m_name->setMaximumWidth(qMax(40, nameWidth));
         row->addWidget(m_name, 1);
         m_close = new Icon(QStringLiteral("ic_close"), Icon::Glyph::close, 12, std::move(onRemove), this);
@@ -377,8 +373,8 @@ TransmitInfoView::TransmitInfoView(QList<ChatMessagePtr> messages, QWidget* pare
     row->addWidget(square);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    m_headline = label(QString(), 13.33, kAccent, this, QFont::Bold);
-    m_summary = label(QString(), 12, kGreyText, this);
+    m_headline = paneLabel(QString(), 13.33, kMessagingViolet, this, QFont::Bold);
+    m_summary = paneLabel(QString(), 12, kMessagingGreyText, this);
     m_summary->setMaximumWidth(250);
     lines->addWidget(m_headline);
     lines->addWidget(m_summary);
@@ -429,13 +425,13 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
     , m_friends(int(avatars.size())) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("app--TranspondWidget{background:white;border-radius:10px;}"));
-    const QString kind = message ? kindOf(*message) : QString();
+    const QString kind = message ? forwardedKind(*message) : QString();
     const int windowWidth = parent && parent->window() ? parent->window()->width() : 640;
     setFixedSize(qMax(360, qMin(520, int(windowWidth * 0.7) + 40)), heightFor(kind));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 0);
     column->setSpacing(12);
-    column->addWidget(label(text("send_user"), 16, kDarkText, this, QFont::DemiBold));
+    column->addWidget(paneLabel(text("send_user"), 16, kMessagingDarkText, this, QFont::DemiBold));
     auto* faces = new QHBoxLayout;
     faces->setSpacing(12);
     for (const QString& address : avatars) {
@@ -473,7 +469,7 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
             } else if (const MessageNoticesLink* notices = messagingParts().notices) {
                 preview = notices->getMessageToText(*message);
             }
-            auto* body = label(preview, isEmojis(preview) ? 25 : 16, 0xDE000000, this);
+            auto* body = paneLabel(preview, isEmojis(preview) ? 25 : 16, 0xDE000000, this);
             body->setWordWrap(true);
             body->setMinimumHeight(38);
             body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3 + 4);
@@ -557,7 +553,7 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     m_clear->hide();
     searchRow->addWidget(m_clear);
     leftColumn->addWidget(searchBox, 0, Qt::AlignHCenter);
-    m_listTitle = label(text("recent_chat"), 12, kGreyText, left);
+    m_listTitle = paneLabel(text("recent_chat"), 12, kMessagingGreyText, left);
     m_listTitle->setContentsMargins(20, 4, 0, 0);
     leftColumn->addWidget(m_listTitle);
     auto* candidateScroll = new QScrollArea(left);
@@ -578,7 +574,7 @@ PcTransPondView::PcTransPondView(std::vector<ChatMessagePtr> messages, QWidget* 
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 20, 0, 16);
     rightColumn->setSpacing(8);
-    QLabel* title = label(text("send_user"), 14, kDarkText, right, QFont::DemiBold);
+    QLabel* title = paneLabel(text("send_user"), 14, kMessagingDarkText, right, QFont::DemiBold);
     title->setContentsMargins(20, 0, 0, 0);
     rightColumn->addWidget(title);
     auto* targetScroll = new QScrollArea(right);
@@ -744,8 +740,8 @@ void PcTransPondView::rebuildCandidates() {
         const int groups = qMin(shared.groupCount.value(), int(results.size()) - friends);
         for (const ForwardResultRow& each : forwardResultRows(friends, groups)) {
             if (!each.titleKey.isEmpty()) {
-                QLabel* title =
-                    label(framework::translate(each.titleKey), 12, kGreyText, m_candidates->parentWidget());
+                QLabel* title = paneLabel(framework::translate(each.titleKey), 12, kMessagingGreyText,
+                                          m_candidates->parentWidget());
                 title->setContentsMargins(20, 8, 0, 4);
                 title->setObjectName(QStringLiteral("sectionTitle"));
                 m_candidates->addWidget(title);

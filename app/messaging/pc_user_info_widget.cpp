@@ -1,9 +1,11 @@
 #include "app/messaging/pc_user_info_widget.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/user_notices.h"
 #include "app/messaging/friend_chat_info_controllers.h"
 #include "app/messaging/group_pc_manager_controller.h"
 #include "app/messaging/im_common_util.h"
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/avatar_views.h"
@@ -30,13 +32,7 @@ namespace app {
 
 namespace {
 
-const QColor kAccent(0xFF6715FF);
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QLineEdit* field(const QString& value, QWidget* parent) {
+QLineEdit* infoField(const QString& value, QWidget* parent) {
     auto* edit = new QLineEdit(value, parent);
     edit->setFixedHeight(44);
     edit->setStyleSheet(
@@ -54,9 +50,9 @@ public:
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(10);
         column->addWidget(makePlainLabel(user.name(), uiFont(16, 600), Qt::black, Qt::AlignLeft, this));
-        QLineEdit* greeting = field(controller ? controller->greetingField : QString(), this);
+        QLineEdit* greeting = infoField(controller ? controller->greetingField : QString(), this);
         greeting->setObjectName(QStringLiteral("greetingField"));
-        QLineEdit* remark = field(controller ? controller->friendRemarkField : QString(), this);
+        QLineEdit* remark = infoField(controller ? controller->friendRemarkField : QString(), this);
         remark->setObjectName(QStringLiteral("requestRemarkField"));
         remark->setPlaceholderText(text("edit_mark_hit_tip"));
         column->addWidget(greeting);
@@ -209,7 +205,7 @@ void PCUserInfoWidget::build() {
     m_column->addSpacing(40);
     m_column->addWidget(makePlainLabel(text("user_remark"), uiFont(13, 600), Qt::black, Qt::AlignLeft, this));
     m_column->addSpacing(8);
-    m_remark = field(QString(), this);
+    m_remark = infoField(QString(), this);
     m_remark->setObjectName(QStringLiteral("userRemarkField"));
     m_remark->setFixedHeight(48);
     m_remark->setPlaceholderText(remark.isEmpty() ? text("edit_mark_hit_tip") : remark);
@@ -239,7 +235,9 @@ void PCUserInfoWidget::build() {
         blackLayout->setContentsMargins(0, 0, 0, 0);
         blackLayout->addWidget(
             makePlainLabel(text("goto_black_list"), uiFont(14), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, blackRow), 1);
-        m_blacklist = new UiSwitch(owner->isPullBlack.value(), kAccent, [this](bool on) { switchBlacklist(on); }, blackRow);
+        m_blacklist = new UiSwitch(
+            owner->isPullBlack.value(), QColor(kMessagingViolet), [this](bool on) { switchBlacklist(on); },
+            blackRow);
         m_blacklist->setObjectName(QStringLiteral("blacklistSwitch"));
         blackLayout->addWidget(m_blacklist);
         m_column->addWidget(blackRow);
@@ -257,7 +255,8 @@ void PCUserInfoWidget::build() {
     icons->setSpacing(16);
     icons->addStretch(1);
     const auto action = [&](const char* name, std::function<void()> tap) {
-        auto* picture = new AssetPicture(QString::fromLatin1(name), QSizeF(33.33, 33.33), kAccent);
+        auto* picture =
+            new AssetPicture(QString::fromLatin1(name), QSizeF(33.33, 33.33), QColor(kMessagingViolet));
         auto* button = new ThrottleButton(std::move(tap), picture, this);
         button->setObjectName(QString::fromLatin1(name));
         icons->addWidget(button);

@@ -2,7 +2,7 @@
 
 // Texts of the saved phrases and the mention lists.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration phraseTexts{
     {"useful_expressions", "Common phrases", "常用語", "Частые фразы", "Cụm từ thường dùng"},
     {"add", "Add", "添加", "Добавить", "Thêm"},
     {"amend", "Edit", "編輯", "Изменить", "Sửa"},

@@ -3,6 +3,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/message_router.h"
@@ -17,39 +18,31 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
-
-void fireUpdateView() {
-    IMEventBus::instance().fire(ChatListEvent{});
-}
 
 // A time token that arrives as text or as a number; 0 when it is not a decimal integer.
 qint64 tokenAt(const MessageMap& map, const char* key) {
+    using namespace message_values;
     return decimalOf(valueAt(map, key)).value_or(0);
 }
 
-bool fromThisPlatform(const MessageMap& map) {
+bool sentFromThisDevice(const MessageMap& map) {
+    using namespace message_values;
     return integerOf(valueAt(map, "device")) == ReceivedChanges::kDevice;
-}
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
 }
 
 // The kind that decides what an edit copies: a reply or a burn-after-reading message names it apart.
 QString effectiveKind(const ChatMessage& message) {
-    const QString kind = kindOf(message);
+    const QString kind = messageKind(message);
     if (kind == QLatin1String("reply") || kind == QLatin1String("burning")) {
-        return textAt(*message.map, "replyType").value_or(QString());
+        return message_values::textAt(*message.map, "replyType").value_or(QString());
     }
     return kind;
 }
 
 void copyKeys(MessageMap& into, const MessageMap& from, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        into[key] = valueAt(from, key);
+        into[key] = message_values::valueAt(from, key);
     }
 }
 
@@ -74,6 +67,7 @@ ReceivedChanges::~ReceivedChanges() {
 
 QCoro::Task<ReceivedChanges::Target> ReceivedChanges::findTarget(MessageBodyPtr conversation,
                                                                  qint64 timeToken, qint64 before) {
+    using namespace message_values;
     if (const ChatMessagePtr listed = MessageModelExt::getChatMessageByTimeToken(*conversation, timeToken)) {
         co_return Target{listed, true};
     }
@@ -100,6 +94,7 @@ QCoro::Task<ReceivedChanges::Target> ReceivedChanges::findTarget(MessageBodyPtr 
 }
 
 QCoro::Task<> ReceivedChanges::handleEditMessage(ChatMessagePtr message, QString channel) {
+    using namespace message_values;
     if (!message) {
         co_return;
     }
@@ -124,7 +119,7 @@ QCoro::Task<> ReceivedChanges::handleEditMessage(ChatMessagePtr message, QString
         const QString author = textAt(*edited.map, "uuid").value_or(QString());
         bool allowed = !message->publisher->isEmpty() && *message->publisher == author;
         // A transfer is also edited by the other party, who collects it.
-        if (!allowed && kindOf(edited) == QLatin1String("transfer")) {
+        if (!allowed && messageKind(edited) == QLatin1String("transfer")) {
             auto checking = isPartnerOrMember(*message->publisher, channel);
             allowed = co_await checking;
         }
@@ -138,7 +133,7 @@ QCoro::Task<> ReceivedChanges::handleEditMessage(ChatMessagePtr message, QString
     MessageMap& map = *edited.map;
     const MessageMap& change = *message->map;
     map["isEdit"] = 1;
-    const QString kind = kindOf(edited);
+    const QString kind = messageKind(edited);
     if (kind == QLatin1String("reply") || kind == QLatin1String("burning")) {
         map["replyType"] = valueAt(change, "replyType");
     } else {
@@ -177,6 +172,7 @@ QCoro::Task<> ReceivedChanges::handleEditMessage(ChatMessagePtr message, QString
 }
 
 QCoro::Task<> ReceivedChanges::handleTransactionMessage(ChatMessagePtr message, QString channel) {
+    using namespace message_values;
     if (!message) {
         co_return;
     }
@@ -201,7 +197,7 @@ QCoro::Task<> ReceivedChanges::handleTransactionMessage(ChatMessagePtr message, 
     }
     ChatMessage& changed = *target.message;
     changed.editTime = editTime;
-    if (kindOf(changed) == QLatin1String("topUpWithdraw")) {
+    if (messageKind(changed) == QLatin1String("topUpWithdraw")) {
         const MessageMap status = valueAt(*message->map, "trade_status");
         changed.map->operator[]("trade_status") = status;
         changed.textJson.reset();
@@ -223,7 +219,7 @@ QCoro::Task<> ReceivedChanges::handleTransactionMessage(ChatMessagePtr message, 
     }
     auto writing = messagingDatabase().updateMessageEditWStatus(conversation->sendChannel, changed.toJson());
     co_await writing;
-    fireUpdateView();
+    refreshChatList();
 }
 
 QCoro::Task<> ReceivedChanges::handleVoiceCallMessage(ChatMessagePtr message) {
@@ -237,6 +233,7 @@ QCoro::Task<> ReceivedChanges::handleVoiceCallMessage(ChatMessagePtr message) {
 // ---- Commands ----
 
 QCoro::Task<> ReceivedChanges::handleCommand(QString word, ChatMessagePtr message, QString channel) {
+    using namespace message_values;
     if (!message) {
         co_return;
     }
@@ -310,11 +307,12 @@ void ReceivedChanges::deleteSingleMessageOperation(const std::vector<qint64>& ti
 }
 
 QCoro::Task<> ReceivedChanges::caseDeleteBurningMessage(ChatMessagePtr message, QString channel) {
+    using namespace message_values;
     const MessageMap& map = *message->map;
     const QString timeToken = QString::fromStdString(toText(valueAt(map, "ts")));
     const bool fromOwnUser = textAt(map, "uuid") == messagingOwnUuid();
     // The desktop that read it marked its row when it sent the notice.
-    if (fromOwnUser && fromThisPlatform(map)) {
+    if (fromOwnUser && sentFromThisDevice(map)) {
         co_return;
     }
     if (message->publisher) {
@@ -324,7 +322,7 @@ QCoro::Task<> ReceivedChanges::caseDeleteBurningMessage(ChatMessagePtr message, 
             const qint64 token = decimalOf(valueAt(map, "ts")).value_or(0);
             auto looking = findTarget(conversation, token, std::numeric_limits<qint64>::max());
             const Target target = co_await looking;
-            allowed = target.message && kindOf(*target.message) == QLatin1String("burning") &&
+            allowed = target.message && messageKind(*target.message) == QLatin1String("burning") &&
                       textAt(*target.message->map, "uuid") != message->publisher;
         }
         if (!allowed) {
@@ -353,7 +351,7 @@ void ReceivedChanges::deleteBurningMessage(const QString& timeToken, const QStri
             const qint64 value = token.toLongLong(&number);
             MessageModelExt::removeMessageByTimeToken(conversation, number ? value : 0);
         }
-        fireUpdateView();
+        refreshChatList();
     };
     framework::startTask(removing(this, alive, timeToken, channel), QStringLiteral("deleteBurningMessage"));
 }
@@ -379,9 +377,9 @@ void ReceivedChanges::receiveReadMessage(const ChatMessagePtr& message, const QS
         return;
     }
     const QString ownUuid = messagingOwnUuid();
-    if (!ownUuid.isEmpty() && textAt(map, "uuid") == ownUuid) {
+    if (!ownUuid.isEmpty() && message_values::textAt(map, "uuid") == ownUuid) {
         // Read on another client: only the open conversation follows at once, the server says the rest.
-        if (channel != m_store.currentChannelId || fromThisPlatform(map)) {
+        if (channel != m_store.currentChannelId || sentFromThisDevice(map)) {
             return;
         }
         for (auto entry = conversation->unReadChatList.begin();
@@ -408,8 +406,9 @@ void ReceivedChanges::receiveReadMessage(const ChatMessagePtr& message, const QS
 }
 
 void ReceivedChanges::modifyMessageTopStatus(const ChatMessagePtr& message, const QString& channel) {
+    using namespace message_values;
     const MessageMap& map = *message->map;
-    if (fromThisPlatform(map) &&
+    if (sentFromThisDevice(map) &&
         QString::fromStdString(toText(valueAt(map, "userId"))) == messagingOwnUserId()) {
         return;
     }
@@ -436,8 +435,9 @@ void ReceivedChanges::modifyMessageTopStatus(const ChatMessagePtr& message, cons
 }
 
 void ReceivedChanges::changeTopMessageListStatus(const ChatMessagePtr& message) {
+    using namespace message_values;
     const MessageMap& map = *message->map;
-    if (fromThisPlatform(map)) {
+    if (sentFromThisDevice(map)) {
         return;
     }
     const MessageBodyPtr conversation = m_store.conversationOf(textAt(map, "channel").value_or(QString()));
@@ -500,7 +500,7 @@ QCoro::Task<std::vector<qint64>> ReceivedChanges::sentByPublisher(std::vector<qi
     for (const qint64 timeToken : timeTokens) {
         auto looking = findTarget(conversation, timeToken, std::numeric_limits<qint64>::max());
         const Target target = co_await looking;
-        if (target.message && textAt(*target.message->map, "uuid") == publisher) {
+        if (target.message && message_values::textAt(*target.message->map, "uuid") == publisher) {
             kept.push_back(timeToken);
         }
     }

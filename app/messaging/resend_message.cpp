@@ -3,14 +3,17 @@
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/message_fields.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/message_send_manager.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/messaging/send_failures.h"
 #include "app/messaging/send_message.h"
 #include "app/service/files/file_manager.h"
 #include "app/service/files/upload_files_pool.h"
 #include "app/service/http/check_net_work.h"
 #include "app/service/local_files.h"
+#include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -25,20 +28,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kSendFailed = QStringLiteral("send_fail_net_error");
 const QString kNoFile = QStringLiteral("file_no_exit");
-
-std::optional<QString> textField(const MessageMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-std::string textOr(const std::optional<QString>& value) {
-    return value ? value->toStdString() : std::string();
-}
 
 // "isOrigin" as a flag: false only when it says so.
 bool originFlag(const Json& map) {
@@ -50,13 +40,7 @@ bool originFlag(const Json& map) {
              (found->is_number_integer() && found->get<qint64>() == 0));
 }
 
-void notifyFailure(const QString& channel, const ChatMessagePtr& message) {
-    if (FailedMessagesLink* failures = messagingParts().failures) {
-        failures->sendErrorNotification(message->pushBody, channel, message, message->pushTitle);
-    }
-}
-
-QString failureText(const std::exception& error) {
+QString exceptionWhat(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
@@ -96,11 +80,11 @@ UploadFilesPool& ResendMessage::uploads() const {
 }
 
 QString ResendMessage::uploadKind(const MessageMap& map) {
-    const QString kind = textField(map, "mType").value_or(QString());
+    const QString kind = message_values::textAt(map, "mType").value_or(QString());
     static const QStringList wrapping = {QStringLiteral("reply"), QStringLiteral("edit"),
                                          QStringLiteral("burning"), QStringLiteral("@")};
     if (wrapping.contains(kind)) {
-        if (const auto carried = textField(map, "replyType")) {
+        if (const auto carried = message_values::textAt(map, "replyType")) {
             return *carried;
         }
     }
@@ -199,14 +183,15 @@ QCoro::Task<bool> ResendMessage::resendImageUpdate(MessageBodyPtr conversation, 
         MessageMap& map = *message->map;
         QString name;
         bool compress = false;
-        const std::optional<QString> text = textField(map, "text");
+        const std::optional<QString> text = message_values::textAt(map, "text");
         if (!text) {
             name = path.section(QLatin1Char('/'), -1);
             compress = !originFlag(map);
         } else {
             const Json described = Json::parse(text->toStdString(), nullptr, false);
-            name = described.is_object() ? textField(described, "originFileName").value_or(QString())
-                                         : QString();
+            name = described.is_object()
+                       ? message_values::textAt(described, "originFileName").value_or(QString())
+                       : QString();
             compress = described.is_object() && !originFlag(described);
         }
         message->sendType.setValue(SendType::uploading);
@@ -224,7 +209,7 @@ QCoro::Task<bool> ResendMessage::resendImageUpdate(MessageBodyPtr conversation, 
         try {
             result = co_await uploading;
         } catch (const std::exception& error) {
-            failure = failureText(error);
+            failure = exceptionWhat(error);
         }
         if (!*alive) {
             co_return true;
@@ -246,20 +231,20 @@ QCoro::Task<bool> ResendMessage::resendImageUpdate(MessageBodyPtr conversation, 
                 co_return true;
             }
             fireUpdateView(conversation);
-            notifyFailure(conversation->sendChannel, message);
-            UserNotices::toastTextCenter(framework::translate(kSendFailed));
+            notifySendFailure(conversation->sendChannel, message);
+            UserNotices::toastTextCenter(framework::translate(kSendFailedKey));
             co_return true;
         }
         const bool isOrigin = !compress;
-        const std::string fileUrl = textOr(result.fileUrl);
+        const std::string fileUrl = utf8TextOrEmpty(result.fileUrl);
         map["path"] = fileUrl;
         Json described = Json::object();
-        described["smallUrl"] = textOr(result.smfileUrl);
+        described["smallUrl"] = utf8TextOrEmpty(result.smfileUrl);
         described["originUrl"] = fileUrl;
         described["fileSize"] = result.fileSize.value_or(0);
         described["phonePath"] = path.toStdString();
         described["originFileName"] = name.toStdString();
-        described["smallBigUrl"] = textOr(result.smallBigUrl);
+        described["smallBigUrl"] = utf8TextOrEmpty(result.smallBigUrl);
         described["fileUrlSize"] = result.fileUrlSize.is_object() ? result.fileUrlSize : Json::object();
         described["smallBigUrlSize"] =
             result.smallBigUrlSize.is_object() ? result.smallBigUrlSize : Json::object();
@@ -276,11 +261,12 @@ QCoro::Task<bool> ResendMessage::resendImageUpdate(MessageBodyPtr conversation, 
             co_return true;
         }
         if (sent.isError && CommonDialog::instance().hasStrategy()) {
-            CommonDialog::instance().showToastError(framework::translate(kSendFailed));
+            CommonDialog::instance().showToastError(framework::translate(kSendFailedKey));
         }
         fireUpdateView(conversation);
     } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("resendImageUpdate: >>>>>>>上传失败 ") + failureText(error));
+        FileUtils::writeToLogFile(QStringLiteral("resendImageUpdate: >>>>>>>上传失败 ") +
+                                  exceptionWhat(error));
     }
     co_return true;
 }
@@ -310,7 +296,7 @@ QCoro::Task<bool> ResendMessage::queueUpload(MessageBodyPtr conversation, ChatMe
             extras["pushTitle"] = message->pushTitle.toStdString();
         } else {
             extras["phonePath"] = path.toStdString();
-            extras["fileName"] = textOr(textField(*message->map, "fileName"));
+            extras["fileName"] = utf8TextOrEmpty(message_values::textAt(*message->map, "fileName"));
         }
         message->sendType.setValue(SendType::uploading);
         auto queueing =
@@ -321,7 +307,7 @@ QCoro::Task<bool> ResendMessage::queueUpload(MessageBodyPtr conversation, ChatMe
             fireUpdateView(conversation);
         }
     } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(logText + failureText(error));
+        FileUtils::writeToLogFile(logText + exceptionWhat(error));
     }
     co_return true;
 }
@@ -350,7 +336,7 @@ QCoro::Task<bool> ResendMessage::resendVoiceUpdate(MessageBodyPtr conversation, 
             UserNotices::toastTextCenter(framework::translate(kNoFile));
             co_return true;
         }
-        const QString fileName = textField(*message->map, "fileName").value_or(QString());
+        const QString fileName = message_values::textAt(*message->map, "fileName").value_or(QString());
         message->sendType.setValue(SendType::uploading);
         fireUpdateView(conversation);
         auto uploading = m_manager.loadVoiceToService(path, fileName, message);
@@ -362,7 +348,7 @@ QCoro::Task<bool> ResendMessage::resendVoiceUpdate(MessageBodyPtr conversation, 
             auto marking = markVoiceFailed(m_manager, conversation, message,
                                            QStringLiteral("resendVoiceUpdate: >>>>>>>上传失败"), alive);
             co_await marking;
-            notifyFailure(conversation->sendChannel, message);
+            notifySendFailure(conversation->sendChannel, message);
             co_return true;
         }
         auto sending = m_sender.sendChatMessageAndNotification(conversation->sendChannel, message->pushTitle,
@@ -380,7 +366,7 @@ QCoro::Task<bool> ResendMessage::resendVoiceUpdate(MessageBodyPtr conversation, 
         }
         fireUpdateView(conversation);
     } catch (const std::exception& error) {
-        unexpected = failureText(error);
+        unexpected = exceptionWhat(error);
     }
     if (!unexpected.isEmpty() && *alive) {
         auto marking =

@@ -18,8 +18,6 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
 
 bool kindIn(const std::optional<QString>& kind, std::initializer_list<const char*> kinds) {
@@ -68,16 +66,18 @@ qint64 newLocalTimeToken() {
 }
 
 bool isTransientControlMessage(const MessageMap& map) {
+    using namespace message_values;
     return textIs(map, "mType", "extension") &&
            kindIn(textAt(map, "text"), {"input_status", "PCLive", "mobileCheckPCLive"});
 }
 
 bool isNotifiedKind(const MessageMap& map) {
-    return kindIn(textAt(map, "mType"),
+    return kindIn(message_values::textAt(map, "mType"),
                   {"text", "@", "reply", "burning", "image", "video", "voice", "card", "link"});
 }
 
 QString editKind(const MessageMap& map) {
+    using namespace message_values;
     const std::optional<QString> type = textAt(map, "mType");
     if (kindIn(type, {"reply", "burning"})) {
         return textAt(map, "replyType").value_or(QString());
@@ -231,7 +231,7 @@ void SendMessage::applySuccess(const MessageBodyPtr& conversation, const QString
         if (!MessageModelExt::updateTimeToken(conversation, local, serviceTimeToken)) {
             message->timetoken = serviceTimeToken;
         }
-    } else if (textIs(*message->map, "mType", "notification")) {
+    } else if (message_values::textIs(*message->map, "mType", "notification")) {
         message->timetoken = serviceTimeToken;
         framework::startTask(MessageModelExt::insertMessage(conversation, message),
                              QStringLiteral("insertMessage"));
@@ -243,7 +243,7 @@ void SendMessage::applySuccess(const MessageBodyPtr& conversation, const QString
 
 QCoro::Task<> SendMessage::applyLateDelivery(QString channel, ChatMessagePtr message, MessageResult result) {
     // Probes and the momentary control texts never had a row to correct.
-    const std::optional<QString> kind = textAt(*message->map, "mType");
+    const std::optional<QString> kind = message_values::textAt(*message->map, "mType");
     if (!kind || kind->isEmpty() || isTransientControlMessage(*message->map) || result.isError) {
         co_return;
     }
@@ -320,6 +320,7 @@ QCoro::Task<> SendMessage::sendDeleteBurningMessage(QString channel, qint64 time
 
 QCoro::Task<bool> SendMessage::sendDeleteMultipleMessage(QString channel,
                                                          std::vector<ChatMessagePtr> messages) {
+    using namespace message_values;
     if (messages.empty()) {
         co_return false;
     }

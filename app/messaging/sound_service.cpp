@@ -18,7 +18,7 @@ namespace app {
 
 namespace {
 
-bool preference(const char* key, bool fallback)
+bool soundPreference(const char* key, bool fallback)
 {
     return PreferencesStore::instance().getBool(QString::fromLatin1(key), fallback);
 }
@@ -125,25 +125,26 @@ void SoundPlayer::playOnce(const QString& asset)
 
 void SoundPlayer::playerSend(std::optional<QString> path)
 {
-    if (preference(prefs::kSendSound, true)) {
+    if (soundPreference(prefs::kSendSound, true)) {
         playOnce(path.value_or(SoundsUtil::sendMessage));
         return;
     }
-    ConsoleLog::write(QStringLiteral("playerSend 没有播放：铃声设置=>") + flagText(preference(prefs::kFloatingSound, true)));
+    ConsoleLog::write(QStringLiteral("playerSend 没有播放：铃声设置=>") +
+                      flagText(soundPreference(prefs::kFloatingSound, true)));
 }
 
 void SoundPlayer::playerReceiver()
 {
     const AppLifecycleState state = AppState::instance().state.value();
     const bool background = state == AppLifecycleState::paused || state == AppLifecycleState::hidden;
-    const bool sound = preference(prefs::kFloatingSound, true);
+    const bool sound = soundPreference(prefs::kFloatingSound, true);
     if (sound && !background) {
         playOnce(SoundsUtil::receiveMessage);
     } else {
         ConsoleLog::write(QStringLiteral("playerReceiver 没有播放：铃声设置=>") + flagText(sound) +
                           QStringLiteral(" 后台状态=>") + stateName(state));
     }
-    if (preference(prefs::kFloatingShock, false)) {
+    if (soundPreference(prefs::kFloatingShock, false)) {
         if (canVibrate()) {
             return;
         }

@@ -1,5 +1,7 @@
 #include "app/messaging/time_limited_page.h"
+#include "app/core/translation_service.h"
 
+#include "app/messaging/messaging_colours.h"
 #include "app/messaging/time_limited_message_controller.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/connection_banner.h"
@@ -24,11 +26,6 @@ namespace app {
 
 namespace {
 
-const QColor kAccent(0xFF6715FF);
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // A white-on-grey rounded box that holds rows separated by thin lines.
 QFrame* roundedBox(const char* name, QWidget* parent) {
@@ -42,7 +39,7 @@ QFrame* roundedBox(const char* name, QWidget* parent) {
     return box;
 }
 
-QWidget* divider(QWidget* parent) {
+QWidget* optionDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E8E8EE; margin: 0 16px;"));
@@ -50,7 +47,8 @@ QWidget* divider(QWidget* parent) {
 }
 
 QLabel* sectionTitle(const char* key, QWidget* parent) {
-    QLabel* title = makePlainLabel(text(key), uiFont(13, 700), kAccent, Qt::AlignLeft | Qt::AlignVCenter, parent);
+    QLabel* title = makePlainLabel(text(key), uiFont(13, 700), QColor(kMessagingViolet),
+                                   Qt::AlignLeft | Qt::AlignVCenter, parent);
     title->setContentsMargins(4, 18, 0, 8);
     return title;
 }
@@ -178,7 +176,7 @@ void ZavezozorTimeLimitedMessageView::buildOptions() {
         m_optionLayout->addWidget(row);
         m_options.append(row);
         if (i + 1 < options.size()) {
-            m_optionLayout->addWidget(divider(m_optionBox));
+            m_optionLayout->addWidget(optionDivider(m_optionBox));
         }
     }
 }
@@ -217,12 +215,12 @@ void ZavezozorTimeLimitedMessageView::buildPermissions() {
         }
     });
     layout->addWidget(m_manager);
-    layout->addWidget(divider(m_permissionBox));
+    layout->addWidget(optionDivider(m_permissionBox));
     layout->addWidget(m_member);
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kTimeLimitedPageRegistered = PageSources::registerPage(
     QStringLiteral("/time_limited"),
     {[]() -> QWidget* { return new ZavezozorTimeLimitedMessageView; }, std::make_shared<TimeLimitedMessageBinding>()});
 } // namespace

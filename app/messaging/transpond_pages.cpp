@@ -1,4 +1,5 @@
 #include "app/messaging/transpond_pages.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/message_views/emoji_widget.h"
@@ -39,12 +40,7 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kAccent = 0xFF6715FF;
 constexpr QRgb kPanel = 0xFFF9F8FE;
-
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 QWidget* roundAvatar(const MessageBody& conversation, int side, QWidget* parent) {
     ImageLoadOptions options;

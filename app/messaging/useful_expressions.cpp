@@ -7,6 +7,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_input_controller.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_timers.h"
@@ -26,13 +27,10 @@ namespace app {
 
 namespace {
 
-using Json = MessageMap;
-using message_values::integerOf;
-using message_values::textAt;
-using message_values::valueAt;
+using Json = nlohmann::ordered_json;
 
-std::optional<double> numberAt(const Json& map, const char* key) {
-    const Json value = valueAt(map, key);
+std::optional<double> numberValueAt(const Json& map, const char* key) {
+    const Json value = message_values::valueAt(map, key);
     if (value.is_number()) {
         return value.get<double>();
     }
@@ -40,7 +38,7 @@ std::optional<double> numberAt(const Json& map, const char* key) {
 }
 
 std::optional<QDateTime> dateAt(const Json& map, const char* key) {
-    const std::optional<QString> text = textAt(map, key);
+    const std::optional<QString> text = message_values::textAt(map, key);
     if (!text) {
         return std::nullopt;
     }
@@ -51,7 +49,7 @@ std::optional<QDateTime> dateAt(const Json& map, const char* key) {
     return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
-template <typename T> Json jsonOf(const std::optional<T>& value) {
+template <typename T> Json optionalJson(const std::optional<T>& value) {
     if (!value) {
         return Json();
     }
@@ -121,13 +119,16 @@ private:
 } // namespace
 
 UsefulExpressionsModel UsefulExpressionsModel::fromJson(const Json& json) {
+    using message_values::integerOf;
+    using message_values::textAt;
+    using message_values::valueAt;
     UsefulExpressionsModel phrase;
     phrase.id = integerOf(valueAt(json, "id"));
     phrase.userId = integerOf(valueAt(json, "user_id"));
     phrase.oftenMesssage = textAt(json, "often_messsage");
     phrase.msgType = integerOf(valueAt(json, "msg_type"));
     phrase.status = integerOf(valueAt(json, "status"));
-    phrase.sortTime = numberAt(json, "sort_time");
+    phrase.sortTime = numberValueAt(json, "sort_time");
     phrase.msgKeyboard = textAt(json, "msg_keyboard").value_or(QString());
     phrase.createTime = dateAt(json, "create_time");
     phrase.updateTime = dateAt(json, "update_time");
@@ -140,17 +141,17 @@ UsefulExpressionsModel UsefulExpressionsModel::fromJson(const Json& json) {
 }
 
 Json UsefulExpressionsModel::toJson() const {
-    return Json{{"id", jsonOf(id)},
-                {"user_id", jsonOf(userId)},
-                {"often_messsage", jsonOf(oftenMesssage)},
-                {"msg_type", jsonOf(msgType)},
-                {"status", jsonOf(status)},
-                {"sort_time", jsonOf(sortTime)},
+    return Json{{"id", optionalJson(id)},
+                {"user_id", optionalJson(userId)},
+                {"often_messsage", optionalJson(oftenMesssage)},
+                {"msg_type", optionalJson(msgType)},
+                {"status", optionalJson(status)},
+                {"sort_time", optionalJson(sortTime)},
                 {"msg_keyboard", msgKeyboard.toStdString()},
-                {"create_time", jsonOf(createTime)},
-                {"update_time", jsonOf(updateTime)},
-                {"description", jsonOf(description)},
-                {"op_id", jsonOf(opId)}};
+                {"create_time", optionalJson(createTime)},
+                {"update_time", optionalJson(updateTime)},
+                {"description", optionalJson(description)},
+                {"op_id", optionalJson(opId)}};
 }
 
 std::optional<ShortcutKey> shortcutKeyOf(const QKeyEvent& event) {
@@ -180,6 +181,8 @@ std::optional<ShortcutKey> shortcutKeyOf(const QKeyEvent& event) {
 }
 
 UsefulExpressionsListModel UsefulExpressionsListModel::fromJson(const Json& json) {
+    using message_values::integerOf;
+    using message_values::valueAt;
     UsefulExpressionsListModel page;
     const Json list = valueAt(json, "list");
     if (list.is_array()) {
@@ -200,8 +203,10 @@ Json UsefulExpressionsListModel::toJson() const {
     for (const UsefulExpressionsModel& phrase : list) {
         entries.push_back(phrase.toJson());
     }
-    return Json{{"list", entries}, {"pageNum", jsonOf(pageNum)}, {"pageSize", jsonOf(pageSize)},
-                {"total", jsonOf(total)}};
+    return Json{{"list", entries},
+                {"pageNum", optionalJson(pageNum)},
+                {"pageSize", optionalJson(pageSize)},
+                {"total", optionalJson(total)}};
 }
 
 bool wantsNextPhrasePage(std::size_t held, std::optional<qint64> total, std::size_t added) {
@@ -228,15 +233,6 @@ void focusChatInput() {
             chat->iController().requestFocus();
         }
     }
-}
-
-QString messageOf(const BaseException& error) {
-    return error.message();
-}
-
-// A request whose result its callbacks have handled.
-template <typename T> QCoro::Task<> runToEnd(QCoro::Task<T> task) {
-    co_await std::move(task);
 }
 
 } // namespace
@@ -269,7 +265,8 @@ void ChatUsefulExpressionsController::requestList(bool refresh) {
         if (!self || refresh || !self->phrases.value().isEmpty() || !reply.is_object()) {
             return;
         }
-        const UsefulExpressionsListModel page = UsefulExpressionsListModel::fromJson(valueAt(reply, "data"));
+        const UsefulExpressionsListModel page =
+            UsefulExpressionsListModel::fromJson(message_values::valueAt(reply, "data"));
         self->phrases.assign(QList<UsefulExpressionsModel>(page.list.begin(), page.list.end()));
     };
     auto request = repository().requestUsefulExpressionsList(
@@ -278,7 +275,7 @@ void ChatUsefulExpressionsController::requestList(bool refresh) {
     options.showLoad = false;
     options.showError = false;
     framework::startTask(
-        runToEnd(callDataService<ApiResponse>(
+        withoutResult(callDataService<ApiResponse>(
             std::move(request),
             [self, refresh](const ApiResponse& reply) {
                 if (!self) {
@@ -447,9 +444,9 @@ void UsefulExpressionsListController::requestList(bool refresh) {
     CallOptions<ApiResponse> options;
     options.showLoad = false;
     options.showError = false;
-    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(error.message()); };
     framework::startTask(
-        runToEnd(callDataService<ApiResponse>(
+        withoutResult(callDataService<ApiResponse>(
             std::move(request),
             [self, refresh](const ApiResponse& reply) {
                 if (!self) {
@@ -579,14 +576,15 @@ void UsefulExpressionsListController::requestEditShortcut() {
     CallOptions<ApiResponse> options;
     options.showLoad = false;
     options.showError = false;
-    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(error.message()); };
     const std::function<void(const ApiResponse&)> saved = [self](const ApiResponse&) {
         if (self) {
             self->isChanged = true;
         }
     };
-    framework::startTask(runToEnd(callDataService<ApiResponse>(std::move(request), saved, std::move(options))),
-                         QStringLiteral("phrase shortcut"));
+    framework::startTask(
+        withoutResult(callDataService<ApiResponse>(std::move(request), saved, std::move(options))),
+        QStringLiteral("phrase shortcut"));
 }
 
 QString UsefulExpressionsListController::currentEditShortcutText() const {
@@ -630,11 +628,12 @@ void UsefulExpressionsListController::onSortOk() {
         CallOptions<ApiResponse> options;
         options.showLoad = false;
         options.showError = false;
-        options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+        options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(error.message()); };
         options.onComplete = finished;
         const std::function<void(const ApiResponse&)> none;
-        framework::startTask(runToEnd(callDataService<ApiResponse>(std::move(request), none, std::move(options))),
-                             QStringLiteral("phrase order"));
+        framework::startTask(
+            withoutResult(callDataService<ApiResponse>(std::move(request), none, std::move(options))),
+            QStringLiteral("phrase order"));
     }
 }
 
@@ -739,7 +738,7 @@ QCoro::Task<> UsefulExpressionsAddController::requestAddUsefulExpressions(QStrin
     CallOptions<ApiResponse> options;
     options.showLoad = false;
     options.showError = false;
-    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(error.message()); };
     const std::function<void(const ApiResponse&)> none;
     auto call = callDataService<ApiResponse>(std::move(request), none, std::move(options));
     const std::optional<ApiResponse> reply = co_await std::move(call);
@@ -760,7 +759,7 @@ QCoro::Task<> UsefulExpressionsAddController::requestEditUsefulExpressions(QStri
     CallOptions<ApiResponse> options;
     options.showLoad = false;
     options.showError = false;
-    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(messageOf(error)); };
+    options.onError = [](const BaseException& error) { UserNotices::toastTextCenter(error.message()); };
     const std::function<void(const ApiResponse&)> none;
     auto call = callDataService<ApiResponse>(std::move(request), none, std::move(options));
     const std::optional<ApiResponse> reply = co_await std::move(call);

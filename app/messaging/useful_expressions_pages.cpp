@@ -1,6 +1,7 @@
 // The newer layout's two phrase pages: the list with its sort mode and the page that adds a phrase or
 // changes one's text.
 #include "app/messaging/useful_expressions.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/useful_expressions_views.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/kit_buttons.h"
@@ -20,10 +21,6 @@
 namespace app {
 
 namespace {
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 ThrottleButton* purpleText(const QString& text, std::function<void()> onTap, const char* name) {
     QLabel* shown = phraseLabel(text, 14, true, "#6715FF", nullptr);
@@ -50,7 +47,7 @@ UsefulExpressionsListPage::UsefulExpressionsListPage(UsefulExpressionsListContro
     m_actions->setContentsMargins(0, 0, 0, 0);
     ImAppBarOptions bar;
     bar.list = {m_titleAction};
-    column->addWidget(imAppBar(word("useful_expressions"), this, bar));
+    column->addWidget(imAppBar(text("useful_expressions"), this, bar));
     column->addWidget(new PubnubNetStatusAniView(nullptr, this));
     m_body = new QWidget(this);
     new QVBoxLayout(m_body);
@@ -79,7 +76,7 @@ void UsefulExpressionsListPage::rebuild() {
         ok->setObjectName(QStringLiteral("phraseSortOk"));
         m_actions->addWidget(ok);
     } else {
-        m_actions->addWidget(purpleText(word("sort"), [owner] {
+        m_actions->addWidget(purpleText(text("sort"), [owner] {
             if (owner) {
                 owner->onSort();
             }
@@ -96,7 +93,7 @@ void UsefulExpressionsListPage::rebuild() {
         picture->setFixedSize(120, 120);
         picture->setStyleSheet(QStringLiteral("background: #EDE6FF; border-radius: 60px;"));
         box->addWidget(picture, 0, Qt::AlignHCenter);
-        QLabel* tip = phraseLabel(word("useful_expressions_empty_tip"), 13, false, "#999999", m_body);
+        QLabel* tip = phraseLabel(text("useful_expressions_empty_tip"), 13, false, "#999999", m_body);
         tip->setAlignment(Qt::AlignCenter);
         box->addWidget(tip);
         box->addStretch(3);
@@ -119,7 +116,7 @@ void UsefulExpressionsListPage::rebuild() {
                 handle->setAlignment(Qt::AlignCenter);
                 line->addWidget(handle);
             } else {
-                ThrottleButton* amend = purpleText(word("amend"), [owner, index] {
+                ThrottleButton* amend = purpleText(app::text("amend"), [owner, index] {
                     if (owner) {
                         owner->onTapEditByIndex(index);
                     }
@@ -170,7 +167,7 @@ void UsefulExpressionsListPage::rebuild() {
         }
     }
     if (!sorting) {
-        QLabel* addText = phraseLabel(word("add_useful_expressions"), 15, true, "white", nullptr);
+        QLabel* addText = phraseLabel(text("add_useful_expressions"), 15, true, "white", nullptr);
         addText->setAlignment(Qt::AlignCenter);
         addText->setStyleSheet(addText->styleSheet() +
                                QStringLiteral("background: #6715FF; border-radius: 10px; padding: 12px;"));
@@ -194,7 +191,7 @@ UsefulExpressionsAddPage::UsefulExpressionsAddPage(UsefulExpressionsAddControlle
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<UsefulExpressionsAddController> owner(&controller);
     ImAppBarOptions bar;
-    bar.list = {purpleText(word("ok"), [owner] {
+    bar.list = {purpleText(text("ok"), [owner] {
         if (owner) {
             owner->onOk();
         }
@@ -220,7 +217,7 @@ UsefulExpressionsAddPage::UsefulExpressionsAddPage(UsefulExpressionsAddControlle
         if (!owner) {
             return;
         }
-        title->titleLabel()->setText(word(owner->isEdit ? "edit_useful_expressions" : "add_useful_expressions"));
+        title->titleLabel()->setText(text(owner->isEdit ? "edit_useful_expressions" : "add_useful_expressions"));
         counter->setText(QString::number(owner->textLength.value()) + QStringLiteral("/200"));
     };
     controller.textLength.listen(this, [refresh](int) { refresh(); });

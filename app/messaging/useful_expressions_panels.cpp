@@ -1,6 +1,7 @@
 // The desktop phrase panel: the phrase list, the edit list and the add panel, three layers of one width
 // at the right edge of the conversation page.
 #include "app/messaging/chat_new_controller.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/useful_expressions.h"
 #include "app/messaging/useful_expressions_views.h"
 #include "app/ui_kit/layout_utils.h"
@@ -34,10 +35,6 @@ QLabel* phraseLabel(const QString& text, int pixelSize, bool bold, const char* c
 namespace {
 
 constexpr int kSlideMs = 300;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 // A text button: purple with white text, pale with black text, or plain purple text.
 enum class Look { filled, pale, text };
@@ -111,7 +108,7 @@ PhraseTextBox::PhraseTextBox(UsefulExpressionsAddController& controller, int vis
     , m_controller(&controller)
     , m_accepted(controller.textController.value()) {
     setObjectName(QStringLiteral("phraseTextBox"));
-    setPlaceholderText(word("add_useful_expressions_tip"));
+    setPlaceholderText(text("add_useful_expressions_tip"));
     setFrameShape(QFrame::NoFrame);
     setMaximumHeight(fontMetrics().lineSpacing() * visibleLines + 8);
     setPlainText(m_accepted);
@@ -151,7 +148,7 @@ EmptyPhrasesWidget::EmptyPhrasesWidget(QWidget* parent)
     picture->setFixedSize(54, 54);
     picture->setStyleSheet(QStringLiteral("background: #EDE6FF; border-radius: 27px;"));
     column->addWidget(picture, 0, Qt::AlignHCenter);
-    QLabel* text = phraseLabel(word("You havent added common phrases yet After setting, you can start a chat or quick "
+    QLabel* text = phraseLabel(app::text("You havent added common phrases yet After setting, you can start a chat or quick "
                               "reply with one click"),
                          13, false, "#888888", this);
     text->setObjectName(QStringLiteral("emptyPhrasesText"));
@@ -180,7 +177,7 @@ PcUsefulExpressionsListWidget::PcUsefulExpressionsListWidget(std::optional<QStri
     mark->setFixedSize(24, 24);
     mark->setStyleSheet(QStringLiteral("background: #9D6FFF; border-radius: 6px;"));
     header->addWidget(mark);
-    header->addWidget(phraseLabel(word("useful_expressions"), 16, true, "#222222", m_body), 1);
+    header->addWidget(phraseLabel(text("useful_expressions"), 16, true, "#222222", m_body), 1);
     column->addLayout(header);
     auto* scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -195,12 +192,12 @@ PcUsefulExpressionsListWidget::PcUsefulExpressionsListWidget(std::optional<QStri
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 0);
     QPointer<PcUsefulExpressionsListWidget> self(this);
-    bar->addWidget(textButton(word("add"), Look::pale, [self] {
+    bar->addWidget(textButton(text("add"), Look::pale, [self] {
         if (ChatUsefulExpressionsController* phrases = self ? self->phrases() : nullptr) {
             phrases->onAddUsefulExpressions();
         }
     }, "phraseAdd", m_body));
-    bar->addWidget(textButton(word("amend"), Look::pale, [self] {
+    bar->addWidget(textButton(text("amend"), Look::pale, [self] {
         if (ChatUsefulExpressionsController* phrases = self ? self->phrases() : nullptr) {
             phrases->onEditListUsefulExpressions();
         }
@@ -247,7 +244,7 @@ void PcUsefulExpressionsListWidget::rebuildRows() {
     }
     QPointer<ChatUsefulExpressionsController> owner(phrases);
     for (int i = 0; i < list.size(); ++i) {
-        ThrottleButton* send = textButton(word("send"), Look::text, [owner, i] {
+        ThrottleButton* send = textButton(text("send"), Look::text, [owner, i] {
             if (owner) {
                 owner->onSendUsefulExpressionsMessageByIndex(i);
             }
@@ -353,7 +350,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
     auto* title = new QWidget(m_content);
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    QLabel* titleText = phraseLabel(word(shortcuts ? "Common Phrases Shortcut keys"
+    QLabel* titleText = phraseLabel(text(shortcuts ? "Common Phrases Shortcut keys"
                                    : sorting ? "Common Phrases sort"
                                              : "Edit Common Phrases"),
                               16, true, "#222222", title);
@@ -371,12 +368,12 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
         auto* modes = new QWidget(m_content);
         auto* modeRow = new QHBoxLayout(modes);
         modeRow->setContentsMargins(16, 4, 16, 4);
-        modeRow->addWidget(textButton(word("sort"), Look::text, [owner] {
+        modeRow->addWidget(textButton(text("sort"), Look::text, [owner] {
             if (owner) {
                 owner->onSort();
             }
         }, "ic_sort", modes));
-        modeRow->addWidget(textButton(word("keyboard_shortcuts"), Look::text, [owner] {
+        modeRow->addWidget(textButton(text("keyboard_shortcuts"), Look::text, [owner] {
             if (owner) {
                 owner->onPcEditKey();
             }
@@ -399,7 +396,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
         } else if (shortcuts) {
             const bool capturing = owner->editIndex == index;
             const QString text = capturing ? owner->currentEditShortcutText() : owner->shortcutTextByIndex(index);
-            QLabel* chipText = phraseLabel(text.isEmpty() ? word("Set shortcut keys \ntosend common \nphrases\n(e.g., Ctrl+T)")
+            QLabel* chipText = phraseLabel(text.isEmpty() ? app::text("Set shortcut keys \ntosend common \nphrases\n(e.g., Ctrl+T)")
                                                     : text,
                                      text.isEmpty() ? 10 : 13, !text.isEmpty(), "#6715FF", nullptr);
             chipText->setAlignment(Qt::AlignCenter);
@@ -417,7 +414,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
             width = text.isEmpty() ? 132 : 96;
         } else {
             const UsefulExpressionsModel copy = phrase;
-            trailing = textButton(word("amend"), Look::text, [chat, copy] {
+            trailing = textButton(text("amend"), Look::text, [chat, copy] {
                 if (chat) {
                     chat->onEditUsefulExpressions(copy);
                 }
@@ -456,7 +453,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
             rowsLayout->addWidget(row);
         }
         if (!shortcuts) {
-            rowsLayout->addWidget(textButton(QStringLiteral("+ ") + word("add"), Look::pale, [chat] {
+            rowsLayout->addWidget(textButton(QStringLiteral("+ ") + text("add"), Look::pale, [chat] {
                 if (chat) {
                     chat->onAddUsefulExpressions();
                 }
@@ -470,7 +467,7 @@ void PcUsefulExpressionsEditListWidget::rebuild() {
         auto* bottom = new QWidget(m_content);
         auto* bottomRow = new QHBoxLayout(bottom);
         bottomRow->setContentsMargins(16, 8, 16, 0);
-        bottomRow->addWidget(textButton(word(sorting ? "sure" : "close"), Look::filled, [owner] {
+        bottomRow->addWidget(textButton(text(sorting ? "sure" : "close"), Look::filled, [owner] {
             if (owner) {
                 owner->onPcEditComplete();
             }
@@ -539,7 +536,7 @@ PcUsefulExpressionsAddWidget::PcUsefulExpressionsAddWidget(QWidget* parent)
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     QPointer<UsefulExpressionsAddController> owner(found);
-    buttons->addWidget(textButton(word("cancel"), Look::pale, [owner] {
+    buttons->addWidget(textButton(text("cancel"), Look::pale, [owner] {
         if (owner) {
             owner->closePage([] {});
         }
@@ -567,12 +564,12 @@ void PcUsefulExpressionsAddWidget::refresh() {
     if (!add) {
         return;
     }
-    m_title->setText(word(add->isEdit ? "edit_useful_expressions" : "add_useful_expressions"));
+    m_title->setText(text(add->isEdit ? "edit_useful_expressions" : "add_useful_expressions"));
     m_counter->setText(QString::number(add->textLength.value()) + QStringLiteral("/200"));
     // "sure" has two looks and takes clicks in both; an empty text is ignored by the controller.
     clearLayout(m_sure->layout());
     QPointer<UsefulExpressionsAddController> owner(add);
-    m_sure->layout()->addWidget(textButton(word("sure"), add->textLength.value() != 0 ? Look::filled : Look::pale,
+    m_sure->layout()->addWidget(textButton(text("sure"), add->textLength.value() != 0 ? Look::filled : Look::pale,
                                            [owner] {
                                                if (owner) {
                                                    owner->onOk();

@@ -4,7 +4,7 @@ namespace app {
 
 namespace {
 
-std::optional<QString> text(const nlohmann::ordered_json& json, const char* key)
+std::optional<QString> lenientText(const nlohmann::ordered_json& json, const char* key)
 {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) {
@@ -68,27 +68,27 @@ LoginModel LoginModel::fromJson(const nlohmann::ordered_json& json)
     }
     model.userId = integer(json, "userId");
     model.randomUid = integer(json, "random_uid");
-    model.userUUid = text(json, "userUUid");
-    model.nickName = text(json, "nickName");
-    model.avatar = text(json, "avatar");
-    model.channelName = text(json, "channelName");
+    model.userUUid = lenientText(json, "userUUid");
+    model.nickName = lenientText(json, "nickName");
+    model.avatar = lenientText(json, "avatar");
+    model.channelName = lenientText(json, "channelName");
     model.sex = integer(json, "sex");
-    model.token = text(json, "token");
-    model.randomNo = text(json, "randomNo");
-    model.retpwd = text(json, "retpwd");
-    model.area = text(json, "area");
-    model.phone = text(json, "phone");
-    model.openWallet = text(json, "open_wallet");
-    model.email = text(json, "email");
+    model.token = lenientText(json, "token");
+    model.randomNo = lenientText(json, "randomNo");
+    model.retpwd = lenientText(json, "retpwd");
+    model.area = lenientText(json, "area");
+    model.phone = lenientText(json, "phone");
+    model.openWallet = lenientText(json, "open_wallet");
+    model.email = lenientText(json, "email");
     model.screenTime = integer(json, "screen_time");
     model.userType = integer(json, "user_type");
     model.modifyNameTimes = integer(json, "modify_name_times");
     model.resinfo = integer(json, "resinfo");
-    model.openClubManage = text(json, "open_club_manage");
-    model.openTribeManage = text(json, "open_tribe_manage");
-    model.noNickName = text(json, "no_nick_name");
-    model.openVoice = text(json, "open_voice");
-    model.openVideo = text(json, "open_video");
+    model.openClubManage = lenientText(json, "open_club_manage");
+    model.openTribeManage = lenientText(json, "open_tribe_manage");
+    model.noNickName = lenientText(json, "no_nick_name");
+    model.openVoice = lenientText(json, "open_voice");
+    model.openVideo = lenientText(json, "open_video");
     return model;
 }
 

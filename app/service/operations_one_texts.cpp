@@ -2,7 +2,7 @@
 
 // Texts of the account operations' own failures.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration operationsOneTexts{
     {"login_failed", "Login failed", "登錄失敗", "Не удалось войти", "Đăng nhập thất bại"},
     {"code_error", "The verification code is wrong", "驗證碼錯誤", "Неверный код подтверждения",
      "Mã xác minh không đúng"},

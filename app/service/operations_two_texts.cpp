@@ -2,7 +2,7 @@
 
 // Texts of the failures that friend, wallet and order operations report in their own words.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration operationsTwoTexts{
     {"added_await_receiver_sure", "Request sent, waiting for the other side to accept",
      "已發送申請，等待對方確認", "Запрос отправлен, ожидайте подтверждения",
      "Đã gửi yêu cầu, chờ bên kia xác nhận"},
@@ -18,5 +18,7 @@ const app::TextRowsRegistration rows{
      "已有相同金額的訂單正在進行中，不能重複提交",
      "Заказ на такую же сумму уже выполняется, повторно отправить нельзя",
      "Đang có đơn cùng số tiền, không thể gửi lại"},
+    {"you_have_pending_order", "You have an order in progress", "您有一筆進行中的訂單",
+     "У вас есть незавершённый заказ", "Bạn có một đơn hàng đang xử lý"},
 };
 } // namespace

@@ -1,29 +1,12 @@
 #include "app/service/server_lines.h"
 
+#include "app/service/json_readers.h"
 #include "app/service/records/record_json.h"
 
 namespace app {
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-std::optional<QString> textAt(const Json& map, const char* key)
-{
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-std::optional<qint64> integerAt(const Json& map, const char* key)
-{
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_number_integer()) {
-        return std::nullopt;
-    }
-    return found->get<qint64>();
-}
 
 Json anyAt(const Json& map, const char* key)
 {
@@ -32,7 +15,6 @@ Json anyAt(const Json& map, const char* key)
 }
 } // namespace
 
-using records::valueOf;
 
 Networklink Networklink::fromJson(const Json& map)
 {
@@ -40,16 +22,16 @@ Networklink Networklink::fromJson(const Json& map)
     if (!map.is_object()) {
         return line;
     }
-    line.id = integerAt(map, "id");
-    line.name = textAt(map, "name");
-    line.apiUrl = textAt(map, "api_url");
-    line.customOrigin = textAt(map, "custom_origin");
+    line.id = jsonIntegerAt(map, "id");
+    line.name = jsonTextAt(map, "name");
+    line.apiUrl = jsonTextAt(map, "api_url");
+    line.customOrigin = jsonTextAt(map, "custom_origin");
     line.openSsl = anyAt(map, "open_ssl");
-    line.status = integerAt(map, "status");
-    line.createTime = textAt(map, "create_time");
-    line.updateTime = textAt(map, "update_time");
-    line.description = textAt(map, "description");
-    line.sort = integerAt(map, "sort");
+    line.status = jsonIntegerAt(map, "status");
+    line.createTime = jsonTextAt(map, "create_time");
+    line.updateTime = jsonTextAt(map, "update_time");
+    line.description = jsonTextAt(map, "description");
+    line.sort = jsonIntegerAt(map, "sort");
     line.opId = anyAt(map, "opId");
     return line;
 }
@@ -57,16 +39,16 @@ Networklink Networklink::fromJson(const Json& map)
 Json Networklink::toJson() const
 {
     Json map = Json::object();
-    map["id"] = valueOf(id);
-    map["name"] = valueOf(name);
-    map["apiUrl"] = valueOf(apiUrl);
-    map["customOrigin"] = valueOf(customOrigin);
+    map["id"] = records::valueOf(id);
+    map["name"] = records::valueOf(name);
+    map["apiUrl"] = records::valueOf(apiUrl);
+    map["customOrigin"] = records::valueOf(customOrigin);
     map["openSsl"] = openSsl;
-    map["status"] = valueOf(status);
-    map["createTime"] = valueOf(createTime);
-    map["updateTime"] = valueOf(updateTime);
-    map["description"] = valueOf(description);
-    map["sort"] = valueOf(sort);
+    map["status"] = records::valueOf(status);
+    map["createTime"] = records::valueOf(createTime);
+    map["updateTime"] = records::valueOf(updateTime);
+    map["description"] = records::valueOf(description);
+    map["sort"] = records::valueOf(sort);
     map["opId"] = opId;
     return map;
 }

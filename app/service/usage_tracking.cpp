@@ -107,7 +107,12 @@ void reportUsage(const QString& code, framework::Registry* registry)
         return;
     }
     auto report = [](const RemoteDataSource* remote, QString usage) -> QCoro::Task<> {
-        (void)co_await remote->addGoLangLog(std::move(usage));
+        try {
+            (void)co_await remote->addGoLangLog(std::move(usage));
+        } catch (const BaseException&) {
+            // The reply parser has logged it already; a second entry per failed report would only add
+            // to what the remote log uploads while the API fails.
+        }
     };
     framework::startTask(report(source, code), QStringLiteral("usage report"));
 }

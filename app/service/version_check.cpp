@@ -26,7 +26,7 @@ VersionCheckServices defaults()
     };
 }
 
-VersionCheckServices& services()
+VersionCheckServices& versionServices()
 {
     static VersionCheckServices instance = defaults();
     return instance;
@@ -46,7 +46,7 @@ std::optional<QList<qint64>> numericParts(const QString& version)
     return parts;
 }
 
-QString textOf(const Json& value)
+QString versionText(const Json& value)
 {
     if (value.is_string()) {
         return QString::fromStdString(value.get<std::string>());
@@ -58,11 +58,11 @@ QString textOf(const Json& value)
 void setVersionCheckServices(VersionCheckServices next)
 {
     const VersionCheckServices base = defaults();
-    services().localVersion = next.localVersion ? std::move(next.localVersion) : base.localVersion;
-    services().versionLog = next.versionLog ? std::move(next.versionLog) : base.versionLog;
-    services().showNewVersionDialog = next.showNewVersionDialog ? std::move(next.showNewVersionDialog)
-                                                                : base.showNewVersionDialog;
-    services().markSettings = next.markSettings ? std::move(next.markSettings) : base.markSettings;
+    versionServices().localVersion = next.localVersion ? std::move(next.localVersion) : base.localVersion;
+    versionServices().versionLog = next.versionLog ? std::move(next.versionLog) : base.versionLog;
+    versionServices().showNewVersionDialog = next.showNewVersionDialog ? std::move(next.showNewVersionDialog)
+                                                                       : base.showNewVersionDialog;
+    versionServices().markSettings = next.markSettings ? std::move(next.markSettings) : base.markSettings;
 }
 
 bool isNewerVersion(const QString& server, const QString& local)
@@ -110,12 +110,13 @@ QCoro::Task<> NetworkTool::getAppVersionInfo()
         if (!reply.isSuccess()) {
             co_return;
         }
-        const QString local = services().localVersion();
+        const QString local = versionServices().localVersion();
         const Json& data = RepositoryImpl::dataMap(reply);
         const auto found = data.find("app_version");
         const Json version = found == data.end() ? Json() : *found;
-        services().versionLog(QStringLiteral("Obtain the interface version information  ") + textOf(version) +
-                              QStringLiteral(" \n Local version number: ") + local + QStringLiteral("  "));
+        versionServices().versionLog(QStringLiteral("Obtain the interface version information  ") +
+                                     versionText(version) + QStringLiteral(" \n Local version number: ") +
+                                     local + QStringLiteral("  "));
         if (!version.is_object()) {
             co_return;
         }
@@ -127,18 +128,19 @@ QCoro::Task<> NetworkTool::getAppVersionInfo()
         if (!isNewerVersion(server, local)) {
             co_return;
         }
-        services().versionLog(QStringLiteral("Enter the version upgrade pop-up window."));
+        versionServices().versionLog(QStringLiteral("Enter the version upgrade pop-up window."));
         const auto download = version.find("download_url");
         const QString address = download != version.end() && download->is_string()
                                     ? QString::fromStdString(download->get<std::string>())
                                     : QString();
         // The dialog downloads the installer; an address that is not https is not offered at all.
         if (isAcceptableDownloadUrl(address)) {
-            services().showNewVersionDialog(version);
+            versionServices().showNewVersionDialog(version);
         } else {
-            services().versionLog(QStringLiteral("The new version's download address is not https; not offered."));
+            versionServices().versionLog(
+                QStringLiteral("The new version's download address is not https; not offered."));
         }
-        services().markSettings(server);
+        versionServices().markSettings(server);
     } catch (...) {
         // No network, a refused reply or a malformed one: nothing to announce.
     }

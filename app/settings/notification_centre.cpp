@@ -10,7 +10,7 @@ namespace app {
 
 namespace {
 
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration notificationCentreTexts{
     {"message_send_faile_tip", "You have %s unsent messages", "您有%s條消息未發送",
      "Неотправленных сообщений: %s", "Bạn có %s tin nhắn chưa gửi"},
     {"notification_resend", "Resend", "重新發送", "Отправить снова", "Gửi lại"},
@@ -25,22 +25,22 @@ struct ChannelState {
     ImNotification::Handler handler;
 };
 
-ChannelState& state() {
+ChannelState& channelState() {
     static ChannelState channel;
     return channel;
 }
 
 engine::BinaryMessenger* messenger() {
-    if (state().attached) {
-        return state().messenger;
+    if (channelState().attached) {
+        return channelState().messenger;
     }
     engine::Engine* running = engine::Engine::current();
     return running ? &running->messenger() : nullptr;
 }
 
 platform::ImNotificationPlugin* native() {
-    if (state().attached) {
-        return state().native;
+    if (channelState().attached) {
+        return channelState().native;
     }
     engine::Engine* running = engine::Engine::current();
     return running ? running->findPlugin<platform::ImNotificationPlugin>() : nullptr;
@@ -53,21 +53,21 @@ void connectHandler() {
         return;
     }
     side->setAppHandler([](const engine::MethodCall& call, engine::MethodResult result) {
-        ImNotification::dispatch(call, std::move(result), state().handler);
+        ImNotification::dispatch(call, std::move(result), channelState().handler);
     });
 }
 
 } // namespace
 
 void ImNotification::attach(engine::BinaryMessenger* messenger, platform::ImNotificationPlugin* native) {
-    state().attached = messenger || native;
-    state().messenger = messenger;
-    state().native = native;
+    channelState().attached = messenger || native;
+    channelState().messenger = messenger;
+    channelState().native = native;
     connectHandler();
 }
 
 void ImNotification::onNotification(Handler handler) {
-    state().handler = std::move(handler);
+    channelState().handler = std::move(handler);
     connectHandler();
 }
 
@@ -131,7 +131,7 @@ QCoro::Task<> ImNotification::showSendErrorNotification(QVariantMap extra, QStri
 
 void NotificationUtil::initPcNotification() {
     engine::Engine* running = engine::Engine::current();
-    if (!running || state().attached) {
+    if (!running || channelState().attached) {
         return;
     }
     platform::registerImNotificationPlugin(

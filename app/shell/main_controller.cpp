@@ -34,7 +34,7 @@ bool& windowManagerOverridden()
     return overridden;
 }
 
-std::function<qint64()>& clock()
+std::function<qint64()>& nowOverride()
 {
     static std::function<qint64()> now;
     return now;
@@ -42,7 +42,7 @@ std::function<qint64()>& clock()
 
 qint64 nowMs()
 {
-    return clock() ? clock()() : QDateTime::currentMSecsSinceEpoch();
+    return nowOverride() ? nowOverride()() : QDateTime::currentMSecsSinceEpoch();
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void setMainWindowManager(platform::WindowManager* manager)
 
 void MainController::setClock(std::function<qint64()> now)
 {
-    clock() = now;
+    nowOverride() = now;
     ScreenLockManager::setClock(std::move(now));
 }
 

@@ -2,7 +2,7 @@
 
 // Texts of the main pages and their call signalling.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration mainPagesTexts{
     {"Mail list", "Contacts", "通讯录", "Контакты", "Danh bạ"},
     {"message", "Messages", "消息", "Сообщения", "Tin nhắn"},
     {"My", "Me", "我的", "Я", "Tôi"},

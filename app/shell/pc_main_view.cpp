@@ -402,7 +402,7 @@ PcMainView::PcMainView(QWidget* parent)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kPcMainViewRegistered = PageSources::registerPage(
     QStringLiteral("/pcmain"), {[]() -> QWidget* { return new PcMainView; }, std::make_shared<MainBinding>()});
 } // namespace
 

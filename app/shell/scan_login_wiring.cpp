@@ -33,7 +33,7 @@ std::unique_ptr<PubService>& temporaryClient()
 
 qint64 newTimeToken() { return QDateTime::currentMSecsSinceEpoch() * 1000 * 10; }
 
-ChatMessagePtr messageOf(MessageMap map, const QString& pushTitle = {}, const QString& pushBody = {})
+ChatMessagePtr outgoingMessage(MessageMap map, const QString& pushTitle = {}, const QString& pushBody = {})
 {
     ChatMessage::Options options;
     options.pushTitle = pushTitle;
@@ -104,13 +104,13 @@ void installScanLoginHooks()
                         QStringLiteral("pc_already_login"));
     };
     link.sendCancelLogin = [](QString channel) {
-        publishBeforeSignIn(channel, messageOf(ControlMessages::pcRequestCancelLogin()),
+        publishBeforeSignIn(channel, outgoingMessage(ControlMessages::pcRequestCancelLogin()),
                             QStringLiteral("PCRequestCancelLogin"));
     };
     link.sendAuthorizationRequest = [](QString userChannel, QString loginChannel, QString loginUuid, QString userId,
                                        QString pushTitle, QString pushBody) {
         publishBeforeSignIn(userChannel,
-                            messageOf(ControlMessages::pcAuthorizationRequest(loginChannel, loginUuid, userId),
+                            outgoingMessage(ControlMessages::pcAuthorizationRequest(loginChannel, loginUuid, userId),
                                       pushTitle, pushBody),
                             QStringLiteral("PCAuthorizationRequest"));
     };

@@ -9,12 +9,12 @@
 namespace app {
 
 namespace {
-QPointer<ScreenLockOpener>& current()
+QPointer<ScreenLockOpener>& watchingOpener()
 {
     static QPointer<ScreenLockOpener> opener;
     return opener;
 }
-const QString kRoute = QStringLiteral("/screen_lock");
+const QString kLockPageRoute = QStringLiteral("/screen_lock");
 } // namespace
 
 ScreenLockOpener::ScreenLockOpener(QWidget* window)
@@ -30,11 +30,11 @@ void ScreenLockOpener::watch(QWidget* window)
         return;
     }
     window = window->window();
-    if (current() && current()->m_window == window) {
+    if (watchingOpener() && watchingOpener()->m_window == window) {
         return;
     }
-    delete current().data();
-    current() = new ScreenLockOpener(window);
+    delete watchingOpener().data();
+    watchingOpener() = new ScreenLockOpener(window);
 }
 
 void ScreenLockOpener::open()
@@ -44,11 +44,11 @@ void ScreenLockOpener::open()
         return;
     }
     for (const QString& name : navigator->stackNames()) {
-        if (name.section(QLatin1Char('?'), 0, 0) == kRoute) {
+        if (name.section(QLatin1Char('?'), 0, 0) == kLockPageRoute) {
             return; // already open
         }
     }
-    navigator->tryOpen(kRoute);
+    navigator->tryOpen(kLockPageRoute);
 }
 
 void ScreenLockOpener::windowReturned()

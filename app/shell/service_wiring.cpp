@@ -166,7 +166,7 @@ MessageNotices& messageNotices() {
     return notices;
 }
 
-QCoro::Task<> publishOn(QString channel, MessageMap map) {
+QCoro::Task<> publishControlMessage(QString channel, MessageMap map) {
     if (SendPathLink* sender = messagingParts().sender) {
         co_await sender->sendControlMessage(std::move(channel), std::move(map));
     }
@@ -219,7 +219,9 @@ void installSyncServices() {
             client->mayNeedToReconnect();
         }
     };
-    sync.publish = [](QString channel, MessageMap map) { return publishOn(std::move(channel), std::move(map)); };
+    sync.publish = [](QString channel, MessageMap map) {
+        return publishControlMessage(std::move(channel), std::move(map));
+    };
     sync.ownChannel = [] { return UserData::instance().userChannel(); };
     sync.storedToken = [] { return UserData::instance().token(); };
     sync.hasConversationController = [] {
@@ -371,7 +373,7 @@ void installMessagingHooks()
 
     installMessagingParts();
     installSyncServices();
-    ChatSignalManager::setPublisher(publishOn);
+    ChatSignalManager::setPublisher(publishControlMessage);
     // The message rows' profile and burn openings.
     ChatMessageActions::installRowActions();
     // The chat's business card is picked on the friend picker.

@@ -2,7 +2,7 @@
 
 // Texts of the app shell and the local stores, and the sample rows every table must carry.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration shellTexts{
     {"default", "Default", "默认", "По умолчанию", "Mặc định"},
     {"confirm", "Confirm", "确认", "Подтвердить", "Xác nhận"},
     {"cancel", "Cancel", "取消", "Отмена", "Hủy"},

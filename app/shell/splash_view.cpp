@@ -198,7 +198,7 @@ SplashView::SplashView(QWidget* parent)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kSplashViewRegistered = PageSources::registerPage(
     QStringLiteral("/splash"), {[]() -> QWidget* { return new SplashView; }, std::make_shared<SplashBinding>()});
 } // namespace
 

@@ -3,7 +3,7 @@
 namespace app {
 
 namespace {
-QString textOr(const nlohmann::ordered_json& object, const char* key, const char* fallback)
+QString startArgument(const nlohmann::ordered_json& object, const char* key, const char* fallback)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string()) {
@@ -13,11 +13,11 @@ QString textOr(const nlohmann::ordered_json& object, const char* key, const char
 }
 } // namespace
 
-QString StartMode::language() const { return textOr(arguments, "code", "en"); }
+QString StartMode::language() const { return startArgument(arguments, "code", "en"); }
 
-QString StartMode::country() const { return textOr(arguments, "countryCode", "US"); }
+QString StartMode::country() const { return startArgument(arguments, "countryCode", "US"); }
 
-QString StartMode::pageType() const { return textOr(arguments, "type", ""); }
+QString StartMode::pageType() const { return startArgument(arguments, "type", ""); }
 
 StartMode chooseStartMode(const QStringList& arguments)
 {

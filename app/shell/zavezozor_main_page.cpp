@@ -254,7 +254,7 @@ void ZavezozorMainPage::onPageChanged(int index)
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kZavezozorMainPageRegistered = PageSources::registerPage(
         QStringLiteral("/main"), {[]() -> QWidget* { return new ZavezozorMainPage; }, std::make_shared<MainBinding>()});
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/top_up/collection_details_controller.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/common_dialog.h"
 #include "app/core/user_notices.h"
@@ -29,8 +30,6 @@ std::optional<QString> textOrDigits(const MessageMap& map, std::string_view key)
     return std::nullopt;
 }
 
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
 constexpr qint64 kBalanceTooLow = 20004;
 constexpr qint64 kNoPermission = 90006;
 
@@ -41,13 +40,13 @@ constexpr qint64 kNoPermission = 90006;
 QString CollectionDetailsController::statusText(std::optional<qint64> status) {
     switch (status.value_or(0)) {
     case 1:
-        return word("wait_receive");
+        return text("wait_receive");
     case 2:
-        return word("received");
+        return text("received");
     case 3:
-        return word("return_after_24H");
+        return text("return_after_24H");
     case 4:
-        return word("rejected");
+        return text("rejected");
     default:
         return QString();
     }
@@ -70,9 +69,9 @@ QCoro::Task<> CollectionDetailsController::getCollectionOrderDetails() {
     options.onError = [](const BaseException& error) {
         const auto* refused = dynamic_cast<const AppException*>(&error);
         if (refused && refused->status() == kBalanceTooLow) {
-            UserNotices::toastTextCenter(word("wallet_balance_is_not_enough"));
+            UserNotices::toastTextCenter(text("wallet_balance_is_not_enough"));
         } else if (refused && refused->status() == kNoPermission) {
-            UserNotices::toastTextCenter(word("user_no_have_permission"));
+            UserNotices::toastTextCenter(text("user_no_have_permission"));
         }
     };
     const std::function<void(const ApiResponse&)> none;
@@ -97,7 +96,7 @@ CollectMoneyDetails::CollectMoneyDetails(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(12);
-    m_title = new QLabel(word("collection_details"), this);
+    m_title = new QLabel(text("collection_details"), this);
     m_title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:#312B3E;"));
     m_order = new QLabel(this);
     m_order->setObjectName(QStringLiteral("collectOrder"));
@@ -141,7 +140,7 @@ void CollectMoneyDetails::refresh() {
     }
     const std::optional<QString> number = textOrDigits(*order, "info_no");
     const std::optional<QString> id = textOrDigits(*order, "id");
-    m_order->setText(word("order_number") + QStringLiteral(": ") + number.value_or(id.value_or(QString())));
+    m_order->setText(text("order_number") + QStringLiteral(": ") + number.value_or(id.value_or(QString())));
     m_state->setText(CollectionDetailsController::statusText(decimalOf(valueAt(*order, "status"))));
 }
 

@@ -2,7 +2,7 @@
 
 // Texts of the collection pane and the order states.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration topUpTexts{
     {"collection_details", "Collection details", "收款詳情", "Детали получения", "Chi tiết nhận tiền"},
     {"order_number", "Order number", "訂單編號", "Номер заказа", "Mã đơn hàng"},
     {"wait_receive", "Waiting to be received", "待收款", "Ожидает получения", "Chờ nhận"},

@@ -2,6 +2,7 @@
 
 #include "app/core/console_log.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialog_colors.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/layout_utils.h"
@@ -28,19 +29,7 @@ namespace app {
 
 namespace {
 
-const QColor kPurpleText(0xFF9D6FFF);
-const QColor kGreyText(0xFF918F99);
-const QColor kPaleTint(0xFFF7F4FD);
 const QColor kSheetFill(0xFFF7F7F7);
-
-OverlayHost* hostFor(const char* what)
-{
-    OverlayHost* host = OverlayHost::current();
-    if (!host) {
-        framework::reportError(QStringLiteral("No window to show %1 on").arg(QLatin1String(what)));
-    }
-    return host;
-}
 
 QWidget* line(QWidget* parent, const QColor& color, qreal height)
 {
@@ -76,7 +65,7 @@ ThrottleButton* textRow(const QString& text, const QFont& font, const QColor& co
 
 OverlayHost::Id showPCLargeDialog(QWidget* child, bool barrierDismissible)
 {
-    OverlayHost* host = hostFor("a dialog");
+    OverlayHost* host = OverlayHost::currentFor("a dialog");
     if (!host) {
         delete child;
         return 0;
@@ -136,7 +125,7 @@ PCCommonAlterDialog::PCCommonAlterDialog(QString title, std::function<void()> on
     column->addWidget(titleLabel);
     if (options.msg) {
         column->addSpacing(16);
-        auto* message = makePlainLabel(*options.msg, uiFont(18.67), kGreyText, Qt::AlignCenter, this);
+        auto* message = makePlainLabel(*options.msg, uiFont(18.67), kDialogGreyText, Qt::AlignCenter, this);
         message->setObjectName(QStringLiteral("message"));
         message->setWordWrap(true);
         m_message = message;
@@ -150,8 +139,8 @@ PCCommonAlterDialog::PCCommonAlterDialog(QString title, std::function<void()> on
     row->addStretch(1);
     CommonButtonOptions cancel;
     cancel.radius = 10.67;
-    cancel.color = kPaleTint;
-    cancel.textColor = kPurpleText;
+    cancel.color = kDialogPaleTint;
+    cancel.textColor = kDialogPurpleText;
     cancel.height = 42.67;
     cancel.textStyle = uiFont(16);
     m_cancel = new CommonButton(
@@ -207,8 +196,8 @@ ZavezozorAlterDialog::ZavezozorAlterDialog(QString message, QString buttonText, 
     text->setContentsMargins(14, 0, 14, 0);
     text->setFixedHeight(134);
     column->addWidget(text);
-    column->addWidget(line(this, kPaleTint, 1));
-    m_button = textRow(buttonText, uiFont(14), kPurpleText, closeTopmostThen({}), this);
+    column->addWidget(line(this, kDialogPaleTint, 1));
+    m_button = textRow(buttonText, uiFont(14), kDialogPurpleText, closeTopmostThen({}), this);
     m_button->setFixedHeight(56);
     column->addWidget(m_button);
 }
@@ -224,7 +213,7 @@ void ZavezozorAlterDialog::paintEvent(QPaintEvent* /*event*/)
 
 OverlayHost::Id ZavezozorCommonDialog::show(VoidCallback onCancel, VoidCallback onSure)
 {
-    OverlayHost* host = hostFor("a delete confirmation");
+    OverlayHost* host = OverlayHost::currentFor("a delete confirmation");
     if (!host) {
         return 0;
     }
@@ -258,12 +247,12 @@ IMBottomSheetDialog::IMBottomSheetDialog(QList<BottomActionData> actions, int wi
         m_rows.append(row);
         column->addWidget(row);
         if (i + 1 < actions.size()) {
-            column->addWidget(line(body, kPaleTint, 0.67));
+            column->addWidget(line(body, kDialogPaleTint, 0.67));
             ++m_separators;
         }
     }
-    column->addWidget(line(body, kPaleTint, 12));
-    m_cancel = textRow(keyText("cancel"), font, kGreyText, closeTopmostThen({}), body);
+    column->addWidget(line(body, kDialogPaleTint, 12));
+    m_cancel = textRow(keyText("cancel"), font, kDialogGreyText, closeTopmostThen({}), body);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setFixedHeight(qRound(37.33));
     column->addWidget(m_cancel);
@@ -294,7 +283,7 @@ void IMBottomSheetDialog::paintEvent(QPaintEvent* /*event*/)
 
 OverlayHost::Id IMBottomSheetDialog::normal(QList<BottomActionData> actions)
 {
-    OverlayHost* host = hostFor("a bottom sheet");
+    OverlayHost* host = OverlayHost::currentFor("a bottom sheet");
     if (!host || !host->window()) {
         return 0;
     }

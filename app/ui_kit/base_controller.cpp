@@ -60,6 +60,11 @@ void BaseController::showErrorMessage(const QString& text, bool show)
     if (OverlayHost* host = OverlayHost::current()) {
         host->dismiss();
     }
+    // A failure without a message (a refusal whose reply carries none) has nothing to show: an empty toast
+    // tells the user nothing, and the caller's onError gives the page's own text.
+    if (text.isEmpty()) {
+        return;
+    }
     showToastTextCenter(text);
     m_errorMessage.setValue(text);
     // Each failure clears the message 2 s after itself, so a second one within 2 s is cleared early.

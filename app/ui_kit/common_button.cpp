@@ -1,5 +1,6 @@
 #include "app/ui_kit/common_button.h"
 
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_callback.h"
 #include "app/ui_kit/ui_text.h"
@@ -30,13 +31,6 @@ QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
-}
-
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, color);
 }
 
 // Runs a click's action once the release lands inside; the action may destroy the button.
@@ -123,9 +117,9 @@ void CommonButton::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = m_options.radius.value_or(kCommonRadius);
-    fillRounded(painter, rect(), radius, backgroundColor());
+    fillRoundedRect(painter, rect(), radius, backgroundColor());
     if (const auto highlight = highlightColor()) {
-        fillRounded(painter, rect(), radius, *highlight);
+        fillRoundedRect(painter, rect(), radius, *highlight);
     }
     const QMargins padding = m_options.padding.value_or(QMargins(10, 0, 10, 0));
     painter.setFont(m_options.textStyle.value_or(uiFont(kContentTextSize)));

@@ -1,4 +1,5 @@
 #include "app/ui_kit/complaint_dialog.h"
+#include "app/core/translation_service.h"
 
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/settings_rows.h"
@@ -15,7 +16,6 @@
 namespace app {
 
 namespace {
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 GroupComplaintFields*& installedFields()
 {

@@ -1,11 +1,11 @@
 #include "app/ui_kit/contact_cards.h"
 
+#include "app/core/translation_service.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
-#include "framework/translations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -53,15 +53,13 @@ private:
     QString m_full;
 };
 
-QString keyed(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
 QColor faded(QColor color, qreal opacity)
 {
     color.setAlphaF(opacity);
     return color;
 }
 
-ImageLoad* roundAvatar(const QString& address, int side, QWidget* parent)
+ImageLoad* roundAvatarImage(const QString& address, int side, QWidget* parent)
 {
     ImageLoadOptions options;
     options.width = side;
@@ -97,7 +95,7 @@ CommonFriendItemPC::CommonFriendItemPC(const FriendList& contact, bool selected,
     row->addWidget(m_checkBox);
     row->addSpacing(8);
 
-    m_avatar = roundAvatar(contact.avatar.value_or(QString()), 48, content);
+    m_avatar = roundAvatarImage(contact.avatar.value_or(QString()), 48, content);
     row->addWidget(m_avatar);
     row->addSpacing(8);
 
@@ -146,10 +144,10 @@ NewCommonInfo::NewCommonInfo(const QString& avatar, const QString& nickname, con
     const QFont lineFont = uiFont(8);
     const QColor lineColor = faded(QColor(0xFF353535), 0.6);
     if (hasRemark) {
-        m_nickname = new ElidedLabel(keyed("info_name") + QStringLiteral(":") + nickname, lineFont, lineColor, this);
+        m_nickname = new ElidedLabel(text("info_name") + QStringLiteral(":") + nickname, lineFont, lineColor, this);
         column->addWidget(m_nickname);
     }
-    m_im = new ElidedLabel(keyed("user_im") + QStringLiteral(":") + imId.value_or(QString()), lineFont, lineColor, this);
+    m_im = new ElidedLabel(text("user_im") + QStringLiteral(":") + imId.value_or(QString()), lineFont, lineColor, this);
     column->addWidget(m_im);
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -183,11 +181,11 @@ ZavezozorSendCardWidget::ZavezozorSendCardWidget(const QString& avatar, const QS
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(makePlainLabel(keyed("send_user"), uiFont(11, 700), ink, Qt::AlignLeft, card));
+    column->addWidget(makePlainLabel(text("send_user"), uiFont(11, 700), ink, Qt::AlignLeft, card));
 
     auto* recipient = new QHBoxLayout;
     recipient->setSpacing(8);
-    recipient->addWidget(roundAvatar(avatar, 32, card));
+    recipient->addWidget(roundAvatarImage(avatar, 32, card));
     m_recipient = new ElidedLabel(title, uiFont(9, 500), ink, card);
     recipient->addWidget(m_recipient);
     recipient->addStretch(1);
@@ -200,7 +198,7 @@ ZavezozorSendCardWidget::ZavezozorSendCardWidget(const QString& avatar, const QS
     auto* previewRow = new QHBoxLayout(preview);
     previewRow->setContentsMargins(10, 10, 10, 10);
     previewRow->setSpacing(8);
-    previewRow->addWidget(roundAvatar(contact.avatar.value_or(QString()), 32, preview));
+    previewRow->addWidget(roundAvatarImage(contact.avatar.value_or(QString()), 32, preview));
     previewRow->addWidget(new ElidedLabel(contact.nickName.value_or(QString()), uiFont(9, 700), ink, preview), 1);
     column->addWidget(preview);
 
@@ -210,10 +208,10 @@ ZavezozorSendCardWidget::ZavezozorSendCardWidget(const QString& avatar, const QS
     cancelLook.width = kFillWidth;
     cancelLook.height = 32;
     cancelLook.enabled = false;
-    m_cancel = new MyButton(std::move(onCancel), keyed("cancel"), cancelLook, card);
+    m_cancel = new MyButton(std::move(onCancel), text("cancel"), cancelLook, card);
     MyButtonOptions sendLook = cancelLook;
     sendLook.enabled = true;
-    m_send = new MyButton(std::move(onSend), keyed("send"), sendLook, card);
+    m_send = new MyButton(std::move(onSend), text("send"), sendLook, card);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_send, 1);
     column->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "app/ui_kit/dialogs.h"
 
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialog_colors.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
@@ -21,19 +22,7 @@ namespace app {
 namespace {
 
 const QColor kLine = QColor::fromRgbF(0, 0, 0, 0.12);
-const QColor kPurpleText(0x9D, 0x6F, 0xFF);
-const QColor kGreyText(0x91, 0x8F, 0x99);
-const QColor kPaleTint(0xF7, 0xF4, 0xFD);
 constexpr std::chrono::milliseconds kNoThrottle{0};
-
-OverlayHost* hostFor(const char* what)
-{
-    OverlayHost* host = OverlayHost::current();
-    if (!host) {
-        framework::reportError(QStringLiteral("No window to show %1 on").arg(QLatin1String(what)));
-    }
-    return host;
-}
 
 void paintBox(QWidget* widget, qreal radius, bool bottomRounded = true)
 {
@@ -49,7 +38,7 @@ void paintBox(QWidget* widget, qreal radius, bool bottomRounded = true)
     painter.fillPath(path, Qt::white);
 }
 
-QWidget* line(QWidget* parent, const QColor& color, int width, int height)
+QWidget* dividerLine(QWidget* parent, const QColor& color, int width, int height)
 {
     auto* widget = new QWidget(parent);
     fillBackground(widget, color);
@@ -63,8 +52,8 @@ QWidget* line(QWidget* parent, const QColor& color, int width, int height)
 }
 
 // A text button filling its share of a row.
-ThrottleButton* textButton(const QString& text, const QFont& font, const QColor& color, ThrottleButton::Callback onTap,
-                           std::chrono::milliseconds duration, HitBehavior behavior, QWidget* parent)
+ThrottleButton* rowButton(const QString& text, const QFont& font, const QColor& color, ThrottleButton::Callback onTap,
+                          std::chrono::milliseconds duration, HitBehavior behavior, QWidget* parent)
 {
     auto* label = makePlainLabel(text, font, color, Qt::AlignCenter);
     auto* button = new ThrottleButton(std::move(onTap), label, parent, duration, behavior);
@@ -102,22 +91,22 @@ CustomAlertBox::CustomAlertBox(QString button1Text, QString content, CustomAlert
     text->setContentsMargins(28, 0, 28, 0);
     column->addWidget(text);
     column->addSpacing(20);
-    column->addWidget(line(this, kLine, 0, 1));
+    column->addWidget(dividerLine(this, kLine, 0, 1));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QFont buttonFont = uiFont(17, 500);
-    m_button1 = textButton(button1Text, buttonFont, m_options.button1Color,
-                           [this] { press(m_options.button1OnPressed); }, kNoThrottle, HitBehavior::Opaque, this);
+    m_button1 = rowButton(button1Text, buttonFont, m_options.button1Color,
+                          [this] { press(m_options.button1OnPressed); }, kNoThrottle, HitBehavior::Opaque, this);
     m_button1->setObjectName(QStringLiteral("button1"));
     m_button1->setFixedHeight(56);
     row->addWidget(m_button1, 1);
     // Without a second text there is no second button, whatever colour or callback came with it.
     if (m_options.button2Text) {
-        row->addWidget(line(this, kLine, 1, 56));
-        m_button2 = textButton(*m_options.button2Text, buttonFont, m_options.button2Color,
-                               [this] { press(m_options.button2OnPressed); }, kNoThrottle, HitBehavior::Opaque, this);
+        row->addWidget(dividerLine(this, kLine, 1, 56));
+        m_button2 = rowButton(*m_options.button2Text, buttonFont, m_options.button2Color,
+                              [this] { press(m_options.button2OnPressed); }, kNoThrottle, HitBehavior::Opaque, this);
         m_button2->setObjectName(QStringLiteral("button2"));
         m_button2->setFixedHeight(56);
         row->addWidget(m_button2, 1);
@@ -142,7 +131,7 @@ void CustomAlertBox::paintEvent(QPaintEvent* /*event*/) { paintBox(this, 12); }
 
 OverlayHost::Id showCustomAlertDialog(const QString& button1Text, const QString& content, CustomAlertOptions options)
 {
-    OverlayHost* host = hostFor("an alert");
+    OverlayHost* host = OverlayHost::currentFor("an alert");
     if (!host) {
         return 0;
     }
@@ -191,13 +180,13 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     auto* unavailable =
         makePlainLabel(framework::translateParams(QStringLiteral("server_not_available"),
                                                   {{QStringLiteral("time"), timeWindow}}),
-                       uiFont(16), kGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
+                       uiFont(16), kDialogGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     body->addWidget(unavailable);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(0);
-    timeRow->addWidget(makePlainLabel(keyText("server_maintenance_time") + QStringLiteral("："), uiFont(16), kGreyText,
-                                      Qt::AlignLeft | Qt::AlignVCenter, panel));
-    auto* window = makePlainLabel(timeWindow, uiFont(16), kPurpleText, Qt::AlignLeft | Qt::AlignVCenter, panel);
+    timeRow->addWidget(makePlainLabel(keyText("server_maintenance_time") + QStringLiteral("："), uiFont(16),
+                                      kDialogGreyText, Qt::AlignLeft | Qt::AlignVCenter, panel));
+    auto* window = makePlainLabel(timeWindow, uiFont(16), kDialogPurpleText, Qt::AlignLeft | Qt::AlignVCenter, panel);
     window->setObjectName(QStringLiteral("timeWindow"));
     // A long window wraps inside the notice instead of running past its edge.
     window->setWordWrap(true);
@@ -207,7 +196,7 @@ StopServiceNotice::StopServiceNotice(VoidCallback onKnown, const QString& timeWi
     panelColumn->addLayout(body);
     panelColumn->addSpacing(24);
 
-    auto* knownLabel = makePlainLabel(keyText("known"), uiFont(10), kPurpleText, Qt::AlignCenter);
+    auto* knownLabel = makePlainLabel(keyText("known"), uiFont(10), kDialogPurpleText, Qt::AlignCenter);
     knownLabel->setAutoFillBackground(false);
     knownLabel->setFixedSize(161, 32);
     knownLabel->setStyleSheet(QStringLiteral("background-color: #F7F4FD; color: #9D6FFF; border-radius: 5px;"));
@@ -230,7 +219,7 @@ void StopServiceNotice::paintEvent(QPaintEvent* /*event*/) { paintBox(this, 14.6
 
 OverlayHost::Id showStopServiceAlertDialog(VoidCallback onKnown, const QString& timeWindow)
 {
-    OverlayHost* host = hostFor("the service-stopped notice");
+    OverlayHost* host = OverlayHost::currentFor("the service-stopped notice");
     if (!host) {
         return 0;
     }
@@ -263,19 +252,19 @@ CommonConfirmBox::CommonConfirmBox(const QString& content, CommonDialogOptions o
     text->setObjectName(QStringLiteral("content"));
     text->setWordWrap(true);
     column->addWidget(text, 1);
-    column->addWidget(line(this, kPaleTint, 0, 1));
+    column->addWidget(dividerLine(this, kDialogPaleTint, 0, 1));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QFont font = uiFont(16, 500);
     if (m_options.isShowCancelBtn) {
-        m_cancel = textButton(m_options.cancel.value_or(keyText("cancel")), font, kGreyText,
-                              [this] { closeThen(m_options.onCancel); }, kThrottleInterval, HitBehavior::Opaque, this);
+        m_cancel = rowButton(m_options.cancel.value_or(keyText("cancel")), font, kDialogGreyText,
+                             [this] { closeThen(m_options.onCancel); }, kThrottleInterval, HitBehavior::Opaque, this);
         m_cancel->setObjectName(QStringLiteral("cancel"));
         row->addWidget(m_cancel, 1);
     }
-    m_confirm = textButton(m_options.conform.value_or(keyText("add_group_sure")), font, kPurpleText,
-                           [this] { closeThen(m_options.onSure); }, kThrottleInterval, HitBehavior::Opaque, this);
+    m_confirm = rowButton(m_options.conform.value_or(keyText("add_group_sure")), font, kDialogPurpleText,
+                          [this] { closeThen(m_options.onSure); }, kThrottleInterval, HitBehavior::Opaque, this);
     m_confirm->setObjectName(QStringLiteral("confirm"));
     row->addWidget(m_confirm, 1);
     auto* rowHolder = new QWidget(this);
@@ -297,7 +286,7 @@ void CommonConfirmBox::paintEvent(QPaintEvent* /*event*/) { paintBox(this, 24); 
 
 OverlayHost::Id ZavezozorCommonDialog::show(const QString& content, CommonDialogOptions options)
 {
-    OverlayHost* host = hostFor("a confirm box");
+    OverlayHost* host = OverlayHost::currentFor("a confirm box");
     if (!host) {
         return 0;
     }
@@ -375,7 +364,7 @@ void MyPopUpBox::paintEvent(QPaintEvent* /*event*/) { paintBox(this, 12); }
 OverlayHost::Id showMyPopUp(const QString& okText, const QString& cancelText, const QString& title,
                             const QString& content, VoidCallback onOk, MyPopUpOptions options)
 {
-    OverlayHost* host = hostFor("a confirm pop-up");
+    OverlayHost* host = OverlayHost::currentFor("a confirm pop-up");
     if (!host) {
         return 0;
     }

@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString textOf(const Json& object, const char* key) {
+QString requiredText(const Json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string()) {
         throw EmojiFormatError(std::string("an emoji without a text \"") + key + "\"");
@@ -37,7 +37,7 @@ Emoji Emoji::fromJson(const Json& object) {
     if (!object.is_object()) {
         throw EmojiFormatError("an emoji that is not an object");
     }
-    Emoji read{textOf(object, "emoji"), textOf(object, "name"), false};
+    Emoji read{requiredText(object, "emoji"), requiredText(object, "name"), false};
     if (const auto tone = object.find("hasSkinTone"); tone != object.end() && tone->is_boolean()) {
         read.hasSkinTone = tone->get<bool>();
     }

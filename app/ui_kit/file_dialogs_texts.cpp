@@ -2,7 +2,7 @@
 
 // Texts of the send-file and receive-file dialogs and the file pages.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration fileDialogsTexts{
     {"send_user", "Send to ", "發送給", "Отправить", "Gửi đến"},
     {"send", "Send", "發送", "Отправить", "Gửi"},
     {"add_text_description", "Add text description", "添加文字描述", "Добавьте описание", "Thêm mô tả"},

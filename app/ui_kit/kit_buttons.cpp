@@ -2,6 +2,7 @@
 
 #include "app/core/app_theme.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_callback.h"
 #include "app/ui_kit/ui_text.h"
@@ -20,13 +21,6 @@ namespace app {
 
 namespace {
 
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, color);
-}
-
 // A box that paints a rounded fill (and an optional border) behind its layout.
 class RoundedBox final : public QWidget {
 public:
@@ -44,7 +38,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        fillRounded(painter, box, m_radius, m_fill);
+        fillRoundedRect(painter, box, m_radius, m_fill);
         if (m_border) {
             QPainterPath path;
             path.addRoundedRect(box, m_radius, m_radius);
@@ -203,7 +197,7 @@ void CommonDownColorButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect(), 10, currentFill());
+    fillRoundedRect(painter, rect(), 10, currentFill());
 }
 
 CommonAssetsImage::CommonAssetsImage(std::function<void()> onTap, QString image, qreal width, qreal height,
@@ -280,7 +274,7 @@ void Button::paintEvent(QPaintEvent* /*event*/)
     if (isHovered()) {
         fill = fill.lighter(110);
     }
-    fillRounded(painter, rect(), 10, fill);
+    fillRoundedRect(painter, rect(), 10, fill);
     painter.setFont(m_font);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, m_label);
@@ -315,7 +309,7 @@ void OkButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect(), 14, fillColor());
+    fillRoundedRect(painter, rect(), 14, fillColor());
     painter.setFont(uiFont(10, 700));
     painter.setPen(labelColor());
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("OK"));
@@ -341,7 +335,7 @@ void BrTextButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect(), m_radius, m_background);
+    fillRoundedRect(painter, rect(), m_radius, m_background);
     painter.setFont(uiFont(10, 500));
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, m_label);

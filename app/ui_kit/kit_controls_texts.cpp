@@ -2,7 +2,7 @@
 
 // Texts of the kit's buttons, inputs, alert dialogs, password box and language options.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration kitControlsTexts{
     {"refused", "Refuse request", "拒絕請求", "Отклонить запрос", "Từ chối yêu cầu"},
     {"agree", "Agree", "同意", "Согласен", "Đồng ý"},
     {"sure", "Confirm", "確認", "Подтвердить", "Xác nhận"},

@@ -46,15 +46,6 @@ void closeTopThen(const std::function<void()>& action)
     }
 }
 
-OverlayHost* hostFor(const char* what)
-{
-    OverlayHost* host = OverlayHost::current();
-    if (!host) {
-        framework::reportError(QStringLiteral("No window to show %1 on").arg(QLatin1String(what)));
-    }
-    return host;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -141,7 +132,7 @@ void ReceiptDisclaimer::paintEvent(QPaintEvent* /*event*/)
 
 OverlayHost::Id showReceiptDisclaimerReminder(std::function<void()> onConfirm)
 {
-    OverlayHost* host = hostFor("the receipt disclaimer");
+    OverlayHost* host = OverlayHost::currentFor("the receipt disclaimer");
     if (!host) {
         return 0;
     }
@@ -185,7 +176,7 @@ void MaxNineFriendsNotice::paintEvent(QPaintEvent* /*event*/)
 
 OverlayHost::Id showMaxNineFriendsDialog()
 {
-    OverlayHost* host = hostFor("the contact-limit notice");
+    OverlayHost* host = OverlayHost::currentFor("the contact-limit notice");
     if (!host) {
         return 0;
     }
@@ -239,7 +230,7 @@ void CheckPasswordSetting::paintEvent(QPaintEvent* /*event*/)
 
 OverlayHost::Id showCheckPasswordSetting(std::function<void()> goSetting)
 {
-    OverlayHost* host = hostFor("the payment-password prompt");
+    OverlayHost* host = OverlayHost::currentFor("the payment-password prompt");
     if (!host) {
         return 0;
     }

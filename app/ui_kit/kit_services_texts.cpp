@@ -2,7 +2,7 @@
 
 // Texts of the maintenance notice, the update dialogs, the wallet notices and the formatting helpers.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration kitServicesTexts{
     {"service_stop", "Service Maintenance Notice", "服務維護通知", "Уведомление о техническом обслуживании",
      "Thông báo bảo trì dịch vụ"},
     {"new_version_online", "Update Available", "有可用更新", "Доступно обновление", "Có bản cập nhật"},

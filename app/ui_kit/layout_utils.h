@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QColor;
 class QLayout;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace app {
@@ -12,5 +16,8 @@ void clearLayout(QLayout* layout);
 
 // Fills the widget's background with the colour (a page's white, a divider's grey).
 void fillBackground(QWidget* widget, const QColor& color);
+
+// Fills a rounded rectangle with the colour, without an outline.
+void fillRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 
 } // namespace app

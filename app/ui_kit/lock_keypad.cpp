@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kKeyHeight = 48;
 constexpr QRgb kErrorColor = 0xFFFA5151;
-constexpr QRgb kAccent = 0xFF6715FF;
+constexpr QRgb kKeypadAccent = 0xFF6715FF;
 const QString kClearKey = QStringLiteral("X");
 
 int typedCount(const PasswordInputController* controller)
@@ -26,7 +26,7 @@ int typedCount(const PasswordInputController* controller)
 bool hasError(const PasswordInputController* controller) { return controller && controller->isError(); }
 
 // Press feedback and a click that counts only when released over the key.
-bool releaseInside(QWidget* key, QMouseEvent* event)
+bool releasedOnKey(QWidget* key, QMouseEvent* event)
 {
     return event->button() == Qt::LeftButton && key->rect().contains(event->position().toPoint());
 }
@@ -127,7 +127,7 @@ void KeypadKey::mousePressEvent(QMouseEvent* event)
 
 void KeypadKey::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && releaseInside(this, event);
+    const bool click = m_pressed && releasedOnKey(this, event);
     m_pressed = false;
     update();
     if (click && m_onTap) {
@@ -144,7 +144,7 @@ KeyboardKey::KeyboardKey(QString label, int width, std::function<void()> onTap, 
 QColor KeyboardKey::keyColor() const
 {
     if (m_pressed) {
-        return QColor::fromRgba(kAccent);
+        return QColor::fromRgba(kKeypadAccent);
     }
     return m_label == kClearKey ? QColor(Qt::black) : QColor::fromRgba(0xFF646465);
 }
@@ -291,7 +291,7 @@ QColor PasswordIndicatorView::fillColor(int index) const
     if (hasError(m_controller)) {
         return QColor::fromRgba(kErrorColor);
     }
-    QColor color = QColor::fromRgba(kAccent);
+    QColor color = QColor::fromRgba(kKeypadAccent);
     if (index >= typedCount(m_controller)) {
         color.setAlphaF(0.3f);
     }

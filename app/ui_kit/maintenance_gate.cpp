@@ -44,7 +44,7 @@ struct Maintenance {
     qint64 end = 0;
 };
 
-qint64 integerOf(const Json& data, const char* key)
+qint64 timeAt(const Json& data, const char* key)
 {
     const auto found = data.find(key);
     if (found == data.end()) {
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<Maintenance>> askServer(const RepositoryImpl* reposito
             co_return std::nullopt;
         }
         co_return Maintenance{reply.data.at("maintenance_status").get<qint64>(),
-                              integerOf(reply.data, "start_time"), integerOf(reply.data, "end_time")};
+                              timeAt(reply.data, "start_time"), timeAt(reply.data, "end_time")};
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("maintenance check failed: ") +
                                   QString::fromUtf8(error.what()));

@@ -16,7 +16,7 @@ const QString kSegmentSeparator = QStringLiteral("~`");
 const QString kEntrySeparator = QStringLiteral("~");
 
 // Numbers and texts alike as text; anything else is absent.
-std::optional<QString> textOf(const Json& object, const char* key) {
+std::optional<QString> textOrNumber(const Json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end()) {
         return std::nullopt;
@@ -74,9 +74,9 @@ MentionSegments readMentionText(const QString& text, const QString& userList) {
             continue;
         }
         const auto index = entry.find("index");
-        result.entries.push_back({textOf(entry, "index").value_or(QString()),
-                                  textOf(entry, "userId").value_or(QString()), textOf(entry, "name"),
-                                  index != entry.end() && index->is_string()});
+        result.entries.push_back({textOrNumber(entry, "index").value_or(QString()),
+                                  textOrNumber(entry, "userId").value_or(QString()),
+                                  textOrNumber(entry, "name"), index != entry.end() && index->is_string()});
     }
     return result;
 }

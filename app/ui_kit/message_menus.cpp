@@ -26,7 +26,7 @@ namespace {
 
 const QColor kBorder(0xC4, 0xC4, 0xC4);
 const QColor kListBackground(0xF7, 0xF4, 0xFD);
-const QColor kAccent(0x67, 0x15, 0xFF);
+const QColor kMenuAccent(0x67, 0x15, 0xFF);
 const QColor kLabel(0x19, 0x29, 0x36);
 constexpr qreal kBorderWidth = 0.93;
 constexpr qreal kBoxRadius = 10.67;
@@ -58,7 +58,7 @@ const MenuTexts kMenus[] = {
     {ChatMenu::msgKeepCancel, "chat_action_keep_cancel", "chat_action_keep_cancel", "Save"},
 };
 
-const MenuTexts& textsOf(ChatMenu menu) {
+const MenuTexts& menuEntry(ChatMenu menu) {
     return kMenus[static_cast<int>(menu)];
 }
 
@@ -67,7 +67,7 @@ int px(qreal value) {
 }
 
 // The boxes' shared look: border, corners and the soft shadow below them.
-void paintBox(QWidget* box, const QColor& fill) {
+void paintMenuBox(QWidget* box, const QColor& fill) {
     QPainter painter(box);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal half = kBorderWidth / 2;
@@ -108,7 +108,7 @@ protected:
         const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (m_chosen) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(kAccent);
+            painter.setBrush(kMenuAccent);
             painter.drawEllipse(disc);
             painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const qreal s = width();
@@ -154,13 +154,13 @@ const QList<ChatMenu>& allChatMenus() {
 }
 
 QString PCChatMenuView::menuNameKey(ChatMenu menu) {
-    return QString::fromLatin1(textsOf(menu).gridKey);
+    return QString::fromLatin1(menuEntry(menu).gridKey);
 }
 QString PCChatMenuView::listNameKey(ChatMenu menu) {
-    return QString::fromLatin1(textsOf(menu).listKey);
+    return QString::fromLatin1(menuEntry(menu).listKey);
 }
 QString PCChatMenuView::iconName(ChatMenu menu) {
-    return QString::fromLatin1(textsOf(menu).icon);
+    return QString::fromLatin1(menuEntry(menu).icon);
 }
 
 QString PCChatMenuView::menuName(ChatMenu menu) {
@@ -295,7 +295,7 @@ bool PCChatMenuView::scrolls() const {
 }
 
 void PCChatMenuView::paintEvent(QPaintEvent* /*event*/) {
-    paintBox(this, m_variant == Variant::list ? kListBackground : QColor(Qt::white));
+    paintMenuBox(this, m_variant == Variant::list ? kListBackground : QColor(Qt::white));
 }
 
 ChatMenuListRow::ChatMenuListRow(const QString& label, std::function<void()> onPress, QWidget* parent)
@@ -332,7 +332,7 @@ void ChatMenuListRow::paintEvent(QPaintEvent* /*event*/) {
     if (m_hovered) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 5.33, 5.33);
-        painter.fillPath(path, kAccent);
+        painter.fillPath(path, kMenuAccent);
     }
     painter.setFont(uiFont(16));
     painter.setPen(m_hovered ? QColor(Qt::white) : kLabel);

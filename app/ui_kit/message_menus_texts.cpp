@@ -2,7 +2,7 @@
 
 // Texts of the message menus and the forward dialog's send menu.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration messageMenusTexts{
     {"edit", "Edit", "編輯", "Изменить", "Sửa"},
     {"quote", "Quote", "引用", "Цитировать", "Trích dẫn"},
     {"pop_save", "Save", "保存", "Сохранить", "Lưu"},

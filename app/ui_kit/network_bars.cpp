@@ -1,11 +1,11 @@
 #include "app/ui_kit/network_bars.h"
 
+#include "app/core/translation_service.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/line_dialog.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
-#include "framework/translations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,8 +15,6 @@
 namespace app {
 
 namespace {
-
-QString keyed(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QPointer<PcLiveFeed>& installedLiveFeed()
 {
@@ -40,11 +38,11 @@ PubnubNetStatusWidget::PubnubNetStatusWidget(ConnectionFeed* feed, QWidget* pare
     row->addSpacing(1);
     QColor ink(Qt::black);
     ink.setAlphaF(0.7);
-    row->addWidget(makePlainLabel(keyed("network_unavailable"), uiFont(16), ink, Qt::AlignLeft | Qt::AlignVCenter));
+    row->addWidget(makePlainLabel(text("network_unavailable"), uiFont(16), ink, Qt::AlignLeft | Qt::AlignVCenter));
     row->addSpacing(4);
     QFont linkFont = uiFont(16);
     linkFont.setUnderline(true);
-    auto* link = makePlainLabel(keyed("network_route"), linkFont, QColor(0xFF6715FF), Qt::AlignCenter);
+    auto* link = makePlainLabel(text("network_route"), linkFont, QColor(0xFF6715FF), Qt::AlignCenter);
     m_routeLink = new ThrottleButton([] { showPubnubNetLineDialog(); }, link);
     m_routeLink->setObjectName(QStringLiteral("netRouteLink"));
     row->addWidget(m_routeLink);
@@ -139,7 +137,7 @@ PCOnlineWidget::PCOnlineWidget(PcLiveFeed* feed, QWidget* parent)
     row->setSpacing(0);
     row->addWidget(new AssetPicture(QStringLiteral("ic_pc_connect"), QSizeF(24, 24)));
     row->addSpacing(5 + 4);
-    row->addWidget(makePlainLabel(keyed("PC_is_logged_in"), uiFont(qRound(14 / 1.5), 600), Qt::black,
+    row->addWidget(makePlainLabel(text("PC_is_logged_in"), uiFont(qRound(14 / 1.5), 600), Qt::black,
                                   Qt::AlignLeft | Qt::AlignVCenter));
     row->addStretch(1);
     row->addWidget(new AssetPicture(QStringLiteral("ic_connected"), QSizeF(10, 10)));

@@ -4,13 +4,13 @@
 #include "app/core/console_log.h"
 #include "app/service/files/downloads.h"
 #include "app/service/local_files.h"
-#include "app/service/user_data.h"
 #include "app/service/version_check.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_callback.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -36,7 +36,7 @@ namespace app {
 namespace {
 using Json = nlohmann::ordered_json;
 
-NewVersionServices defaults()
+NewVersionServices defaultNewVersionServices()
 {
     return {
         [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); },
@@ -46,13 +46,13 @@ NewVersionServices defaults()
     };
 }
 
-NewVersionServices& services()
+NewVersionServices& newVersionServices()
 {
-    static NewVersionServices installed = defaults();
+    static NewVersionServices installed = defaultNewVersionServices();
     return installed;
 }
 
-QString textOf(const Json& version, const char* key)
+QString versionField(const Json& version, const char* key)
 {
     if (!version.is_object()) {
         return {};
@@ -63,11 +63,6 @@ QString textOf(const Json& version, const char* key)
     }
     return found->is_string() ? QString::fromStdString(found->get<std::string>())
                               : QString::fromStdString(found->dump());
-}
-
-const ThemeRecord& theme()
-{
-    return themeForPreference(UserData::instance().theme());
 }
 
 QLabel* centredText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
@@ -128,12 +123,12 @@ struct UpdateDownload {
 
 void NewVersionDialog::setServices(NewVersionServices next)
 {
-    const NewVersionServices base = defaults();
-    services().downloadsFolder =
+    const NewVersionServices base = defaultNewVersionServices();
+    newVersionServices().downloadsFolder =
         next.downloadsFolder ? std::move(next.downloadsFolder) : base.downloadsFolder;
-    services().now = next.now ? std::move(next.now) : base.now;
-    services().reveal = next.reveal ? std::move(next.reveal) : base.reveal;
-    services().exit = next.exit ? std::move(next.exit) : base.exit;
+    newVersionServices().now = next.now ? std::move(next.now) : base.now;
+    newVersionServices().reveal = next.reveal ? std::move(next.reveal) : base.reveal;
+    newVersionServices().exit = next.exit ? std::move(next.exit) : base.exit;
 }
 
 OverlayHost::Id NewVersionDialog::showNewVersionAlertDialog(const Json& appVersion)
@@ -161,12 +156,12 @@ OverlayHost::Id NewVersionDialog::showNewVersionAlertDialog(const Json& appVersi
 
 QCoro::Task<> NewVersionDialog::sureUpdate(Json appVersion)
 {
-    co_await download(textOf(appVersion, "download_url"), textOf(appVersion, "app_version"));
+    co_await download(versionField(appVersion, "download_url"), versionField(appVersion, "app_version"));
 }
 
 QString NewVersionDialog::targetPath(const QDateTime& time)
 {
-    QString folder = services().downloadsFolder();
+    QString folder = newVersionServices().downloadsFolder();
     if (folder.isEmpty()) {
         folder = QDir::homePath() + QStringLiteral("/Downloads");
     }
@@ -179,7 +174,7 @@ QString NewVersionDialog::targetPath(const QDateTime& time)
 QCoro::Task<> NewVersionDialog::download(QString url, QString version)
 {
     auto state = std::make_shared<UpdateDownload>();
-    state->path = targetPath(services().now());
+    state->path = targetPath(newVersionServices().now());
     state->version = version;
     ConsoleLog::write(QStringLiteral("appDocPath ===   ") + state->path);
     state->host = OverlayHost::current();
@@ -227,11 +222,11 @@ OverlayHost::Id NewVersionDialog::showDownloadFinished(const QString& path, cons
 
 void NewVersionDialog::openFile(const QString& path)
 {
-    if (!services().reveal(path)) {
+    if (!newVersionServices().reveal(path)) {
         ConsoleLog::write(QStringLiteral("the downloaded update could not be shown: ") + path, true);
     }
     // The program ends whether or not the file manager could show the file.
-    QTimer::singleShot(kExitDelayMs, [] { services().exit(0); });
+    QTimer::singleShot(kExitDelayMs, [] { newVersionServices().exit(0); });
 }
 
 void installNewVersionDialog()
@@ -278,7 +273,7 @@ NewVersionAlert::NewVersionAlert(const Json& appVersion, int windowWidth, QWidge
         runUiCallback(close);
         framework::startTask(NewVersionDialog::sureUpdate(version), QStringLiteral("update download"));
     };
-    const bool forced = textOf(appVersion, "is_must_update") == QLatin1String("2");
+    const bool forced = versionField(appVersion, "is_must_update") == QLatin1String("2");
     if (forced) {
         MyButtonOptions style;
         style.width = 324;
@@ -292,7 +287,7 @@ NewVersionAlert::NewVersionAlert(const Json& appVersion, int windowWidth, QWidge
         MyButtonOptions cancelStyle;
         cancelStyle.width = kFillWidth;
         cancelStyle.height = 57;
-        cancelStyle.backgroundColor = theme().focusColor;
+        cancelStyle.backgroundColor = preferredTheme().focusColor;
         m_cancel = new MyButton(
             [this] {
                 const std::function<void()> close = m_close;
@@ -332,7 +327,7 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     column->setSpacing(0);
     column->addStretch();
 
-    const QColor textColor = theme().dividerColor;
+    const QColor textColor = preferredTheme().dividerColor;
     auto* done = centredText(keyText("Download_successful"), uiFont(14), textColor, card);
     done->setObjectName(QStringLiteral("successful"));
     column->addWidget(done);
@@ -355,7 +350,7 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     auto* hintColumn = new QVBoxLayout(hints);
     hintColumn->setContentsMargins(15, 15, 15, 15);
     hintColumn->setSpacing(0);
-    QColor faint = theme().dividerColor;
+    QColor faint = preferredTheme().dividerColor;
     faint.setAlphaF(0.4);
     const auto hint = [&](const QString& text, qreal size, const QColor& color) {
         auto* label = makePlainLabel(text, uiFont(size), color, Qt::AlignLeft | Qt::AlignVCenter, hints);
@@ -367,8 +362,8 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     auto* first = new QHBoxLayout;
     first->setSpacing(0);
     first->addWidget(hint(QStringLiteral("1、") + keyText("click"), 13, faint));
-    first->addWidget(
-        hint(QStringLiteral("'") + keyText("install") + QStringLiteral("'"), 14, theme().dividerColor));
+    first->addWidget(hint(QStringLiteral("'") + keyText("install") + QStringLiteral("'"), 14,
+                          preferredTheme().dividerColor));
     first->addWidget(hint(keyText("Button_to_view_download"), 13, faint), 1);
     hintColumn->addLayout(first);
     hintColumn->addSpacing(10);
@@ -388,7 +383,7 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
     MyButtonOptions style;
     style.width = 325;
     style.height = 57;
-    style.backgroundColor = theme().focusColor;
+    style.backgroundColor = preferredTheme().focusColor;
     m_restart = new MyButton(
         [this, path] {
             const std::function<void()> close = m_close;
@@ -409,7 +404,7 @@ DownloadFinishedView::DownloadFinishedView(const QString& path, const QString& v
 
 void DownloadFinishedView::paintEvent(QPaintEvent* /*event*/)
 {
-    const ThemeRecord& current = theme();
+    const ThemeRecord& current = preferredTheme();
     QColor fill = current.darkBrightness ? QColor(0xFF1E2429) : current.canvasColor;
     if (!current.darkBrightness) {
         fill.setAlphaF(0.81);

@@ -1,9 +1,9 @@
 #include "app/ui_kit/newer_buttons.h"
 
 #include "app/core/app_theme.h"
-#include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
@@ -18,8 +18,6 @@ const QColor kEnabled(0xFF6715FF);
 const QColor kDisabled(0xFFDCDCDC);
 constexpr int kIcon = 20;
 constexpr int kIconGap = 8;
-
-const ThemeRecord& theme() { return themeForPreference(UserData::instance().theme()); }
 
 void sizeTo(QWidget* widget, qreal width, qreal height)
 {
@@ -90,7 +88,10 @@ QColor MyButton::backgroundColor() const
     return disabled;
 }
 
-QColor MyButton::labelColor() const { return m_options.enabled ? QColor(Qt::white) : theme().dividerColor; }
+QColor MyButton::labelColor() const
+{
+    return m_options.enabled ? QColor(Qt::white) : preferredTheme().dividerColor;
+}
 
 QFont MyButton::labelFont() const
 {
@@ -156,7 +157,7 @@ void ActionButton::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setFont(m_font);
-    painter.setPen(theme().focusColor);
+    painter.setPen(preferredTheme().focusColor);
     painter.drawText(rect().adjusted(m_margin, 0, -m_margin, 0), Qt::AlignCenter, framework::translate(m_key));
 }
 

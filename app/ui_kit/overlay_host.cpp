@@ -221,6 +221,15 @@ OverlayHost* OverlayHost::current()
     return nullptr;
 }
 
+OverlayHost* OverlayHost::currentFor(const char* what)
+{
+    OverlayHost* host = current();
+    if (!host) {
+        framework::reportError(QStringLiteral("No window to show %1 on").arg(QLatin1String(what)));
+    }
+    return host;
+}
+
 OverlayHost::Id OverlayHost::showOverlay(QWidget* content, OverlayOptions options)
 {
     return push(content, false, std::move(options));

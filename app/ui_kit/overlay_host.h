@@ -73,6 +73,8 @@ public:
     // The host the app's overlays go to: the last installed one, else one on the engine's view; null when
     // there is no window at all.
     static OverlayHost* current();
+    // current(), reporting an error that names what was to be shown when there is no window.
+    static OverlayHost* currentFor(const char* what);
 
     QWidget* window() const { return m_window; }
 

@@ -5,7 +5,7 @@
 namespace app {
 
 namespace {
-QHash<QString, PageSources::PageSource>& sources()
+QHash<QString, PageSources::PageSource>& registeredPages()
 {
     static QHash<QString, PageSources::PageSource> map;
     return map;
@@ -14,10 +14,10 @@ QHash<QString, PageSources::PageSource>& sources()
 
 bool PageSources::registerPage(const QString& name, PageSource source)
 {
-    sources().insert(name, std::move(source));
+    registeredPages().insert(name, std::move(source));
     return true;
 }
 
-PageSources::PageSource PageSources::find(const QString& name) { return sources().value(name); }
+PageSources::PageSource PageSources::find(const QString& name) { return registeredPages().value(name); }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/ui_kit/payment_sheet.h"
 
 #include "app/core/file_utils.h"
+#include "app/core/translation_service.h"
 #include "app/service/money.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/layout_utils.h"
@@ -24,8 +25,6 @@ namespace app {
 
 namespace {
 
-QString text(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
 QColor withAlpha(QRgb rgb, qreal alpha)
 {
     QColor colour = QColor::fromRgba(rgb);
@@ -33,7 +32,7 @@ QColor withAlpha(QRgb rgb, qreal alpha)
     return colour;
 }
 
-PinTheme makeTheme(QSizeF size, qreal borderAlpha)
+PinTheme makePinTheme(QSizeF size, qreal borderAlpha)
 {
     PinTheme theme;
     theme.size = size;
@@ -72,14 +71,14 @@ std::optional<Money> readAmount(const QString& amountText)
     return Money::parse(plain);
 }
 
-QLabel* label(const QString& value, const QFont& font, const QColor& colour, const char* name, QWidget* parent)
+QLabel* namedLabel(const QString& value, const QFont& font, const QColor& colour, const char* name, QWidget* parent)
 {
     QLabel* shown = makePlainLabel(value, font, colour, Qt::AlignLeft | Qt::AlignVCenter, parent);
     shown->setObjectName(QString::fromLatin1(name));
     return shown;
 }
 
-QLabel* icon(const char* asset, int height, const QColor& tint, QWidget* parent)
+QLabel* tintedIcon(const char* asset, int height, const QColor& tint, QWidget* parent)
 {
     auto* image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(asset));
@@ -88,22 +87,22 @@ QLabel* icon(const char* asset, int height, const QColor& tint, QWidget* parent)
     return image;
 }
 
-const QColor kDivider(0xFF312B3E);
+const QColor kSheetText(0xFF312B3E);
 const QColor kFocus(0xFF6715FF);
 
 } // namespace
 
 PinThemes bottomSheetPinThemes()
 {
-    static const PinTheme normal = makeTheme(QSizeF(50, 50), 0.30);
-    static const PinTheme selected = makeTheme(QSizeF(50, 63), 0.30);
+    static const PinTheme normal = makePinTheme(QSizeF(50, 50), 0.30);
+    static const PinTheme selected = makePinTheme(QSizeF(50, 63), 0.30);
     return {normal, selected};
 }
 
 PinThemes paymentPasswordPinThemes()
 {
-    static const PinTheme normal = makeTheme(QSizeF(50, 63), 0.40);
-    static const PinTheme selected = makeTheme(QSizeF(50, 63), 0.40);
+    static const PinTheme normal = makePinTheme(QSizeF(50, 63), 0.40);
+    static const PinTheme selected = makePinTheme(QSizeF(50, 63), 0.40);
     return {normal, selected};
 }
 
@@ -267,7 +266,7 @@ PasswordInputSheetContent::PasswordInputSheetContent(PasswordInputBottomSheetOpt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = makePlainLabel(text("enter_payment_password"), uiFont(16, 700), kDivider, Qt::AlignCenter, this);
+    auto* title = makePlainLabel(text("enter_payment_password"), uiFont(16, 700), kSheetText, Qt::AlignCenter, this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     title->setFixedHeight(60);
     title->setContentsMargins(10, 10, 10, 0);
@@ -290,29 +289,33 @@ PasswordInputSheetContent::PasswordInputSheetContent(PasswordInputBottomSheetOpt
             line->addWidget(value);
             rows->addLayout(line);
         };
-        row(icon("ic_amount", 18, kDivider, card),
-            label(text(pays ? "transfer_amount" : "collection_amount"), uiFont(12, 500), kDivider, "amountLabel", card),
-            label(m_options.amountText, uiFont(12, 700), kDivider, "amountValue", card));
+        row(tintedIcon("ic_amount", 18, kSheetText, card),
+            namedLabel(text(pays ? "transfer_amount" : "collection_amount"), uiFont(12, 500), kSheetText,
+                       "amountLabel", card),
+            namedLabel(m_options.amountText, uiFont(12, 700), kSheetText, "amountValue", card));
         rows->addSpacing(14);
         const PaymentFeeModel fee = m_options.feeModel.value_or(PaymentFeeModel{});
-        QColor softDivider = kDivider;
+        QColor softDivider = kSheetText;
         softDivider.setAlphaF(0.8);
-        row(icon("ic_fee", 18, kDivider, card), label(text("handling_fee"), uiFont(10, 500), kDivider, "feeLabel", card),
-            label(PaymentSheetAmounts::handlingFee(fee.feeAmount), uiFont(12, 700), softDivider, "handlingFee", card));
+        row(tintedIcon("ic_fee", 18, kSheetText, card),
+            namedLabel(text("handling_fee"), uiFont(10, 500), kSheetText, "feeLabel", card),
+            namedLabel(PaymentSheetAmounts::handlingFee(fee.feeAmount), uiFont(12, 700), softDivider,
+                       "handlingFee", card));
         rows->addSpacing(10);
         const std::optional<QString> service = PaymentSheetAmounts::serviceFee(m_options.amountText, fee.serviceAmount);
         if (!service) {
             FileUtils::writeToLogFile(QStringLiteral("payment sheet: the amount text does not read as an amount"));
         }
-        row(icon("ic_fee", 18, kDivider, card),
-            label(text("service_fee") + QLatin1Char(' ') +
-                      QString::number(PaymentSheetAmounts::serviceRate(fee.serviceAmount)) + QLatin1Char('%'),
-                  uiFont(10, 500), kDivider, "serviceLabel", card),
-            label(service.value_or(QString()), uiFont(12, 700), softDivider, "serviceFee", card));
+        row(tintedIcon("ic_fee", 18, kSheetText, card),
+            namedLabel(text("service_fee") + QLatin1Char(' ') +
+                           QString::number(PaymentSheetAmounts::serviceRate(fee.serviceAmount)) +
+                           QLatin1Char('%'),
+                       uiFont(10, 500), kSheetText, "serviceLabel", card),
+            namedLabel(service.value_or(QString()), uiFont(12, 700), softDivider, "serviceFee", card));
         rows->addSpacing(16);
-        row(icon("ic_amount", 30, kFocus, card),
-            label(text(pays ? "payment_amount" : "received_amount"), uiFont(14, 600), kFocus, "totalLabel", card),
-            label(m_options.totalText, uiFont(14, 600), kFocus, "totalValue", card));
+        row(tintedIcon("ic_amount", 30, kFocus, card),
+            namedLabel(text(pays ? "payment_amount" : "received_amount"), uiFont(14, 600), kFocus, "totalLabel", card),
+            namedLabel(m_options.totalText, uiFont(14, 600), kFocus, "totalValue", card));
         auto* cardRow = new QHBoxLayout;
         cardRow->setContentsMargins(10, 10, 10, 10);
         cardRow->addWidget(card);
@@ -320,7 +323,8 @@ PasswordInputSheetContent::PasswordInputSheetContent(PasswordInputBottomSheetOpt
     } else {
         card->setFixedHeight(55);
         auto* centre = new QVBoxLayout(card);
-        auto* amount = makePlainLabel(m_options.amountText, uiFont(16, 600), kDivider, Qt::AlignCenter, card);
+        auto* amount =
+            makePlainLabel(m_options.amountText, uiFont(16, 600), kSheetText, Qt::AlignCenter, card);
         amount->setObjectName(QStringLiteral("amountValue"));
         centre->addWidget(amount);
         auto* cardRow = new QHBoxLayout;
@@ -331,10 +335,11 @@ PasswordInputSheetContent::PasswordInputSheetContent(PasswordInputBottomSheetOpt
     column->addSpacing(20);
     auto* typeRow = new QHBoxLayout;
     typeRow->setContentsMargins(25, 0, 25, 0);
-    typeRow->addWidget(label(text("payment_type"), uiFont(11, 700), kDivider, "paymentTypeLabel", this));
+    typeRow->addWidget(
+        namedLabel(text("payment_type"), uiFont(11, 700), kSheetText, "paymentTypeLabel", this));
     typeRow->addStretch(1);
     if (!m_options.paymentTypes) {
-        typeRow->addWidget(label(text("wallet"), uiFont(11, 700), kFocus, "walletLabel", this));
+        typeRow->addWidget(namedLabel(text("wallet"), uiFont(11, 700), kFocus, "walletLabel", this));
     } else {
         auto* strip = new QWidget(this);
         strip->setObjectName(QStringLiteral("paymentTypes"));

@@ -22,10 +22,10 @@ bool openPages(const QString& path, QWidget* parent, app::PdfPages* pages) {
     return true;
 }
 
-const app::PdfLibraryTable kTable{openPages};
+const app::PdfLibraryTable kPdfTable{openPages};
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT const app::PdfLibraryTable* murvelPdfLibrary() {
-    return &kTable;
+    return &kPdfTable;
 }

@@ -1,9 +1,8 @@
 #include "app/ui_kit/pwd_input_box.h"
 
-#include "app/core/app_theme.h"
-#include "app/service/user_data.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 
 #include <QHBoxLayout>
@@ -17,13 +16,6 @@
 namespace app {
 
 namespace {
-
-QColor dividerColor(float opacity)
-{
-    QColor color = themeForPreference(UserData::instance().theme()).dividerColor;
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 class GreyBox final : public QWidget {
 public:
@@ -53,7 +45,8 @@ PwdInputBoxNew::PwdInputBoxNew(bool hidden, TextInput& input, std::function<void
     column->setContentsMargins(options.margin.value_or(QMargins(16, 0, 16, 0)));
     column->setSpacing(4);
     if (!options.label.isEmpty()) {
-        auto* label = makePlainLabel(options.label, uiFont(7, 700), dividerColor(0.6f), Qt::AlignLeft, this);
+        auto* label =
+            makePlainLabel(options.label, uiFont(7, 700), themeDividerColor(0.6f), Qt::AlignLeft, this);
         label->setContentsMargins(7, 0, 0, 0);
         column->addWidget(label);
     }
@@ -67,7 +60,7 @@ PwdInputBoxNew::PwdInputBoxNew(bool hidden, TextInput& input, std::function<void
     IMTextFormFieldOptions fieldOptions;
     fieldOptions.hintText = options.hint;
     fieldOptions.textStyle = uiFont(13, 600);
-    fieldOptions.hintColor = dividerColor(0.5f);
+    fieldOptions.hintColor = themeDividerColor(0.5f);
     fieldOptions.obscureText = hidden;
     fieldOptions.validator = std::move(options.validator);
     m_field = new IMTextFormField(std::move(fieldOptions), box);

@@ -64,9 +64,9 @@ QImage avatarPicture(const QString& faceUrl)
 }
 
 // A round avatar of the given side: the picture, or the default one.
-class AvatarView final : public QWidget {
+class QrCardAvatar final : public QWidget {
 public:
-    AvatarView(QImage picture, int side, QWidget* parent)
+    QrCardAvatar(QImage picture, int side, QWidget* parent)
         : QWidget(parent)
         , m_picture(std::move(picture))
     {
@@ -112,7 +112,7 @@ public:
         , m_background(uiAssetFile(QStringLiteral("qr_background")))
     {
         setFixedSize(250, 250);
-        auto* face = new AvatarView(avatar, 45, this);
+        auto* face = new QrCardAvatar(avatar, 45, this);
         face->move((250 - 45) / 2, (250 - 45) / 2);
     }
 
@@ -162,7 +162,7 @@ QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AvatarView(m_avatar, 50, content), 0, Qt::AlignHCenter);
+    column->addWidget(new QrCardAvatar(m_avatar, 50, content), 0, Qt::AlignHCenter);
     column->addWidget(makePlainLabel(prefs.getString(QString::fromLatin1(prefs::kUserName)), uiFont(11, 700),
                                      Qt::black, Qt::AlignHCenter, content));
     column->addSpacing(3);

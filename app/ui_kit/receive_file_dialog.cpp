@@ -3,6 +3,7 @@
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialog_colors.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
@@ -21,13 +22,12 @@ namespace {
 
 constexpr QRgb kBoxColor = 0xFFF5F5F7;
 constexpr QRgb kLilac = 0xFF8B6CFF;
-constexpr QRgb kGreyText = 0xFF8E8E93;
 constexpr int kNameCut = 15;
 
 // The close mark over the box's corner.
-class CloseMark final : public QWidget {
+class BoxCloseMark final : public QWidget {
 public:
-    explicit CloseMark(QWidget* parent)
+    explicit BoxCloseMark(QWidget* parent)
         : QWidget(parent)
         , m_pixmap(uiAssetPixmap(QStringLiteral("zavezozor_delete"), QSize(28, 28)))
     {
@@ -176,13 +176,13 @@ void ReceiveFileDialog::rebuild()
     column->addWidget(m_name);
 
     const QString sizeText = keyText("file_size") + formatFileSize(m_params.size);
-    m_size = makePlainLabel(QString(), uiFont(13), QColor(kGreyText), Qt::AlignCenter, m_body);
+    m_size = makePlainLabel(QString(), uiFont(13), QColor(kFileDetailGrey), Qt::AlignCenter, m_body);
     m_size->setProperty("fullText", sizeText);
     m_size->setText(m_size->fontMetrics().elidedText(sizeText, Qt::ElideRight, kMaxWidth - 48));
     column->addWidget(m_size);
 
     if (m_controller && !m_controller->saveFilePath.value().isEmpty()) {
-        m_savePath = makePlainLabel(QString(), uiFont(11), QColor(kGreyText), Qt::AlignCenter, m_body);
+        m_savePath = makePlainLabel(QString(), uiFont(11), QColor(kFileDetailGrey), Qt::AlignCenter, m_body);
         m_savePath->setWordWrap(true);
         m_savePath->setMaximumHeight(m_savePath->fontMetrics().lineSpacing() * 7);
         auto show = [label = m_savePath](const QString& folder) {
@@ -219,7 +219,7 @@ void ReceiveFileDialog::rebuild()
                     m_params.onClose();
                 }
             },
-            new CloseMark(nullptr), this, std::chrono::milliseconds(300));
+            new BoxCloseMark(nullptr), this, std::chrono::milliseconds(300));
         m_close->setFixedSize(28, 28);
     }
     m_close->move(width() - 28, 0);

@@ -4,6 +4,7 @@
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialog_colors.h"
 #include "app/ui_kit/edit_photo_dialog.h"
 #include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/photo_crop.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr QRgb kLilacHover = 0xFFF1ECFF;
 constexpr QRgb kCardBorder = 0xFFE8E8EE;
-constexpr QRgb kGreyText = 0xFF8E8E93;
 constexpr QRgb kButtonHighlight = 0xFF6715FF;
 
 enum class Glyph { edit, crop, remove, file };
@@ -108,9 +108,9 @@ private:
 };
 
 // The receiver's picture: a rounded square for a group, a circle otherwise.
-class AvatarView final : public QWidget {
+class ReceiverAvatar final : public QWidget {
 public:
-    AvatarView(const SendFileConversation& conversation, QWidget* parent)
+    ReceiverAvatar(const SendFileConversation& conversation, QWidget* parent)
         : QWidget(parent)
         , m_group(conversation.isGroup)
         , m_initial(conversation.name.left(1).toUpper())
@@ -196,7 +196,7 @@ QString afterLastDot(const QString& name)
     return dot < 0 ? name : name.mid(dot + 1);
 }
 
-ThrottleButton* iconButton(Glyph glyph, const QString& asset, int side, std::function<void()> onTap, QWidget* parent)
+ThrottleButton* glyphButton(Glyph glyph, const QString& asset, int side, std::function<void()> onTap, QWidget* parent)
 {
     auto* button = new ThrottleButton(std::move(onTap), new GlyphIcon(glyph, asset, side), parent);
     button->setFixedSize(side, side);
@@ -252,7 +252,7 @@ SendFileRow::SendFileRow(QString path, int index, std::function<void()> onEdit, 
     m_name->setMinimumWidth(40);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
-    m_size = makePlainLabel(QString(), uiFont(12), QColor::fromRgba(kGreyText), Qt::AlignLeft | Qt::AlignVCenter,
+    m_size = makePlainLabel(QString(), uiFont(12), QColor::fromRgba(kFileDetailGrey), Qt::AlignLeft | Qt::AlignVCenter,
                             this);
     m_size->setMinimumHeight(m_size->fontMetrics().height());
     texts->addWidget(m_size);
@@ -264,12 +264,12 @@ SendFileRow::SendFileRow(QString path, int index, std::function<void()> onEdit, 
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(10);
     if (isEditablePicture(name)) {
-        m_edit = iconButton(Glyph::edit, QStringLiteral("edit_note"), 16, std::move(onEdit), m_actions);
-        m_crop = iconButton(Glyph::crop, QStringLiteral("crop"), 16, std::move(onCrop), m_actions);
+        m_edit = glyphButton(Glyph::edit, QStringLiteral("edit_note"), 16, std::move(onEdit), m_actions);
+        m_crop = glyphButton(Glyph::crop, QStringLiteral("crop"), 16, std::move(onCrop), m_actions);
         actions->addWidget(m_edit);
         actions->addWidget(m_crop);
     }
-    m_delete = iconButton(Glyph::remove, QStringLiteral("br_file_delete2"), 27, std::move(onDelete), m_actions);
+    m_delete = glyphButton(Glyph::remove, QStringLiteral("br_file_delete2"), 27, std::move(onDelete), m_actions);
     actions->addWidget(m_delete);
     m_actions->setVisible(false);
     layout->addWidget(m_actions);
@@ -446,7 +446,7 @@ void SendFileDialog::rebuild()
 
     column->addWidget(makePlainLabel(keyText("send_user") + QStringLiteral(":"), uiFont(16, 600), Qt::black,
                                      Qt::AlignLeft | Qt::AlignVCenter, m_body));
-    column->addWidget(new AvatarView(m_params.conversation, m_body), 0, Qt::AlignLeft);
+    column->addWidget(new ReceiverAvatar(m_params.conversation, m_body), 0, Qt::AlignLeft);
     auto* name = makePlainLabel(QString(), uiFont(14), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, m_body);
     name->setMaximumWidth(295);
     name->setText(name->fontMetrics().elidedText(m_params.conversation.name, Qt::ElideRight, 295));
@@ -535,10 +535,12 @@ QWidget* SendFileDialog::buildFileArea()
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch();
-        m_pictureButtons[0] = iconButton(Glyph::edit, QStringLiteral("edit_note"), 16, [this] { editPicture(); }, buttons);
-        m_pictureButtons[1] = iconButton(Glyph::crop, QStringLiteral("crop"), 16, [this] { cropPicture(); }, buttons);
-        m_pictureButtons[2] = iconButton(Glyph::remove, QStringLiteral("br_file_delete2"), 27,
-                                         [this] { deleteFile(0); }, buttons);
+        m_pictureButtons[0] =
+            glyphButton(Glyph::edit, QStringLiteral("edit_note"), 16, [this] { editPicture(); }, buttons);
+        m_pictureButtons[1] =
+            glyphButton(Glyph::crop, QStringLiteral("crop"), 16, [this] { cropPicture(); }, buttons);
+        m_pictureButtons[2] = glyphButton(Glyph::remove, QStringLiteral("br_file_delete2"), 27,
+                                          [this] { deleteFile(0); }, buttons);
         for (QWidget* button : m_pictureButtons) {
             row->addWidget(button);
         }
@@ -569,8 +571,9 @@ QWidget* SendFileDialog::buildFileArea()
     auto* name = makePlainLabel(QString(), uiFont(14, 700), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, card);
     name->setText(name->fontMetrics().elidedText(fileName, Qt::ElideRight, 280));
     texts->addWidget(name);
-    texts->addWidget(makePlainLabel(m_params.sizeText.value_or(QString()), uiFont(12), QColor::fromRgba(kGreyText),
-                                    Qt::AlignLeft | Qt::AlignVCenter, card));
+    texts->addWidget(makePlainLabel(m_params.sizeText.value_or(QString()), uiFont(12),
+                                    QColor::fromRgba(kFileDetailGrey), Qt::AlignLeft | Qt::AlignVCenter,
+                                    card));
     row->addLayout(texts, 1);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);

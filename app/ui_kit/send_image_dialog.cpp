@@ -25,7 +25,7 @@ namespace {
 constexpr QRgb kDialogGrey = 0xFFF7F7F7;
 constexpr int kPictureHeight = 120;
 
-QFrame* divider(QWidget* parent)
+QFrame* hairline(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -33,7 +33,7 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-ThrottleButton* textButton(const QString& text, std::function<void()> onTap, QWidget* parent)
+ThrottleButton* footerTextButton(const QString& text, std::function<void()> onTap, QWidget* parent)
 {
     auto* label = makePlainLabel(text, uiFont(14, 500), Qt::black, Qt::AlignCenter);
     auto* button = new ThrottleButton(std::move(onTap), label, parent, std::chrono::milliseconds(300));
@@ -106,10 +106,10 @@ SendImageDialog::SendImageDialog(SendFileConversation conversation, QString pict
     receiver->addStretch();
     column->addLayout(receiver);
 
-    column->addWidget(divider(this));
+    column->addWidget(hairline(this));
     m_picture = new ImageW(picturePath, this);
     column->addWidget(m_picture);
-    column->addWidget(divider(this));
+    column->addWidget(hairline(this));
 
     m_description = new QLineEdit(this);
     m_description->setFixedHeight(48);
@@ -121,12 +121,12 @@ SendImageDialog::SendImageDialog(SendFileConversation conversation, QString pict
     m_description->setPalette(palette);
     m_description->setFont(uiFont(14));
     column->addWidget(m_description);
-    column->addWidget(divider(this));
+    column->addWidget(hairline(this));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    m_cancel = textButton(keyText("cancel"), [this] { close(); }, this);
-    m_send = textButton(keyText("send"), [this] {
+    m_cancel = footerTextButton(keyText("cancel"), [this] { close(); }, this);
+    m_send = footerTextButton(keyText("send"), [this] {
         // Closed first: the send may open the conversation's next step over it.
         const QString description = m_description->text();
         const auto handOver = m_onSend;

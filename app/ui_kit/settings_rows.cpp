@@ -63,8 +63,8 @@ private:
     bool m_checked;
 };
 
-QWidget* iconTile(const QString& icon, QSize tile, qreal radius, QColor color, QSize iconSize, QColor tint,
-                  QWidget* parent)
+QWidget* tintedIconTile(const QString& icon, QSize tile, qreal radius, QColor color, QSize iconSize,
+                        QColor tint, QWidget* parent)
 {
     auto* box = new QLabel(parent);
     box->setFixedSize(tile);
@@ -133,7 +133,7 @@ CommonSettingsItem::CommonSettingsItem(const QString& title, CommonSettingsItemO
     row->setSpacing(0);
 
     if (!m_options.iconLeft.isEmpty() && m_options.isShowLeftIcon) {
-        m_leftIcon = iconTile(m_options.iconLeft, {29, 29}, 10, m_options.iconColor, {25, 25}, Qt::white, this);
+        m_leftIcon = tintedIconTile(m_options.iconLeft, {29, 29}, 10, m_options.iconColor, {25, 25}, Qt::white, this);
         row->addWidget(m_leftIcon);
         row->addSpacing(15);
     }
@@ -230,7 +230,7 @@ PCSettingsItem::PCSettingsItem(const QString& label, PCSettingsItemOptions optio
     row->setSpacing(0);
     QColor tile(0xFF000000);
     tile.setAlphaF(0.05f);
-    row->addWidget(iconTile(m_options.icon, {62, 56}, 13, tile, {27, 27}, QColor(0xFF6715FF), this));
+    row->addWidget(tintedIconTile(m_options.icon, {62, 56}, 13, tile, {27, 27}, QColor(0xFF6715FF), this));
     row->addSpacing(15);
     row->addWidget(makePlainLabel(label, uiFont(16, 600), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, this));
     row->addStretch(1);

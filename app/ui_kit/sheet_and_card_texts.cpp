@@ -2,7 +2,7 @@
 
 // Texts of the payment sheet and the complaint dialog.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration sheetAndCardTexts{
     {"enter_payment_password", "Enter security password", "輸入安全密碼", "Введите пароль безопасности",
      "Nhập mật khẩu bảo mật"},
     {"transfer_amount", "Transfer amount", "轉賬金額", "Сумма перевода", "Số tiền chuyển"},

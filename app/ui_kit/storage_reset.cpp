@@ -28,7 +28,7 @@ namespace app {
 namespace {
 using namespace std::chrono_literals;
 
-StorageResetServices defaults()
+StorageResetServices defaultResetServices()
 {
     return {
         [] { return QCoreApplication::applicationFilePath(); },
@@ -48,9 +48,9 @@ StorageResetServices defaults()
     };
 }
 
-StorageResetServices& services()
+StorageResetServices& resetServices()
 {
-    static StorageResetServices installed = defaults();
+    static StorageResetServices installed = defaultResetServices();
     return installed;
 }
 
@@ -105,13 +105,14 @@ bool deleteOwnFolder(const QString& root, const QString& folder)
 
 void StorageReset::setServices(StorageResetServices next)
 {
-    const StorageResetServices base = defaults();
-    services().executablePath = next.executablePath ? std::move(next.executablePath) : base.executablePath;
-    services().startDetached = next.startDetached ? std::move(next.startDetached) : base.startDetached;
-    services().exit = next.exit ? std::move(next.exit) : base.exit;
-    services().wait = next.wait ? std::move(next.wait) : base.wait;
-    services().appDataFolder = next.appDataFolder ? std::move(next.appDataFolder) : base.appDataFolder;
-    services().databasesFolder =
+    const StorageResetServices base = defaultResetServices();
+    resetServices().executablePath =
+        next.executablePath ? std::move(next.executablePath) : base.executablePath;
+    resetServices().startDetached = next.startDetached ? std::move(next.startDetached) : base.startDetached;
+    resetServices().exit = next.exit ? std::move(next.exit) : base.exit;
+    resetServices().wait = next.wait ? std::move(next.wait) : base.wait;
+    resetServices().appDataFolder = next.appDataFolder ? std::move(next.appDataFolder) : base.appDataFolder;
+    resetServices().databasesFolder =
         next.databasesFolder ? std::move(next.databasesFolder) : base.databasesFolder;
 }
 
@@ -155,7 +156,7 @@ QCoro::Task<> StorageReset::clearAndRestart()
 {
     try {
         showIndicator();
-        co_await services().wait(1000ms);
+        co_await resetServices().wait(1000ms);
         DataBaseTool& database = DataBaseTool::instance();
         if (database.isDataBaseOpen()) {
             co_await database.closeDataBase();
@@ -170,8 +171,8 @@ QCoro::Task<> StorageReset::clearAndRestart()
         FileUtils::setStore({});
         DocumentStoreManager::instance().close();
 
-        const QString root = services().appDataFolder();
-        const QString databases = services().databasesFolder();
+        const QString root = resetServices().appDataFolder();
+        const QString databases = resetServices().databasesFolder();
         if (deleteOwnFolder(root, databases)) {
             console(QStringLiteral("✅ Database folder deleted: ") + databases);
         }
@@ -193,7 +194,7 @@ QCoro::Task<> StorageReset::fullRestartApp()
     const QString name = platform::currentProcessName();
     const QString runtime = platform::userRuntimeFolder();
     try {
-        const QString program = services().executablePath();
+        const QString program = resetServices().executablePath();
         console(QStringLiteral("🔁 Launching: ") + program);
         if (!QFileInfo(program).isFile()) {
             ConsoleLog::write(QStringLiteral("❌ EXE not found: ") + program, true);
@@ -203,11 +204,11 @@ QCoro::Task<> StorageReset::fullRestartApp()
         // The new instance would take this one for a running first instance and end at once.
         platform::releaseInstance(name, runtime);
         QString error;
-        if (!services().startDetached(program, &error)) {
+        if (!resetServices().startDetached(program, &error)) {
             throw std::runtime_error(error.toStdString());
         }
-        co_await services().wait(1000ms);
-        services().exit(0);
+        co_await resetServices().wait(1000ms);
+        resetServices().exit(0);
     } catch (...) {
         ConsoleLog::write(QStringLiteral("❌ Restart failed: ") + exceptionText(std::current_exception()),
                           true);

@@ -1,11 +1,10 @@
 #include "app/ui_kit/text_inputs.h"
 
-#include "app/core/app_theme.h"
-#include "app/service/user_data.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
@@ -24,20 +23,6 @@ namespace {
 
 const char kDescendantsOff[] = "murvelDescendantsFocusOff";
 const char kOwnPolicy[] = "murvelOwnFocusPolicy";
-
-QColor dividerColor(qreal opacity)
-{
-    QColor color = themeForPreference(UserData::instance().theme()).dividerColor;
-    color.setAlphaF(color.alphaF() * static_cast<float>(opacity));
-    return color;
-}
-
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, color);
-}
 
 // Drops what the filter refuses from typed and pasted text; the field's own length limit then applies.
 class FilterValidator final : public QValidator {
@@ -258,7 +243,7 @@ void PhoneInputBox::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16 / 1.5, QColor(0xFFFDFAFF));
+    fillRoundedRect(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16 / 1.5, QColor(0xFFFDFAFF));
 }
 
 ZavezozorCodeInputBox::ZavezozorCodeInputBox(TextInput& input, CodeInputBoxOptions options, QWidget* parent)
@@ -306,7 +291,7 @@ void ZavezozorCodeInputBox::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16, QColor(0xFFFDFAFF));
+    fillRoundedRect(painter, QRectF(rect()).adjusted(28, 0, -28, 0), 16, QColor(0xFFFDFAFF));
 }
 
 void ZavezozorCodeInputBox::mousePressEvent(QMouseEvent* event)
@@ -366,7 +351,8 @@ void ZavezozorCommonInputBox::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, QRectF(rect()).marginsRemoved(QMarginsF(m_margin)), 16 / 1.5, QColor(0xFFF7F7F7));
+    fillRoundedRect(painter, QRectF(rect()).marginsRemoved(QMarginsF(m_margin)), 16 / 1.5,
+                    QColor(0xFFF7F7F7));
 }
 
 void ZavezozorCommonInputBox::mousePressEvent(QMouseEvent* event)
@@ -390,7 +376,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        fillRounded(painter, rect(), m_radius, m_fill);
+        fillRoundedRect(painter, rect(), m_radius, m_fill);
     }
 
 private:
@@ -398,7 +384,7 @@ private:
     qreal m_radius;
 };
 
-constexpr int kBoxHeight = 45;
+constexpr int kInputBoxHeight = 45;
 } // namespace
 
 InputBoxWidget::InputBoxWidget(TextInput& input, InputBoxOptions options, QWidget* parent)
@@ -408,19 +394,20 @@ InputBoxWidget::InputBoxWidget(TextInput& input, InputBoxOptions options, QWidge
     column->setContentsMargins(options.margin.value_or(QMargins(16, 0, 16, 0)));
     column->setSpacing(4);
     if (!options.label.isEmpty()) {
-        auto* label = makePlainLabel(options.label, uiFont(7, 700), dividerColor(0.6), Qt::AlignLeft, this);
+        auto* label =
+            makePlainLabel(options.label, uiFont(7, 700), themeDividerColor(0.6), Qt::AlignLeft, this);
         label->setContentsMargins(7, 0, 0, 0);
         column->addWidget(label);
     }
     m_box = new FilledBox(QColor(0xFFF7F7FC), 10, this);
     m_box->setObjectName(QStringLiteral("inputBox"));
-    m_box->setFixedHeight(kBoxHeight);
+    m_box->setFixedHeight(kInputBoxHeight);
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(15, 0, 10, 0);
     IMTextFormFieldOptions fieldOptions;
     fieldOptions.hintText = options.hintText;
     fieldOptions.textStyle = uiFont(13, 600);
-    fieldOptions.hintColor = dividerColor(0.5);
+    fieldOptions.hintColor = themeDividerColor(0.5);
     fieldOptions.maxLength = options.maxLength;
     fieldOptions.validator = std::move(options.validator);
     fieldOptions.onChanged = std::move(options.onChanged);
@@ -434,7 +421,7 @@ QuestionBoxWidget::QuestionBoxWidget(QString question, QWidget* parent)
     : QWidget(parent)
     , m_question(std::move(question))
 {
-    setFixedHeight(kBoxHeight);
+    setFixedHeight(kInputBoxHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -443,9 +430,9 @@ void QuestionBoxWidget::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(16, 0, -16, 0);
-    fillRounded(painter, box, 5, QColor(0xFFF7F7FC));
+    fillRoundedRect(painter, box, 5, QColor(0xFFF7F7FC));
     painter.setFont(uiFont(13, 600));
-    painter.setPen(dividerColor(0.5));
+    painter.setPen(themeDividerColor(0.5));
     painter.drawText(box.adjusted(15, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeft, m_question);
     const QPixmap arrow = uiAssetPixmap(QStringLiteral("arrow-down"), QSize(16, 16));
     if (!arrow.isNull()) {
@@ -493,7 +480,7 @@ void CommonFormField::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    fillRounded(painter, box, m_options.radius, m_options.fillColor);
+    fillRoundedRect(painter, box, m_options.radius, m_options.fillColor);
     QPainterPath path;
     path.addRoundedRect(box, m_options.radius, m_options.radius);
     painter.setPen(QPen(Qt::white, 0.5));
@@ -520,7 +507,7 @@ void GraySearchBox::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, QRectF(rect()).adjusted(20, 10, -20, -10), 10, QColor(0xFFF7F7FC));
+    fillRoundedRect(painter, QRectF(rect()).adjusted(20, 10, -20, -10), 10, QColor(0xFFF7F7FC));
 }
 
 CommonSearch::CommonSearch(QWidget* parent)

@@ -90,7 +90,7 @@ int cardSide() {
     return static_cast<int>(std::lround(CustomToast::kSide));
 }
 
-void paintCard(QWidget* card, qreal radius, const QColor& color) {
+void paintToastCard(QWidget* card, qreal radius, const QColor& color) {
     QPainter painter(card);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -156,7 +156,7 @@ QString CustomToast::message() const {
 }
 
 void CustomToast::paintEvent(QPaintEvent* /*event*/) {
-    paintCard(this, kCardRadius, kCardColor);
+    paintToastCard(this, kCardRadius, kCardColor);
 }
 
 void showCenterToast(const QString& message, ToastType type) {
@@ -191,7 +191,7 @@ QString CenterIconToast::message() const {
 }
 
 void CenterIconToast::paintEvent(QPaintEvent* /*event*/) {
-    paintCard(this, kCardRadius, kCardColor);
+    paintToastCard(this, kCardRadius, kCardColor);
 }
 
 void showToastCenter(const QString& message, const QString& icon) {
@@ -256,7 +256,7 @@ QWidget* SuccessWidget::checkMark(int size, QWidget* parent) {
 }
 
 void SuccessWidget::paintEvent(QPaintEvent* /*event*/) {
-    paintCard(this, 15, Qt::black);
+    paintToastCard(this, 15, Qt::black);
 }
 
 void showSnackBar(const QString& text)

@@ -1,6 +1,7 @@
 #include "app/ui_kit/ui_constants.h"
 
 #include "app/core/app_theme.h"
+#include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/ui_text.h"
 
@@ -22,7 +23,7 @@ QColor ColorUtils::secondTextColor()
 
 namespace {
 
-TextStyle styleOf(qreal size, int weight, std::optional<QColor> color)
+TextStyle fontStyle(qreal size, int weight, std::optional<QColor> color)
 {
     return {uiFont(size, weight), color.value_or(QColor())};
 }
@@ -37,13 +38,13 @@ TextStyle alertStyle(QRgb color)
 
 } // namespace
 
-TextStyle textStyleMedium(QColor color, qreal size) { return styleOf(size, 500, color); }
-TextStyle textStyleMedium9D6FFF() { return styleOf(11, 500, QColor::fromRgba(0xFF6715FF)); }
-TextStyle textStyleMedium312B3E(qreal size) { return styleOf(size, 500, QColor::fromRgba(0xFF312B3E)); }
-TextStyle textStyleSemiBold(qreal size) { return styleOf(size, 600, QColor::fromRgba(0xFF9D6FFF)); }
-TextStyle textStyleRegular(qreal size, std::optional<QColor> color) { return styleOf(size, 400, color); }
-TextStyle textStyleRegular918F99() { return styleOf(14, 400, QColor::fromRgba(0xFF918F99)); }
-TextStyle textStyleRegular312B3E(qreal size) { return styleOf(size, 400, QColor::fromRgba(0xFF312B3E)); }
+TextStyle textStyleMedium(QColor color, qreal size) { return fontStyle(size, 500, color); }
+TextStyle textStyleMedium9D6FFF() { return fontStyle(11, 500, QColor::fromRgba(0xFF6715FF)); }
+TextStyle textStyleMedium312B3E(qreal size) { return fontStyle(size, 500, QColor::fromRgba(0xFF312B3E)); }
+TextStyle textStyleSemiBold(qreal size) { return fontStyle(size, 600, QColor::fromRgba(0xFF9D6FFF)); }
+TextStyle textStyleRegular(qreal size, std::optional<QColor> color) { return fontStyle(size, 400, color); }
+TextStyle textStyleRegular918F99() { return fontStyle(14, 400, QColor::fromRgba(0xFF918F99)); }
+TextStyle textStyleRegular312B3E(qreal size) { return fontStyle(size, 400, QColor::fromRgba(0xFF312B3E)); }
 
 QString InputBorder::styleSheet(const QString& selector) const
 {
@@ -56,6 +57,15 @@ InputBorder allOutLineNoBorderWhite() { return {10, std::nullopt, 0}; }
 InputBorder allOutLineBorderWhite(qreal radius) { return {radius, QColor(Qt::white), 0.5}; }
 
 QColor primaryColor() { return CommonButton::primaryColor(); }
+
+const ThemeRecord& preferredTheme() { return themeForPreference(UserData::instance().theme()); }
+
+QColor themeDividerColor(qreal opacity)
+{
+    QColor color = preferredTheme().dividerColor;
+    color.setAlphaF(color.alphaF() * static_cast<float>(opacity));
+    return color;
+}
 
 TextStyle MTextStyle::contentStyle()
 {

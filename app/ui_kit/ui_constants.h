@@ -10,6 +10,8 @@
 
 namespace app {
 
+struct ThemeRecord;
+
 // The desktop size scale and design sizes turned into logical ones.
 namespace SizeFit {
 inline constexpr qreal scale = 1.4975;
@@ -76,6 +78,10 @@ struct InputBorder {
 
 // The primary colour of the current theme.
 [[nodiscard]] QColor primaryColor();
+// The theme record of the user's theme preference.
+[[nodiscard]] const ThemeRecord& preferredTheme();
+// The divider colour of the current theme, its opacity scaled by the factor.
+[[nodiscard]] QColor themeDividerColor(qreal opacity);
 
 // This platform's device code, sent as "device" in control messages. Peers and the server rely on it.
 [[nodiscard]] constexpr int getPlatFormMessage() { return 3; }

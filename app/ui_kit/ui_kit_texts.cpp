@@ -2,7 +2,7 @@
 
 // Texts of the shared toasts, boxes and time labels.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration uiKitTexts{
     {"close", "Close", "关闭", "Закрыть", "Đóng"},
     // The English text begins with a Cyrillic "О" (D0 9E), as the maintenance notice has always shown it.
     {"known", "\xD0\x9E" "k", "知道了", "Понятно", "Đã hiểu"},

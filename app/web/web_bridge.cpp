@@ -9,7 +9,7 @@ namespace app {
 
 namespace {
 
-using Json = nlohmann::json;
+using WebJson = nlohmann::json;
 
 struct Prefix {
     const char* text;
@@ -29,15 +29,15 @@ const Prefix kPrefixes[] = {
     {"sw://cms/language", BridgeAction::cmsLanguage},
 };
 
-Json parseObject(const QString& text) {
-    Json json = Json::parse(text.toStdString(), nullptr, false);
+WebJson parseObject(const QString& text) {
+    WebJson json = WebJson::parse(text.toStdString(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         throw BridgeValueError("the page value is not a JSON object");
     }
     return json;
 }
 
-std::optional<QString> optionalText(const Json& json, const char* key) {
+std::optional<QString> pageTextAt(const WebJson& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_string()) {
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<QString> optionalText(const Json& json, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<qint64> optionalInteger(const Json& json, const char* key) {
+std::optional<qint64> optionalInteger(const WebJson& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_number_integer()) {
         return std::nullopt;
@@ -54,8 +54,8 @@ std::optional<qint64> optionalInteger(const Json& json, const char* key) {
 }
 
 // The two signed fields come percent-encoded inside the JSON text.
-QString requiredEncodedText(const Json& json, const char* key) {
-    const std::optional<QString> value = optionalText(json, key);
+QString requiredEncodedText(const WebJson& json, const char* key) {
+    const std::optional<QString> value = pageTextAt(json, key);
     if (!value) {
         throw BridgeValueError(std::string("the page value lacks \"") + key + "\"");
     }
@@ -114,20 +114,20 @@ std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key) {
 }
 
 ClubUserModel ClubUserModel::fromJsonText(const QString& text) {
-    const Json json = parseObject(text);
+    const WebJson json = parseObject(text);
     ClubUserModel model;
-    model.area = optionalText(json, "area");
-    model.phone = optionalText(json, "phone");
-    model.email = optionalText(json, "email");
-    model.clubId = optionalText(json, "club_id");
-    model.clubRandomId = optionalText(json, "club_random_id");
-    model.clubName = optionalText(json, "club_name");
-    model.clubLogo = optionalText(json, "club_logo");
-    model.nickname = optionalText(json, "nickname");
-    model.avatar = optionalText(json, "avatar");
-    model.storeId = optionalText(json, "store_id");
-    model.imAccount = optionalText(json, "im_account");
-    model.imName = optionalText(json, "im_name");
+    model.area = pageTextAt(json, "area");
+    model.phone = pageTextAt(json, "phone");
+    model.email = pageTextAt(json, "email");
+    model.clubId = pageTextAt(json, "club_id");
+    model.clubRandomId = pageTextAt(json, "club_random_id");
+    model.clubName = pageTextAt(json, "club_name");
+    model.clubLogo = pageTextAt(json, "club_logo");
+    model.nickname = pageTextAt(json, "nickname");
+    model.avatar = pageTextAt(json, "avatar");
+    model.storeId = pageTextAt(json, "store_id");
+    model.imAccount = pageTextAt(json, "im_account");
+    model.imName = pageTextAt(json, "im_name");
     model.status = optionalInteger(json, "status");
     model.ciphertext = requiredEncodedText(json, "ciphertext");
     model.sign = requiredEncodedText(json, "sign");
@@ -135,13 +135,13 @@ ClubUserModel ClubUserModel::fromJsonText(const QString& text) {
 }
 
 OrderModel OrderModel::fromJsonText(const QString& text) {
-    const Json json = parseObject(text);
+    const WebJson json = parseObject(text);
     OrderModel model;
-    model.orderNo = optionalText(json, "order_no");
-    model.storeId = optionalText(json, "store_id");
-    model.currency = optionalText(json, "currency");
-    model.description = optionalText(json, "description");
-    model.payee = optionalText(json, "payee");
+    model.orderNo = pageTextAt(json, "order_no");
+    model.storeId = pageTextAt(json, "store_id");
+    model.currency = pageTextAt(json, "currency");
+    model.description = pageTextAt(json, "description");
+    model.payee = pageTextAt(json, "payee");
     if (const auto it = json.find("amount"); it != json.end() && it->is_number()) {
         model.amount = it->get<double>();
     }
@@ -162,7 +162,7 @@ OrderModel OrderModel::fromJsonText(const QString& text) {
 QString scriptStringLiteral(const QString& text) {
     // nlohmann escapes quotes, backslashes and control characters; the two separators end a line in
     // older script engines, so they are escaped as well.
-    QString literal = QString::fromStdString(Json(text.toStdString()).dump());
+    QString literal = QString::fromStdString(WebJson(text.toStdString()).dump());
     literal.replace(QChar(0x2028), QStringLiteral("\\u2028"));
     literal.replace(QChar(0x2029), QStringLiteral("\\u2029"));
     return literal;

@@ -6,7 +6,7 @@
 namespace app {
 
 namespace {
-const WebLibraryTable* table() {
+const WebLibraryTable* loadedWebTable() {
     // The browser library's own start-up already looks for the shared context: make it first.
     platform::createSharedGlContext();
     return AppLibraries::table<WebLibraryTable>(QString::fromLatin1(kWebLibraryName), kWebLibraryEntry);
@@ -14,7 +14,7 @@ const WebLibraryTable* table() {
 } // namespace
 
 bool WebLibrary::openWindow(const QUrl& url) {
-    const WebLibraryTable* web = table();
+    const WebLibraryTable* web = loadedWebTable();
     if (web) {
         web->openWindow(url);
     }
@@ -22,7 +22,7 @@ bool WebLibrary::openWindow(const QUrl& url) {
 }
 
 bool WebLibrary::openLinkPage(const QString& url) {
-    const WebLibraryTable* web = table();
+    const WebLibraryTable* web = loadedWebTable();
     if (web) {
         web->openLinkPage(url);
     }
@@ -30,7 +30,7 @@ bool WebLibrary::openLinkPage(const QString& url) {
 }
 
 bool WebLibrary::openAgreementPage(const QString& type) {
-    const WebLibraryTable* web = table();
+    const WebLibraryTable* web = loadedWebTable();
     if (web) {
         web->openAgreementPage(type);
     }

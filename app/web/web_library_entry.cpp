@@ -19,11 +19,11 @@ void openAgreementPage(const QString& type) {
     app::UserAgreementView::open(type);
 }
 
-const app::WebLibraryTable kTable{openWindow, openLinkPage, openAgreementPage};
+const app::WebLibraryTable kWebTable{openWindow, openLinkPage, openAgreementPage};
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT const app::WebLibraryTable* murvelWebLibrary() {
     app::prepareWebEngine();
-    return &kTable;
+    return &kWebTable;
 }

@@ -11,7 +11,7 @@ namespace {
 
 using namespace scan_login_tests;
 
-Json loginRecord(const char* channel = "ch_user_42")
+Json signedInRecord(const char* channel = "ch_user_42")
 {
     Json record = Json::object();
     record["userId"] = 42;
@@ -96,7 +96,7 @@ protected:
     int applies = 0;
     int applyFailures = 0;
     ApiAnswer pollAnswer = ApiAnswer::success();
-    ApiAnswer autoLoginAnswer = ApiAnswer::success(loginRecord());
+    ApiAnswer autoLoginAnswer = ApiAnswer::success(signedInRecord());
     std::unique_ptr<platform::WindowManager> windows;
     app::ScanLoginView* view = nullptr;
 };
@@ -156,7 +156,7 @@ TEST_F(ScanLoginTest, TheScannedPhoneShowsItsAvatarAndTwoAgreeAnswersSignInOnce)
     EXPECT_EQ(page.hintLine(), QStringLiteral("Please Confirmed On Your Phone"));
 
     // The phone confirmed: two polls in a row see the token before the first sign-in finishes.
-    autoLoginAnswer = ApiAnswer::success(loginRecord()).after(std::chrono::milliseconds(300));
+    autoLoginAnswer = ApiAnswer::success(signedInRecord()).after(std::chrono::milliseconds(300));
     pollAnswer = ApiAnswer::success(Json{{"userId", 42}, {"token", kToken}, {"channel", "pc_login_1"}, {"device", 1}});
     framework::startTask(controller().rollPolingLoginState(QStringLiteral("pc_login_1")), QStringLiteral("poll"));
     framework::startTask(controller().rollPolingLoginState(QStringLiteral("pc_login_1")), QStringLiteral("poll"));

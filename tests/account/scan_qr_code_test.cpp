@@ -1,6 +1,7 @@
 #include "tests/account/scan_login_fixture.h"
 
 #include "app/account/scan_qr_code.h"
+#include "app/core/translation_service.h"
 #include "app/ui_kit/qr_card.h"
 
 #include <QTest>
@@ -110,6 +111,36 @@ TEST_F(ScanQrCodeTest, EachKindOfCodeGoesWhereItLeads)
             EXPECT_EQ(navigator->stackNames(), (QStringList{QStringLiteral("/me"), QStringLiteral("/pc-login-autor")}))
                 << "the scan page closed first";
         }
+    }
+}
+
+TEST_F(ScanQrCodeTest, ARefusedUserCardSaysWhyOrThatTheOperationFailed)
+{
+    struct Case {
+        const char* name;
+        ApiAnswer search;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"a refusal without a message", ApiAnswer::failure(40401, QString()), app::text("operation_failure")},
+        {"a refusal with its message", ApiAnswer::failure(40401, QStringLiteral("No such user")),
+         QStringLiteral("No such user")},
+        {"a refusal of a known status", ApiAnswer::failure(90004, QString()), app::text("no_exit")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        server.on(kSearch, c.search);
+        const QString picture = pictureOf(QStringLiteral("Torlim:123456"));
+        app::ScanQRCodeController::setImagePicker([picture] { return std::optional<QString>(picture); });
+        app::ScanQRCodePage& page = openPage();
+        QTest::mouseClick(page.galleryButton(), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !visibleToast().isEmpty(); }));
+        EXPECT_EQ(visibleToast(), c.toast);
+        EXPECT_EQ(server.requestsTo(kSearch).size(), 1);
+        EXPECT_EQ(navigator->currentName(), QStringLiteral("/scan-qr-code-login")) << "the page stays for another try";
+        EXPECT_TRUE(handedBack.isEmpty());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/account_upkeep/upkeep_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/change_pwd_controller.h"
 #include "app/ui_kit/pwd_input_box.h"
@@ -10,10 +11,6 @@
 namespace {
 
 using namespace upkeep_tests;
-
-const QString kUpdate = QStringLiteral("usercenter/user/update_password");
-
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 class ChangePwdTest : public UpkeepFixture {
 protected:
@@ -107,29 +104,30 @@ TEST_F(ChangePwdTest, TheChecksRunInOrderAndSendNothing)
         controller.newPassword.setValue(QString::fromUtf8(c.next));
         controller.repeatPassword.setValue(QString::fromUtf8(c.repeat));
         testing_support::await(controller.changePassword());
-        EXPECT_EQ(controller.errorText.value(), tr(c.error));
+        EXPECT_EQ(controller.errorText.value(), app::text(c.error));
         testing_support::spin(std::chrono::milliseconds(30));
-        EXPECT_TRUE(server.requestsTo(kUpdate).isEmpty());
+        EXPECT_TRUE(server.requestsTo(kUpdatePasswordRoute).isEmpty());
     }
 }
 
 TEST_F(ChangePwdTest, TheRequestCarriesTheStoredUserAndARefusalKeepsTheFields)
 {
-    server.on(kUpdate, ApiAnswer::failure(20068, QStringLiteral("wrong old")));
+    server.on(kUpdatePasswordRoute, ApiAnswer::failure(20068, QStringLiteral("wrong old")));
     app::ChangePwdController& controller = open();
     type(QStringLiteral("old123"), QStringLiteral("new456"), QStringLiteral("new456"));
     tapOk();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kUpdate).size() == 1; }));
-    EXPECT_EQ(compact(server.requestsTo(kUpdate).first().json()),
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return server.requestsTo(kUpdatePasswordRoute).size() == 1; }));
+    EXPECT_EQ(compact(server.requestsTo(kUpdatePasswordRoute).first().json()),
               QByteArray(R"({"userId":77,"oldPassword":"old123","newPassword":"new456","confirmPassword":"new456"})"));
-    EXPECT_TRUE(showsText(tr("old_password_error")));
+    EXPECT_TRUE(showsText(app::text("old_password_error")));
     EXPECT_EQ(controller.oldPassword.value(), QStringLiteral("old123"));
     EXPECT_EQ(navigator->currentName(), QStringLiteral("/change-pwd"));
 }
 
 TEST_F(ChangePwdTest, SuccessEmptiesTheFormSaysSoAndGoesBack)
 {
-    server.on(kUpdate, ApiAnswer::success());
+    server.on(kUpdatePasswordRoute, ApiAnswer::success());
     app::ChangePwdController& controller = open();
     QString lastOld = QStringLiteral("unset");
     QString lastError = QStringLiteral("unset");
@@ -138,7 +136,7 @@ TEST_F(ChangePwdTest, SuccessEmptiesTheFormSaysSoAndGoesBack)
     controller.errorText.setValue(QStringLiteral("left over"));
     type(QStringLiteral("old123"), QStringLiteral("new456"), QStringLiteral("new456"));
     tapOk();
-    ASSERT_TRUE(showsText(tr("update_success")));
+    ASSERT_TRUE(showsText(app::text("update_success")));
     ASSERT_TRUE(waitForRoute(QStringLiteral("/other_page")));
     EXPECT_TRUE(lastOld.isEmpty());
     EXPECT_TRUE(lastError.isEmpty());

@@ -1,4 +1,5 @@
 #include "tests/account_upkeep/upkeep_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/forgot_password_controller.h"
 #include "app/account/forgot_password_page.h"
@@ -10,11 +11,7 @@ namespace {
 
 using namespace upkeep_tests;
 
-const QString kPhoneCode = QStringLiteral("usercenter/user/send_code");
-const QString kEmailCode = QStringLiteral("usercenter/user/send_email_code");
 const QString kReset = QStringLiteral("usercenter/user/reset_password_nologin");
-
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 class ForgotPasswordTest : public UpkeepFixture {
 protected:
@@ -73,14 +70,14 @@ TEST_F(ForgotPasswordTest, TheCodeGoesOnlyToTheCurrentModesOwnField)
     controller.setMode(0);
     testing_support::await(controller.codeClick());
     testing_support::spin(std::chrono::milliseconds(30));
-    EXPECT_TRUE(server.requestsTo(kPhoneCode).isEmpty()) << "no phone code for an empty number";
-    EXPECT_TRUE(server.requestsTo(kEmailCode).isEmpty());
+    EXPECT_TRUE(server.requestsTo(kPhoneCodeRoute).isEmpty()) << "no phone code for an empty number";
+    EXPECT_TRUE(server.requestsTo(kEmailCodeRoute).isEmpty());
     EXPECT_EQ(controller.phoneCount.value(), 60);
 
     controller.setMode(1);
     testing_support::await(controller.codeClick());
-    ASSERT_EQ(server.requestsTo(kEmailCode).size(), 1);
-    EXPECT_EQ(compact(server.requestsTo(kEmailCode).first().json()), QByteArray(R"({"email":"a@b.com","devicetype":4})"));
+    ASSERT_EQ(server.requestsTo(kEmailCodeRoute).size(), 1);
+    EXPECT_EQ(compact(server.requestsTo(kEmailCodeRoute).first().json()), QByteArray(R"({"email":"a@b.com","devicetype":4})"));
 }
 
 TEST_F(ForgotPasswordTest, BothCountDownsRunAtOnceEachOnItsOwnClock)
@@ -91,11 +88,11 @@ TEST_F(ForgotPasswordTest, BothCountDownsRunAtOnceEachOnItsOwnClock)
     controller.areaCode.setValue(QStringLiteral(" 351"));
     controller.setMode(0);
     testing_support::await(controller.codeClick());
-    ASSERT_EQ(server.requestsTo(kPhoneCode).size(), 1);
-    EXPECT_EQ(compact(server.requestsTo(kPhoneCode).first().json()),
+    ASSERT_EQ(server.requestsTo(kPhoneCodeRoute).size(), 1);
+    EXPECT_EQ(compact(server.requestsTo(kPhoneCodeRoute).first().json()),
               QByteArray(R"({"area":" 351","phone":"5550100","devicetype":4})"))
         << "the code request keeps the area as stored";
-    EXPECT_EQ(controller.codeCountText(), tr("get_code_value")) << "the first second still reads the request";
+    EXPECT_EQ(controller.codeCountText(), app::text("get_code_value")) << "the first second still reads the request";
     timers.advance(999);
     EXPECT_EQ(controller.phoneCount.value(), 60);
     timers.advance(1);
@@ -104,19 +101,20 @@ TEST_F(ForgotPasswordTest, BothCountDownsRunAtOnceEachOnItsOwnClock)
 
     timers.advance(10'000);
     controller.setMode(1);
-    EXPECT_EQ(controller.codeCountText(), tr("get_code_value"));
+    EXPECT_EQ(controller.codeCountText(), app::text("get_code_value"));
     testing_support::await(controller.codeClick());
-    ASSERT_EQ(server.requestsTo(kEmailCode).size(), 1);
+    ASSERT_EQ(server.requestsTo(kEmailCodeRoute).size(), 1);
     timers.advance(5'000);
     EXPECT_EQ(controller.emailCount.value(), 55);
     EXPECT_EQ(controller.phoneCount.value(), 44);
     controller.setMode(0);
     testing_support::await(controller.codeClick());
-    EXPECT_EQ(server.requestsTo(kPhoneCode).size(), 1) << "no second code while the phone's count-down runs";
+    EXPECT_EQ(server.requestsTo(kPhoneCodeRoute).size(), 1)
+        << "no second code while the phone's count-down runs";
 
     timers.advance(45'000);
     EXPECT_EQ(controller.phoneCount.value(), 60) << "back after 61 s";
-    EXPECT_EQ(controller.phoneCountText.value(), tr("get_code_value"));
+    EXPECT_EQ(controller.phoneCountText.value(), app::text("get_code_value"));
     EXPECT_EQ(controller.emailCount.value(), 10);
     EXPECT_TRUE(controller.latestTimerRunning());
     timers.advance(11'000);
@@ -154,7 +152,7 @@ TEST_F(ForgotPasswordTest, TheResetBodyFollowsTheModeAndSuccessClosesThePageWith
         ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kReset).size() == 1; }));
         EXPECT_EQ(compact(server.requestsTo(kReset).first().json()), QByteArray(c.body));
         ASSERT_TRUE(waitForRoute(QStringLiteral("/other_page")));
-        EXPECT_TRUE(showsText(tr("set_successfully") + QStringLiteral("!")));
+        EXPECT_TRUE(showsText(app::text("set_successfully") + QStringLiteral("!")));
     }
 }
 
@@ -178,7 +176,7 @@ TEST_F(ForgotPasswordTest, RefusedResetsShowTheirTextInTheSnackBarAndThePageStay
         controller.codeInput.setValue(QStringLiteral("4321"));
         controller.passwordInput.setValue(QStringLiteral("abc123"));
         testing_support::await(controller.nextBtnClick());
-        EXPECT_TRUE(showsText(tr(c.shown)));
+        EXPECT_TRUE(showsText(app::text(c.shown)));
         EXPECT_EQ(navigator->currentName(), QStringLiteral("/forgot-password"));
         EXPECT_EQ(controller.codeInput.value(), QStringLiteral("4321"));
     }

@@ -1,4 +1,5 @@
 #include "tests/account_upkeep/upkeep_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/login_controller.h"
 #include "app/account/reset_password_controller.h"
@@ -12,10 +13,6 @@
 namespace {
 
 using namespace upkeep_tests;
-
-const QString kUpdate = QStringLiteral("usercenter/user/update_password");
-
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QVariantMap arguments(const QString& userId, const QString& oldPassword, bool automatic)
 {
@@ -82,16 +79,17 @@ TEST_F(ResetPasswordTest, TheLocalChecksStopBeforeAnyRequestInTheirOrder)
         SCOPED_TRACE(c.typed);
         TearDown();
         SetUp();
-        server.on(kUpdate, ApiAnswer::failure(500, QStringLiteral("later")));
+        server.on(kUpdatePasswordRoute, ApiAnswer::failure(500, QStringLiteral("later")));
         auto* page = open(arguments(QStringLiteral("42"), QStringLiteral("old-pw-1"), false));
         ASSERT_NE(page, nullptr);
         typeAndTap(page, QString::fromUtf8(c.typed));
         if (c.message) {
-            EXPECT_TRUE(showsText(tr(c.message))) << "the modal alert";
+            EXPECT_TRUE(showsText(app::text(c.message))) << "the modal alert";
             testing_support::spin(std::chrono::milliseconds(50));
-            EXPECT_TRUE(server.requestsTo(kUpdate).isEmpty());
+            EXPECT_TRUE(server.requestsTo(kUpdatePasswordRoute).isEmpty());
         } else {
-            EXPECT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kUpdate).size() == 1; }));
+            EXPECT_TRUE(testing_support::waitUntil(
+                [&] { return server.requestsTo(kUpdatePasswordRoute).size() == 1; }));
             // The reply is in before the case ends: the server's text in the toast.
             EXPECT_TRUE(showsText(QStringLiteral("later")));
         }
@@ -130,12 +128,13 @@ TEST_F(ResetPasswordTest, TheRequestCarriesTheArgumentsAndAServiceRefusalShowsIt
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        server.on(kUpdate, ApiAnswer::failure(20068, QStringLiteral("wrong old")));
+        server.on(kUpdatePasswordRoute, ApiAnswer::failure(20068, QStringLiteral("wrong old")));
         auto* page = open(arguments(QStringLiteral("42"), c.oldPassword, c.automatic));
         typeAndTap(page, QStringLiteral("abc123"));
-        ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kUpdate).size() == 1; }));
-        EXPECT_EQ(compact(server.requestsTo(kUpdate).first().json()), QByteArray(c.body));
-        EXPECT_TRUE(showsText(tr("old_password_error")));
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return server.requestsTo(kUpdatePasswordRoute).size() == 1; }));
+        EXPECT_EQ(compact(server.requestsTo(kUpdatePasswordRoute).first().json()), QByteArray(c.body));
+        EXPECT_TRUE(showsText(app::text("old_password_error")));
         EXPECT_EQ(navigator->currentName(), QStringLiteral("/reset-password")) << "the page stays";
         EXPECT_FALSE(app::DataBaseTool::instance().isDataBaseOpen());
     }
@@ -145,13 +144,13 @@ TEST_F(ResetPasswordTest, AUserIdThatIsNoIntegerSendsNothing)
 {
     auto* page = open(arguments(QStringLiteral("4x2"), QStringLiteral("old-pw-1"), false));
     typeAndTap(page, QStringLiteral("abc123"));
-    EXPECT_TRUE(showsText(tr("error")));
-    EXPECT_TRUE(server.requestsTo(kUpdate).isEmpty());
+    EXPECT_TRUE(showsText(app::text("error")));
+    EXPECT_TRUE(server.requestsTo(kUpdatePasswordRoute).isEmpty());
 }
 
 TEST_F(ResetPasswordTest, SuccessOpensTheDatabaseStartsTheClientAndReplacesThePageWithTheMainPage)
 {
-    server.on(kUpdate, ApiAnswer::success());
+    server.on(kUpdatePasswordRoute, ApiAnswer::success());
     auto* page = open(arguments(QStringLiteral("42"), QStringLiteral("old-pw-1"), false));
     framework::Registry& registry = framework::Registry::instance();
     registry.lazyPut<app::LoginController>([] { return std::make_unique<app::LoginController>(); });

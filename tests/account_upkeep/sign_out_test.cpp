@@ -1,4 +1,5 @@
 #include "tests/account_upkeep/upkeep_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/account/sign_out_controller.h"
 #include "app/account/sign_out_page.h"
@@ -12,12 +13,8 @@ namespace {
 
 using namespace upkeep_tests;
 
-const QString kPhoneCode = QStringLiteral("usercenter/user/send_code");
-const QString kEmailCode = QStringLiteral("usercenter/user/send_email_code");
 const QString kCancel = QStringLiteral("usercenter/user/cancel");
 const QString kLogout = QStringLiteral("usercenter/user/logout");
-
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 class SignOutTest : public UpkeepFixture {
 protected:
@@ -113,25 +110,25 @@ TEST_F(SignOutTest, ACodeNeedsMoreThanSixPhoneCharactersAndNoRunningCountDown)
     EXPECT_FALSE(controller.accountValid.value()) << "6 characters";
     testing_support::await(controller.codeClick());
     testing_support::spin(std::chrono::milliseconds(30));
-    EXPECT_TRUE(server.requestsTo(kPhoneCode).isEmpty());
+    EXPECT_TRUE(server.requestsTo(kPhoneCodeRoute).isEmpty());
 
     controller.phoneText.setValue(QStringLiteral("5550101"));
     EXPECT_TRUE(controller.accountValid.value()) << "7 characters";
     testing_support::await(controller.codeClick());
-    ASSERT_EQ(server.requestsTo(kPhoneCode).size(), 1);
-    EXPECT_EQ(compact(server.requestsTo(kPhoneCode).first().json()),
+    ASSERT_EQ(server.requestsTo(kPhoneCodeRoute).size(), 1);
+    EXPECT_EQ(compact(server.requestsTo(kPhoneCodeRoute).first().json()),
               QByteArray(R"({"area":"55","phone":"5550101","devicetype":4})"));
-    EXPECT_EQ(controller.codeButtonText.value(), tr("get_code_value")) << "60 for the first second";
+    EXPECT_EQ(controller.codeButtonText.value(), app::text("get_code_value")) << "60 for the first second";
     timers.advance(1000);
     EXPECT_EQ(controller.codeButtonText.value(), QStringLiteral("59 (S)"));
     testing_support::await(controller.codeClick());
-    EXPECT_EQ(server.requestsTo(kPhoneCode).size(), 1) << "nothing during the count-down";
+    EXPECT_EQ(server.requestsTo(kPhoneCodeRoute).size(), 1) << "nothing during the count-down";
     timers.advance(59'000);
     EXPECT_EQ(controller.codeButtonText.value(), QStringLiteral("0 (S)"));
     timers.advance(1000);
-    EXPECT_EQ(controller.codeButtonText.value(), tr("get_code_value")) << "back after 61 s";
+    EXPECT_EQ(controller.codeButtonText.value(), app::text("get_code_value")) << "back after 61 s";
     testing_support::await(controller.codeClick());
-    EXPECT_EQ(server.requestsTo(kPhoneCode).size(), 2);
+    EXPECT_EQ(server.requestsTo(kPhoneCodeRoute).size(), 2);
 }
 
 TEST_F(SignOutTest, TheCancellationCarriesTheCodeAndTheAccountItWentTo)

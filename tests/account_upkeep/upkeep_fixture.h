@@ -23,6 +23,11 @@ namespace upkeep_tests {
 using fakes::ApiAnswer;
 using Json = nlohmann::ordered_json;
 
+// The requests of the fake API that more than one account page makes.
+inline const QString kPhoneCodeRoute = QStringLiteral("usercenter/user/send_code");
+inline const QString kEmailCodeRoute = QStringLiteral("usercenter/user/send_email_code");
+inline const QString kUpdatePasswordRoute = QStringLiteral("usercenter/user/update_password");
+
 // The real client against the fake API, the app's route table, the UI kit's dialogs and toasts in the
 // window, the UI timers moved by hand, and the failures of un-awaited tasks collected.
 class UpkeepFixture : public start_road_tests::StartRoadFixture {

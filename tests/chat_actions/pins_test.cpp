@@ -44,11 +44,13 @@ protected:
 TEST_F(PinsTest, TheRequestNamesTheConversationsKindWithPagesOfAHundred) {
     const MessageBodyPtr service = conversation(QStringLiteral("chsn0009"));
     service->isServiceNumber = true;
+    // A service account's channel names its kind also when the record lacks the flag.
+    const MessageBodyPtr unflagged = conversation(QStringLiteral("chsn0010"));
     struct Case {
         MessageBodyPtr conversation;
         qint64 chatType;
     };
-    const std::vector<Case> cases = {{peer, 1}, {group, 2}, {service, 3}};
+    const std::vector<Case> cases = {{peer, 1}, {group, 2}, {service, 3}, {unflagged, 3}};
     server.on(kTopListPath, ApiAnswer::success(page({}, 0)));
     for (const Case& c : cases) {
         c.conversation->topMessages.reset();

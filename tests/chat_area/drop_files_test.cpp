@@ -1,4 +1,5 @@
 #include "chat_area_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/service/records/message_values.h"
 #include "framework/translations.h"
@@ -10,10 +11,6 @@ using app::message_values::textAt;
 
 class DropFilesTest : public ChatAreaTest {};
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
     struct Case {
         const char* name;
@@ -22,15 +19,18 @@ TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
         int pendingAfter; // files waiting in the dialog
     };
     const std::vector<Case> cases = {
-        {"empty drop", {}, word("file_send_empty_tip"), 0},
-        {"unsupported kind", {{"tool.EXE", 10}}, word("file_send_not_support_tip") + "exe" + word("file"), 0},
+        {"empty drop", {}, app::text("file_send_empty_tip"), 0},
+        {"unsupported kind",
+         {{"tool.EXE", 10}},
+         app::text("file_send_not_support_tip") + "exe" + app::text("file"),
+         0},
         {"one file over the limit refuses the batch",
          {{"a.txt", 10}, {"b.pdf", app::Config::maxSendFileSize + 1}, {"c.png", 10}},
-         word("file_send_too_large_tip"),
+         app::text("file_send_too_large_tip"),
          0},
         {"a video over its limit",
          {{"clip.mp4", app::Config::maxSendVideoFileSize + 1}},
-         word("video_max_size"),
+         app::text("video_max_size"),
          0},
         {"a batch at the limits opens the dialog",
          {{"d.txt", app::Config::maxSendFileSize}, {"e.png", 20}},

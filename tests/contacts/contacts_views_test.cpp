@@ -1,4 +1,5 @@
 #include "contacts_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_new_view.h"
 #include "app/core/config.h"
@@ -14,9 +15,6 @@ namespace {
 using namespace contacts_tests;
 using testing_support::waitUntil;
 
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 QString title(const QString& text) {
     return QLatin1Char('[') + text + QLatin1Char(']');
 }
@@ -53,13 +51,13 @@ protected:
 
 TEST_F(ContactsViewsTest, TheSectionsListRequestsServicesAndFriendsUnderTheirLetters) {
     app::ContactsNewView* page = pane->contactsPage();
-    EXPECT_EQ(page->section(0)->rowTexts(), QStringList{title(tr("new_friend"))}) << "folded at first";
+    EXPECT_EQ(page->section(0)->rowTexts(), QStringList{title(app::text("new_friend"))}) << "folded at first";
     contactsPage().changeExpand(app::ContactsNewController::requests, true);
-    EXPECT_EQ(page->section(0)->rowTexts(), (QStringList{title(tr("new_friend")), "Pat", "Quinn"}));
+    EXPECT_EQ(page->section(0)->rowTexts(), (QStringList{title(app::text("new_friend")), "Pat", "Quinn"}));
     contactsPage().changeExpand(app::ContactsNewController::services, true);
-    EXPECT_EQ(page->section(2)->rowTexts(), (QStringList{title(tr("service_number")), "Help"}));
-    EXPECT_EQ(page->section(3)->rowTexts(),
-              (QStringList{title(tr("my_friends")), "[A]", "Amy", "Anna", "[B]", "bob", "[#]", "9lives"}));
+    EXPECT_EQ(page->section(2)->rowTexts(), (QStringList{title(app::text("service_number")), "Help"}));
+    EXPECT_EQ(page->section(3)->rowTexts(), (QStringList{title(app::text("my_friends")), "[A]", "Amy", "Anna",
+                                                         "[B]", "bob", "[#]", "9lives"}));
 
     const struct {
         int count;
@@ -111,10 +109,11 @@ TEST_F(ContactsViewsTest, SearchModeShowsTheResultsInSectionsUntilCancelled) {
     EXPECT_EQ(page->results()->rowTexts(), QStringList{});
     page->head()->field()->setText(QStringLiteral("H"));
     timers.advance(int(app::ContactsSearchController::kSearchDelay.count()));
-    EXPECT_EQ(page->results()->rowTexts(), (QStringList{title(tr("My") + tr("service_number")), "Help"}));
+    EXPECT_EQ(page->results()->rowTexts(),
+              (QStringList{title(app::text("My") + app::text("service_number")), "Help"}));
     page->head()->field()->setText(QStringLiteral("a"));
     timers.advance(int(app::ContactsSearchController::kSearchDelay.count()));
-    EXPECT_EQ(page->results()->rowTexts(), (QStringList{title(tr("my_friends")), "Amy", "Anna"}));
+    EXPECT_EQ(page->results()->rowTexts(), (QStringList{title(app::text("my_friends")), "Amy", "Anna"}));
 
     timers.advance(400);
     QTest::mouseClick(page->head()->cancelButton(), Qt::LeftButton);
@@ -141,7 +140,7 @@ TEST_F(ContactsViewsTest, TheBackgroundEndsTheSearchAndTheAddFriendButtonKnowsTh
     EXPECT_FALSE(app::pcMainContactController().showAddFriendList.value());
     ASSERT_TRUE(waitUntil([&] {
         for (QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->isVisible() && label->text() == tr("max_number_friends")) {
+            if (label->isVisible() && label->text() == app::text("max_number_friends")) {
                 return true;
             }
         }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 // Received call signals become at most one event each; the closing signals of the user's other devices
 // count only when the user's own account published them.

@@ -13,19 +13,18 @@ namespace database_test {
 namespace {
 
 const QString kTable = QStringLiteral("chcrash0001");
-constexpr qint64 kBase = 17000000000000000;
 constexpr const char* kFolderVariable = "MURVEL_DATABASE_CRASH_FOLDER";
 constexpr const char* kStoredPrefix = "stored ";
 
 Row message(qint64 index) {
-    return Row{{"timeToken", std::to_string(kBase + index)},
+    return Row{{"timeToken", std::to_string(kBaseToken + index)},
                {"mType", "text"},
                {"text", "message " + std::to_string(index) + " of a burst"},
                {"position", index % 2}};
 }
 
 void reportStored(qint64 index) {
-    std::printf("%s%lld\n", kStoredPrefix, static_cast<long long>(kBase + index));
+    std::printf("%s%lld\n", kStoredPrefix, static_cast<long long>(kBaseToken + index));
     std::fflush(stdout);
 }
 

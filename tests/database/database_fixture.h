@@ -27,6 +27,11 @@ using testing_support::await;
 
 inline constexpr const char* kChannel = "chuser0001";
 
+// The time token of the first test message: above 2^53, where a double cannot hold neighbouring tokens apart.
+inline constexpr qint64 kBaseToken = 17000000000000000;
+// A time token after every test message: paging "from now".
+inline constexpr qint64 kNowToken = 99999999999999999;
+
 // The failure a task ends with (null when it succeeds). The shared await helper does not return when the
 // awaited task throws, so failures are caught inside a coroutine of our own.
 template <typename T> std::exception_ptr failureOf(QCoro::Task<T>&& task) {

@@ -9,17 +9,15 @@ namespace {
 
 using app::PageDirection;
 
-const QString kTable = QStringLiteral("chpeer00000001");
-constexpr qint64 kBase = 17000000000000000; // above 2^53: a double cannot hold neighbouring tokens apart
-constexpr qint64 kNow = 99999999999999999;
+const QString kPeerTable = QStringLiteral("chpeer00000001");
 
 std::string token(int offset) {
-    return std::to_string(kBase + offset);
+    return std::to_string(kBaseToken + offset);
 }
 
-Row message(int offset, Row extra = Row::object()) {
+Row peerMessage(int offset, Row extra = Row::object()) {
     Row row = {{"timeToken", token(offset)},
-               {"channel", kTable.toStdString()},
+               {"channel", kPeerTable.toStdString()},
                {"position", 0},
                {"mType", "text"},
                {"text", "hello"},
@@ -36,11 +34,12 @@ protected:
 
     void insertAll(const std::vector<Row>& rows) {
         for (const auto& row : rows) {
-            ASSERT_GT(await(db.insertDataToDataBase(kTable, row)), 0) << row.dump();
+            ASSERT_GT(await(db.insertDataToDataBase(kPeerTable, row)), 0) << row.dump();
         }
     }
     Row stored(int offset) {
-        const Rows rows = await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(offset))));
+        const Rows rows =
+            await(db.selectMessageWithTimeToken(kPeerTable, QString::fromStdString(token(offset))));
         return rows.size() == 1 ? rows[0] : Row();
     }
     std::vector<std::string> tokens(std::initializer_list<int> offsets) {
@@ -53,54 +52,57 @@ protected:
 };
 
 TEST_F(MessageTest, ExistingTimeTokenLeavesTheStoredRowUnchanged) {
-    const qint64 first = await(db.insertDataToDataBase(kTable, message(1, {{"text", "original"}})));
+    const qint64 first = await(db.insertDataToDataBase(kPeerTable, peerMessage(1, {{"text", "original"}})));
     EXPECT_GT(first, 0);
-    EXPECT_EQ(await(db.insertDataToDataBase(kTable, message(1, {{"text", "replacement"}}))), 0);
+    EXPECT_EQ(await(db.insertDataToDataBase(kPeerTable, peerMessage(1, {{"text", "replacement"}}))), 0);
     EXPECT_EQ(stored(1).at("text"), "original");
 
     // Neighbouring tokens above 2^53 stay apart and exact, as do large integer columns.
-    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(2, {{"messageId", 9007199254740993LL}}))), first);
+    EXPECT_GT(await(db.insertDataToDataBase(kPeerTable, peerMessage(2, {{"messageId", 9007199254740993LL}}))),
+              first);
     EXPECT_EQ(stored(2).at("timeToken"), "17000000000000002");
     EXPECT_EQ(stored(2).at("messageId").get<std::int64_t>(), 9007199254740993LL);
     // A token given as a number is stored as its decimal text all the same.
-    EXPECT_GT(await(db.insertDataToDataBase(kTable, Row{{"timeToken", kBase + 3}, {"isTop", true}})), 0);
+    EXPECT_GT(await(db.insertDataToDataBase(kPeerTable, Row{{"timeToken", kBaseToken + 3}, {"isTop", true}})),
+              0);
     EXPECT_EQ(stored(3).at("timeToken"), "17000000000000003");
     EXPECT_EQ(stored(3).at("isTop"), 1);
 }
 
 TEST_F(MessageTest, InsertKeepsOnlyTheTablesColumnsAndNeedsAToken) {
-    EXPECT_GT(await(db.insertDataToDataBase(kTable, message(1, {{"notAColumn", 1}, {"sendProgress", 0.5}}))),
+    EXPECT_GT(await(db.insertDataToDataBase(kPeerTable,
+                                            peerMessage(1, {{"notAColumn", 1}, {"sendProgress", 0.5}}))),
               0);
     EXPECT_EQ(stored(1).at("text"), "hello");
     EXPECT_FALSE(stored(1).contains("notAColumn"));
 
     logLines.clear();
-    EXPECT_EQ(await(db.insertDataToDataBase(kTable, Row{{"text", "no token"}})), 0);
+    EXPECT_EQ(await(db.insertDataToDataBase(kPeerTable, Row{{"text", "no token"}})), 0);
     EXPECT_TRUE(loggedStartingWith(QStringLiteral("消息表 插入有报错")));
     EXPECT_TRUE(logLines.filter(QStringLiteral("no token")).isEmpty()) << "a message's text is never logged";
 }
 
 TEST_F(MessageTest, LookupByTimeTokenNeedsATokenAndATable) {
-    insertAll({message(1)});
-    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString())).empty());
+    insertAll({peerMessage(1)});
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kPeerTable, QString())).empty());
     EXPECT_TRUE(
         await(db.selectMessageWithTimeToken(QStringLiteral("chnothere"), QString::fromStdString(token(1))))
             .empty());
     EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chnothere"))));
-    EXPECT_EQ(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).size(), 1u);
+    EXPECT_EQ(await(db.selectMessageWithTimeToken(kPeerTable, QString::fromStdString(token(1)))).size(), 1u);
 }
 
 TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility) {
     insertAll({
-        message(1),
-        message(2, {{"deleteStatue", 1}}),
-        message(3, {{"mType", "extension"}}),
-        message(4, {{"deleteStatue", nullptr}}),
-        message(5, {{"deleteStatue", 2}}),
-        message(6, {{"mType", "edit"}}),
-        message(7, {{"deleteStatue", 0}}),
-        message(8, {{"mType", "delete"}}),
-        message(9, {{"deleteStatue", 3}}),
+        peerMessage(1),
+        peerMessage(2, {{"deleteStatue", 1}}),
+        peerMessage(3, {{"mType", "extension"}}),
+        peerMessage(4, {{"deleteStatue", nullptr}}),
+        peerMessage(5, {{"deleteStatue", 2}}),
+        peerMessage(6, {{"mType", "edit"}}),
+        peerMessage(7, {{"deleteStatue", 0}}),
+        peerMessage(8, {{"mType", "delete"}}),
+        peerMessage(9, {{"deleteStatue", 3}}),
     });
     struct Case {
         const char* what;
@@ -112,19 +114,25 @@ TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility) {
         std::vector<int> expected;
     };
     const std::vector<Case> cases{
-        {"newest first from now", 20, kNow, PageDirection::down, false, false, {9, 8, 7, 6, 4, 3, 1}},
-        {"without control rows", 20, kNow, PageDirection::down, false, true, {9, 7, 4, 1}},
-        {"limit counts visible rows", 2, kNow, PageDirection::down, false, true, {9, 7}},
-        {"older than the anchor", 20, kBase + 7, PageDirection::down, false, false, {6, 4, 3, 1}},
-        {"newer than the anchor, ascending", 20, kBase + 3, PageDirection::up, true, false, {4, 6, 7, 8, 9}},
-        {"newer than the anchor, descending", 3, kBase + 3, PageDirection::up, false, true, {9, 7, 4}},
-        {"the one neighbour below", 1, kBase + 4, PageDirection::down, false, false, {3}},
-        {"nothing beyond the newest", 20, kBase + 9, PageDirection::up, false, false, {}},
+        {"newest first from now", 20, kNowToken, PageDirection::down, false, false, {9, 8, 7, 6, 4, 3, 1}},
+        {"without control rows", 20, kNowToken, PageDirection::down, false, true, {9, 7, 4, 1}},
+        {"limit counts visible rows", 2, kNowToken, PageDirection::down, false, true, {9, 7}},
+        {"older than the anchor", 20, kBaseToken + 7, PageDirection::down, false, false, {6, 4, 3, 1}},
+        {"newer than the anchor, ascending",
+         20,
+         kBaseToken + 3,
+         PageDirection::up,
+         true,
+         false,
+         {4, 6, 7, 8, 9}},
+        {"newer than the anchor, descending", 3, kBaseToken + 3, PageDirection::up, false, true, {9, 7, 4}},
+        {"the one neighbour below", 1, kBaseToken + 4, PageDirection::down, false, false, {3}},
+        {"nothing beyond the newest", 20, kBaseToken + 9, PageDirection::up, false, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Rows page =
-            await(db.selectLoadMoreMessage(kTable, c.limit, c.anchor, c.direction, c.order, c.showMessage));
+        const Rows page = await(
+            db.selectLoadMoreMessage(kPeerTable, c.limit, c.anchor, c.direction, c.order, c.showMessage));
         std::vector<std::string> expected;
         for (int offset : c.expected) {
             expected.push_back(token(offset));
@@ -135,43 +143,43 @@ TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility) {
 
 TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows) {
     insertAll({
-        message(1, {{"isRead", true}}),
-        message(2),
-        message(3, {{"position", 1}}),
-        message(4, {{"deleteStatue", 2}}),
-        message(5, {{"mType", "extension"}}),
+        peerMessage(1, {{"isRead", true}}),
+        peerMessage(2),
+        peerMessage(3, {{"position", 1}}),
+        peerMessage(4, {{"deleteStatue", 2}}),
+        peerMessage(5, {{"mType", "extension"}}),
     });
-    EXPECT_EQ(tokensOf(await(db.selectAllMessage(kTable))), tokens({3, 2, 1}));
-    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({2, 5}));
+    EXPECT_EQ(tokensOf(await(db.selectAllMessage(kPeerTable))), tokens({3, 2, 1}));
+    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kPeerTable))), tokens({2, 5}));
 }
 
 TEST_F(MessageTest, ClearingHidesEveryListButKeepsRowsForLookup) {
-    insertAll({message(1), message(2, {{"mType", "image"}}), message(3, {{"mType", "file"}}),
-               message(4, {{"mType", "video"}})});
-    await(db.clearAllMessage(kTable));
+    insertAll({peerMessage(1), peerMessage(2, {{"mType", "image"}}), peerMessage(3, {{"mType", "file"}}),
+               peerMessage(4, {{"mType", "video"}})});
+    await(db.clearAllMessage(kPeerTable));
 
-    EXPECT_TRUE(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down)).empty());
-    EXPECT_TRUE(await(db.selectAllMessage(kTable)).empty());
-    EXPECT_TRUE(await(db.selectUnreadMessages(kTable)).empty());
-    EXPECT_TRUE(await(db.selectImageAndVideoMessage(kTable)).empty());
-    EXPECT_TRUE(await(db.selectFileMessage(kTable)).empty());
-    EXPECT_TRUE(await(db.selectTextMessage(kTable, QStringLiteral("hello"), {})).empty());
+    EXPECT_TRUE(await(db.selectLoadMoreMessage(kPeerTable, 20, kNowToken, PageDirection::down)).empty());
+    EXPECT_TRUE(await(db.selectAllMessage(kPeerTable)).empty());
+    EXPECT_TRUE(await(db.selectUnreadMessages(kPeerTable)).empty());
+    EXPECT_TRUE(await(db.selectImageAndVideoMessage(kPeerTable)).empty());
+    EXPECT_TRUE(await(db.selectFileMessage(kPeerTable)).empty());
+    EXPECT_TRUE(await(db.selectTextMessage(kPeerTable, QStringLiteral("hello"), {})).empty());
     for (int offset : {1, 2, 3, 4}) {
         EXPECT_EQ(stored(offset).value("deleteStatue", 0), 1);
     }
 }
 
 TEST_F(MessageTest, ReadMarksTouchOnlyReceivedRowsUpToTheToken) {
-    insertAll(
-        {message(1), message(2, {{"position", 1}}), message(3), message(4), message(5, {{"position", 1}})});
-    await(db.modifyMessageRead(kTable, kBase + 3));
+    insertAll({peerMessage(1), peerMessage(2, {{"position", 1}}), peerMessage(3), peerMessage(4),
+               peerMessage(5, {{"position", 1}})});
+    await(db.modifyMessageRead(kPeerTable, kBaseToken + 3));
 
     const std::map<int, int> expected{{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}};
     for (const auto& [offset, isRead] : expected) {
         SCOPED_TRACE(offset);
         EXPECT_EQ(stored(offset).at("isRead"), isRead);
     }
-    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kTable))), tokens({4}));
+    EXPECT_EQ(tokensOf(await(db.selectUnreadMessages(kPeerTable))), tokens({4}));
 }
 
 TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies) {
@@ -186,19 +194,19 @@ TEST_F(MessageTest, MediaListsFollowTheOwnKindOfReplies) {
         {9, "reply", "text"},  {10, "text", "image"},
     };
     for (const auto& kind : kinds) {
-        insertAll({message(kind.offset, {{"mType", kind.mType}, {"replyType", kind.replyType}})});
+        insertAll({peerMessage(kind.offset, {{"mType", kind.mType}, {"replyType", kind.replyType}})});
     }
-    insertAll({message(11, {{"mType", "image"}, {"deleteStatue", 2}})});
+    insertAll({peerMessage(11, {{"mType", "image"}, {"deleteStatue", 2}})});
 
     const auto sorted = [](Rows rows) {
         auto t = tokensOf(rows);
         std::sort(t.begin(), t.end());
         return t;
     };
-    EXPECT_EQ(sorted(await(db.selectImageAndVideoMessage(kTable))), tokens({1, 2, 4, 5, 7}));
-    EXPECT_EQ(sorted(await(db.selectImageMessage(kTable))), tokens({1, 4}));
-    EXPECT_EQ(sorted(await(db.selectVideoMessage(kTable))), tokens({2, 5, 7}));
-    EXPECT_EQ(sorted(await(db.selectFileMessage(kTable))), tokens({3, 6}));
+    EXPECT_EQ(sorted(await(db.selectImageAndVideoMessage(kPeerTable))), tokens({1, 2, 4, 5, 7}));
+    EXPECT_EQ(sorted(await(db.selectImageMessage(kPeerTable))), tokens({1, 4}));
+    EXPECT_EQ(sorted(await(db.selectVideoMessage(kPeerTable))), tokens({2, 5, 7}));
+    EXPECT_EQ(sorted(await(db.selectFileMessage(kPeerTable))), tokens({3, 6}));
 }
 
 TEST_F(MessageTest, TextSearchMatchesTheTextAsShown) {
@@ -207,21 +215,21 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown) {
         {{"userId", "502"}, {"nickName", "Carl"}, {"friendRemark", ""}},
     };
     insertAll({
-        message(1, {{"text", "lunch at noon"}}),
-        message(2, {{"mType", "link"}, {"text", "lunch https://x"}}),
-        message(3, {{"mType", "reply"}, {"replyType", "text"}, {"text", "lunch too"}}),
-        message(4, {{"mType", "reply"}, {"replyType", "image"}, {"text", "lunch picture"}}),
+        peerMessage(1, {{"text", "lunch at noon"}}),
+        peerMessage(2, {{"mType", "link"}, {"text", "lunch https://x"}}),
+        peerMessage(3, {{"mType", "reply"}, {"replyType", "text"}, {"text", "lunch too"}}),
+        peerMessage(4, {{"mType", "reply"}, {"replyType", "image"}, {"text", "lunch picture"}}),
         // "@Boss please ~`@Carl and @Dora" once the mentions are put back.
-        message(
+        peerMessage(
             5, {{"mType", "@"},
                 {"text", "please ~`and "},
                 {"userList", R"({"index":0,"userId":501,"name":"Ann"}~{"index":"1","userId":502,"name":"C"}~)"
                              R"({"index":2,"userId":777,"name":"Dora"})"}}),
-        message(6, {{"mType", "reply"},
-                    {"replyType", "@"},
-                    {"text", "see"},
-                    {"userList", R"(not json~{"index":1,"userId":502})"}}),
-        message(7, {{"text", "lunch hidden"}, {"deleteStatue", 2}}),
+        peerMessage(6, {{"mType", "reply"},
+                        {"replyType", "@"},
+                        {"text", "see"},
+                        {"userList", R"(not json~{"index":1,"userId":502})"}}),
+        peerMessage(7, {{"text", "lunch hidden"}, {"deleteStatue", 2}}),
     });
     struct Case {
         const char* search;
@@ -237,7 +245,7 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown) {
         for (int offset : c.expected) {
             expected.push_back(token(offset));
         }
-        EXPECT_EQ(tokensOf(await(db.selectTextMessage(kTable, QString::fromUtf8(c.search), friends))),
+        EXPECT_EQ(tokensOf(await(db.selectTextMessage(kPeerTable, QString::fromUtf8(c.search), friends))),
                   expected);
     }
 }
@@ -249,39 +257,42 @@ TEST_F(MessageTest, StateChangesTouchOnlyTheGivenRow) {
         Row expected;
     };
     const std::vector<Case> cases{
-        {"isSendType", [](DataBaseTool& d, qint64 t) { return d.modifySendType(kTable, t, 2); }, 2},
-        {"continuousStatue", [](DataBaseTool& d, qint64 t) { return d.modifyContinuousStatue(kTable, t, 1); },
-         1},
+        {"isSendType", [](DataBaseTool& d, qint64 t) { return d.modifySendType(kPeerTable, t, 2); }, 2},
+        {"continuousStatue",
+         [](DataBaseTool& d, qint64 t) { return d.modifyContinuousStatue(kPeerTable, t, 1); }, 1},
         {"isKeep",
-         [](DataBaseTool& d, qint64 t) { return d.modifyKeepStatue(kTable, t, QStringLiteral("1")); }, "1"},
-        {"isTop", [](DataBaseTool& d, qint64 t) { return d.modifyMessageTop(kTable, t, true); }, 1},
-        {"isRead", [](DataBaseTool& d, qint64 t) { return d.modifyMessageReadWithTimeToken(kTable, t); }, 1},
-        {"deleteStatue", [](DataBaseTool& d, qint64 t) { return d.virtualDeleteOnlyMessage(t, kTable); }, 2},
+         [](DataBaseTool& d, qint64 t) { return d.modifyKeepStatue(kPeerTable, t, QStringLiteral("1")); },
+         "1"},
+        {"isTop", [](DataBaseTool& d, qint64 t) { return d.modifyMessageTop(kPeerTable, t, true); }, 1},
+        {"isRead", [](DataBaseTool& d, qint64 t) { return d.modifyMessageReadWithTimeToken(kPeerTable, t); },
+         1},
+        {"deleteStatue", [](DataBaseTool& d, qint64 t) { return d.virtualDeleteOnlyMessage(t, kPeerTable); },
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        await(db.deleteTable(kTable));
-        insertAll(
-            {message(1, {{"isTop", false}}), message(2, {{"isTop", true}}), message(3, {{"isTop", false}})});
+        await(db.deleteTable(kPeerTable));
+        insertAll({peerMessage(1, {{"isTop", false}}), peerMessage(2, {{"isTop", true}}),
+                   peerMessage(3, {{"isTop", false}})});
         const Row before1 = stored(1);
         const Row before3 = stored(3);
         // Not awaited, as callers do: the next read still sees the change.
-        (void)c.change(db, kBase + 2);
+        (void)c.change(db, kBaseToken + 2);
         EXPECT_EQ(stored(2).at(c.column), c.expected);
         EXPECT_EQ(stored(1), before1);
         EXPECT_EQ(stored(3), before3);
     }
 
-    (void)db.modifyMessageTop(kTable, kBase + 2, false);
+    (void)db.modifyMessageTop(kPeerTable, kBaseToken + 2, false);
     EXPECT_EQ(stored(2).at("isTop"), 0);
 }
 
 TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap) {
-    insertAll({message(1), message(2)});
-    await(db.updateMessageEditWStatus(kTable, Row{{"timeToken", token(1)},
-                                                  {"descriptionText", "edited"},
-                                                  {"isEdit", 1},
-                                                  {"editTime", 17100000000000000LL}}));
+    insertAll({peerMessage(1), peerMessage(2)});
+    await(db.updateMessageEditWStatus(kPeerTable, Row{{"timeToken", token(1)},
+                                                      {"descriptionText", "edited"},
+                                                      {"isEdit", 1},
+                                                      {"editTime", 17100000000000000LL}}));
     const Row row = stored(1);
     EXPECT_EQ(row.at("descriptionText"), "edited");
     EXPECT_EQ(row.at("isEdit"), 1);
@@ -291,30 +302,30 @@ TEST_F(MessageTest, EditWritesEveryColumnOfTheRowMap) {
 }
 
 TEST_F(MessageTest, DeletionsSoftAndHard) {
-    insertAll({message(1), message(2), message(3), message(4)});
-    await(db.virtualDeleteMessagesOnLastTime(kTable, kBase + 3));
-    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))),
+    insertAll({peerMessage(1), peerMessage(2), peerMessage(3), peerMessage(4)});
+    await(db.virtualDeleteMessagesOnLastTime(kPeerTable, kBaseToken + 3));
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kPeerTable, 20, kNowToken, PageDirection::down))),
               tokens({4, 3}));
 
-    await(db.deleteOnlyMessage(kTable, kBase + 4));
+    await(db.deleteOnlyMessage(kPeerTable, kBaseToken + 4));
     EXPECT_TRUE(stored(4).is_null());
     EXPECT_FALSE(stored(3).is_null());
 
-    await(db.deleteTable(kTable));
-    EXPECT_FALSE(await(db.isTableExists(kTable)));
+    await(db.deleteTable(kPeerTable));
+    EXPECT_FALSE(await(db.isTableExists(kPeerTable)));
 }
 
 TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail) {
-    insertAll({message(1)});
+    insertAll({peerMessage(1)});
     await(db.closeDataBase());
 
-    (void)db.modifySendType(kTable, kBase + 1, 3);
-    (void)db.clearAllMessage(kTable);
-    await(db.modifyMessageRead(kTable, kNow));
-    EXPECT_EQ(await(db.insertDataToDataBase(kTable, message(2))), 0);
-    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).empty());
-    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectAllMessage(kTable)));
-    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectTextMessage(kTable, QStringLiteral("x"), {})));
+    (void)db.modifySendType(kPeerTable, kBaseToken + 1, 3);
+    (void)db.clearAllMessage(kPeerTable);
+    await(db.modifyMessageRead(kPeerTable, kNowToken));
+    EXPECT_EQ(await(db.insertDataToDataBase(kPeerTable, peerMessage(2))), 0);
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kPeerTable, QString::fromStdString(token(1)))).empty());
+    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectAllMessage(kPeerTable)));
+    EXPECT_TRUE(failsWith<app::DatabaseError>(db.selectTextMessage(kPeerTable, QStringLiteral("x"), {})));
 
     open();
     const Row row = stored(1);
@@ -325,16 +336,16 @@ TEST_F(MessageTest, WithoutAnOpenDatabaseWritesDoNothingAndListsFail) {
 }
 
 TEST_F(MessageTest, BatchStoresEachRowAsASingleInsertWould) {
-    insertAll({message(2, {{"text", "stored before"}})});
+    insertAll({peerMessage(2, {{"text", "stored before"}})});
     logLines.clear();
     const Rows batch{
-        message(1),
-        message(2, {{"text", "replacement"}}), // already stored: left as it was
-        Row{{"text", "no token"}},             // refused on its own, the others still go in
-        message(3, {{"notAColumn", 1}}),
-        message(1, {{"text", "twice in one batch"}}),
+        peerMessage(1),
+        peerMessage(2, {{"text", "replacement"}}), // already stored: left as it was
+        Row{{"text", "no token"}},                 // refused on its own, the others still go in
+        peerMessage(3, {{"notAColumn", 1}}),
+        peerMessage(1, {{"text", "twice in one batch"}}),
     };
-    const std::vector<qint64> ids = await(db.insertMessagesToDataBase(kTable, batch));
+    const std::vector<qint64> ids = await(db.insertMessagesToDataBase(kPeerTable, batch));
     ASSERT_EQ(ids.size(), batch.size());
     EXPECT_GT(ids[0], 0);
     EXPECT_EQ(ids[1], 0);
@@ -348,16 +359,16 @@ TEST_F(MessageTest, BatchStoresEachRowAsASingleInsertWould) {
 
     // A conversation without a table gets one; a stale table is widened.
     const QString other = QStringLiteral("chbatchnew");
-    EXPECT_GT(await(db.insertMessagesToDataBase(other, {message(1, {{"extraInfo", "{}"}})})).at(0), 0);
+    EXPECT_GT(await(db.insertMessagesToDataBase(other, {peerMessage(1, {{"extraInfo", "{}"}})})).at(0), 0);
     EXPECT_EQ(
         await(db.selectMessageWithTimeToken(other, QString::fromStdString(token(1)))).at(0).at("extraInfo"),
         "{}");
 
     // Nothing without a database or with a refused name.
-    EXPECT_EQ(await(db.insertMessagesToDataBase(QStringLiteral("ch\"x"), {message(9)})),
+    EXPECT_EQ(await(db.insertMessagesToDataBase(QStringLiteral("ch\"x"), {peerMessage(9)})),
               std::vector<qint64>{0});
     await(db.closeDataBase());
-    EXPECT_EQ(await(db.insertMessagesToDataBase(kTable, {message(8), message(9)})),
+    EXPECT_EQ(await(db.insertMessagesToDataBase(kPeerTable, {peerMessage(8), peerMessage(9)})),
               (std::vector<qint64>{0, 0}));
 }
 
@@ -365,16 +376,17 @@ TEST_F(MessageTest, ShortAndLongResultsComeBackAlike) {
     // A short result is made into row maps by the asking thread, a long one on the database thread.
     Rows rows;
     for (int i = 1; i <= 250; ++i) {
-        rows.push_back(message(i, {{"size", i % 2 ? Row(i + 0.5) : Row(i)},
-                                   {"messageId", 9007199254740993LL + i},
-                                   {"fileName", i % 3 ? Row(nullptr) : Row("file " + std::to_string(i))}}));
+        rows.push_back(
+            peerMessage(i, {{"size", i % 2 ? Row(i + 0.5) : Row(i)},
+                            {"messageId", 9007199254740993LL + i},
+                            {"fileName", i % 3 ? Row(nullptr) : Row("file " + std::to_string(i))}}));
     }
-    const auto ids = await(db.insertMessagesToDataBase(kTable, rows));
+    const auto ids = await(db.insertMessagesToDataBase(kPeerTable, rows));
     ASSERT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
 
     for (const int limit : {20, 100, 101, 250}) {
         SCOPED_TRACE(limit);
-        const Rows page = await(db.selectLoadMoreMessage(kTable, limit, kNow, PageDirection::down));
+        const Rows page = await(db.selectLoadMoreMessage(kPeerTable, limit, kNowToken, PageDirection::down));
         ASSERT_EQ(page.size(), static_cast<std::size_t>(limit));
         for (std::size_t k = 0; k < page.size(); ++k) {
             const int i = 250 - static_cast<int>(k);
@@ -387,26 +399,28 @@ TEST_F(MessageTest, ShortAndLongResultsComeBackAlike) {
             EXPECT_EQ(row.at("text"), "hello");
         }
     }
-    EXPECT_EQ(await(db.selectAllMessage(kTable)).size(), 250u);
+    EXPECT_EQ(await(db.selectAllMessage(kPeerTable)).size(), 250u);
 }
 
 TEST_F(MessageTest, KeptStatementsFollowTheTableAsItIsDroppedAndMadeAgain) {
-    insertAll({message(1), message(2)});
-    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))),
+    insertAll({peerMessage(1), peerMessage(2)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kPeerTable, 20, kNowToken, PageDirection::down))),
               tokens({2, 1}));
-    await(db.deleteTable(kTable));
-    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kTable, QString::fromStdString(token(1)))).empty());
+    await(db.deleteTable(kPeerTable));
+    EXPECT_TRUE(await(db.selectMessageWithTimeToken(kPeerTable, QString::fromStdString(token(1)))).empty());
 
     // The next message makes the table again, and the same reads now read the new one.
-    insertAll({message(3)});
-    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down))), tokens({3}));
+    insertAll({peerMessage(3)});
+    EXPECT_EQ(tokensOf(await(db.selectLoadMoreMessage(kPeerTable, 20, kNowToken, PageDirection::down))),
+              tokens({3}));
     EXPECT_EQ(stored(3).at("text"), "hello");
 }
 
 TEST_F(MessageTest, AMissingTableFailsTheListsThatNeedIt) {
     EXPECT_NE(failureOf(db.selectAllMessage(QStringLiteral("chnotable"))), nullptr);
     EXPECT_TRUE(
-        await(db.selectLoadMoreMessage(QStringLiteral("chnotable"), 20, kNow, PageDirection::down)).empty());
+        await(db.selectLoadMoreMessage(QStringLiteral("chnotable"), 20, kNowToken, PageDirection::down))
+            .empty());
 }
 
 } // namespace

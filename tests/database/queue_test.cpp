@@ -19,13 +19,13 @@ namespace {
 
 using app::PageDirection;
 
-const QString kTable = QStringLiteral("chqueue0001");
-constexpr qint64 kBase = 17000000000000000;
-constexpr qint64 kNow = 99999999999999999;
+const QString kQueueTable = QStringLiteral("chqueue0001");
 
-Row message(int offset, const std::string& text = "queued") {
-    return Row{
-        {"timeToken", std::to_string(kBase + offset)}, {"mType", "text"}, {"text", text}, {"position", 0}};
+Row queuedMessage(int offset, const std::string& text = "queued") {
+    return Row{{"timeToken", std::to_string(kBaseToken + offset)},
+               {"mType", "text"},
+               {"text", text},
+               {"position", 0}};
 }
 
 // Holds the database thread in a job of its own until released, so that what is asked meanwhile queues up.
@@ -89,7 +89,7 @@ TEST_F(QueueTest, UiThreadKeepsTurningWhileALongStatementRuns) {
                 .getInt();
     });
     // An ordinary read waits behind it, and the UI thread still turns while both are pending.
-    auto page = db.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down);
+    auto page = db.selectLoadMoreMessage(kQueueTable, 20, kNowToken, PageDirection::down);
 
     EXPECT_TRUE(await(std::move(slow)));
     EXPECT_TRUE(await(std::move(page)).empty());
@@ -107,7 +107,7 @@ TEST_F(QueueTest, AReadAskedRightAfterAWriteSeesIt) {
     const std::vector<Case> cases{{"one at a time", 20, false}, {"many queued at once", 400, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        await(db.deleteTable(kTable));
+        await(db.deleteTable(kQueueTable));
         std::optional<Gate> gate;
         if (c.queuedBehindAHeldThread) {
             gate.emplace(db);
@@ -117,10 +117,13 @@ TEST_F(QueueTest, AReadAskedRightAfterAWriteSeesIt) {
         std::vector<QCoro::Task<Rows>> afterInsert;
         std::vector<QCoro::Task<Rows>> afterChange;
         for (int i = 0; i < c.pairs; ++i) {
-            inserts.push_back(db.insertDataToDataBase(kTable, message(i, "text " + std::to_string(i))));
-            afterInsert.push_back(db.selectMessageWithTimeToken(kTable, QString::number(kBase + i)));
-            (void)db.modifyKeepStatue(kTable, kBase + i, QStringLiteral("kept %1").arg(i));
-            afterChange.push_back(db.selectMessageWithTimeToken(kTable, QString::number(kBase + i)));
+            inserts.push_back(
+                db.insertDataToDataBase(kQueueTable, queuedMessage(i, "text " + std::to_string(i))));
+            afterInsert.push_back(
+                db.selectMessageWithTimeToken(kQueueTable, QString::number(kBaseToken + i)));
+            (void)db.modifyKeepStatue(kQueueTable, kBaseToken + i, QStringLiteral("kept %1").arg(i));
+            afterChange.push_back(
+                db.selectMessageWithTimeToken(kQueueTable, QString::number(kBaseToken + i)));
         }
         if (gate) {
             gate->release();
@@ -139,7 +142,7 @@ TEST_F(QueueTest, AReadAskedRightAfterAWriteSeesIt) {
 }
 
 TEST_F(QueueTest, ResultsComeBackOnTheAskingThread) {
-    ASSERT_GT(await(db.insertDataToDataBase(kTable, message(1))), 0);
+    ASSERT_GT(await(db.insertDataToDataBase(kQueueTable, queuedMessage(1))), 0);
 
     struct Result {
         std::atomic<QThread*> resumedOn{nullptr};
@@ -147,7 +150,8 @@ TEST_F(QueueTest, ResultsComeBackOnTheAskingThread) {
         std::atomic<bool> done{false};
     };
     const auto ask = [](DataBaseTool& database, Result& result) -> QCoro::Task<> {
-        const Rows page = co_await database.selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down);
+        const Rows page =
+            co_await database.selectLoadMoreMessage(kQueueTable, 20, kNowToken, PageDirection::down);
         result.rows = page.size();
         result.resumedOn = QThread::currentThread();
         result.done = true;
@@ -176,7 +180,7 @@ TEST_F(QueueTest, ResultsComeBackOnTheAskingThread) {
 TEST_F(QueueTest, SignOutClosesOnceTheQueuedStatementsHaveRun) {
     std::optional<Gate> gate(std::in_place, db);
     for (int i = 0; i < 200; ++i) {
-        (void)db.insertDataToDataBase(kTable, message(i));
+        (void)db.insertDataToDataBase(kQueueTable, queuedMessage(i));
     }
     auto closing = db.closeDataBase();
     EXPECT_TRUE(db.isDataBaseOpen()) << "the close waits its turn";
@@ -201,7 +205,7 @@ TEST(QueueEnd, ACallerStillWaitingWhenTheToolEndsIsNotResumed) {
     });
     auto goesOn = std::make_shared<bool>(false);
     framework::startTask([](DataBaseTool* db, std::shared_ptr<bool> flag) -> QCoro::Task<> {
-        auto page = db->selectLoadMoreMessage(kTable, 20, kNow, PageDirection::down);
+        auto page = db->selectLoadMoreMessage(kQueueTable, 20, kNowToken, PageDirection::down);
         (void)co_await page;
         *flag = true;
     }(tool.get(), goesOn));
@@ -223,11 +227,11 @@ TEST_F(QueueTest, RequestCacheRunsItsStatementsThroughTheQueue) {
     ASSERT_TRUE(cache.isOpenDataBase());
 
     // Queued behind a message insert that is not awaited: the cache's statements wait their turn.
-    (void)db.insertDataToDataBase(kTable, message(1));
+    (void)db.insertDataToDataBase(kQueueTable, queuedMessage(1));
     EXPECT_GT(cache.insertRequestCache(QStringLiteral("key"), QStringLiteral("first")), 0);
     EXPECT_EQ(cache.updateRequestCache(QStringLiteral("key"), QStringLiteral("second")), 1);
     EXPECT_EQ(cache.queryRequestCache(QStringLiteral("key")), QStringList{QStringLiteral("second")});
-    EXPECT_EQ(await(db.selectMessageWithTimeToken(kTable, QString::number(kBase + 1))).size(), 1u);
+    EXPECT_EQ(await(db.selectMessageWithTimeToken(kQueueTable, QString::number(kBaseToken + 1))).size(), 1u);
 
     await(db.closeDataBase());
     EXPECT_FALSE(cache.isOpenDataBase());

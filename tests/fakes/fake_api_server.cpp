@@ -100,6 +100,11 @@ void FakeApiServer::on(const QString& path, ApiAnswer answer)
 
 void FakeApiServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 
+void FakeApiServer::setRequestObserver(std::function<void(const ApiRequest&)> observer)
+{
+    m_observer = std::move(observer);
+}
+
 QList<ApiRequest> FakeApiServer::requestsTo(const QString& path) const
 {
     QList<ApiRequest> matching;
@@ -142,6 +147,9 @@ void FakeApiServer::handle(const HttpRequest& request, HttpReplyPtr reply)
     received.body = request.body;
     received.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
     m_requests.append(received);
+    if (m_observer) {
+        m_observer(received);
+    }
 
     const auto found = m_handlers.find(path);
     const ApiAnswer answer = found != m_handlers.end() ? found->second(received) : m_fallback(received);

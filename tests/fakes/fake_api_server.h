@@ -71,6 +71,8 @@ public:
     void on(const QString& path, Handler handler);
     void on(const QString& path, ApiAnswer answer);
     void setFallback(Handler handler);
+    // Told of every request as it arrives, before it is answered (the development server's request log).
+    void setRequestObserver(std::function<void(const ApiRequest&)> observer);
 
     [[nodiscard]] const QList<ApiRequest>& requests() const { return m_requests; }
     [[nodiscard]] QList<ApiRequest> requestsTo(const QString& path) const;
@@ -88,6 +90,7 @@ private:
 
     std::map<QString, Handler> m_handlers;
     Handler m_fallback;
+    std::function<void(const ApiRequest&)> m_observer;
     QList<ApiRequest> m_requests;
     QList<HttpReplyPtr> m_held;
 };

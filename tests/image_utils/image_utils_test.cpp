@@ -40,7 +40,7 @@ QImage solid(QSize size, QColor color)
 
 // A JPEG whose EXIF block carries the given orientation: an APP1 segment with a big-endian TIFF header
 // and one IFD entry (tag 0x0112, SHORT), placed right after the start-of-image marker.
-QByteArray jpegWithOrientation(QSize size, quint16 orientation)
+QByteArray solidJpegWithOrientation(QSize size, quint16 orientation)
 {
     const QByteArray plain = encoded(solid(size, Qt::red), "JPEG");
     QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
@@ -113,7 +113,7 @@ QByteArray mjpegAvi(QSize size, int frames)
     return QByteArray("RIFF") + u32(static_cast<quint32>(body.size())) + body;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFileMakingFolder(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -173,7 +173,8 @@ TEST_F(ImageUtilsTest, AssetNamesGetTheirFolderAndExtension)
 
 TEST_F(ImageUtilsTest, PngAssetsAndTheirFallback)
 {
-    writeFile(asset(QStringLiteral("images/logo.png")), encoded(solid({40, 20}, Qt::blue), "PNG"));
+    writeFileMakingFolder(asset(QStringLiteral("images/logo.png")),
+                          encoded(solid({40, 20}, Qt::blue), "PNG"));
     app::ImageUtils::Look look;
     look.width = 20;
     std::unique_ptr<QLabel> loaded(app::ImageUtils::assetsImagePng(QStringLiteral("logo"), look));
@@ -201,9 +202,10 @@ TEST_F(ImageUtilsTest, PngAssetsAndTheirFallback)
 
 TEST_F(ImageUtilsTest, SvgIconsAreDrawnAtTheirSizeAndTinted)
 {
-    writeFile(asset(QStringLiteral("images/ic_dot.svg")),
-              R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
-              R"(<rect width="10" height="10" fill="#000000"/></svg>)");
+    writeFileMakingFolder(
+        asset(QStringLiteral("images/ic_dot.svg")),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+        R"(<rect width="10" height="10" fill="#000000"/></svg>)");
     struct Case {
         std::optional<QColor> color;
         std::optional<int> size;
@@ -233,7 +235,7 @@ TEST_F(ImageUtilsTest, LocalPictureSizesFollowTheirExifOrientation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         const QString path = folder.filePath(QStringLiteral("photo_%1.jpg").arg(c.orientation));
-        writeFile(path, jpegWithOrientation({40, 20}, c.orientation));
+        writeFileMakingFolder(path, solidJpegWithOrientation({40, 20}, c.orientation));
         EXPECT_EQ(await(app::ImageHelper::instance().getAsyncImageSize(path)), c.size);
     }
     EXPECT_EQ(await(app::ImageHelper::instance().getAsyncImageSize(QString())), QSizeF(0, 0));
@@ -262,7 +264,7 @@ TEST_F(ImageUtilsTest, NetworkPicturesAreCachedOnDisk)
 TEST_F(ImageUtilsTest, ImageDataOfLocalFiles)
 {
     const QString path = folder.filePath(QStringLiteral("local.png"));
-    writeFile(path, "bytes");
+    writeFileMakingFolder(path, "bytes");
     EXPECT_EQ(await(app::ImageHelper::instance().getImageData(path)), QByteArray("bytes"));
     EXPECT_FALSE(await(app::ImageHelper::instance().getImageData(folder.filePath(QStringLiteral("missing.png")))));
     EXPECT_FALSE(await(app::ImageHelper::instance().getImageData(QString())));
@@ -313,11 +315,11 @@ TEST_F(ImageUtilsTest, VideoThumbnailPaths)
     std::vector<std::pair<QString, QString>> made;
     app::ImageUtils::setThumbnailMaker([&made](QString video, QString png) -> QCoro::Task<bool> {
         made.emplace_back(video, png);
-        writeFile(png, "png");
+        writeFileMakingFolder(png, "png");
         co_return true;
     });
     const QString video = folder.filePath(QStringLiteral("clip.mp4"));
-    writeFile(video, "video");
+    writeFileMakingFolder(video, "video");
 
     EXPECT_EQ(await(app::ImageUtils::videoThumbnail(video)), folder.filePath(QStringLiteral("clipimage.png")));
     ASSERT_EQ(made.size(), 1U);
@@ -336,7 +338,7 @@ TEST_F(ImageUtilsTest, VideoThumbnailPaths)
 TEST_F(ImageUtilsTest, VideoThumbnailOfARealVideo)
 {
     const QString video = folder.filePath(QStringLiteral("clip.avi"));
-    writeFile(video, mjpegAvi({640, 320}, 5));
+    writeFileMakingFolder(video, mjpegAvi({640, 320}, 5));
     const std::optional<QString> thumbnail = await(app::ImageUtils::videoThumbnail(video));
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(*thumbnail, folder.filePath(QStringLiteral("clipimage.png")));

@@ -15,7 +15,7 @@ namespace {
 
 using app::ChatMessage;
 using app::ChatMessagePtr;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 ChatMessagePtr message(Json map, bool own = false, app::SendType state = app::SendType::sendSuccess) {
     ChatMessage::Options options;

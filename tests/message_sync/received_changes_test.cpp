@@ -13,7 +13,7 @@ using app::message_values::isOne;
 const QString kPeerChannel = QStringLiteral("chpeer0001");
 const QString kGroupChannel = QStringLiteral("chgp0042");
 const QString kForger = QStringLiteral("uuid-9999");
-const qint64 kBase = 17000000000001000;
+const qint64 kBaseToken = 17000000000001000;
 
 // Who publishes a change in a row of a table: the partner (or a member), the user's own client, or someone
 // else who only names the rightful sender in the payload.
@@ -63,7 +63,7 @@ TEST_F(ReceivedChangesTest, AnEditIsAppliedOnceAnOlderOneIsDroppedAndOnlyTheSend
         bool applied;
     };
     for (const Case& c : {Case{"the sender", From::partner, true}, Case{"a forger", From::forger, false}}) {
-        const qint64 target = kBase + (c.applied ? 0 : 500);
+        const qint64 target = kBaseToken + (c.applied ? 0 : 500);
         listed(conversation, target,
                Json{{"mType", "text"}, {"text", "before"}, {"uuid", kPeerUuid.toStdString()}});
         const auto edit = [&](qint64 at, const char* text) {
@@ -88,15 +88,17 @@ TEST_F(ReceivedChangesTest, AnEditIsAppliedOnceAnOlderOneIsDroppedAndOnlyTheSend
 }
 
 TEST_F(ReceivedChangesTest, AnEditOfARowNotListedUpdatesTheRowOnly) {
-    listed(conversation, kBase,
+    listed(conversation, kBaseToken,
            Json{{"mType", "text"}, {"text", "before"}, {"uuid", kPeerUuid.toStdString()}});
-    conversation->messages.remove(kBase);
-    Json map{
-        {"mType", "edit"}, {"timeToken", std::to_string(kBase)}, {"replyType", "text"}, {"text", "after"}};
-    await(changes->handleEditMessage(live(kBase + 5, map, kPeerChannel, kPeerUuid), kPeerChannel));
+    conversation->messages.remove(kBaseToken);
+    Json map{{"mType", "edit"},
+             {"timeToken", std::to_string(kBaseToken)},
+             {"replyType", "text"},
+             {"text", "after"}};
+    await(changes->handleEditMessage(live(kBaseToken + 5, map, kPeerChannel, kPeerUuid), kPeerChannel));
     settle();
-    EXPECT_FALSE(conversation->messages.containsKey(kBase));
-    EXPECT_NE(row(kPeerChannel, kBase).dump().find("after"), std::string::npos);
+    EXPECT_FALSE(conversation->messages.containsKey(kBaseToken));
+    EXPECT_NE(row(kPeerChannel, kBaseToken).dump().find("after"), std::string::npos);
 }
 
 TEST_F(ReceivedChangesTest, AnEditThatDropsTheUsersMentionRecomputesTheMentionFlag) {
@@ -108,7 +110,7 @@ TEST_F(ReceivedChangesTest, AnEditThatDropsTheUsersMentionRecomputesTheMentionFl
     };
     for (const Case& c : {Case{"the only mention", false}, Case{"another unread mention remains", true}}) {
         app::MessageModelExt::messagesClear(*conversation);
-        const qint64 base = kBase + (c.anotherUnreadMention ? 1000 : 0);
+        const qint64 base = kBaseToken + (c.anotherUnreadMention ? 1000 : 0);
         if (c.anotherUnreadMention) {
             ChatMessagePtr other = listed(conversation, base - 100,
                                           Json{{"mType", "@"},
@@ -149,7 +151,7 @@ TEST_F(ReceivedChangesTest, ATopUpOrWithdrawStateFollowsItsTransactionMessage) {
         {"status 2 replaces the text", 2, From::partner, "replacement"},
         {"a forger changes nothing", 2, From::forger, original},
     };
-    qint64 target = kBase;
+    qint64 target = kBaseToken;
     for (const Case& c : cases) {
         target += 100;
         ChatMessagePtr message = listed(conversation, target,
@@ -186,7 +188,7 @@ TEST_F(ReceivedChangesTest, ABurntMessageGoesAwayByWhoReadIt) {
         {"a forger", From::forger, 1, true, false},
         {"the partner names a message he sent himself", From::partner, 1, false, false},
     };
-    qint64 target = kBase;
+    qint64 target = kBaseToken;
     for (const Case& c : cases) {
         target += 100;
         const QString author = c.sentByUser ? kOwnUuid : kPeerUuid;
@@ -214,7 +216,7 @@ TEST_F(ReceivedChangesTest, ClearingBeforeANoticeKeepsTheNoticeAndNewerEntriesAn
     for (const Case& c : {Case{"the partner", From::partner, true}, Case{"a forger", From::forger, false}}) {
         app::MessageModelExt::messagesClear(*conversation);
         receipts.sent.clear();
-        const qint64 base = kBase + (c.cleared ? 0 : 10000);
+        const qint64 base = kBaseToken + (c.cleared ? 0 : 10000);
         listed(conversation, base + 1,
                Json{{"mType", "text"}, {"text", "old"}, {"uuid", kPeerUuid.toStdString()}});
         listed(conversation, base + 2,
@@ -243,7 +245,7 @@ TEST_F(ReceivedChangesTest, APartnersReceiptMarksTheUsersOwnMessagesUpToIt) {
         bool marked;
     };
     for (const Case& c : {Case{"the partner", From::partner, true}, Case{"a forger", From::forger, false}}) {
-        const qint64 base = kBase + (c.marked ? 0 : 10000);
+        const qint64 base = kBaseToken + (c.marked ? 0 : 10000);
         ChatMessagePtr early = listed(
             conversation, base + 1, Json{{"mType", "text"}, {"text", "a"}, {"uuid", kOwnUuid.toStdString()}});
         ChatMessagePtr late = listed(
@@ -280,7 +282,7 @@ TEST_F(ReceivedChangesTest, TheUsersOwnReceiptFromThePhoneActsOnlyForTheOpenChat
         {"open, from this desktop", true, From::ownClient, 3, false},
         {"open, forged", true, From::forger, 1, false},
     };
-    qint64 base = kBase;
+    qint64 base = kBaseToken;
     for (const Case& c : cases) {
         base += 1000;
         refreshes.clear();
@@ -331,12 +333,12 @@ TEST_F(ReceivedChangesTest, APinNoticeTwiceAndOneUnpinLeaveTheConversationUnpinn
 TEST_F(ReceivedChangesTest, APinnedMessageFollowsThePartnerButNotAForger) {
     store->currentChannelId = kPeerChannel;
     ChatMessagePtr message = listed(
-        conversation, kBase, Json{{"mType", "text"}, {"text", "x"}, {"uuid", kPeerUuid.toStdString()}});
+        conversation, kBaseToken, Json{{"mType", "text"}, {"text", "x"}, {"uuid", kPeerUuid.toStdString()}});
     const auto pin = [&](int isTop, From from) {
         command(app::nowTimeToken(),
                 Json{{"mType", "extension"},
                      {"text", "modifyTop"},
-                     {"timeToken", std::to_string(kBase)},
+                     {"timeToken", std::to_string(kBaseToken)},
                      {"isTop", isTop},
                      {"channel", kPeerChannel.toStdString()},
                      {"userId", "2001"},
@@ -350,7 +352,7 @@ TEST_F(ReceivedChangesTest, APinnedMessageFollowsThePartnerButNotAForger) {
     EXPECT_EQ(pinReloads, 1);
     pin(0, From::partner);
     EXPECT_FALSE(message->isTop);
-    EXPECT_EQ(pinRemovals, std::vector<qint64>{kBase});
+    EXPECT_EQ(pinRemovals, std::vector<qint64>{kBaseToken});
 }
 
 TEST_F(ReceivedChangesTest, DeletionsTakeOnlyThePublishersMessagesUnlessAGroupManagerDeletes) {
@@ -366,7 +368,7 @@ TEST_F(ReceivedChangesTest, DeletionsTakeOnlyThePublishersMessagesUnlessAGroupMa
         {"a member deletes his own and another's", kPeerUuid, true, false},
         {"the owner deletes any", QStringLiteral("uuid-owner"), true, true},
     };
-    qint64 base = kBase;
+    qint64 base = kBaseToken;
     for (const Case& c : cases) {
         base += 1000;
         listed(group, base + 1, Json{{"mType", "text"}, {"text", "a"}, {"uuid", c.publisher.toStdString()}});
@@ -388,7 +390,7 @@ TEST_F(ReceivedChangesTest, DeletingInTheOpenChatReloadsItsPinsTwoSecondsLater) 
     for (const bool open : {false, true}) {
         pinReloads = 0;
         store->currentChannelId = open ? kPeerChannel : QString();
-        changes->deleteSingleMessageOperation({kBase}, kPeerChannel);
+        changes->deleteSingleMessageOperation({kBaseToken}, kPeerChannel);
         clock.advance(std::chrono::milliseconds(1900));
         EXPECT_EQ(pinReloads, 0);
         clock.advance(std::chrono::milliseconds(200));

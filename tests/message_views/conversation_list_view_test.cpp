@@ -1,4 +1,5 @@
 #include "views_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/messaging/message_views/conversation_menu.h"
@@ -13,8 +14,6 @@ namespace {
 
 using app::BuildMessageWidget;
 using app::ConversationRowFacts;
-
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 class ConversationListViewTest : public ViewsTest {
 protected:
@@ -107,7 +106,7 @@ TEST_F(ConversationListViewTest, RowsShowTheirMarks) {
     EXPECT_EQ(strangerRow.badge, QStringLiteral("99"));
 
     const ConversationRowFacts draftRow = app::conversationRowFacts(*drafted, open);
-    EXPECT_EQ(draftRow.draftLabel, QStringLiteral("[") + word("Draft") + QStringLiteral("] "));
+    EXPECT_EQ(draftRow.draftLabel, QStringLiteral("[") + app::text("Draft") + QStringLiteral("] "));
     EXPECT_EQ(draftRow.text, QStringLiteral("still typing"));
     EXPECT_EQ(draftRow.time, QStringLiteral("5/3/2024")) << "the draft is newer than the last message";
 
@@ -192,7 +191,7 @@ TEST_F(ConversationListViewTest, TheEmptyListsTapResetsTheContactsPane) {
     auto* list = show(new BuildMessageWidget);
     EXPECT_FALSE(list->listView()->isVisible());
     ASSERT_TRUE(list->emptyText()->isVisible());
-    EXPECT_EQ(list->emptyText()->text(), word("no_message"));
+    EXPECT_EQ(list->emptyText()->text(), app::text("no_message"));
     EXPECT_EQ(list->emptyText()->mapTo(list, QPoint(0, 0)).y(), BuildMessageWidget::kEmptyTop);
 
     QTest::mouseClick(list->emptyText(), Qt::LeftButton);
@@ -224,8 +223,8 @@ TEST_F(ConversationListViewTest, SearchResultsTakeTheListsPlaceWhileThereAreAny)
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->showsResults());
     EXPECT_EQ(view->searchResults()->rowTexts(),
-              (QStringList{QStringLiteral("#") + word("my_friends"), QStringLiteral("Grace"),
-                           QStringLiteral("#") + word("message"), QStringLiteral("Grace: hello there"),
+              (QStringList{QStringLiteral("#") + app::text("my_friends"), QStringLiteral("Grace"),
+                           QStringLiteral("#") + app::text("message"), QStringLiteral("Grace: hello there"),
                            QStringLiteral("Grace: the end")}));
 
     // A group section's header joins its two words without a blank.
@@ -236,12 +235,13 @@ TEST_F(ConversationListViewTest, SearchResultsTakeTheListsPlaceWhileThereAreAny)
     found.messageResults.assign({});
     found.resultBodies.assign({group});
     EXPECT_EQ(view->searchResults()->rowTexts(),
-              (QStringList{QStringLiteral("#") + word("My") + word("group_chat"), QStringLiteral("Team")}));
+              (QStringList{QStringLiteral("#") + app::text("My") + app::text("group_chat"),
+                           QStringLiteral("Team")}));
 
     found.resultBodies.assign({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->showsResults());
-    EXPECT_EQ(view->searchResults()->rowTexts(), (QStringList{word("search_members")}));
+    EXPECT_EQ(view->searchResults()->rowTexts(), (QStringList{app::text("search_members")}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "views_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/chat_row_delegate.h"
 #include "app/messaging/chat_row_layout.h"
@@ -16,8 +17,6 @@ namespace views_test {
 namespace {
 
 using app::TopUpMark;
-
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 app::ChatMessagePtr moneyMessage(Json map, bool own) {
     auto message = std::make_shared<app::ChatMessage>(17'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)),
@@ -66,7 +65,7 @@ TEST(TransferCard, DirectionLookAndCaptionBySideAndKind) {
         const app::TransferFacts facts =
             app::transferFacts(*moneyMessage(transfer({{"is_increase", c.increase}, {"trade_status", 1}}), c.own));
         EXPECT_EQ(facts.incoming, c.incoming);
-        EXPECT_EQ(facts.caption, word(c.caption));
+        EXPECT_EQ(facts.caption, app::text(c.caption));
         EXPECT_EQ(facts.icon, c.incoming ? QStringLiteral("ic_collect") : QStringLiteral("ic_transfer"));
         EXPECT_EQ(facts.background, c.incoming ? QStringLiteral("receive_background")
                                                : QStringLiteral("background_transfer_message"));
@@ -161,7 +160,7 @@ TEST(TopUpCard, MemberMarksByStatusAndSide) {
         one.handleStatus = c.status;
         const TopUpMark mark = app::topUpMark(one, c.actionable, c.topup);
         EXPECT_EQ(mark.kind, c.kind);
-        EXPECT_EQ(mark.text, *c.text ? word(c.text) : QString());
+        EXPECT_EQ(mark.text, *c.text ? app::text(c.text) : QString());
     }
 }
 
@@ -174,12 +173,12 @@ TEST(TopUpCard, OneAndTwoMembers) {
                               {"text", membersText(one)}},
                              false);
     app::TopUpBodyLayout card = app::ChatGameTopUpBody::layout(*open, place);
-    EXPECT_EQ(card.title, word("chat_top_up_text"));
-    EXPECT_EQ(card.costLabel, word("top_up_cost"));
+    EXPECT_EQ(card.title, app::text("chat_top_up_text"));
+    EXPECT_EQ(card.costLabel, app::text("top_up_cost"));
     ASSERT_EQ(card.items.size(), 1u);
     EXPECT_EQ(card.items[0].mark.kind, TopUpMark::Kind::none);
     EXPECT_FALSE(card.items[0].wideButton.isEmpty());
-    EXPECT_EQ(card.items[0].wideButtonText, word("top_up_text"));
+    EXPECT_EQ(card.items[0].wideButtonText, app::text("top_up_text"));
     EXPECT_DOUBLE_EQ(card.items[0].wideButton.height(), 30);
     EXPECT_EQ(card.items[0].nameText, QStringLiteral("Ann"));
     EXPECT_EQ(card.items[0].idText, QStringLiteral("ID:9001"));
@@ -192,7 +191,7 @@ TEST(TopUpCard, OneAndTwoMembers) {
                              {"text", membersText(one)}},
                             true);
     card = app::ChatGameTopUpBody::layout(*own, {60, 700, 6, true});
-    EXPECT_EQ(card.title, word("chat_withdraw_text"));
+    EXPECT_EQ(card.title, app::text("chat_withdraw_text"));
     EXPECT_TRUE(card.items[0].wideButton.isEmpty());
     EXPECT_NEAR(card.frame.alphaF(), 0.6, 0.01);
     EXPECT_DOUBLE_EQ(card.card.right(), 700);
@@ -204,7 +203,7 @@ TEST(TopUpCard, OneAndTwoMembers) {
     card = app::ChatGameTopUpBody::layout(*both, place);
     ASSERT_EQ(card.items.size(), 2u);
     EXPECT_EQ(card.items[0].mark.kind, TopUpMark::Kind::button);
-    EXPECT_EQ(card.items[1].mark.text, word("expiration"));
+    EXPECT_EQ(card.items[1].mark.text, app::text("expiration"));
     for (const app::ChatTopUpItem& item : card.items) {
         EXPECT_TRUE(item.wideButton.isEmpty());
     }
@@ -315,7 +314,7 @@ TEST_F(MoneyRowsTest, ATransferTapLoadsTheOrderFromTheServer) {
 
     app::CollectMoneyDetails pane;
     EXPECT_TRUE(pane.orderText().endsWith(QStringLiteral("T-881")));
-    EXPECT_EQ(pane.stateText(), word("rejected")) << "the server's state, not the card's open one";
+    EXPECT_EQ(pane.stateText(), app::text("rejected")) << "the server's state, not the card's open one";
 
     // An order id that is no number is never sent.
     server.clearRequests();
@@ -366,7 +365,7 @@ TEST(TopUpCard, TheServersCopyKeepsAmountAndKind) {
     EXPECT_EQ(app::amountString(*message), QStringLiteral("1,234.56UC"));
     EXPECT_FALSE(app::isTopup(*message));
     const app::TopUpBodyLayout card = app::ChatGameTopUpBody::layout(*message, {0, 400, 0, false});
-    EXPECT_EQ(card.title, word("chat_withdraw_text"));
+    EXPECT_EQ(card.title, app::text("chat_withdraw_text"));
     EXPECT_EQ(card.items.size(), 1u);
 }
 

@@ -1,4 +1,5 @@
 #include "newer_list_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/message_views/conversation_menu.h"
 #include "app/ui_kit/message_menus.h"
@@ -9,10 +10,6 @@ namespace newer_list_test {
 namespace {
 
 using app::ChatListItem;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 QStringList channelsOf(const app::ChatListPage* page) {
     QStringList channels;
@@ -26,13 +23,13 @@ TEST_F(NewerListTest, TheTitleSaysConnectingUntilConnectedAndSynced) {
     listed(QStringLiteral("chone"), 0, {QStringLiteral("hi")});
     connection.setConnected(false);
     app::ChatListPage* page = showPage();
-    EXPECT_EQ(page->title()->text(), word("connecting"));
+    EXPECT_EQ(page->title()->text(), app::text("connecting"));
     connection.setConnected(true);
-    EXPECT_EQ(page->title()->text(), word("connecting"));
+    EXPECT_EQ(page->title()->text(), app::text("connecting"));
     conversations->isConnected.setValue(true);
-    EXPECT_EQ(page->title()->text(), word("message"));
+    EXPECT_EQ(page->title()->text(), app::text("message"));
     connection.setConnected(false);
-    EXPECT_EQ(page->title()->text(), word("connecting"));
+    EXPECT_EQ(page->title()->text(), app::text("connecting"));
 }
 
 TEST_F(NewerListTest, ConversationsWithoutMessagesAreHiddenEvenWithUnreadOnes) {
@@ -60,7 +57,7 @@ TEST_F(NewerListTest, TheEmptyStateShowsOnlyOnceAllContactsAreLoaded) {
     EXPECT_EQ(page->banner(), nullptr);
     auto* tip = page->emptyState()->findChild<QLabel*>(QStringLiteral("chatListEmptyTip"));
     ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->text(), word("no_message_tip"));
+    EXPECT_EQ(tip->text(), app::text("no_message_tip"));
 
     // A conversation that gets a message brings the list back on the next refresh.
     listed(QStringLiteral("chnew"), 0, {QStringLiteral("new")});
@@ -114,7 +111,7 @@ TEST_F(NewerListTest, RowsShowTheirBadgeDraftAndMarks) {
             EXPECT_TRUE(facts.draftLabel.isEmpty());
             EXPECT_EQ(text, QStringLiteral("last words"));
         } else {
-            EXPECT_EQ(facts.draftLabel, QStringLiteral("[") + word("Draft") + QStringLiteral("] "));
+            EXPECT_EQ(facts.draftLabel, QStringLiteral("[") + app::text("Draft") + QStringLiteral("] "));
             EXPECT_TRUE(text.contains(QStringLiteral("#F03D3D"))) << text.toStdString();
             EXPECT_TRUE(text.contains(c.draft));
         }
@@ -139,8 +136,8 @@ TEST_F(NewerListTest, TheContextMenuOffersUnpinOrPinThenDelete) {
         EXPECT_EQ(menu->actions(), expected[index]);
         app::MessageToolController::conversationMenuLayer().hide();
     }
-    EXPECT_EQ(app::PCChatMenuView::listName(app::ChatMenu::inTop), word("cancel_top"));
-    EXPECT_EQ(app::PCChatMenuView::listName(app::ChatMenu::top), word("in_top"));
+    EXPECT_EQ(app::PCChatMenuView::listName(app::ChatMenu::inTop), app::text("cancel_top"));
+    EXPECT_EQ(app::PCChatMenuView::listName(app::ChatMenu::top), app::text("in_top"));
 }
 
 TEST_F(NewerListTest, ATapOpensTheConversationThroughTheController) {

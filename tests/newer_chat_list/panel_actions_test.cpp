@@ -1,4 +1,5 @@
 #include "newer_list_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
@@ -8,10 +9,6 @@ namespace newer_list_test {
 namespace {
 
 using app::ChatListItem;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 class PanelActionsTest : public NewerListTest {
 protected:
@@ -40,7 +37,7 @@ TEST_F(PanelActionsTest, AGroupIsOnlyToldThatItsMessagesStay) {
     ChatListItem* row = firstRow();
     ASSERT_NE(row, nullptr);
     confirmDelete(row);
-    EXPECT_EQ(toasts, QStringList{word("group_chat_msg_not_be_delete")});
+    EXPECT_EQ(toasts, QStringList{app::text("group_chat_msg_not_be_delete")});
     EXPECT_EQ(row->conversation()->messages.length(), 1);
     EXPECT_TRUE(server.requestsTo(kDeletePath).isEmpty());
 }
@@ -90,12 +87,12 @@ TEST_F(PanelActionsTest, PinningTellsTheServerFirstPutsTheChannelFirstOnceAndSto
     ASSERT_EQ(page->rows().size(), 2);
     ChatListItem* row = page->rows().at(1);
     ASSERT_EQ(row->conversation(), older);
-    EXPECT_EQ(row->pinText(), word("in_top"));
+    EXPECT_EQ(row->pinText(), app::text("in_top"));
     drag(row, {-50, -50});
     runSlides();
     QTest::mouseClick(row->pinButton(), Qt::LeftButton);
     EXPECT_TRUE(older->isTop);
-    EXPECT_EQ(row->pinText(), word("cancel_top"));
+    EXPECT_EQ(row->pinText(), app::text("cancel_top"));
     EXPECT_EQ(row->pinIcon(), QStringLiteral("unpin_ic"));
     EXPECT_EQ(conversations->topList, (QStringList{QStringLiteral("cholder"), QStringLiteral("chother")}));
     EXPECT_EQ(conversations->messageBodyList.front(), older);

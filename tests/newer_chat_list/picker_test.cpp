@@ -1,4 +1,5 @@
 #include "picker_fixture.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/config.h"
 #include "app/ui_kit/format_utils.h"
@@ -14,10 +15,6 @@ namespace {
 using app::FriendList;
 using app::FriendsListController;
 using app::JumpType;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 Json member(qint64 userId, const QString& uuid, const QString& nickName, int type) {
     return Json{{"id", QString::number(userId).toStdString()},
@@ -52,7 +49,7 @@ TEST_F(PickerTest, TheModeComesFromTheTypeParameter) {
         EXPECT_EQ(app::jumpTypeText(picker->jumpType.value()), QString::fromLatin1(c.text));
         EXPECT_EQ(picker->deviceCode, 3);
         ASSERT_NE(pickerView(), nullptr);
-        EXPECT_EQ(pickerView()->title()->text(), word(c.title));
+        EXPECT_EQ(pickerView()->title()->text(), app::text(c.title));
         navigator->back();
         QCoreApplication::processEvents();
     }
@@ -133,7 +130,7 @@ TEST_F(PickerTest, TheRemoveModeOffersTheMembersTheUserMayRemove) {
         EXPECT_EQ(asked["pageSize"], 50);
         EXPECT_EQ(asked["groupId"], 42);
         EXPECT_TRUE(picker->isCurrentFriend(QStringLiteral("plain-uuid")));
-        EXPECT_EQ(pickerView()->confirmText(), word("remove"));
+        EXPECT_EQ(pickerView()->confirmText(), app::text("remove"));
         navigator->back();
         QCoreApplication::processEvents();
     }
@@ -209,10 +206,10 @@ TEST_F(PickerTest, CreatingAGroupIsGuardedAtItsEdges) {
     QStringList limits;
     const auto onMax = [&limits](const QString& text) { limits << text; };
     picker->createGroupChat(onMax);
-    EXPECT_EQ(toasts, QStringList{word("please_select_a_friend")});
+    EXPECT_EQ(toasts, QStringList{app::text("please_select_a_friend")});
     picker->selectedList.assign({FriendList()});
     picker->createGroupChat(onMax);
-    EXPECT_EQ(toasts.last(), word("least_two_friends"));
+    EXPECT_EQ(toasts.last(), app::text("least_two_friends"));
     QList<FriendList> many;
     for (int id = 0; id < app::AppConfig::maxGroupMembers(); ++id) {
         FriendList contact;
@@ -221,7 +218,7 @@ TEST_F(PickerTest, CreatingAGroupIsGuardedAtItsEdges) {
     }
     picker->selectedList.assign(many);
     picker->createGroupChat(onMax);
-    EXPECT_EQ(limits, QStringList{word("max_group_members")});
+    EXPECT_EQ(limits, QStringList{app::text("max_group_members")});
     EXPECT_TRUE(server.requestsTo(kCreatePath).isEmpty());
     ASSERT_EQ(navigator->currentName().left(13), QStringLiteral("/friends-list"));
 
@@ -348,7 +345,7 @@ TEST_F(RemovalTest, RemovedMembersAreAnnouncedInTheirGroupAndToldOnTheirOwnChann
     server.on(kKickPath, ApiAnswer::success());
     app::FriendsListOutcome::instance().finish(std::nullopt, std::nullopt);
     testing_support::await(picker->deleteFriendFromGroup());
-    EXPECT_EQ(toasts.last(), word("remove_success"));
+    EXPECT_EQ(toasts.last(), app::text("remove_success"));
     const Json asked = server.requestsTo(kKickPath).at(0).json();
     EXPECT_EQ(asked["groupId"], 42);
     EXPECT_EQ(asked["userIdArray"], Json::array({21, 22}));

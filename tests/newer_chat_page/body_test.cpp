@@ -171,11 +171,22 @@ TEST_F(NewerChatPageTest, ThePickerAddsItsAllMembersEntryOnceOverTwoOpenings) {
 }
 
 TEST_F(NewerChatPageTest, ThePickerOpensFullWithFewRowsAndAtThreePointEightRowsWithMany) {
-    EXPECT_EQ(app::SelectAtUserView::maxHeightFor(3, 800), 3 * 52 + 24);
-    EXPECT_DOUBLE_EQ(app::SelectAtUserView::initialFractionFor(3, 800), 1.0);
-    EXPECT_EQ(app::SelectAtUserView::maxHeightFor(20, 800), 800) << "never taller than the window";
-    EXPECT_DOUBLE_EQ(app::SelectAtUserView::initialFractionFor(20, 800), 3.8 * 52 / 800);
-    EXPECT_DOUBLE_EQ(app::SelectAtUserView::minFractionFor(6, 800), std::min(1.0, 3.8 * 52 / (6 * 52 + 24)));
+    // Heights in the page's units: n rows are n × 52 + 24 design units, 1.5 of them to a pixel; 3.8 rows
+    // are 131.73 pixels.
+    struct Case {
+        int rows;
+        int window;
+        int full;
+        double opening;
+    };
+    for (const Case& c : {Case{1, 800, 51, 1.0}, Case{3, 800, 120, 1.0}, Case{4, 800, 155, 131.7333 / 155},
+                          Case{6, 800, 224, 131.7333 / 224}, Case{30, 800, 800, 131.7333 / 800},
+                          Case{10, 300, 300, 131.7333 / 300}}) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(app::SelectAtUserView::maxHeightFor(c.rows, c.window), c.full);
+        EXPECT_NEAR(app::SelectAtUserView::initialFractionFor(c.rows, c.window), c.opening, 1e-4);
+        EXPECT_NEAR(app::SelectAtUserView::minFractionFor(c.rows, c.window), std::min(1.0, 131.7333 / c.full), 1e-4);
+    }
 
     openGroup();
     members(9);
@@ -183,9 +194,12 @@ TEST_F(NewerChatPageTest, ThePickerOpensFullWithFewRowsAndAtThreePointEightRowsW
     chat->isAtListVisible.setValue(true);
     app::SelectAtUserView* sheet = body()->atView();
     sheet->slide()->setCurrentTime(app::SelectAtUserView::kSlideMs);
-    EXPECT_EQ(sheet->height(), qRound(3.8 * 52));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->height(), 132) << "3.8 rows of 52 units";
+    EXPECT_EQ(sheet->rowWidget(1)->height(), 29) << "44 units";
+    EXPECT_EQ(sheet->rowWidget(2)->y() - sheet->rowWidget(1)->y(), 29 + 5) << "an 8-unit separator";
     sheet->setFraction(1.0);
-    EXPECT_EQ(sheet->height(), 10 * 52 + 24) << "dragged up to all rows";
+    EXPECT_EQ(sheet->height(), 363) << "dragged up to all rows: 10 × 52 + 24 units";
     EXPECT_EQ(sheet->geometry().bottom(), body()->messageArea()->height() - 1);
 }
 

@@ -3,6 +3,7 @@
 #include "newer_chat_page_fixture.h"
 
 #include "app/contacts/contacts_search_controller.h"
+#include "app/messaging/chat_dialog_mixin.h"
 #include "app/messaging/chat_message_actions.h"
 #include "app/messaging/chat_new_view.h"
 #include "app/messaging/chat_show_events.h"
@@ -397,26 +398,29 @@ TEST_F(NewerChatPageTest, TheHistoryRouteFindsItsControllerByTheSearchTag) {
 
 TEST_F(NewerChatPageTest, ThePersonCardOpensAtItsPlaceWithATransparentMask) {
     QList<app::FriendList> shownFor;
-    app::BrChatNewDialogMixin::setPersonCard([&shownFor](const app::FriendList& record) {
+    app::setPersonCardMaker([&shownFor](const app::FriendList& record) {
         shownFor << record;
         auto* card = new QLabel(QStringLiteral("card"));
-        card->resize(200, 100);
+        card->setFixedSize(200, 100);
         return card;
     });
+    window.resize(1066, 900);
     makePage();
     app::ShowPcPersonInfoDialogueEvent event;
     event.avatar = QStringLiteral("https://cdn.example/a.png");
     event.nickName = QStringLiteral("Mia");
     event.imNumber = QStringLiteral("100200");
-    event.globalPosition = window.mapToGlobal(QPoint(40, 500));
+    event.globalPosition = window.mapToGlobal(QPoint(40, 850));
     app::IMEventBus::instance().fire(event);
     QCoreApplication::processEvents();
     ASSERT_EQ(shownFor.size(), 1);
     EXPECT_EQ(shownFor.first().nickName, QStringLiteral("Mia"));
     EXPECT_EQ(shownFor.first().randomNo, QStringLiteral("100200"));
     EXPECT_EQ(host->overlayCount(), 1);
-    EXPECT_EQ(app::BrChatNewDialogMixin::personCardPosition(500, 800), QPoint(250, 800 - 772 + 500));
-    app::BrChatNewDialogMixin::setPersonCard({});
+    ASSERT_NE(host->topContent(), nullptr);
+    EXPECT_EQ(host->topContent()->geometry().topLeft(), QPoint(250, 850 - 772))
+        << "772 above the tap, whatever the window's height";
+    app::setPersonCardMaker({});
 }
 
 } // namespace

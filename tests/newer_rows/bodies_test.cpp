@@ -1,4 +1,5 @@
 // The small rows, the status line, the text, mention and link bodies and the notice card of the newer page.
+#include "app/core/translation_service.h"
 #include "newer_rows_fixture.h"
 
 #include "app/messaging/chat_show_events.h"
@@ -12,10 +13,6 @@ using namespace newer_rows_test;
 using newer::RowKind;
 using Body = newer::ChatBodyItem::Body;
 
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 // ---- Small rows and the status line ----
 
 TEST_F(NewerRowsTest, TheDayPillReadsTodayOrTheDateWithoutLeadingZeros) {
@@ -26,8 +23,8 @@ TEST_F(NewerRowsTest, TheDayPillReadsTodayOrTheDateWithoutLeadingZeros) {
     };
     const QDate yesterday = today.addDays(-1);
     const Case cases[] = {
-        {tokenAt(today, QTime(0, 0)), tr("today")},
-        {tokenAt(today, QTime(23, 0)), tr("today")},
+        {tokenAt(today, QTime(0, 0)), app::text("today")},
+        {tokenAt(today, QTime(23, 0)), app::text("today")},
         {tokenAt(yesterday, QTime(23, 59)),
          QStringLiteral("%1/%2/%3").arg(yesterday.day()).arg(yesterday.month()).arg(yesterday.year())},
         {tokenAt(QDate(2024, 3, 5), QTime(8, 0)), QStringLiteral("5/3/2024")},
@@ -45,7 +42,7 @@ TEST_F(NewerRowsTest, TheDayPillReadsTodayOrTheDateWithoutLeadingZeros) {
     unread.isUnReadLine = true;
     const auto line = std::make_shared<ChatMessage>(5, std::make_shared<Json>(Json::object()), QString(),
                                                     QString(), 0, unread);
-    EXPECT_EQ(newer::layoutRow(line.get(), 400, view->context()).pillText, tr("unread_message"));
+    EXPECT_EQ(newer::layoutRow(line.get(), 400, view->context()).pillText, app::text("unread_message"));
 }
 
 TEST_F(NewerRowsTest, TheStatusLineShowsTimeEditsAndReadMarks) {
@@ -83,7 +80,7 @@ TEST_F(NewerRowsTest, TheStatusLineShowsTimeEditsAndReadMarks) {
         const auto layout = layoutOf(messages[i]);
         ASSERT_TRUE(layout->status) << c.name;
         EXPECT_EQ(layout->status->readAsset, QString::fromLatin1(c.readAsset)) << c.name;
-        EXPECT_EQ(layout->status->edited, c.edited ? tr("already_edit") : QString()) << c.name;
+        EXPECT_EQ(layout->status->edited, c.edited ? app::text("already_edit") : QString()) << c.name;
         // The first message is at 9:07 in the morning.
         EXPECT_EQ(layout->status->time, i == 0 ? QStringLiteral("9:07") : layout->status->time) << c.name;
         EXPECT_GE(layout->timeRect.top(), layout->bubble.bottom()) << c.name;
@@ -109,15 +106,18 @@ TEST_F(NewerRowsTest, NoticesNameFriendsByRemarkAndWriteTheNamesBack) {
     const QString person = QStringLiteral("Cy");
     const QString sp = QStringLiteral(" ");
     const Case cases[] = {
-        {"join", actor + sp + tr("invitation") + sp + person + sp + tr("group_chat_joined")},
-        {"remove", actor + sp + tr("have") + sp + person + sp + tr("remove")},
-        {"delete", actor + sp + tr("group_chat_exit")},
-        {"addGroupManagers", actor + sp + tr("have") + sp + person + sp + tr("add_to_group_manager")},
-        {"removeGroupManagers", actor + sp + tr("have") + sp + person + sp + tr("remove_from_group_manager")},
-        {"groupNameModify", actor + sp + tr("group_chat_to_change_group_name") + sp + QStringLiteral("Crew")},
+        {"join", actor + sp + app::text("invitation") + sp + person + sp + app::text("group_chat_joined")},
+        {"remove", actor + sp + app::text("have") + sp + person + sp + app::text("remove")},
+        {"delete", actor + sp + app::text("group_chat_exit")},
+        {"addGroupManagers",
+         actor + sp + app::text("have") + sp + person + sp + app::text("add_to_group_manager")},
+        {"removeGroupManagers",
+         actor + sp + app::text("have") + sp + person + sp + app::text("remove_from_group_manager")},
+        {"groupNameModify",
+         actor + sp + app::text("group_chat_to_change_group_name") + sp + QStringLiteral("Crew")},
         {"agreeAddFriendRequest",
          framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {actor, person})},
-        {"isInBlackList", tr("submit_black_alert_tip")},
+        {"isInBlackList", app::text("submit_black_alert_tip")},
         {"somethingElse", QString()},
     };
     for (const Case& c : cases) {
@@ -140,9 +140,9 @@ TEST_F(NewerRowsTest, NoticesNameFriendsByRemarkAndWriteTheNamesBack) {
     const auto blocked = std::make_shared<ChatMessage>(
         8,
         std::make_shared<Json>(
-            Json{{"mType", "isInBlackList"}, {"nickName", tr("you").toStdString()}, {"name", ""}}),
+            Json{{"mType", "isInBlackList"}, {"nickName", app::text("you").toStdString()}, {"name", ""}}),
         QString(), QString(), 0, options);
-    EXPECT_EQ(newer::ZavezozorNotifyMessage::text(*blocked), tr("submit_black_alert_tip"));
+    EXPECT_EQ(newer::ZavezozorNotifyMessage::text(*blocked), app::text("submit_black_alert_tip"));
 }
 
 // ---- Text, mention and link bodies ----
@@ -320,18 +320,12 @@ TEST_F(NewerRowsTest, TheMenuOpensOnARightClickOrALongPressButNotInMultiSelect) 
     EXPECT_EQ(newer::ChatTextSelectionController::instance().hideRequests(), hidden + 1);
 }
 
-class RecordingRoutes final : public framework::NavigatorObserver {
-public:
-    void didPush(const framework::Route& route, const framework::Route*) override { pushed.push_back(route); }
-    std::vector<framework::Route> pushed;
-};
-
 TEST_F(NewerRowsTest, AMentionTapOpensTheMembersDetailsOnceTheListArrives) {
     QList<framework::RoutePage> routes;
     routes.append({QStringLiteral("/contacts-deatils"), [] { return new QWidget; }, nullptr});
     framework::Navigator navigator(routes);
     framework::Navigator::setInstance(&navigator);
-    RecordingRoutes recording;
+    PushedRouteRecorder recording;
     navigator.addObserver(&recording);
     openGroup();
     const Json members =
@@ -367,7 +361,7 @@ TEST_F(NewerRowsTest, AMentionTapDoesNothingWhenTheMemberListStaysEmpty) {
     routes.append({QStringLiteral("/contacts-deatils"), [] { return new QWidget; }, nullptr});
     framework::Navigator navigator(routes);
     framework::Navigator::setInstance(&navigator);
-    RecordingRoutes recording;
+    PushedRouteRecorder recording;
     navigator.addObserver(&recording);
     openGroup();
     server.on(QStringLiteral("manage/group/member_list"), fakes::ApiAnswer::hold());
@@ -417,37 +411,40 @@ TEST_F(NewerRowsTest, NoticeCardsByKind) {
     };
     const std::vector<NoticeCase> cases = {
         {"join one", n("joinMembers", {{"nikeNames", "Ann"}}),
-         "Zed" + sp + tr("invitation") + " Ann " + tr("group_chat_joined")},
+         "Zed" + sp + app::text("invitation") + " Ann " + app::text("group_chat_joined")},
         {"join two", n("joinMembers", {{"nikeNames", "Ann,Bob"}}),
-         "Zed" + sp + tr("invitation") + " [Ann, Bob] " + tr("group_chat_joined")},
+         "Zed" + sp + app::text("invitation") + " [Ann, Bob] " + app::text("group_chat_joined")},
         {"create one", n("createMembers", {{"nikeNames", "Ann"}}),
-         "Zed" + sp + tr("invitation") + " [Ann] " + tr("group_chat_joined")},
+         "Zed" + sp + app::text("invitation") + " [Ann] " + app::text("group_chat_joined")},
         {"remove", n("removeMembers", {{"nikeNames", "Ann,Bob"}}),
-         "Zed " + tr("have") + " [Ann, Bob] " + tr("remove")},
-        {"remove nobody", n("removeMembers"), "Zed " + tr("have") + "  " + tr("remove")},
+         "Zed " + app::text("have") + " [Ann, Bob] " + app::text("remove")},
+        {"remove nobody", n("removeMembers"), "Zed " + app::text("have") + "  " + app::text("remove")},
         {"rename", n("groupNameModify", {{"groupName", "Crew"}}),
-         "Zed " + tr("group_chat_to_change_group_name") + " Crew"},
+         "Zed " + app::text("group_chat_to_change_group_name") + " Crew"},
         {"add admins", n("addGroupManagers", {{"nikeNames", "Ann,Bob"}}),
-         "Zed " + tr("have") + " [Ann,Bob] " + tr("add_to_group_manager")},
+         "Zed " + app::text("have") + " [Ann,Bob] " + app::text("add_to_group_manager")},
         {"remove admins", n("removeGroupManagers", {{"nikeNames", "Ann"}}),
-         "Zed " + tr("have") + " [Ann] " + tr("remove_from_group_manager")},
+         "Zed " + app::text("have") + " [Ann] " + app::text("remove_from_group_manager")},
         {"own exit", n("initiativeDeleteGroup", {{"uuid", "own-uuid"}, {"nickName", "Mia"}}),
-         "Mia " + tr("group_chat_exit")},
+         "Mia " + app::text("group_chat_exit")},
         {"own agree", n("agreeApply", {{"uuid", "own-uuid"}, {"groupName", "Zed"}}),
          framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"),
-                                  {tr("you"), QStringLiteral("Zed")})},
+                                  {app::text("you"), QStringLiteral("Zed")})},
         {"other agree", n("agreeApply"),
          framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"),
-                                  {QStringLiteral("Zed"), tr("you")})},
-        {"own call", n("voiceInvite", {{"uuid", "own-uuid"}}), tr("you") + sp + tr("start_chat")},
-        {"cancel", n("cancelInvite"), "Zed " + tr("cancel_chat")},
-        {"missed", n("callTimeOut"), "Zed " + tr("missed")},
-        {"reject", n("reject"), "Zed " + tr("rejected_chat")},
-        {"own busy", n("busyMessage", {{"uuid", "own-uuid"}}), tr("you") + sp + tr("chat_busy")},
-        {"other busy", n("busyMessage"), "Zed " + tr("chat_busying")},
-        {"close", n("close"), tr("chat_end")},
-        {"group call", n("groupInvite"), "Zed " + tr("start_group_chat")},
-        {"no nickname", Json{{"mType", "notification"}, {"text", "cancelInvite"}}, sp + tr("cancel_chat")},
+                                  {QStringLiteral("Zed"), app::text("you")})},
+        {"own call", n("voiceInvite", {{"uuid", "own-uuid"}}),
+         app::text("you") + sp + app::text("start_chat")},
+        {"cancel", n("cancelInvite"), "Zed " + app::text("cancel_chat")},
+        {"missed", n("callTimeOut"), "Zed " + app::text("missed")},
+        {"reject", n("reject"), "Zed " + app::text("rejected_chat")},
+        {"own busy", n("busyMessage", {{"uuid", "own-uuid"}}),
+         app::text("you") + sp + app::text("chat_busy")},
+        {"other busy", n("busyMessage"), "Zed " + app::text("chat_busying")},
+        {"close", n("close"), app::text("chat_end")},
+        {"group call", n("groupInvite"), "Zed " + app::text("start_group_chat")},
+        {"no nickname", Json{{"mType", "notification"}, {"text", "cancelInvite"}},
+         sp + app::text("cancel_chat")},
         {"unlisted", n("somethingNew"), QString()},
     };
     for (const NoticeCase& c : cases) {
@@ -463,7 +460,7 @@ TEST_F(NewerRowsTest, NoticeCardsByKind) {
     const auto other =
         std::make_shared<ChatMessage>(1, std::make_shared<Json>(Json::object()), QString(), QString(), 0);
     EXPECT_EQ(newer::NotificationBody::getDisplayContent(*other, QStringLiteral("joinMembers"), kOwnUuid),
-              tr("unknown_msg"));
+              app::text("unknown_msg"));
 }
 
 TEST_F(NewerRowsTest, CallDurationsAreFormattedAndLoggedWhenLaidOut) {
@@ -497,7 +494,7 @@ TEST_F(NewerRowsTest, CallDurationsAreFormattedAndLoggedWhenLaidOut) {
     view->viewport()->repaint();
     view->viewport()->repaint();
     EXPECT_EQ(lines(), afterLayout);
-    EXPECT_EQ(layoutOf(call)->notice->text, tr("chat_duration") + QStringLiteral(" 01:01"));
+    EXPECT_EQ(layoutOf(call)->notice->text, app::text("chat_duration") + QStringLiteral(" 01:01"));
 }
 
 TEST_F(NewerRowsTest, TimeLimitedNotices) {
@@ -558,7 +555,7 @@ TEST_F(NewerRowsTest, TimeLimitedNotices) {
         EXPECT_EQ(layout.notice->control == Control::timeLimitedLink, c.link) << c.name;
         EXPECT_EQ(!layout.noticeControl.isEmpty(), c.link) << c.name;
         if (c.link) {
-            EXPECT_EQ(layout.notice->controlText, tr("click_to_change")) << c.name;
+            EXPECT_EQ(layout.notice->controlText, app::text("click_to_change")) << c.name;
             EXPECT_EQ(layout.noticeIcon.size(), QSizeF(24, 24)) << c.name;
         }
     }
@@ -591,7 +588,7 @@ TEST_F(NewerRowsTest, SavedMessageNoticesJumpByTheirToken) {
         EXPECT_EQ(layout.notice->text,
                   framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {QStringLiteral("Mia")}));
         EXPECT_EQ(layout.notice->control, newer::NotificationBody::Control::keepButton) << c.name;
-        EXPECT_EQ(layout.notice->controlText, tr("chat_check_message")) << c.name;
+        EXPECT_EQ(layout.notice->controlText, app::text("chat_check_message")) << c.name;
         EXPECT_EQ(layout.notice->keepToken, c.jump) << c.name;
     }
     // The button jumps to the saved message, which is highlighted.

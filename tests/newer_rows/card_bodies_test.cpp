@@ -2,6 +2,7 @@
 #include "newer_rows_fixture.h"
 
 #include "app/core/deployment_settings.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/message_views/newer_card_bodies.h"
 #include "app/service/preference_keys.h"
@@ -16,10 +17,6 @@ namespace {
 using namespace newer_rows_test;
 using Body = newer::ChatBodyItem::Body;
 
-QString t(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 ChatMessagePtr message(Json map, bool own = false) {
     app::ChatMessage::Options options;
     options.position = own;
@@ -28,21 +25,15 @@ ChatMessagePtr message(Json map, bool own = false) {
                                          static_cast<int>(SendType::sendSuccess), options);
 }
 
-class RecordingRoutes final : public framework::NavigatorObserver {
-public:
-    void didPush(const framework::Route& route, const framework::Route*) override { pushed.push_back(route); }
-    std::vector<framework::Route> pushed;
-};
-
 TEST(NewerCardBody, ShowsTheHeadingNameAndNumber) {
     const auto content = newer::ChatCardNewBody::content(
         *message({{"mType", "card"}, {"fName", "Bo"}, {"id", 1234}, {"cardAvatar", "https://a/b.png"}}));
-    EXPECT_EQ(content.heading, t("contact_card"));
+    EXPECT_EQ(content.heading, app::text("contact_card"));
     EXPECT_EQ(content.name, QStringLiteral("Bo"));
-    EXPECT_EQ(content.number, t("user_im") + QStringLiteral(":1234"));
+    EXPECT_EQ(content.number, app::text("user_im") + QStringLiteral(":1234"));
     EXPECT_EQ(content.avatar, QStringLiteral("https://a/b.png"));
     EXPECT_EQ(newer::ChatCardNewBody::content(*message({{"mType", "card"}})).number,
-              t("user_im") + QStringLiteral(":"));
+              app::text("user_im") + QStringLiteral(":"));
 }
 
 TEST(NewerPageCard, PassesTheLoginTokenOnlyToTheDeploymentsHostsInAServiceConversation) {
@@ -165,7 +156,7 @@ TEST_F(NewerRowsTest, CardsAndBurningFramesInTheRowsAndTheirTaps) {
     routes.append({QStringLiteral("/personal-infor"), [] { return new QWidget; }, nullptr});
     framework::Navigator navigator(routes);
     framework::Navigator::setInstance(&navigator);
-    RecordingRoutes recording;
+    PushedRouteRecorder recording;
     navigator.addObserver(&recording);
     int menus = 0;
     app::IMEventSubscription subscription = app::IMEventBus::instance().on<app::ShowChatMenuDialogEvent>(

@@ -19,7 +19,7 @@ namespace VideoBody = newer::ChatVideoBody;
 using Picture = ImageBody::Picture;
 using Overlay = ImageBody::Overlay;
 
-ChatMessagePtr message(Json map, bool own = false, SendType state = SendType::sendSuccess) {
+ChatMessagePtr mediaMessage(Json map, bool own = false, SendType state = SendType::sendSuccess) {
     app::ChatMessage::Options options;
     options.position = own;
     auto made =
@@ -73,43 +73,44 @@ TEST(NewerImageBody, SourcePictureSizeAndOverlayFollowTheMessage) {
         QSizeF frame;
     };
     const auto own = [](Json map, SendType state = SendType::sendSuccess) {
-        return message(std::move(map), true, state);
+        return mediaMessage(std::move(map), true, state);
     };
     const Case cases[] = {
         {"sized",
-         message({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(1000, 500)}}),
+         mediaMessage({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(1000, 500)}}),
          false, "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(220, 110)},
         {"upper-case gif",
-         message({{"mType", "image"},
-                  {"path", "https://h.example/p.jpg"},
-                  {"text", sized(100, 100, "https://h.example/a.GIF")}}),
+         mediaMessage({{"mType", "image"},
+                       {"path", "https://h.example/p.jpg"},
+                       {"text", sized(100, 100, "https://h.example/a.GIF")}}),
          false, "https://h.example/a.GIF", Picture::network, Overlay::none, QSizeF(100, 100)},
         {"no gif",
-         message({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(10, 10)}}), false,
-         "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(10, 10)},
-        {"unsized", message({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", "not json"}}),
-         false, "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(200, 150)},
-        {"zero size",
-         message({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(0, 0)}}), false,
+         mediaMessage({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(10, 10)}}),
+         false, "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(10, 10)},
+        {"unsized",
+         mediaMessage({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", "not json"}}), false,
          "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(200, 150)},
+        {"zero size",
+         mediaMessage({{"mType", "image"}, {"path", "https://h.example/p.jpg"}, {"text", sized(0, 0)}}),
+         false, "https://h.example/p.jpg", Picture::network, Overlay::none, QSizeF(200, 150)},
         {"received burning",
-         message({{"mType", "burning"},
-                  {"replyType", "image"},
-                  {"path", "https://h.example/p.jpg"},
-                  {"text", sized(1000, 500)}}),
+         mediaMessage({{"mType", "burning"},
+                       {"replyType", "image"},
+                       {"path", "https://h.example/p.jpg"},
+                       {"text", sized(1000, 500)}}),
          false, "https://h.example/p.jpg", Picture::burnReceived, Overlay::none, QSizeF(80, 60)},
         {"own burning",
          own({{"mType", "burning"}, {"replyType", "image"}, {"path", "https://h.example/p.jpg"}}), false,
          "https://h.example/p.jpg", Picture::burnOwn, Overlay::none, QSizeF(80, 56)},
         // A path a peer names is never read from this computer.
-        {"received local path", message({{"mType", "image"}, {"path", "/etc/hosts"}}), false, "/etc/hosts",
-         Picture::placeholder, Overlay::none, QSizeF(200, 150)},
-        {"received fifo-like path", message({{"mType", "image"}, {"path", "/dev/zero"}}), false, "/dev/zero",
-         Picture::placeholder, Overlay::none, QSizeF(200, 150)},
+        {"received local path", mediaMessage({{"mType", "image"}, {"path", "/etc/hosts"}}), false,
+         "/etc/hosts", Picture::placeholder, Overlay::none, QSizeF(200, 150)},
+        {"received fifo-like path", mediaMessage({{"mType", "image"}, {"path", "/dev/zero"}}), false,
+         "/dev/zero", Picture::placeholder, Overlay::none, QSizeF(200, 150)},
         {"own local file", own({{"mType", "image"}, {"path", ownFile.toStdString()}}), false, ownFile,
          Picture::local, Overlay::none, QSizeF(200, 150)},
-        {"received while saving", message({{"mType", "image"}, {"path", "https://h.example/p.jpg"}}), true,
-         "https://h.example/p.jpg", Picture::network, Overlay::saveRing, QSizeF(200, 150)},
+        {"received while saving", mediaMessage({{"mType", "image"}, {"path", "https://h.example/p.jpg"}}),
+         true, "https://h.example/p.jpg", Picture::network, Overlay::saveRing, QSizeF(200, 150)},
         {"own uploading", own({{"mType", "image"}, {"path", ownFile.toStdString()}}, SendType::uploading),
          false, ownFile, Picture::local, Overlay::sendProgress, QSizeF(200, 150)},
         {"own planned", own({{"mType", "image"}, {"path", ownFile.toStdString()}}, SendType::planSend), false,
@@ -132,7 +133,7 @@ TEST(NewerImageBody, AnOwnImageUnderWayTakesItsStoredSizeAndItsLocalFileAsPlaceh
     const QString file = folder.filePath(QStringLiteral("sent.png"));
     QImage(4, 4, QImage::Format_RGB32).save(file);
     const ChatMessagePtr sending =
-        message({{"mType", "image"}, {"path", file.toStdString()}}, true, SendType::sending);
+        mediaMessage({{"mType", "image"}, {"path", file.toStdString()}}, true, SendType::sending);
     sending->imageWidth = 800;
     sending->imageHeight = 400;
     sending->localPath = file;
@@ -145,7 +146,7 @@ TEST(NewerImageBody, AnOwnImageUnderWayTakesItsStoredSizeAndItsLocalFileAsPlaceh
     EXPECT_EQ(ImageBody::frame(content), QSizeF(200, 150));
     EXPECT_EQ(content.overlay, Overlay::none);
     // Another user's local file is no placeholder.
-    const ChatMessagePtr received = message({{"mType", "image"}}, false);
+    const ChatMessagePtr received = mediaMessage({{"mType", "image"}}, false);
     received->localPath = QStringLiteral("/etc/hosts");
     EXPECT_EQ(ImageBody::content(*received, false).placeholder, QStringLiteral("zavezozor_image_default"));
 }
@@ -190,16 +191,17 @@ TEST(NewerVideoBody, TheLandscapeRulesInTheirFourCasesLogUndecodableText) {
         logged.clear();
         Json map = c.map;
         map["mType"] = "video";
-        EXPECT_EQ(VideoBody::isLandscape(*message(map)), c.landscape) << c.name;
+        EXPECT_EQ(VideoBody::isLandscape(*mediaMessage(map)), c.landscape) << c.name;
         EXPECT_EQ(logged.contains(QStringLiteral("VideoBody -- VideoBody")), c.logs) << c.name;
     }
     app::FileUtils::setStore({});
 }
 
 TEST(NewerVideoBody, ThumbnailMarkAndProgressByOwnerAndDownloadState) {
-    EXPECT_EQ(VideoBody::thumbnailSource(*message({{"url", "u"}, {"localImage", "l"}, {"path", "p"}})), "u");
-    EXPECT_EQ(VideoBody::thumbnailSource(*message({{"localImage", "l"}, {"path", "p"}})), "l");
-    EXPECT_EQ(VideoBody::thumbnailSource(*message({{"path", "p"}})), "p");
+    EXPECT_EQ(VideoBody::thumbnailSource(*mediaMessage({{"url", "u"}, {"localImage", "l"}, {"path", "p"}})),
+              "u");
+    EXPECT_EQ(VideoBody::thumbnailSource(*mediaMessage({{"localImage", "l"}, {"path", "p"}})), "l");
+    EXPECT_EQ(VideoBody::thumbnailSource(*mediaMessage({{"path", "p"}})), "p");
     using Mark = VideoBody::Mark;
     using Progress = VideoBody::Progress;
     struct Case {
@@ -212,14 +214,14 @@ TEST(NewerVideoBody, ThumbnailMarkAndProgressByOwnerAndDownloadState) {
     const Json video = {{"mType", "video"}};
     const Json burning = {{"mType", "burning"}, {"replyType", "video"}};
     const Case cases[] = {
-        {"received, not downloaded", message(video), 0, Mark::download, Progress::none},
-        {"received, downloading", message(video), 1, Mark::none, Progress::download},
-        {"received, downloaded", message(video), 2, Mark::play, Progress::none},
-        {"burning, not downloaded", message(burning), 0, Mark::burnDownload, Progress::none},
-        {"burning, downloaded", message(burning), 2, Mark::burnPlay, Progress::none},
-        {"own, sent", message(video, true), 0, Mark::ownPlay, Progress::none},
-        {"own, uploading", message(video, true, SendType::uploading), 2, Mark::none, Progress::upload},
-        {"own, failed", message(video, true, SendType::uploadFailed), 2, Mark::none, Progress::none},
+        {"received, not downloaded", mediaMessage(video), 0, Mark::download, Progress::none},
+        {"received, downloading", mediaMessage(video), 1, Mark::none, Progress::download},
+        {"received, downloaded", mediaMessage(video), 2, Mark::play, Progress::none},
+        {"burning, not downloaded", mediaMessage(burning), 0, Mark::burnDownload, Progress::none},
+        {"burning, downloaded", mediaMessage(burning), 2, Mark::burnPlay, Progress::none},
+        {"own, sent", mediaMessage(video, true), 0, Mark::ownPlay, Progress::none},
+        {"own, uploading", mediaMessage(video, true, SendType::uploading), 2, Mark::none, Progress::upload},
+        {"own, failed", mediaMessage(video, true, SendType::uploadFailed), 2, Mark::none, Progress::none},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VideoBody::markFor(*c.message, c.state), c.mark) << c.name;
@@ -238,7 +240,7 @@ TEST(NewerVoiceBody, DurationGlyphAndBars) {
                           {600, "10:00"}, {"x", "00:00"}, {-3, "00:00"}};
     for (const Case& c : cases) {
         EXPECT_EQ(
-            newer::ChatVoiceBody::duration(*message({{"mType", "voice"}, {"timeLength", c.timeLength}})),
+            newer::ChatVoiceBody::duration(*mediaMessage({{"mType", "voice"}, {"timeLength", c.timeLength}})),
             QString::fromLatin1(c.shown))
             << c.timeLength.dump();
     }
@@ -261,23 +263,25 @@ TEST(NewerFileBody, LabelTitleSizeAndIconFromTheMessage) {
         Icon icon;
     };
     const Case cases[] = {
-        {"two dots", message({{"mType", "file"}, {"fileName", "report.final.PDF"}, {"size", 1536}}), "PDF",
-         "report.final.PDF", "1.50 KB", Icon::type},
-        {"no dot", message({{"mType", "file"}, {"fileName", "README"}, {"size", 0}}), "README", "README",
+        {"two dots", mediaMessage({{"mType", "file"}, {"fileName", "report.final.PDF"}, {"size", 1536}}),
+         "PDF", "report.final.PDF", "1.50 KB", Icon::type},
+        {"no dot", mediaMessage({{"mType", "file"}, {"fileName", "README"}, {"size", 0}}), "README", "README",
          "0 B", Icon::type},
-        {"no name", message({{"mType", "file"}, {"size", 1023}}), "unknown", unknown, "1023.00 B",
+        {"no name", mediaMessage({{"mType", "file"}, {"size", 1023}}), "unknown", unknown, "1023.00 B",
          Icon::type},
-        {"megabytes", message({{"mType", "file"}, {"fileName", "a.zip"}, {"size", 1000000}}), "zip", "a.zip",
-         "976.56 KB", Icon::type},
+        {"megabytes", mediaMessage({{"mType", "file"}, {"fileName", "a.zip"}, {"size", 1000000}}), "zip",
+         "a.zip", "976.56 KB", Icon::type},
         {"received burning",
-         message({{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.doc"}}), "doc",
+         mediaMessage({{"mType", "burning"}, {"replyType", "file"}, {"fileName", "secret.doc"}}), "doc",
          QStringLiteral("查看文件"), "0 B", Icon::burnReceived},
-        {"own burning", message({{"mType", "burning"}, {"replyType", "file"}, {"fileName", "s.doc"}}, true),
-         "doc", QStringLiteral("查看文件"), "0 B", Icon::burnOwn},
-        {"own uploading", message({{"mType", "file"}, {"fileName", "a.txt"}}, true, SendType::uploading),
+        {"own burning",
+         mediaMessage({{"mType", "burning"}, {"replyType", "file"}, {"fileName", "s.doc"}}, true), "doc",
+         QStringLiteral("查看文件"), "0 B", Icon::burnOwn},
+        {"own uploading", mediaMessage({{"mType", "file"}, {"fileName", "a.txt"}}, true, SendType::uploading),
          "txt", "a.txt", "0 B", Icon::sendProgress},
-        {"own stopped", message({{"mType", "file"}, {"fileName", "a.txt"}}, true, SendType::stopUploading),
-         "txt", "a.txt", "0 B", Icon::sendFailed},
+        {"own stopped",
+         mediaMessage({{"mType", "file"}, {"fileName", "a.txt"}}, true, SendType::stopUploading), "txt",
+         "a.txt", "0 B", Icon::sendFailed},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(newer::ChatFileBody::extensionLabel(*c.message), c.extension) << c.name;
@@ -390,7 +394,7 @@ TEST_F(NewerRowsTest, AReplyShowsItsQuoteBlockOnceTheQuotedMessageIsKnown) {
         add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "12x"}});
     app::ReplyQuote quote;
     quote.state = app::ReplyQuote::State::shown;
-    quote.quoted = message({{"mType", "text"}, {"text", "the question"}});
+    quote.quoted = mediaMessage({{"mType", "text"}, {"text", "the question"}});
     quote.name = QStringLiteral("Ann");
     quote.preview = QStringLiteral("the question");
     app::ReplyQuotes::instance().preset(view->context().channel, found->timetoken, quote);

@@ -6,6 +6,7 @@
 #include "app/service/local_files.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle_button.h"
+#include "framework/navigator.h"
 #include "tests/open_chat/open_chat_fixture.h"
 
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace newer_rows_test {
 
@@ -24,6 +26,13 @@ namespace newer = app::newer;
 inline qint64 tokenAt(QDate day, QTime time) {
     return QDateTime(day, time).toMSecsSinceEpoch() * 10000;
 }
+
+// Keeps the routes the navigator pushes, in order.
+class PushedRouteRecorder final : public framework::NavigatorObserver {
+public:
+    void didPush(const framework::Route& route, const framework::Route*) override { pushed.push_back(route); }
+    std::vector<framework::Route> pushed;
+};
 
 // The newer page's rows over the open conversation: the real send path and resend entry, the API and
 // real-time fakes, the contact store of the messaging core, a window with the overlay host; the time zone

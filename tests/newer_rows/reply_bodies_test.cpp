@@ -2,6 +2,7 @@
 // thumbnails, the width rules, the content by kind, and the taps.
 #include "newer_rows_fixture.h"
 
+#include "app/core/translation_service.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/message_views/newer_reply_bodies.h"
@@ -16,15 +17,11 @@ using Body = newer::ChatBodyItem::Body;
 using Thumb = app::QuoteThumb::Kind;
 namespace Reply = newer::ChatReplyBody;
 
-QString t(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 QString bracketed(const char* key) {
-    return QStringLiteral("[") + t(key) + QStringLiteral("]");
+    return QStringLiteral("[") + app::text(key) + QStringLiteral("]");
 }
 
-ChatMessagePtr message(Json map, bool own = false) {
+ChatMessagePtr replyRowMessage(Json map, bool own = false) {
     app::ChatMessage::Options options;
     options.position = own;
     return std::make_shared<ChatMessage>(16'000'000'000'000'000LL, std::make_shared<Json>(std::move(map)),
@@ -96,10 +93,14 @@ TEST(NewerReplyQuote, TextsAndThumbnailsByTheQuotedKind) {
          QStringLiteral("Bo"),
          Thumb::card,
          QStringLiteral("https://h/a.png")},
-        {"mention without text", {{"mType", "@"}, {"userList", "x"}}, t("text_message"), Thumb::none, {}},
+        {"mention without text",
+         {{"mType", "@"}, {"userList", "x"}},
+         app::text("text_message"),
+         Thumb::none,
+         {}},
         {"mention without list",
          {{"mType", "@"}, {"text", "hi"}, {"userList", ""}},
-         t("update_version_tip"),
+         app::text("update_version_tip"),
          Thumb::none,
          {}},
         {"reply of a card",
@@ -115,23 +116,23 @@ TEST(NewerReplyQuote, TextsAndThumbnailsByTheQuotedKind) {
          {}},
         {"reply of a mention without list",
          {{"mType", "reply"}, {"replyType", "@"}},
-         t("update_version_tip"),
+         app::text("update_version_tip"),
          Thumb::none,
          {}},
         {"reply of something else",
          {{"mType", "reply"}, {"replyType", "transfer"}},
-         t("unknown_msg"),
+         app::text("unknown_msg"),
          Thumb::none,
          {}},
         {"top-up",
          {{"mType", "topUpWithdraw"}},
-         QStringLiteral("[") + t("top_up_withdraw") + t("message") + QStringLiteral("]"),
+         QStringLiteral("[") + app::text("top_up_withdraw") + app::text("message") + QStringLiteral("]"),
          Thumb::none,
          {}},
-        {"unknown", {{"mType", "transfer"}}, t("unknown_msg"), Thumb::none, {}},
+        {"unknown", {{"mType", "transfer"}}, app::text("unknown_msg"), Thumb::none, {}},
     };
     for (const Case& c : cases) {
-        const ChatMessagePtr quoted = message(c.map);
+        const ChatMessagePtr quoted = replyRowMessage(c.map);
         EXPECT_EQ(Reply::quoteText(*quoted), c.text) << c.name;
         const app::QuoteThumb thumb = Reply::thumbnail(*quoted);
         EXPECT_EQ(thumb.kind, c.thumb) << c.name;
@@ -144,11 +145,11 @@ TEST_F(NewerReplyTest, QuoteNamesAndMentionsUseTheFriendsRemarksEvenEmptyOnes) {
     app::FriendList blank = friendOf(6, QStringLiteral("u-bob"), QStringLiteral("Bob"));
     blank.friendRemark = QString();
     addFriend(blank);
-    EXPECT_EQ(Reply::quoteName(*message({{"uuid", "u-ann"}})), QStringLiteral("Ann"));
-    EXPECT_EQ(Reply::quoteName(*message({{"uuid", "u-bob"}})), QString())
+    EXPECT_EQ(Reply::quoteName(*replyRowMessage({{"uuid", "u-ann"}})), QStringLiteral("Ann"));
+    EXPECT_EQ(Reply::quoteName(*replyRowMessage({{"uuid", "u-bob"}})), QString())
         << "a remark that is there, though empty";
-    EXPECT_EQ(Reply::quoteName(*message({{"uuid", "stranger"}})), QStringLiteral("Sender"));
-    const ChatMessagePtr mention = message(
+    EXPECT_EQ(Reply::quoteName(*replyRowMessage({{"uuid", "stranger"}})), QStringLiteral("Sender"));
+    const ChatMessagePtr mention = replyRowMessage(
         {{"mType", "@"}, {"text", "hi ~`see you"}, {"userList", R"({"index":"1","userId":"5","name":"A"})"}});
     EXPECT_EQ(Reply::quoteText(*mention), QStringLiteral("hi @Ann see you"));
     const QString edges = Reply::mentionText(
@@ -179,7 +180,7 @@ TEST_F(NewerReplyTest, FoundAndMissingQuotesSetTheWidthAndTheBar) {
     ASSERT_TRUE(shown && shown->reply);
     EXPECT_NEAR(shown->bubble.width(), 400, 1);
     EXPECT_EQ(shown->reply->preview, QStringLiteral("the question"));
-    EXPECT_EQ(shown->reply->heading, t("quote") + QStringLiteral("："));
+    EXPECT_EQ(shown->reply->heading, app::text("quote") + QStringLiteral("："));
     EXPECT_EQ(shown->areaAt(shown->reply->quoteBox.center()), newer::RowArea::replyQuote);
     EXPECT_FALSE(layoutOf(missing)->reply);
     EXPECT_NEAR(layoutOf(missing)->bubble.width(), measured + 60, 1);

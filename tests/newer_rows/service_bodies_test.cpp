@@ -2,6 +2,7 @@
 // rows and buttons, their times in fixed time zones, and the rows that show them (newer and desktop).
 #include "newer_rows_fixture.h"
 
+#include "app/core/translation_service.h"
 #include "app/messaging/chat_message_list.h"
 #include "app/messaging/message_views/newer_service_bodies.h"
 
@@ -13,11 +14,7 @@ using namespace newer_rows_test;
 using Body = newer::ChatBodyItem::Body;
 using newer::FinanceCard;
 
-QString t(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-ChatMessagePtr message(Json map, qint64 token = 16'000'000'000'000'000LL, bool own = false) {
+ChatMessagePtr serviceMessage(Json map, qint64 token = 16'000'000'000'000'000LL, bool own = false) {
     app::ChatMessage::Options options;
     options.position = own;
     return std::make_shared<ChatMessage>(token, std::make_shared<Json>(std::move(map)), QString(),
@@ -26,7 +23,7 @@ ChatMessagePtr message(Json map, qint64 token = 16'000'000'000'000'000LL, bool o
 }
 
 ChatMessagePtr finance(const char* kind, Json extraInfo) {
-    return message(
+    return serviceMessage(
         Json{{"mType", kind}, {"extraInfo", extraInfo.is_string() ? extraInfo : Json(extraInfo.dump())}});
 }
 
@@ -77,12 +74,14 @@ TEST(NewerServiceBody, TheCarriedKindPicksTheBodyUnderEitherSpellingAndUnknownKi
     for (const Case& c : cases) {
         Json map = c.map;
         map["mType"] = "service";
-        const ChatMessagePtr made = message(map);
+        const ChatMessagePtr made = serviceMessage(map);
         EXPECT_EQ(newer::ChatServiceBody::innerKind(*made), c.inner) << c.map.dump();
         EXPECT_EQ(newer::ChatBodyItem::bodyFor(*made), c.body) << c.map.dump();
     }
-    EXPECT_EQ(newer::ChatServiceBody::fallbackText(), t("unknown") + QStringLiteral(" ") + t("message"));
-    EXPECT_EQ(newer::ChatServiceBody::serviceType(*message({{"mType", "service"}})), QStringLiteral("none"));
+    EXPECT_EQ(newer::ChatServiceBody::fallbackText(),
+              app::text("unknown") + QStringLiteral(" ") + app::text("message"));
+    EXPECT_EQ(newer::ChatServiceBody::serviceType(*serviceMessage({{"mType", "service"}})),
+              QStringLiteral("none"));
 }
 
 TEST(NewerFinanceOrder, RepairsTheTextAndNamesPartiesCurrenciesAndTheTimeInUtc) {
@@ -93,14 +92,15 @@ TEST(NewerFinanceOrder, RepairsTheTextAndNamesPartiesCurrenciesAndTheTimeInUtc) 
         R"("wallet_address"="https://w.example/?a=b","create_time"=0,"extra"={"k"=1};"z"=2})";
     const ChatMessagePtr order = finance("financeOrder", Json(repaired));
     const FinanceCard card = newer::ServiceNotificationBody::card(*order);
-    EXPECT_EQ(card.heading, framework::translateArgs(QStringLiteral("finance_order_buy_remind"),
-                                                     {t("Alliance"), QStringLiteral("Alliance Coin")}));
-    EXPECT_EQ(rowValue(card, t("order_id")), QStringLiteral("NO-1"));
-    EXPECT_EQ(rowValue(card, t("order_buy_num")), QStringLiteral("25"));
-    EXPECT_EQ(rowValue(card, t("order_rate")), QStringLiteral("1Alliance Coin = 0.5 USDT"));
-    EXPECT_EQ(rowValue(card, t("amount")), QStringLiteral("12.50"));
+    EXPECT_EQ(card.heading,
+              framework::translateArgs(QStringLiteral("finance_order_buy_remind"),
+                                       {app::text("Alliance"), QStringLiteral("Alliance Coin")}));
+    EXPECT_EQ(rowValue(card, app::text("order_id")), QStringLiteral("NO-1"));
+    EXPECT_EQ(rowValue(card, app::text("order_buy_num")), QStringLiteral("25"));
+    EXPECT_EQ(rowValue(card, app::text("order_rate")), QStringLiteral("1Alliance Coin = 0.5 USDT"));
+    EXPECT_EQ(rowValue(card, app::text("amount")), QStringLiteral("12.50"));
     // "=" in a value turns into ":" as well.
-    EXPECT_EQ(rowValue(card, t("order_wallet_id")), QStringLiteral("https://w.example/?a:b"));
+    EXPECT_EQ(rowValue(card, app::text("order_wallet_id")), QStringLiteral("https://w.example/?a:b"));
     EXPECT_EQ(card.rows.back().value, QStringLiteral("1970-01-01 00:00:00"));
     ASSERT_EQ(card.rows.size(), 7U);
     EXPECT_TRUE(card.windowWide);
@@ -113,15 +113,18 @@ TEST(NewerFinanceOrder, RepairsTheTextAndNamesPartiesCurrenciesAndTheTimeInUtc) 
     };
     const Party parties[] = {
         {{{"source_type", 1}, {"tribe_anme", "First"}, {"tribe_name", "Second"}, {"gold_type", 4}},
-         t("Alliance"),
+         app::text("Alliance"),
          QStringLiteral("First (ID:-)"),
-         t("Diamond")},
-        {{{"source_type", 1}, {"gold_type", 3}}, t("Alliance"), QStringLiteral("- (ID:-)"), t("Scoreboards")},
+         app::text("Diamond")},
+        {{{"source_type", 1}, {"gold_type", 3}},
+         app::text("Alliance"),
+         QStringLiteral("- (ID:-)"),
+         app::text("Scoreboards")},
         {{{"source_type", 2}, {"user_nickname", "Kim"}, {"user_random_id", 5}, {"gold_type", 2}},
-         t("Player"),
+         app::text("Player"),
          QStringLiteral("Kim (ID:5)"),
-         t("USDT")},
-        {{{"gold_type", 5}}, t("Player"), QStringLiteral("- (ID:-)"), t("colored_Diamond")},
+         app::text("USDT")},
+        {{{"gold_type", 5}}, app::text("Player"), QStringLiteral("- (ID:-)"), app::text("colored_Diamond")},
     };
     for (const Party& p : parties) {
         const FinanceCard shown = newer::ServiceNotificationBody::card(*finance("financeOrder", p.info));
@@ -150,36 +153,40 @@ TEST(NewerFinanceNotify, TextsRowsAndTheCustomerServiceButtonFollowTheOrder) {
     const Case cases[] = {
         {"top-up done",
          {{"order_type", 1}, {"order_status", 4}, {"amount", 1250}},
-         t("match_order_success"),
+         app::text("match_order_success"),
          framework::translateParams(QStringLiteral("you_have_successfully_recharged"),
                                     {{QStringLiteral("amount"), QStringLiteral("12.5")}}),
          false},
         {"withdraw waiting",
          {{"order_type", 2}, {"order_status", 1}},
-         t("match_order_success"),
-         t("waiting_payment_text_withdrawal"),
+         app::text("match_order_success"),
+         app::text("waiting_payment_text_withdrawal"),
          false},
         {"failed",
          {{"order_type", 1}, {"order_status", 2}},
-         t("Matching Failed"),
-         t("The_match_failed_text"),
+         app::text("Matching Failed"),
+         app::text("The_match_failed_text"),
          true},
         {"late, button kept",
          {{"order_type", 2}, {"order_status", 3}, {"is_hide_Customer_button", 1}},
-         t("Reminder_Notification"),
-         t("your_recharge_not arrived_15_minutes_withdrawal"),
+         app::text("Reminder_Notification"),
+         app::text("your_recharge_not arrived_15_minutes_withdrawal"),
          true},
         {"late, button hidden",
          {{"order_type", 1}, {"order_status", 3}, {"is_hide_Customer_button", 0}},
-         t("Reminder_Notification"),
-         t("your_recharge_not arrived_15_minutes"),
+         app::text("Reminder_Notification"),
+         app::text("your_recharge_not arrived_15_minutes"),
          false},
         {"own texts",
          {{"order_status", 2}, {"title", "Heads up"}, {"message", "Call us"}},
          QStringLiteral("Heads up"),
          QStringLiteral("Call us"),
          true},
-        {"other state", {{"order_status", 9}}, t("Reminder_Notification"), t("Reminder_Notification"), false},
+        {"other state",
+         {{"order_status", 9}},
+         app::text("Reminder_Notification"),
+         app::text("Reminder_Notification"),
+         false},
     };
     for (const Case& c : cases) {
         const FinanceCard card =
@@ -199,37 +206,37 @@ TEST(NewerFinanceNotify, TextsRowsAndTheCustomerServiceButtonFollowTheOrder) {
                                        {"transaction_channel", "Bank A"},
                                        {"transaction_channel_id", ""},
                                        {"create_time", 1709654400}}));
-    EXPECT_EQ(rowValue(full, t("recharge_amount")), QStringLiteral("12.5"));
-    EXPECT_EQ(rowValue(full, t("handling_fee")), QStringLiteral("100.0"));
-    EXPECT_EQ(rowValue(full, t("service_fee")), QStringLiteral("0.05"));
-    EXPECT_EQ(rowValue(full, t("status")), t("transaction_completed"));
-    EXPECT_EQ(rowValue(full, t("order_no")), QStringLiteral("99"));
-    EXPECT_EQ(rowValue(full, t("payment_method")), t("wechat"));
-    EXPECT_EQ(rowValue(full, t("transaction_channel")), QStringLiteral("Bank A"));
+    EXPECT_EQ(rowValue(full, app::text("recharge_amount")), QStringLiteral("12.5"));
+    EXPECT_EQ(rowValue(full, app::text("handling_fee")), QStringLiteral("100.0"));
+    EXPECT_EQ(rowValue(full, app::text("service_fee")), QStringLiteral("0.05"));
+    EXPECT_EQ(rowValue(full, app::text("status")), app::text("transaction_completed"));
+    EXPECT_EQ(rowValue(full, app::text("order_no")), QStringLiteral("99"));
+    EXPECT_EQ(rowValue(full, app::text("payment_method")), app::text("wechat"));
+    EXPECT_EQ(rowValue(full, app::text("transaction_channel")), QStringLiteral("Bank A"));
     // An empty channel id has no row.
-    EXPECT_EQ(rowValue(full, t("transaction_channel_id")), QStringLiteral("<no row>"));
+    EXPECT_EQ(rowValue(full, app::text("transaction_channel_id")), QStringLiteral("<no row>"));
     EXPECT_EQ(full.rows.size(), 8U);
     // 2024-03-05 16:00 UTC is 17:00 in Berlin and 06:00 of the next day at +14: 12-hour hours, no marker.
     inZone("Europe/Berlin", [&] {
         const FinanceCard again = newer::ServiceNotificationBodyNotify::card(
             *finance("financeNotify", Json{{"create_time", 1709654400}}));
-        EXPECT_EQ(rowValue(again, t("launch_time")), QStringLiteral("2024/03/05/05:00"));
+        EXPECT_EQ(rowValue(again, app::text("launch_time")), QStringLiteral("2024/03/05/05:00"));
     });
     inZone("Pacific/Kiritimati", [&] {
         const FinanceCard again = newer::ServiceNotificationBodyNotify::card(
             *finance("financeNotify", Json{{"create_time", 1709654400}}));
-        EXPECT_EQ(rowValue(again, t("launch_time")), QStringLiteral("2024/03/06/06:00"));
+        EXPECT_EQ(rowValue(again, app::text("launch_time")), QStringLiteral("2024/03/06/06:00"));
     });
     const FinanceCard withdraw =
         newer::ServiceNotificationBodyNotify::card(*finance("financeNotify", Json{{"order_type", 2}}));
-    EXPECT_EQ(withdraw.rows.front().title, t("withdrawal_amount"));
-    EXPECT_EQ(rowValue(withdraw, t("payment_method")), t("alipay"));
+    EXPECT_EQ(withdraw.rows.front().title, app::text("withdrawal_amount"));
+    EXPECT_EQ(rowValue(withdraw, app::text("payment_method")), app::text("alipay"));
 }
 
 TEST(NewerFinanceReview, AmountsInTheirNumberFormAndTheAbnormalForm) {
     const FinanceCard changed = newer::ServiceNotificationBodyReview::card(
         *finance("financeReview", Json{{"amount", 10000}, {"review_amount", 9950}, {"order_id", 31}}));
-    EXPECT_EQ(changed.heading, t("order_amount_change_notification"));
+    EXPECT_EQ(changed.heading, app::text("order_amount_change_notification"));
     EXPECT_EQ(changed.text, framework::translateParams(QStringLiteral("change_amount_text"),
                                                        {{QStringLiteral("amount"), QStringLiteral("100")},
                                                         {QStringLiteral("review"), QStringLiteral("99.5")}}));
@@ -238,8 +245,8 @@ TEST(NewerFinanceReview, AmountsInTheirNumberFormAndTheAbnormalForm) {
     EXPECT_EQ(changed.detail, FinanceCard::Detail::order);
     const FinanceCard abnormal = newer::ServiceNotificationBodyReview::card(
         *finance("financeReview", Json{{"order_status", 2}, {"source_type", 7}, {"order_id", "x"}}));
-    EXPECT_EQ(abnormal.heading, t("abormal_order"));
-    EXPECT_EQ(abnormal.text, t("abormal_order_message"));
+    EXPECT_EQ(abnormal.heading, app::text("abormal_order"));
+    EXPECT_EQ(abnormal.text, app::text("abormal_order_message"));
     EXPECT_EQ(abnormal.detail, FinanceCard::Detail::handling);
     EXPECT_EQ(abnormal.orderId, 0) << "an order id that is no integer";
 }
@@ -255,18 +262,18 @@ TEST(NewerFinanceFn, CountsMinutesFromTheMessagesOwnTimeTowardsZero) {
     const Case cases[] = {{-30 * 60, 60, 30}, {0, 0, 0}, {-30 * 60 - 59, 60, 29}, {-90 * 60 - 30, 60, -30}};
     for (const Case& c : cases) {
         const ChatMessagePtr made =
-            message(Json{{"mType", "financeFn"},
-                         {"extraInfo", Json{{"create_time", messageSeconds + c.createOffset},
-                                            {"expire_time", c.expire},
-                                            {"amount", 1250}}
-                                           .dump()}},
-                    token);
+            serviceMessage(Json{{"mType", "financeFn"},
+                                {"extraInfo", Json{{"create_time", messageSeconds + c.createOffset},
+                                                   {"expire_time", c.expire},
+                                                   {"amount", 1250}}
+                                                  .dump()}},
+                           token);
         const FinanceCard card = newer::ServiceNotificationBodyFn::card(*made);
         EXPECT_EQ(card.text, framework::translateParams(
                                  QStringLiteral("withdrawal_arrival_content"),
                                  {{QStringLiteral("amount"), QStringLiteral("12.5")},
                                   {QStringLiteral("time"),
-                                   QString::number(c.minutes) + QStringLiteral(" ") + t("minutes")}}))
+                                   QString::number(c.minutes) + QStringLiteral(" ") + app::text("minutes")}}))
             << c.createOffset;
         EXPECT_EQ(card.button, FinanceCard::Button::detail);
     }
@@ -279,7 +286,7 @@ TEST(NewerFinanceCards, AnAbsentOrNonObjectExtraInfoShowsTheFallbacks) {
             if (!extra.is_null()) {
                 map["extraInfo"] = extra;
             }
-            const std::optional<FinanceCard> card = newer::financeCardOf(*message(map));
+            const std::optional<FinanceCard> card = newer::financeCardOf(*serviceMessage(map));
             ASSERT_TRUE(card) << kind << extra.dump();
             EXPECT_FALSE(card->heading.isEmpty()) << kind << extra.dump();
         }
@@ -287,14 +294,14 @@ TEST(NewerFinanceCards, AnAbsentOrNonObjectExtraInfoShowsTheFallbacks) {
         if (!extra.is_null()) {
             map["extraInfo"] = extra;
         }
-        const FinanceCard order = *newer::financeCardOf(*message(map));
+        const FinanceCard order = *newer::financeCardOf(*serviceMessage(map));
         EXPECT_EQ(order.rows[0].value, QStringLiteral("-"));
         EXPECT_EQ(order.rows[1].value, QStringLiteral("0"));
         EXPECT_EQ(order.rows[3].value, QStringLiteral("0.00"));
         EXPECT_EQ(order.rows[5].value, QStringLiteral("- (ID:-)"));
         EXPECT_EQ(order.rows[6].value, QStringLiteral("1970-01-01 00:00:00"));
     }
-    EXPECT_FALSE(newer::financeCardOf(*message({{"mType", "text"}})));
+    EXPECT_FALSE(newer::financeCardOf(*serviceMessage({{"mType", "text"}})));
 }
 
 TEST_F(NewerRowsTest, FinanceCardsStandAloneAndTheirButtonsToastOrCallTheCustomerService) {
@@ -311,10 +318,10 @@ TEST_F(NewerRowsTest, FinanceCardsStandAloneAndTheirButtonsToastOrCallTheCustome
     EXPECT_NEAR(notifyRow->finance->frame.width(), 420 - 2 * newer::row_metrics::kSideGap, 1);
     EXPECT_LT(layoutOf(review)->finance->frame.width(), notifyRow->finance->frame.width());
     click(notify, notifyRow->finance->button.center());
-    EXPECT_TRUE(toasts.contains(t("Please use mobile to contact customer service")));
+    EXPECT_TRUE(toasts.contains(app::text("Please use mobile to contact customer service")));
     timers.advance(newer::RowsView::kThrottleMs);
     click(review, layoutOf(review)->finance->button.center());
-    EXPECT_TRUE(toasts.contains(t("mobile_view_detail")));
+    EXPECT_TRUE(toasts.contains(app::text("mobile_view_detail")));
     // The fallback of a service kind without a body names the kind in its toast.
     const auto fallback = layoutOf(service);
     ASSERT_EQ(fallback->body, Body::serviceFallback);

@@ -22,7 +22,7 @@ using app::ChatMessage;
 using app::ChatMessagePtr;
 using app::MessageBody;
 using app::MessageBodyPtr;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 const QString kPeerChannel = QStringLiteral("chpeer0001");
 const QString kOwnChannel = QStringLiteral("chself0001");

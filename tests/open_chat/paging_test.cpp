@@ -153,7 +153,7 @@ TEST_F(PagingTest, AShortPageEndsTheOlderHistoryOnlyGoingDown) {
         bool ends;
     };
     for (const Case c : {Case{Direction::up, false}, Case{Direction::down, true}}) {
-        SCOPED_TRACE(app::directionName(c.direction).toStdString());
+        SCOPED_TRACE(app::directionText(c.direction).toStdString());
         controller->openConversation(peer);
         server.on(kHistoryPath, ApiAnswer::success(serverPage(7)));
         load(peer, c.direction, kBase);

@@ -78,6 +78,8 @@ TEST_F(BaseControllerTest, EachFailureKindShowsWhatItShould)
          false},
         {"envelope failure", [] { return failing(app::AppException(20020, "login fail")); }, true, "AppException",
          20020, false},
+        {"envelope failure without a message", [] { return failing(app::AppException(20021, "")); }, false,
+         "AppException", 20021, false},
         {"connection time-out", [] { return failing(app::AppException(0, "timeout")); }, false, "AppException", 0,
          false},
         {"cancelled", [] { return failing(app::AppException(5, "cancelled")); }, false, "AppException", 5, false},
@@ -116,7 +118,7 @@ TEST_F(BaseControllerTest, EachFailureKindShowsWhatItShould)
         EXPECT_EQ(kind, c.handedKind) << c.name;
         EXPECT_EQ(status, c.handedStatus) << c.name;
         EXPECT_EQ(controller->pageState().value(), app::PageState::DEFAULT) << c.name;
-        EXPECT_EQ(!toastText().isEmpty(), c.toast) << c.name;
+        EXPECT_EQ(host->visibleToast() != nullptr, c.toast) << c.name << ": no toast, not even an empty one";
         if (c.toast) {
             EXPECT_EQ(toastText(), handedMessage) << c.name;
             EXPECT_EQ(controller->errorMessage().value(), handedMessage) << c.name;

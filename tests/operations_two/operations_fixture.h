@@ -15,6 +15,9 @@ namespace operations_two {
 using fakes::ApiAnswer;
 using Json = nlohmann::ordered_json;
 
+// The user id the operations of the tables are called for.
+inline const QString kUser7 = QStringLiteral("7");
+
 template <typename T> QCoro::Task<> discard(QCoro::Task<T> task) {
     co_await std::move(task);
 }

@@ -6,8 +6,6 @@ using namespace operations_two;
 using app::Money;
 using http_tests::run;
 
-const QString k7 = QStringLiteral("7");
-
 class WalletOperations : public OperationsFixture {};
 class TransferOperations : public OperationsFixture {};
 
@@ -15,19 +13,19 @@ TEST_F(WalletOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
     const Json page = {{"pageNum", 0}, {"pageSize", 20}, {"total", 0}, {"list", Json::array()}};
     using Query = app::RepositoryImpl::TransactionsQuery;
     checkOperations({
-        {"fetchWallet", [&] { return discard(repository->fetchWallet(k7)); }, "payment/wallet/wallet_info",
-         R"({"user_id":7})"},
-        {"fetchWalletMessages", [&] { return discard(repository->fetchWalletMessages(k7)); },
+        {"fetchWallet", [&] { return discard(repository->fetchWallet(kUser7)); },
+         "payment/wallet/wallet_info", R"({"user_id":7})"},
+        {"fetchWalletMessages", [&] { return discard(repository->fetchWalletMessages(kUser7)); },
          "payment/msg/message_list", R"({"user_id":7,"message_type":0,"pageNum":1,"pageSize":20})"},
-        {"fetchUnreadCount", [&] { return discard(repository->fetchUnreadCount(k7)); },
+        {"fetchUnreadCount", [&] { return discard(repository->fetchUnreadCount(kUser7)); },
          "payment/msg/message_noread_count", R"({"user_id":7,"message_type":1})"},
-        {"readMessage", [&] { return discard(repository->readMessage(k7, 55)); },
+        {"readMessage", [&] { return discard(repository->readMessage(kUser7, 55)); },
          "payment/msg/make_read_message", R"({"user_id":7,"id":55})"},
-        {"fetchBankCards", [&] { return discard(repository->fetchBankCards(k7)); }, "payment/bank/bank_list",
-         R"({"user_id":7,"pageNum":0,"pageSize":20})"},
+        {"fetchBankCards", [&] { return discard(repository->fetchBankCards(kUser7)); },
+         "payment/bank/bank_list", R"({"user_id":7,"pageNum":0,"pageSize":20})"},
         {"addNewCard",
          [&] {
-             return discard(repository->addNewCard(k7, QStringLiteral("Li"), QStringLiteral("6222"),
+             return discard(repository->addNewCard(kUser7, QStringLiteral("Li"), QStringLiteral("6222"),
                                                    QStringLiteral("ICBC")));
          },
          "payment/bank/add_bank",
@@ -35,35 +33,35 @@ TEST_F(WalletOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
          false, false},
         {"paymentMethods", [&] { return discard(repository->paymentMethods({}, 2)); },
          "payment/pay/pay_info_list", R"({"user_id":7,"payment_type":2,"pageNum":0,"pageSize":20})", true},
-        {"deleteCard", [&] { return discard(repository->deleteCard(k7, 41)); }, "payment/pay/del_pay_info",
-         R"({"user_id":7,"pay_info_id":41})", false, false},
+        {"deleteCard", [&] { return discard(repository->deleteCard(kUser7, 41)); },
+         "payment/pay/del_pay_info", R"({"user_id":7,"pay_info_id":41})", false, false},
         {"getTransactionsHistoryList without status",
          [&] {
-             return discard(repository->getTransactionsHistoryList(k7, Query{{}, 1, 4, 100, 200, 9}));
+             return discard(repository->getTransactionsHistoryList(kUser7, Query{{}, 1, 4, 100, 200, 9}));
          },
          "payment/exchange/transaction_list",
          R"({"user_id":7,"trade_type":1,"start_time":100,"end_time":200,"transaction_type":4,"pageNum":0,"pageSize":20})",
          false, true, page},
         {"getTransactionsHistoryList with nothing named",
-         [&] { return discard(repository->getTransactionsHistoryList(k7)); },
+         [&] { return discard(repository->getTransactionsHistoryList(kUser7)); },
          "payment/exchange/transaction_list",
          R"({"user_id":7,"trade_type":null,"start_time":0,"end_time":0,"transaction_type":null,"pageNum":0,"pageSize":20})",
          false, true, page},
         {"getTransactionsHistoryList with status",
          [&] {
-             return discard(repository->getTransactionsHistoryList(k7, Query{2, 1, 4, 100, 200, 6}));
+             return discard(repository->getTransactionsHistoryList(kUser7, Query{2, 1, 4, 100, 200, 6}));
          },
          "payment/exchange/transaction_list",
          R"({"user_id":7,"status":2,"trade_type":3,"transaction_type":4,"pageNum":6,"pageSize":20})", false,
          true, page},
         {"getTransactionsHistoryList with status and no page",
          [&] {
-             return discard(repository->getTransactionsHistoryList(k7, Query{2, {}, 4, {}, {}, {}}));
+             return discard(repository->getTransactionsHistoryList(kUser7, Query{2, {}, 4, {}, {}, {}}));
          },
          "payment/exchange/transaction_list",
          R"({"user_id":7,"status":2,"trade_type":3,"transaction_type":4,"pageNum":0,"pageSize":20})", false,
          true, page},
-        {"getTransactionDetail", [&] { return discard(repository->getTransactionDetail(k7, 99)); },
+        {"getTransactionDetail", [&] { return discard(repository->getTransactionDetail(kUser7, 99)); },
          "payment/exchange/transaction_detail", R"({"user_id":7,"transaction_id":99})"},
         {"getVerifyWallet", [&] { return discard(repository->getVerifyWallet()); },
          "payment/user/get_verification", ""},
@@ -98,7 +96,8 @@ TEST_F(WalletOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
 
 TEST_F(WalletOperations, DedicatedTextsEmptyDataAndRecords) {
     server.on(QStringLiteral("payment/exchange/transaction_detail"), ApiAnswer::failure(90001, "x"));
-    EXPECT_EQ(failureMessage(repository->getTransactionDetail(k7, 1)), tr("error_contact_customer_service"));
+    EXPECT_EQ(failureMessage(repository->getTransactionDetail(kUser7, 1)),
+              tr("error_contact_customer_service"));
     server.on(QStringLiteral("payment/wallet/check/password"), ApiAnswer::failure(90001, "x"));
     EXPECT_EQ(failureMessage(repository->checkCurrentPaymentPassword(QStringLiteral("1"))),
               tr("Wrong password, please re-enter"));
@@ -119,7 +118,7 @@ TEST_F(WalletOperations, DedicatedTextsEmptyDataAndRecords) {
     server.on(QStringLiteral("payment/exchange/transaction_detail"),
               ApiAnswer::success(
                   {{"id", 5}, {"transaction_amount", 123456}, {"fee_amount", "250"}, {"unknown", 1}}));
-    const app::TransactionData detail = run(repository->getTransactionDetail(k7, 5));
+    const app::TransactionData detail = run(repository->getTransactionDetail(kUser7, 5));
     EXPECT_EQ(detail.amount("transaction_amount")->toText(), QStringLiteral("1234.56"));
     EXPECT_EQ(detail.amount("fee_amount")->toText(), QStringLiteral("2.50"));
     EXPECT_FALSE(detail.amount("service_amount").has_value());
@@ -175,7 +174,7 @@ TEST_F(TransferOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
          false, false},
         {"getClubTopUpOrderDetail", [&] { return discard(repository->getClubTopUpOrderDetail(77)); },
          "payment/trade/chat/pre_pay_order/detail", R"({"pre_trade_id":77})"},
-        {"getClubTopUpOrderList", [&] { return discard(repository->getClubTopUpOrderList(2, k7)); },
+        {"getClubTopUpOrderList", [&] { return discard(repository->getClubTopUpOrderList(2, kUser7)); },
          "payment/trade/chat/pre_pay_order/list", R"({"user_id":7,"pageNum":2,"pageSize":20})", false, true,
          page},
         {"checkTradeRecharge",

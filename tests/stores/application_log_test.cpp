@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -25,18 +26,34 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The API side of log uploads, as the repository will offer it.
+// The API side of log uploads, as the repository will offer it. With a reply time the answer comes that
+// much later on the virtual clock, so that batches formed meanwhile find an upload under way.
 class RecordingReporter final : public app::LogReporter {
 public:
     QCoro::Task<bool> reportLog(nlohmann::ordered_json records) override
     {
         batches.push_back(records);
+        attemptsAtMs.push_back(app::appScheduler().nowMs());
+        ++inFlight;
+        maxInFlight = std::max(maxInFlight, inFlight);
+        if (replyTime.count() > 0) {
+            co_await app::appScheduler().sleep(replyTime);
+        }
+        --inFlight;
         if (fail) {
             throw std::runtime_error("connection refused");
+        }
+        if (accept) {
+            accepted.push_back(records);
         }
         co_return accept;
     }
     std::vector<nlohmann::ordered_json> batches;
+    std::vector<nlohmann::ordered_json> accepted;
+    std::vector<qint64> attemptsAtMs;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    std::chrono::milliseconds replyTime{0};
     bool accept = true;
     bool fail = false;
 };
@@ -113,16 +130,79 @@ TEST_F(ApplicationLogTest, TenOrdinaryEntriesMakeOneUploadInOrder)
               batch.back()["time_stamp"].get<qint64>());
 }
 
-TEST_F(ApplicationLogTest, ErrorDetailGoesAloneAtOnce)
+TEST_F(ApplicationLogTest, ErrorDetailsGatherBrieflyIntoUploadsOfTheirOwn)
 {
     writeTexts(3);
     FileUtils::saveOnErrorDetailLog(QStringLiteral("widget failed"));
+    clock.advance(1s);
+    FileUtils::saveOnErrorDetailLog(QStringLiteral("widget failed again"));
+    clock.advance(999ms);
+    EXPECT_TRUE(reporter.batches.empty());
+    clock.advance(1ms);
     settle();
     ASSERT_EQ(reporter.batches.size(), 1u);
-    ASSERT_EQ(reporter.batches.front().size(), 1u);
-    EXPECT_EQ(reporter.batches.front()[0]["log_type"], "error");
-    EXPECT_EQ(reporter.batches.front()[0]["log_content"], "IMErrorDetail:widget failed \n");
-    EXPECT_EQ(LogReportUtils::instance().pendingCount(), 3);
+    const auto& batch = reporter.batches.front();
+    EXPECT_EQ(contents(batch), (std::vector<std::string>{"IMErrorDetail:widget failed \n",
+                                                         "IMErrorDetail:widget failed again \n"}));
+    for (const auto& record : batch) {
+        EXPECT_EQ(record["log_type"], "error");
+    }
+    EXPECT_EQ(LogReportUtils::instance().pendingCount(), 3); // not part of the batch of 10
+    EXPECT_EQ(LogReportUtils::instance().pendingErrorCount(), 0);
+}
+
+TEST_F(ApplicationLogTest, ErrorDetailsAreCappedPerMinute)
+{
+    const int cap = LogReportUtils::kErrorsPerMinute;
+    const auto written = [](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            FileUtils::saveOnErrorDetailLog(QStringLiteral("e%1").arg(i));
+        }
+    };
+    written(0, cap + 15); // a failure repeating fast: full batches go at once, the rest is over the cap
+    settle();
+    ASSERT_EQ(reporter.batches.size(), std::size_t(cap / LogReportUtils::kBatchSize));
+    clock.advance(59s);
+    written(100, 5);
+    clock.advance(10s);
+    std::size_t uploaded = 0;
+    for (const auto& batch : reporter.batches) {
+        uploaded += batch.size();
+    }
+    EXPECT_EQ(uploaded, std::size_t(cap));
+    EXPECT_EQ(contents(reporter.batches.front()).front(), "IMErrorDetail:e0 \n");
+
+    written(200, 3); // a new minute
+    clock.advance(LogReportUtils::kErrorDelay);
+    settle();
+    ASSERT_EQ(reporter.batches.back().size(), 3u);
+    EXPECT_EQ(contents(reporter.batches.back()).front(), "IMErrorDetail:e200 \n");
+    // Everything stays in the local log: the header and every entry.
+    EXPECT_EQ(stores().logRecords().size(), 1 + cap + 15 + 5 + 3);
+}
+
+TEST_F(ApplicationLogTest, EntriesAboutTheUploadsOwnRequestsStayLocal)
+{
+    const qsizetype before = stores().logRecords().size();
+    const char* texts[] = {
+        "request of api manage/chatfile/app/report_detail 2024-06-25 13:05:00",
+        "2024-06-25 13:05:04.120--网络请求慢：manage/chatfile/app/report_detail--耗时：4120毫秒--数据大小：40",
+        "IMErrorDetail:\n- URL:\nhttps://api.example/api/manage/chatfile/app/report_detail\n- ERRORTYPE: "
+        "connectionTimeout",
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (const char* text : texts) {
+            FileUtils::writeToLogFile(QString::fromUtf8(text));
+        }
+    }
+    clock.advance(1min);
+    settle();
+    EXPECT_TRUE(reporter.batches.empty());
+    EXPECT_EQ(LogReportUtils::instance().pendingCount(), 0);
+    EXPECT_EQ(stores().logRecords().size(), before + 12); // kept locally
+    // Other requests' lines go on as ever.
+    writeTexts(10, QStringLiteral("request of api manage/heartbeat/record "));
+    EXPECT_EQ(reporter.batches.size(), 1u);
 }
 
 TEST_F(ApplicationLogTest, NothingIsSentWithoutALoginToken)
@@ -154,7 +234,7 @@ TEST_F(ApplicationLogTest, BatchWaitsForTheRepositoryAndRetriesEveryFiveSeconds)
     EXPECT_EQ(reporter.batches.size(), 1u); // sent once
 }
 
-TEST_F(ApplicationLogTest, RejectedOrFailedUploadIsNotRepeatedAndKeepsTheCompletionMark)
+TEST_F(ApplicationLogTest, FailedUploadsAreRetriedWithGrowingPausesOneAtATimeAndNothingIsLost)
 {
     app::PreferencesStore::instance().setInt(QString::fromLatin1(app::prefs::kReportLogCompleteDate), 42);
     struct Case {
@@ -162,18 +242,78 @@ TEST_F(ApplicationLogTest, RejectedOrFailedUploadIsNotRepeatedAndKeepsTheComplet
         bool accept;
         bool fail;
     };
-    for (const auto& c : {Case{"rejected", false, false}, Case{"failed", true, true}}) {
-        reporter.batches.clear();
+    for (const auto& c : {Case{"refused", false, false}, Case{"failed", true, true}}) {
+        reporter = {};
         reporter.accept = c.accept;
         reporter.fail = c.fail;
-        FileUtils::saveOnErrorDetailLog(QString::fromLatin1(c.name));
-        settle();
-        clock.advance(30s);
-        EXPECT_EQ(reporter.batches.size(), 1u) << c.name;
+        reporter.replyTime = 1s;
+        const qint64 start = clock.nowMs();
+        // A minute of four batches, written while uploads fail.
+        for (int second = 0; second < 60; ++second) {
+            if (second % 15 == 0) {
+                writeTexts(10, QString::fromLatin1(c.name) + QStringLiteral(" %1.").arg(second));
+            }
+            clock.advance(1s);
+        }
+        std::vector<qint64> pauses;
+        for (std::size_t i = 1; i < reporter.attemptsAtMs.size(); ++i) {
+            pauses.push_back(reporter.attemptsAtMs[i] - reporter.attemptsAtMs[i - 1]);
+        }
+        // Each try takes the reply time of 1 s, then waits 5 s, 10 s, 20 s, ...: four tries in the minute,
+        // all of the first batch.
+        EXPECT_EQ(pauses, (std::vector<qint64>{6000, 11000, 21000})) << c.name;
+        EXPECT_EQ(reporter.attemptsAtMs.front(), start) << c.name;
+        EXPECT_EQ(reporter.maxInFlight, 1) << c.name;
+        for (const auto& batch : reporter.batches) {
+            EXPECT_EQ(batch, reporter.batches.front()) << c.name;
+        }
+        EXPECT_EQ(LogReportUtils::instance().queuedBatchCount(), 4) << c.name;
         EXPECT_EQ(app::PreferencesStore::instance().getInt(QString::fromLatin1(app::prefs::kReportLogCompleteDate)),
                   42)
             << c.name;
+
+        // The server takes them again: the four go one after another, in order, each once.
+        reporter.accept = true;
+        reporter.fail = false;
+        clock.advance(5min);
+        ASSERT_EQ(reporter.accepted.size(), 4u) << c.name;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(contents(reporter.accepted[i]).front(),
+                      std::string(c.name) + " " + std::to_string(i * 15) + ".1")
+                << c.name;
+        }
+        EXPECT_EQ(reporter.maxInFlight, 1) << c.name;
+        EXPECT_EQ(LogReportUtils::instance().queuedBatchCount(), 0) << c.name;
+        EXPECT_EQ(app::PreferencesStore::instance().getInt(QString::fromLatin1(app::prefs::kReportLogCompleteDate)),
+                  reporter.accepted.back().back()["time_stamp"].get<qint64>())
+            << c.name;
+        app::PreferencesStore::instance().setInt(QString::fromLatin1(app::prefs::kReportLogCompleteDate), 42);
     }
+}
+
+TEST_F(ApplicationLogTest, ABatchNeverTakenIsGivenUpSoTheNextOnesGo)
+{
+    reporter.accept = false;
+    writeTexts(20);
+    clock.advance(2h);
+    EXPECT_EQ(reporter.batches.size(), std::size_t(2 * LogReportUtils::kMaxAttempts));
+    EXPECT_EQ(contents(reporter.batches.back()).front(), "entry 11");
+    EXPECT_EQ(LogReportUtils::instance().queuedBatchCount(), 0);
+}
+
+TEST_F(ApplicationLogTest, WaitingBatchesAreBoundedAndDroppedAtSignOut)
+{
+    reporter.fail = true;
+    reporter.replyTime = 1s;
+    writeTexts(10 * (LogReportUtils::kMaxQueuedBatches + 5));
+    EXPECT_EQ(LogReportUtils::instance().queuedBatchCount(), LogReportUtils::kMaxQueuedBatches);
+    EXPECT_EQ(reporter.inFlight, 1);
+    clock.advance(1s);
+    reporter.fail = false;
+    app::UserData::instance().setToken(std::nullopt);
+    clock.advance(10min);
+    EXPECT_EQ(LogReportUtils::instance().queuedBatchCount(), 0);
+    EXPECT_EQ(reporter.batches.size(), 1u); // the failed one; nothing after the sign-out
 }
 
 TEST_F(ApplicationLogTest, PresenceAndTypingTextsAreDropped)
@@ -191,6 +331,7 @@ TEST_F(ApplicationLogTest, SecretsNeverReachTheStoreOrTheUpload)
 {
     FileUtils::writeToLogFile(QStringLiteral(R"(login reply {"token":"tok-live-1","userId":5})"));
     FileUtils::saveOnErrorDetailLog(QStringLiteral("POST /api/x?password=hunter2"));
+    clock.advance(LogReportUtils::kErrorDelay);
     settle();
     for (const QString& record : stores().logRecords()) {
         EXPECT_FALSE(record.contains(QLatin1String("tok-live-1"))) << record.toStdString();

@@ -1,3 +1,4 @@
+#include "tools/dev_server/ada_grace_history.h"
 #include "tools/dev_server/dev_world.h"
 
 // What the desktop chat area shows of money: transfers of both sides, open and collected, and top-up
@@ -10,18 +11,6 @@ namespace {
 
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
-
-constexpr qint64 kAda = 10001;
-constexpr qint64 kGrace = 10002;
-
-Json pair(int minutesAgo, qint64 from, const char* kind, Json fields, std::string text = {}) {
-    return Json{{"between", Json::array({kAda, kGrace})},
-                {"from", from},
-                {"minutes_ago", minutesAgo},
-                {"text", std::move(text)},
-                {"m_type", kind},
-                {"fields", std::move(fields)}};
-}
 
 std::string members(Json list) { return Json{{"gold_type", 1}, {"members", std::move(list)}}.dump(); }
 
@@ -42,9 +31,9 @@ Json orderOf(qint64 id) {
         qint64 to;
         int status;
     };
-    static const Order orders[] = {{880001, 1250, kAda, kGrace, 1},
-                                   {880002, 100000, kGrace, kAda, 2},
-                                   {880003, 5, kGrace, kAda, 1}};
+    static const Order orders[] = {{880001, 1250, kAdaUserId, kGraceUserId, 1},
+                                   {880002, 100000, kGraceUserId, kAdaUserId, 2},
+                                   {880003, 5, kGraceUserId, kAdaUserId, 1}};
     for (const Order& order : orders) {
         if (order.id == id) {
             return Json{{"id", order.id},         {"info_no", "TR" + std::to_string(order.id)},
@@ -61,26 +50,29 @@ Json orderOf(qint64 id) {
 Json DevWorld::chatAreaHistory() {
     Json entries = Json::array();
     // Ada's own transfer, still open.
-    entries.push_back(pair(17, kAda, "transfer",
-                           {{"is_increase", 1}, {"amount_trensfered", 1250}, {"trade_status", 1},
-                            {"transaction_id", 880001}}));
+    entries.push_back(adaGraceEntry(
+        17, kAdaUserId, "transfer",
+        {{"is_increase", 1}, {"amount_trensfered", 1250}, {"trade_status", 1}, {"transaction_id", 880001}}));
     // Grace's transfer to Ada, collected (edited by the wallet).
-    entries.push_back(pair(16, kGrace, "transfer",
-                           {{"is_increase", 1}, {"amount_trensfered", 100000}, {"trade_status", 2},
-                            {"is_edit", 1}, {"transaction_id", 880002}}));
+    entries.push_back(adaGraceEntry(16, kGraceUserId, "transfer",
+                                    {{"is_increase", 1},
+                                     {"amount_trensfered", 100000},
+                                     {"trade_status", 2},
+                                     {"is_edit", 1},
+                                     {"transaction_id", 880002}}));
     // Grace asks Ada for money.
-    entries.push_back(pair(15, kGrace, "transfer",
-                           {{"is_increase", 2}, {"amount_trensfered", 5}, {"trade_status", 1},
-                            {"transaction_id", 880003}}));
+    entries.push_back(adaGraceEntry(
+        15, kGraceUserId, "transfer",
+        {{"is_increase", 2}, {"amount_trensfered", 5}, {"trade_status", 1}, {"transaction_id", 880003}}));
     // Grace's top-up request naming Ada alone, open.
-    entries.push_back(pair(14, kGrace, "topUpWithdraw",
-                           {{"is_increase", 1}, {"amount_trensfered", 123456}, {"trade_status", 1}},
-                           members(Json::array({member(kAda, "Ada Lovelace", 0)}))));
+    entries.push_back(adaGraceEntry(14, kGraceUserId, "topUpWithdraw",
+                                    {{"is_increase", 1}, {"amount_trensfered", 123456}, {"trade_status", 1}},
+                                    members(Json::array({member(kAdaUserId, "Ada Lovelace", 0)}))));
     // Ada's withdraw request for two members, one of them confirmed.
-    entries.push_back(pair(13, kAda, "topUpWithdraw",
-                           {{"is_increase", 2}, {"amount_trensfered", 50000}, {"trade_status", 1}},
-                           members(Json::array({member(kGrace, "Grace Hopper", 0),
-                                                member(10003, "Alan Turing", 1)}))));
+    entries.push_back(adaGraceEntry(
+        13, kAdaUserId, "topUpWithdraw",
+        {{"is_increase", 2}, {"amount_trensfered", 50000}, {"trade_status", 1}},
+        members(Json::array({member(kGraceUserId, "Grace Hopper", 0), member(10003, "Alan Turing", 1)}))));
     return entries;
 }
 

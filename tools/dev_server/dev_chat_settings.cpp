@@ -1,4 +1,5 @@
 #include "tools/dev_server/dev_world.h"
+#include "tools/dev_server/request_fields.h"
 
 #include <algorithm>
 
@@ -7,21 +8,6 @@ namespace devserver {
 namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
-
-qint64 idIn(const Json& body, const char* key)
-{
-    if (!body.is_object() || !body.contains(key)) {
-        return 0;
-    }
-    const Json& value = body[key];
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>()).toLongLong();
-    }
-    return 0;
-}
 } // namespace
 
 void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QString& origin) const
@@ -58,7 +44,7 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
     onSignedIn(server, QStringLiteral("manage/friend/update/friend_info"),
                [settings](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const qint64 friendId = idIn(body, "friend_user_id");
+                   const qint64 friendId = idField(body, "friend_user_id");
                    if (friendId == 0) {
                        return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
                    }
@@ -76,7 +62,7 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
     for (const char* path : {"manage/friend/add/black_list", "manage/friend/del/black_list"}) {
         const bool blocking = QString::fromLatin1(path).contains(QLatin1String("add"));
         onSignedIn(server, QString::fromLatin1(path), [settings, blocking](const Account& caller, const ApiRequest& request) {
-            const qint64 blocked = idIn(request.json(), "black_user_id");
+            const qint64 blocked = idField(request.json(), "black_user_id");
             Json& changed = (*settings->friends)[caller.userId][blocked];
             if (!changed.is_object()) {
                 changed = Json::object();
@@ -88,13 +74,13 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
     // The group's details with the caller's role (the creator owns it) and the retention settings of the run.
     onSignedIn(server, QStringLiteral("manage/group/info_detail"),
                [this, settings, origin](const Account& caller, const ApiRequest& request) {
-                   const qint64 groupId = idIn(request.json(), "groupId");
+                   const qint64 groupId = idField(request.json(), "groupId");
                    for (const Group* group : groupsOf(caller.userId)) {
-                       if (idIn(group->record, "id") != groupId) {
+                       if (idField(group->record, "id") != groupId) {
                            continue;
                        }
                        Json record = groupRecord(*group, origin);
-                       record["current_member_type"] = idIn(group->record, "creatorId") == caller.userId ? 1 : 2;
+                       record["current_member_type"] = idField(group->record, "creatorId") == caller.userId ? 1 : 2;
                        record["is_timed_manager"] = 1;
                        record["is_timed_member"] = 1;
                        record["timed_msg_long"] = -1;
@@ -111,9 +97,9 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
     onSignedIn(server, QStringLiteral("manage/group/update_group"),
                [this, settings](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const qint64 groupId = idIn(body, "groupId");
+                   const qint64 groupId = idField(body, "groupId");
                    for (const Group* group : groupsOf(caller.userId)) {
-                       if (idIn(group->record, "id") != groupId) {
+                       if (idField(group->record, "id") != groupId) {
                            continue;
                        }
                        Json& changed = (*settings->groups)[groupId];

@@ -1,4 +1,5 @@
 #include "tools/dev_server/dev_details.h"
+#include "tools/dev_server/request_fields.h"
 
 #include <QTextStream>
 
@@ -9,20 +10,6 @@ namespace devserver {
 namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
-
-qint64 idIn(const Json& body, const char* key) {
-    if (!body.is_object() || !body.contains(key)) {
-        return 0;
-    }
-    const Json& value = body[key];
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>()).toLongLong();
-    }
-    return 0;
-}
 
 std::string textIn(const Json& body, const char* key) {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
@@ -50,7 +37,7 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
     const auto servicesFor = [this, details](qint64 viewer) {
         Json list = Json::array();
         for (Json service : m_services) {
-            const qint64 id = idIn(service, "id");
+            const qint64 id = idField(service, "id");
             const auto& mine = details->follows[viewer];
             const auto changed = mine.find(id);
             service["is_friend"] = changed != mine.end() ? changed->second : service.value("is_friend", 1);
@@ -62,7 +49,7 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(server, QStringLiteral("manage/friend/apply"),
                [this, details, isFriend](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const qint64 to = idIn(body, "receiveUserID");
+                   const qint64 to = idField(body, "receiveUserID");
                    if (!account(to) || to == caller.userId) {
                        return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
                    }
@@ -80,7 +67,7 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(
         server, QStringLiteral("manage/friend/remove"),
         [details, isFriend](const Account& caller, const ApiRequest& request) {
-            const qint64 other = idIn(request.json(), "friendUserId");
+            const qint64 other = idField(request.json(), "friendUserId");
             if (!isFriend(caller.userId, other)) {
                 return ApiAnswer::failure(20030, QStringLiteral("not a friend"));
             }
@@ -100,14 +87,14 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(server, QStringLiteral("seracc/service/follow"),
                [this, details](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const qint64 id = idIn(body, "service_id");
+                   const qint64 id = idField(body, "service_id");
                    const bool known =
                        std::any_of(m_services.begin(), m_services.end(),
-                                   [id](const Json& service) { return idIn(service, "id") == id; });
+                                   [id](const Json& service) { return idField(service, "id") == id; });
                    if (!known) {
                        return ApiAnswer::failure(404, QStringLiteral("no such service"));
                    }
-                   details->follows[caller.userId][id] = idIn(body, "status") == 1 ? 1 : 0;
+                   details->follows[caller.userId][id] = idField(body, "status") == 1 ? 1 : 0;
                    return ApiAnswer::success();
                });
     // An account or a service account by its number.
@@ -128,7 +115,7 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                    for (const Json& service : servicesFor(caller.userId)) {
                        if (service.value("random_no", std::string()) == number) {
                            return ApiAnswer::success(
-                               Json{{"userId", idIn(service, "id")},
+                               Json{{"userId", idField(service, "id")},
                                     {"nickName", service.value("service_name", Json())},
                                     {"avatar", service.value("service_avatar", Json())},
                                     {"randomNo", number},

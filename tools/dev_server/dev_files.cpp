@@ -15,14 +15,14 @@ using fakes::ApiRequest;
 
 constexpr char kFilesPrefix[] = "/dev/files/";
 
-struct FormPart {
+struct UploadFormPart {
     QByteArray name;
     QByteArray fileName;
     QByteArray content;
 };
 
 // The parts of a "multipart/form-data" body.
-std::vector<FormPart> formParts(const ApiRequest& request) {
+std::vector<UploadFormPart> formParts(const ApiRequest& request) {
     const QByteArray type = request.header("content-type");
     const qsizetype at = type.indexOf("boundary=");
     if (at < 0) {
@@ -33,7 +33,7 @@ std::vector<FormPart> formParts(const ApiRequest& request) {
         boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
     }
     const QByteArray marker = "--" + boundary;
-    std::vector<FormPart> parts;
+    std::vector<UploadFormPart> parts;
     qsizetype position = request.body.indexOf(marker);
     while (position >= 0) {
         const qsizetype start = position + marker.size();
@@ -48,7 +48,7 @@ std::vector<FormPart> formParts(const ApiRequest& request) {
         const qsizetype split = part.indexOf("\r\n\r\n");
         if (split >= 0) {
             const QByteArray headers = part.left(split);
-            FormPart parsed;
+            UploadFormPart parsed;
             parsed.content = part.mid(split + 4);
             const auto quoted = [&headers](const QByteArray& key) {
                 const qsizetype begin = headers.indexOf(key + "=\"");
@@ -67,8 +67,8 @@ std::vector<FormPart> formParts(const ApiRequest& request) {
     return parts;
 }
 
-QByteArray field(const std::vector<FormPart>& parts, const QByteArray& name) {
-    for (const FormPart& part : parts) {
+QByteArray formField(const std::vector<UploadFormPart>& parts, const QByteArray& name) {
+    for (const UploadFormPart& part : parts) {
         if (part.name == name && part.fileName.isEmpty()) {
             return part.content;
         }
@@ -76,8 +76,8 @@ QByteArray field(const std::vector<FormPart>& parts, const QByteArray& name) {
     return {};
 }
 
-const FormPart* filePart(const std::vector<FormPart>& parts) {
-    for (const FormPart& part : parts) {
+const UploadFormPart* filePart(const std::vector<UploadFormPart>& parts) {
+    for (const UploadFormPart& part : parts) {
         if (!part.fileName.isEmpty()) {
             return &part;
         }
@@ -149,8 +149,8 @@ void DevWorld::installFileRoutes(fakes::FakeApiServer& server, const QString& or
          {"imoss/upload/image", "imoss/upload/file", "imoss/upload/video", "imoss/upload/audio"}) {
         onSignedIn(server, QString::fromLatin1(path),
                    [store, origin](const Account&, const ApiRequest& request) {
-                       const std::vector<FormPart> parts = formParts(request);
-                       const FormPart* file = filePart(parts);
+                       const std::vector<UploadFormPart> parts = formParts(request);
+                       const UploadFormPart* file = filePart(parts);
                        if (!file) {
                            return ApiAnswer::failure(400, QStringLiteral("no file"));
                        }
@@ -160,13 +160,13 @@ void DevWorld::installFileRoutes(fakes::FakeApiServer& server, const QString& or
     for (const char* path : {"imoss/upload/big/file", "imoss/upload/big/video"}) {
         onSignedIn(server, QString::fromLatin1(path),
                    [store, origin](const Account&, const ApiRequest& request) {
-                       const std::vector<FormPart> parts = formParts(request);
-                       const QByteArray id = field(parts, "file_id");
+                       const std::vector<UploadFormPart> parts = formParts(request);
+                       const QByteArray id = formField(parts, "file_id");
                        if (id.isEmpty()) {
                            return ApiAnswer::failure(400, QStringLiteral("no file id"));
                        }
                        auto& [name, chunks] = store->chunks[id];
-                       if (field(parts, "chunk_final") == "true") {
+                       if (formField(parts, "chunk_final") == "true") {
                            QByteArray whole;
                            for (const auto& [number, bytes] : chunks) {
                                whole += bytes;
@@ -175,12 +175,12 @@ void DevWorld::installFileRoutes(fakes::FakeApiServer& server, const QString& or
                            store->chunks.erase(id);
                            return store->keep(origin, kept, std::move(whole));
                        }
-                       const FormPart* file = filePart(parts);
+                       const UploadFormPart* file = filePart(parts);
                        if (!file) {
                            return ApiAnswer::failure(400, QStringLiteral("no chunk"));
                        }
                        name = QString::fromUtf8(file->fileName);
-                       chunks[field(parts, "chunk_number").toInt()] = file->content;
+                       chunks[formField(parts, "chunk_number").toInt()] = file->content;
                        return ApiAnswer::success();
                    });
     }

@@ -1,4 +1,5 @@
 #include "tools/dev_server/dev_details.h"
+#include "tools/dev_server/request_fields.h"
 
 #include <QDateTime>
 
@@ -17,21 +18,7 @@ constexpr int kAccepted = 1;
 constexpr int kAgreed = 2;
 constexpr int kRefused = 3;
 
-qint64 idIn(const Json& body, const char* key) {
-    if (!body.is_object() || !body.contains(key)) {
-        return 0;
-    }
-    const Json& value = body[key];
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>()).toLongLong();
-    }
-    return 0;
-}
-
-QString textIn(const Json& body, const char* key) {
+QString bodyText(const Json& body, const char* key) {
     return body.is_object() && body.contains(key) && body[key].is_string()
                ? QString::fromStdString(body[key].get<std::string>())
                : QString();
@@ -80,8 +67,8 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
     onSignedIn(server, QStringLiteral("manage/friend/apply_list"),
                [this, origin, madeAt, allRequestsTo](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const bool all = textIn(body, "query_type") == QLatin1String("all");
-                   const QString search = textIn(body, "search").trimmed();
+                   const bool all = bodyText(body, "query_type") == QLatin1String("all");
+                   const QString search = bodyText(body, "search").trimmed();
                    Json list = Json::array();
                    for (const auto& [entry, state] : allRequestsTo(caller.userId)) {
                        const Account* sender = account(entry.from);
@@ -136,8 +123,8 @@ void DevWorld::installFriendRequestRoutes(fakes::FakeApiServer& server, const QS
     onSignedIn(server, QStringLiteral("manage/friend/audit"),
                [this, details](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const qint64 id = idIn(body, "applyId");
-                   const qint64 status = idIn(body, "status");
+                   const qint64 id = idField(body, "applyId");
+                   const qint64 status = idField(body, "status");
                    const auto waiting = requestsTo(caller.userId);
                    const auto found = std::find_if(waiting.begin(), waiting.end(),
                                                    [id](const FriendRequest& one) { return one.id == id; });

@@ -1,4 +1,5 @@
 #include "tools/dev_server/dev_world.h"
+#include "tools/dev_server/request_fields.h"
 
 #include <QRegularExpression>
 
@@ -7,24 +8,6 @@ namespace devserver {
 namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
-
-QString field(const Json& body, const char* key)
-{
-    if (!body.is_object()) {
-        return {};
-    }
-    const auto found = body.find(key);
-    if (found == body.end()) {
-        return {};
-    }
-    if (found->is_string()) {
-        return QString::fromStdString(found->get<std::string>());
-    }
-    if (found->is_number_integer()) {
-        return QString::number(found->get<qint64>());
-    }
-    return {};
-}
 
 bool isLockCode(const QString& code)
 {
@@ -39,7 +22,7 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
     const auto refused = [] { return ApiAnswer::failure(20031, QStringLiteral("screen_lock_code_error")); };
     onSignedIn(server, QStringLiteral("usercenter/user/create/screen_passord"),
                [locks](const Account& caller, const ApiRequest& request) {
-                   const QString code = field(request.json(), "screen_pass_word");
+                   const QString code = fieldText(request.json(), "screen_pass_word");
                    if (!isLockCode(code)) {
                        return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
                    }
@@ -50,8 +33,8 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                [locks, refused](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    auto& lock = (*locks)[caller.userId];
-                   const QString next = field(body, "new_screen_pass_word");
-                   if (lock.code.isEmpty() || field(body, "screen_pass_word") != lock.code || !isLockCode(next)) {
+                   const QString next = fieldText(body, "new_screen_pass_word");
+                   if (lock.code.isEmpty() || fieldText(body, "screen_pass_word") != lock.code || !isLockCode(next)) {
                        return refused();
                    }
                    lock.code = next;
@@ -63,8 +46,8 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                    const QString expected = caller.record.is_object() && caller.record.contains("password")
                                                 ? QString::fromStdString(caller.record.value("password", std::string()))
                                                 : QString();
-                   const QString next = field(body, "new_screen_pass_word");
-                   if (expected.isEmpty() || field(body, "login_pass_word") != expected || !isLockCode(next)) {
+                   const QString next = fieldText(body, "new_screen_pass_word");
+                   if (expected.isEmpty() || fieldText(body, "login_pass_word") != expected || !isLockCode(next)) {
                        return ApiAnswer::failure(20032, QStringLiteral("login_password_error_retype"));
                    }
                    auto& lock = (*locks)[caller.userId];
@@ -75,13 +58,13 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                [locks](const Account& caller, const ApiRequest& request) {
                    const auto lock = locks->find(caller.userId);
                    const bool right = lock != locks->end() && !lock->second.code.isEmpty() &&
-                                      field(request.json(), "screen_pass_word") == lock->second.code;
+                                      fieldText(request.json(), "screen_pass_word") == lock->second.code;
                    return ApiAnswer::success(Json{{"sn_bool", right}});
                });
     onSignedIn(server, QStringLiteral("usercenter/user/close/screen_passord"),
                [locks, refused](const Account& caller, const ApiRequest& request) {
                    const auto lock = locks->find(caller.userId);
-                   if (lock == locks->end() || field(request.json(), "screen_pass_word") != lock->second.code) {
+                   if (lock == locks->end() || fieldText(request.json(), "screen_pass_word") != lock->second.code) {
                        return refused();
                    }
                    locks->erase(lock);
@@ -92,8 +75,9 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                    const Json body = request.json();
                    const auto lock = locks->find(caller.userId);
                    bool ok = false;
-                   const qint64 seconds = field(body, "screen_time").toLongLong(&ok);
-                   if (lock == locks->end() || field(body, "screen_pass_word") != lock->second.code || !ok) {
+                   const qint64 seconds = fieldText(body, "screen_time").toLongLong(&ok);
+                   if (lock == locks->end() || fieldText(body, "screen_pass_word") != lock->second.code ||
+                       !ok) {
                        return refused();
                    }
                    lock->second.screenTime = seconds;
@@ -104,7 +88,7 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                    const QString expected = caller.record.is_object() && caller.record.contains("password")
                                                 ? QString::fromStdString(caller.record.value("password", std::string()))
                                                 : QString();
-                   const bool right = !expected.isEmpty() && field(request.json(), "login_password") == expected;
+                   const bool right = !expected.isEmpty() && fieldText(request.json(), "login_password") == expected;
                    return ApiAnswer::success(Json{{"is_verify", right}});
                });
 }

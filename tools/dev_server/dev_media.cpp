@@ -1,3 +1,4 @@
+#include "tools/dev_server/ada_grace_history.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <QBuffer>
@@ -92,15 +93,6 @@ QByteArray fileBytes(const char* path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Json oneToOne(int minutesAgo, qint64 from, std::string kind, Json fields, std::string text = {}) {
-    return Json{{"between", Json::array({10001, 10002})},
-                {"from", from},
-                {"minutes_ago", minutesAgo},
-                {"text", std::move(text)},
-                {"m_type", std::move(kind)},
-                {"fields", std::move(fields)}};
-}
-
 Json inGroup(int minutesAgo, qint64 from, Json fields, std::string text) {
     return Json{{"group", "chgpdev501"},     {"from", from},
                 {"minutes_ago", minutesAgo}, {"text", std::move(text)},
@@ -146,67 +138,67 @@ Json DevWorld::mediaHistory(const QString& origin) const {
     const std::string ada = "d3f1a001-0000-4000-8000-000000010001";
     const std::string cardAvatar = (QStringLiteral("https://") + origin + avatarPath(10003)).toStdString();
     Json media = Json::array();
-    media.push_back(oneToOne(1450, 10002, "image", {{"file_path", photo}}, imageText(photo, 1200, 800)));
-    media.push_back(oneToOne(1449, 10002, "image",
-                             {{"file_path", tall}, {"description_text", "The tower at dusk"}},
-                             imageText(tall, 600, 1200)));
-    media.push_back(oneToOne(
+    media.push_back(adaGraceEntry(1450, 10002, "image", {{"file_path", photo}}, imageText(photo, 1200, 800)));
+    media.push_back(adaGraceEntry(1449, 10002, "image",
+                                  {{"file_path", tall}, {"description_text", "The tower at dusk"}},
+                                  imageText(tall, 600, 1200)));
+    media.push_back(adaGraceEntry(
         1448, 10001, "image", {{"file_path", gif}},
         Json{{"smallUrl", gif}, {"originUrl", gif}, {"fileUrlSize", Json{{"width", 96}, {"height", 96}}}}
             .dump()));
-    media.push_back(oneToOne(1447, 10002, "video",
-                             {{"file_path", wideVideo},
-                              {"th_path", wideCover},
-                              {"file_name", "loom.mp4"},
-                              {"file_size", 48 * 1024},
-                              {"time_length", 12}},
-                             videoText(wideVideo, 1280, 720)));
-    media.push_back(oneToOne(1446, 10002, "video",
-                             {{"file_path", tallVideo},
-                              {"th_path", tallCover},
-                              {"file_name", "engine.mp4"},
-                              {"file_size", 64 * 1024},
-                              {"time_length", 8}},
-                             videoText(tallVideo, 720, 1280)));
-    media.push_back(oneToOne(1445, 10001, "video",
-                             {{"file_path", wideVideo},
-                              {"th_path", wideCover},
-                              {"file_name", "loom.mp4"},
-                              {"file_size", 48 * 1024}},
-                             videoText(wideVideo, 1280, 720)));
-    media.push_back(oneToOne(1444, 10002, "voice",
-                             {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 2}}));
-    media.push_back(oneToOne(1443, 10001, "voice",
-                             {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 75}}));
-    media.push_back(oneToOne(1442, 10002, "file",
-                             {{"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", 34}},
-                             Json{{"localfileName", "engine-notes.pdf"}}.dump()));
+    media.push_back(adaGraceEntry(1447, 10002, "video",
+                                  {{"file_path", wideVideo},
+                                   {"th_path", wideCover},
+                                   {"file_name", "loom.mp4"},
+                                   {"file_size", 48 * 1024},
+                                   {"time_length", 12}},
+                                  videoText(wideVideo, 1280, 720)));
+    media.push_back(adaGraceEntry(1446, 10002, "video",
+                                  {{"file_path", tallVideo},
+                                   {"th_path", tallCover},
+                                   {"file_name", "engine.mp4"},
+                                   {"file_size", 64 * 1024},
+                                   {"time_length", 8}},
+                                  videoText(tallVideo, 720, 1280)));
+    media.push_back(adaGraceEntry(1445, 10001, "video",
+                                  {{"file_path", wideVideo},
+                                   {"th_path", wideCover},
+                                   {"file_name", "loom.mp4"},
+                                   {"file_size", 48 * 1024}},
+                                  videoText(wideVideo, 1280, 720)));
+    media.push_back(adaGraceEntry(1444, 10002, "voice",
+                                  {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 2}}));
+    media.push_back(adaGraceEntry(
+        1443, 10001, "voice", {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 75}}));
+    media.push_back(adaGraceEntry(1442, 10002, "file",
+                                  {{"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", 34}},
+                                  Json{{"localfileName", "engine-notes.pdf"}}.dump()));
     media.push_back(
-        oneToOne(1441, 10001, "file",
-                 {{"file_path", sheet}, {"file_name", "carry-table.xlsx"}, {"file_size", 23 * 1024}},
-                 Json{{"localfileName", "carry-table.xlsx"}}.dump()));
-    media.push_back(oneToOne(1440, 10002, "file",
-                             {{"file_path", text}, {"file_name", "README.TXT"}, {"file_size", 24}},
-                             Json{{"localfileName", "README.TXT"}}.dump()));
+        adaGraceEntry(1441, 10001, "file",
+                      {{"file_path", sheet}, {"file_name", "carry-table.xlsx"}, {"file_size", 23 * 1024}},
+                      Json{{"localfileName", "carry-table.xlsx"}}.dump()));
+    media.push_back(adaGraceEntry(1440, 10002, "file",
+                                  {{"file_path", text}, {"file_name", "README.TXT"}, {"file_size", 24}},
+                                  Json{{"localfileName", "README.TXT"}}.dump()));
     media.push_back(
-        oneToOne(1439, 10002, "card",
-                 {{"card_avatar", cardAvatar}, {"f_name", "Alan Turing"}, {"card_id", "100003"}}));
-    media.push_back(oneToOne(30, 10002, "burning", {{"reply_type", "text"}},
-                             "This text burns a minute after you read it."));
-    media.push_back(oneToOne(29, 10002, "burning", {{"reply_type", "image"}, {"file_path", burnPhoto}},
-                             imageText(burnPhoto, 800, 600)));
-    media.push_back(oneToOne(
+        adaGraceEntry(1439, 10002, "card",
+                      {{"card_avatar", cardAvatar}, {"f_name", "Alan Turing"}, {"card_id", "100003"}}));
+    media.push_back(adaGraceEntry(30, 10002, "burning", {{"reply_type", "text"}},
+                                  "This text burns a minute after you read it."));
+    media.push_back(adaGraceEntry(29, 10002, "burning", {{"reply_type", "image"}, {"file_path", burnPhoto}},
+                                  imageText(burnPhoto, 800, 600)));
+    media.push_back(adaGraceEntry(
         28, 10002, "burning",
         {{"reply_type", "file"}, {"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", 34}},
         Json{{"localfileName", "engine-notes.pdf"}}.dump()));
-    media.push_back(oneToOne(27, 10001, "burning", {{"reply_type", "text"}}, "My own burning note."));
-    media.push_back(oneToOne(20, 10002, "notification",
-                             {{"uuid", grace}, {"nick_name", "Grace Hopper"}, {"time_length", 754}},
-                             "leaveRoom"));
-    media.push_back(
-        oneToOne(19, 10001, "notification", {{"uuid", ada}, {"nick_name", "Ada Lovelace"}}, "busyMessage"));
-    media.push_back(
-        oneToOne(18, 10002, "notification", {{"uuid", grace}, {"nick_name", "Grace Hopper"}}, "callTimeOut"));
+    media.push_back(adaGraceEntry(27, 10001, "burning", {{"reply_type", "text"}}, "My own burning note."));
+    media.push_back(adaGraceEntry(20, 10002, "notification",
+                                  {{"uuid", grace}, {"nick_name", "Grace Hopper"}, {"time_length", 754}},
+                                  "leaveRoom"));
+    media.push_back(adaGraceEntry(19, 10001, "notification", {{"uuid", ada}, {"nick_name", "Ada Lovelace"}},
+                                  "busyMessage"));
+    media.push_back(adaGraceEntry(18, 10002, "notification", {{"uuid", grace}, {"nick_name", "Grace Hopper"}},
+                                  "callTimeOut"));
     media.push_back(inGroup(1455, 10003,
                             {{"uuid", "d3f1a001-0000-4000-8000-000000010003"},
                              {"nick_name", "Alan Turing"},

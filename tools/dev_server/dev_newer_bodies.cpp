@@ -1,6 +1,7 @@
 // What the newer rows' remaining bodies need in a local run: replies to every kind and replies carrying
 // pictures, files, cards and voice notes, the four finance cards in their states, and the service account's
 // messages of each carried kind (published live: the server copy has no key for the carried kind).
+#include "tools/dev_server/ada_grace_history.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <QBuffer>
@@ -12,9 +13,6 @@
 namespace devserver {
 
 namespace {
-
-constexpr qint64 kAda = 10001;
-constexpr qint64 kGrace = 10002;
 
 // A banner picture: a diagonal gradient with bands, as PNG.
 QByteArray banner(int width, int height, QColor from, QColor to) {
@@ -37,23 +35,14 @@ QByteArray banner(int width, int height, QColor from, QColor to) {
     return bytes;
 }
 
-Json between(int minutesAgo, qint64 from, std::string kind, Json fields, std::string text = {}) {
-    return Json{{"between", Json::array({kAda, kGrace})},
-                {"from", from},
-                {"minutes_ago", minutesAgo},
-                {"text", std::move(text)},
-                {"m_type", std::move(kind)},
-                {"fields", std::move(fields)}};
-}
-
 Json replyTo(int minutesAgo, qint64 from, int answeredMinutesAgo, Json fields, std::string text) {
-    Json entry = between(minutesAgo, from, "reply", std::move(fields), std::move(text));
+    Json entry = adaGraceEntry(minutesAgo, from, "reply", std::move(fields), std::move(text));
     entry["reply_to_minutes_ago"] = answeredMinutesAgo;
     return entry;
 }
 
 Json finance(int minutesAgo, std::string kind, Json extraInfo) {
-    return between(minutesAgo, kGrace, std::move(kind), Json{{"extra_info", extraInfo.dump()}});
+    return adaGraceEntry(minutesAgo, kGraceUserId, std::move(kind), Json{{"extra_info", extraInfo.dump()}});
 }
 
 } // namespace
@@ -69,33 +58,35 @@ Json DevWorld::newerBodiesHistory(const QString& origin) const {
     const qint64 nowSeconds = historyNow() / 10'000'000;
     Json entries = Json::array();
     // Replies to each kind of the media seeds (dev_media.cpp): picture, GIF, video, voice, file, card.
-    entries.push_back(replyTo(1438, kAda, 1450, {{"reply_type", "text"}}, "That harbour is lovely."));
-    entries.push_back(replyTo(1437, kGrace, 1448, {{"reply_type", "text"}}, "The stripes never stop."));
-    entries.push_back(replyTo(1436, kAda, 1447, {{"reply_type", "text"}}, "Is this the wide loom?"));
-    entries.push_back(replyTo(1435, kGrace, 1443, {{"reply_type", "text"}}, "I heard you, a long one."));
-    entries.push_back(replyTo(1434, kAda, 1442, {{"reply_type", "text"}}, "Printed the notes."));
-    entries.push_back(replyTo(1433, kGrace, 1439, {{"reply_type", "text"}}, "Alan is on the card."));
+    entries.push_back(replyTo(1438, kAdaUserId, 1450, {{"reply_type", "text"}}, "That harbour is lovely."));
+    entries.push_back(replyTo(1437, kGraceUserId, 1448, {{"reply_type", "text"}}, "The stripes never stop."));
+    entries.push_back(replyTo(1436, kAdaUserId, 1447, {{"reply_type", "text"}}, "Is this the wide loom?"));
+    entries.push_back(
+        replyTo(1435, kGraceUserId, 1443, {{"reply_type", "text"}}, "I heard you, a long one."));
+    entries.push_back(replyTo(1434, kAdaUserId, 1442, {{"reply_type", "text"}}, "Printed the notes."));
+    entries.push_back(replyTo(1433, kGraceUserId, 1439, {{"reply_type", "text"}}, "Alan is on the card."));
     // Replies whose own content is a picture, a file, a card or a voice note.
-    entries.push_back(replyTo(1432, kGrace, 1485, {{"reply_type", "image"}, {"file_path", cover}},
+    entries.push_back(replyTo(1432, kGraceUserId, 1485, {{"reply_type", "image"}, {"file_path", cover}},
                               Json{{"smallUrl", cover},
                                    {"originUrl", cover},
                                    {"fileUrlSize", Json{{"width", 800}, {"height", 500}}}}
                                   .dump()));
     entries.push_back(replyTo(
-        1431, kAda, 1485,
+        1431, kAdaUserId, 1485,
         {{"reply_type", "file"}, {"file_path", notes}, {"file_name", "reply-notes.pdf"}, {"size", 34}},
         Json{{"localfileName", "reply-notes.pdf"}}.dump()));
-    entries.push_back(replyTo(1430, kGrace, 1480,
+    entries.push_back(replyTo(1430, kGraceUserId, 1480,
                               {{"reply_type", "card"},
                                {"card_avatar", cardAvatar},
                                {"f_name", "Alan Turing"},
                                {"card_id", "100003"}},
                               ""));
     // A reply to a reply: the bar quotes the first reply's text, nothing nests further.
-    entries.push_back(replyTo(1429, kAda, 1438, {{"reply_type", "text"}}, "And the reply to my reply."));
-    // A burn-after-reading link.
     entries.push_back(
-        between(1428, kGrace, "burning", {{"reply_type", "link"}}, "https://example.org/burning"));
+        replyTo(1429, kAdaUserId, 1438, {{"reply_type", "text"}}, "And the reply to my reply."));
+    // A burn-after-reading link.
+    entries.push_back(adaGraceEntry(1428, kGraceUserId, "burning", {{"reply_type", "link"}},
+                                    "https://example.org/burning"));
 
     // The finance cards: an order reminder, the order states with and without the customer-service button,
     // an amount review, an abnormal order and a withdrawal to confirm.

@@ -13,8 +13,8 @@ constexpr qint64 kPinnedText = 55;
 constexpr qint64 kPinnedFile = 54;
 constexpr qint64 kPinnedCard = 53;
 
-Json inGroup(qint64 minutesAgo, qint64 from, const char* kind, std::string text,
-             Json fields = Json::object()) {
+Json groupEntry(qint64 minutesAgo, qint64 from, const char* kind, std::string text,
+                Json fields = Json::object()) {
     return Json{{"group", kGroup},           {"from", from},
                 {"minutes_ago", minutesAgo}, {"m_type", kind},
                 {"text", std::move(text)},   {"fields", std::move(fields)}};
@@ -25,15 +25,15 @@ Json inGroup(qint64 minutesAgo, qint64 from, const char* kind, std::string text,
 Json DevWorld::newerChatHistory() {
     Json entries = Json::array();
     entries.push_back(
-        inGroup(kPinnedText, 10002, "text", "Agenda for Thursday: the carry mechanism, then the cards."));
-    entries.push_back(inGroup(kPinnedFile, 10003, "file", "",
-                              {{"file_path", "/dev/files/engine-notes.pdf"},
-                               {"file_name", "engine-notes.pdf"},
-                               {"file_size", 34}}));
-    entries.push_back(inGroup(
+        groupEntry(kPinnedText, 10002, "text", "Agenda for Thursday: the carry mechanism, then the cards."));
+    entries.push_back(groupEntry(kPinnedFile, 10003, "file", "",
+                                 {{"file_path", "/dev/files/engine-notes.pdf"},
+                                  {"file_name", "engine-notes.pdf"},
+                                  {"file_size", 34}}));
+    entries.push_back(groupEntry(
         kPinnedCard, 10004, "card", "",
         {{"card_avatar", "/dev/avatar/10003.svg"}, {"f_name", "Alan Turing"}, {"card_id", "100003"}}));
-    entries.push_back(inGroup(52, 10005, "text", "Pinned the three things we keep looking for."));
+    entries.push_back(groupEntry(52, 10005, "text", "Pinned the three things we keep looking for."));
     // A short one-to-one conversation.
     for (const auto& [minutes, from, text] :
          {std::tuple<qint64, qint64, const char*>{40, 10003, "Did the tape arrive?"},

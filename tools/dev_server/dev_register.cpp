@@ -1,6 +1,7 @@
-#include "tools/dev_server/dev_register.h"
 
+#include "tools/dev_server/dev_register.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/dev_server/request_fields.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -16,24 +17,6 @@ using fakes::ApiRequest;
 
 constexpr char kUploadPrefix[] = "/dev/upload/";
 constexpr qint64 kFirstRegisteredId = 90001;
-
-QString field(const Json& body, const char* key)
-{
-    if (!body.is_object()) {
-        return {};
-    }
-    const auto found = body.find(key);
-    if (found == body.end()) {
-        return {};
-    }
-    if (found->is_string()) {
-        return QString::fromStdString(found->get<std::string>());
-    }
-    if (found->is_number_integer()) {
-        return QString::number(found->get<qint64>());
-    }
-    return {};
-}
 
 QString randomHex(int bytes)
 {
@@ -168,7 +151,7 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
     });
     // The code goes to the server's log, where a developer reads it.
     server.on(QStringLiteral("usercenter/user/send_email_code"), [registry](const ApiRequest& request) {
-        const QString email = field(request.json(), "email").trimmed().toLower();
+        const QString email = fieldText(request.json(), "email").trimmed().toLower();
         if (email.isEmpty() || !email.contains(QLatin1Char('@'))) {
             return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
         }
@@ -179,15 +162,15 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
     });
     server.on(QStringLiteral("usercenter/user/verify/confirm"), [this, registry](const ApiRequest& request) {
         const Json body = request.json();
-        const Account* account = accountNamed(field(body, "qk_account"));
+        const Account* account = accountNamed(fieldText(body, "qk_account"));
         const auto answers = account ? registry->answers.find(account->userId) : registry->answers.end();
         bool right = answers != registry->answers.end();
         if (right) {
             const QuestionAnswers& stored = answers->second;
-            right = field(body, "question_one_id") == QString::number(stored.firstId) &&
-                    field(body, "question_two_id") == QString::number(stored.secondId) &&
-                    field(body, "question_one_answer").trimmed().compare(stored.firstAnswer, Qt::CaseInsensitive) == 0 &&
-                    field(body, "question_two_answer").trimmed().compare(stored.secondAnswer, Qt::CaseInsensitive) == 0;
+            right = fieldText(body, "question_one_id") == QString::number(stored.firstId) &&
+                    fieldText(body, "question_two_id") == QString::number(stored.secondId) &&
+                    fieldText(body, "question_one_answer").trimmed().compare(stored.firstAnswer, Qt::CaseInsensitive) == 0 &&
+                    fieldText(body, "question_two_answer").trimmed().compare(stored.secondAnswer, Qt::CaseInsensitive) == 0;
         }
         if (!right) {
             return ApiAnswer::success(Json{{"is_verify", false}});
@@ -198,21 +181,21 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
     });
     server.on(QStringLiteral("usercenter/user/register"), [this, registry, origin](const ApiRequest& request) {
         const Json body = request.json();
-        const QString name = field(body, "qk_account");
-        const QString password = field(body, "password");
+        const QString name = fieldText(body, "qk_account");
+        const QString password = fieldText(body, "password");
         if (name.size() < 3 || name.size() > 15 || password.size() < 6) {
             return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
         }
         if (accountNamed(name)) {
             return ApiAnswer::failure(20011, QStringLiteral("account_already_exists"));
         }
-        const QString email = field(body, "qk_email").trimmed().toLower();
-        const QString code = field(body, "verifiycode");
+        const QString email = fieldText(body, "qk_email").trimmed().toLower();
+        const QString code = fieldText(body, "verifiycode");
         const bool byCode = !code.isEmpty() && registry->codes.count(email) && registry->codes[email] == code;
-        const qint64 firstId = field(body, "question_one_id").toLongLong();
-        const qint64 secondId = field(body, "question_two_id").toLongLong();
-        const QString firstAnswer = field(body, "question_one_answer").trimmed();
-        const QString secondAnswer = field(body, "question_two_answer").trimmed();
+        const qint64 firstId = fieldText(body, "question_one_id").toLongLong();
+        const qint64 secondId = fieldText(body, "question_two_id").toLongLong();
+        const QString firstAnswer = fieldText(body, "question_one_answer").trimmed();
+        const QString secondAnswer = fieldText(body, "question_two_answer").trimmed();
         const bool byQuestions =
             firstId > 0 && secondId > 0 && firstId != secondId && !firstAnswer.isEmpty() && !secondAnswer.isEmpty();
         if (!byCode && !byQuestions) {
@@ -246,17 +229,17 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
     });
     server.on(QStringLiteral("usercenter/user/wallet/reset/password"), [this, registry](const ApiRequest& request) {
         const Json body = request.json();
-        const Account* account = accountNamed(field(body, "qk_account"));
-        const QString password = field(body, "wallet_password");
+        const Account* account = accountNamed(fieldText(body, "qk_account"));
+        const QString password = fieldText(body, "wallet_password");
         if (!account || password.size() < 6) {
             return ApiAnswer::failure(20030, QStringLiteral("request_param_error"));
         }
-        const QString check = field(body, "check_random");
+        const QString check = fieldText(body, "check_random");
         const auto stored = registry->checks.find(account->userId);
         const bool byCheck = !check.isEmpty() && stored != registry->checks.end() && stored->second == check;
-        const QString email = field(body, "qk_email").trimmed().toLower();
+        const QString email = fieldText(body, "qk_email").trimmed().toLower();
         const QString ownEmail = QString::fromStdString(account->record.value("email", std::string())).toLower();
-        const QString code = field(body, "verifiycode");
+        const QString code = fieldText(body, "verifiycode");
         const bool byCode = !code.isEmpty() && email == ownEmail && registry->codes.count(email) &&
                             registry->codes[email] == code;
         if (!byCheck && !byCode) {
@@ -285,7 +268,7 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
                });
     onSignedIn(server, QStringLiteral("usercenter/user/update_user_info"),
                [registry](const Account& caller, const ApiRequest& request) {
-                   const QString name = field(request.json(), "nickName");
+                   const QString name = fieldText(request.json(), "nickName");
                    for (Account& account : registry->accounts) {
                        if (account.userId == caller.userId && !name.isEmpty()) {
                            account.record["nickName"] = name.toStdString();

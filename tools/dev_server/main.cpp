@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -196,9 +197,14 @@ int main(int argc, char** argv)
         QStringLiteral(
             "Seconds after which the followed service account sends a message of each kind it carries."),
         QStringLiteral("seconds"));
+    const QCommandLineOption requestLogOption(
+        QStringLiteral("request-log"),
+        QStringLiteral("Append one line per API request to this file: the time in milliseconds since the epoch "
+                       "and the path."),
+        QStringLiteral("file"));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
-                       callAfterOption, serviceBodiesOption});
+                       callAfterOption, serviceBodiesOption, requestLogOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -214,7 +220,21 @@ int main(int argc, char** argv)
             return 1;
         }
 
+        // Made before the server, so it outlives the server's observer.
+        std::unique_ptr<QFile> requestLog;
         fakes::FakeApiServer api;
+        if (parser.isSet(requestLogOption)) {
+            requestLog = std::make_unique<QFile>(parser.value(requestLogOption));
+            if (!requestLog->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+                std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(requestLog->fileName()));
+                return 1;
+            }
+            // Written at once: a soak reads the file while the server runs.
+            api.setRequestObserver([log = requestLog.get()](const fakes::ApiRequest& request) {
+                log->write(QByteArray::number(request.receivedAtMs) + ' ' + request.path.toUtf8() + '\n');
+                log->flush();
+            });
+        }
         const fakes::RandomKeys keys = fakes::RandomKeys::make();
         fakes::FakeRealtimeServer realtime(keys.subscribeKey, keys.publishKey);
         devserver::SpeakerService speakerService;

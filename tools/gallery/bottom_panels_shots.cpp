@@ -22,7 +22,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 std::vector<app::UsefulExpressionsModel> samplePhrases() {
     const char* texts[] = {"On my way!", "Call me when you are free.", "Thanks, that helps a lot.",

@@ -29,7 +29,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 app::MessageBodyPtr conversationWith(const QString& channel, const QString& name, const QStringList& texts) {
     app::MessageBodyPtr body = app::MessageBody::create(0, channel);

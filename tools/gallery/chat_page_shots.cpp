@@ -7,6 +7,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,13 +18,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
-
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
-
-QDate today() {
-    return app::timeTokenToLocal(app::nowTimeToken()).date();
-}
+using Json = nlohmann::ordered_json;
 
 class Conversation {
 public:
@@ -31,7 +26,7 @@ public:
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
         // Yesterday afternoon onwards (by the app's clock), a minute apart.
-        const QDateTime start(today().addDays(-1), QTime(15, 20));
+        const QDateTime start(appToday().addDays(-1), QTime(15, 20));
         next = start.toMSecsSinceEpoch() * 10000;
     }
 
@@ -39,7 +34,7 @@ public:
                             app::ChatMessage::Options options = {}) {
         options.position = own;
         if (!map.contains("uuid")) {
-            map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+            map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         }
         auto message = std::make_shared<app::ChatMessage>(
             next, std::make_shared<Json>(std::move(map)), QString(),
@@ -75,7 +70,7 @@ public:
 };
 
 void oneToOne(Conversation& c) {
-    c.day(today().addDays(-1));
+    c.day(appToday().addDays(-1));
     c.text("Good morning! Yesterday's notes are in the shared folder.");
     c.text("Thanks, I'll read them after lunch.", true, app::SendType::sendSuccess)->isRead = true;
     c.text("😀🎉");
@@ -95,7 +90,7 @@ void oneToOne(Conversation& c) {
                {"text", "The engine is ready"},
                {"isEdit", 1},
                {"descriptionText", "The engine is ready for the first run"}});
-    c.day(today());
+    c.day(appToday());
     app::ChatMessage::Options notice;
     notice.isNotifyMessage = true;
     c.entry(notice, Json{{"type", "agreeAddFriendRequest"}, {"nickName", "Grace"}, {"name", "Ada"}});
@@ -122,7 +117,7 @@ bool captureChatPage(const QDir& out, const Capture& capture) {
         app::RepositoryImpl::registerInstance(registry);
     }
     app::MessagingParts parts;
-    parts.ownUuid = [] { return kOwnUuid; };
+    parts.ownUuid = [] { return kGalleryOwnUuid; };
     app::installMessagingParts(parts);
     bool ok = true;
     const auto shoot = [&](Conversation& conversation, const QString& name,
@@ -157,7 +152,7 @@ bool captureChatPage(const QDir& out, const Capture& capture) {
     Conversation team(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"));
     team.body->isGroup = true;
     team.body->remarkName = QStringLiteral("Analytical Engine");
-    team.day(today());
+    team.day(appToday());
     team.add(Json{{"mType", "text"}, {"text", "The engine table is ready."}, {"uuid", "turing-uuid"}});
     team.text("I will check the carry.");
     team.text("Meeting at four?", true);

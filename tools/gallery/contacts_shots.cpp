@@ -14,10 +14,10 @@
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -28,15 +28,6 @@
 using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
 
 namespace {
-
-bool settleUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -110,10 +101,10 @@ bool captureContacts(const QDir& out, const Capture& capture) {
         app::OverlayHost::install(&window);
         window.show();
         // The first request to a server that has just started can fail on its connection: ask once more.
-        if (!settleUntil([&] { return contacts.newFriendsCount.value() > 0; })) {
+        if (!settleEventsUntil([&] { return contacts.newFriendsCount.value() > 0; })) {
             framework::startTask(contacts.loopNewFriends(), QStringLiteral("gallery requests"));
         }
-        ok &= settleUntil(
+        ok &= settleEventsUntil(
             [&] { return contacts.newFriendsCount.value() > 0 && contacts.friendsList.size() > 5; });
         if (app::OverlayHost* host = app::OverlayHost::current()) {
             host->clearToasts();

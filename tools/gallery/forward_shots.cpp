@@ -24,7 +24,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 app::MessageBodyPtr conversationOf(const QString& channel, const QString& name, bool group = false) {
     app::MessageBodyPtr body = app::MessageBody::create(0, channel);

@@ -21,7 +21,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 app::Members groupMember(qint64 userId, const char* nickName, const char* remark = nullptr) {
     app::Members member;
@@ -35,7 +35,7 @@ app::Members groupMember(qint64 userId, const char* nickName, const char* remark
     return member;
 }
 
-std::vector<app::UsefulExpressionsModel> samplePhrases() {
+std::vector<app::UsefulExpressionsModel> shortcutPhrases() {
     const std::vector<std::tuple<int, const char*, const char*, double>> rows = {
         {1, "On my way!", "Ctrl+T", 6},
         {2, "Call me when you are free.", "Ctrl+Shift+K", 5},
@@ -93,7 +93,7 @@ bool captureInputHelpers(const QDir& out, const Capture& capture) {
 
     // The phrase panel over the conversation.
     app::ChatUsefulExpressionsController* phrases = chat->usefulExpressionsController;
-    phrases->setList(samplePhrases());
+    phrases->setList(shortcutPhrases());
     phrases->showPcListView();
     ok &= capture(&window, out.filePath(QStringLiteral("chat_phrase_panel.png")), 600);
 
@@ -101,7 +101,7 @@ bool captureInputHelpers(const QDir& out, const Capture& capture) {
     phrases->onEditListUsefulExpressions();
     QTest::qWait(50);
     if (auto* list = registry.tryFind<app::UsefulExpressionsListController>()) {
-        list->phrases = samplePhrases();
+        list->phrases = shortcutPhrases();
         list->onPcEditKey();
         list->onTapEditKeyIndex(2);
         list->addLogicalKey(app::ShortcutKey::modifier(app::ShortcutKey::Kind::ControlLeft));
@@ -122,7 +122,7 @@ bool captureInputHelpers(const QDir& out, const Capture& capture) {
     // The newer layout's list page in sort mode, one phrase moved.
     if (auto* list = registry.tryFind<app::UsefulExpressionsListController>()) {
         list->onPcEditComplete();
-        list->phrases = samplePhrases();
+        list->phrases = shortcutPhrases();
         app::UsefulExpressionsListPage listPage(*list);
         listPage.resize(390, 844);
         list->onSort();

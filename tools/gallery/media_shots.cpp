@@ -11,6 +11,7 @@
 #include "app/service/local_files.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,9 +25,7 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
-
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
+using Json = nlohmann::ordered_json;
 
 // A picture in the app's temporary folder, where the bodies may read it.
 std::string picture(const QString& name, QSize size, QColor from, QColor to) {
@@ -48,9 +47,9 @@ std::string picture(const QString& name, QSize size, QColor from, QColor to) {
     return path.toStdString();
 }
 
-class Conversation {
+class MediaConversation {
 public:
-    explicit Conversation(const QString& channel) {
+    explicit MediaConversation(const QString& channel) {
         body = app::MessageBody::create(0, channel);
         body->nickName = QStringLiteral("Grace Hopper");
         next = QDateTime(QDate::currentDate(), QTime(9, 0)).toMSecsSinceEpoch() * 10000;
@@ -59,7 +58,7 @@ public:
         app::ChatMessage::Options options;
         options.position = own;
         if (!map.contains("uuid")) {
-            map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+            map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         }
         auto message = std::make_shared<app::ChatMessage>(
             next, std::make_shared<Json>(std::move(map)), QString(),
@@ -91,10 +90,10 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
         app::RepositoryImpl::registerInstance(registry);
     }
     app::MessagingParts parts;
-    parts.ownUuid = [] { return kOwnUuid; };
+    parts.ownUuid = [] { return kGalleryOwnUuid; };
     app::installMessagingParts(parts);
     bool ok = true;
-    const auto shoot = [&](Conversation& conversation, const QString& name) {
+    const auto shoot = [&](MediaConversation& conversation, const QString& name) {
         auto* controller = &registry.put(std::make_unique<app::ChatNewController>());
         controller->messageBody = conversation.body;
         app::ChatNewView page;
@@ -117,7 +116,7 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
         picture(QStringLiteral("tall.png"), QSize(360, 640), QColor(0xFF6C5CE7), QColor(0xFFE17055));
 
     // Received bodies: pictures, videos not downloaded and downloading, a voice note playing, files, a card.
-    Conversation received(QStringLiteral("chdev_gallery_media_in"));
+    MediaConversation received(QStringLiteral("chdev_gallery_media_in"));
     received.add(Json{{"mType", "image"}, {"path", harbour}, {"text", imageText(harbour, 1200, 800)}});
     received.add(Json{{"mType", "image"},
                       {"path", tower},
@@ -141,7 +140,7 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
     shoot(received, QStringLiteral("chat_media_received.png"));
 
     // Own bodies: sent, uploading and failed.
-    Conversation own(QStringLiteral("chdev_gallery_media_out"));
+    MediaConversation own(QStringLiteral("chdev_gallery_media_out"));
     own.add(Json{{"mType", "image"}, {"path", harbour}, {"text", imageText(harbour, 1200, 800)}}, true);
     own.add(Json{{"mType", "image"}, {"path", tower}, {"text", imageText(tower, 600, 1200)}}, true,
             app::SendType::uploading)
@@ -161,7 +160,7 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
     shoot(own, QStringLiteral("chat_media_own.png"));
 
     // Burn after reading: unopened and opened texts, the picture, video and file placeholders, an own link.
-    Conversation burning(QStringLiteral("chdev_gallery_media_burn"));
+    MediaConversation burning(QStringLiteral("chdev_gallery_media_burn"));
     burning.add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Read me once."}});
     burning
         .add(Json{{"mType", "burning"}, {"replyType", "text"}, {"text", "Opened: this goes in a minute."}})
@@ -179,7 +178,7 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
     shoot(burning, QStringLiteral("chat_media_burning.png"));
 
     // Notification lines of a group and of calls.
-    Conversation notices(QStringLiteral("chgpgallery_notices"));
+    MediaConversation notices(QStringLiteral("chgpgallery_notices"));
     const auto notice = [&](Json fields) {
         Json map{{"mType", "notification"}, {"nickName", "Alan Turing"}, {"uuid", "turing-uuid"}};
         for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -194,7 +193,7 @@ bool captureMediaBodies(const QDir& out, const Capture& capture) {
     notice({{"text", "voiceInvite"}});
     notice({{"text", "leaveRoom"}, {"timeLength", 59}});
     notice({{"text", "leaveRoom"}, {"timeLength", 4210}});
-    notice({{"text", "busyMessage"}, {"uuid", kOwnUuid.toStdString()}});
+    notice({{"text", "busyMessage"}, {"uuid", kGalleryOwnUuid.toStdString()}});
     notice({{"text", "busyMessage"}});
     notice({{"text", "callTimeOut"}});
     notice({{"text", "close"}});

@@ -14,6 +14,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,9 +25,8 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
 const QString kChannel = QStringLiteral("chdev_10001_10002");
 
 struct Messages {
@@ -34,7 +34,7 @@ struct Messages {
     qint64 next = (QDateTime::currentMSecsSinceEpoch() - 3600 * 1000) * 10000;
 
     app::ChatMessagePtr add(Json map, bool own) {
-        map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+        map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         auto message = std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
                                                           own ? QStringLiteral("Ada") : QStringLiteral("Grace"), 0);
         message->position = own;
@@ -67,7 +67,7 @@ bool captureMessageWork(const QDir& out, const Capture& capture) {
         app::RepositoryImpl::registerInstance(registry);
     }
     app::MessagingParts parts;
-    parts.ownUuid = [] { return kOwnUuid; };
+    parts.ownUuid = [] { return kGalleryOwnUuid; };
     app::installMessagingParts(parts);
     bool ok = true;
 
@@ -81,7 +81,7 @@ bool captureMessageWork(const QDir& out, const Capture& capture) {
         window.setPalette(palette);
         app::OverlayHost::install(&window);
         window.show();
-        map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+        map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         auto message =
             std::make_shared<app::ChatMessage>(17000000000000001, std::make_shared<Json>(std::move(map)), QString(),
                                                QStringLiteral("Grace"), 0);

@@ -26,11 +26,11 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
-class Conversation {
+class BodiesConversation {
 public:
-    Conversation(const QString& channel, const QString& name) {
+    BodiesConversation(const QString& channel, const QString& name) {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
         next = QDateTime(app::timeTokenToLocal(app::nowTimeToken()).date(), QTime(9, 5)).toMSecsSinceEpoch() *
@@ -70,7 +70,7 @@ public:
     qint64 next = 0;
 };
 
-std::string picture(QTemporaryDir& folder, const QString& name, QSize size, QColor from, QColor to) {
+std::string gradientPicture(QTemporaryDir& folder, const QString& name, QSize size, QColor from, QColor to) {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, size.width(), size.height());
@@ -93,7 +93,7 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     framework::Registry& registry = framework::Registry::instance();
     installNewerRowsWorld();
     bool ok = true;
-    const auto shoot = [&](Conversation& conversation, const QString& name, QSize size) {
+    const auto shoot = [&](BodiesConversation& conversation, const QString& name, QSize size) {
         auto* controller = &registry.put(std::make_unique<app::ChatNewController>());
         controller->messageBody = conversation.body;
         app::newer::RowsView view;
@@ -107,11 +107,13 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
         registry.remove<app::MemberListSelectController>({}, true);
     };
     QTemporaryDir folder;
-    const std::string wide = picture(folder, QStringLiteral("wide.png"), {800, 450}, 0xFF6715FF, 0xFF03D5C2);
-    const std::string warm = picture(folder, QStringLiteral("warm.png"), {600, 400}, 0xFFFF9D3F, 0xFFFF5F82);
+    const std::string wide =
+        gradientPicture(folder, QStringLiteral("wide.png"), {800, 450}, 0xFF6715FF, 0xFF03D5C2);
+    const std::string warm =
+        gradientPicture(folder, QStringLiteral("warm.png"), {600, 400}, 0xFFFF9D3F, 0xFFFF5F82);
 
     // Cards, a page card and the burn-after-reading frames.
-    Conversation cards(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"));
+    BodiesConversation cards(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"));
     cards.add(Json{{"mType", "card"}, {"fName", "Alan Turing"}, {"id", "100003"}, {"cardAvatar", ""}});
     cards.add(Json{{"mType", "card"},
                    {"fName", "Katherine Johnson, who computed the trajectories"},
@@ -136,7 +138,7 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     shoot(cards, QStringLiteral("newer_bodies_cards.png"), {420, 1500});
 
     // Replies: the quote bar over each quoted kind, and each kind of the reply's own content.
-    Conversation replies(QStringLiteral("chdev_10001_10003"), QStringLiteral("Alan Turing"));
+    BodiesConversation replies(QStringLiteral("chdev_10001_10003"), QStringLiteral("Alan Turing"));
     replies.reply(Json{{"replyType", "text"}, {"text", "Lovely colours."}},
                   Json{{"mType", "image"}, {"path", warm}, {"uuid", "turing-uuid"}}, true);
     replies.reply(Json{{"replyType", "text"}, {"text", "Printed it."}},
@@ -174,7 +176,7 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
     shoot(replies, QStringLiteral("newer_bodies_replies.png"), {460, 2400});
 
     // The service account's messages of each carried kind, and the finance cards.
-    Conversation service(QStringLiteral("chsndev301"), QStringLiteral("Murvel News"));
+    BodiesConversation service(QStringLiteral("chsndev301"), QStringLiteral("Murvel News"));
     service.body->isServiceNumber = true;
     service.add(Json{{"mType", "service"}, {"service_type", "text"}, {"text", "Welcome to the news."}});
     service.add(Json{{"mType", "service"},
@@ -190,7 +192,7 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
         {"mType", "service"}, {"service_type", "file"}, {"fileName", "timetable.xlsx"}, {"size", 23552}});
     shoot(service, QStringLiteral("newer_bodies_service.png"), {420, 1000});
 
-    Conversation money(QStringLiteral("chdev_10001_10005"), QStringLiteral("Wallet"));
+    BodiesConversation money(QStringLiteral("chdev_10001_10005"), QStringLiteral("Wallet"));
     money.add(Json{{"mType", "financeOrder"},
                    {"extraInfo",
                     R"({"source_type"=1,"tribe_name"="Engine Club","tribe_random_id"="T-501","gold_type"=2,)"
@@ -224,7 +226,7 @@ bool captureNewerBodies(const QDir& out, const Capture& capture) {
 
     // The desktop conversation page shows the same service and finance bodies.
     {
-        Conversation desk(QStringLiteral("chsndev301"), QStringLiteral("Murvel News"));
+        BodiesConversation desk(QStringLiteral("chsndev301"), QStringLiteral("Murvel News"));
         desk.body->isServiceNumber = true;
         desk.add(Json{{"mType", "service"}, {"service_type", "text"}, {"text", "Welcome to the news."}});
         desk.add(Json{{"mType", "service"},

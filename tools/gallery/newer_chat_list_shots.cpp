@@ -16,11 +16,11 @@
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -32,7 +32,7 @@ using Capture = std::function<bool(QWidget* widget, const QString& path, int set
 
 namespace {
 
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
 // The previews are the texts themselves.
 struct TextPreviews final : app::MessageNoticesLink {
@@ -44,15 +44,6 @@ struct TextPreviews final : app::MessageNoticesLink {
     }
     QCoro::Task<> showNotification(app::ChatMessagePtr, app::MessageBodyPtr) override { co_return; }
 };
-
-bool settleUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 struct Sample {
     const char* channel;
@@ -67,7 +58,7 @@ struct Sample {
     const char* draft = "";
 };
 
-app::MessageBodyPtr conversationOf(const Sample& sample) {
+app::MessageBodyPtr listedConversation(const Sample& sample) {
     app::MessageBodyPtr body = app::MessageBody::create(0, QString::fromLatin1(sample.channel));
     body->isGroup = sample.group;
     body->nickName = QString::fromUtf8(sample.name);
@@ -135,7 +126,7 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
     };
     conversations.messageBodyList.clear();
     for (const Sample& sample : samples) {
-        conversations.messageBodyList.push_back(conversationOf(sample));
+        conversations.messageBodyList.push_back(listedConversation(sample));
     }
     conversations.isConnected.setValue(true);
 
@@ -153,7 +144,7 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
         auto* page = new app::ChatListPage(&window);
         layout->addWidget(page);
         window.show();
-        settleUntil([&] { return page->rows().size() == int(std::size(samples)); });
+        settleEventsUntil([&] { return page->rows().size() == int(std::size(samples)); });
         QCoreApplication::processEvents();
         if (page->rows().size() > 1) {
             page->rows().at(1)->slide()->jumpTo(app::SlideOffset::kPanelWidth);

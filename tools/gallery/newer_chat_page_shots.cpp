@@ -11,6 +11,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,13 +21,11 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
-
-const QString kOwnUuid = QStringLiteral("gallery-own-uuid");
+using Json = nlohmann::ordered_json;
 
 // A conversation of the shots: messages from nine in the morning on, seven minutes apart.
-struct Conversation {
-    Conversation(const QString& channel, const QString& name, bool group) {
+struct NewerPageConversation {
+    NewerPageConversation(const QString& channel, const QString& name, bool group) {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
         body->isGroup = group;
@@ -38,7 +37,7 @@ struct Conversation {
         app::ChatMessage::Options options;
         options.position = own;
         if (!map.contains("uuid")) {
-            map["uuid"] = own ? kOwnUuid.toStdString() : std::string("grace-uuid");
+            map["uuid"] = own ? kGalleryOwnUuid.toStdString() : std::string("grace-uuid");
         }
         auto message =
             std::make_shared<app::ChatMessage>(next, std::make_shared<Json>(std::move(map)), QString(),
@@ -70,7 +69,7 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
         app::RepositoryImpl::registerInstance(registry);
     }
     app::MessagingParts parts = app::messagingParts();
-    parts.ownUuid = [] { return kOwnUuid; };
+    parts.ownUuid = [] { return kGalleryOwnUuid; };
     parts.contacts = &app::ContactManageSevice::instance();
     app::installMessagingParts(parts);
     // The group's name comes from its record in the contact store.
@@ -81,7 +80,7 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
     app::ContactManageSevice::instance().groups.add(501, engine);
     bool ok = true;
 
-    Conversation group(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"), true);
+    NewerPageConversation group(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"), true);
     const auto agenda = group.text("Agenda for Thursday: the carry mechanism, then the cards.");
     const auto notes = group.add(Json{{"mType", "file"},
                                       {"text", R"({"localfileName":"engine-notes.pdf"})"},
@@ -93,7 +92,7 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
     group.text("Thanks, I will bring the tape.", false, QStringLiteral("Alan Turing"));
     group.text("See you all on Thursday.", true);
 
-    Conversation grace(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"), false);
+    NewerPageConversation grace(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"), false);
     for (int i = 0; i < 16; ++i) {
         grace.text(i % 3 == 0 ? "Did the compiler pass the test deck?" : "Yes, all of it on the second run.",
                    i % 2 == 0);
@@ -101,7 +100,7 @@ bool captureNewerChatPage(const QDir& out, const Capture& capture) {
 
     // One page of the route's over the conversation; tune sets its modes before the shot.
     const auto shoot =
-        [&](Conversation& conversation, const QString& name,
+        [&](NewerPageConversation& conversation, const QString& name,
             const std::function<void(app::ChatNewController&, app::ZavezozorChatView&)>& tune) {
             auto* chat = &registry.put(std::make_unique<app::ChatNewController>());
             chat->messageBody = conversation.body;

@@ -25,18 +25,14 @@
 namespace {
 
 using Capture = std::function<bool(QWidget*, const QString&, int)>;
-using Json = app::MessageMap;
+using Json = nlohmann::ordered_json;
 
-QDate today() {
-    return app::timeTokenToLocal(app::nowTimeToken()).date();
-}
-
-class Conversation {
+class RowsConversation {
 public:
-    Conversation(const QString& channel, const QString& name) {
+    RowsConversation(const QString& channel, const QString& name) {
         body = app::MessageBody::create(0, channel);
         body->nickName = name;
-        next = QDateTime(today(), QTime(9, 5)).toMSecsSinceEpoch() * 10000;
+        next = QDateTime(appToday(), QTime(9, 5)).toMSecsSinceEpoch() * 10000;
     }
     app::ChatMessagePtr add(Json map, bool own = false, app::SendType state = app::SendType::sendSuccess,
                             app::ChatMessage::Options options = {}) {
@@ -105,7 +101,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     framework::Registry& registry = framework::Registry::instance();
     installNewerRowsWorld();
     bool ok = true;
-    const auto shoot = [&](Conversation& conversation, const QString& name, QSize size,
+    const auto shoot = [&](RowsConversation& conversation, const QString& name, QSize size,
                            const std::function<void(app::ChatNewController&)>& tune) {
         auto* controller = &registry.put(std::make_unique<app::ChatNewController>());
         controller->messageBody = conversation.body;
@@ -122,7 +118,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     };
 
     // A one-to-one conversation: texts both ways with every send mark, links, forwards, edits and burns.
-    Conversation grace(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"));
+    RowsConversation grace(QStringLiteral("chdev_10001_10002"), QStringLiteral("Grace Hopper"));
     grace.flagged(day);
     grace.text("Good morning! The notes are at www.example.com/notes and example.org/plain (no link).");
     grace.text("Thanks, reading them now.", true)->isRead = true;
@@ -158,7 +154,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
 
     // A group in multi-select mode as an ordinary member: boxes beside the user's own, gaps beside the
     // others.
-    Conversation team(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"));
+    RowsConversation team(QStringLiteral("chgpdev501"), QStringLiteral("Analytical Engine"));
     team.body->isGroup = true;
     team.flagged(day);
     team.add(Json{
@@ -183,7 +179,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     });
 
     // The small rows and every notice.
-    Conversation notices(QStringLiteral("chgpdev502"), QStringLiteral("Notices"));
+    RowsConversation notices(QStringLiteral("chgpdev502"), QStringLiteral("Notices"));
     notices.body->isGroup = true;
     notices.flagged(day);
     for (const char* kind : {"join", "remove", "delete", "addGroupManagers", "removeGroupManagers",
@@ -245,7 +241,7 @@ bool captureNewerRows(const QDir& out, const Capture& capture) {
     const auto size = [](int w, int h) {
         return Json{{"fileUrlSize", {{"width", w}, {"height", h}}}}.dump();
     };
-    Conversation media(QStringLiteral("chdev_10001_10004"), QStringLiteral("Ada Lovelace"));
+    RowsConversation media(QStringLiteral("chdev_10001_10004"), QStringLiteral("Ada Lovelace"));
     media.add(Json{{"mType", "image"}, {"path", wide}, {"text", size(800, 400)}}, true);
     media
         .add(Json{{"mType", "image"}, {"path", tall}, {"text", size(300, 600)}}, true,

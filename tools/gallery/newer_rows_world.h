@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-
-// The own account of the newer rows' scenes.
-inline const QString kGalleryOwnUuid = QStringLiteral("gallery-own-uuid");
+#include "tools/gallery/gallery_scenes.h"
 
 // What the newer rows read besides their messages: the repository, a friend with a remark (Alan) and the own
 // account. Defined in newer_rows_shots.cpp.

@@ -14,10 +14,10 @@
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_scenes.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -28,16 +28,6 @@
 using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
 
 namespace {
-
-bool settleUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -77,7 +67,7 @@ bool captureRegistration(const QDir& out, const Capture& capture, app::ManualUiT
         navigator.open(QStringLiteral("/register"));
         if (auto* page = qobject_cast<app::RegisterView*>(navigator.current()->widget.data())) {
             app::RegisterController& controller = *page->controller();
-            settleUntil([&] { return controller.questions().size() > 1; });
+            settleEventsUntil([&] { return controller.questions().size() > 1; });
             controller.accountInput.setValue(QStringLiteral("newcomer"));
             controller.passwordInput.setValue(QStringLiteral("abc123"));
             controller.repeatInput.setValue(QStringLiteral("abc123"));
@@ -98,7 +88,7 @@ bool captureRegistration(const QDir& out, const Capture& capture, app::ManualUiT
             controller.accountInput.setValue(QStringLiteral("ada"));
             controller.emailInput.setValue(QStringLiteral("ada@example.test"));
             controller.sendTap();
-            settleUntil([&] { return controller.countDown.count.value() == 59; });
+            settleEventsUntil([&] { return controller.countDown.count.value() == 59; });
             for (int second = 0; second < 17; ++second) {
                 timers.advance(1000);
             }

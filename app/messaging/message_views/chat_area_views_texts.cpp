@@ -2,7 +2,7 @@
 
 // Texts of the desktop conversation list, its search results and the transfer and top-up cards.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration chatAreaViewsTexts{
     {"Draft", "Draft", "草稿", "Черновик", "Bản nháp"},
     {"no_message", "No messages yet", "暫無消息", "Сообщений пока нет", "Chưa có tin nhắn"},
     {"search_members", "No matching contacts or messages", "沒有找到相關聯繫人或消息",

@@ -1,9 +1,11 @@
 #include "app/messaging/message_views/chat_list_item.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_views/chat_list_colours.h"
 #include "app/messaging/message_views/conversation_menu.h"
 #include "app/messaging/message_views/message_pc_view.h"
 #include "app/ui_kit/avatar_views.h"
@@ -26,14 +28,8 @@ namespace {
 
 constexpr QRgb kRed = 0xFFF03D3D;
 constexpr QRgb kGreen = 0xFF17B26A;
-constexpr QRgb kGrey = 0xFF8E8E93;
-constexpr QRgb kNameColour = 0xFF312B3E;
 constexpr int kPanelIcon = 28;
 constexpr int kMarkSide = 14;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
 
 QPointer<SlideOffset>& currentEdit() {
     static QPointer<SlideOffset> slide;
@@ -166,7 +162,8 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     m_name = new QLabel(m_content);
     m_name->setObjectName(QStringLiteral("chatListName"));
     m_name->setFont(uiFont(15, 500));
-    m_name->setStyleSheet(QStringLiteral("color:#%1;").arg(kNameColour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    m_name->setStyleSheet(
+        QStringLiteral("color:#%1;").arg(kChatListNameColour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     m_name->setMaximumWidth(kNameWidth);
     top->addWidget(m_name);
     top->addStretch(1);
@@ -185,7 +182,7 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     m_text->setStyleSheet(QStringLiteral("color:#8E8E93;"));
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bottom->addWidget(m_text, 1);
-    m_mute = markLabel(QStringLiteral("ic_mute"), QColor(kGrey), m_content);
+    m_mute = markLabel(QStringLiteral("ic_mute"), QColor(kChatListGrey), m_content);
     m_mute->setObjectName(QStringLiteral("chatListMute"));
     bottom->addWidget(m_mute, 0, Qt::AlignTop);
     m_mention = new QLabel(QStringLiteral("@"), m_content);
@@ -239,7 +236,7 @@ ChatListItem::ChatListItem(MessageBodyPtr conversation, MessageController& contr
     m_delete->setObjectName(QStringLiteral("chatListDelete"));
     deleteIcon->setPixmap(
         uiAssetPixmap(QStringLiteral("ic_delete"), QSize(kPanelIcon, kPanelIcon), Qt::white));
-    deleteLabel->setText(word("delete"));
+    deleteLabel->setText(text("delete"));
     m_pin = new ThrottleButton([this] { togglePin(); }, half(kGreen, m_pinIcon, m_pinLabel), m_panel);
     m_pin->setObjectName(QStringLiteral("chatListPinButton"));
     halves->addWidget(m_delete, 1);
@@ -293,7 +290,7 @@ void ChatListItem::rebuild() {
 }
 
 QString ChatListItem::pinText() const {
-    return word(m_conversation && m_conversation->isTop ? "cancel_top" : "in_top");
+    return text(m_conversation && m_conversation->isTop ? "cancel_top" : "in_top");
 }
 
 QString ChatListItem::pinIcon() const {
@@ -357,7 +354,7 @@ void ChatListItem::tap() {
 void ChatListItem::showDeleteChat() {
     QPointer<ChatListItem> self(this);
     auto shown = std::make_shared<OverlayHost::Id>();
-    *shown = showMyPopUp(word("delete"), word("cancel"), word("delete"), word("message_delete_tips"),
+    *shown = showMyPopUp(text("delete"), text("cancel"), text("delete"), text("message_delete_tips"),
                          [self, shown] {
                              if (OverlayHost* host = OverlayHost::current()) {
                                  host->dismissId(*shown);
@@ -366,7 +363,7 @@ void ChatListItem::showDeleteChat() {
                                  return;
                              }
                              if (self->m_conversation->isGroupConversation()) {
-                                 UserNotices::toastTextCenter(word("group_chat_msg_not_be_delete"));
+                                 UserNotices::toastTextCenter(text("group_chat_msg_not_be_delete"));
                                  return;
                              }
                              framework::startTask(self->deleteAll(), QStringLiteral("deleteAllMessage"));

@@ -1,4 +1,5 @@
 #include "app/messaging/message_views/chat_list_page.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
@@ -32,10 +33,6 @@ namespace app {
 
 namespace {
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 // The read-only search field: a grey rounded box with the magnifier and the hint.
 class ChatListSearchBox final : public QWidget {
 public:
@@ -63,7 +60,7 @@ protected:
         painter.setPen(QColor(0xFF8E8E93));
         painter.setFont(uiFont(13));
         painter.drawText(QRect(38, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         word("search"));
+                         text("search"));
     }
 };
 
@@ -173,7 +170,7 @@ QString ChatListPage::titleKey() const {
 }
 
 void ChatListPage::updateTitle() {
-    m_title->setText(word(titleKey().toLatin1().constData()));
+    m_title->setText(text(titleKey().toLatin1().constData()));
 }
 
 void ChatListPage::rebuildPage() {
@@ -213,7 +210,7 @@ void ChatListPage::rebuildContent() {
         image->setPixmap(uiAssetPixmap(QStringLiteral("chat_icon_empty_box"), QSize(side, side * 3 / 4)));
         image->setProperty("asset", QStringLiteral("chat_icon_empty_box"));
         column->addWidget(image, 0, Qt::AlignHCenter);
-        auto* tip = new QLabel(word("no_message_tip"), m_empty);
+        auto* tip = new QLabel(text("no_message_tip"), m_empty);
         tip->setObjectName(QStringLiteral("chatListEmptyTip"));
         tip->setFont(uiFont(14, 600));
         tip->setStyleSheet(QStringLiteral("color:#6B6780;"));
@@ -309,11 +306,11 @@ bool ChatListPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-const bool kRegistered =
+const bool kChatListPageRegistered =
     PageSources::registerPage(QStringLiteral("/message"), {[]() -> QWidget* { return new ChatListPage; },
                                                            std::make_shared<MessageBinding>()});
 // The newer main page's "message" tab.
-const bool kTabRegistered = PageSources::registerPage(
+const bool kChatListPageTabRegistered = PageSources::registerPage(
     QStringLiteral("chatListPage"), {[]() -> QWidget* { return new ChatListPage; }, nullptr});
 } // namespace
 

@@ -2,7 +2,7 @@
 
 // Texts of the newer conversation list and its rows.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration chatListTexts{
     {"connecting", "Connecting...", "連接中...", "Подключение...", "Đang kết nối..."},
     {"no_message_tip", "No messages yet", "暫無消息", "Сообщений пока нет", "Chưa có tin nhắn"},
     {"message_delete_tips", "Delete all messages of this chat on both sides?", "確定刪除雙方的全部聊天記錄嗎？",

@@ -1,8 +1,10 @@
 #include "app/messaging/message_views/message_pc_view.h"
+#include "app/core/translation_service.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_views/chat_list_colours.h"
 #include "app/messaging/message_views/conversation_menu.h"
 #include "app/messaging/pc_chat_search_widget.h"
 #include "app/service/records/message_values.h"
@@ -38,15 +40,11 @@ namespace app {
 namespace {
 
 constexpr QRgb kTint = 0xFFF1EDFD;
-constexpr QRgb kPurple = 0xFF6715FF;
-constexpr QRgb kBadge = 0xFFFF3B5C;
+constexpr QRgb kAccentPurple = 0xFF6715FF;
+constexpr QRgb kUnreadBadge = 0xFFFF3B5C;
 constexpr QRgb kMention = 0xFFF03D3D;
 constexpr QRgb kPinGreen = 0xFF17B26A;
 constexpr QRgb kDraftRed = 0xFFF03D3D;
-constexpr QRgb kGrey = 0xFF8E8E93;
-constexpr QRgb kNameColour = 0xFF312B3E;
-
-QString word(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
 QFont rowFont(double pixels, int weight = QFont::Normal, const QString& family = {}) {
     QFont font;
@@ -82,7 +80,7 @@ QPixmap defaultAvatar(bool group) {
 // The small purple clock of a partner who is no friend.
 void paintStrangerMark(QPainter& painter, const QRectF& box) {
     painter.setPen(QPen(Qt::white, 1.2));
-    painter.setBrush(QColor::fromRgba(kPurple));
+    painter.setBrush(QColor::fromRgba(kAccentPurple));
     painter.drawEllipse(box);
     const QPointF centre = box.center();
     painter.drawLine(centre, QPointF(centre.x(), box.top() + box.height() * 0.25));
@@ -127,7 +125,7 @@ ConversationRowFacts conversationRowFacts(MessageBody& conversation, const QStri
     facts.readMark = conversation.selfMessageIsRead().value_or(false) ? QStringLiteral("ic_seen")
                                                                       : QStringLiteral("ic_markk");
     if (!conversation.draft.isEmpty()) {
-        facts.draftLabel = QStringLiteral("[") + word("Draft") + QStringLiteral("] ");
+        facts.draftLabel = QStringLiteral("[") + text("Draft") + QStringLiteral("] ");
         facts.text = conversation.draft;
     } else {
         facts.text = conversation.lastMessage();
@@ -249,7 +247,7 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF row(option.rect);
     const QRectF card(row.left() + kInset, row.top() + 2, row.width() - 2 * kInset, row.height() - 4);
-    p.setPen(selected ? QPen(QColor::fromRgba(kPurple), 1.5) : QPen(Qt::NoPen));
+    p.setPen(selected ? QPen(QColor::fromRgba(kAccentPurple), 1.5) : QPen(Qt::NoPen));
     p.setBrush(facts.tinted ? QColor::fromRgba(kTint) : QColor(Qt::white));
     p.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
 
@@ -268,7 +266,7 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
     p.restore();
     if (facts.unread > 0) {
         const QRectF badge(avatar.right() - kBadgeSide + 4, avatar.top() - 2, kBadgeSide, kBadgeSide);
-        paintCircleText(p, badge, kBadge, facts.badge, 10);
+        paintCircleText(p, badge, kUnreadBadge, facts.badge, 10);
     }
     if (facts.stranger) {
         paintStrangerMark(p, QRectF(avatar.right() - 14, avatar.bottom() - 14, 14, 14));
@@ -281,12 +279,12 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
     const double timeWidth = QFontMetricsF(timeFont).horizontalAdvance(facts.time);
     const QRectF timeBox(right - timeWidth, card.top() + 14, timeWidth, 20);
     p.setFont(timeFont);
-    p.setPen(QColor::fromRgba(kGrey));
+    p.setPen(QColor::fromRgba(kChatListGrey));
     p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, facts.time);
     const QFont nameFont = rowFont(15, QFont::DemiBold, QStringLiteral("MANROPE"));
     const QRectF nameBox(textLeft, card.top() + 14, timeBox.left() - 8 - textLeft, 20);
     p.setFont(nameFont);
-    p.setPen(QColor::fromRgba(kNameColour));
+    p.setPen(QColor::fromRgba(kChatListNameColour));
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(nameFont).elidedText(facts.name, Qt::ElideRight, nameBox.width()));
 
@@ -308,7 +306,7 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
     }
     if (facts.muted) {
         const QRectF box = placeMark(16);
-        p.drawPixmap(box.topLeft(), iconAt(QStringLiteral("ic_mute"), 16, QColor::fromRgba(kGrey)));
+        p.drawPixmap(box.topLeft(), iconAt(QStringLiteral("ic_mute"), 16, QColor::fromRgba(kChatListGrey)));
     }
     const QRectF readBox(textLeft, lineTop + 2, 14, 14);
     p.drawPixmap(readBox.topLeft(), iconAt(facts.readMark, 14));
@@ -325,7 +323,8 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
     // One line: the text's line breaks become blanks.
     QString line = facts.text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    p.setPen(facts.draftLabel.isEmpty() ? QColor::fromRgba(kGrey) : QColor::fromRgba(kNameColour));
+    p.setPen(facts.draftLabel.isEmpty() ? QColor::fromRgba(kChatListGrey)
+                                        : QColor::fromRgba(kChatListNameColour));
     const double width = std::max(0.0, marksLeft - 4 - x);
     p.drawText(QRectF(x, lineTop, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(line, Qt::ElideRight, width));
@@ -360,7 +359,7 @@ BuildMessageWidget::BuildMessageWidget(QWidget* parent)
     m_emptyBox = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(m_emptyBox);
     emptyColumn->setContentsMargins(0, kEmptyTop, 0, 0);
-    m_empty = new QLabel(word("no_message"), m_emptyBox);
+    m_empty = new QLabel(text("no_message"), m_emptyBox);
     m_empty->setObjectName(QStringLiteral("noMessage"));
     m_empty->setAlignment(Qt::AlignHCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:14px;"));
@@ -529,10 +528,11 @@ public:
         const MessageNoticesLink* notices = messagingParts().notices;
         m_text = notices ? notices->getMessageToText(*hit.message)
                          : message_values::textAt(*hit.message->map, "text").value_or(QString());
-        column->addWidget(new LightText(m_name, QString(), styleOf(14, kNameColour, QFont::Medium),
-                                        styleOf(14, kPurple, QFont::Medium), 1, TextOverflow::ellipsis, this));
-        column->addWidget(new LightText(m_text, keyword, styleOf(12, kGrey), styleOf(12, kPurple), 1,
-                                        TextOverflow::ellipsis, this));
+        column->addWidget(new LightText(m_name, QString(), styleOf(14, kChatListNameColour, QFont::Medium),
+                                        styleOf(14, kAccentPurple, QFont::Medium), 1, TextOverflow::ellipsis,
+                                        this));
+        column->addWidget(new LightText(m_text, keyword, styleOf(12, kChatListGrey),
+                                        styleOf(12, kAccentPurple), 1, TextOverflow::ellipsis, this));
     }
     [[nodiscard]] QString rowText() const { return m_name + QStringLiteral(": ") + m_text; }
 
@@ -616,9 +616,9 @@ void ChatSearchListWidget::rebuild() {
     const int groups = std::clamp(search ? search->groupResultCount : 0, 0, int(bodies.size()) - friends);
     const int services = int(bodies.size()) - friends - groups;
     const std::pair<QString, std::pair<int, int>> sections[] = {
-        {word("my_friends"), {0, friends}},
-        {word("My") + word("group_chat"), {friends, groups}},
-        {word("My") + word("service_number"), {friends + groups, services}}};
+        {text("my_friends"), {0, friends}},
+        {text("My") + text("group_chat"), {friends, groups}},
+        {text("My") + text("service_number"), {friends + groups, services}}};
     for (const auto& [title, range] : sections) {
         if (range.second <= 0) {
             continue;
@@ -634,13 +634,13 @@ void ChatSearchListWidget::rebuild() {
             continue;
         }
         if (!hitHeader) {
-            header(word("message"));
+            header(text("message"));
             hitHeader = true;
         }
         m_rows->addWidget(new MessageHitRow(hit, key, box));
     }
     if (bodies.isEmpty() && hits.isEmpty()) {
-        auto* none = new QLabel(word("search_members"), box);
+        auto* none = new QLabel(text("search_members"), box);
         none->setObjectName(QStringLiteral("searchMembers"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:24px;"));
@@ -694,7 +694,7 @@ MessagePcView::MessagePcView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(word("message"), this);
+    auto* title = new QLabel(text("message"), this);
     title->setObjectName(QStringLiteral("messageTitle"));
     title->setContentsMargins(20, 18, 20, 8);
     title->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;color:#312B3E;"));
@@ -749,7 +749,7 @@ void MessageBinding::dependencies() {
 }
 
 namespace {
-const bool kRegistered = PageSources::registerPage(
+const bool kMessagePcViewRegistered = PageSources::registerPage(
     QStringLiteral("/pc_message"),
     {[]() -> QWidget* { return new MessagePcView; }, std::make_shared<MessageBinding>()});
 } // namespace

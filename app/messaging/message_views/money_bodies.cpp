@@ -1,4 +1,5 @@
 #include "app/messaging/message_views/money_bodies.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/text_utils.h"
 #include "app/messaging/chat_new_controller.h"
@@ -37,9 +38,7 @@ constexpr QRgb kOutgoingColour = 0xFFD31D3B;
 constexpr QRgb kEditedColour = 0xFF898EB0;
 constexpr QRgb kTopUpFrame = 0xFF6715FF;
 
-QString tr(const char* key) { return framework::translate(QString::fromLatin1(key)); }
-
-std::optional<qint64> numberAt(const ChatMessage& message, std::string_view key) {
+std::optional<qint64> decimalAt(const ChatMessage& message, std::string_view key) {
     return decimalOf(valueAt(*message.map, key));
 }
 
@@ -55,7 +54,7 @@ QFont cardFont(double pixels, int weight = QFont::Normal) {
     return font;
 }
 
-QPainterPath roundedPath(const QRectF& rect, const BubbleCorners& corners) {
+QPainterPath arcRoundedPath(const QRectF& rect, const BubbleCorners& corners) {
     QPainterPath path;
     const double half = rect.height() / 2;
     const double tl = std::min(corners.topLeft, half);
@@ -112,23 +111,23 @@ bool isMoneyKind(const QString& kind) {
 TransferFacts transferFacts(const ChatMessage& message) {
     TransferFacts facts;
     const bool own = message.position;
-    const std::optional<qint64> increase = numberAt(message, "is_increase");
+    const std::optional<qint64> increase = decimalAt(message, "is_increase");
     facts.incoming = (increase == 1 && !own) || (increase == 2 && own);
     facts.icon = facts.incoming ? QStringLiteral("ic_collect") : QStringLiteral("ic_transfer");
     facts.background =
         facts.incoming ? QStringLiteral("receive_background") : QStringLiteral("background_transfer_message");
     QColor colour = QColor::fromRgba(facts.incoming ? kIncomingColour : kOutgoingColour);
-    if (numberAt(message, "isEdit") == 1) {
+    if (decimalAt(message, "isEdit") == 1) {
         colour = QColor::fromRgba(kEditedColour);
-    } else if (numberAt(message, "trade_status") != 1) {
+    } else if (decimalAt(message, "trade_status") != 1) {
         colour.setAlphaF(0.3);
     }
     facts.gradientStart = colour;
     facts.gradientEnd = colour;
     if (own) {
-        facts.caption = increase == 1 ? tr("transfer") : (increase == 2 ? tr("receive") : tr("payment"));
+        facts.caption = increase == 1 ? text("transfer") : (increase == 2 ? text("receive") : text("payment"));
     } else {
-        facts.caption = increase == 1 ? tr("please_collect_receive_message") : tr("payment");
+        facts.caption = increase == 1 ? text("please_collect_receive_message") : text("payment");
     }
     facts.amount = amountAt(message, "amount_trensfered").toShortText();
     const MessageMap id = valueAt(*message.map, "transaction_id");
@@ -221,10 +220,10 @@ QString configData(ChatMessage& message) {
             message.members = members;
         }
     }
-    return topup ? tr("chat_top_up_text") : tr("chat_withdraw_text");
+    return topup ? text("chat_top_up_text") : text("chat_withdraw_text");
 }
 
-bool isTopup(const ChatMessage& message) { return numberAt(message, "isIncrease") == 1; }
+bool isTopup(const ChatMessage& message) { return decimalAt(message, "isIncrease") == 1; }
 
 QString amountString(const ChatMessage& message) {
     return AmountUtils::getFormatStepCount(amountAt(message, "amountTrensfered")) + QStringLiteral("UC");
@@ -238,13 +237,13 @@ TopUpMark topUpMark(const ClubMemberMessageModel& member, bool actionable, bool 
     switch (member.handleStatus) {
     case 0:
         if (actionable) {
-            return {TopUpMark::Kind::button, topup ? tr("top_up_text") : tr("withdraw_text")};
+            return {TopUpMark::Kind::button, topup ? text("top_up_text") : text("withdraw_text")};
         }
-        return {TopUpMark::Kind::text, tr("not_yet_processed")};
+        return {TopUpMark::Kind::text, text("not_yet_processed")};
     case 1:
-        return {TopUpMark::Kind::text, tr("over_sure")};
+        return {TopUpMark::Kind::text, text("over_sure")};
     case 2:
-        return {TopUpMark::Kind::text, tr("expiration")};
+        return {TopUpMark::Kind::text, text("expiration")};
     default:
         return {};
     }
@@ -259,12 +258,12 @@ TopUpBodyLayout layout(ChatMessage& message, const MoneyBodyPlace& place) {
     out.title = configData(message);
     out.own = message.position;
     out.topup = isTopup(message);
-    out.handled = numberAt(message, "trade_status") == 2;
+    out.handled = decimalAt(message, "trade_status") == 2;
     out.frame = QColor::fromRgba(kTopUpFrame);
     if (out.handled) {
         out.frame.setAlphaF(0.6);
     }
-    out.costLabel = out.topup ? tr("top_up_cost") : tr("withdraw_cost_1");
+    out.costLabel = out.topup ? text("top_up_cost") : text("withdraw_cost_1");
     out.amount = amountString(message);
     const double left = cardLeft(place, L::kWidth);
     const double inner = left + L::kPadding;
@@ -297,10 +296,10 @@ TopUpBodyLayout layout(ChatMessage& message, const MoneyBodyPlace& place) {
         item.id = QRectF(textLeft, item.name.bottom() + 2, textRight - textLeft, 16);
         y += Item::kRowHeight;
         if (single) {
-            if (numberAt(message, "trade_status") == 1 && actionable) {
+            if (decimalAt(message, "trade_status") == 1 && actionable) {
                 item.divider = QRectF(inner, y + 4, innerWidth, 1);
                 item.wideButton = QRectF(inner, item.divider.bottom() + 6, innerWidth, Item::kWideButtonHeight);
-                item.wideButtonText = out.topup ? tr("top_up_text") : tr("withdraw_text");
+                item.wideButtonText = out.topup ? text("top_up_text") : text("withdraw_text");
                 y = item.wideButton.bottom();
             } else {
                 y += Item::kGap;
@@ -321,7 +320,7 @@ void paint(QPainter& painter, const TopUpBodyLayout& layout,
            const std::function<QPixmap(const QString&)>& avatarOf) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedPath(layout.card, getBorderRadius(layout.own));
+    const QPainterPath shape = arcRoundedPath(layout.card, getBorderRadius(layout.own));
     painter.fillPath(shape, layout.frame);
     painter.setClipPath(shape);
     const QPixmap background = assetAt(QStringLiteral("clube_background"), layout.card.size().toSize());

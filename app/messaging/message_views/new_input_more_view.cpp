@@ -31,7 +31,7 @@ NewInputMoreItemConfig iconItem(std::function<void()> onTap, const char* icon, c
 } // namespace
 
 bool moneyItemsAllowed(const MessageBody* conversation) {
-    if (!conversation || conversation->isGroupConversation() || conversation->isServiceNumber ||
+    if (!conversation || conversation->isGroupConversation() || conversation->isServiceConversation() ||
         conversation->isNotFriend) {
         return false;
     }

@@ -1,8 +1,9 @@
 #include "app/core/translation_service.h"
 
-// Texts of the newer rows' card, page, service-account and finance bodies.
+// Texts of the newer rows' card, page, service-account and finance bodies, and of the previews of finance and
+// other notices.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration newerBodiesTexts{
     {"contact_card", "Contact card", "名片", "Контакт", "Danh thiếp"},
     {"Alliance", "Alliance", "聯盟", "Альянс", "Liên minh"},
     {"Player", "Player", "玩家", "Игрок", "Người chơi"},
@@ -76,5 +77,9 @@ const app::TextRowsRegistration rows{
      "您提現的 @amount 已打款，請在 @time 內確認。", "Вывод @amount выплачен. Подтвердите в течение @time.",
      "Khoản rút @amount đã được chuyển. Vui lòng xác nhận trong @time."},
     {"minutes", "minutes", "分鐘", "мин", "phút"},
+    {"abormal_transact", "Abnormal transaction", "交易異常", "Проблемная сделка", "Giao dịch bất thường"},
+    {"withdrawal_reminder", "Withdrawal reminder", "提現提醒", "Напоминание о выводе средств",
+     "Nhắc nhở rút tiền"},
+    {"edit_voice", "Notice", "通知", "Уведомление", "Thông báo"},
 };
 } // namespace

@@ -1,7 +1,9 @@
 #include "app/messaging/message_views/newer_card_bodies.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/deployment_settings.h"
 #include "app/messaging/chat_reply_body.h"
+#include "app/messaging/message_views/newer_fonts.h"
 #include "app/messaging/message_views/newer_row_parts.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_constants.h"
@@ -22,19 +24,8 @@ namespace {
 
 using message_values::textAt;
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 QString field(const ChatMessage& message, std::string_view key) {
     return textAt(*message.map, key).value_or(QString());
-}
-
-QFont cardFont(double pixel, int weight = QFont::Normal) {
-    QFont font(QStringLiteral("PingFang SC"));
-    font.setPixelSize(static_cast<int>(std::lround(pixel)));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
 }
 
 // The host of an address, lower case; empty for one without.
@@ -42,7 +33,8 @@ QString hostOf(const QString& address) {
     return QUrl(address, QUrl::StrictMode).host().toLower();
 }
 
-void drawElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, QColor colour) {
+void drawLeftElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+                    QColor colour) {
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -55,13 +47,13 @@ void drawElided(QPainter& painter, const QRectF& box, const QString& text, const
 
 ChatCardNewBody::Content ChatCardNewBody::content(const ChatMessage& message) {
     Content out;
-    out.heading = word("contact_card");
+    out.heading = text("contact_card");
     out.avatar = field(message, "cardAvatar");
     out.name = field(message, "fName");
     const MessageMap id = message_values::valueAt(*message.map, "id");
     const QString number = id.is_string() ? QString::fromStdString(id.get<std::string>())
                                           : (id.is_number() ? QString::fromStdString(id.dump()) : QString());
-    out.number = word("user_im") + QStringLiteral(":") + number;
+    out.number = text("user_im") + QStringLiteral(":") + number;
     return out;
 }
 
@@ -80,9 +72,7 @@ ZavezozorChatHtmlBody::Content ZavezozorChatHtmlBody::content(const ChatMessage&
 QMap<QString, QString> ZavezozorChatHtmlBody::pageParameters(const QString& url,
                                                              const MessageBodyPtr& conversation) {
     QMap<QString, QString> parameters{{QStringLiteral("url"), url}};
-    const bool serviceConversation =
-        conversation &&
-        (conversation->isServiceNumber || conversation->sendChannel.startsWith(QLatin1String("chsn")));
+    const bool serviceConversation = conversation && conversation->isServiceConversation();
     const QUrl address(url, QUrl::StrictMode);
     if (!serviceConversation || !address.isValid() || address.scheme() != QLatin1String("https") ||
         address.host().isEmpty()) {
@@ -158,7 +148,7 @@ ChatBurningBody::Frame ChatBurningBody::frame(const ChatMessage& message, double
         return {134, 38};
     }
     const QString text = measuredText(message);
-    const QFontMetricsF metrics(cardFont(textPixelSize(text)));
+    const QFontMetricsF metrics(pingFangFont(textPixelSize(text)));
     const QRectF measured = metrics.boundingRect(
         QRectF(0, 0, SizeExtension::w(1200), metrics.lineSpacing() * 200), Qt::TextWordWrap, text);
     const double limit = windowWidth * 0.7 - SizeExtension::w(120);
@@ -215,7 +205,7 @@ void paintCardBody(QPainter& painter, const CardBodyLayout& layout, const CardPi
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = layout.own ? QColor(Qt::white) : QColor(Qt::black);
     if (layout.kind == CardBodyLayout::Kind::card) {
-        drawElided(painter, layout.heading, layout.card.heading, cardFont(12, QFont::Bold), ink);
+        drawLeftElided(painter, layout.heading, layout.card.heading, pingFangFont(12, QFont::Bold), ink);
         QPainterPath round;
         round.addEllipse(layout.avatar);
         const QPixmap face = pictures.avatar ? pictures.avatar(layout.card.avatar) : QPixmap();
@@ -227,10 +217,10 @@ void paintCardBody(QPainter& painter, const CardBodyLayout& layout, const CardPi
             painter.drawPixmap(layout.avatar, face, QRectF(face.rect()));
         }
         painter.restore();
-        drawElided(painter, layout.name, layout.card.name, cardFont(15, QFont::Bold), ink);
+        drawLeftElided(painter, layout.name, layout.card.name, pingFangFont(15, QFont::Bold), ink);
         QColor faint = ink;
         faint.setAlphaF(0.6);
-        drawElided(painter, layout.number, layout.card.number, cardFont(12), faint);
+        drawLeftElided(painter, layout.number, layout.card.number, pingFangFont(12), faint);
         painter.restore();
         return;
     }
@@ -261,10 +251,10 @@ void paintCardBody(QPainter& painter, const CardBodyLayout& layout, const CardPi
         painter.fillRect(layout.picture, QColor(0xFFE9E6F2));
     }
     painter.restore();
-    drawElided(painter, layout.title, layout.page.title, cardFont(14, QFont::Medium), ink);
+    drawLeftElided(painter, layout.title, layout.page.title, pingFangFont(14, QFont::Medium), ink);
     QColor faint = ink;
     faint.setAlphaF(0.65);
-    drawElided(painter, layout.subtitle, layout.page.subtitle, cardFont(12), faint);
+    drawLeftElided(painter, layout.subtitle, layout.page.subtitle, pingFangFont(12), faint);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include "app/messaging/chat_media_download.h"
 #include "app/messaging/media_bodies.h"
 #include "app/messaging/media_row_painter.h"
+#include "app/messaging/message_views/newer_row_parts.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
 #include "framework/translations.h"
@@ -21,16 +22,12 @@ namespace {
 using message_values::objectInText;
 using message_values::textAt;
 
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QString());
-}
-
-bool isBurning(const ChatMessage& message) {
+bool isBurnAfterReading(const ChatMessage& message) {
     return kindOf(message) == QLatin1String("burning");
 }
 
 // A number under key; none when absent or not a number.
-std::optional<double> numberAt(const MessageMap& map, std::string_view key) {
+std::optional<double> doubleAt(const MessageMap& map, std::string_view key) {
     if (!map.is_object() || !map.contains(key)) {
         return std::nullopt;
     }
@@ -67,7 +64,7 @@ std::optional<QSizeF> ChatImageBody::computeImageSize(double width, double heigh
 
 ChatImageBody::Content ChatImageBody::content(const ChatMessage& message, bool saving) {
     Content out;
-    const bool burning = isBurning(message);
+    const bool burning = isBurnAfterReading(message);
     const SendType state = message.sendType.value();
     if (state != SendType::sendSuccess && message.position && message.imageWidth && message.imageHeight) {
         out.size = computeImageSize(*message.imageWidth, *message.imageHeight);
@@ -82,7 +79,7 @@ ChatImageBody::Content ChatImageBody::content(const ChatMessage& message, bool s
             text->at("fileUrlSize").is_object()) {
             const MessageMap& box = text->at("fileUrlSize");
             out.size =
-                computeImageSize(numberAt(box, "width").value_or(0), numberAt(box, "height").value_or(0));
+                computeImageSize(doubleAt(box, "width").value_or(0), doubleAt(box, "height").value_or(0));
         }
     }
     const QString local = message.localPath.value_or(QString());
@@ -127,8 +124,8 @@ QSizeF ChatImageBody::frame(const Content& content) {
 bool ChatVideoBody::isLandscape(const ChatMessage& message) {
     const MessageMap& map = *message.map;
     const auto ownSizes = [&] {
-        const std::optional<double> width = numberAt(map, "width");
-        const std::optional<double> height = numberAt(map, "height");
+        const std::optional<double> width = doubleAt(map, "width");
+        const std::optional<double> height = doubleAt(map, "height");
         return !width || !height || *width >= *height;
     };
     if (!map.contains("text") || map.at("text").is_null()) {
@@ -148,8 +145,8 @@ bool ChatVideoBody::isLandscape(const ChatMessage& message) {
         return ownSizes();
     }
     const MessageMap& box = object->at("vmUrlSize");
-    const std::optional<double> width = numberAt(box, "width");
-    const std::optional<double> height = numberAt(box, "height");
+    const std::optional<double> width = doubleAt(box, "width");
+    const std::optional<double> height = doubleAt(box, "height");
     return !width || !height || *width >= *height;
 }
 
@@ -164,7 +161,7 @@ QString ChatVideoBody::thumbnailSource(const ChatMessage& message) {
 }
 
 ChatVideoBody::Mark ChatVideoBody::markFor(const ChatMessage& message, int downloadState) {
-    const bool burning = isBurning(message);
+    const bool burning = isBurnAfterReading(message);
     if (message.position) {
         return message.sendType.value() == SendType::sendSuccess ? Mark::ownPlay : Mark::none;
     }
@@ -226,7 +223,7 @@ ChatFileBody::Icon ChatFileBody::iconFor(const ChatMessage& message) {
     if (state != SendType::sendSuccess) {
         return isUnderWay(state) ? Icon::sendProgress : Icon::sendFailed;
     }
-    if (isBurning(message)) {
+    if (isBurnAfterReading(message)) {
         return message.position ? Icon::burnOwn : Icon::burnReceived;
     }
     return Icon::type;

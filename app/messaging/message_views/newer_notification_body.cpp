@@ -1,6 +1,8 @@
 #include "app/messaging/message_views/newer_notification_body.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/file_utils.h"
+#include "app/messaging/message_views/newer_row_parts.h"
 #include "app/service/records/message_values.h"
 #include "framework/translations.h"
 
@@ -13,26 +15,18 @@ namespace {
 
 using message_values::textAt;
 
-QString tr(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString textOf(const ChatMessage& message, std::string_view key) {
-    return textAt(*message.map, key).value_or(QString());
-}
-
 bool isSelf(const ChatMessage& message, const QString& ownUuid) {
     return !ownUuid.isEmpty() && textOf(message, "uuid") == ownUuid;
 }
 
-QString joined(const QStringList& parts) {
+QString spaceJoined(const QStringList& parts) {
     return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
 
 QString NotificationBody::actor(const ChatMessage& message, const QString& ownUuid) {
-    return isSelf(message, ownUuid) ? tr("you") : textOf(message, "nickName");
+    return isSelf(message, ownUuid) ? text("you") : textOf(message, "nickName");
 }
 
 QString NotificationBody::names(const ChatMessage& message, const QString& kind) {
@@ -47,31 +41,31 @@ QString NotificationBody::getDisplayContent(const ChatMessage& message, const QS
                                             const QString& ownUuid) {
     const QString who = actor(message, ownUuid);
     if (kind == QLatin1String("voiceInvite")) {
-        return joined({who, tr("start_chat")});
+        return spaceJoined({who, text("start_chat")});
     }
     if (kind == QLatin1String("cancelInvite")) {
-        return joined({who, tr("cancel_chat")});
+        return spaceJoined({who, text("cancel_chat")});
     }
     if (kind == QLatin1String("callTimeOut")) {
-        return joined({who, tr("missed")});
+        return spaceJoined({who, text("missed")});
     }
     if (kind == QLatin1String("reject")) {
-        return joined({who, tr("rejected_chat")});
+        return spaceJoined({who, text("rejected_chat")});
     }
     if (kind == QLatin1String("busyMessage")) {
-        return isSelf(message, ownUuid) ? joined({tr("you"), tr("chat_busy")})
-                                        : joined({textOf(message, "nickName"), tr("chat_busying")});
+        return isSelf(message, ownUuid) ? spaceJoined({text("you"), text("chat_busy")})
+                                        : spaceJoined({textOf(message, "nickName"), text("chat_busying")});
     }
     if (kind == QLatin1String("leaveRoom")) {
-        return joined({tr("chat_duration"), formatDuration(message)});
+        return spaceJoined({text("chat_duration"), formatDuration(message)});
     }
     if (kind == QLatin1String("close")) {
-        return tr("chat_end");
+        return text("chat_end");
     }
     if (kind == QLatin1String("groupInvite")) {
-        return joined({who, tr("start_group_chat")});
+        return spaceJoined({who, text("start_group_chat")});
     }
-    return tr("unknown_msg");
+    return text("unknown_msg");
 }
 
 QString NotificationBody::formatDuration(const ChatMessage& message) {
@@ -128,7 +122,7 @@ std::optional<NotificationBody::TimeLimited> NotificationBody::timeLimited(const
             ? framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"), {who, label})
             : framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"), {who, label});
     if (out.period > 0 && (oneToOne || mayChange)) {
-        out.link = tr("click_to_change");
+        out.link = text("click_to_change");
     }
     return out;
 }
@@ -136,7 +130,7 @@ std::optional<NotificationBody::TimeLimited> NotificationBody::timeLimited(const
 NotificationBody::Keep NotificationBody::keep(const ChatMessage& message) {
     Keep out;
     out.tip = framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {textOf(message, "nickName")});
-    out.button = tr("chat_check_message");
+    out.button = text("chat_check_message");
     const MessageMap raw = message_values::valueAt(*message.map, "keepMessageToken");
     out.token = raw.is_null() ? std::optional<qint64>(0) : message_values::decimalOf(raw);
     return out;
@@ -149,20 +143,20 @@ NotificationBody::Content NotificationBody::content(const ChatMessage& message, 
     const QString& kind = out.kind;
     const QString who = actor(message, ownUuid);
     if (kind == QLatin1String("createMembers") || kind == QLatin1String("joinMembers")) {
-        out.text = joined({who, tr("invitation"), names(message, kind), tr("group_chat_joined")});
+        out.text = spaceJoined({who, text("invitation"), names(message, kind), text("group_chat_joined")});
     } else if (kind == QLatin1String("removeMembers")) {
-        out.text = joined({who, tr("have"), names(message, kind), tr("remove")});
+        out.text = spaceJoined({who, text("have"), names(message, kind), text("remove")});
     } else if (kind == QLatin1String("groupNameModify")) {
-        out.text = joined({who, tr("group_chat_to_change_group_name"), textOf(message, "groupName")});
+        out.text = spaceJoined({who, text("group_chat_to_change_group_name"), textOf(message, "groupName")});
     } else if (kind == QLatin1String("addGroupManagers") || kind == QLatin1String("removeGroupManagers")) {
         const char* tail =
             kind == QLatin1String("addGroupManagers") ? "add_to_group_manager" : "remove_from_group_manager";
-        out.text = who + QStringLiteral(" ") + tr("have") + QStringLiteral(" [") +
-                   textOf(message, "nikeNames") + QStringLiteral("] ") + tr(tail);
+        out.text = who + QStringLiteral(" ") + text("have") + QStringLiteral(" [") +
+                   textOf(message, "nikeNames") + QStringLiteral("] ") + text(tail);
     } else if (kind == QLatin1String("initiativeDeleteGroup")) {
-        out.text = joined({textOf(message, "nickName"), tr("group_chat_exit")});
+        out.text = spaceJoined({textOf(message, "nickName"), text("group_chat_exit")});
     } else if (kind == QLatin1String("agreeApply")) {
-        const QString other = isSelf(message, ownUuid) ? textOf(message, "groupName") : tr("you");
+        const QString other = isSelf(message, ownUuid) ? textOf(message, "groupName") : text("you");
         out.text = framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {who, other});
     } else if (kind == QLatin1String("voiceInvite") || kind == QLatin1String("cancelInvite") ||
                kind == QLatin1String("callTimeOut") || kind == QLatin1String("reject") ||

@@ -1,7 +1,10 @@
 #include "app/messaging/message_views/newer_reply_bodies.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/text_utils.h"
+#include "app/messaging/message_views/kind_placeholders.h"
 #include "app/messaging/message_views/newer_row_friends.h"
+#include "app/messaging/message_views/newer_row_parts.h"
 #include "app/service/records/message_kinds.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/mention_text.h"
@@ -19,20 +22,8 @@ namespace {
 
 using message_values::textAt;
 
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString bracketed(const char* key) {
-    return QStringLiteral("[") + word(key) + QStringLiteral("]");
-}
-
 std::optional<QString> fieldOf(const ChatMessage& message, std::string_view key) {
     return textAt(*message.map, key);
-}
-
-QString field(const ChatMessage& message, std::string_view key) {
-    return fieldOf(message, key).value_or(QString());
 }
 
 // The quote text of a mention message; strict: a missing "text" or "userList" has texts of its own.
@@ -40,10 +31,10 @@ QString mentionQuote(const ChatMessage& quoted, bool strict) {
     const std::optional<QString> text = fieldOf(quoted, "text");
     const std::optional<QString> users = fieldOf(quoted, "userList");
     if (strict && !text) {
-        return word("text_message");
+        return app::text("text_message");
     }
     if (!users || users->isEmpty()) {
-        return word("update_version_tip");
+        return app::text("update_version_tip");
     }
     return mentionText(text.value_or(QString()), *users);
 }
@@ -51,7 +42,7 @@ QString mentionQuote(const ChatMessage& quoted, bool strict) {
 } // namespace
 
 QString quoteName(const ChatMessage& quoted) {
-    if (const std::optional<FriendList> contact = friendByUuid(field(quoted, "uuid"))) {
+    if (const std::optional<FriendList> contact = friendByUuid(textOf(quoted, "uuid"))) {
         return contact->friendRemark ? *contact->friendRemark : contact->nickName.value_or(QString());
     }
     return quoted.nickName;
@@ -65,61 +56,61 @@ QString mentionText(const QString& text, const QString& userList) {
 }
 
 QString quoteText(const ChatMessage& quoted) {
-    switch (getType(field(quoted, "mType"))) {
+    switch (getType(textOf(quoted, "mType"))) {
     case MessageBodyType::text:
     case MessageBodyType::link:
-        return field(quoted, "text");
+        return textOf(quoted, "text");
     case MessageBodyType::image:
-        return bracketed("picture");
+        return kindPlaceholder("picture");
     case MessageBodyType::file:
-        return fieldOf(quoted, "fileName").value_or(bracketed("file"));
+        return fieldOf(quoted, "fileName").value_or(kindPlaceholder("file"));
     case MessageBodyType::voice:
-        return bracketed("voice");
+        return kindPlaceholder("voice");
     case MessageBodyType::video:
-        return bracketed("video");
+        return kindPlaceholder("video");
     case MessageBodyType::card:
-        return field(quoted, "fName");
+        return textOf(quoted, "fName");
     case MessageBodyType::at:
         return mentionQuote(quoted, true);
     case MessageBodyType::reply: {
-        const QString kind = field(quoted, "replyType");
+        const QString kind = textOf(quoted, "replyType");
         if (kind == QLatin1String("text") || kind == QLatin1String("link")) {
-            return field(quoted, "text");
+            return textOf(quoted, "text");
         }
         if (kind == QLatin1String("image")) {
-            return bracketed("picture");
+            return kindPlaceholder("picture");
         }
         if (kind == QLatin1String("file")) {
-            return fieldOf(quoted, "fileName").value_or(bracketed("file"));
+            return fieldOf(quoted, "fileName").value_or(kindPlaceholder("file"));
         }
         if (kind == QLatin1String("voice")) {
-            return bracketed("voice");
+            return kindPlaceholder("voice");
         }
         if (kind == QLatin1String("video")) {
-            return bracketed("video");
+            return kindPlaceholder("video");
         }
         if (kind == QLatin1String("card")) {
-            return QStringLiteral("卡片人名称") + field(quoted, "fName");
+            return QStringLiteral("卡片人名称") + textOf(quoted, "fName");
         }
         if (kind == QLatin1String("@")) {
             return mentionQuote(quoted, false);
         }
-        return word("unknown_msg");
+        return text("unknown_msg");
     }
     case MessageBodyType::topUpWithdraw:
-        return QStringLiteral("[") + word("top_up_withdraw") + word("message") + QStringLiteral("]");
+        return QStringLiteral("[") + text("top_up_withdraw") + text("message") + QStringLiteral("]");
     default:
-        return word("unknown_msg");
+        return text("unknown_msg");
     }
 }
 
 QuoteThumb thumbnail(const ChatMessage& quoted) {
     QuoteThumb thumb;
     thumb.radius = 5;
-    switch (getType(field(quoted, "mType"))) {
+    switch (getType(textOf(quoted, "mType"))) {
     case MessageBodyType::image:
         thumb.kind = QuoteThumb::Kind::image;
-        thumb.address = field(quoted, "path");
+        thumb.address = textOf(quoted, "path");
         break;
     case MessageBodyType::file:
         thumb.kind = QuoteThumb::Kind::file;
@@ -129,11 +120,11 @@ QuoteThumb thumbnail(const ChatMessage& quoted) {
         break;
     case MessageBodyType::video:
         thumb.kind = QuoteThumb::Kind::video;
-        thumb.address = field(quoted, "url");
+        thumb.address = textOf(quoted, "url");
         break;
     case MessageBodyType::card:
         thumb.kind = QuoteThumb::Kind::card;
-        thumb.address = field(quoted, "cardAvatar");
+        thumb.address = textOf(quoted, "cardAvatar");
         break;
     default:
         break;
@@ -179,9 +170,9 @@ std::optional<QString> contentKind(Content content) {
 
 QString measuredText(const ChatMessage& reply) {
     if (contentOf(reply) == Content::mention) {
-        return mentionText(field(reply, "text"), field(reply, "userList"));
+        return mentionText(textOf(reply, "text"), textOf(reply, "userList"));
     }
-    return field(reply, "text");
+    return textOf(reply, "text");
 }
 
 std::optional<double> bodyWidth(const ChatMessage& reply, bool quoteFound, double windowWidth) {
@@ -232,7 +223,7 @@ ReplyBodyLayout layoutQuoteBar(const std::shared_ptr<const ReplyQuote>& quote, b
     QFont small(QStringLiteral("PingFang SC"));
     small.setPixelSize(11);
     const QFontMetricsF metrics(small);
-    bar.heading = word("quote") + QStringLiteral("：");
+    bar.heading = text("quote") + QStringLiteral("：");
     bar.name = quoteName(*quote->quoted);
     bar.headingAt = QPointF(x, 10 + metrics.ascent());
     bar.previewAt = QPointF(x, 30 + metrics.ascent());

@@ -39,7 +39,7 @@ void resend(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
     }
 }
 
-ChatNewController* controllerOf(const std::optional<QString>& tag) {
+ChatNewController* chatControllerByTag(const std::optional<QString>& tag) {
     return framework::Registry::instance().tryFind<ChatNewController>(tag.value_or(QString()));
 }
 
@@ -97,7 +97,7 @@ void openLink(const QString& target) {
 
 QCoro::Task<> mentionTap(QPointer<QObject> body, std::optional<QString> controllerTag,
                          ZavezozorTextUserBody::Mention mention) {
-    ChatNewController* controller = controllerOf(controllerTag);
+    ChatNewController* controller = chatControllerByTag(controllerTag);
     if (!body || !controller) {
         co_return;
     }
@@ -117,7 +117,7 @@ QCoro::Task<> mentionTap(QPointer<QObject> body, std::optional<QString> controll
                 }
                 UiDelay pause(kMemberCheckMs);
                 co_await pause;
-                if (!body || !controllerOf(controllerTag)) {
+                if (!body || !chatControllerByTag(controllerTag)) {
                     co_return;
                 }
             }

@@ -1,5 +1,6 @@
 #include "app/messaging/message_views/newer_row_delegate.h"
 
+#include "app/messaging/message_views/newer_fonts.h"
 #include "app/messaging/message_views/newer_reply_bodies.h"
 #include "app/service/files/image_utils.h"
 
@@ -16,15 +17,8 @@ namespace app::newer {
 
 namespace {
 
-QFont paintFont(double pixelSize, int weight = QFont::Normal) {
-    QFont font(QStringLiteral("PingFang SC"));
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
 // Rounded corners, except the top corner on the sender's side (top right for own, top left for others).
-QPainterPath bubblePath(const QRectF& rect, bool own, bool allRound) {
+QPainterPath bubbleShape(const QRectF& rect, bool own, bool allRound) {
     const double r = row_metrics::kRadius;
     return roundedPath(rect, BubbleCorners{allRound || own ? r : 0, allRound || !own ? r : 0, r, r});
 }
@@ -164,7 +158,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.drawRoundedRect(row.pill, radius, radius);
         }
         painter.setPen(row.kind == RowKind::daySeparator ? QColor(0xFF666666) : QColor(kGrey));
-        painter.setFont(paintFont(12));
+        painter.setFont(pingFangFont(12));
         painter.drawText(row.pill, Qt::AlignCenter | Qt::TextWordWrap, row.pillText);
         break;
     }
@@ -178,7 +172,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.setBrush(Qt::white);
             painter.drawRoundedRect(row.pill, 8, 8);
             painter.setPen(QColor(0xFF666666));
-            painter.setFont(paintFont(12));
+            painter.setFont(pingFangFont(12));
             painter.drawText(row.pill, Qt::AlignCenter, row.pillText);
             break;
         }
@@ -206,7 +200,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
         }
         if (row.notice->control == NotificationBody::Control::keepButton) {
             painter.setPen(QColor(kAccent));
-            painter.setFont(paintFont(12, QFont::DemiBold));
+            painter.setFont(pingFangFont(12, QFont::DemiBold));
             painter.drawText(row.noticeControl, Qt::AlignCenter, row.notice->controlText);
         }
         break;
@@ -259,7 +253,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
         } else {
             painter.setPen(Qt::NoPen);
             painter.setBrush(row.own ? QColor(kAccent) : QColor(Qt::white));
-            painter.drawPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+            painter.drawPath(bubbleShape(row.bubble, row.own, row.allCornersRound));
         }
         if (row.reply) {
             // The thumbnail is drawn apart: its voice mark takes the quoted sender's colour.
@@ -270,7 +264,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
         }
         if (row.card) {
             painter.save();
-            painter.setClipPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+            painter.setClipPath(bubbleShape(row.bubble, row.own, row.allCornersRound));
             paintCardBody(painter, *row.card,
                           CardPictures{[this, own = row.own](const QString& address, QSize box) {
                                            return m_pictures.picture(address, box, own);
@@ -281,7 +275,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
         }
         if (row.media) {
             painter.save();
-            painter.setClipPath(bubblePath(row.bubble, row.own, row.allCornersRound));
+            painter.setClipPath(bubbleShape(row.bubble, row.own, row.allCornersRound));
             paintMediaBody(
                 painter, message, *row.media,
                 MediaPictures{[this](const QString& source, QSize box, bool own) {
@@ -374,7 +368,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
             painter.setBrush(QColor(kBadgeRed));
             painter.drawEllipse(row.badge);
             painter.setPen(Qt::white);
-            painter.setFont(paintFont(10, QFont::Bold));
+            painter.setFont(pingFangFont(10, QFont::Bold));
             painter.drawText(row.badge, Qt::AlignCenter, QString::number(message.burningSecond.value()));
         }
         // The send marks before the bubble.
@@ -404,12 +398,12 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                 painter.setBrush(QColor(0xFFF55151));
                 painter.drawEllipse(row.sendMarkRect);
                 painter.setPen(Qt::white);
-                painter.setFont(paintFont(11, QFont::Bold));
+                painter.setFont(pingFangFont(11, QFont::Bold));
                 painter.drawText(row.sendMarkRect, Qt::AlignCenter, QStringLiteral("!"));
             }
         }
         if (row.status) {
-            painter.setFont(paintFont(11));
+            painter.setFont(pingFangFont(11));
             painter.setPen(QColor(kGrey));
             painter.drawText(row.timeRect, Qt::AlignCenter, row.status->time);
             if (!row.editedRect.isEmpty()) {
@@ -422,7 +416,7 @@ void RowDelegate::paint(QPainter& painter, const ChatMessage& message, const Row
                     painter.drawPixmap(row.readRect, tinted(mark, QColor(kLightAccent)), QRectF(mark.rect()));
                 } else {
                     drawCheckMarks(painter, row.readRect.adjusted(1, 2, -1, -2), QColor(kLightAccent),
-                             row.status->readAsset == QLatin1String("zavezozor_chat_read"));
+                                   row.status->readAsset == QLatin1String("zavezozor_chat_read"));
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "app/messaging/message_views/newer_row_layout.h"
 
 #include "app/core/text_utils.h"
+#include "app/messaging/message_views/newer_fonts.h"
 #include "app/messaging/message_views/newer_reply_bodies.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -17,21 +18,13 @@ namespace app::newer {
 
 namespace {
 
-using namespace row_metrics;
-
-QFont rowFont(double pixelSize, int weight = QFont::Normal) {
-    QFont font(QStringLiteral("PingFang SC"));
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
-
 TextBlock block(const QString& text, const QFont& font, QColor color, double maxWidth, QSizeF* size) {
     return makeRowTextBlock(text, font, color, std::max(1.0, maxWidth), size);
 }
 
 void placePill(RowLayout& out, const QString& text, double fontSize, double padX, double padY, double gap) {
-    const QFontMetricsF metrics(rowFont(fontSize));
+    using namespace row_metrics;
+    const QFontMetricsF metrics(pingFangFont(fontSize));
     const double maxText = std::max(1.0, out.width - 2 * kSideGap - 2 * padX);
     // A long notice wraps at word boundaries inside the row.
     const QRectF needed =
@@ -44,6 +37,7 @@ void placePill(RowLayout& out, const QString& text, double fontSize, double padX
 }
 
 void layoutNoticeCard(RowLayout& out, const ChatMessage& message, const RowContext& context) {
+    using namespace row_metrics;
     using NotificationBody::Control;
     const bool oneToOne = context.hasConversation && !context.isGroup;
     NotificationBody::Content content =
@@ -65,14 +59,14 @@ void layoutNoticeCard(RowLayout& out, const ChatMessage& message, const RowConte
             shown += content.controlText;
         }
         QSizeF size;
-        TextBlock text = block(shown, rowFont(12), QColor(0, 0, 0, 178), inner, &size);
+        TextBlock text = block(shown, pingFangFont(12), QColor(0, 0, 0, 178), inner, &size);
         text.links = std::move(spans);
         text.origin = QPointF((out.width - size.width()) / 2, 6 + y);
         y += size.height();
         out.noticeText = std::move(text);
     }
     if (content.control == Control::keepButton) {
-        const QFontMetricsF metrics(rowFont(12, QFont::DemiBold));
+        const QFontMetricsF metrics(pingFangFont(12, QFont::DemiBold));
         const double w = metrics.horizontalAdvance(content.controlText) + 16;
         out.noticeControl = QRectF((out.width - w) / 2, 6 + y + 4, w, metrics.height() + 6);
         y += 4 + metrics.height() + 6;
@@ -117,13 +111,13 @@ int characterAt(const TextBlock& text, QPointF point) {
 }
 
 // The signed-in user's own channel: a service account's reply quotes from there.
-QString ownChannel() {
+QString signedInUserChannel() {
     return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kChannel));
 }
 
 // The conversation a reply's quote is read from: the open one, or the user's own for a service message.
 QString quoteChannel(const ChatMessage& message, const RowContext& context) {
-    return kindOf(message) == QLatin1String("service") ? ownChannel() : context.channel;
+    return kindOf(message) == QLatin1String("service") ? signedInUserChannel() : context.channel;
 }
 
 // A bare money card stands alone in its row: no bubble, name, status line or send marks.
@@ -291,6 +285,7 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
 }
 
 RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& context) {
+    using namespace row_metrics;
     RowLayout out;
     out.width = width;
     out.kind = rowKindOf(message);
@@ -360,7 +355,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
 
     if (!out.own && !out.bare) {
         QSizeF size;
-        out.name = block(ChatBodyItem::senderName(member, m), rowFont(13, QFont::Bold), QColor(kAccent),
+        out.name = block(ChatBodyItem::senderName(member, m), pingFangFont(13, QFont::Bold), QColor(kAccent),
                          std::min(room, 260.0), &size);
         out.name->origin = QPointF(x, y);
         y += size.height() + 3;
@@ -383,7 +378,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
     if (!out.bare) {
         if (const std::optional<QString> line = ChatBodyItem::forwardLine(m, context.ownUuid)) {
             QSizeF size;
-            out.forward = block(*line, rowFont(12, QFont::Bold), ink, room - 2 * kPadX, &size);
+            out.forward = block(*line, pingFangFont(12, QFont::Bold), ink, room - 2 * kPadX, &size);
             out.forward->origin = QPointF(padX, cy);
             cy += size.height() + 4;
             contentW = std::max(contentW, size.width());
@@ -421,7 +416,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         bodyText = pieces.text;
         links = std::move(pieces.links);
         out.mentions = std::move(pieces.mentions);
-        pixel = textPixelSize(newer::shownText(m));
+        pixel = textPixelSize(newer::rowBodyText(m));
         bodyMax = std::min(bodyMax, width * ZavezozorTextUserBody::kMaxWidthShare);
         out.selectable = true;
         break;
@@ -461,20 +456,20 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             bodyText = pieces.text;
             links = std::move(pieces.links);
             out.mentions = std::move(pieces.mentions);
-            pixel = textPixelSize(newer::shownText(m));
+            pixel = textPixelSize(newer::rowBodyText(m));
         } else if (content == ChatReplyBody::Content::link) {
             const LinkedText linked = ChatLinkBody::pieces(m);
             bodyText = linked.text;
             links = linked.links;
             pixel = textPixelSize(bodyText);
         } else if (content == ChatReplyBody::Content::text) {
-            const LinkedText linked = ChatTextUtil::buildTextWithLinks(newer::shownText(m));
+            const LinkedText linked = ChatTextUtil::buildTextWithLinks(newer::rowBodyText(m));
             bodyText = linked.text;
             links = linked.links;
             pixel = textPixelSize(bodyText);
         } else {
             // A reply of a reply shows its own text: a quoted reply never nests a second reply body.
-            const QString own = newer::shownText(m);
+            const QString own = newer::rowBodyText(m);
             bodyText = textOf(m, "replyType") == QLatin1String("reply") && !own.isEmpty()
                            ? own
                            : ChatBodyItem::fallbackText();
@@ -517,9 +512,9 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         size = card->box.size();
     } else if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
-        const int labelPixel = isEmojis(newer::shownText(m)) ? 19 : 15;
-        out.text =
-            block(QString::fromUtf8(kHiddenBurningLabel), rowFont(labelPixel), QColor(kGrey), bodyMax, &size);
+        const int labelPixel = isEmojis(newer::rowBodyText(m)) ? 19 : 15;
+        out.text = block(QString::fromUtf8(kHiddenBurningLabel), pingFangFont(labelPixel), QColor(kGrey),
+                         bodyMax, &size);
         out.hiddenIcon = QRectF(kPadX, cy + (size.height() - 16) / 2, 16, 16);
         out.text->origin = QPointF(kPadX + 16 + 6, cy);
         out.mentions.clear();
@@ -527,7 +522,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         size.setWidth(size.width() + 16 + 6);
     } else {
         out.text =
-            block(bodyText, rowFont(pixel, weight), out.bare ? QColor(0xFF666666) : ink, bodyMax, &size);
+            block(bodyText, pingFangFont(pixel, weight), out.bare ? QColor(0xFF666666) : ink, bodyMax, &size);
         out.text->links = std::move(links);
         const double inset = out.body == ChatBodyItem::Body::link ? 8 : 0;
         out.text->origin = QPointF(kPadX + inset, cy + inset);
@@ -563,7 +558,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
             const LinkedText linked = ChatTextUtil::buildTextWithLinks(*caption);
             QSizeF captionSize;
             out.caption =
-                block(linked.text, rowFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
+                block(linked.text, pingFangFont(textPixelSize(*caption)), ink, kCaptionMax, &captionSize);
             out.caption->links = linked.links;
             out.caption->origin = QPointF(std::max(padX, 6.0), cy + 4);
             cy += 4 + captionSize.height();
@@ -629,7 +624,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         }
         // The status line under the bubble, on its side.
         out.status = ChatStatusView::line(m);
-        const QFontMetricsF small(rowFont(11));
+        const QFontMetricsF small(pingFangFont(11));
         const double timeW = small.horizontalAdvance(out.status->time);
         const double editW = out.status->edited.isEmpty() ? 0 : small.horizontalAdvance(out.status->edited);
         const double readW = out.status->readAsset.isEmpty() ? 0 : 14;

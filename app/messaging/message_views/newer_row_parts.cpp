@@ -1,4 +1,5 @@
 #include "app/messaging/message_views/newer_row_parts.h"
+#include "app/core/translation_service.h"
 
 #include "app/core/text_utils.h"
 #include "app/messaging/message_notices.h"
@@ -17,15 +18,11 @@ namespace app::newer {
 
 namespace {
 
-QString text(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
 std::optional<TimeToken> tokenOf(const ChatMessage& message) {
     return message.timetoken == 0 ? std::nullopt : std::optional<TimeToken>(message.timetoken);
 }
 
-bool isOneOf(const QString& kind, std::initializer_list<const char*> kinds) {
+bool kindIsOneOf(const QString& kind, std::initializer_list<const char*> kinds) {
     for (const char* k : kinds) {
         if (kind == QLatin1String(k)) {
             return true;
@@ -52,7 +49,7 @@ QString textOf(const ChatMessage& message, std::string_view key) {
 // ---- The outer row ----
 
 bool ZavezozorChatItemWarpper::isBareCard(const QString& kind) {
-    return isOneOf(kind, {"notification", "financeFn", "financeOrder", "financeReview", "financeNotify"});
+    return kindIsOneOf(kind, {"notification", "financeFn", "financeOrder", "financeReview", "financeNotify"});
 }
 
 ZavezozorChatItemWarpper::SelectBox ZavezozorChatItemWarpper::selectBox(const ChatMessage& message,
@@ -113,7 +110,7 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     QString kind = kindOf(message);
     if (kind == QLatin1String("burning")) {
         const QString inner = textOf(message, "replyType");
-        if (!isOneOf(inner, {"text", "@", "link", "image", "video", "voice", "file"})) {
+        if (!kindIsOneOf(inner, {"text", "@", "link", "image", "video", "voice", "file"})) {
             return Body::fallback;
         }
         kind = inner;
@@ -146,18 +143,18 @@ ChatBodyItem::Body ChatBodyItem::bodyFor(const ChatMessage& message) {
     if (kind == QLatin1String("reply")) {
         return Body::reply;
     }
-    if (isOneOf(kind, {"image", "video", "voice", "file"})) {
+    if (kindIsOneOf(kind, {"image", "video", "voice", "file"})) {
         return Body::media;
     }
     // Their bodies are drawn by views of their own, which plug in here.
-    if (isOneOf(kind, {"financeFn", "financeOrder", "financeReview", "financeNotify"})) {
+    if (kindIsOneOf(kind, {"financeFn", "financeOrder", "financeReview", "financeNotify"})) {
         return Body::placeholder;
     }
     return Body::fallback;
 }
 
 bool ChatBodyItem::isBareKind(const QString& kind) {
-    return isOneOf(kind, {"voiceCall", "videoCall", "transfer", "topUpWithdraw"});
+    return kindIsOneOf(kind, {"voiceCall", "videoCall", "transfer", "topUpWithdraw"});
 }
 
 QString ChatBodyItem::fallbackText() {
@@ -266,7 +263,7 @@ QString ZavezozorTimeMessage::text(const ChatMessage& message) {
 }
 
 QString ZavezozorUnreadMessage::text() {
-    return newer::text("unread_message");
+    return app::text("unread_message");
 }
 
 ChatStatusView::Line ChatStatusView::line(const ChatMessage& message) {
@@ -274,7 +271,7 @@ ChatStatusView::Line ChatStatusView::line(const ChatMessage& message) {
     line.own = message.position;
     line.time = ZavezozorTitleTime::text(message);
     if (editMarkOf(message) == 1) {
-        line.edited = newer::text("already_edit");
+        line.edited = app::text("already_edit");
     }
     if (message.position && message.sendType.value() == SendType::sendSuccess) {
         line.readAsset =
@@ -298,7 +295,7 @@ QString ZavezozorNotifyMessage::text(const ChatMessage& message) {
     const QString kind = message_values::textAt(map, "mType").value_or(QString());
     const QString groupName = message_values::textAt(map, "groupName").value_or(QString());
     const QString space = QStringLiteral(" ");
-    const auto t = [](const char* key) { return newer::text(key); };
+    const auto t = [](const char* key) { return app::text(key); };
     if (kind == QLatin1String("join")) {
         return actor + space + t("invitation") + space + person + space + t("group_chat_joined");
     }
@@ -328,7 +325,7 @@ QString ZavezozorNotifyMessage::text(const ChatMessage& message) {
 
 // ---- The text bodies ----
 
-QString shownText(const ChatMessage& message) {
+QString rowBodyText(const ChatMessage& message) {
     return editMarkOf(message) == 1 ? textOf(message, "descriptionText") : textOf(message, "text");
 }
 
@@ -341,7 +338,7 @@ int textPixelSize(const QString& value) {
 }
 
 QString ChatTextBody::text(const ChatMessage& message) {
-    const QString shown = shownText(message);
+    const QString shown = rowBodyText(message);
     if (shown == QLatin1String("/init_follow") || shown == QLatin1String("/bind_club") ||
         shown == QLatin1String("/bind_tribe")) {
         return MessageNotices::getTextByServiceKey(shown);
@@ -363,7 +360,7 @@ LinkedText ChatTextUtil::buildTextWithLinks(const QString& value) {
 
 ZavezozorTextUserBody::Pieces ZavezozorTextUserBody::pieces(const ChatMessage& message) {
     Pieces out;
-    const MentionSegments read = readMentionText(shownText(message), textOf(message, "userList"));
+    const MentionSegments read = readMentionText(rowBodyText(message), textOf(message, "userList"));
     const int segments = static_cast<int>(read.segments.size());
     for (int e = 0; e <= segments; ++e) {
         const QString index = QString::number(e);
@@ -397,7 +394,7 @@ ZavezozorTextUserBody::Pieces ZavezozorTextUserBody::pieces(const ChatMessage& m
 
 LinkedText ChatLinkBody::pieces(const ChatMessage& message) {
     LinkedText out;
-    for (const MatchedString& piece : findMatchedStrings(shownText(message), {QStringLiteral("web")})) {
+    for (const MatchedString& piece : findMatchedStrings(rowBodyText(message), {QStringLiteral("web")})) {
         if (piece.type == MatchType::link) {
             out.links.push_back(
                 {static_cast<int>(out.text.size()), static_cast<int>(piece.text.size()), piece.text});

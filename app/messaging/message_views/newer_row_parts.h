@@ -155,7 +155,7 @@ namespace ZavezozorNotifyMessage {
 // ---- The text bodies ----
 
 // "descriptionText" of an edited message, else "text".
-[[nodiscard]] QString shownText(const ChatMessage& message);
+[[nodiscard]] QString rowBodyText(const ChatMessage& message);
 // Another user's burn-after-reading message not opened yet.
 [[nodiscard]] bool isHiddenBurning(const ChatMessage& message);
 inline constexpr char kHiddenBurningAsset[] = "assets/images/read_text_unread.webp";

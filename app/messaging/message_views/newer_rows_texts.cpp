@@ -2,7 +2,7 @@
 
 // Texts of the newer conversation page's rows and notices.
 namespace {
-const app::TextRowsRegistration rows{
+const app::TextRowsRegistration newerRowsTexts{
     {"Resend this message?", "Resend this message?", "重新發送這條消息？", "Отправить сообщение повторно?",
      "Gửi lại tin nhắn này?"},
     {"chat_time_limited_message_opened_tip", "%s turned on disappearing messages: %s",

@@ -2,6 +2,8 @@
 
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_views/newer_fonts.h"
+#include "app/messaging/message_views/newer_row_parts.h"
 #include "app/service/money.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/format_utils.h"
@@ -30,10 +32,6 @@ QString t(const char* key) {
 
 QString tParams(const char* key, const QMap<QString, QString>& parameters) {
     return framework::translateParams(QString::fromLatin1(key), parameters);
-}
-
-QString kindOf(const ChatMessage& message) {
-    return textAt(*message.map, "mType").value_or(QStringLiteral("none"));
 }
 
 // "extraInfo" as a JSON object: an object as it is, a text decoded; anything else, or a text that is not
@@ -360,20 +358,13 @@ std::optional<FinanceCard> financeCardOf(const ChatMessage& message) {
 namespace {
 
 constexpr double kPad = 12;
-constexpr double kRowHeight = 28;
+constexpr double kFinanceRowHeight = 28;
 constexpr double kButtonHeight = 34;
 constexpr double kReviewMax = 300;
 constexpr QRgb kAccentColour = 0xFF6715FF;
 constexpr QRgb kSecondary = 0xFF8E8C99;
 constexpr QRgb kRowsFill = 0xFFF6F5FA;
 constexpr QRgb kDivider = 0xFFE8E7EE;
-
-QFont cardFont(double pixel, int weight = QFont::Normal) {
-    QFont font(QStringLiteral("PingFang SC"));
-    font.setPixelSize(static_cast<int>(std::lround(pixel)));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
-}
 
 double headingPixel(const FinanceCard& card) {
     return card.kind == FinanceCard::Kind::fn ? 14 : 15;
@@ -394,8 +385,8 @@ FinanceCardLayout layoutFinanceCard(const ChatMessage& message, double left, dou
     out.card = financeCardOf(message).value_or(FinanceCard{});
     const FinanceCard& card = out.card;
     const double room = std::max(120.0, right - left);
-    const QFontMetricsF headingMetrics(cardFont(headingPixel(card), QFont::Bold));
-    const QFontMetricsF textMetrics(cardFont(textPixel(card)));
+    const QFontMetricsF headingMetrics(pingFangFont(headingPixel(card), QFont::Bold));
+    const QFontMetricsF textMetrics(pingFangFont(textPixel(card)));
     double width = room;
     if (!card.windowWide) {
         const double textWidth =
@@ -413,13 +404,14 @@ FinanceCardLayout layoutFinanceCard(const ChatMessage& message, double left, dou
         y = out.text.bottom() + 8;
     }
     if (!card.rows.empty()) {
-        out.rowsBox = QRectF(left + kPad, y, inner, kRowHeight * static_cast<double>(card.rows.size()) + 8);
+        out.rowsBox =
+            QRectF(left + kPad, y, inner, kFinanceRowHeight * static_cast<double>(card.rows.size()) + 8);
         double rowY = y + 4;
         for (std::size_t i = 0; i < card.rows.size(); ++i) {
             const double half = (inner - 20) / 2;
-            out.rowRects.emplace_back(QRectF(left + kPad + 10, rowY, half, kRowHeight),
-                                      QRectF(left + kPad + 10 + half, rowY, half, kRowHeight));
-            rowY += kRowHeight;
+            out.rowRects.emplace_back(QRectF(left + kPad + 10, rowY, half, kFinanceRowHeight),
+                                      QRectF(left + kPad + 10 + half, rowY, half, kFinanceRowHeight));
+            rowY += kFinanceRowHeight;
         }
         y = out.rowsBox.bottom() + 6;
     }
@@ -442,13 +434,13 @@ void paintFinanceCard(QPainter& painter, const FinanceCardLayout& layout) {
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(layout.frame, 10, 10);
 
-    const QFont heading = cardFont(headingPixel(card), QFont::Bold);
+    const QFont heading = pingFangFont(headingPixel(card), QFont::Bold);
     painter.setFont(heading);
     painter.setPen(Qt::black);
     painter.drawText(layout.heading, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(heading).elidedText(card.heading, Qt::ElideRight, layout.heading.width()));
     if (!layout.text.isEmpty()) {
-        painter.setFont(cardFont(textPixel(card)));
+        painter.setFont(pingFangFont(textPixel(card)));
         painter.setPen(QColor(0xFF4A4858));
         painter.drawText(layout.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, card.text);
     }
@@ -456,7 +448,7 @@ void paintFinanceCard(QPainter& painter, const FinanceCardLayout& layout) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(kRowsFill));
         painter.drawRoundedRect(layout.rowsBox, 8, 8);
-        const QFont title = cardFont(12);
+        const QFont title = pingFangFont(12);
         for (std::size_t i = 0; i < card.rows.size() && i < layout.rowRects.size(); ++i) {
             const auto& [titleBox, valueBox] = layout.rowRects[i];
             painter.setFont(title);
@@ -466,7 +458,7 @@ void paintFinanceCard(QPainter& painter, const FinanceCardLayout& layout) {
                 QFontMetricsF(title).elidedText(card.rows[i].title, Qt::ElideRight, titleBox.width()));
             // The value shrinks until it fits its half on one line.
             double pixel = valuePixel(card);
-            QFont value = cardFont(pixel, QFont::Bold);
+            QFont value = pingFangFont(pixel, QFont::Bold);
             while (pixel > 7 &&
                    QFontMetricsF(value).horizontalAdvance(card.rows[i].value) > valueBox.width()) {
                 pixel -= 0.5;
@@ -489,7 +481,7 @@ void paintFinanceCard(QPainter& painter, const FinanceCardLayout& layout) {
             painter.setPen(QPen(QColor(kDivider), 0.8));
             painter.drawLine(layout.button.topLeft(), layout.button.topRight());
         }
-        const QFont font = cardFont(13, QFont::DemiBold);
+        const QFont font = pingFangFont(13, QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(QColor(kAccentColour));
         const QRectF label = layout.button.adjusted(0, 0, -16, 0);

@@ -37,7 +37,7 @@ namespace app {
 
 namespace {
 
-QString kindOf(const ChatMessagePtr& message) {
+QString entryKind(const ChatMessagePtr& message) {
     return message && message->map ? message_values::textAt(*message->map, "mType").value_or(QString())
                                    : QString();
 }
@@ -72,13 +72,13 @@ ZavezozorRowShow zavezozorRowShowFor(int count, const std::function<ChatMessageP
     if (!entry) {
         return ZavezozorRowShow::none;
     }
-    const QString kind = kindOf(entry);
+    const QString kind = entryKind(entry);
     if (isGone(kind)) {
         return ZavezozorRowShow::none;
     }
     if (entry->isUnReadLine) {
         for (int below = index - 1; below >= 0; --below) {
-            if (kindOf(entryAt(below)) != QLatin1String("delete")) {
+            if (entryKind(entryAt(below)) != QLatin1String("delete")) {
                 return ZavezozorRowShow::unreadLine;
             }
         }

@@ -13,46 +13,9 @@
 #include "app/ui_kit/toasts.h"
 #include "framework/registry.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
-
 namespace app {
 
 namespace {
-
-BrChatNewDialogMixin::PersonCard& personCard() {
-    static BrChatNewDialogMixin::PersonCard card;
-    return card;
-}
-
-void showPersonCard(const ShowPcPersonInfoDialogueEvent& event) {
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !personCard()) {
-        return;
-    }
-    FriendList record;
-    record.avatar = event.avatar;
-    record.nickName = event.nickName;
-    record.randomNo = event.imNumber;
-    QWidget* card = personCard()(record);
-    if (!card) {
-        return;
-    }
-    QWidget* window = host->window();
-    const int tapY = window ? window->mapFromGlobal(event.globalPosition).y() : event.globalPosition.y();
-    OverlayOptions options;
-    options.maskColor = Qt::transparent;
-    options.position = BrChatNewDialogMixin::personCardPosition(tapY, window ? window->height() : 0);
-    auto* fade = new QGraphicsOpacityEffect(card);
-    fade->setOpacity(0);
-    card->setGraphicsEffect(fade);
-    host->showOverlay(card, options);
-    auto* rise = new QPropertyAnimation(fade, "opacity", card);
-    rise->setDuration(BrChatNewDialogMixin::kFadeMs);
-    rise->setStartValue(0.0);
-    rise->setEndValue(1.0);
-    rise->start(QAbstractAnimation::DeleteWhenStopped);
-}
 
 void showForward(const ShowPcTranspondViewEvent& event) {
     framework::Registry& registry = framework::Registry::instance();
@@ -66,14 +29,6 @@ void showForward(const ShowPcTranspondViewEvent& event) {
 }
 
 } // namespace
-
-void BrChatNewDialogMixin::setPersonCard(PersonCard card) {
-    personCard() = std::move(card);
-}
-
-QPoint BrChatNewDialogMixin::personCardPosition(int tapY, int windowHeight) {
-    return {kPersonCardLeft, windowHeight - kPersonCardRise + tapY};
-}
 
 BrChatNewDialogMixin::BrChatNewDialogMixin(QWidget* page)
     : QObject(page)
@@ -105,7 +60,7 @@ void BrChatNewDialogMixin::initState() {
         }
         sendImageDialog(conversation, event.imagePath, event.onSend);
     });
-    on.operator()<ShowPcPersonInfoDialogueEvent>(showPersonCard);
+    on.operator()<ShowPcPersonInfoDialogueEvent>(openPersonCard);
     on.operator()<ShowSendFileDialogEvent>(openSendFileDialog);
     on.operator()<ShowReceiveFileDialogEvent>(openReceiveFileDialog);
     on.operator()<ShowPcTranspondViewEvent>(showForward);

@@ -19,7 +19,7 @@ namespace app {
 namespace {
 
 // The light panel with rounded top corners under the title bar.
-class RoundedPanel final : public QWidget {
+class PinListPanel final : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -44,7 +44,7 @@ ZavezozorChatTopPinMessagesView::ZavezozorChatTopPinMessagesView(QWidget* parent
     column->setSpacing(0);
     m_bar = imAppBar(QString(), this);
     column->addWidget(m_bar);
-    auto* panel = new RoundedPanel(this);
+    auto* panel = new PinListPanel(this);
     auto* inner = new QVBoxLayout(panel);
     inner->setContentsMargins(0, 12, 0, 0);
     inner->setSpacing(0);

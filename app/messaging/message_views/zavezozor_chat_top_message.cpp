@@ -1,6 +1,8 @@
 #include "app/messaging/message_views/zavezozor_chat_top_message.h"
+#include "app/core/translation_service.h"
 
 #include "app/messaging/chat_new_controller.h"
+#include "app/messaging/message_views/kind_placeholders.h"
 #include "app/messaging/message_views/newer_row_friends.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
 #include "app/ui_kit/avatar_views.h"
@@ -19,23 +21,15 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kPurple = 0xFF9D6FFF;
+constexpr QRgb kPinPurple = 0xFF9D6FFF;
 constexpr int kPicture = 37;
-
-QString word(const char* key) {
-    return framework::translate(QString::fromLatin1(key));
-}
-
-QString bracketed(const char* key) {
-    return QStringLiteral("[") + word(key) + QStringLiteral("]");
-}
 
 QString mentionText(const TopMessage& pin) {
     if (!pin.text) {
-        return word("text_message");
+        return text("text_message");
     }
     if (!pin.userList || pin.userList->isEmpty()) {
-        return word("update_version_tip");
+        return text("update_version_tip");
     }
     return mentionDisplayText(readMentionText(*pin.text, *pin.userList), [](const MentionEntry& entry) {
         return mentionDisplayName(entry, newer::friendByUserIdText(entry.userId));
@@ -43,11 +37,11 @@ QString mentionText(const TopMessage& pin) {
 }
 
 QString cardText(const TopMessage& pin) {
-    return word("Card holder name") + QLatin1Char(' ') + pin.fName.value_or(QString());
+    return text("Card holder name") + QLatin1Char(' ') + pin.fName.value_or(QString());
 }
 
 QString fileText(const TopMessage& pin) {
-    return pin.fileName ? *pin.fileName : bracketed("file");
+    return pin.fileName ? *pin.fileName : kindPlaceholder("file");
 }
 
 // The text of the kinds a pin and the message a reply quotes share; none for the others.
@@ -56,16 +50,16 @@ std::optional<QString> sharedText(const QString& kind, const TopMessage& pin) {
         return pin.text.value_or(QString());
     }
     if (kind == QLatin1String("image")) {
-        return bracketed("picture");
+        return kindPlaceholder("picture");
     }
     if (kind == QLatin1String("file")) {
         return fileText(pin);
     }
     if (kind == QLatin1String("voice")) {
-        return bracketed("voice");
+        return kindPlaceholder("voice");
     }
     if (kind == QLatin1String("video")) {
-        return bracketed("video");
+        return kindPlaceholder("video");
     }
     if (kind == QLatin1String("card")) {
         return cardText(pin);
@@ -122,18 +116,18 @@ QWidget* pictureWidget(const ZavezozorPinPicture& picture, QWidget* parent) {
             new ZavezozorAssetIcon(QStringLiteral("ic_document"), Glyph::document, icon, Qt::white), parent);
     case Kind::voiceBox:
         return new PictureBox(
-            QColor(kPurple),
+            QColor(kPinPurple),
             new ZavezozorAssetIcon(QStringLiteral("reply_voice"), Glyph::voice, icon, Qt::white), parent);
     case Kind::videoBox:
         return new PictureBox(
             QColor(0xFFFF8A00),
             new ZavezozorAssetIcon(QStringLiteral("ic_video"), Glyph::video, icon, Qt::white), parent);
     case Kind::replyVideo:
-        return new PictureBox(QColor(kPurple),
+        return new PictureBox(QColor(kPinPurple),
                               new ZavezozorAssetIcon(QString(), Glyph::play, icon, Qt::white), parent);
     case Kind::replyFile:
         return new ZavezozorAssetIcon(QStringLiteral("zavezozor_reply_file"), Glyph::replyFile,
-                                      QSize(kPicture, kPicture), QColor(kPurple), parent);
+                                      QSize(kPicture, kPicture), QColor(kPinPurple), parent);
     }
     return nullptr;
 }
@@ -146,12 +140,12 @@ QString zavezozorPinText(const TopMessage& pin) {
         return *text;
     }
     if (kind == QLatin1String("reply")) {
-        return sharedText(pin.replyType.value_or(QString()), pin).value_or(word("unknown_msg111"));
+        return sharedText(pin.replyType.value_or(QString()), pin).value_or(text("unknown_msg111"));
     }
     if (kind == QLatin1String("topUpWithdraw")) {
-        return QStringLiteral("[") + word("top_up_withdraw") + word("message") + QStringLiteral("]");
+        return QStringLiteral("[") + text("top_up_withdraw") + text("message") + QStringLiteral("]");
     }
-    return word("unknown_msg");
+    return text("unknown_msg");
 }
 
 ZavezozorPinPicture zavezozorPinPicture(const TopMessage& pin) {
@@ -225,7 +219,7 @@ ZavezozorTopMessageWidget::ZavezozorTopMessageWidget(ChatNewController* chat, QW
             }
         },
         new ZavezozorAssetIcon(QStringLiteral("ic_pin"), ZavezozorAssetIcon::Glyph::pin, QSize(24, 24),
-                               QColor(kPurple)),
+                               QColor(kPinPurple)),
         content);
     m_pin->setObjectName(QStringLiteral("pinListButton"));
     row->addWidget(m_pin);
@@ -262,7 +256,7 @@ void ZavezozorTopMessageWidget::refresh() {
     const std::size_t at = static_cast<std::size_t>(std::max(0, m_chat->currentTopIndex.value_or(0)));
     const std::optional<TopMessage> pin =
         at < model.list->size() ? std::optional<TopMessage>((*model.list)[at]) : std::nullopt;
-    m_title->setText(word("chat_top_messages") + QStringLiteral("#") +
+    m_title->setText(text("chat_top_messages") + QStringLiteral("#") +
                      QString::number(model.total.value_or(0)));
     m_text->setText(pin ? zavezozorPinText(*pin) : QString());
     const ZavezozorPinPicture picture = pin ? zavezozorPinPicture(*pin) : ZavezozorPinPicture{};

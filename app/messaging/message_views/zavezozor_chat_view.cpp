@@ -163,7 +163,7 @@ struct PinListBinding final : framework::Binding {
     }
 };
 
-const bool kRegistered = [] {
+const bool kZavezozorChatViewRegistered = [] {
     PageSources::registerPage(QStringLiteral("/chat-new"),
                               {[] { return new ZavezozorChatView(); }, std::make_shared<ChatNewBinding>()});
     PageSources::registerPage(

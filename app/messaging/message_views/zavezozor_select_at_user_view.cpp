@@ -3,6 +3,7 @@
 #include "app/messaging/member_list_select.h"
 #include "app/messaging/message_views/zavezozor_chat_icons.h"
 #include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr QRgb kChosen = 0xFFECF0FD;
 
-MemberListSelectController* picker() {
+MemberListSelectController* memberSelection() {
     return framework::Registry::instance().tryFind<MemberListSelectController>();
 }
 
@@ -36,7 +37,7 @@ class AtUserRow final : public QWidget {
 public:
     AtUserRow(QWidget* parent)
         : QWidget(parent) {
-        setFixedHeight(SelectAtUserView::kRowHeight);
+        setFixedHeight(SelectAtUserView::unit(SelectAtUserView::kRowHeight));
         setCursor(Qt::PointingHandCursor);
     }
     void setChosen(bool chosen) {
@@ -57,13 +58,17 @@ private:
 
 } // namespace
 
+int SelectAtUserView::unit(double design) {
+    return static_cast<int>(std::lround(SizeExtension::w(design)));
+}
+
 int SelectAtUserView::maxHeightFor(int rows, int windowHeight) {
-    return std::min(windowHeight, static_cast<int>(std::lround(rows * kRowPitch + 2 * kListSpace)));
+    return std::min(windowHeight, unit(rows * kRowPitch + 2 * kListSpace));
 }
 
 double SelectAtUserView::minFractionFor(int rows, int windowHeight) {
     const int height = std::max(1, maxHeightFor(rows, windowHeight));
-    return std::min(1.0, kMinRows * kRowPitch / height);
+    return std::min(1.0, SizeExtension::w(kMinRows * kRowPitch) / height);
 }
 
 double SelectAtUserView::initialFractionFor(int rows, int windowHeight) {
@@ -81,7 +86,7 @@ SelectAtUserView::SelectAtUserView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("selectAtUserView"));
     setAttribute(Qt::WA_StyledBackground, false);
-    if (MemberListSelectController* members = picker()) {
+    if (MemberListSelectController* members = memberSelection()) {
         // The all-members entry goes into the controller's own list, so a later opening finds it there.
         const QList<FriendList>& list = members->memberList.value();
         if (list.isEmpty() || list.first().userId) {
@@ -105,25 +110,26 @@ SelectAtUserView::SelectAtUserView(QWidget* parent)
     content->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(white);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, kListSpace, 0, kListSpace);
-    column->setSpacing(kSeparator);
+    column->setContentsMargins(0, unit(kListSpace), 0, unit(kListSpace));
+    column->setSpacing(unit(kSeparator));
     for (int i = 0; i < m_rows.size(); ++i) {
         auto* row = new AtUserRow(content);
         row->setObjectName(i == 0 ? QStringLiteral("atAllMembersRow") : QStringLiteral("atMemberRow"));
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(kInset, 2, kInset, 2);
-        line->setSpacing(14);
+        line->setContentsMargins(unit(kInset), 0, unit(kInset), 0);
+        line->setSpacing(unit(kPictureGap));
         QString name;
         if (i == 0) {
             line->addWidget(new ZavezozorAssetIcon(QStringLiteral("zavezozor_all_member"),
                                                    ZavezozorAssetIcon::Glyph::allMembers,
-                                                   QSize(kPicture, kPicture), QColor(0xFF9D6FFF), row));
+                                                   QSize(unit(kPicture), unit(kPicture)), QColor(0xFF9D6FFF),
+                                                   row));
             name = framework::translate(QStringLiteral("all_persons"));
         } else {
             ImageLoadOptions options;
-            options.width = kPicture;
-            options.height = kPicture;
-            options.radius = kPicture / 2.0;
+            options.width = unit(kPicture);
+            options.height = unit(kPicture);
+            options.radius = SizeExtension::w(kPicture / 2);
             auto* avatar = new ImageLoad(m_rows.at(i).avatar.value_or(QString()), options, row);
             avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
             line->addWidget(avatar);
@@ -133,7 +139,7 @@ SelectAtUserView::SelectAtUserView(QWidget* parent)
         label->setObjectName(QStringLiteral("atUserName"));
         label->setTextFormat(Qt::PlainText);
         QFont font = label->font();
-        font.setPixelSize(14);
+        font.setPixelSize(static_cast<int>(SizeExtension::sp(kNameSize)));
         label->setFont(font);
         label->setText(name);
         label->setMinimumWidth(1);
@@ -208,7 +214,7 @@ void SelectAtUserView::tapRow(int row) {
         return;
     }
     m_lastTap = now;
-    MemberListSelectController* members = picker();
+    MemberListSelectController* members = memberSelection();
     if (row == 0) {
         if (members) {
             members->selectedAllMember();
@@ -225,7 +231,7 @@ void SelectAtUserView::tapRow(int row) {
     connect(
         m_slide, &QVariantAnimation::finished, this,
         [member] {
-            if (MemberListSelectController* chosen = picker()) {
+            if (MemberListSelectController* chosen = memberSelection()) {
                 chosen->tempAddItem(member);
             }
         },

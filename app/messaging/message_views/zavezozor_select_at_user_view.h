@@ -22,14 +22,21 @@ class SelectAtUserView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSlideMs = 450;
-    static constexpr double kRowPitch = 52;
-    static constexpr int kRowHeight = 44;
-    static constexpr int kInset = 28;
-    static constexpr int kListSpace = 12;
-    static constexpr int kSeparator = 8;
-    static constexpr int kPicture = 40;
-    static constexpr double kMinRows = 3.8;
     static constexpr int kTapThrottleMs = 300;
+    static constexpr double kMinRows = 3.8;
+    // Design units, laid out through the newer pages' SizeExtension::w (unit()): a row and the separator
+    // after it, the row itself, its inset, the space above and below the list, the picture, the gap after
+    // it and the name's font size (SizeExtension::sp).
+    static constexpr double kRowPitch = 52;
+    static constexpr double kRowHeight = 44;
+    static constexpr double kInset = 28;
+    static constexpr double kListSpace = 12;
+    static constexpr double kSeparator = 8;
+    static constexpr double kPicture = 40;
+    static constexpr double kPictureGap = 14;
+    static constexpr double kNameSize = 14;
+    // A length in design units as whole logical pixels.
+    [[nodiscard]] static int unit(double design);
 
     explicit SelectAtUserView(QWidget* parent = nullptr);
     ~SelectAtUserView() override;

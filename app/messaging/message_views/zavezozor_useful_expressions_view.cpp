@@ -17,9 +17,9 @@ namespace app {
 
 namespace {
 
-const QColor kTextColor(0xFF312B3E);
+const QColor kPhraseTextColor(0xFF312B3E);
 const QColor kLineColor(0xFFEDEDF2);
-constexpr int kSideMargin = 15;
+constexpr int kPhraseSideMargin = 15;
 
 QWidget* thinLine(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -71,10 +71,10 @@ QWidget* ZavezozorUsefulExpressionsView::makeHeader() {
     header->setObjectName(QStringLiteral("phrasesHeader"));
     header->setFixedHeight(44);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    row->setContentsMargins(kPhraseSideMargin, 0, kPhraseSideMargin, 0);
     row->setSpacing(8);
     row->addWidget(new AssetPicture(QStringLiteral("ic_used_text"), QSizeF(20, 20), std::nullopt, header));
-    auto* title = makePlainLabel(keyText("useful_expressions"), uiFont(15, 600), kTextColor,
+    auto* title = makePlainLabel(keyText("useful_expressions"), uiFont(15, 600), kPhraseTextColor,
                                  Qt::AlignVCenter | Qt::AlignLeft, header);
     title->setObjectName(QStringLiteral("phrasesTitle"));
     row->addWidget(title, 1);
@@ -91,7 +91,7 @@ ZavezozorUsefulExpressionsView::footerButton(const char* icon, const char* capti
     row->addStretch(1);
     row->addWidget(new AssetPicture(QString::fromLatin1(icon), QSizeF(20, 20), std::nullopt, content));
     row->addWidget(
-        makePlainLabel(keyText(captionKey), uiFont(14, 500), kTextColor, Qt::AlignVCenter, content));
+        makePlainLabel(keyText(captionKey), uiFont(14, 500), kPhraseTextColor, Qt::AlignVCenter, content));
     row->addStretch(1);
     QPointer<ChatUsefulExpressionsController> phrases = m_phrases;
     auto* button = new ThrottleButton(
@@ -171,9 +171,9 @@ void ZavezozorUsefulExpressionsView::addPhraseRow(int index, const QString& text
     row->setObjectName(QStringLiteral("phraseRow"));
     row->setMinimumHeight(kRowHeight);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(kSideMargin, 6, kSideMargin, 6);
+    line->setContentsMargins(kPhraseSideMargin, 6, kPhraseSideMargin, 6);
     line->setSpacing(12);
-    auto* label = makePlainLabel(text, uiFont(14), kTextColor, Qt::AlignVCenter | Qt::AlignLeft, row);
+    auto* label = makePlainLabel(text, uiFont(14), kPhraseTextColor, Qt::AlignVCenter | Qt::AlignLeft, row);
     label->setWordWrap(true);
     line->addWidget(label, 1);
     QPointer<ChatUsefulExpressionsController> phrases = m_phrases;

@@ -44,10 +44,6 @@ QString whereText(const KeyCondition& where) {
            QString::fromStdString(valueText(where.value));
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 bool DatabaseSession::insertData(const QString& table, const Row& row) {
@@ -80,7 +76,7 @@ bool DatabaseSession::insertData(const QString& table, const Row& row) {
         }
         return insert->exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + errorText(error) +
+        log(QStringLiteral("表") + table + QStringLiteral("插入有报错") + databaseErrorText(error) +
             QStringLiteral("数据:") + QString::fromStdString(stored.dump()));
         return false;
     }
@@ -119,7 +115,7 @@ bool DatabaseSession::update(const QString& table, const Row& row, const KeyCond
         bindValue(*change, index, where.value);
         return change->exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + errorText(error) +
+        log(QStringLiteral("表") + table + QStringLiteral(" 更新有报错") + databaseErrorText(error) +
             QStringLiteral("where:") + whereText(where));
         return false;
     }
@@ -145,7 +141,7 @@ bool DatabaseSession::deleteData(const QString& table, const KeyCondition& where
         bindValue(*remove, 1, where.value);
         return remove->exec() > 0;
     } catch (const std::exception& error) {
-        log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + errorText(error) +
+        log(QStringLiteral("表") + table + QStringLiteral(" 删除有报错") + databaseErrorText(error) +
             QStringLiteral("where:") + whereText(where));
         return false;
     }

@@ -31,10 +31,6 @@ QString listText(const std::vector<std::string>& names) {
     return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 // Set once when the file opens. WAL with NORMAL syncs: a commit is a write to the log rather than
 // several flushes, a crash of the program loses nothing, and a power cut only the last commits, which
 // the server's history brings back.
@@ -167,7 +163,7 @@ void DatabaseSession::openDataBase(const QString& channel, const QString& userId
     } catch (const std::exception& error) {
         forgetConnection();
         setState(State::absent);
-        log(QStringLiteral("打开数据库失败") + errorText(error));
+        log(QStringLiteral("打开数据库失败") + databaseErrorText(error));
     }
 
     // The request cache and the contact tables: each does nothing without an open connection.
@@ -176,7 +172,7 @@ void DatabaseSession::openDataBase(const QString& channel, const QString& userId
             db->exec("CREATE TABLE IF NOT EXISTS request_cache (cacheKey TEXT PRIMARY KEY, userId TEXT, "
                      "responseString TEXT, timeSpace INTEGER)");
         } catch (const std::exception& error) {
-            log(QStringLiteral("创建表request_cache失败-") + errorText(error));
+            log(QStringLiteral("创建表request_cache失败-") + databaseErrorText(error));
         }
     }
     createAllContactDataTable();
@@ -216,7 +212,7 @@ void DatabaseSession::createDataTable(const QString& name, const TableFields& fi
         db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) +
                  ")");
     } catch (const std::exception& error) {
-        log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + errorText(error));
+        log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + databaseErrorText(error));
     }
     checkAndAddFields(name, fields);
 }
@@ -248,7 +244,7 @@ void DatabaseSession::checkAndAddFields(const QString& name, const TableFields& 
     try {
         existing = columnNames(*db, name);
     } catch (const std::exception& error) {
-        log(QStringLiteral("查找表") + name + QStringLiteral("的字段失败-") + errorText(error));
+        log(QStringLiteral("查找表") + name + QStringLiteral("的字段失败-") + databaseErrorText(error));
         return;
     }
     for (const auto& field : fields) {
@@ -263,7 +259,7 @@ void DatabaseSession::checkAndAddFields(const QString& name, const TableFields& 
         } catch (const std::exception& error) {
             log(QStringLiteral("表") + name + QStringLiteral("添加字段") +
                 QString::fromStdString(field.name) + QStringLiteral(" ") +
-                QString::fromStdString(field.type) + QStringLiteral("失败-") + errorText(error));
+                QString::fromStdString(field.type) + QStringLiteral("失败-") + databaseErrorText(error));
         }
     }
 }
@@ -280,7 +276,7 @@ void DatabaseSession::createTable(const QString& name) {
                      createTableFields(MessageRow::tableFields()) + ")");
             tables_.insert(name.toStdString());
         } catch (const std::exception& error) {
-            qCWarning(lcDatabase).noquote() << "create table failed" << name << errorText(error);
+            qCWarning(lcDatabase).noquote() << "create table failed" << name << databaseErrorText(error);
         }
     }
     updateDatabase(name);
@@ -296,7 +292,7 @@ void DatabaseSession::updateDatabase(const QString& name) {
         try {
             existing = columnNames(*db, name);
         } catch (const std::exception& error) {
-            qCWarning(lcDatabase).noquote() << "table_info failed" << name << errorText(error);
+            qCWarning(lcDatabase).noquote() << "table_info failed" << name << databaseErrorText(error);
         }
     }
     const QString columns = listText(existing);
@@ -329,7 +325,7 @@ void DatabaseSession::updateDatabase(const QString& name) {
                      " " + step.type);
             qCDebug(lcDatabase).noquote() << QString::fromStdString(step.added);
         } catch (const std::exception& error) {
-            qCDebug(lcDatabase).noquote() << QString::fromStdString(step.failed) << errorText(error);
+            qCDebug(lcDatabase).noquote() << QString::fromStdString(step.failed) << databaseErrorText(error);
         }
     }
 }
@@ -366,7 +362,7 @@ bool DatabaseSession::knownTable(SQLite::Database& db, const QString& name) {
             return false;
         }
     } catch (const std::exception& error) {
-        qCWarning(lcDatabase).noquote() << "Error: " + errorText(error);
+        qCWarning(lcDatabase).noquote() << "Error: " + databaseErrorText(error);
         return false;
     }
     tables_.insert(table);

@@ -2,6 +2,9 @@
 
 #include "app/service/database/row_values.h"
 
+#include <QString>
+
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +20,11 @@ class DatabaseError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A failure's message as the database's log lines show it.
+[[nodiscard]] inline QString databaseErrorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
 // Direction of a message page from its anchor: up to newer rows, down to older rows.
 enum class PageDirection { up, down };

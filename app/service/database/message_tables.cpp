@@ -25,10 +25,6 @@ std::string tokenText(qint64 timeToken) {
     return std::to_string(timeToken);
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 bool isMissingColumn(const std::exception& error) {
     return std::string_view(error.what()).find("has no column named") != std::string_view::npos;
 }
@@ -112,7 +108,7 @@ std::vector<qint64> DatabaseSession::insertMessagesToDataBase(const QString& tab
     } catch (const std::exception& error) {
         // Nothing of the batch was stored.
         std::fill(ids.begin(), ids.end(), 0);
-        log(QStringLiteral("消息表 插入有报错") + errorText(error) + QStringLiteral("消息:") +
+        log(QStringLiteral("消息表 插入有报错") + databaseErrorText(error) + QStringLiteral("消息:") +
             QString::number(rows.size()));
     }
     return ids;
@@ -138,7 +134,7 @@ qint64 DatabaseSession::storeMessage(SQLite::Database& db, const QString& table,
     } catch (const std::exception& error) {
         // The message's token names it; its text stays out of the log.
         const auto token = row.find("timeToken");
-        log(QStringLiteral("消息表 插入有报错") + errorText(error) + QStringLiteral("消息:") +
+        log(QStringLiteral("消息表 插入有报错") + databaseErrorText(error) + QStringLiteral("消息:") +
             QString::fromStdString(token == row.end() ? std::string("-") : token->dump()));
         return 0;
     }
@@ -233,7 +229,7 @@ void DatabaseSession::selectLoadMoreMessage(ResultRows& into, const QString& tab
         query->bind(2, std::int64_t{limit});
         into.read(*query);
     } catch (const std::exception& error) {
-        log(errorText(error));
+        log(databaseErrorText(error));
         into.abandon();
     }
 }
@@ -299,7 +295,7 @@ void DatabaseSession::selectFileMessage(ResultRows& into, const QString& table) 
 
 namespace {
 
-QString textField(const Row& row, const char* key) {
+QString columnText(const Row& row, const char* key) {
     const auto it = row.find(key);
     return it == row.end() ? QString() : QString::fromStdString(valueText(*it));
 }
@@ -307,21 +303,21 @@ QString textField(const Row& row, const char* key) {
 // A mention's name as the user sees it: the friend's remark, else the friend's nickname; the name the
 // sender wrote when the user is not a friend.
 QString displayName(const Row& entry, const Rows& friends) {
-    const QString userId = textField(entry, "userId");
+    const QString userId = columnText(entry, "userId");
     for (const auto& friendRow : friends) {
-        if (textField(friendRow, "userId") == userId) {
-            const QString remark = textField(friendRow, "friendRemark");
-            return remark.isEmpty() ? textField(friendRow, "nickName") : remark;
+        if (columnText(friendRow, "userId") == userId) {
+            const QString remark = columnText(friendRow, "friendRemark");
+            return remark.isEmpty() ? columnText(friendRow, "nickName") : remark;
         }
     }
-    return textField(entry, "name");
+    return columnText(entry, "name");
 }
 
 // The text of a mention message as shown: the mentions re-inserted at their positions among the segments.
 QString shownMentionText(const Row& row, const Rows& friends) {
-    const QStringList segments = textField(row, "text").split(QStringLiteral("~`"));
+    const QStringList segments = columnText(row, "text").split(QStringLiteral("~`"));
     std::vector<Row> entries;
-    for (const QString& part : textField(row, "userList").split(u'~')) {
+    for (const QString& part : columnText(row, "userList").split(u'~')) {
         // An entry that is not a JSON object names nobody and is passed over.
         Row entry = Row::parse(part.toStdString(), nullptr, false);
         if (entry.is_object()) {
@@ -332,7 +328,7 @@ QString shownMentionText(const Row& row, const Rows& friends) {
     for (qsizetype position = 0; position <= segments.size(); ++position) {
         const QString index = QString::number(position);
         for (const auto& entry : entries) {
-            if (textField(entry, "index") == index) {
+            if (columnText(entry, "index") == index) {
                 shown += u'@' + displayName(entry, friends) + u' ';
             }
         }
@@ -368,16 +364,16 @@ Rows DatabaseSession::selectTextMessage(const QString& table, const QString& sea
     qCDebug(lcDatabase).noquote() << "list--------" << candidates.size();
     Rows kept;
     for (auto& row : candidates) {
-        const QString mType = textField(row, "mType");
-        const QString replyType = textField(row, "replyType");
+        const QString mType = columnText(row, "mType");
+        const QString replyType = columnText(row, "replyType");
         const bool isReply = mType == QStringLiteral("reply");
         if (isReply && (replyType == QStringLiteral("text") || replyType == QStringLiteral("link"))) {
-            if (textField(row, "text").contains(searchText)) {
+            if (columnText(row, "text").contains(searchText)) {
                 qCDebug(lcDatabase).noquote() << "dict == " << QString::fromStdString(row.dump());
                 kept.push_back(std::move(row));
             }
         } else if (mType != QStringLiteral("@") && !(isReply && replyType == QStringLiteral("@"))) {
-            if (mType == QStringLiteral("text") && textField(row, "text").contains(searchText)) {
+            if (mType == QStringLiteral("text") && columnText(row, "text").contains(searchText)) {
                 kept.push_back(std::move(row));
             }
         } else if (shownMentionText(row, friends).contains(searchText)) {
@@ -405,7 +401,7 @@ void DatabaseSession::updateByToken(const QString& table, qint64 timeToken, cons
     } catch (const std::exception& error) {
         // Callers do not wait for these; the console keeps the failure visible.
         qCWarning(lcDatabase).noquote()
-            << "update" << QString::fromStdString(column) << "failed:" << errorText(error);
+            << "update" << QString::fromStdString(column) << "failed:" << databaseErrorText(error);
         throw;
     }
 }
@@ -414,7 +410,7 @@ void DatabaseSession::modifyMessageReadWithTimeToken(const QString& table, qint6
     try {
         updateByToken(table, timeToken, "isRead", 1);
     } catch (const std::exception& error) {
-        qCWarning(lcDatabase).noquote() << "修改单个消息已读状态抛异常了" + errorText(error);
+        qCWarning(lcDatabase).noquote() << "修改单个消息已读状态抛异常了" + databaseErrorText(error);
         throw;
     }
 }
@@ -459,7 +455,7 @@ void DatabaseSession::updateMessageEditWStatus(const QString& table, const Row& 
         update->bind(index, token);
         update->exec();
     } catch (const std::exception& error) {
-        qCWarning(lcDatabase).noquote() << "updateMessageEditWStatus failed:" << errorText(error);
+        qCWarning(lcDatabase).noquote() << "updateMessageEditWStatus failed:" << databaseErrorText(error);
         throw;
     }
 }
@@ -509,7 +505,7 @@ void DatabaseSession::deleteTable(const QString& table) {
         db->exec("DROP TABLE " + quoteIdentifier(table));
         qCDebug(lcDatabase).noquote() << "删除表成功  " + table;
     } catch (const std::exception& error) {
-        qCDebug(lcDatabase).noquote() << "删除表失败 " + table << errorText(error);
+        qCDebug(lcDatabase).noquote() << "删除表失败 " + table << databaseErrorText(error);
     }
 }
 

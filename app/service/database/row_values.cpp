@@ -93,7 +93,7 @@ void appendNumber(std::string& block, std::int64_t number) {
     block.append(bytes, sizeof number);
 }
 
-std::int64_t numberAt(const std::string& block, std::size_t& at) {
+std::int64_t readInt64(const std::string& block, std::size_t& at) {
     std::int64_t number = 0;
     std::memcpy(&number, block.data() + at, sizeof number);
     at += sizeof number;
@@ -143,16 +143,16 @@ Row unpack(const std::string& block, const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         switch (block[i]) {
         case SQLITE_INTEGER:
-            object.emplace_back(names[i], numberAt(block, number));
+            object.emplace_back(names[i], readInt64(block, number));
             break;
         case SQLITE_FLOAT:
-            object.emplace_back(names[i], std::bit_cast<double>(numberAt(block, number)));
+            object.emplace_back(names[i], std::bit_cast<double>(readInt64(block, number)));
             break;
         case SQLITE_NULL:
             object.emplace_back(names[i], nullptr);
             break;
         default: {
-            const auto length = static_cast<std::size_t>(numberAt(block, number));
+            const auto length = static_cast<std::size_t>(readInt64(block, number));
             object.emplace_back(names[i], std::string(block.data() + text, length));
             text += length;
             break;

@@ -40,7 +40,7 @@ QHash<QString, std::shared_ptr<QObject>>& pendingDownloads()
 
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
-QNetworkRequest requestOf(const QString& url)
+QNetworkRequest downloadRequest(const QString& url)
 {
     QNetworkRequest request{QUrl(url)};
     TransferSettings::instance().apply(request);
@@ -73,7 +73,7 @@ QCoro::Task<RawResponse> DownloadManager::download(QString url, QString path, Re
         throw TransportError(TransportErrorKind::unknown, QStringLiteral("cannot write ") + path, options);
     }
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(requestOf(url)));
+    std::unique_ptr<QNetworkReply> reply(network.get(downloadRequest(url)));
     QNetworkReply* live = reply.get();
     QObject::connect(live, &QNetworkReply::readyRead, live, [live, &file] {
         if (isSuccess(statusOf(live))) {
@@ -188,7 +188,7 @@ bool DownTransfer::start(QString* error)
         m_file.close();
         return false;
     }
-    QNetworkRequest request = requestOf(m_url);
+    QNetworkRequest request = downloadRequest(m_url);
     request.setRawHeader("range", "bytes=" + QByteArray::number(m_offset) + '-');
     m_reply = m_network.get(request);
     // Bytes wait in the reply (and the socket) while a piece is written, so pieces stay in order.

@@ -1,20 +1,12 @@
 #include "app/service/files/up_file_data.h"
 
+#include "app/service/json_readers.h"
 #include "app/service/records/record_json.h"
 
 namespace app {
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-std::optional<QString> textAt(const Json& data, const char* key)
-{
-    const auto found = data.find(key);
-    if (found == data.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
 
 Json sizeMapAt(const Json& data, const char* key)
 {
@@ -32,13 +24,13 @@ UpFileData UpFileData::fromJson(const Json& data)
     if (!data.is_object()) {
         return result;
     }
-    result.fileUrl = textAt(data, "fileUrl");
+    result.fileUrl = jsonTextAt(data, "fileUrl");
     if (const auto size = data.find("fileSize"); size != data.end() && size->is_number_integer()) {
         result.fileSize = size->get<qint64>();
     }
-    result.vmUrl = textAt(data, "vmUrl");
-    result.smfileUrl = textAt(data, "smfileUrl");
-    result.smallBigUrl = textAt(data, "smallBigUrl");
+    result.vmUrl = jsonTextAt(data, "vmUrl");
+    result.smfileUrl = jsonTextAt(data, "smfileUrl");
+    result.smallBigUrl = jsonTextAt(data, "smallBigUrl");
     result.fileUrlSize = sizeMapAt(data, "fileUrlSize");
     result.vmUrlSize = sizeMapAt(data, "vmUrlSize");
     result.smallBigUrlSize = sizeMapAt(data, "smallBigUrlSize");

@@ -21,7 +21,7 @@ namespace app {
 namespace {
 using Json = nlohmann::ordered_json;
 
-QString textOf(const Json& map, const char* key)
+QString stringOrEmpty(const Json& map, const char* key)
 {
     if (!map.is_object()) {
         return {};
@@ -30,7 +30,7 @@ QString textOf(const Json& map, const char* key)
     return found != map.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
-QString errorText(std::exception_ptr error)
+QString uploadFailureText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(std::move(error));
@@ -51,7 +51,7 @@ QString messageFilePath(ChatMessage& message)
 
 QString UploadFileData::fileId() const
 {
-    const QString name = message && message->map ? textOf(*message->map, "fileName") : QString();
+    const QString name = message && message->map ? stringOrEmpty(*message->map, "fileName") : QString();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return stamp + QLatin1Char('.') + (dot < 0 ? name : name.mid(dot + 1));
 }
@@ -116,7 +116,7 @@ QCoro::Task<> UploadFilesPool::putUploadFiles(QString channelName, int fileType,
     item.channelName = std::move(channelName);
     item.fileType = fileType;
     item.path = message ? messageFilePath(*message) : QString();
-    const QString wireName = message && message->map ? textOf(*message->map, "fileName") : QString();
+    const QString wireName = message && message->map ? stringOrEmpty(*message->map, "fileName") : QString();
     item.fileName = wireName.isEmpty() ? FileStore::getFileName(item.path) : wireName;
     item.message = std::move(message);
     item.extras = std::move(extras);
@@ -227,7 +227,7 @@ QCoro::Task<> UploadFilesPool::upload(UploadFileData item)
     } catch (...) {
         const QString prefix =
             result ? QStringLiteral("onComplete.error----") : QStringLiteral("error onComplete.error----");
-        m_options.appLog(prefix + errorText(std::current_exception()));
+        m_options.appLog(prefix + uploadFailureText(std::current_exception()));
     }
     m_current.reset();
     m_sent.clear();

@@ -19,7 +19,10 @@ const char* const kPollingInUrl[] = {"get/history/latest/one/message", "message/
 const char* const kPollingInPath[] = {"chatfile/app/report_detail", "manage/heartbeat/record",
                                       "get/history/latest/unread/count/v2"};
 
-QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+QString nowWithMillis()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
 
 void write(const std::function<void(const QString&)>& sink, const QString& text)
 {
@@ -125,7 +128,7 @@ QCoro::Task<> AnalysisIntercepter::onResponse(RawResponse& reply)
         const qint64 elapsed = m_clock() - started;
         if (ok && elapsed > 3000 && elapsed < 60000) {
             const qsizetype size = QByteArray::fromStdString(reply.body.dump()).size();
-            write(m_log.appLog, nowText() + QStringLiteral("--网络请求慢：") + reply.request.path +
+            write(m_log.appLog, nowWithMillis() + QStringLiteral("--网络请求慢：") + reply.request.path +
                                     QStringLiteral("--耗时：") + QString::number(elapsed) +
                                     QStringLiteral("毫秒--数据大小：") + QString::number(size));
         }

@@ -23,7 +23,7 @@ PlainHttpHooks& hooksStore()
     return hooks;
 }
 
-PlainHttpHooks withDefaults(PlainHttpHooks hooks)
+PlainHttpHooks withDefaultHooks(PlainHttpHooks hooks)
 {
     if (!hooks.showLoading) {
         hooks.showLoading = [] {
@@ -47,7 +47,7 @@ PlainHttpHooks withDefaults(PlainHttpHooks hooks)
     return hooks;
 }
 
-std::unique_ptr<Http>& installed()
+std::unique_ptr<Http>& installedHttp()
 {
     static std::unique_ptr<Http> http;
     return http;
@@ -85,7 +85,7 @@ const PlainHttpHooks& plainHttpHooks()
 {
     static bool filled = false;
     if (!filled) {
-        hooksStore() = withDefaults(hooksStore());
+        hooksStore() = withDefaultHooks(hooksStore());
         filled = true;
     }
     return hooksStore();
@@ -94,7 +94,7 @@ const PlainHttpHooks& plainHttpHooks()
 void setPlainHttpHooks(PlainHttpHooks hooks)
 {
     (void)plainHttpHooks();
-    hooksStore() = withDefaults(std::move(hooks));
+    hooksStore() = withDefaultHooks(std::move(hooks));
 }
 
 // ---- ErrorInterceptor ----
@@ -123,13 +123,13 @@ TransportError ErrorInterceptor::offlineAware(const TransportError& error, Netwo
 
 Http& Http::instance()
 {
-    if (!installed()) {
-        installed() = std::make_unique<Http>();
+    if (!installedHttp()) {
+        installedHttp() = std::make_unique<Http>();
     }
-    return *installed();
+    return *installedHttp();
 }
 
-void Http::install(std::unique_ptr<Http> http) { installed() = std::move(http); }
+void Http::install(std::unique_ptr<Http> http) { installedHttp() = std::move(http); }
 
 Http::Http(HttpOptions options)
     : m_options(std::move(options))

@@ -9,16 +9,16 @@
 namespace app {
 
 namespace {
-std::string text(const QString& value) { return value.toStdString(); }
+std::string bodyString(const QString& value) { return value.toStdString(); }
 } // namespace
 
 QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QString password, QString qkAccount) const
 {
     Call request{QStringLiteral("usercenter/user/login")};
-    request.body["area"] = text(area);
-    request.body["phone"] = text(phone);
-    request.body["password"] = text(password);
-    request.body["qk_account"] = text(qkAccount);
+    request.body["area"] = bodyString(area);
+    request.body["phone"] = bodyString(phone);
+    request.body["password"] = bodyString(password);
+    request.body["qk_account"] = bodyString(qkAccount);
     const ApiResponse reply = co_await call(std::move(request));
     if (reply.data.is_null()) {
         const QString message = framework::translate(QStringLiteral("login_failed"));
@@ -31,7 +31,7 @@ QCoro::Task<LoginModel> RepositoryImpl::login(QString area, QString phone, QStri
 QCoro::Task<LoginModel> RepositoryImpl::getTokenLoginInfo(QString token) const
 {
     Call request{QStringLiteral("usercenter/user/auto_login")};
-    request.body["token"] = text(token);
+    request.body["token"] = bodyString(token);
     const ApiResponse reply = co_await call(std::move(request));
     co_return LoginModel::fromJson(dataMap(reply));
 }
@@ -44,15 +44,15 @@ QCoro::Task<ApiResponse> RepositoryImpl::registerAccount(QString password, QStri
     Call request{QStringLiteral("usercenter/user/register")};
     request.body["area"] = "";
     request.body["phone"] = "";
-    request.body["password"] = text(password);
-    request.body["verifiycode"] = text(verifiycode);
+    request.body["password"] = bodyString(password);
+    request.body["verifiycode"] = bodyString(verifiycode);
     request.body["devicetype"] = 4;
-    request.body["qk_account"] = text(qkAccount);
+    request.body["qk_account"] = bodyString(qkAccount);
     request.body["question_one_id"] = idValue(questionOneId);
-    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_one_answer"] = bodyString(questionOneAnswer);
     request.body["question_two_id"] = idValue(questionTwoId);
-    request.body["question_two_answer"] = text(questionTwoAnswer);
-    request.body["qk_email"] = text(qkEmail);
+    request.body["question_two_answer"] = bodyString(questionTwoAnswer);
+    request.body["qk_email"] = bodyString(qkEmail);
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }
@@ -60,8 +60,8 @@ QCoro::Task<ApiResponse> RepositoryImpl::registerAccount(QString password, QStri
 QCoro::Task<ApiResponse> RepositoryImpl::sendPhoneCode(QString area, QString phone) const
 {
     Call request{QStringLiteral("usercenter/user/send_code")};
-    request.body["area"] = text(area);
-    request.body["phone"] = text(phone);
+    request.body["area"] = bodyString(area);
+    request.body["phone"] = bodyString(phone);
     request.body["devicetype"] = 4;
     co_return co_await call(std::move(request));
 }
@@ -69,7 +69,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::sendPhoneCode(QString area, QString pho
 QCoro::Task<ApiResponse> RepositoryImpl::sendEmailCode(QString email) const
 {
     Call request{QStringLiteral("usercenter/user/send_email_code")};
-    request.body["email"] = text(email);
+    request.body["email"] = bodyString(email);
     request.body["devicetype"] = 4;
     co_return co_await call(std::move(request));
 }
@@ -77,7 +77,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::sendEmailCode(QString email) const
 QCoro::Task<ApiResponse> RepositoryImpl::sendOtpEmail(QString email) const
 {
     Call request{QStringLiteral("usercenter/user/send_email_code")};
-    request.body["email"] = text(email);
+    request.body["email"] = bodyString(email);
     request.body["lang"] = 2;
     co_return co_await call(std::move(request));
 }
@@ -97,9 +97,9 @@ QCoro::Task<ApiResponse> RepositoryImpl::updatePassWord(QString userId, QString 
 {
     Call request{QStringLiteral("usercenter/user/update_password")};
     request.body["userId"] = idValue(userId);
-    request.body["oldPassword"] = text(oldPassword);
-    request.body["newPassword"] = text(newPassword);
-    request.body["confirmPassword"] = text(newPassword);
+    request.body["oldPassword"] = bodyString(oldPassword);
+    request.body["newPassword"] = bodyString(newPassword);
+    request.body["confirmPassword"] = bodyString(newPassword);
     request.dedicatedError.insert(20068, framework::translate(QStringLiteral("old_password_error")));
     co_return co_await call(std::move(request));
 }
@@ -107,7 +107,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::updatePassWord(QString userId, QString 
 QCoro::Task<ApiResponse> RepositoryImpl::checkLoginPassword(QString loginPassword) const
 {
     Call request{QStringLiteral("usercenter/user/check/login/password")};
-    request.body["login_password"] = text(loginPassword);
+    request.body["login_password"] = bodyString(loginPassword);
     co_return co_await call(std::move(request));
 }
 
@@ -123,10 +123,10 @@ QCoro::Task<ApiResponse> RepositoryImpl::updateUserInfo(QString userId, QString 
 {
     Call request{QStringLiteral("usercenter/user/update_user_info")};
     request.body["userId"] = idValue(userId);
-    request.body["nickName"] = text(nickName);
+    request.body["nickName"] = bodyString(nickName);
     request.body["avatar"] = "";
     request.body["sex"] = 0;
-    request.body["randomId"] = text(randomId);
+    request.body["randomId"] = bodyString(randomId);
     co_return co_await call(std::move(request));
 }
 
@@ -141,12 +141,12 @@ QCoro::Task<ApiResponse> RepositoryImpl::updateUserPopMark(QString userId) const
 QCoro::Task<ApiResponse> RepositoryImpl::uploadPushToken(QString pushToken, std::optional<QString> voipPushToken) const
 {
     Call request{QStringLiteral("usercenter/user/init")};
-    request.body["push_token"] = text(pushToken);
-    request.body["uuid"] = text(UserData::instance().uuid());
+    request.body["push_token"] = bodyString(pushToken);
+    request.body["uuid"] = bodyString(UserData::instance().uuid());
     request.body["user_id"] = ownUserId();
     request.body["device_id"] = 4;
     if (voipPushToken) {
-        request.body["voip_push_token"] = text(*voipPushToken);
+        request.body["voip_push_token"] = bodyString(*voipPushToken);
     }
     // A registration must reach the server: a stored earlier reply would report success while offline.
     request.cachePolicy = RequestCachePolicy::NoCachePolicy;
@@ -156,7 +156,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::uploadPushToken(QString pushToken, std:
 QCoro::Task<ApiResponse> RepositoryImpl::logoutRequest() const
 {
     Call request{QStringLiteral("usercenter/user/logout")};
-    request.body["token"] = text(m_session().token ? m_session().token() : QString());
+    request.body["token"] = bodyString(m_session().token ? m_session().token() : QString());
     co_return co_await call(std::move(request));
 }
 
@@ -164,14 +164,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount(QString verifiycode, QStr
                                                        QString phone) const
 {
     Call request{QStringLiteral("usercenter/user/cancel")};
-    request.body["token"] = text(m_session().token ? m_session().token() : QString());
+    request.body["token"] = bodyString(m_session().token ? m_session().token() : QString());
     // The code the user was sent proves the cancellation, so it goes with the account it was sent to.
-    request.body["verifiycode"] = text(verifiycode);
+    request.body["verifiycode"] = bodyString(verifiycode);
     if (!email.isEmpty()) {
-        request.body["email"] = text(email);
+        request.body["email"] = bodyString(email);
     } else {
-        request.body["area"] = text(area);
-        request.body["phone"] = text(phone);
+        request.body["area"] = bodyString(area);
+        request.body["phone"] = bodyString(phone);
     }
     request.idempotent = false;
     co_return co_await call(std::move(request));
@@ -188,7 +188,7 @@ QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPCTemplateChannelAndUUID(qi
 QCoro::Task<std::optional<RepositoryImpl::Json>> RepositoryImpl::rollPolingPcLoginState(QString channel) const
 {
     Call request{QStringLiteral("usercenter/user/pc/login/token")};
-    request.body["channel"] = text(channel);
+    request.body["channel"] = bodyString(channel);
     const ApiResponse reply = co_await call(std::move(request));
     if (reply.data.is_null()) {
         co_return std::nullopt;
@@ -199,8 +199,8 @@ QCoro::Task<std::optional<RepositoryImpl::Json>> RepositoryImpl::rollPolingPcLog
 QCoro::Task<ApiResponse> RepositoryImpl::appAuthorPCLogin(QString channel, QString uuid, QString status) const
 {
     Call request{QStringLiteral("usercenter/user/app/confirm_login")};
-    request.body["channel"] = text(channel);
-    request.body["uuid"] = text(uuid);
+    request.body["channel"] = bodyString(channel);
+    request.body["uuid"] = bodyString(uuid);
     request.body["status"] = idValue(status);
     co_return co_await call(std::move(request));
 }
@@ -208,44 +208,44 @@ QCoro::Task<ApiResponse> RepositoryImpl::appAuthorPCLogin(QString channel, QStri
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockCreate(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/create/screen_passord")};
-    request.body["screen_pass_word"] = text(lockCode);
+    request.body["screen_pass_word"] = bodyString(lockCode);
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdate(QString newLockCode, QString currentLockCode) const
 {
     Call request{QStringLiteral("usercenter/user/update/screen_passord")};
-    request.body["screen_pass_word"] = text(currentLockCode);
-    request.body["new_screen_pass_word"] = text(newLockCode);
+    request.body["screen_pass_word"] = bodyString(currentLockCode);
+    request.body["new_screen_pass_word"] = bodyString(newLockCode);
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateReset(QString loginPassword, QString newLockCode) const
 {
     Call request{QStringLiteral("usercenter/user/reset/screen_passord")};
-    request.body["new_screen_pass_word"] = text(newLockCode);
-    request.body["login_pass_word"] = text(loginPassword);
+    request.body["new_screen_pass_word"] = bodyString(newLockCode);
+    request.body["login_pass_word"] = bodyString(loginPassword);
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockVerify(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/verify/screen_passord")};
-    request.body["screen_pass_word"] = text(lockCode);
+    request.body["screen_pass_word"] = bodyString(lockCode);
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockClose(QString lockCode) const
 {
     Call request{QStringLiteral("usercenter/user/close/screen_passord")};
-    request.body["screen_pass_word"] = text(lockCode);
+    request.body["screen_pass_word"] = bodyString(lockCode);
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::screenLockUpdateTime(QString lockCode, QString lockDelay) const
 {
     Call request{QStringLiteral("usercenter/user/update/screen_time")};
-    request.body["screen_pass_word"] = text(lockCode);
+    request.body["screen_pass_word"] = bodyString(lockCode);
     request.body["screen_time"] = idValue(lockDelay);
     co_return co_await call(std::move(request));
 }
@@ -264,11 +264,11 @@ QCoro::Task<ApiResponse> RepositoryImpl::verifyQuestions(QString qkAccount, QStr
                                                          QString questionTwoAnswer) const
 {
     Call request{QStringLiteral("usercenter/user/verify/confirm")};
-    request.body["qk_account"] = text(qkAccount);
+    request.body["qk_account"] = bodyString(qkAccount);
     request.body["question_one_id"] = idValue(questionOneId);
-    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_one_answer"] = bodyString(questionOneAnswer);
     request.body["question_two_id"] = idValue(questionTwoId);
-    request.body["question_two_answer"] = text(questionTwoAnswer);
+    request.body["question_two_answer"] = bodyString(questionTwoAnswer);
     co_return co_await call(std::move(request));
 }
 
@@ -282,15 +282,15 @@ QCoro::Task<ApiResponse> RepositoryImpl::resetPasswordQuestion(QString qkEmail, 
     request.body["area"] = "";
     request.body["phone"] = "";
     request.body["email"] = "";
-    request.body["qk_account"] = text(qkAccount);
-    request.body["qk_email"] = text(qkEmail);
-    request.body["check_random"] = text(checkRandom);
-    request.body["wallet_password"] = text(walletPassword);
-    request.body["verifiycode"] = text(verifiycode);
+    request.body["qk_account"] = bodyString(qkAccount);
+    request.body["qk_email"] = bodyString(qkEmail);
+    request.body["check_random"] = bodyString(checkRandom);
+    request.body["wallet_password"] = bodyString(walletPassword);
+    request.body["verifiycode"] = bodyString(verifiycode);
     request.body["question_one_id"] = idValue(questionOneId);
-    request.body["question_one_answer"] = text(questionOneAnswer);
+    request.body["question_one_answer"] = bodyString(questionOneAnswer);
     request.body["question_two_id"] = idValue(questionTwoId);
-    request.body["question_two_answer"] = text(questionTwoAnswer);
+    request.body["question_two_answer"] = bodyString(questionTwoAnswer);
     co_return co_await call(std::move(request));
 }
 

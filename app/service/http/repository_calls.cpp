@@ -13,7 +13,7 @@ constexpr int kActiveUserJoin = 5;
 
 RepositoryImpl::Call roomCall(const char* path, const QString& channelName) {
     RepositoryImpl::Call request{QString::fromLatin1(path)};
-    request.body["channel_name"] = text(channelName);
+    request.body["channel_name"] = wireText(channelName);
     return request;
 }
 
@@ -32,7 +32,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::createVideoRoom(QString channelName, in
     request.body["role"] = 1;
     request.body["group_id"] = idValue(groupId);
     request.body["chat_type"] = chatType;
-    request.body["group_name"] = text(groupName);
+    request.body["group_name"] = wireText(groupName);
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }

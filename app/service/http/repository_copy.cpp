@@ -12,7 +12,7 @@ namespace app {
 namespace {
 using Json = nlohmann::ordered_json;
 
-const RepositoryImpl*& repositoryOverride()
+const RepositoryImpl*& networkToolOverride()
 {
     static const RepositoryImpl* repository = nullptr;
     return repository;
@@ -40,13 +40,13 @@ bool isSignInCommand(const Json& map)
 
 const RepositoryImpl* networkToolRepository()
 {
-    if (repositoryOverride()) {
-        return repositoryOverride();
+    if (networkToolOverride()) {
+        return networkToolOverride();
     }
     return framework::Registry::instance().tryFind<RepositoryImpl>(QString::fromLatin1(Repository::kTag));
 }
 
-void setNetworkToolRepository(const RepositoryImpl* repository) { repositoryOverride() = repository; }
+void setNetworkToolRepository(const RepositoryImpl* repository) { networkToolOverride() = repository; }
 
 void setMessageCopyServices(MessageCopyServices services) { copyServices() = std::move(services); }
 

@@ -8,17 +8,13 @@
 
 namespace app {
 
-namespace {
-constexpr auto kCacheFirst = RequestCachePolicy::ReturnCacheDataAndLoadData;
-}
-
 QCoro::Task<FriendsModel> RepositoryImpl::getFriendList(QString userId, qint64 pageNum,
                                                         qint64 pageSize) const {
     Call request{QStringLiteral("manage/friend/list")};
     request.body["userId"] = idValue(userId);
     request.body["pageNum"] = pageNum;
     request.body["pageSize"] = pageSize;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<FriendsModel>(reply);
 }
@@ -26,9 +22,9 @@ QCoro::Task<FriendsModel> RepositoryImpl::getFriendList(QString userId, qint64 p
 QCoro::Task<std::optional<FriendList>> RepositoryImpl::getFriedInfo(QString userId, QString uuid,
                                                                     CacheCallback cacheCallback) const {
     Call request{QStringLiteral("manage/friend/friend_info/uuid")};
-    request.body["uuid"] = text(uuid);
+    request.body["uuid"] = wireText(uuid);
     request.body["userId"] = idValue(userId);
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     const ApiResponse reply = co_await call(std::move(request));
     co_return optionalRecordFrom<FriendList>(reply);
@@ -37,9 +33,9 @@ QCoro::Task<std::optional<FriendList>> RepositoryImpl::getFriedInfo(QString user
 QCoro::Task<ApiResponse> RepositoryImpl::getFriedInfo2(CacheCallback cacheCallback, QString userId,
                                                        QString uuid) const {
     Call request{QStringLiteral("manage/friend/friend_info/uuid")};
-    request.body["uuid"] = text(uuid);
+    request.body["uuid"] = wireText(uuid);
     request.body["userId"] = idValue(userId);
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     co_return co_await call(std::move(request));
 }
@@ -47,8 +43,8 @@ QCoro::Task<ApiResponse> RepositoryImpl::getFriedInfo2(CacheCallback cacheCallba
 QCoro::Task<ApiResponse> RepositoryImpl::searchFriendUserIM(QString userId, QString search) const {
     Call request{QStringLiteral("manage/friend/friend_info/randomid")};
     request.body["userId"] = idValue(userId);
-    request.body["search"] = text(search);
-    request.cachePolicy = kCacheFirst;
+    request.body["search"] = wireText(search);
+    request.cachePolicy = kCacheFirstPolicy;
     co_return co_await call(std::move(request));
 }
 
@@ -56,7 +52,7 @@ QCoro::Task<FriendsAndGroupModel> RepositoryImpl::getFriendAndGroupSearchList(QS
                                                                               QString search) const {
     Call request{QStringLiteral("manage/friend/and/group/search")};
     request.body["userId"] = idValue(userId);
-    request.body["search"] = text(search);
+    request.body["search"] = wireText(search);
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 100;
     const ApiResponse reply = co_await call(std::move(request));
@@ -68,7 +64,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::applyAddFriends(QString sendUserId, QSt
     Call request{QStringLiteral("manage/friend/apply")};
     request.body["sendUserID"] = idValue(sendUserId);
     request.body["receiveUserID"] = idValue(receiveUserId);
-    request.body["desc"] = text(desc);
+    request.body["desc"] = wireText(desc);
     request.body["remark"] = remarkOrNull(remark);
     request.dedicatedError.insert(90005, framework::translate(QStringLiteral("added_await_receiver_sure")));
     request.idempotent = false;
@@ -81,8 +77,8 @@ QCoro::Task<FriendsModel> RepositoryImpl::getNewFriends(QString userId, NewFrien
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 20;
     request.body["query_type"] = query.type ? *query.type : Json();
-    request.body["search"] = query.search ? Json(text(*query.search)) : Json();
-    request.cachePolicy = kCacheFirst;
+    request.body["search"] = query.search ? Json(wireText(*query.search)) : Json();
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(query.cacheCallback);
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<FriendsModel>(reply);
@@ -92,7 +88,7 @@ QCoro::Task<FriendsApplyModel> RepositoryImpl::getNewFriendsNum(QString userId,
                                                                 CacheCallback cacheCallback) const {
     Call request{QStringLiteral("manage/friend/apply_count")};
     request.body["userId"] = idValue(userId);
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<FriendsApplyModel>(reply);
@@ -140,7 +136,7 @@ QCoro::Task<TempFriendsModel> RepositoryImpl::getTempFriendList(QString userId, 
     request.body["userId"] = idValue(userId);
     request.body["pageNum"] = pageNum;
     request.body["pageSize"] = 100;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<TempFriendsModel>(reply);
 }
@@ -157,7 +153,7 @@ QCoro::Task<bool> RepositoryImpl::updateFriendInfo(qint64 friendUserId, QString 
     Call request{QStringLiteral("manage/friend/update/friend_info")};
     request.body["friend_user_id"] = friendUserId;
     request.body["userId"] = idValue(userId);
-    request.body["friendRemark"] = text(remark);
+    request.body["friendRemark"] = wireText(remark);
     co_await call(std::move(request));
     co_return true;
 }

@@ -9,7 +9,6 @@ namespace app {
 
 namespace {
 
-constexpr auto kCacheFirst = RequestCachePolicy::ReturnCacheDataAndLoadData;
 constexpr qint64 kGroupGone = 90004;
 
 std::function<void(qint64)>& groupRemoval() {
@@ -47,7 +46,7 @@ QCoro::Task<GroupsModel> RepositoryImpl::getAlreadyAddGroups(QString userId, qin
     if (changeTime) {
         request.body["change_time"] = *changeTime;
     }
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<GroupsModel>(reply);
 }
@@ -58,7 +57,7 @@ QCoro::Task<GroupModel> RepositoryImpl::getGroupInfo(QString userId, QString gro
     request.body["userId"] = idValue(userId);
     const qint64 group = idValue(groupId);
     request.body["groupId"] = group;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     std::optional<ApiResponse> reply;
     try {
@@ -83,9 +82,9 @@ QCoro::Task<GroupMembersModel> RepositoryImpl::getGroupMember(QString userId, QS
     request.body["groupId"] = idValue(groupId);
     request.body["pageNum"] = query.pageNum;
     request.body["pageSize"] = query.pageSize;
-    request.body["search"] = text(query.search.value_or(QString()));
+    request.body["search"] = wireText(query.search.value_or(QString()));
     request.body["query_type"] = query.queryType.value_or(0);
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(query.cacheCallback);
     const ApiResponse reply = co_await call(std::move(request));
     co_return recordFrom<GroupMembersModel>(reply);
@@ -153,7 +152,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::operationToMessageList(QString channelN
     Call request{QStringLiteral("manage/group/add_top")};
     request.body["user_id"] = idValue(userId);
     request.body["do_type"] = operation;
-    request.body["channel_name"] = text(channelName);
+    request.body["channel_name"] = wireText(channelName);
     request.body["chat_type"] = chatType;
     co_return co_await call(std::move(request));
 }

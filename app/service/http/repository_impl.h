@@ -23,6 +23,9 @@ namespace app {
 
 class ApiClientProvider;
 
+// The policy of the cache-first operations: the stored reply first, then the server's.
+inline constexpr RequestCachePolicy kCacheFirstPolicy = RequestCachePolicy::ReturnCacheDataAndLoadData;
+
 // The abstract repository; its name is the registry tag of the implementation.
 class Repository {
 public:

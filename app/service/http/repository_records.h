@@ -51,7 +51,8 @@ inline nlohmann::ordered_json remarkOrNull(const QString& remark) {
     return remark.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(remark.toStdString());
 }
 
-inline std::string text(const QString& value) {
+// A text as the request bodies carry it.
+inline std::string wireText(const QString& value) {
     return value.toStdString();
 }
 

@@ -20,13 +20,13 @@ const QString kDuplicateOrder = QStringLiteral("20004");
 QCoro::Task<ApiResponse> RepositoryImpl::transferGold(QString channelName, QString checkRandom,
                                                       QString receiveUserId, Money amount) const {
     Call request{QStringLiteral("payment/trade/chat/create/order")};
-    request.body["chat_channel_name"] = text(channelName);
+    request.body["chat_channel_name"] = wireText(channelName);
     request.body["chat_type"] = kOneToOne;
     request.body["trade_type"] = 0;
     request.body["trade_amount"] = amount.toWire();
     request.body["remark"] = "test";
     request.body["receive_user_id"] = idValue(receiveUserId);
-    request.body["check_random"] = text(checkRandom);
+    request.body["check_random"] = wireText(checkRandom);
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }
@@ -34,7 +34,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::transferGold(QString channelName, QStri
 QCoro::Task<ApiResponse> RepositoryImpl::collectionGold(QString channelName, qint64 preTradeId) const {
     Call request{QStringLiteral("payment/trade/chat/confirm/order")};
     request.body["pre_trade_id"] = preTradeId;
-    request.body["chat_channel_name"] = text(channelName);
+    request.body["chat_channel_name"] = wireText(channelName);
     request.body["chat_type"] = kOneToOne;
     request.body["status"] = 2;
     request.idempotent = false;
@@ -59,7 +59,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestCreatePayOrder(QString channelNa
                                                                QString receiveUserId) const {
     Call request{QStringLiteral("payment/trade/chat/create/pre_pay_order")};
     request.body["receive_user_id"] = idValue(receiveUserId);
-    request.body["chat_channel_name"] = text(channelName);
+    request.body["chat_channel_name"] = wireText(channelName);
     request.body["chat_type"] = kOneToOne;
     request.body["trade_type"] = tradeType;
     request.body["trade_amount"] = amount.toWire();
@@ -75,7 +75,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestCreatePayOrder(QString channelNa
 QCoro::Task<ApiResponse> RepositoryImpl::requestConfirmPayOrder(QString channelName, qint64 payInfoId,
                                                                 qint64 preTradeId) const {
     Call request{QStringLiteral("payment/trade/chat/confirm/pre_pay_order")};
-    request.body["chat_channel_name"] = text(channelName);
+    request.body["chat_channel_name"] = wireText(channelName);
     request.body["chat_type"] = kOneToOne;
     request.body["pre_trade_id"] = preTradeId;
     request.body["pay_info_id"] = payInfoId;
@@ -145,7 +145,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestPayInfoList(qint64 goldType,
     request.body["friend_user_id"] = friendUserId;
     request.body["payment_type"] = paymentType.value_or(0);
     request.body["th_user_random_id"] = userRandomId;
-    request.body["th_user_name"] = text(userName);
+    request.body["th_user_name"] = wireText(userName);
     request.body["gold_type"] = goldType;
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 100;
@@ -155,7 +155,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestPayInfoList(qint64 goldType,
 QCoro::Task<ApiResponse> RepositoryImpl::queryPayUserList(QString search, qint64 friendUserId) const {
     Call request{QStringLiteral("payment/pre/pay/user_list")};
     request.body["friend_user_id"] = friendUserId;
-    request.body["search"] = text(search);
+    request.body["search"] = wireText(search);
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 20;
     co_return co_await call(std::move(request));
@@ -165,15 +165,15 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestAddBankCard(CounterpartyCard car
     Call request{QStringLiteral("payment/pre/pay/add_pay_info")};
     request.body["friend_user_id"] = card.friendUserId;
     request.body["th_user_random_id"] = card.userRandomId;
-    request.body["th_user_name"] = text(card.userName);
+    request.body["th_user_name"] = wireText(card.userName);
     request.body["th_club_random_id"] = card.clubRandomId;
-    request.body["real_name"] = text(card.realName);
+    request.body["real_name"] = wireText(card.realName);
     request.body["bank_ibam"] = "";
-    request.body["bank_number"] = text(card.bankNumber);
-    request.body["bank_address"] = text(card.bankAddress);
-    request.body["bank_name"] = text(card.bankName);
-    request.body["bank_code"] = text(card.bankCode);
-    request.body["contact_info"] = text(card.contactInfo);
+    request.body["bank_number"] = wireText(card.bankNumber);
+    request.body["bank_address"] = wireText(card.bankAddress);
+    request.body["bank_name"] = wireText(card.bankName);
+    request.body["bank_code"] = wireText(card.bankCode);
+    request.body["contact_info"] = wireText(card.contactInfo);
     request.body["image_url"] = nullptr;
     request.body["payment_type"] = card.paymentType;
     request.body["gold_type"] = card.goldType;

@@ -9,7 +9,6 @@
 namespace app {
 
 namespace {
-constexpr auto kCacheFirst = RequestCachePolicy::ReturnCacheDataAndLoadData;
 
 RepositoryImpl::Call userCall(const char* path, const QString& userId) {
     RepositoryImpl::Call request{QString::fromLatin1(path)};
@@ -60,10 +59,10 @@ QCoro::Task<ApiResponse> RepositoryImpl::fetchBankCards(QString userId) const {
 QCoro::Task<ApiResponse> RepositoryImpl::addNewCard(QString userId, QString realName, QString bankNumber,
                                                     QString bankCode) const {
     Call request = userCall("payment/bank/add_bank", userId);
-    request.body["real_name"] = text(realName);
+    request.body["real_name"] = wireText(realName);
     request.body["bank_type"] = 1;
-    request.body["bank_code"] = text(bankCode);
-    request.body["bank_number"] = text(bankNumber);
+    request.body["bank_code"] = wireText(bankCode);
+    request.body["bank_number"] = wireText(bankNumber);
     request.body["bank_address"] = "";
     request.idempotent = false;
     co_return co_await call(std::move(request));
@@ -76,7 +75,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::paymentMethods(CacheCallback cacheCallb
     request.body["payment_type"] = paymentType;
     request.body["pageNum"] = 0;
     request.body["pageSize"] = 20;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     co_return co_await call(std::move(request));
 }
@@ -137,7 +136,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::passwordExist() const {
 
 QCoro::Task<ApiResponse> RepositoryImpl::checkCurrentPaymentPassword(QString walletPassword) const {
     Call request{QStringLiteral("payment/wallet/check/password")};
-    request.body["wallet_password"] = text(walletPassword);
+    request.body["wallet_password"] = wireText(walletPassword);
     request.dedicatedError.insert(90001,
                                   framework::translate(QStringLiteral("Wrong password, please re-enter")));
     co_return co_await call(std::move(request));
@@ -146,15 +145,15 @@ QCoro::Task<ApiResponse> RepositoryImpl::checkCurrentPaymentPassword(QString wal
 QCoro::Task<ApiResponse> RepositoryImpl::createPaymentPassword(QString walletPassword,
                                                                QString checkRandom) const {
     Call request{QStringLiteral("payment/wallet/setting/trade/password")};
-    request.body["wallet_password"] = text(walletPassword);
-    request.body["check_random"] = text(checkRandom);
+    request.body["wallet_password"] = wireText(walletPassword);
+    request.body["check_random"] = wireText(checkRandom);
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::getPayment(CacheCallback cacheCallback) const {
     Call request{QStringLiteral("payment/channel/payment_list")};
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     request.cacheCallback = std::move(cacheCallback);
     co_return co_await call(std::move(request));
 }
@@ -165,7 +164,7 @@ QCoro::Task<std::optional<ApiResponse>> RepositoryImpl::getPaymentList(Money amo
     request.body["amount"] = amount.toWire();
     request.body["transaction_type"] = transactionType;
     request.body["trade_type"] = tradeType;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     ApiResponse reply = co_await call(std::move(request));
     co_return envelopeOrNothing(std::move(reply));
 }
@@ -176,7 +175,7 @@ QCoro::Task<std::optional<ApiResponse>> RepositoryImpl::paymentRange(qint64 gold
     request.body["transaction_type"] = transactionType;
     request.body["trade_type"] = tradeType;
     request.body["gold_type"] = goldType;
-    request.cachePolicy = kCacheFirst;
+    request.cachePolicy = kCacheFirstPolicy;
     ApiResponse reply = co_await call(std::move(request));
     co_return envelopeOrNothing(std::move(reply));
 }

@@ -48,7 +48,7 @@ Headers headersFrom(const Json& map)
 
 Json millis(std::chrono::milliseconds value) { return Json(static_cast<qint64>(value.count())); }
 
-QString textOf(const Json& map, const char* key)
+QString cacheEntryText(const Json& map, const char* key)
 {
     const auto found = map.find(key);
     return found != map.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
@@ -213,7 +213,7 @@ CacheRequestManager& CacheRequestManager::instance()
 
 QString CacheRequestManager::keyOf(const RequestOptions& request)
 {
-    return textOf(request.extras, "md5CacheKey");
+    return cacheEntryText(request.extras, "md5CacheKey");
 }
 
 namespace {
@@ -271,12 +271,12 @@ RawResponse CacheRequestManager::fromStoredForm(const Json& stored)
     if (const auto code = stored.find("statusCode"); code != stored.end() && code->is_number_integer()) {
         reply.statusCode = code->get<int>();
     }
-    reply.statusMessage = textOf(stored, "statusMessage");
+    reply.statusMessage = cacheEntryText(stored, "statusMessage");
     reply.extras = stored.value("extra", Json::object());
     if (const auto options = stored.find("requestOptions"); options != stored.end() && options->is_object()) {
-        reply.request.method = textOf(*options, "method");
-        reply.request.path = textOf(*options, "path");
-        reply.request.baseUrl = textOf(*options, "baseUrl");
+        reply.request.method = cacheEntryText(*options, "method");
+        reply.request.path = cacheEntryText(*options, "path");
+        reply.request.baseUrl = cacheEntryText(*options, "baseUrl");
         reply.request.data = options->value("data", Json());
         reply.request.extras = options->value("extra", Json::object());
         reply.request.headers = headersFrom(options->value("headers", Json::object()));

@@ -45,7 +45,7 @@ ChatMessage::ChatMessage(qint64 timetoken_, MessageMapPtr map_, QString avatar_,
 
 namespace {
 // A missing value reads as the text "null", as the sender's views have always shown it.
-QString textOf(const MessageMap& map, const char* key)
+QString textOrNull(const MessageMap& map, const char* key)
 {
     auto found = map.find(key);
     if (found == map.end() || found->is_null()) {
@@ -66,8 +66,8 @@ std::shared_ptr<ChatMessage> ChatMessage::fromEnvelope(const realtime::Envelope&
     options.position = uuid != map->end() && uuid->is_string() && !ownUuid.isEmpty() &&
                        QString::fromStdString(uuid->get<std::string>()) == ownUuid &&
                        envelope.publisher == ownUuid;
-    const QString avatar = textOf(*map, "avatar");
-    const QString nickName = textOf(*map, "nickName");
+    const QString avatar = textOrNull(*map, "avatar");
+    const QString nickName = textOrNull(*map, "nickName");
     auto message = std::make_shared<ChatMessage>(envelope.timetoken, std::move(map), avatar, nickName, 0,
                                                  std::move(options));
     message->publisher = envelope.publisher;

@@ -6,20 +6,11 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
 
-int flag(bool value) {
-    return value ? 1 : 0;
-}
-
-std::string kindOf(const Json& map, const char* key) {
-    return textAt(map, key).value_or(QString()).toStdString();
-}
-
 // The content keys of a kind in the server's names.
-void addNetContent(Json& copy, const Json& m, const std::string& kind) {
+void addNetContent(MessageMap& copy, const MessageMap& m, const std::string& kind) {
+    using namespace message_values;
     auto same = [&](const char* key) { copy[key] = valueAt(m, key); };
     if (kind == "text" || kind == "link") {
         same("text");
@@ -54,7 +45,8 @@ void addNetContent(Json& copy, const Json& m, const std::string& kind) {
     }
 }
 
-Json extensionCopy(const Json& m, qint64 timetoken) {
+MessageMap extensionCopy(const MessageMap& m, qint64 timetoken) {
+    using namespace message_values;
     Json copy = Json::object();
     copy["mType"] = "extension";
     copy["text"] = valueAt(m, "text");
@@ -87,6 +79,7 @@ Json extensionCopy(const Json& m, qint64 timetoken) {
 } // namespace
 
 MessageMap ChatMessage::toNetJson() const {
+    using namespace message_values;
     const Json& m = *map;
     if (textIs(m, "mType", "extension")) {
         return extensionCopy(m, timetoken);
@@ -98,10 +91,10 @@ MessageMap ChatMessage::toNetJson() const {
     copy["uuid"] = valueAt(m, "uuid");
     copy["channel"] = valueAt(m, "channel");
     copy["mType"] = valueAt(m, "mType");
-    copy["isRead"] = flag(isRead);
+    copy["isRead"] = flagOf(isRead);
     copy["is_keep"] = valueAt(m, "isKeep");
-    copy["position"] = flag(position);
-    copy["isNotifyMessage"] = flag(isNotifyMessage);
+    copy["position"] = flagOf(position);
+    copy["isNotifyMessage"] = flagOf(isNotifyMessage);
     copy["message_id"] = integerOf(valueAt(m, "messageId")).value_or(0);
     copy["device"] = valueAt(m, "device");
     copy["is_edit"] = valueOr(m, "isEdit", 2);
@@ -112,7 +105,7 @@ MessageMap ChatMessage::toNetJson() const {
     copy["sendTimeToken"] = valueAt(m, "sendTimeToken");
     copy["extra_info"] = valueAt(m, "extraInfo");
 
-    const std::string kind = kindOf(m, "mType");
+    const std::string kind = kindAt(m, "mType");
     if (kind == "edit") {
         copy["fName"] = toText(valueAt(m, "timeToken"));
         copy["userList"] = valueOr(m, "userList", "");
@@ -140,10 +133,10 @@ MessageMap ChatMessage::toNetJson() const {
     } else if (kind == "reply") {
         copy["replyType"] = valueAt(m, "replyType");
         copy["replyTimeToken"] = valueAt(m, "replyTimeToken");
-        addNetContent(copy, m, kindOf(m, "replyType"));
+        addNetContent(copy, m, kindAt(m, "replyType"));
     } else if (kind == "burning") {
         copy["replyType"] = valueAt(m, "replyType");
-        addNetContent(copy, m, kindOf(m, "replyType"));
+        addNetContent(copy, m, kindAt(m, "replyType"));
     } else if (kind == "topUpWithdraw") {
         copy["text"] = valueAt(m, "text");
         copy["amount_trensfered"] = valueAt(m, "amountTrensfered");
@@ -171,7 +164,8 @@ MessageMap ChatMessage::toNetJson() const {
 namespace {
 
 // The content keys of a kind read from a server entry. Inside a reply the sizes come from "size".
-void addEntryContent(Json& m, const Json& entry, const std::string& kind, bool inReply) {
+void addEntryContent(MessageMap& m, const MessageMap& entry, const std::string& kind, bool inReply) {
+    using namespace message_values;
     auto from = [&](const char* to, const char* key) { m[to] = valueAt(entry, key); };
     const char* sizeKey = inReply ? "size" : "file_size";
     if (kind == "text" || kind == "link") {
@@ -207,7 +201,8 @@ void addEntryContent(Json& m, const Json& entry, const std::string& kind, bool i
     }
 }
 
-MessageMapPtr mapOfEntry(const Json& entry, const std::string& token) {
+MessageMapPtr mapOfEntry(const MessageMap& entry, const std::string& token) {
+    using namespace message_values;
     auto map = std::make_shared<Json>(Json::object());
     Json& m = *map;
     auto from = [&](const char* to, const char* key) { m[to] = valueAt(entry, key); };
@@ -235,7 +230,7 @@ MessageMapPtr mapOfEntry(const Json& entry, const std::string& token) {
     from("extraInfo", "extra_info");
     m["trade_status"] = valueOr(entry, "trade_status", 2);
 
-    const std::string kind = kindOf(entry, "m_type");
+    const std::string kind = kindAt(entry, "m_type");
     if (kind == "edit") {
         from("timeToken", "f_name");
         m["text"] = valueOr(entry, "text", "");
@@ -280,10 +275,10 @@ MessageMapPtr mapOfEntry(const Json& entry, const std::string& token) {
     } else if (kind == "reply") {
         from("replyType", "reply_type");
         from("replyTimeToken", "reply_time_token");
-        addEntryContent(m, entry, kindOf(entry, "reply_type"), true);
+        addEntryContent(m, entry, kindAt(entry, "reply_type"), true);
     } else if (kind == "burning") {
         from("replyType", "reply_type");
-        addEntryContent(m, entry, kindOf(entry, "reply_type"), false);
+        addEntryContent(m, entry, kindAt(entry, "reply_type"), false);
     } else if (kind == "topUpWithdraw") {
         from("text", "text");
         from("amountTrensfered", "amount_trensfered");
@@ -302,7 +297,8 @@ MessageMapPtr mapOfEntry(const Json& entry, const std::string& token) {
 }
 
 // An integer entry key with its value when absent; anything but an integer is a malformed entry.
-qint64 integerKey(const Json& entry, const char* key, qint64 absent, const std::string& token) {
+qint64 integerKey(const MessageMap& entry, const char* key, qint64 absent, const std::string& token) {
+    using namespace message_values;
     const Json value = valueAt(entry, key);
     if (value.is_null()) {
         return absent;
@@ -317,6 +313,7 @@ qint64 integerKey(const Json& entry, const char* key, qint64 absent, const std::
 } // namespace
 
 ChatMessagePtr ChatMessage::fromNetJson(const MessageMap& entry, const QString& ownUuid) {
+    using namespace message_values;
     const Json tokenValue = valueAt(entry, "time_token");
     const std::string token = tokenForLog(tokenValue);
     if (!entry.is_object()) {
@@ -355,6 +352,7 @@ ChatMessagePtr ChatMessage::fromNetJson(const MessageMap& entry, const QString& 
 }
 
 std::vector<ChatMessagePtr> ChatMessage::fromNetList(const MessageMap& entries, const QString& ownUuid) {
+    using namespace message_values;
     std::vector<ChatMessagePtr> messages;
     if (!entries.is_array()) {
         return messages;

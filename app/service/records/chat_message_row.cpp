@@ -14,30 +14,27 @@
 
 namespace app {
 
-using namespace message_values;
-
 namespace {
-
-int flag(bool value) {
-    return value ? 1 : 0;
-}
 
 const char* const kCardKeys[] = {"cardAvatar", "fName", "id", "fUserId"};
 
-void copyKeys(Json& to, const Json& from, std::initializer_list<const char*> keys) {
+void copyKeyValues(MessageMap& to, const MessageMap& from, std::initializer_list<const char*> keys) {
+    using namespace message_values;
     for (const char* key : keys) {
         to[key] = valueAt(from, key);
     }
 }
 
-void copyCardKeys(Json& to, const Json& from) {
+void copyCardKeys(MessageMap& to, const MessageMap& from) {
+    using namespace message_values;
     for (const char* key : kCardKeys) {
         to[key] = valueAt(from, key);
     }
 }
 
 // "reply" and "burning" carry the keys of their content kind.
-void copyContentKeys(Json& to, const Json& from, const std::string& contentKind) {
+void copyContentKeys(MessageMap& to, const MessageMap& from, const std::string& contentKind) {
+    using namespace message_values;
     if (contentKind == "@") {
         to["userList"] = valueAt(from, "userList");
     } else if (contentKind == "card") {
@@ -45,44 +42,41 @@ void copyContentKeys(Json& to, const Json& from, const std::string& contentKind)
     }
 }
 
-std::string kindOf(const Json& map, const char* key) {
-    return textAt(map, key).value_or(QString()).toStdString();
-}
-
 } // namespace
 
 Row ChatMessage::toJson() const {
+    using namespace message_values;
     const Json& m = *map;
     Row row = Row::object();
     row["timeToken"] = std::to_string(timetoken);
     row["avatar"] = avatar.toStdString();
     row["nickName"] = nickName.toStdString();
-    row["position"] = flag(position);
+    row["position"] = flagOf(position);
     row["uuid"] = valueAt(m, "uuid");
     row["channel"] = valueOr(m, "channel", "");
     row["mType"] = valueAt(m, "mType");
     row["replyType"] = valueAt(m, "replyType");
-    row["isRead"] = flag(isRead);
+    row["isRead"] = flagOf(isRead);
     row["isKeep"] = valueAt(m, "isKeep");
     row["keepMessageToken"] = toText(valueAt(m, "keepMessageToken"));
-    row["isOpen"] = flag(isOpen);
+    row["isOpen"] = flagOf(isOpen);
     row["device"] = valueAt(m, "device");
-    row["isTop"] = flag(isTop);
+    row["isTop"] = flagOf(isTop);
     row["isSendType"] = static_cast<int>(sendType.value());
-    row["isNotifyMessage"] = flag(isNotifyMessage);
-    row["isCancelAccountMessage"] = flag(isCancelAccountMessage);
+    row["isNotifyMessage"] = flagOf(isNotifyMessage);
+    row["isCancelAccountMessage"] = flagOf(isCancelAccountMessage);
     row["messageId"] = valueOr(m, "messageId", 0);
     row["continuousStatue"] = continuousStatue;
     row["deleteStatue"] = deleteStatue;
     row["isEdit"] = valueOr(m, "isEdit", 2);
     row["descriptionText"] = valueAt(m, "descriptionText");
     row["editTime"] = editTime;
-    copyKeys(row, m, {"path", "size", "fileName", "url", "timeLength", "sendTimeToken"});
+    copyKeyValues(row, m, {"path", "size", "fileName", "url", "timeLength", "sendTimeToken"});
     row["trade_status"] = valueOr(m, "trade_status", 2);
-    copyKeys(row, m, {"text", "extraInfo"});
+    copyKeyValues(row, m, {"text", "extraInfo"});
 
-    const std::string kind = kindOf(m, "mType");
-    const std::string contentKind = kindOf(m, "replyType");
+    const std::string kind = kindAt(m, "mType");
+    const std::string contentKind = kindAt(m, "replyType");
     if (kind == "transfer") {
         row["amount_trensfered"] = valueOr(m, "amount_trensfered", 0);
         row["transaction_id"] = valueOr(m, "transaction_id", 0);
@@ -105,7 +99,7 @@ Row ChatMessage::toJson() const {
     } else if (kind == "card") {
         copyCardKeys(row, m);
     } else if (kind == "topUpWithdraw") {
-        copyKeys(row, m, {"amountTrensfered", "transactionID", "isIncrease"});
+        copyKeyValues(row, m, {"amountTrensfered", "transactionID", "isIncrease"});
     } else if (kind == "handleTransaction") {
         row["fName"] = toText(valueAt(m, "timeToken"));
         row["fUserId"] = valueAt(m, "fUserId");
@@ -117,6 +111,7 @@ namespace {
 
 // A state column: 0 when NULL; anything but an integer is a malformed row.
 int stateColumn(const Row& row, const char* column, const std::string& token) {
+    using namespace message_values;
     const Json value = valueAt(row, column);
     if (value.is_null()) {
         return 0;
@@ -129,21 +124,23 @@ int stateColumn(const Row& row, const char* column, const std::string& token) {
 }
 
 QString textColumn(const Row& row, const char* column) {
+    using namespace message_values;
     return QString::fromStdString(toText(valueAt(row, column)));
 }
 
 MessageMapPtr mapOfRow(const Row& row) {
+    using namespace message_values;
     auto map = std::make_shared<Json>(Json::object());
     Json& m = *map;
-    copyKeys(m, row,
-             {"mType", "replyType", "channel", "uuid", "device", "messageId", "descriptionText", "isEdit",
-              "isKeep", "keepMessageToken", "avatar", "path", "size", "fileName", "url", "timeLength",
-              "sendTimeToken"});
+    copyKeyValues(m, row,
+                  {"mType", "replyType", "channel", "uuid", "device", "messageId", "descriptionText",
+                   "isEdit", "isKeep", "keepMessageToken", "avatar", "path", "size", "fileName", "url",
+                   "timeLength", "sendTimeToken"});
     m["trade_status"] = valueOr(row, "trade_status", 2);
-    copyKeys(m, row, {"text", "extraInfo"});
+    copyKeyValues(m, row, {"text", "extraInfo"});
 
-    const std::string kind = kindOf(row, "mType");
-    const std::string contentKind = kindOf(row, "replyType");
+    const std::string kind = kindAt(row, "mType");
+    const std::string contentKind = kindAt(row, "replyType");
     if (kind == "notification") {
         m["groupName"] = valueAt(row, "fName");
         m["nikeNames"] = valueAt(row, "fileName");
@@ -151,7 +148,7 @@ MessageMapPtr mapOfRow(const Row& row) {
         m["userIds"] = valueAt(row, "userList");
         m["nickName"] = valueAt(row, "nickName");
     } else if (kind == "transfer") {
-        copyKeys(m, row, {"is_increase", "amount_trensfered", "transaction_id"});
+        copyKeyValues(m, row, {"is_increase", "amount_trensfered", "transaction_id"});
     } else if (kind == "@") {
         m["userList"] = valueAt(row, "userList");
     } else if (kind == "reply") {
@@ -162,7 +159,7 @@ MessageMapPtr mapOfRow(const Row& row) {
     } else if (kind == "card") {
         copyCardKeys(m, row);
     } else if (kind == "topUpWithdraw") {
-        copyKeys(m, row, {"amountTrensfered", "transactionID", "isIncrease"});
+        copyKeyValues(m, row, {"amountTrensfered", "transactionID", "isIncrease"});
         m["trade_status"] = valueOr(row, "trade_status", 2);
     } else if (kind == "handleTransaction") {
         m["trade_status"] = valueOr(row, "trade_status", 2);
@@ -175,6 +172,7 @@ MessageMapPtr mapOfRow(const Row& row) {
 } // namespace
 
 QCoro::Task<ChatMessagePtr> ChatMessage::fromDatabaseJson(Row row) {
+    using namespace message_values;
     const Json tokenValue = valueAt(row, "timeToken");
     const std::string token = tokenForLog(tokenValue);
     MessageMapPtr map = mapOfRow(row);
@@ -229,7 +227,8 @@ QCoro::Task<ChatMessagePtr> ChatMessage::fromDatabaseJson(Row row) {
 namespace {
 
 // What the log says of a row that could not be read: its time token and the column, nothing else.
-void logSkippedRow(const Json& token, const std::exception_ptr& failure) {
+void logSkippedRow(const MessageMap& token, const std::exception_ptr& failure) {
+    using namespace message_values;
     QString column = QStringLiteral("?");
     try {
         std::rethrow_exception(failure);
@@ -245,6 +244,7 @@ void logSkippedRow(const Json& token, const std::exception_ptr& failure) {
 } // namespace
 
 QCoro::Task<std::vector<ChatMessagePtr>> ChatMessage::fromDatabaseRows(Rows rows) {
+    using namespace message_values;
     std::vector<ChatMessagePtr> messages;
     messages.reserve(rows.size());
     for (Row& row : rows) {
@@ -269,7 +269,7 @@ namespace {
 // The replacement of one local path of a message, or none to keep it. An own message keeps a path whose
 // file exists. Otherwise the file of the same name in the file folder is taken, when there is one; a
 // received message's path is never tested itself, its sender wrote it.
-std::optional<std::string> relocated(const Json& value, bool own) {
+std::optional<std::string> relocated(const MessageMap& value, bool own) {
     if (!value.is_string()) {
         return std::nullopt;
     }
@@ -284,7 +284,7 @@ std::optional<std::string> relocated(const Json& value, bool own) {
     return stored->toStdString();
 }
 
-void relocate(Json& map, const char* key, bool own) {
+void relocate(MessageMap& map, const char* key, bool own) {
     const auto found = map.find(key);
     if (found == map.end()) {
         return;
@@ -297,6 +297,7 @@ void relocate(Json& map, const char* key, bool own) {
 } // namespace
 
 QCoro::Task<> ChatMessage::checkLocalPaths(ChatMessagePtr message) {
+    using namespace message_values;
     if (!message) {
         co_return;
     }

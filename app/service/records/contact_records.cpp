@@ -10,15 +10,11 @@
 
 namespace app {
 
-using records::flagAt;
-using records::intAt;
-using records::Json;
-using records::textAt;
-using records::valueOf;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::optional<QString> nonEmpty(std::optional<QString> text) {
+std::optional<QString> nullIfEmpty(std::optional<QString> text) {
     return text && text->isEmpty() ? std::nullopt : std::move(text);
 }
 
@@ -26,12 +22,12 @@ Json flagValue(bool flag) {
     return flag ? 1 : 0;
 }
 
-QString textOr(const std::optional<QString>& text) {
+QString textOrEmpty(const std::optional<QString>& text) {
     return text.value_or(QString());
 }
 
-QString nameOf(const std::optional<QString>& remark, const std::optional<QString>& nickName) {
-    return remark && !remark->isEmpty() ? *remark : textOr(nickName);
+QString remarkOrNickName(const std::optional<QString>& remark, const std::optional<QString>& nickName) {
+    return remark && !remark->isEmpty() ? *remark : textOrEmpty(nickName);
 }
 
 } // namespace
@@ -93,35 +89,35 @@ FriendList FriendList::fromJson(const Json& map) {
     FriendList contact;
     try {
         records::requireMap(map, "FriendList");
-        contact.userId = intAt(map, "userId");
-        contact.id = intAt(map, "id");
-        contact.userUUid = textAt(map, "userUUid");
-        contact.randomUid = intAt(map, "random_uid");
-        contact.nickName = textAt(map, "nickName");
-        contact.avatar = textAt(map, "avatar");
-        contact.sex = intAt(map, "sex");
-        contact.desc = textAt(map, "desc").value_or(QString());
-        contact.randomNo = textAt(map, "randomNo");
-        contact.selfChannelName = textAt(map, "selfChannelName");
-        contact.chatChannelName = textAt(map, "chatChannelName");
-        contact.friendRemark = textAt(map, "friendRemark");
-        contact.isBlackState = flagAt(map, "isBlackState");
-        contact.isBlackStatedBy = flagAt(map, "isBlackStatedBy");
-        contact.isFriend = intAt(map, "is_friend").value_or(0);
-        contact.latestTimeToken = intAt(map, "latestTimeToken");
-        contact.createTimeLong = intAt(map, "create_time_long");
-        contact.isCancelAccount = flagAt(map, "isCancelAccount");
-        contact.isVoice = intAt(map, "is_voice");
-        contact.type = intAt(map, "type");
-        contact.status = intAt(map, "status");
-        contact.timedMsgLong = intAt(map, "timed_msg_long");
-        if (const std::optional<QString> created = textAt(map, "createTime")) {
+        contact.userId = records::intAt(map, "userId");
+        contact.id = records::intAt(map, "id");
+        contact.userUUid = records::textAt(map, "userUUid");
+        contact.randomUid = records::intAt(map, "random_uid");
+        contact.nickName = records::textAt(map, "nickName");
+        contact.avatar = records::textAt(map, "avatar");
+        contact.sex = records::intAt(map, "sex");
+        contact.desc = records::textAt(map, "desc").value_or(QString());
+        contact.randomNo = records::textAt(map, "randomNo");
+        contact.selfChannelName = records::textAt(map, "selfChannelName");
+        contact.chatChannelName = records::textAt(map, "chatChannelName");
+        contact.friendRemark = records::textAt(map, "friendRemark");
+        contact.isBlackState = records::flagAt(map, "isBlackState");
+        contact.isBlackStatedBy = records::flagAt(map, "isBlackStatedBy");
+        contact.isFriend = records::intAt(map, "is_friend").value_or(0);
+        contact.latestTimeToken = records::intAt(map, "latestTimeToken");
+        contact.createTimeLong = records::intAt(map, "create_time_long");
+        contact.isCancelAccount = records::flagAt(map, "isCancelAccount");
+        contact.isVoice = records::intAt(map, "is_voice");
+        contact.type = records::intAt(map, "type");
+        contact.status = records::intAt(map, "status");
+        contact.timedMsgLong = records::intAt(map, "timed_msg_long");
+        if (const std::optional<QString> created = records::textAt(map, "createTime")) {
             contact.createTime = RecordDateTime::parse(*created);
         } else {
             contact.createTime = RecordDateTime{QDateTime::currentDateTime(), 0};
         }
-        contact.openWallet = intAt(map, "open_wallet");
-        contact.officialVerify = intAt(map, "official_verify");
+        contact.openWallet = records::intAt(map, "open_wallet");
+        contact.officialVerify = records::intAt(map, "official_verify");
     } catch (const records::RecordFormatError& error) {
         qWarning().noquote() << "FriendList.fromJson error: " + QString::fromUtf8(error.what());
     }
@@ -130,30 +126,30 @@ FriendList FriendList::fromJson(const Json& map) {
 
 Json FriendList::toJson() const {
     Json map = Json::object();
-    map["userId"] = valueOf(userId);
-    map["random_uid"] = valueOf(randomUid);
-    map["id"] = valueOf(id);
-    map["userUUid"] = valueOf(userUUid);
-    map["nickName"] = valueOf(nickName);
-    map["randomNo"] = valueOf(randomNo);
-    map["avatar"] = valueOf(avatar);
-    map["sex"] = valueOf(sex);
+    map["userId"] = records::valueOf(userId);
+    map["random_uid"] = records::valueOf(randomUid);
+    map["id"] = records::valueOf(id);
+    map["userUUid"] = records::valueOf(userUUid);
+    map["nickName"] = records::valueOf(nickName);
+    map["randomNo"] = records::valueOf(randomNo);
+    map["avatar"] = records::valueOf(avatar);
+    map["sex"] = records::valueOf(sex);
     map["desc"] = desc.toStdString();
-    map["selfChannelName"] = valueOf(selfChannelName);
-    map["chatChannelName"] = valueOf(chatChannelName);
-    map["friendRemark"] = valueOf(friendRemark);
+    map["selfChannelName"] = records::valueOf(selfChannelName);
+    map["chatChannelName"] = records::valueOf(chatChannelName);
+    map["friendRemark"] = records::valueOf(friendRemark);
     map["isBlackState"] = flagValue(isBlackState);
     map["isBlackStatedBy"] = flagValue(isBlackStatedBy);
     map["is_friend"] = isFriend;
-    map["latestTimeToken"] = valueOf(latestTimeToken);
-    map["create_time_long"] = valueOf(createTimeLong);
+    map["latestTimeToken"] = records::valueOf(latestTimeToken);
+    map["create_time_long"] = records::valueOf(createTimeLong);
     map["createTime"] = createTime ? Json(createTime->text().toStdString()) : Json();
     map["isCancelAccount"] = flagValue(isCancelAccount);
-    map["type"] = valueOf(type);
-    map["status"] = valueOf(status);
-    map["timed_msg_long"] = valueOf(timedMsgLong);
-    map["open_wallet"] = valueOf(openWallet);
-    map["official_verify"] = valueOf(officialVerify);
+    map["type"] = records::valueOf(type);
+    map["status"] = records::valueOf(status);
+    map["timed_msg_long"] = records::valueOf(timedMsgLong);
+    map["open_wallet"] = records::valueOf(openWallet);
+    map["official_verify"] = records::valueOf(officialVerify);
     return map;
 }
 
@@ -178,18 +174,18 @@ FriendList FriendList::fromMember(const Members& member) {
 }
 
 QString FriendList::name() const {
-    return nameOf(friendRemark, nickName);
+    return remarkOrNickName(friendRemark, nickName);
 }
 
 QString FriendList::imCode() const {
-    return textOr(randomNo).remove(QStringLiteral("im"));
+    return textOrEmpty(randomNo).remove(QStringLiteral("im"));
 }
 
 QString FriendList::userNamePinyin() const {
     if (friendRemark && !friendRemark->trimmed().isEmpty()) {
         return platform::toPinyin(*friendRemark);
     }
-    return platform::toPinyin(textOr(nickName).trimmed());
+    return platform::toPinyin(textOrEmpty(nickName).trimmed());
 }
 
 QString FriendList::getSuspensionTag() const {
@@ -197,16 +193,16 @@ QString FriendList::getSuspensionTag() const {
         return {};
     }
     const QString source =
-        friendRemark && !friendRemark->trimmed().isEmpty() ? *friendRemark : textOr(nickName).trimmed();
+        friendRemark && !friendRemark->trimmed().isEmpty() ? *friendRemark : textOrEmpty(nickName).trimmed();
     return indexLetterOf(source);
 }
 
 QString Members::name() const {
-    return nameOf(friendRemark, nickName);
+    return remarkOrNickName(friendRemark, nickName);
 }
 
 QString Members::getSuspensionTag() const {
-    return indexLetterOf(friendRemark ? *friendRemark : textOr(nickName));
+    return indexLetterOf(friendRemark ? *friendRemark : textOrEmpty(nickName));
 }
 
 Members Members::copyWith(const Changes& changes) const {
@@ -236,47 +232,47 @@ Members Members::fromJson(const Json& map) {
     records::requireMap(map, "Members");
     Members member;
     member.isSelected = false;
-    member.id = textAt(map, "id");
-    member.groupId = intAt(map, "groupId");
-    member.userId = intAt(map, "userId");
-    member.randomUid = intAt(map, "random_uid");
-    member.userUUid = textAt(map, "userUUid");
-    member.avatar = textAt(map, "avatar");
-    member.sex = intAt(map, "sex");
-    member.selfChannelName = textAt(map, "selfChannelName");
-    member.memberType = intAt(map, "memberType");
-    member.isForbidChat = intAt(map, "isForbidChat");
-    member.isAllowInvite = intAt(map, "isAllowInvite");
-    member.createTime = textAt(map, "createTime");
-    member.updateTime = textAt(map, "updateTime");
-    member.status = intAt(map, "status");
-    member.nickName = textAt(map, "nickName");
-    member.friendRemark = nonEmpty(textAt(map, "friendRemark"));
-    member.randomNo = textAt(map, "randomNo");
-    member.isCancelAccount = flagAt(map, "isCancelAccount");
+    member.id = records::textAt(map, "id");
+    member.groupId = records::intAt(map, "groupId");
+    member.userId = records::intAt(map, "userId");
+    member.randomUid = records::intAt(map, "random_uid");
+    member.userUUid = records::textAt(map, "userUUid");
+    member.avatar = records::textAt(map, "avatar");
+    member.sex = records::intAt(map, "sex");
+    member.selfChannelName = records::textAt(map, "selfChannelName");
+    member.memberType = records::intAt(map, "memberType");
+    member.isForbidChat = records::intAt(map, "isForbidChat");
+    member.isAllowInvite = records::intAt(map, "isAllowInvite");
+    member.createTime = records::textAt(map, "createTime");
+    member.updateTime = records::textAt(map, "updateTime");
+    member.status = records::intAt(map, "status");
+    member.nickName = records::textAt(map, "nickName");
+    member.friendRemark = nullIfEmpty(records::textAt(map, "friendRemark"));
+    member.randomNo = records::textAt(map, "randomNo");
+    member.isCancelAccount = records::flagAt(map, "isCancelAccount");
     return member;
 }
 
 Json Members::toJson() const {
     Json map = Json::object();
     map["isSelected"] = isSelected ? Json(*isSelected) : Json();
-    map["id"] = valueOf(id);
-    map["groupId"] = valueOf(groupId);
-    map["userId"] = valueOf(userId);
-    map["random_uid"] = valueOf(randomUid);
-    map["userUUid"] = valueOf(userUUid);
-    map["avatar"] = valueOf(avatar);
-    map["sex"] = valueOf(sex);
-    map["selfChannelName"] = valueOf(selfChannelName);
-    map["memberType"] = valueOf(memberType);
-    map["isForbidChat"] = valueOf(isForbidChat);
-    map["isAllowInvite"] = valueOf(isAllowInvite);
-    map["createTime"] = valueOf(createTime);
-    map["updateTime"] = valueOf(updateTime);
-    map["status"] = valueOf(status);
-    map["nickName"] = valueOf(nickName);
-    map["friendRemark"] = valueOf(friendRemark);
-    map["randomNo"] = valueOf(randomNo);
+    map["id"] = records::valueOf(id);
+    map["groupId"] = records::valueOf(groupId);
+    map["userId"] = records::valueOf(userId);
+    map["random_uid"] = records::valueOf(randomUid);
+    map["userUUid"] = records::valueOf(userUUid);
+    map["avatar"] = records::valueOf(avatar);
+    map["sex"] = records::valueOf(sex);
+    map["selfChannelName"] = records::valueOf(selfChannelName);
+    map["memberType"] = records::valueOf(memberType);
+    map["isForbidChat"] = records::valueOf(isForbidChat);
+    map["isAllowInvite"] = records::valueOf(isAllowInvite);
+    map["createTime"] = records::valueOf(createTime);
+    map["updateTime"] = records::valueOf(updateTime);
+    map["status"] = records::valueOf(status);
+    map["nickName"] = records::valueOf(nickName);
+    map["friendRemark"] = records::valueOf(friendRemark);
+    map["randomNo"] = records::valueOf(randomNo);
     map["isCancelAccount"] = flagValue(isCancelAccount);
     return map;
 }
@@ -284,28 +280,28 @@ Json Members::toJson() const {
 GroupModel GroupModel::fromJson(const Json& map) {
     records::requireMap(map, "GroupModel");
     GroupModel group;
-    group.id = intAt(map, "id");
-    group.chatGroupName = nonEmpty(textAt(map, "chatGroupName"));
-    group.description = textAt(map, "description");
-    group.groupType = intAt(map, "groupType");
-    group.groupPwd = textAt(map, "groupPwd");
-    group.groupPwdOn = intAt(map, "groupPwdOn");
-    group.isAllowInvite = intAt(map, "isAllowInvite");
-    group.groupAvatar = nonEmpty(textAt(map, "groupAvatar"));
-    group.memberCount = intAt(map, "memberCount");
-    group.status = intAt(map, "status");
-    group.creatorId = intAt(map, "creatorId");
-    group.groupChannelName = textAt(map, "groupChannelName");
-    group.createTime = textAt(map, "createTime");
-    group.updateTime = textAt(map, "updateTime");
-    group.latestTimeToken = intAt(map, "latestTimeToken");
-    group.updateTimeLong = intAt(map, "updateTimeLong");
-    group.currentMemberJoinTime = intAt(map, "current_member_join_time");
-    group.currentMemberType = intAt(map, "current_member_type");
-    group.isVoice = intAt(map, "is_voice");
-    group.timedMsgLong = intAt(map, "timed_msg_long");
-    group.isTimedManager = intAt(map, "is_timed_manager");
-    group.isTimedMember = intAt(map, "is_timed_member");
+    group.id = records::intAt(map, "id");
+    group.chatGroupName = nullIfEmpty(records::textAt(map, "chatGroupName"));
+    group.description = records::textAt(map, "description");
+    group.groupType = records::intAt(map, "groupType");
+    group.groupPwd = records::textAt(map, "groupPwd");
+    group.groupPwdOn = records::intAt(map, "groupPwdOn");
+    group.isAllowInvite = records::intAt(map, "isAllowInvite");
+    group.groupAvatar = nullIfEmpty(records::textAt(map, "groupAvatar"));
+    group.memberCount = records::intAt(map, "memberCount");
+    group.status = records::intAt(map, "status");
+    group.creatorId = records::intAt(map, "creatorId");
+    group.groupChannelName = records::textAt(map, "groupChannelName");
+    group.createTime = records::textAt(map, "createTime");
+    group.updateTime = records::textAt(map, "updateTime");
+    group.latestTimeToken = records::intAt(map, "latestTimeToken");
+    group.updateTimeLong = records::intAt(map, "updateTimeLong");
+    group.currentMemberJoinTime = records::intAt(map, "current_member_join_time");
+    group.currentMemberType = records::intAt(map, "current_member_type");
+    group.isVoice = records::intAt(map, "is_voice");
+    group.timedMsgLong = records::intAt(map, "timed_msg_long");
+    group.isTimedManager = records::intAt(map, "is_timed_manager");
+    group.isTimedMember = records::intAt(map, "is_timed_member");
     // A table row keeps the members as JSON text; a text that is no list means no member list.
     if (const auto text = map.find("list"); text != map.end() && text->is_string()) {
         const Json decoded = Json::parse(text->get<std::string>(), nullptr, false);
@@ -320,28 +316,28 @@ GroupModel GroupModel::fromJson(const Json& map) {
 
 Json GroupModel::toJson() const {
     Json map = Json::object();
-    map["id"] = valueOf(id);
-    map["chatGroupName"] = valueOf(chatGroupName);
-    map["description"] = valueOf(description);
-    map["groupType"] = valueOf(groupType);
-    map["groupPwd"] = valueOf(groupPwd);
-    map["groupPwdOn"] = valueOf(groupPwdOn);
-    map["isAllowInvite"] = valueOf(isAllowInvite);
-    map["groupAvatar"] = valueOf(groupAvatar);
-    map["memberCount"] = valueOf(memberCount);
-    map["status"] = valueOf(status);
-    map["creatorId"] = valueOf(creatorId);
-    map["groupChannelName"] = valueOf(groupChannelName);
-    map["createTime"] = valueOf(createTime);
-    map["updateTime"] = valueOf(updateTime);
-    map["latestTimeToken"] = valueOf(latestTimeToken);
-    map["updateTimeLong"] = valueOf(updateTimeLong);
-    map["current_member_join_time"] = valueOf(currentMemberJoinTime);
-    map["current_member_type"] = valueOf(currentMemberType);
-    map["is_voice"] = valueOf(isVoice);
-    map["timed_msg_long"] = valueOf(timedMsgLong);
-    map["is_timed_manager"] = valueOf(isTimedManager);
-    map["is_timed_member"] = valueOf(isTimedMember);
+    map["id"] = records::valueOf(id);
+    map["chatGroupName"] = records::valueOf(chatGroupName);
+    map["description"] = records::valueOf(description);
+    map["groupType"] = records::valueOf(groupType);
+    map["groupPwd"] = records::valueOf(groupPwd);
+    map["groupPwdOn"] = records::valueOf(groupPwdOn);
+    map["isAllowInvite"] = records::valueOf(isAllowInvite);
+    map["groupAvatar"] = records::valueOf(groupAvatar);
+    map["memberCount"] = records::valueOf(memberCount);
+    map["status"] = records::valueOf(status);
+    map["creatorId"] = records::valueOf(creatorId);
+    map["groupChannelName"] = records::valueOf(groupChannelName);
+    map["createTime"] = records::valueOf(createTime);
+    map["updateTime"] = records::valueOf(updateTime);
+    map["latestTimeToken"] = records::valueOf(latestTimeToken);
+    map["updateTimeLong"] = records::valueOf(updateTimeLong);
+    map["current_member_join_time"] = records::valueOf(currentMemberJoinTime);
+    map["current_member_type"] = records::valueOf(currentMemberType);
+    map["is_voice"] = records::valueOf(isVoice);
+    map["timed_msg_long"] = records::valueOf(timedMsgLong);
+    map["is_timed_manager"] = records::valueOf(isTimedManager);
+    map["is_timed_member"] = records::valueOf(isTimedMember);
     if (list) {
         map["list"] = records::listOf(*list);
     }
@@ -372,7 +368,7 @@ std::optional<QStringList> GroupModel::avatars() const {
     }
     QStringList faces;
     for (const Members& member : *list) {
-        faces.append(textOr(member.avatar));
+        faces.append(textOrEmpty(member.avatar));
     }
     return faces;
 }
@@ -415,21 +411,21 @@ GroupMembersModel GroupMembersModel::fromJson(const Json& map) {
 
 FriendsApplyModel FriendsApplyModel::fromJson(const Json& map) {
     records::requireMap(map, "FriendsApplyModel");
-    return FriendsApplyModel{intAt(map, "count")};
+    return FriendsApplyModel{records::intAt(map, "count")};
 }
 
 Json FriendsApplyModel::toJson() const {
-    return Json{{"count", valueOf(count)}};
+    return Json{{"count", records::valueOf(count)}};
 }
 
 TopMessageModel TopMessageModel::fromJson(const Json& map) {
     records::requireMap(map, "TopMessageModel");
-    (void)intAt(map, "chat_type"); // must be a number when present; not kept
-    return TopMessageModel{textAt(map, "chat_channel_name")};
+    (void)records::intAt(map, "chat_type"); // must be a number when present; not kept
+    return TopMessageModel{records::textAt(map, "chat_channel_name")};
 }
 
 Json TopMessageModel::toJson() const {
-    return Json{{"chat_channel_name", valueOf(chatChannelName)}};
+    return Json{{"chat_channel_name", records::valueOf(chatChannelName)}};
 }
 
 TopMessageListModel TopMessageListModel::fromJson(const Json& map) {

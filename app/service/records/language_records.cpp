@@ -1,28 +1,8 @@
 #include "app/service/records/language_records.h"
 
+#include "app/service/json_readers.h"
+
 namespace app {
-
-namespace {
-
-std::optional<QString> text(const nlohmann::ordered_json& json, const char* key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(it->get<std::string>());
-}
-
-std::optional<qint64> integer(const nlohmann::ordered_json& json, const char* key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_number_integer()) {
-        return std::nullopt;
-    }
-    return it->get<qint64>();
-}
-
-} // namespace
 
 LanguageList LanguageList::fromJson(const nlohmann::ordered_json& json)
 {
@@ -30,17 +10,17 @@ LanguageList LanguageList::fromJson(const nlohmann::ordered_json& json)
     if (!json.is_object()) {
         return entry;
     }
-    entry.id = integer(json, "id");
-    entry.versionCode = integer(json, "versionCode");
-    entry.languageKey = text(json, "languageKey");
-    entry.languageLabel = text(json, "languageLabel");
-    entry.languageCode = text(json, "languageCode");
-    entry.countryCode = text(json, "countryCode");
+    entry.id = jsonIntegerAt(json, "id");
+    entry.versionCode = jsonIntegerAt(json, "versionCode");
+    entry.languageKey = jsonTextAt(json, "languageKey");
+    entry.languageLabel = jsonTextAt(json, "languageLabel");
+    entry.languageCode = jsonTextAt(json, "languageCode");
+    entry.countryCode = jsonTextAt(json, "countryCode");
     if (const auto it = json.find("dowdLoadUrl"); it != json.end()) {
         entry.dowdLoadUrl = *it;
     }
-    entry.status = integer(json, "status");
-    entry.createTime = text(json, "createTime");
+    entry.status = jsonIntegerAt(json, "status");
+    entry.createTime = jsonTextAt(json, "createTime");
     return entry;
 }
 

@@ -11,8 +11,6 @@
 
 namespace app {
 
-using namespace message_values;
-
 MessageBodyType getType(const QString& mType) {
     static const QHash<QString, MessageBodyType> types{
         {QStringLiteral("text"), MessageBodyType::text},
@@ -58,7 +56,8 @@ QString labelKey(ChatHistoryBottomClickType type) {
 namespace {
 
 // The JSON object of an image message's "text"; none when the text is absent or is not one.
-std::optional<Json> imageText(const Json& map) {
+std::optional<MessageMap> imageText(const MessageMap& map) {
+    using namespace message_values;
     const Json text = valueAt(map, "text");
     if (!text.is_string()) {
         return std::nullopt;
@@ -70,7 +69,8 @@ std::optional<Json> imageText(const Json& map) {
     return parsed;
 }
 
-std::optional<QString> imageTextAt(const Json& map, const char* key) {
+std::optional<QString> imageTextAt(const MessageMap& map, const char* key) {
+    using namespace message_values;
     const std::optional<Json> object = imageText(map);
     return object ? textAt(*object, key) : std::nullopt;
 }
@@ -78,18 +78,22 @@ std::optional<QString> imageTextAt(const Json& map, const char* key) {
 } // namespace
 
 bool ChatMessage::isImage() const {
+    using namespace message_values;
     return textIs(*map, "mType", "image") || textIs(*map, "replyType", "image");
 }
 
 bool ChatMessage::isVideo() const {
+    using namespace message_values;
     return textIs(*map, "mType", "video") || textIs(*map, "replyType", "video");
 }
 
 std::optional<QString> ChatMessage::videoUrl() const {
+    using namespace message_values;
     return isVideo() ? textAt(*map, "path") : std::nullopt;
 }
 
 std::optional<QString> ChatMessage::originImageUrl() const {
+    using namespace message_values;
     if (!isImage()) {
         return std::nullopt;
     }
@@ -108,6 +112,7 @@ std::optional<QString> ChatMessage::smallBigImageUrl() const {
 }
 
 bool ChatMessage::isOrigin() const {
+    using namespace message_values;
     if (!isImage()) {
         return false;
     }
@@ -117,6 +122,7 @@ bool ChatMessage::isOrigin() const {
 }
 
 qint64 ChatMessage::fileSize() const {
+    using namespace message_values;
     if (!isImage()) {
         return 0;
     }
@@ -125,10 +131,12 @@ qint64 ChatMessage::fileSize() const {
 }
 
 bool ChatMessage::isShow() const {
+    using namespace message_values;
     return !textIs(*map, "mType", "delete");
 }
 
 bool ChatMessage::isKeep() const {
+    using namespace message_values;
     const std::optional<QString> text = textAt(*map, "isKeep");
     if (!text || !text->startsWith(QLatin1Char('{')) || !text->endsWith(QLatin1Char('}'))) {
         return false;
@@ -149,6 +157,7 @@ QCoro::Task<QString> ChatMessage::filePath() {
 }
 
 QString ChatMessage::resolveFilePath() {
+    using namespace message_values;
     const QString path = textAt(*map, "path").value_or(QString());
     if (path.isEmpty() || path.startsWith(QLatin1String("http"))) {
         return path;
@@ -171,7 +180,8 @@ QString ChatMessage::resolveFilePath() {
 namespace {
 
 // The content keys of a kind as the server names them.
-void addPinContent(Json& map, const Json& entry, const std::string& kind) {
+void addPinContent(MessageMap& map, const MessageMap& entry, const std::string& kind) {
+    using namespace message_values;
     auto copy = [&](const char* to, const char* from) { map[to] = valueAt(entry, from); };
     if (kind == "text" || kind == "link") {
         copy("text", "text");
@@ -208,6 +218,7 @@ void addPinContent(Json& map, const Json& entry, const std::string& kind) {
 } // namespace
 
 ChatMessagePtr ChatMessage::convertFromTopPinMessage(const MessageMap& topMessage, const QString& ownUuid) {
+    using namespace message_values;
     const Json token = valueAt(topMessage, "time_token");
     const std::optional<qint64> timetoken = decimalOf(token);
     const std::string tokenText = tokenForLog(token);

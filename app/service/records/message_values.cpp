@@ -43,6 +43,10 @@ bool textIs(const Json& map, std::string_view key, std::string_view expected) {
     return value && value->is_string() && value->get_ref<const std::string&>() == expected;
 }
 
+std::string kindAt(const Json& map, std::string_view key) {
+    return textAt(map, key).value_or(QString()).toStdString();
+}
+
 std::string toText(const Json& value) {
     if (value.is_string()) {
         return value.get<std::string>();

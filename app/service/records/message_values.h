@@ -23,8 +23,12 @@ using Json = MessageMap;
 [[nodiscard]] std::optional<QString> textAt(const Json& map, std::string_view key);
 // Whether the key holds exactly this text.
 [[nodiscard]] bool textIs(const Json& map, std::string_view key, std::string_view expected);
+// A kind key ("mType", "replyType" and the like) as UTF-8 text; empty when absent or not a text.
+[[nodiscard]] std::string kindAt(const Json& map, std::string_view key);
 // A value converted to text: a text as it is, null as "null", anything else as its JSON ("12", "true").
 [[nodiscard]] std::string toText(const Json& value);
+// A flag as the tables and the server keep it: 1 or 0.
+[[nodiscard]] constexpr int flagOf(bool value) { return value ? 1 : 0; }
 // Flags and markers read back by comparing their text with "1": only 1 and "1" count, not true.
 [[nodiscard]] bool isOne(const Json& value);
 // An integer, or a text of decimal digits, within 64 bits; none otherwise.

@@ -4,7 +4,7 @@ namespace app::records {
 
 namespace {
 
-const Json* present(const Json& map, const char* key) {
+const Json* presentAt(const Json& map, const char* key) {
     const auto found = map.find(key);
     return found == map.end() || found->is_null() ? nullptr : &*found;
 }
@@ -16,7 +16,7 @@ const Json* present(const Json& map, const char* key) {
 } // namespace
 
 std::optional<qint64> intAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     if (!value) {
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ std::optional<qint64> intAt(const Json& map, const char* key) {
 }
 
 std::optional<QString> textAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     if (!value) {
         return std::nullopt;
     }
@@ -38,7 +38,7 @@ std::optional<QString> textAt(const Json& map, const char* key) {
 }
 
 std::optional<qint64> idAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     if (value && value->is_string()) {
         bool ok = false;
         const qint64 number = QString::fromStdString(value->get<std::string>()).toLongLong(&ok, 10);
@@ -51,12 +51,12 @@ std::optional<qint64> idAt(const Json& map, const char* key) {
 }
 
 bool flagAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     return value && value->is_number_integer() && value->get<qint64>() == 1;
 }
 
 const Json* listAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     if (value && !value->is_array()) {
         wrongKind(key, "a list", *value);
     }
@@ -64,7 +64,7 @@ const Json* listAt(const Json& map, const char* key) {
 }
 
 const Json* mapAt(const Json& map, const char* key) {
-    const Json* value = present(map, key);
+    const Json* value = presentAt(map, key);
     if (value && !value->is_object()) {
         wrongKind(key, "a map", *value);
     }

@@ -4,9 +4,9 @@ namespace app {
 
 namespace {
 
-using records::Json;
+using Json = nlohmann::ordered_json;
 
-QString textOf(const Json& map, const char* key, bool digitsToo) {
+QString memberText(const Json& map, const char* key, bool digitsToo) {
     const auto found = map.find(key);
     if (found == map.end()) {
         return QString();
@@ -21,7 +21,7 @@ QString textOf(const Json& map, const char* key, bool digitsToo) {
 }
 
 // A whole number or a text of one; anything else gives no state.
-int statusOf(const Json& map) {
+int handleStatusOf(const Json& map) {
     const auto found = map.find("handle_status");
     if (found == map.end()) {
         return ClubMemberMessageModel::kNoStatus;
@@ -41,10 +41,10 @@ int statusOf(const Json& map) {
 
 ClubMemberMessageModel ClubMemberMessageModel::fromJson(const records::Json& map) {
     ClubMemberMessageModel member;
-    member.avatar = textOf(map, "avatar", false);
-    member.nickName = textOf(map, "nick_name", false);
-    member.userId = textOf(map, "user_id", true);
-    member.handleStatus = statusOf(map);
+    member.avatar = memberText(map, "avatar", false);
+    member.nickName = memberText(map, "nick_name", false);
+    member.userId = memberText(map, "user_id", true);
+    member.handleStatus = handleStatusOf(map);
     return member;
 }
 

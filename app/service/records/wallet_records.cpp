@@ -2,7 +2,7 @@
 
 namespace app {
 
-using records::Json;
+using Json = nlohmann::ordered_json;
 
 const std::vector<const char*>& TransactionData::keys() {
     static const std::vector<const char*> names{"id",

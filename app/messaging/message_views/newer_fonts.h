@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <cmath>
+
+namespace app::newer {
+
+// The font of the newer rows and their cards: "PingFang SC" at the pixel size (rounded) and weight.
+[[nodiscard]] inline QFont pingFangFont(double pixelSize, int weight = QFont::Normal) {
+    QFont font(QStringLiteral("PingFang SC"));
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+} // namespace app::newer
