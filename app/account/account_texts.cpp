@@ -26,7 +26,6 @@ const app::TextRowsRegistration accountTexts{
     {"account_has_been_cancelled", "Account has been cancelled", "賬號已註銷", "Аккаунт удалён",
      "Tài khoản đã bị hủy"},
     {"agreement", "Agreement", "協議", "Соглашение", "Thỏa thuận"},
-    {"name is empty", "Please enter your account name", "請輸入賬號", "Введите имя аккаунта",
-     "Vui lòng nhập tên tài khoản"},
+    {"name is empty", "name is empty", "請輸入賬號", "Введите имя аккаунта", "Vui lòng nhập tên tài khoản"},
 };
 } // namespace

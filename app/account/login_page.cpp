@@ -296,7 +296,8 @@ void ZavezozorLoginPage::onLoginTap()
             host->dismiss();
         }
     };
-    options.colorTextOk = Qt::white;
+    // The OK colour is the button's fill under its white label.
+    options.colorTextOk = QColor(0xFF6715FF);
     showMyPopUp(text("agree"), text("disagree"), QString(), text("agreement_text"), [target] {
         if (OverlayHost* host = OverlayHost::current()) {
             host->dismiss();

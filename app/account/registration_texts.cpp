@@ -56,7 +56,6 @@ const app::TextRowsRegistration registrationTexts{
     {"(Enter Combination of 6 digits)", "(Enter Combination of 6 digits)", "（請輸入 6 位數字）", "(Введите 6 цифр)",
      "(Nhập 6 chữ số)"},
     {"Re-enter Password", "Re-enter Password", "再次輸入密碼", "Повторите пароль", "Nhập lại mật khẩu"},
-    {"enter the email", "Please enter your email", "請輸入郵箱", "Введите адрес электронной почты",
-     "Vui lòng nhập email"},
+    {"enter the email", "enter the email", "請輸入郵箱", "Введите адрес электронной почты", "Vui lòng nhập email"},
 };
 } // namespace

@@ -9,7 +9,6 @@
 #include "app/messaging/burn_countdowns.h"
 #include "app/messaging/chat_show_events.h"
 #include "app/messaging/chat_top_pins.h"
-#include "app/messaging/local_entries.h"
 #include "app/messaging/message_fields.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
@@ -266,8 +265,9 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
             canSetRead = true;
             co_return;
         }
-        if (lastReadTimeToken && !unreadLineInserted) {
-            page.push_back(createNextUnReadMessage(*lastReadTimeToken + 1));
+        // The page starts right after the last read message.
+        if (ChatMessagePtr line = unreadLineFor(page, true)) {
+            page.push_back(std::move(line));
             unreadLineInserted = true;
         }
         auto merging = history().setNetMessage(std::move(page), conversation, 3);
@@ -314,10 +314,8 @@ QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json pa
             co_return;
         }
         std::vector<ChatMessagePtr> page = ChatMessage::fromNetList(list, messagingOwnUuid());
-        if (lastReadTimeToken && !unreadLineInserted &&
-            std::any_of(page.begin(), page.end(),
-                        [this](const ChatMessagePtr& m) { return m->timetoken == *lastReadTimeToken; })) {
-            page.push_back(createNextUnReadMessage(*lastReadTimeToken));
+        if (ChatMessagePtr line = unreadLineFor(page)) {
+            page.push_back(std::move(line));
             unreadLineInserted = true;
         }
         auto merging = history().setNetMessage(std::move(page), conversation, 3);

@@ -37,8 +37,15 @@ DropKind dropKindOf(const DroppedFile& file) {
 // The toast that refuses the file on its way into the dialog; none when it may go.
 std::optional<QString> refusalOf(const DroppedFile& file) {
     switch (dropKindOf(file)) {
-    case DropKind::unsupported:
-        return text("file_send_not_support_tip") + file.extension + text("file");
+    case DropKind::unsupported: {
+        // The built-in texts name the extension inside their sentence; a language file written for the
+        // older join (its text, the extension and the word "file", without separators) keeps that join.
+        const QString tip = text("file_send_not_support_tip");
+        if (tip.contains(QLatin1String("%s"))) {
+            return framework::translateArgs(QStringLiteral("file_send_not_support_tip"), {file.extension});
+        }
+        return tip + file.extension + text("file");
+    }
     case DropKind::image:
         return file.size > Config::maxSendFileSize ? std::optional(text("image_max_size")) : std::nullopt;
     case DropKind::video:

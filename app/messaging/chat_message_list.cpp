@@ -344,6 +344,8 @@ std::vector<ItemPosition> ChatMessageList::visiblePositions() const {
 }
 
 void ChatMessageList::scrollTo(int index, int durationMs) {
+    // The rows follow the conversation on a timer: an entry listed just now counts for the index.
+    m_model->sync();
     const int row = m_model->rowOfIndex(index);
     if (row < 0 || row >= static_cast<int>(m_heights.size())) {
         return;

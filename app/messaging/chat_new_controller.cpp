@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace app {
@@ -82,6 +84,13 @@ bool isInvisible(const ChatMessage& message) {
     const QString kind = message_values::textAt(*message.map, "mType").value_or(QString());
     return kind == QLatin1String("extension") || kind == QLatin1String("delete") ||
            kind == QLatin1String("edit");
+}
+
+// A message the user received and the list shows: not his own, not one of the list's own entries (day
+// separators, the unread line) nor a local notice.
+bool isReceivedShown(const ChatMessage& message) {
+    return !message.position && !message.isTimeMessage && !message.isUnReadLine && !message.isNotifyMessage &&
+           !message.isCancelAccountMessage && !isInvisible(message);
 }
 
 HistoryMergeLink& idleMerge() {
@@ -417,6 +426,14 @@ QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json
         auto merging =
             history().setLocalMessage(reply.data.is_object() ? reply.data : Json::object(), conversation);
         co_await merging;
+        // Stored rows may bring the first unread message: once listed, the line goes above it.
+        if (alive && messageBody == conversation) {
+            if (ChatMessagePtr line = unreadLineFor(MessageModelExt::getChatMessageList(*conversation))) {
+                unreadLineInserted = true;
+                auto listing = MessageModelExt::insertMessage(conversation, std::move(line));
+                co_await listing;
+            }
+        }
         co_return;
     }
     const Json list = reply.data.is_object() ? message_values::valueAt(reply.data, "list") : Json();
@@ -446,10 +463,10 @@ QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json
                                  QStringLiteral("getNewMessage"));
         }
     }
-    if (lastReadTimeToken && !unreadLineInserted &&
-        std::any_of(page.begin(), page.end(),
-                    [&](const ChatMessagePtr& m) { return m->timetoken == *lastReadTimeToken; })) {
-        page.push_back(createNextUnReadMessage(*lastReadTimeToken));
+    if (ChatMessagePtr line = unreadLineFor(page)) {
+        page.push_back(std::move(line));
+        // Placed once: messages arriving later must not move it.
+        unreadLineInserted = true;
     }
     if (lastReadTimeToken && unreadAtOpen > 5) {
         if (unreadButtonTimer) {
@@ -469,6 +486,44 @@ QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json
     auto merging = history().setNetMessage(std::move(page), conversation, 3);
     co_await merging;
     (void)alive;
+}
+
+ChatMessagePtr ChatNewController::unreadLineFor(const std::vector<ChatMessagePtr>& page,
+                                                bool followsLastRead) const {
+    if (unreadLineInserted) {
+        return nullptr;
+    }
+    // The received messages of the page and of the list, newest first, each once.
+    std::map<qint64, ChatMessagePtr, std::greater<>> received;
+    const auto collect = [&received](const ChatMessagePtr& message) {
+        if (message && message->map && isReceivedShown(*message)) {
+            received.emplace(message->timetoken, message);
+        }
+    };
+    std::for_each(page.begin(), page.end(), collect);
+    if (messageBody) {
+        const std::vector<ChatMessagePtr> listed = MessageModelExt::getChatMessageList(*messageBody);
+        std::for_each(listed.begin(), listed.end(), collect);
+    }
+    if (lastReadTimeToken) {
+        const qint64 lastRead = *lastReadTimeToken;
+        const bool newerReceived = !received.empty() && received.begin()->first > lastRead;
+        if (newerReceived) {
+            const bool holdsLastRead =
+                followsLastRead || std::any_of(page.begin(), page.end(), [lastRead](const ChatMessagePtr& m) {
+                    return m && m->timetoken == lastRead;
+                });
+            return holdsLastRead ? createNextUnReadMessage(lastRead) : nullptr;
+        }
+    }
+    // The mark is not behind any received message: the unread ones are the newest received, as many as the
+    // conversation counted at the opening.
+    if (unreadAtOpen <= 0 || static_cast<int>(received.size()) < unreadAtOpen) {
+        return nullptr;
+    }
+    auto firstUnread = received.begin();
+    std::advance(firstUnread, unreadAtOpen - 1);
+    return createUnReadMessage(*firstUnread->second);
 }
 
 QCoro::Task<std::optional<bool>> ChatNewController::loadMessagesTo(qint64 timeToken) {
@@ -561,11 +616,20 @@ void ChatNewController::setListRead() {
     if (ConversationStoreLink* store = messagingParts().store; store && store->isBackground()) {
         return;
     }
-    const std::vector<int> laidOut = itemPositionsListener->itemPositions();
-    if (laidOut.empty()) {
+    std::vector<int> laidOut = itemPositionsListener->itemPositions();
+    if (laidOut.empty() || !messageBody) {
         return;
     }
-    showUnRead(*std::min_element(laidOut.begin(), laidOut.end()));
+    // The newest received message in view: the user's own messages and the list's own entries below it
+    // do not keep what he sees above them unread.
+    std::sort(laidOut.begin(), laidOut.end());
+    for (const int index : laidOut) {
+        const ChatMessagePtr message = MessageModelExt::getChatMessageByIndex(*messageBody, index);
+        if (message && !message->position && !message->isTimeMessage && !message->isUnReadLine) {
+            showUnRead(index);
+            return;
+        }
+    }
 }
 
 void ChatNewController::showUnRead(int index) {
@@ -582,37 +646,48 @@ void ChatNewController::sendMessageScroll(bool isImage) {
     if (!messageBody) {
         return;
     }
-    const int loaded = MessageModelExt::messagesLength(*messageBody);
-    if (lastMaxVisibleIndex + 1 < loaded - 1) {
-        isScrollingToNewest.setValue(true);
-        QPointer<ChatNewController> self(this);
+    QPointer<ChatNewController> self(this);
+    // The user answered: the tab of the messages unread at the opening would cover his message.
+    stopTimer(unreadButtonTimer);
+    if (unreadButtonCount.value() != 0) {
+        unreadButtonCount.setValue(0);
         uiTimers().start(
-            50,
-            [self, isImage] {
-                if (!self) {
-                    return;
+            100,
+            [self] {
+                if (self) {
+                    self->unreadAtOpen = 0;
                 }
-                self->listViewScroll(200, 0, [self, isImage] {
-                    if (!self) {
-                        return;
-                    }
-                    if (!isImage) {
-                        self->isScrollingToNewest.setValue(false);
-                        return;
-                    }
-                    uiTimers().start(
-                        200,
-                        [self] {
-                            if (self) {
-                                self->listViewScroll(100, 0);
-                                self->isScrollingToNewest.setValue(false);
-                            }
-                        },
-                        self.data());
-                });
             },
             this);
     }
+    // Always to the newest message: the visible range the position pass saw last may be out of date.
+    isScrollingToNewest.setValue(true);
+    uiTimers().start(
+        50,
+        [self, isImage] {
+            if (!self) {
+                return;
+            }
+            self->listViewScroll(200, 0, [self, isImage] {
+                if (!self) {
+                    return;
+                }
+                if (!isImage) {
+                    self->isScrollingToNewest.setValue(false);
+                    return;
+                }
+                uiTimers().start(
+                    200,
+                    [self] {
+                        if (self) {
+                            self->listViewScroll(100, 0);
+                            self->isScrollingToNewest.setValue(false);
+                        }
+                    },
+                    self.data());
+            });
+        },
+        this);
     if (isFirstSend) {
         const ChatMessagePtr newest =
             MessageModelExt::firstMessageWhereOrNull(*messageBody, [](const ChatMessagePtr& m) {

@@ -226,6 +226,13 @@ public:
     QCoro::Task<> getHistoryMessage(QString channel, qint64 start, PageHandler handle, Direction direction,
                                     bool showStart, int pageSize, std::optional<qint64> time = std::nullopt);
     QCoro::Task<> messageApiHandleSuccess(ApiResponse reply, Json params);
+    // The unread line of this opening for a page about to be merged, or null while its place is not known:
+    // right after the last read message when the page holds it (followsLastRead: the page starts right
+    // after it) and a received message is newer; otherwise, when no received message is newer than the
+    // mark (the server's mark may name its newest message), just above the received message that the
+    // unread count at opening reaches, counted from the newest. Never the newest entry.
+    [[nodiscard]] ChatMessagePtr unreadLineFor(const std::vector<ChatMessagePtr>& page,
+                                               bool followsLastRead = false) const;
     // Pages older stored rows in until the message is listed; true when found, none without an open
     // conversation.
     QCoro::Task<std::optional<bool>> loadMessagesTo(qint64 timeToken);

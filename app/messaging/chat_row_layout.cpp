@@ -310,7 +310,11 @@ BodyKind bodyKindOf(const ChatMessage& message) {
 
 std::optional<QString> forwardName(const ChatMessage& message, const QString& ownUuid) {
     const QString replyType = messageTextAt(message, "replyType");
-    if (editMarkOf(message) != 2 || replyType.isEmpty()) {
+    // A reply and a burn-after-reading message keep their inner kind there, never a first author, and the
+    // mark 2 alone does not make them forwarded: every stored message without a mark reads back with 2.
+    const QString kind = kindOrNone(message);
+    if (editMarkOf(message) != 2 || replyType.isEmpty() || kind == QLatin1String("reply") ||
+        kind == QLatin1String("burning")) {
         return std::nullopt;
     }
     const QStringList parts = replyType.split(QLatin1Char('~'));

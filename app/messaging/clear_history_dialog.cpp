@@ -1,5 +1,6 @@
 #include "app/messaging/clear_history_dialog.h"
 
+#include "app/core/translation_service.h"
 #include "app/messaging/message_management_service.h"
 #include "app/ui_kit/dialogs.h"
 #include "framework/task.h"
@@ -8,9 +9,8 @@
 namespace app::DeleteMessageDialog {
 
 OverlayHost::Id clearHistoryMessage(MessageManagementService& store, MessageBodyPtr conversation) {
-    const auto tr = [](const char* key) { return framework::translate(QString::fromLatin1(key)); };
     auto shown = std::make_shared<OverlayHost::Id>();
-    *shown = showMyPopUp(tr("sure"), tr("cancel"), tr("clear_chat_record"), tr("clean_history_success"),
+    *shown = showMyPopUp(text("sure"), text("cancel"), text("clear_chat_record"), text("clean_history_success"),
                          [&store, conversation, shown] {
                              if (OverlayHost* host = OverlayHost::current()) {
                                  host->dismissId(*shown);

@@ -59,6 +59,8 @@ public:
 
 // The optional settings of showMyPopUp.
 struct MyPopUpOptions {
+    // Despite their names, the fills of the buttons, whose labels are always white: the OK button's, and
+    // the single button's of a one-action pop-up (0xFF6715FF when absent). The cancel button stays grey.
     std::optional<QColor> colorTextOk;
     std::optional<QColor> colorTextCancel;
     // Runs on the cancel button instead of closing the pop-up.

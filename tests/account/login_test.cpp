@@ -7,6 +7,8 @@
 #include "app/core/translation_service.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/usage_tracking.h"
+#include "app/ui_kit/common_button.h"
+#include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/pwd_input_box.h"
 #include "app/ui_kit/text_inputs.h"
@@ -130,6 +132,19 @@ TEST_F(LoginTest, BadInputAndAClearAgreementSendNothing)
         {"empty account", QString(), QStringLiteral("pw"), true},
         {"empty password", QStringLiteral("ada"), QString(), true},
     };
+    // The agreement dialog is read in English; the tests after this one read the keys themselves.
+    struct English {
+        English()
+        {
+            app::TranslationService::installBuiltInTables();
+            framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        }
+        ~English()
+        {
+            framework::Translations::instance().clear();
+            framework::Translations::instance().setLocale(QString(), QString());
+        }
+    } english;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -146,6 +161,24 @@ TEST_F(LoginTest, BadInputAndAClearAgreementSendNothing)
         if (!c.agreed) {
             app::OverlayHost* host = app::OverlayHost::current();
             ASSERT_EQ(host->overlayCount(), 1) << "the agreement dialog opens";
+            auto* box = qobject_cast<app::MyPopUpBox*>(host->topContent());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->okButton()->text(), QStringLiteral("Agree"));
+            EXPECT_EQ(box->cancelButton()->text(), QStringLiteral("Disagree"));
+            EXPECT_EQ(box->okButton()->backgroundColor(), QColor(0xFF6715FF));
+            // Drawn, the button is its purple fill with the white label on it.
+            const QImage drawn = box->okButton()->grab().toImage();
+            int fill = 0;
+            int label = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    fill += pixel == QColor(0xFF6715FF) ? 1 : 0;
+                    label += pixel == QColor(Qt::white) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(fill, drawn.width() * drawn.height() / 2);
+            EXPECT_GT(label, 20);
         }
     }
 }

@@ -22,7 +22,7 @@ TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
         {"empty drop", {}, app::text("file_send_empty_tip"), 0},
         {"unsupported kind",
          {{"tool.EXE", 10}},
-         app::text("file_send_not_support_tip") + "exe" + app::text("file"),
+         QStringLiteral("Files of type .exe cannot be sent"),
          0},
         {"one file over the limit refuses the batch",
          {{"a.txt", 10}, {"b.pdf", app::Config::maxSendFileSize + 1}, {"c.png", 10}},
@@ -53,6 +53,46 @@ TEST_F(DropFilesTest, EachDropIsCheckedWholeBeforeItReachesTheDialog) {
         EXPECT_EQ(openDialog() != nullptr, c.pendingAfter > 0) << c.name;
         EXPECT_EQ(chat->isSendingFiles, c.pendingAfter > 0) << c.name;
     }
+}
+
+// The refusal of a kind that cannot be sent reads as a sentence in the built-in languages; a language file
+// whose text has no place for the extension still gets the extension and the word "file" after its text.
+TEST_F(DropFilesTest, AnUnsupportedKindIsRefusedWithASentence) {
+    struct Case {
+        const char* name;
+        const char* language;
+        const char* country;
+        framework::Translations::Table loaded; // a language file's table of that locale; empty: none
+        QString toast;
+    };
+    const std::vector<Case> cases = {
+        {"English", "en", "US", {}, QStringLiteral("Files of type .exe cannot be sent")},
+        {"Chinese", "zh", "TW", {}, QStringLiteral("不支持發送 .exe 文件")},
+        {"a language file without the place",
+         "en",
+         "GB",
+         {{QStringLiteral("file_send_not_support_tip"), QStringLiteral("Cannot send this kind: ")},
+          {QStringLiteral("file"), QStringLiteral(" file")}},
+         QStringLiteral("Cannot send this kind: exe file")},
+    };
+    framework::Translations& translations = framework::Translations::instance();
+    for (const Case& c : cases) {
+        if (!c.loaded.isEmpty()) {
+            const QString locale =
+                QString::fromLatin1(c.language) + QLatin1Char('_') + QString::fromLatin1(c.country);
+            translations.addTable(locale, c.loaded);
+        }
+        translations.setLocale(QString::fromLatin1(c.language), QString::fromLatin1(c.country));
+        toasts.clear();
+        app::onDragDone(*chat, peer, {sparseFile(QStringLiteral("setup.exe"), 10)});
+        drain();
+        EXPECT_EQ(toasts, QStringList{c.toast}) << c.name;
+        EXPECT_EQ(openDialog(), nullptr) << c.name;
+    }
+    // Back to the built-in tables in English, as the fixture left them.
+    translations.clear();
+    app::TranslationService::installBuiltInTables();
+    translations.setLocale(QStringLiteral("en"), QStringLiteral("US"));
 }
 
 TEST_F(DropFilesTest, ASecondDropJoinsTheOpenDialog) {

@@ -213,6 +213,13 @@ TEST_F(RowsTest, TheForwardLineNamesTheFirstAuthor) {
             EXPECT_LT(row.forward->origin.y(), row.text->origin.y());
         }
     }
+    // A reply and a burn-after-reading message keep their inner kind under "replyType": never a forward line,
+    // also with the mark 2 that every stored message without one reads back with.
+    for (const char* kind : {"reply", "burning"}) {
+        auto inner = makeMessage(baseToken(),
+                                 Json{{"mType", kind}, {"text", "yes"}, {"replyType", "text"}, {"isEdit", 2}});
+        EXPECT_EQ(app::forwardName(*inner, QStringLiteral("own-uuid")), std::nullopt) << kind;
+    }
     // An edited message shows its edited text and the pill.
     auto edited = makeMessage(
         baseToken(), Json{{"mType", "text"}, {"text", "old"}, {"descriptionText", "new"}, {"isEdit", 1}});

@@ -175,6 +175,14 @@ TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp)
     EXPECT_EQ(bodiesTo(kAddBlackPath).back(), (Json{{"user_id", 7}, {"black_user_id", 12}, {"description", ""}}));
     const Json told = unstamped(published(kPeerChannel, 1).back());
     EXPECT_EQ(told, (Json{{"mType", "extension"}, {"text", "addToBlacklist"}, {"uuid", kOwnUuid.toStdString()}}));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("Blocked"))) << toasts.join(QLatin1Char('|')).toStdString();
+
+    // Off again: no pop-up, the removal goes to the server and is told in the user's language.
+    server.on(kRemoveBlackPath, ApiAnswer::success());
+    QTest::mouseClick(card->blacklistSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !card->user().isBlackState; }));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("Unblocked"))) << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(card->blacklistSwitch()->value());
 }
 
 } // namespace

@@ -185,7 +185,8 @@ TEST_F(NewerChatPageTest, ThePickerOpensFullWithFewRowsAndAtThreePointEightRowsW
         SCOPED_TRACE(c.rows);
         EXPECT_EQ(app::SelectAtUserView::maxHeightFor(c.rows, c.window), c.full);
         EXPECT_NEAR(app::SelectAtUserView::initialFractionFor(c.rows, c.window), c.opening, 1e-4);
-        EXPECT_NEAR(app::SelectAtUserView::minFractionFor(c.rows, c.window), std::min(1.0, 131.7333 / c.full), 1e-4);
+        EXPECT_NEAR(app::SelectAtUserView::minFractionFor(c.rows, c.window), std::min(1.0, 131.7333 / c.full),
+                    1e-4);
     }
 
     openGroup();

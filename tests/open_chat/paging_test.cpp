@@ -202,6 +202,59 @@ TEST_F(PagingTest, TheUnreadLineFollowsExactlyTheLastReadMessage) {
     }
 }
 
+// Where the unread line of an opening goes: right after the last read message, or, when the server's mark
+// names a message no received one follows (its newest), above the received message that the unread count
+// reaches from the newest; nowhere while that message is not loaded, and once per opening.
+TEST_F(PagingTest, TheUnreadLineStandsAboveTheFirstUnreadMessage) {
+    server.on(kHistoryPath, ApiAnswer::success(serverPage(20)));
+    const qint64 ownNewest = kBase + 6000;
+    struct Case {
+        const char* name;
+        std::optional<qint64> lastRead;
+        int unread;
+        std::optional<qint64> line; // the line's time token; none when no line is placed
+    };
+    const Case cases[] = {
+        {"the mark is in the page", kBase + 5000 - 30, 3, kBase + 5000 - 30 + 1},
+        {"the mark names the newest message, the user's own", ownNewest, 3, kBase + 5000 - 20 - 1},
+        {"one unread", ownNewest, 1, kBase + 5000 - 1},
+        {"no mark", std::nullopt, 2, kBase + 5000 - 10 - 1},
+        {"more unread than loaded", ownNewest, 25, std::nullopt},
+        {"the mark lies before the page", kBase + 5000 - 500, 30, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->openConversation(peer);
+        peer->messages.clear();
+        auto own = std::make_shared<ChatMessage>(
+            ownNewest,
+            std::make_shared<Json>(
+                Json{{"mType", "text"}, {"text", "mine"}, {"uuid", kOwnUuid.toStdString()}}),
+            QString(), QString(), 0);
+        own->position = true;
+        peer->messages.add(ownNewest, own, app::Order::desc);
+        controller->lastReadTimeToken = c.lastRead;
+        controller->unreadAtOpen = c.unread;
+        load(peer, Direction::down, kBase + 9000);
+        ASSERT_FALSE(merge.netPages.empty());
+        std::optional<qint64> placed;
+        for (const ChatMessagePtr& m : merge.netPages.back()) {
+            if (m->isUnReadLine) {
+                placed = m->timetoken;
+            }
+        }
+        EXPECT_EQ(placed, c.line);
+        EXPECT_EQ(controller->unreadLineInserted, c.line.has_value());
+
+        // A later page of the same opening leaves a placed line where it is.
+        controller->lastLoadTime = 0;
+        load(peer, Direction::down, kBase + 4000);
+        const bool again = std::any_of(merge.netPages.back().begin(), merge.netPages.back().end(),
+                                       [](const ChatMessagePtr& m) { return m->isUnReadLine; });
+        EXPECT_TRUE(!c.line || !again);
+    }
+}
+
 TEST_F(PagingTest, LoadMessagesToPagesOlderRowsInAHundredAtATime) {
     storeRows(kPeerChannel, std::vector<int>(250, 0));
     const std::optional<bool> found = testing_support::await(controller->loadMessagesTo(kBase + 1490));

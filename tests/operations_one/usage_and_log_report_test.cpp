@@ -90,7 +90,7 @@ TEST_F(UsageTracking, ReportUsageGoesThroughTheRegisteredSourceWithoutWaiting)
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.requests().size() == 1; }));
     EXPECT_EQ(server.requests().first().json()["current_spstring"], "aan***001");
     // The failure is in the log once, from the reply parser, not again as an unhandled task error.
-    ASSERT_TRUE(testing_support::waitUntil([&] { return log.appLogCount(QStringLiteral("refused")) == 1; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return log.appLogCount(QStringLiteral("Throwing error from repository")) == 1; }));
     testing_support::spin(std::chrono::milliseconds(50));
     framework::setErrorSink({});
     EXPECT_TRUE(unhandled.isEmpty()) << unhandled.join(QLatin1Char('\n')).toStdString();

@@ -14,6 +14,8 @@ if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
     install_packages
     build_all
 fi
+# The seeded accounts' Chinese names draw as boxes without a CJK font (fonts-noto-cjk, in scripts/packages.txt).
+fc-list :lang=zh family | grep -q . || { echo "A CJK font is needed (apt-get install fonts-noto-cjk)" >&2; exit 1; }
 export MURVEL_SKIP_BUILD=1
 
 # shoot <png file> [run arguments...]
@@ -71,8 +73,12 @@ shoot "$out/contact_page_stranger_client.png" --open /contacts-deatils --open-ar
 shoot "$out/contact_settings_friend_client.png" --open /contacts-details-setting --open-argument \
     '{"userId": 10002, "userUUid": "d3f1a001-0000-4000-8000-000000010002", "nickName": "Grace Hopper", "is_friend": 1}'
 shoot "$out/edit_mark_client.png" --open /edit-mark --open-argument '{"pre_mark": "VIP"}'
+# A seeded account with a Chinese name, large on its contact page.
+shoot "$out/contact_page_chinese_name_client.png" --open /contacts-deatils --open-argument \
+    '{"userId": 10041, "userUUid": "d3f1a001-0000-4000-8000-000000010041", "nickName": "李白", "is_friend": 0}'
 # The newer layout's main page on its conversations (opened with an argument, so above the desktop page, whose
-# start loads them), and the friend picker removing members of the seeded group as its owner.
+# start loads them), and the friend picker removing members of the seeded group as its owner (its list holds the
+# member with a Chinese name).
 shoot "$out/newer_main_message_client.png" --open /main --open-argument "{}"
 shoot "$out/friends_list_remove_client.png" --open /friends-list --open-argument \
     '{"type": "deleteGroupNumber", "groupId": "501", "groupOwnerUserUUid": "d3f1a001-0000-4000-8000-000000010001", "groupManagerIds": "", "fUuids": ""}'
@@ -82,6 +88,8 @@ bash "$ROOT/tools/dev_server/add_friends_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/message_work_shots.sh" "$out"
 # The chat area's list, money cards, search and emoji popup in the running client.
 bash "$ROOT/tools/dev_server/chat_area_shots.sh" "$out"
+# The conversation list once a conversation was opened from it: the row's preview and time of its newest message.
+bash "$ROOT/tools/dev_server/list_preview_shots.sh" "$out"
 # The service account's messages of each kind, the finance cards and the replies in the running client.
 bash "$ROOT/tools/dev_server/newer_bodies_shots.sh" "$out"
 # The newer conversation page by route over the seeded group (its pinned banner) and its pinned-messages page.

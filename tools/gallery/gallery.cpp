@@ -64,6 +64,8 @@ bool captureMessageWork(const QDir& out, const std::function<bool(QWidget*, cons
 // picture_dialog_shots.cpp
 bool capturePictureDialogs(const QDir& out, const QDir& files,
                            const std::function<bool(QWidget*, const QString&, int)>& capture);
+// login_agreement_shots.cpp
+bool captureLoginAgreement(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // registration_shots.cpp
 bool captureRegistration(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture,
                          app::ManualUiTimers& timers);
@@ -244,6 +246,7 @@ int main(int argc, char** argv)
         {"bottom_panels", captureBottomPanels},
         {"newer_chat_list", captureNewerChatList},
         {"newer_chat_page", captureNewerChatPage},
+        {"login_agreement", captureLoginAgreement},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -264,6 +267,9 @@ int main(int argc, char** argv)
     ok &= captureAccountUpkeepViews(out, [](QWidget* widget, const QString& path, int settleMs) {
         return capture(widget, path, settleMs);
     }, timers);
+    ok &= captureLoginAgreement(out, [](QWidget* widget, const QString& path, int settleMs) {
+        return capture(widget, path, settleMs);
+    });
 
     {
         app::PCCropPhotoDialog crop(writePicture(files, QStringLiteral("holiday.jpg"), {4000, 3000}),
@@ -382,9 +388,6 @@ int main(int argc, char** argv)
             ok &= capture(&window, out.filePath(name));
         };
         const auto text = [](const char* key) { return framework::translate(QString::fromLatin1(key)); };
-        overWindow(QStringLiteral("agreement_dialog.png"), [&] {
-            app::showMyPopUp(text("agree"), text("disagree"), QString(), text("agreement_text"), [] {});
-        }, {900, 640});
         overWindow(QStringLiteral("clear_history_dialog.png"), [&] {
             app::DeleteMessageDialog::clearHistoryMessage(app::MessageManagementService::instance(), nullptr);
         }, {900, 640});

@@ -177,7 +177,11 @@ int ChatBodyItem::getEditType(const ChatMessage& message) {
 
 std::optional<QString> ChatBodyItem::forwardLine(const ChatMessage& message, const QString& ownUuid) {
     const QString replyType = textOf(message, "replyType");
-    if (editMarkOf(message) != 2 || replyType.isEmpty()) {
+    // A reply and a burn-after-reading message keep their inner kind there, never a first author, and the
+    // mark 2 alone does not make them forwarded: every stored message without a mark reads back with 2.
+    const QString kind = kindOf(message);
+    if (editMarkOf(message) != 2 || replyType.isEmpty() || kind == QLatin1String("reply") ||
+        kind == QLatin1String("burning")) {
         return std::nullopt;
     }
     const QStringList parts = replyType.split(QLatin1Char('~'));

@@ -105,25 +105,41 @@ void ZavezozorChatListLinks::scrollTo(int index, int durationMs) {
     if (!m_view) {
         return;
     }
-    const QRectF rect = m_view->rowRect(m_view->model()->rowOfIndex(index));
-    if (rect.isNull()) {
-        return;
+    if (m_animation) {
+        m_animation->stop();
     }
+    // The rows follow the conversation on a timer: a message listed just now (the user's own, just sent) is
+    // a row before the scroll looks for the newest.
+    m_view->model()->sync();
     QScrollBar* bar = m_view->verticalScrollBar();
-    const int target =
-        std::clamp(static_cast<int>(std::lround(bar->value() + rect.bottom() - m_view->viewport()->height())),
-                   bar->minimum(), bar->maximum());
+    std::optional<int> fixedTarget;
+    if (index != 0) {
+        const QRectF rect = m_view->rowRect(m_view->model()->rowOfIndex(index));
+        if (rect.isNull()) {
+            return;
+        }
+        fixedTarget = std::clamp(
+            static_cast<int>(std::lround(bar->value() + rect.bottom() - m_view->viewport()->height())),
+            bar->minimum(), bar->maximum());
+    }
+    // The newest row's place is the bottom wherever it is at each step: rows that arrive or grow while the
+    // list moves do not leave it short.
+    const auto target = [bar, fixedTarget] { return fixedTarget.value_or(bar->maximum()); };
     if (durationMs <= 0) {
-        bar->setValue(target);
+        bar->setValue(target());
         return;
     }
     auto* animation = new QVariantAnimation(m_view);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
     animation->setDuration(durationMs);
     animation->setEasingCurve(QEasingCurve::InOutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, bar,
-                     [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+    const int start = bar->value();
+    QObject::connect(
+        animation, &QVariantAnimation::valueChanged, bar, [bar, start, target](const QVariant& value) {
+            bar->setValue(static_cast<int>(std::lround(start + (target() - start) * value.toDouble())));
+        });
+    m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

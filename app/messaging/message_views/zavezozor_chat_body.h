@@ -55,6 +55,8 @@ public:
 private:
     QPointer<newer::RowsView> m_view;
     std::function<void()> m_changed;
+    // The scroll under way; a new one stops it.
+    QPointer<QVariantAnimation> m_animation;
 };
 
 // The message list and input area of the newer conversation page: the list of the open conversation's

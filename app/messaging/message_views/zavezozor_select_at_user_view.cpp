@@ -120,10 +120,9 @@ SelectAtUserView::SelectAtUserView(QWidget* parent)
         line->setSpacing(unit(kPictureGap));
         QString name;
         if (i == 0) {
-            line->addWidget(new ZavezozorAssetIcon(QStringLiteral("zavezozor_all_member"),
-                                                   ZavezozorAssetIcon::Glyph::allMembers,
-                                                   QSize(unit(kPicture), unit(kPicture)), QColor(0xFF9D6FFF),
-                                                   row));
+            line->addWidget(new ZavezozorAssetIcon(
+                QStringLiteral("zavezozor_all_member"), ZavezozorAssetIcon::Glyph::allMembers,
+                QSize(unit(kPicture), unit(kPicture)), QColor(0xFF9D6FFF), row));
             name = framework::translate(QStringLiteral("all_persons"));
         } else {
             ImageLoadOptions options;
