@@ -51,7 +51,10 @@ void followServer(const MessageBodyPtr& conversation, const ChatMessagePtr& held
                   const ChatMessage& message) {
     DataBaseTool& database = messagingDatabase();
     const QString table = conversation->sendChannel;
-    if (held->isRead != message.isRead) {
+    // Only a read the server knows and this client does not is news: a server copy still unread where this
+    // client has read the message only lags behind the receipt that told it, and marking again would send
+    // the receipt once more for every such message of the page.
+    if (message.isRead && !held->isRead) {
         if (message.position) {
             held->isRead = true;
             framework::startTask(database.modifyMessageReadWithTimeToken(table, held->timetoken),

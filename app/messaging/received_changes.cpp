@@ -382,6 +382,7 @@ void ReceivedChanges::receiveReadMessage(const ChatMessagePtr& message, const QS
         if (channel != m_store.currentChannelId || sentFromThisDevice(map)) {
             return;
         }
+        int marked = 0;
         for (auto entry = conversation->unReadChatList.begin();
              entry != conversation->unReadChatList.end();) {
             if (entry->first > upTo) {
@@ -389,8 +390,19 @@ void ReceivedChanges::receiveReadMessage(const ChatMessagePtr& message, const QS
             }
             entry->second->isRead = true;
             entry = conversation->unReadChatList.erase(entry);
+            ++marked;
         }
-        after(std::chrono::seconds(5), [this, channel] { getUnReadCount({channel}); });
+        // A receipt that reads nothing unread here changes no count: this client's own receipts coming back
+        // (live and in the server's answers, without a platform code) and old ones of the other clients.
+        // Asking the server for those would bring them back again.
+        if (marked == 0 || m_refreshesDue.contains(channel)) {
+            return;
+        }
+        m_refreshesDue.insert(channel);
+        after(std::chrono::seconds(5), [this, channel] {
+            m_refreshesDue.remove(channel);
+            getUnReadCount({channel});
+        });
         return;
     }
     // The partner's or a member's receipt: the user's own messages up to it are read.

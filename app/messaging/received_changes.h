@@ -4,6 +4,7 @@
 #include "app/messaging/messaging_parts.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -81,6 +82,8 @@ private:
     MessageManagementService& m_store;
     Options m_options;
     std::vector<std::unique_ptr<LifecycleTimer>> m_timers;
+    // Channels whose refresh after another client's receipt is waiting: one at a time each.
+    QSet<QString> m_refreshesDue;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

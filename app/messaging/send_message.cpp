@@ -14,7 +14,9 @@
 #include "framework/registry.h"
 #include "framework/task.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace app {
 
@@ -275,11 +277,58 @@ QCoro::Task<MessageResult> SendMessage::sendChatMessageAndNotification(QString c
 }
 
 QCoro::Task<> SendMessage::sendReadMessage(QString channel, qint64 timeToken, int count) {
-    // The same receipt again tells the server nothing; a server that still counts the messages unread would
-    // otherwise be answered with it at every poll.
-    if (count == 0 && m_lastReceipts.value(channel, -1) == timeToken) {
-        co_return;
+    // A receipt that marked nothing and names nothing newer tells the partner and the server nothing. Without
+    // this, every look at the conversation, every server answer that still counts the messages unread and
+    // every page of the history would send one again, and each sent one asks the server once more.
+    {
+        Receipts& state = m_receipts[channel];
+        if (count == 0 && state.told && timeToken <= *state.told) {
+            co_return;
+        }
+        if (state.onItsWay) {
+            state.waitingTimeToken = std::max(state.waitingTimeToken.value_or(timeToken), timeToken);
+            state.waitingCount += count;
+            co_return;
+        }
+        state.onItsWay = true;
     }
+    auto alive = m_alive;
+    qint64 upTo = timeToken;
+    int marked = count;
+    // A failure of one (its row marks) does not keep what waited behind it from going out.
+    std::exception_ptr failure;
+    for (;;) {
+        try {
+            auto publishing = publishReadMessage(channel, upTo, marked);
+            co_await publishing;
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+        if (!*alive) {
+            co_return;
+        }
+        Receipts& state = m_receipts[channel];
+        const bool addsSomething = state.waitingTimeToken && (state.waitingCount > 0 || !state.told ||
+                                                              *state.waitingTimeToken > *state.told);
+        if (!addsSomething) {
+            state.onItsWay = false;
+            state.waitingTimeToken.reset();
+            state.waitingCount = 0;
+            break;
+        }
+        upTo = *state.waitingTimeToken;
+        marked = state.waitingCount;
+        state.waitingTimeToken.reset();
+        state.waitingCount = 0;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> SendMessage::publishReadMessage(QString channel, qint64 timeToken, int count) {
     MessageMap map = MessageMap::object();
     map["mType"] = "extension";
     map["text"] = "read";
@@ -297,7 +346,8 @@ QCoro::Task<> SendMessage::sendReadMessage(QString channel, qint64 timeToken, in
     if (!*alive || result.isError) {
         co_return;
     }
-    m_lastReceipts.insert(channel, timeToken);
+    Receipts& state = m_receipts[channel];
+    state.told = std::max(state.told.value_or(timeToken), timeToken);
     if (ExtensionMessageLink* extensions = messagingParts().extensions) {
         extensions->getUnReadCount({channel});
     }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -68,7 +69,9 @@ public:
                                                               QString pushBody, ChatMessagePtr message);
 
     // The read receipt of count messages up to the time token; a sent one refreshes the channel's unread
-    // count and marks the received rows read.
+    // count and marks the received rows read. A receipt that tells nothing new (no message marked, nothing
+    // newer than the last receipt sent) is not sent; while one of the channel is on its way, later ones are
+    // folded into one that follows it.
     QCoro::Task<> sendReadMessage(QString channel, qint64 timeToken, int count) override;
     // Marks the burnt message's row deleted, then publishes the notice without waiting for it.
     QCoro::Task<> sendDeleteBurningMessage(QString channel, qint64 timeToken);
@@ -97,8 +100,16 @@ private:
     PubService& m_pub;
     const RepositoryImpl* m_repository;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // The newest receipt sent per channel: a receipt that adds nothing to it is not sent again.
-    QHash<QString, qint64> m_lastReceipts;
+    // Per channel: the newest time token a sent receipt named, and what waits behind the one on its way.
+    struct Receipts {
+        std::optional<qint64> told;
+        bool onItsWay = false;
+        std::optional<qint64> waitingTimeToken;
+        int waitingCount = 0;
+    };
+    // Publishes one receipt; a sent one is recorded, asks for the channel's counts and marks the rows read.
+    QCoro::Task<> publishReadMessage(QString channel, qint64 timeToken, int count);
+    QHash<QString, Receipts> m_receipts;
 };
 
 } // namespace app

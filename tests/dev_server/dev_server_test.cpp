@@ -5,6 +5,7 @@
 #include "app/service/login_model.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "realtime/keyset.h"
 #include "app/core/deployment_settings.h"
 #include "tests/dev_server/program_runs.h"
 #include "tests/fakes/fake_api_server.h"
@@ -406,6 +407,58 @@ TEST(DevProfileTest, SignsTheProfileInWithASealedToken)
     EXPECT_EQ(user.token(), kSeededToken);
     EXPECT_EQ(user.userId(), QStringLiteral("10001"));
     EXPECT_EQ(user.userChannel(), QStringLiteral("dev_user_10001"));
+}
+
+// The server is told of reads as the client tells it, through the copy of a read receipt: the reader's unread
+// count of that conversation falls and the messages up to the receipt come back read; the other side's count
+// stays. Grace reads here, so the seeded account's own count stays as the other tests find it.
+TEST_F(DevServerTest, AReadReceiptsCopyLowersTheReadersUnreadCount)
+{
+    const QString grace = QStringLiteral("dev-token-10002");
+    const Json asked{{"user_id", 10002}, {"chat_channel_name", Json::array({"chdev_10001_10002"})}};
+    const auto unreadOf = [&](const QString& caller) {
+        token = caller;
+        const app::ApiResponse reply = run(repository->getUnReadCount(asked, nullptr));
+        EXPECT_TRUE(reply.isSuccess());
+        return reply.data["list"][0]["unread"].get<qint64>();
+    };
+    const qint64 adasBefore = unreadOf(kSeededToken);
+    ASSERT_GT(unreadOf(grace), 1);
+
+    // Up to the second newest of Ada's messages.
+    token = grace;
+    const Json before = run(repository->latestOneMessage(asked)).data["list"][0]["latest_message"];
+    std::vector<Json> adas;
+    for (const Json& entry : before) {
+        if (entry.value("is_read", 0) == 1) {
+            adas.push_back(entry);
+        }
+    }
+    ASSERT_GE(adas.size(), 2u);
+    const std::string upTo = adas[adas.size() - 2]["time_token"].get<std::string>();
+    const Json copy{{"mType", "extension"},
+                    {"text", "read"},
+                    {"uuid", "grace"},
+                    {"fName", upTo},
+                    {"size", int(adas.size()) - 1},
+                    {"timeToken", std::stoll(upTo) + 10},
+                    {"chatChannelName", "chdev_10001_10002"}};
+    const std::optional<realtime::Keyset> keys =
+        realtime::Keyset(settings.realtimeSubscribeKey, settings.realtimePublishKey, QStringLiteral("test"))
+            .withCipherKey(settings.realtimeCipherKey);
+    ASSERT_TRUE(keys && keys->cryptor());
+    const QString sealed = keys->cryptor()->encryptText(QString::fromStdString(copy.dump()));
+    ASSERT_TRUE(run(repository->asyncMessageSave(Json{{"text", sealed.toStdString()}})).isSuccess());
+
+    EXPECT_EQ(unreadOf(grace), 1) << "the newest stays unread";
+    EXPECT_EQ(unreadOf(kSeededToken), adasBefore) << "the other side's count is its own";
+    token = grace;
+    for (const Json& entry : run(repository->latestOneMessage(asked)).data["list"][0]["latest_message"]) {
+        if (entry.value("m_type", std::string()) != "extension" &&
+            entry["time_token"].get<std::string>() <= upTo) {
+            EXPECT_EQ(entry.value("is_read", 0), 2) << entry["time_token"].get<std::string>();
+        }
+    }
 }
 
 } // namespace

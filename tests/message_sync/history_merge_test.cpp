@@ -100,6 +100,27 @@ TEST_F(HistoryMerge, AHistoryPageBringsTheServersStatesAndMarksItsEdges) {
     EXPECT_EQ(theirs->continuousStatue, Merge::kPageDownEdge);
 }
 
+TEST_F(HistoryMerge, AHistoryPageThatStillCountsReadMessagesUnreadReadsNothingAgain) {
+    // Read here, still unread in the server's copies: the server has not taken in the receipt yet.
+    std::vector<ChatMessagePtr> page;
+    for (int step = 0; step < 3; ++step) {
+        const qint64 token = kBase + 100 + step * 10;
+        ChatMessagePtr held = listed(conversation, token, text(kPeerUuid));
+        held->isRead = true;
+        page.push_back(server(token, text(kPeerUuid), false));
+    }
+    conversation->unReadChatList.clear();
+    EXPECT_TRUE(merge(page, Merge::kHistoryPage));
+    settle();
+    EXPECT_TRUE(receipts.sent.empty()) << "no receipt per message of the page";
+    for (const ChatMessagePtr& message : page) {
+        const ChatMessagePtr held =
+            app::MessageModelExt::getChatMessageByTimeToken(*conversation, message->timetoken);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->isRead);
+    }
+}
+
 TEST_F(HistoryMerge, LocalRowsAreListedWithoutBeingStoredAgain) {
     listed(conversation, kBase, text(kPeerUuid, "a"));
     listed(conversation, kBase + 1, text(kPeerUuid, "b"));

@@ -4,6 +4,8 @@
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/time_labels.h"
 
+#include <optional>
+
 namespace sync_test {
 namespace {
 
@@ -273,14 +275,17 @@ TEST_F(ReceivedChangesTest, TheUsersOwnReceiptFromThePhoneActsOnlyForTheOpenChat
         const char* name;
         bool open;
         From from;
-        int device;
+        std::optional<int> device;
+        bool readHere; // the message was read on this client before the receipt came
         bool acts;
     };
     const std::vector<Case> cases{
-        {"open, from the phone", true, From::ownClient, 1, true},
-        {"not open", false, From::ownClient, 1, false},
-        {"open, from this desktop", true, From::ownClient, 3, false},
-        {"open, forged", true, From::forger, 1, false},
+        {"open, from the phone", true, From::ownClient, 1, false, true},
+        {"not open", false, From::ownClient, 1, false, false},
+        {"open, from this desktop", true, From::ownClient, 3, false, false},
+        {"open, forged", true, From::forger, 1, false, false},
+        // This client's receipts carry no platform code: the one coming back reads nothing new.
+        {"open, this client's own coming back", true, From::ownClient, std::nullopt, true, false},
     };
     qint64 base = kBaseToken;
     for (const Case& c : cases) {
@@ -289,15 +294,21 @@ TEST_F(ReceivedChangesTest, TheUsersOwnReceiptFromThePhoneActsOnlyForTheOpenChat
         store->currentChannelId = c.open ? kPeerChannel : QString();
         ChatMessagePtr unread = listed(
             conversation, base, Json{{"mType", "text"}, {"text", "x"}, {"uuid", kPeerUuid.toStdString()}});
-        conversation->unReadChatList[base] = unread;
-        unread->isRead = false;
+        unread->isRead = c.readHere;
+        if (c.readHere) {
+            conversation->unReadChatList.erase(base);
+        } else {
+            conversation->unReadChatList[base] = unread;
+        }
         Json map{{"mType", "extension"},
                  {"text", "read"},
                  {"fName", std::to_string(base)},
-                 {"device", c.device},
                  {"uuid", kOwnUuid.toStdString()}};
+        if (c.device) {
+            map["device"] = *c.device;
+        }
         command(base + 5, map, c.from);
-        EXPECT_EQ(unread->isRead, c.acts) << c.name;
+        EXPECT_EQ(unread->isRead, c.acts || c.readHere) << c.name;
         clock.advance(std::chrono::milliseconds(4900));
         EXPECT_TRUE(refreshes.empty()) << c.name;
         clock.advance(std::chrono::milliseconds(200));
@@ -307,6 +318,27 @@ TEST_F(ReceivedChangesTest, TheUsersOwnReceiptFromThePhoneActsOnlyForTheOpenChat
         }
         conversation->unReadChatList.clear();
     }
+
+    // Two receipts of the phone within the delay: one refresh.
+    refreshes.clear();
+    store->currentChannelId = kPeerChannel;
+    for (int step = 1; step <= 2; ++step) {
+        const qint64 token = base + step * 100;
+        ChatMessagePtr unread = listed(
+            conversation, token, Json{{"mType", "text"}, {"text", "y"}, {"uuid", kPeerUuid.toStdString()}});
+        unread->isRead = false;
+        conversation->unReadChatList[token] = unread;
+        command(token + 5,
+                Json{{"mType", "extension"},
+                     {"text", "read"},
+                     {"fName", std::to_string(token)},
+                     {"device", 1},
+                     {"uuid", kOwnUuid.toStdString()}},
+                From::ownClient);
+        clock.advance(std::chrono::seconds(1));
+    }
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(refreshes.size(), 1u);
 }
 
 TEST_F(ReceivedChangesTest, APinNoticeTwiceAndOneUnpinLeaveTheConversationUnpinnedAndStoredSo) {

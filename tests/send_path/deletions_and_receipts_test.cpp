@@ -116,6 +116,46 @@ TEST_F(SendPathTest, AReceiptMarksReceivedRowsReadUpToItsTokenAndRefreshesTheCou
     EXPECT_EQ(publishedOn(kPeerChannel).size(), before + 1) << "only the receipt of a newer message";
 }
 
+TEST_F(SendPathTest, ReceiptsAskedForWhileOneIsOnItsWayGoOutAsOneAfterIt) {
+    const qint64 base = scheduler.nowUs() * 10 - 100000;
+    for (int step = 1; step <= 4; ++step) {
+        testing_support::await(app::MessageModelExt::insertMessage(peer, received(base + step * 10, "in")));
+    }
+    settle();
+    // The first receipt's publish is stored and delivered, its answer held.
+    realtimeServer->failNext(FakeRealtimeServer::Endpoint::publish, 1, FakeRealtimeServer::Fault::holdStored);
+    auto first = start([](app::SendMessage* send, qint64 upTo) -> QCoro::Task<bool> {
+        co_await send->sendReadMessage(kPeerChannel, upTo, 2);
+        co_return true;
+    }(sender.get(), base + 10));
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->heldPublishes() == 1; }));
+    // The marks of one look at a page: each newer message, and an older one that adds nothing.
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 20, 1));
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 30, 1));
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 15, 0));
+    settle();
+    EXPECT_EQ(publishedOn(kPeerChannel).size(), 1u) << "the others wait for the one on its way";
+
+    realtimeServer->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return first->has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return publishedOn(kPeerChannel).size() == 2; }));
+    settle();
+    const std::vector<Json> receipts = publishedOn(kPeerChannel);
+    ASSERT_EQ(receipts.size(), 2u);
+    EXPECT_EQ(receipts[0].at("fName"), std::to_string(base + 10));
+    EXPECT_EQ(receipts[0].at("size"), 2);
+    EXPECT_EQ(receipts[1].at("fName"), std::to_string(base + 30)) << "the newest of those that waited";
+    EXPECT_EQ(receipts[1].at("size"), 2) << "the messages they marked together";
+    EXPECT_EQ(extensions.unreadRequests.size(), 2u) << "one refresh per receipt sent";
+
+    // Nothing new: not sent; a message newly read: sent.
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 20, 0));
+    testing_support::await(sender->sendReadMessage(kPeerChannel, base + 40, 1));
+    settle();
+    ASSERT_EQ(publishedOn(kPeerChannel).size(), 3u);
+    EXPECT_EQ(publishedOn(kPeerChannel).back().at("fName"), std::to_string(base + 40));
+}
+
 TEST_F(SendPathTest, ABurntMessageIsMarkedDeletedBeforeItsNoticeGoesOut) {
     const qint64 burnt = scheduler.nowUs() * 10 - 900;
     testing_support::await(app::MessageModelExt::insertMessage(peer, received(burnt, "secret")));

@@ -27,6 +27,11 @@ qint64 number(const Json& value) {
     return value.is_number_integer() ? value.get<qint64>() : 0;
 }
 
+// The kinds that only carry a command: never unread.
+bool isControlKind(const std::string& kind) {
+    return kind == "extension" || kind == "delete" || kind == "edit" || kind == "handleTransaction";
+}
+
 std::string oneToOne(qint64 first, qint64 second) {
     return "chdev_" + std::to_string(std::min(first, second)) + "_" + std::to_string(std::max(first, second));
 }
@@ -77,8 +82,18 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     std::sort(messages->begin(), messages->end(),
               [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
 
-    // One message in the server copy's form.
-    auto entryOf = [this, origin](const SeededMessage& message, bool mine) {
+    // Per reader and channel: the newest time token the reader's receipts named. What others sent up to it
+    // counts as read, as a server that is told of the reads counts.
+    auto readUpTo = std::make_shared<std::map<std::pair<qint64, std::string>, qint64>>();
+    auto readFor = [readUpTo, lowers = m_readsLowerUnread](qint64 reader, const std::string& channel) {
+        if (!*lowers) {
+            return qint64(0);
+        }
+        const auto found = readUpTo->find({reader, channel});
+        return found == readUpTo->end() ? qint64(0) : found->second;
+    };
+    // One message in the server copy's form, read or not for the caller.
+    auto entryOf = [this, origin](const SeededMessage& message, bool mine, qint64 readPoint) {
         const Account* sender = account(message.from);
         Json entry{{"time_token", std::to_string(message.timeToken)},
                    {"m_type", message.kind},
@@ -88,7 +103,7 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                    {"nick_name", sender ? sender->nickName().toStdString() : ""},
                    {"avatar", sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString()
                                      : ""},
-                   {"is_read", mine ? 2 : 1},
+                   {"is_read", mine || message.timeToken <= readPoint ? 2 : 1},
                    {"status", 1}};
         for (auto field = message.fields.begin(); field != message.fields.end(); ++field) {
             entry[field.key()] = field.value();
@@ -96,9 +111,10 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
         return entry;
     };
 
-    // The caller's conversations among the asked channels, as the API summarises them; everything the
-    // others sent counts as unread.
-    auto summaries = [this, messages, entryOf](const Account& caller, const ApiRequest& request, bool latest) {
+    // The caller's conversations among the asked channels, as the API summarises them; what the others sent
+    // after the caller's read point counts as unread.
+    auto summaries = [this, messages, entryOf, readFor](const Account& caller, const ApiRequest& request,
+                                                        bool latest) {
         const Json body = request.json();
         Json list = Json::array();
         for (const Json& asked : body.value("chat_channel_name", Json::array())) {
@@ -109,6 +125,7 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
             Json entries = Json::array();
             qint64 unread = 0;
             qint64 last = 0;
+            const qint64 readPoint = readFor(caller.userId, channel);
             for (const SeededMessage& message : *messages) {
                 if (message.channel != channel) {
                     continue;
@@ -118,9 +135,9 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                                                            std::string::npos) {
                     continue;
                 }
-                unread += mine ? 0 : 1;
+                unread += mine || message.timeToken <= readPoint || isControlKind(message.kind) ? 0 : 1;
                 last = message.timeToken;
-                entries.push_back(entryOf(message, mine));
+                entries.push_back(entryOf(message, mine, readPoint));
             }
             if (entries.empty()) {
                 continue;
@@ -153,9 +170,10 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     // A page of a conversation's history beyond a time token: older ones newest first ("down"), newer ones
     // oldest first ("up").
     onSignedIn(server, QStringLiteral("manage/chatfile/get/history/message/list/by/time"),
-               [messages, entryOf](const Account& caller, const ApiRequest& request) {
+               [messages, entryOf, readFor](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    const std::string channel = body.value("chat_channel_name", std::string());
+                   const qint64 readPoint = readFor(caller.userId, channel);
                    const qint64 start = number(body.value("start_time", Json()));
                    const bool up = body.value("up_down", std::string()) == "up";
                    const qint64 size = std::clamp<qint64>(number(body.value("pageSize", Json(20))), 1, 100);
@@ -177,7 +195,7 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                        if (static_cast<qint64>(list.size()) >= size) {
                            break;
                        }
-                       list.push_back(entryOf(*message, message->from == caller.userId));
+                       list.push_back(entryOf(*message, message->from == caller.userId, readPoint));
                    }
                    return ApiAnswer::success(Json{{"list", list}});
                });
@@ -223,9 +241,10 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                                            {"total", static_cast<qint64>(list.size())},
                                            {"list", list}});
         });
-    // The client's copies of what it sent join the history, so a later page or a second client shows them.
+    // The client's copies of what it sent join the history, so a later page or a second client shows them. A
+    // read receipt among them moves the caller's read point of its conversation.
     onSignedIn(server, QStringLiteral("manage/chatfile/save/message"),
-               [messages, reader = m_copyReader](const Account& caller, const ApiRequest& request) {
+               [messages, readUpTo, reader = m_copyReader](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    const std::string text = body.value("text", std::string());
                    const std::optional<Json> copy = *reader && !text.empty() ? (*reader)(text) : std::nullopt;
@@ -248,6 +267,15 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                    }
                    if (message.channel.empty() || message.timeToken == 0) {
                        return ApiAnswer::success();
+                   }
+                   if (message.kind == "extension" && message.text == "read") {
+                       const Json named = message.fields.value("fName", Json());
+                       const qint64 upTo =
+                           named.is_string()
+                               ? QByteArray::fromStdString(named.get<std::string>()).toLongLong()
+                               : number(named);
+                       qint64& point = (*readUpTo)[{caller.userId, message.channel}];
+                       point = std::max(point, upTo);
                    }
                    messages->push_back(std::move(message));
                    std::sort(messages->begin(), messages->end(),

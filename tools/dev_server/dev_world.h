@@ -90,6 +90,9 @@ public:
     void setCopyReader(std::function<std::optional<Json>(const std::string& text)> reader) const {
         *m_copyReader = std::move(reader);
     }
+    // Whether a read receipt's copy lowers its reader's unread count and marks the messages read (as the
+    // real server does; on unless set off, for a run against a server that never takes the reads in).
+    void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
 
     // The followed service account's messages of each carried kind, which go out live: the server copy has
     // no key for the carried kind (dev_newer_bodies.cpp).
@@ -168,6 +171,7 @@ private:
     std::shared_ptr<FileStore> m_files = newFileStore();
     std::shared_ptr<std::function<std::optional<Json>(const std::string&)>> m_copyReader =
         std::make_shared<std::function<std::optional<Json>(const std::string&)>>();
+    std::shared_ptr<bool> m_readsLowerUnread = std::make_shared<bool>(true);
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;

@@ -202,9 +202,12 @@ int main(int argc, char** argv)
         QStringLiteral("Append one line per API request to this file: the time in milliseconds since the epoch "
                        "and the path."),
         QStringLiteral("file"));
+    const QCommandLineOption unreadStaysOption(
+        QStringLiteral("unread-stays"),
+        QStringLiteral("Read receipts lower no unread count: a server that never takes the reads in."));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
-                       callAfterOption, serviceBodiesOption, requestLogOption});
+                       callAfterOption, serviceBodiesOption, requestLogOption, unreadStaysOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -280,6 +283,7 @@ int main(int argc, char** argv)
             devserver::Json copy = devserver::Json::parse(plain->toStdString(), nullptr, false);
             return copy.is_discarded() ? std::nullopt : std::optional<devserver::Json>(std::move(copy));
         });
+        world.setReadsLowerUnread(!parser.isSet(unreadStaysOption));
         world.install(
             api,
             [](const QString& path) {
