@@ -22,13 +22,19 @@ set(MURVEL_PCH_WIDGETS ${MURVEL_PCH_CORE}
 # copy could serve none of them.
 set(MURVEL_PCH_TESTS ${MURVEL_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 
-# murvel_fast_build(<target> PCH <CORE|WIDGETS|TESTS> [REUSE_FROM <target>]): the target compiles its sources
-# in unity batches (MURVEL_UNITY), with the precompiled headers of its kind (its own, or those of a target
-# of the same kind and flags), and with its moc output spread over a few files of its own.
+# murvel_fast_build(<target> [TESTS] PCH <CORE|WIDGETS|TESTS> [REUSE_FROM <target>]): the target compiles its
+# sources in unity batches (MURVEL_UNITY; a test binary's batches hold fewer bytes, its files being heavier),
+# with the precompiled headers of its kind (its own, or those of a target of the same kind and flags), and with
+# its moc output spread over a few files of its own.
 function(murvel_fast_build target)
-    cmake_parse_arguments(ARG "" "PCH;REUSE_FROM" "" ${ARGN})
+    cmake_parse_arguments(ARG "TESTS" "PCH;REUSE_FROM" "" ${ARGN})
     if(MURVEL_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MURVEL_UNITY_BATCH_SIZE})
+        if(ARG_TESTS)
+            set(budget ${MURVEL_UNITY_TEST_BATCH_BYTES})
+        else()
+            set(budget ${MURVEL_UNITY_BATCH_BYTES})
+        endif()
+        murvel_unity_groups(${target} ${budget})
         # In a batch each .cpp is an included file, and g++ then takes its anonymous types for a header's.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
@@ -38,6 +44,34 @@ function(murvel_fast_build target)
         target_precompile_headers(${target} PRIVATE ${MURVEL_PCH_${ARG_PCH}})
     endif()
     murvel_moc_batches(${target})
+endfunction()
+
+# Puts the target's .cpp files, in their order, into unity batches of at most MURVEL_UNITY_BATCH_SIZE files and
+# about <budget> bytes of source, so that a run of heavy files never makes one slow unit. A file that alone
+# exceeds the budget gets a batch of its own.
+function(murvel_unity_groups target budget)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(group 0)
+    set(count 0)
+    set(bytes 0)
+    foreach(source ${sources})
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS "${path}")
+            continue()
+        endif()
+        file(SIZE "${path}" size)
+        math(EXPR after "${bytes} + ${size}")
+        if(count GREATER 0 AND (count GREATER_EQUAL MURVEL_UNITY_BATCH_SIZE OR after GREATER budget))
+            math(EXPR group "${group} + 1")
+            set(count 0)
+            set(bytes 0)
+        endif()
+        set_property(SOURCE "${path}" PROPERTY UNITY_GROUP "${target}_${group}")
+        math(EXPR count "${count} + 1")
+        math(EXPR bytes "${bytes} + ${size}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # Automoc gathers the moc output of every header that no source includes into one file, which then parses
@@ -129,6 +163,14 @@ endfunction()
 # murvel_test(<name> DIR <folder> LIBS <libs...>): one GoogleTest binary of every .cpp in a tests folder,
 # run by CTest under the offscreen platform. The test binaries of the app code share one set of precompiled
 # headers, made by murvel_test_pch (tests/CMakeLists.txt), whose flags all of them have.
+# Test code is optimised for debugging (-Og) in the optimised builds: it compiles in about three quarters of the
+# time, and the code under test keeps the build's own optimisation.
+function(murvel_test_code target)
+    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+        target_compile_options(${target} PRIVATE -Og)
+    endif()
+endfunction()
+
 function(murvel_test name)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
@@ -137,10 +179,11 @@ function(murvel_test name)
                                              POSITION_INDEPENDENT_CODE OFF)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} murvel_test_main GTest::gtest GTest::gmock Qt6::Test)
     murvel_warnings(${name})
+    murvel_test_code(${name})
     if("app" IN_LIST ARG_LIBS)
-        murvel_fast_build(${name} REUSE_FROM murvel_test_pch)
+        murvel_fast_build(${name} TESTS REUSE_FROM murvel_test_pch)
     else()
-        murvel_fast_build(${name}) # the few tests below the app code: their flags are not the app's
+        murvel_fast_build(${name} TESTS) # the few tests below the app code: their flags are not the app's
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
