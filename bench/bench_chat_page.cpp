@@ -5,8 +5,8 @@
 // should build and paint well within a 16 ms frame, alike at both sizes.
 // Run by hand:
 //   bench/bench_chat_page
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_new_controller.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/conversation/chat_new_controller.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/http/api_client_provider.h"

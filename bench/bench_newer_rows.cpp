@@ -5,8 +5,8 @@
 // 16 ms frame.
 // Run by hand:
 //   bench/bench_newer_rows
+#include "app/message_views/newer_rows_view.h"
 #include "app/messaging/message_body.h"
-#include "app/messaging/message_views/newer_rows_view.h"
 
 #include <QApplication>
 #include <QImage>

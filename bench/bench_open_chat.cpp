@@ -4,7 +4,7 @@
 // the process's resident memory after it, which should follow what is loaded, not the table's size.
 // Run by hand:
 //   bench/bench_open_chat   (MURVEL_BENCH_ROWS overrides the row count)
-#include "app/messaging/chat_new_controller.h"
+#include "app/conversation/chat_new_controller.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/http/api_client_provider.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/groups/contact_group_chat_search_list_controller.h"
 #include "app/ui_kit/focus_node.h"
 
 #include <QPointer>
@@ -8,8 +9,6 @@
 #include <memory>
 
 namespace app {
-
-class ContactGroupChatSearchListController;
 
 // The search head above the group and service-account sub-lists of the group list page: it works on that
 // page's search controller (registered here when the page has not) with a focus node of its own. Its field

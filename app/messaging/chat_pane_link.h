@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 namespace app {
 
 // The desktop chat pane (the right side of the conversation page), as the conversation list and the
@@ -27,5 +29,14 @@ public:
 // The installed pane; null until one installs itself. The caller keeps ownership.
 [[nodiscard]] ChatPaneLink* chatPane();
 void setChatPane(ChatPaneLink* pane);
+
+// What the messaging core asks of the desktop chat area, whose controller sits above it: pointing the open
+// conversation at another one (the area's controller made on first use), and dropping the member list of
+// the group being left. The chat area installs both when the app code loads; empty ones do nothing.
+struct ChatAreaHooks {
+    std::function<void(const MessageBodyPtr& conversation, QMap<QString, QString> parameters)> updateChat;
+    std::function<void()> dropGroupMemberList;
+};
+[[nodiscard]] ChatAreaHooks& chatAreaHooks();
 
 } // namespace app

@@ -1,6 +1,6 @@
 #include "app/messaging/contact_conversations.h"
 
-#include "app/messaging/chat_side_controllers.h"
+#include "app/messaging/chat_pane_link.h"
 #include "app/messaging/control_messages.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_management_service.h"
@@ -117,12 +117,9 @@ void ContactConversations::updateChat(const MessageBodyPtr& conversation, QMap<Q
     if (!conversation) {
         return;
     }
-    framework::Registry& registry = framework::Registry::instance();
-    auto* area = registry.tryFind<PcMainChatController>();
-    if (!area) {
-        area = &registry.put(std::make_unique<PcMainChatController>());
+    if (chatAreaHooks().updateChat) {
+        chatAreaHooks().updateChat(conversation, std::move(parameters));
     }
-    area->updateChat(conversation, std::move(parameters));
 }
 
 void ContactConversations::sendDeleteMessageBody(const QString& chatChannel, qint64 friendUserId,

@@ -1,11 +1,9 @@
 #include "app/messaging/message_controller.h"
 
-#include "app/calls/call_operations.h"
 #include "app/core/file_utils.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/chat_pane_link.h"
-#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_search_controller.h"
 #include "app/messaging/messaging_events.h"
@@ -27,17 +25,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-ChatPaneLink* gPane = nullptr;
-
-QString ownUuid() { return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUuid)); }
-
-} // namespace
-
-ChatPaneLink* chatPane() { return gPane; }
-void setChatPane(ChatPaneLink* pane) { gPane = pane; }
 
 MessageController::MessageController()
     : MessageController(Options{})
@@ -103,7 +90,6 @@ void MessageController::onReady()
 void MessageController::onClose()
 {
     BaseController::onClose();
-    ring.cancelTimer();
     FileUtils::writeToLogFile(QStringLiteral("_chatListSubscription结束监听"));
     m_chatListSubscription.cancel();
     m_screenLockSubscription.cancel();
@@ -244,11 +230,8 @@ bool MessageController::pageJump(const MessageBodyPtr& conversation)
 
 QCoro::Task<> MessageController::refreshPcStatus(MessageBodyPtr conversation)
 {
-    if (conversation && conversation->isGroup) {
-        framework::Registry& registry = framework::Registry::instance();
-        if (registry.isRegistered<MemberListSelectController>()) {
-            registry.remove<MemberListSelectController>({}, true);
-        }
+    if (conversation && conversation->isGroup && chatAreaHooks().dropGroupMemberList) {
+        chatAreaHooks().dropGroupMemberList();
     }
     IMEventBus::instance().fire(PcExchangeRoomEvent{});
     co_return;
@@ -391,55 +374,6 @@ QCoro::Task<> MessageController::deleteAllMessage(MessageBodyPtr conversation)
         changes->caseDeleteAllMessage(conversation->sendChannel, sent);
     }
     refreshCount += 1;
-}
-
-// ---- The incoming-call banner ----
-
-QCoro::Task<> MessageController::getRoomUserList(ChatMessageModel signal)
-{
-    const framework::LifeGuard alive = guard();
-    std::exception_ptr failure;
-    try {
-        auto request = callOperations().getRoomUserListData(signal);
-        const QList<ChatUserModel> users = co_await std::move(request);
-        if (!alive) {
-            co_return;
-        }
-        const QString own = ownUuid();
-        QList<ChatUserModel> others;
-        for (const ChatUserModel& user : users) {
-            if (user.uuid != own) {
-                others.append(user);
-            }
-        }
-        roomUsers.assign(std::move(others));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("获取获取好友列表失败:") + exceptionText(failure));
-    }
-}
-
-QCoro::Task<QList<ChatUserModel>> MessageController::getRoomUserListData(ChatMessageModel signal)
-{
-    auto request = callOperations().getRoomUserListData(std::move(signal));
-    co_return co_await std::move(request);
-}
-
-QCoro::Task<> MessageController::onSingleTapJoin(bool accept, ChatMessageModel signal)
-{
-    co_await callOperations().onSingleTapJoin(accept, std::move(signal));
-}
-
-QCoro::Task<> MessageController::onRejectRequest(ChatMessageModel signal)
-{
-    co_await callOperations().onRejectRequest(std::move(signal));
-}
-
-QCoro::Task<> MessageController::onUserRefuseRequest(QString chatChannel)
-{
-    co_await callOperations().onUserRefuseRequest(std::move(chatChannel));
 }
 
 QMetaObject::Connection MessageControllerRefresh::onRefresh(const QObject* context, std::function<void()> changed)

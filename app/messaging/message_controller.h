@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/calls/call_room.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_sync.h"
@@ -23,7 +22,7 @@ class MessageManagementService;
 
 // The conversation list's controller: which conversations the list shows and the unread total, opening the
 // conversation the user picks (one at a time), scrolling to the next conversation with unread messages,
-// deleting a conversation's messages on both sides, and the incoming-call banner's state and actions.
+// deleting a conversation's messages on both sides. The incoming-call banner is the calls' (CallBannerController).
 class MessageController final : public BaseController {
     Q_OBJECT
 public:
@@ -54,10 +53,6 @@ public:
     framework::Rx<int> nextUnreadRequests{0};
     // The channel last asked to be shown again.
     framework::Rx<QString> reopenedChannel;
-    // The ring of an incoming invitation (its sound, 1-second timer and countdown) and the call's other
-    // participants shown on the banner.
-    CallRing ring;
-    framework::RxList<ChatUserModel> roomUsers;
     // The list views rebuild when it changes; each +1 is a refresh request, and a burst of requests within
     // the delay reaches them once.
     DebouncedRxInt refreshCount{std::chrono::milliseconds(kRefreshDelayMs)};
@@ -93,13 +88,6 @@ public:
 
     QCoro::Task<> deleteAllMessage(MessageBodyPtr conversation);
 
-    // The banner: the call's participants without the user, answering and declining.
-    QCoro::Task<> getRoomUserList(ChatMessageModel signal);
-    QCoro::Task<QList<ChatUserModel>> getRoomUserListData(ChatMessageModel signal);
-    QCoro::Task<> onSingleTapJoin(bool accept, ChatMessageModel signal);
-    QCoro::Task<> onRejectRequest(ChatMessageModel signal);
-    QCoro::Task<> onUserRefuseRequest(QString chatChannel);
-    void cancelTimer() { ring.cancelTimer(); }
 
 protected:
     void onInit() override;

@@ -1,5 +1,6 @@
 #include "app/shell/call_signalling.h"
 
+#include "app/calls/call_banner_controller.h"
 #include "app/calls/call_operations.h"
 #include "app/calls/call_room.h"
 #include "app/core/file_utils.h"
@@ -41,13 +42,13 @@ CallSignalling::CallSignalling(Layout layout, QObject* parent)
                                                                this);
 }
 
-MessageController& CallSignalling::messageController()
+CallBannerController& CallSignalling::callBanner()
 {
     framework::Registry& registry = framework::Registry::instance();
-    if (auto* messages = registry.tryFind<MessageController>()) {
-        return *messages;
+    if (auto* banner = registry.tryFind<CallBannerController>()) {
+        return *banner;
     }
-    return registry.put<MessageController>(std::make_unique<MessageController>());
+    return registry.put<CallBannerController>(std::make_unique<CallBannerController>());
 }
 
 void CallSignalling::handle(const SignalingEvent& event)
@@ -62,13 +63,13 @@ void CallSignalling::handle(const SignalingEvent& event)
         if (accepted || model.messageType == QLatin1String("rejectOther")) {
             if (model.platform == QLatin1String("Desktop")) {
                 // Answered or declined on another desktop: only this ring stops; the banner stays.
-                messageController().cancelTimer();
+                callBanner().cancelTimer();
                 return;
             }
             showToastTextCenter(framework::translate(accepted ? QStringLiteral("Already answered on another device")
                                                               : QStringLiteral("Already rejected on another device")));
         }
-        messageController().cancelTimer();
+        callBanner().cancelTimer();
         onCloseRoom();
         break;
     }
@@ -147,8 +148,8 @@ QCoro::Task<> CallSignalling::onReceiveInvite(ChatMessageModel model)
     }
 
     QPointer<CallSignalling> self(this);
-    MessageController& messages = messageController();
-    QPointer<MessageController> ringing(&messages);
+    CallBannerController& messages = callBanner();
+    QPointer<CallBannerController> ringing(&messages);
     if (m_layout == Layout::newer) {
         framework::startTask(getRoomUserList(model), QStringLiteral("room members"));
     }
@@ -206,8 +207,8 @@ void CallSignalling::onCloseRoom()
 
 QCoro::Task<> CallSignalling::getRoomUserList(ChatMessageModel model)
 {
-    if (auto* messages = framework::Registry::instance().tryFind<MessageController>()) {
-        co_await messages->getRoomUserList(std::move(model));
+    if (auto* banner = framework::Registry::instance().tryFind<CallBannerController>()) {
+        co_await banner->getRoomUserList(std::move(model));
     }
 }
 

@@ -8,7 +8,7 @@
 
 namespace app {
 
-class MessageController;
+class CallBannerController;
 
 // The call signalling both main pages share: the SignalingEvent subscription, the decision to ring, ignore
 // or decline an invitation, the 60-second ring and the closing of a call room. The newer layout first
@@ -34,7 +34,7 @@ private:
     QCoro::Task<> incomingCall(ChatMessageModel model);
     // Reloads the banner's list of the call's other participants; a failure is logged and keeps the list.
     static QCoro::Task<> getRoomUserList(ChatMessageModel model);
-    static MessageController& messageController();
+    static CallBannerController& callBanner();
 
     Layout m_layout;
     IMEventSubscription m_subscription;

@@ -1,6 +1,6 @@
 #include "app/shell/im_common_strategies.h"
 
-#include "app/messaging/chat_dialog_mixin.h"
+#include "app/chat_screen/chat_dialog_mixin.h"
 #include "app/service/usage_tracking.h"
 #include "app/shell/pc_person_info_dialogue.h"
 #include "app/ui_kit/common_dialog_strategy.h"

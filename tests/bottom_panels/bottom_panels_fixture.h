@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/messaging/chat_actions.h"
-#include "app/messaging/chat_message_actions.h"
-#include "app/messaging/message_views/bottom_panels.h"
-#include "app/messaging/useful_expressions.h"
+#include "app/conversation/chat_actions.h"
+#include "app/conversation/chat_message_actions.h"
+#include "app/conversation/useful_expressions.h"
+#include "app/message_views/bottom_panels.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/maintenance_gate.h"
 #include "app/ui_kit/overlay_host.h"

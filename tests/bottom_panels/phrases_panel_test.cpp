@@ -1,6 +1,6 @@
 #include "bottom_panels_fixture.h"
 
-#include "app/messaging/message_views/zavezozor_useful_expressions_view.h"
+#include "app/message_views/zavezozor_useful_expressions_view.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/throttle_button.h"
 

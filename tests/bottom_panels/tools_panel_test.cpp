@@ -1,6 +1,6 @@
 #include "bottom_panels_fixture.h"
 
-#include "app/messaging/message_views/new_input_more_view.h"
+#include "app/message_views/new_input_more_view.h"
 #include "app/ui_kit/kit_buttons.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/messaging/chat_actions.h"
-#include "app/messaging/chat_show_events.h"
+#include "app/conversation/chat_actions.h"
+#include "app/conversation/chat_show_events.h"
 #include "app/service/files/upload_files_pool.h"
 #include "tests/open_chat/open_chat_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "chat_actions_fixture.h"
 
-#include "app/messaging/chat_top_pins.h"
+#include "app/conversation/chat_top_pins.h"
 
 namespace {
 

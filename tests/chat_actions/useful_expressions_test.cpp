@@ -1,6 +1,6 @@
 #include "chat_actions_fixture.h"
 
-#include "app/messaging/useful_expressions.h"
+#include "app/conversation/useful_expressions.h"
 #include "app/service/records/message_values.h"
 #include "framework/registry.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/messaging/chat_drop_files.h"
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/pc_input_view.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/pc_input_view.h"
+#include "app/conversation/chat_drop_files.h"
 #include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/send_file_dialog.h"

@@ -1,9 +1,9 @@
 #include "chat_area_fixture.h"
 
-#include "app/messaging/chat_side_controllers.h"
+#include "app/chat_screen/pc_main_chat_page.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/pc_main_chat_page.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 

@@ -2,8 +2,8 @@
 // show-event, with the shell's card, 250 from the left and 772 above the tap.
 #include "chat_area_fixture.h"
 
-#include "app/messaging/chat_dialog_mixin.h"
-#include "app/messaging/chat_message_actions.h"
+#include "app/chat_screen/chat_dialog_mixin.h"
+#include "app/conversation/chat_message_actions.h"
 #include "app/shell/pc_person_info_dialogue.h"
 
 #include <QLabel>

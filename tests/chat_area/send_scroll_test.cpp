@@ -3,8 +3,8 @@
 // away.
 #include "chat_area_fixture.h"
 
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_title_jumps.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/chat_title_jumps.h"
 #include "app/messaging/message_model_ext.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The open-conversation controller against the API fake, a fake positioned list and hand-moved timers: the
 // opening, the kind's details, stale replies, the first read, the voice-room poll, the position pass, the
 // close; and a selection in the real list that survives scrolling.
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_show_events.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/conversation/chat_show_events.h"
 #include "app/ui_kit/time_labels.h"
 #include "tests/chat_page/chat_rows.h"
 #include "tests/open_chat/open_chat_fixture.h"
@@ -458,6 +458,9 @@ TEST_F(ChatControllerTest, TheCloseRunsEveryStepAndNeverFailsOutwards) {
     EXPECT_NO_THROW(registry.remove<ChatNewController>(QStringLiteral("closing"), true));
     EXPECT_EQ(burnSteps, 1);
     EXPECT_FALSE(registry.isRegistered<app::MemberListSelectController>()) << "a later step still ran";
+    // A poll that was on its way before the close may still land; only one started after it counts.
+    drain();
+    server.clearRequests();
     timers.advance(3000);
     drain();
     for (const fakes::ApiRequest& request : server.requestsTo(kRoomPath)) {

@@ -1,7 +1,7 @@
 // The message list under the offscreen platform: reversed, shrink-wrapped, anchored, and its reported
 // positions.
+#include "app/chat_screen/chat_message_list.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_message_list.h"
 #include "framework/translations.h"
 #include "tests/chat_page/chat_rows.h"
 

@@ -1,9 +1,9 @@
 // Rows and text bodies: which body each kind gets, the forward line, the selection box, the send marks,
 // mentions, link detection and the refusal of links that are no web addresses.
+#include "app/chat_screen/chat_row_delegate.h"
+#include "app/chat_screen/chat_row_layout.h"
+#include "app/conversation/chat_text_links.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_row_delegate.h"
-#include "app/messaging/chat_row_layout.h"
-#include "app/messaging/chat_text_links.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/dialogs.h"

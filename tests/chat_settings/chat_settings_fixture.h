@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/conversation/friend_chat_info_controllers.h"
+#include "app/conversation/time_limited_message_controller.h"
 #include "app/core/im_event_bus.h"
-#include "app/messaging/friend_chat_info_controllers.h"
 #include "app/messaging/messaging_events.h"
-#include "app/messaging/time_limited_message_controller.h"
 #include "framework/registry.h"
 #include "tests/open_chat/open_chat_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "chat_settings_fixture.h"
 
-#include "app/messaging/group_pc_manager_controller.h"
-#include "app/messaging/pc_friend_info_right_view.h"
-#include "app/messaging/pc_user_info_widget.h"
+#include "app/chat_screen/pc_friend_info_right_view.h"
+#include "app/chat_screen/pc_user_info_widget.h"
+#include "app/groups/group_pc_manager_controller.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"

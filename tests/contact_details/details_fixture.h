@@ -2,10 +2,10 @@
 
 #include "app/contacts/contacts_details_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
+#include "app/conversation/chat_input_controller.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_input_controller.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/messaging/messaging_events.h"
 #include "framework/registry.h"

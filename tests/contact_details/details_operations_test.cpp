@@ -1,7 +1,7 @@
 #include "details_fixture.h"
 
 #include "app/contacts/pc_contacts_details_view.h"
-#include "app/messaging/chat_side_controllers.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/messaging/message_body.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/common_button.h"

@@ -1,5 +1,6 @@
 #include "list_fixture.h"
 
+#include "app/calls/call_banner_controller.h"
 #include "app/calls/call_operations.h"
 #include "app/calls/call_room.h"
 #include "app/calls/call_signals.h"
@@ -91,10 +92,12 @@ protected:
         tokens["share_token"] = "share-token";
         tokens["user_random_id"] = 5150;
         server.on(kTokenPath, ApiAnswer::success(tokens));
+        banner = std::make_unique<app::CallBannerController>();
     }
 
     void TearDown() override {
         settle();
+        banner.reset();
         app::ChatSignalManager::setPublisher({});
         app::SingleAudioPlayer::instance().stopAudioPlay();
         framework::Navigator::setInstance(nullptr);
@@ -106,15 +109,16 @@ protected:
     }
 
     Pushes pushes;
+    std::unique_ptr<app::CallBannerController> banner;
     app::ChatMessageModel signal;
     std::unique_ptr<framework::Navigator> navigator;
     std::unique_ptr<QWidget> window;
 };
 
 TEST_F(BannerTest, TheBannerListsTheOtherParticipantsOnly) {
-    await(controller->getRoomUserList(signal));
-    ASSERT_EQ(controller->roomUsers.size(), 1);
-    EXPECT_EQ(controller->roomUsers.at(0).uuid, QStringLiteral("caller-uuid"));
+    await(banner->getRoomUserList(signal));
+    ASSERT_EQ(banner->roomUsers.size(), 1);
+    EXPECT_EQ(banner->roomUsers.at(0).uuid, QStringLiteral("caller-uuid"));
 }
 
 // Answering opens the call page first; the caller hears "accept" and the user's other devices
@@ -122,10 +126,10 @@ TEST_F(BannerTest, TheBannerListsTheOtherParticipantsOnly) {
 TEST_F(BannerTest, AnsweringOpensTheCallPageAndThenTellsTheCallerAndTheOtherDevices) {
     framework::Registry::instance().put<app::VideoRoomLogic>(
         std::make_unique<app::VideoRoomLogic>(kChatChannel), {}, true);
-    auto answered = start([](app::MessageController* list, app::ChatMessageModel call) -> QCoro::Task<bool> {
+    auto answered = start([](app::CallBannerController* list, app::ChatMessageModel call) -> QCoro::Task<bool> {
         co_await list->onSingleTapJoin(true, call);
         co_return true;
-    }(controller.get(), signal));
+    }(banner.get(), signal));
     ASSERT_TRUE(waitUntil([&] { return answered->has_value(); }));
     ASSERT_EQ(server.requestsTo(kJoinPath).size(), 1);
     EXPECT_EQ(server.requestsTo(kJoinPath)[0].json().at("operate_type"), 1);
@@ -156,9 +160,9 @@ TEST_F(BannerTest, DecliningTellsTheServerAndThenTheOtherDevices) {
         framework::Registry::instance().put<app::VideoRoomLogic>(
             std::make_unique<app::VideoRoomLogic>(kChatChannel), {}, true);
         if (c.busy) {
-            await(controller->onRejectRequest(signal));
+            await(banner->onRejectRequest(signal));
         } else {
-            await(controller->onUserRefuseRequest(kChatChannel));
+            await(banner->onUserRefuseRequest(kChatChannel));
         }
         const QList<fakes::ApiRequest> refused = server.requestsTo(kRefusePath);
         ASSERT_EQ(refused.size(), 1);
@@ -174,12 +178,12 @@ TEST_F(BannerTest, DecliningTellsTheServerAndThenTheOtherDevices) {
 
 TEST_F(BannerTest, CancellingWithoutATimerStillResetsTheCountdownAndStopsTheRing) {
     app::SingleAudioPlayer::instance().startAudioPlay(app::SoundsUtil::inviteMessage, true);
-    controller->ring.countdown = 12;
+    banner->ring.countdown = 12;
     ASSERT_TRUE(app::SingleAudioPlayer::instance().isPlaying());
-    controller->cancelTimer();
-    EXPECT_EQ(controller->ring.countdown, app::CallRing::kRingSeconds);
+    banner->cancelTimer();
+    EXPECT_EQ(banner->ring.countdown, app::CallRing::kRingSeconds);
     EXPECT_FALSE(app::SingleAudioPlayer::instance().isPlaying());
-    EXPECT_FALSE(controller->ring.isRinging());
+    EXPECT_FALSE(banner->ring.isRinging());
 }
 
 // The dialogs of the UI kit, as far as the voice rooms use them: the alerts asked for.

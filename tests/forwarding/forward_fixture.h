@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/conversation/transpond_controller.h"
 #include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/transpond_controller.h"
 #include "tests/open_chat/open_chat_fixture.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "forward_fixture.h"
 
+#include "app/chat_screen/pc_chat_search_widget.h"
+#include "app/chat_screen/pc_transpond_view.h"
+#include "app/chat_screen/transpond_pages.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/message_search_controller.h"
-#include "app/messaging/pc_chat_search_widget.h"
-#include "app/messaging/pc_transpond_view.h"
-#include "app/messaging/transpond_pages.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"

@@ -1,7 +1,7 @@
 #include "input_helpers_fixture.h"
 
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/pc_at_list_widget.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/pc_at_list_widget.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/conversation/member_list_select.h"
+#include "app/conversation/useful_expressions.h"
 #include "app/core/common_dialog.h"
 #include "app/core/user_notices.h"
-#include "app/messaging/member_list_select.h"
-#include "app/messaging/useful_expressions.h"
 #include "tests/open_chat/open_chat_fixture.h"
 
 #include <QStringList>

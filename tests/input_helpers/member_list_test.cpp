@@ -1,6 +1,6 @@
 #include "input_helpers_fixture.h"
 
-#include "app/messaging/chat_input_controller.h"
+#include "app/conversation/chat_input_controller.h"
 
 namespace {
 

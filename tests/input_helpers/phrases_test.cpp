@@ -1,6 +1,6 @@
 #include "input_helpers_fixture.h"
 
-#include "app/messaging/useful_expressions_views.h"
+#include "app/chat_screen/useful_expressions_views.h"
 #include "app/service/records/message_values.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // opened and closed by typing, emoji added and deleted, the draft, and the typing notices the partner gets.
 #include "tests/open_chat/open_chat_fixture.h"
 
-#include "app/messaging/input_timer.h"
+#include "app/conversation/input_timer.h"
 #include "app/messaging/message_management_service.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // publishes to the real-time fake, uploads go to the API fake.
 #include "tests/chat_actions/chat_actions_fixture.h"
 
+#include "app/conversation/chat_send_kinds.h"
 #include "app/core/im_event_bus.h"
-#include "app/messaging/chat_send_kinds.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
 

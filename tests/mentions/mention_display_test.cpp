@@ -2,8 +2,8 @@
 // contact store and with those of the contacts page.
 #include "app/contacts/contact_mentions.h"
 #include "app/contacts/contacts_new_controller.h"
+#include "app/conversation/chat_new_controller.h"
 #include "app/core/file_utils.h"
-#include "app/messaging/chat_new_controller.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/http/repository_impl.h"

@@ -1,8 +1,8 @@
+#include "app/chat_screen/chat_row_layout.h"
+#include "app/chat_screen/media_bodies.h"
+#include "app/chat_screen/media_row_layout.h"
+#include "app/chat_screen/media_row_painter.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_row_layout.h"
-#include "app/messaging/media_bodies.h"
-#include "app/messaging/media_row_layout.h"
-#include "app/messaging/media_row_painter.h"
 #include "app/service/user_data.h"
 #include "framework/translations.h"
 

@@ -1,9 +1,9 @@
 #include "tests/chat_actions/chat_actions_fixture.h"
 
+#include "app/conversation/chat_media_download.h"
+#include "app/conversation/chat_message_actions.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/burn_countdowns.h"
-#include "app/messaging/chat_media_download.h"
-#include "app/messaging/chat_message_actions.h"
 #include "app/messaging/message_management_service.h"
 #include "app/service/files/file_store.h"
 #include "app/service/local_files.h"

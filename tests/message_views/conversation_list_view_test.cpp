@@ -1,8 +1,8 @@
-#include "views_fixture.h"
 #include "app/core/translation_service.h"
+#include "views_fixture.h"
 
 #include "app/contacts/pc_main_contact_controller.h"
-#include "app/messaging/message_views/conversation_menu.h"
+#include "app/message_views/conversation_menu.h"
 #include "app/ui_kit/message_menus.h"
 #include "framework/translations.h"
 

@@ -3,12 +3,12 @@
 // the opening reads what it shows, so the badge goes.
 #include "views_fixture.h"
 
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_new_view.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/pc_main_chat_page.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/useful_expressions.h"
 #include "app/messaging/history_merge.h"
 #include "app/messaging/message_model_ext.h"
-#include "app/messaging/pc_main_chat_page.h"
-#include "app/messaging/useful_expressions.h"
 #include "app/ui_kit/time_labels.h"
 
 namespace views_test {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/message_views/message_pc_view.h"
 #include "app/messaging/message_search_controller.h"
-#include "app/messaging/message_views/message_pc_view.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle.h"

@@ -1,6 +1,6 @@
 #include "message_work_fixture.h"
 
-#include "app/messaging/message_menu.h"
+#include "app/chat_screen/message_menu.h"
 #include "app/ui_kit/overlay_host.h"
 
 #include "platform/hot_keys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messaging/chat_top_pins.h"
+#include "app/conversation/chat_top_pins.h"
 #include "tests/chat_actions/chat_actions_fixture.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #include "message_work_fixture.h"
 
-#include "app/messaging/chat_bars.h"
-#include "app/messaging/chat_reply_body.h"
-#include "app/messaging/chat_row_layout.h"
-#include "app/messaging/chat_title_jumps.h"
+#include "app/chat_screen/chat_bars.h"
+#include "app/chat_screen/chat_reply_body.h"
+#include "app/chat_screen/chat_row_layout.h"
+#include "app/chat_screen/chat_title_jumps.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_constants.h"
 

@@ -1,7 +1,7 @@
-#include "newer_list_fixture.h"
 #include "app/core/translation_service.h"
+#include "newer_list_fixture.h"
 
-#include "app/messaging/message_views/conversation_menu.h"
+#include "app/message_views/conversation_menu.h"
 #include "app/ui_kit/message_menus.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/message_views/chat_list_item.h"
+#include "app/message_views/chat_list_page.h"
 #include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/message_views/chat_list_item.h"
-#include "app/messaging/message_views/chat_list_page.h"
 #include "app/messaging/received_changes.h"
 #include "app/service/document_store_manager.h"
 #include "app/ui_kit/connection_banner.h"

@@ -2,8 +2,8 @@
 // hooks, the multi-select bar and the bottom panel slot; and the mention picker over it.
 #include "newer_chat_page_fixture.h"
 
-#include "app/messaging/message_views/zavezozor_select_at_user_view.h"
-#include "app/messaging/pc_input_view.h"
+#include "app/chat_screen/pc_input_view.h"
+#include "app/message_views/zavezozor_select_at_user_view.h"
 #include "app/ui_kit/mention_input.h"
 #include "app/ui_kit/throttle_button.h"
 

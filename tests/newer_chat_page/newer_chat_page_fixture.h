@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/messaging/member_list_select.h"
-#include "app/messaging/message_views/zavezozor_chat_body.h"
-#include "app/messaging/message_views/zavezozor_chat_view.h"
+#include "app/conversation/member_list_select.h"
+#include "app/message_views/zavezozor_chat_body.h"
+#include "app/message_views/zavezozor_chat_view.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/connection_banner.h"
 #include "tests/newer_rows/newer_rows_fixture.h"

@@ -2,8 +2,8 @@
 // and the tab of the messages unread at the opening, which stands over the bottom of the list, goes away.
 #include "newer_chat_page_fixture.h"
 
-#include "app/messaging/chat_title_jumps.h"
-#include "app/messaging/pc_input_view.h"
+#include "app/chat_screen/chat_title_jumps.h"
+#include "app/chat_screen/pc_input_view.h"
 #include "app/ui_kit/mention_input.h"
 
 #include <QScrollBar>

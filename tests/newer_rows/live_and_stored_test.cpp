@@ -3,8 +3,8 @@
 // newer page's.
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/chat_row_layout.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_row_layout.h"
 #include "app/messaging/message_model_ext.h"
 
 namespace {

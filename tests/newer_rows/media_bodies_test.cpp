@@ -2,10 +2,10 @@
 // rules, labels and the rows.
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/chat_reply_body.h"
+#include "app/conversation/chat_media_download.h"
 #include "app/core/file_utils.h"
-#include "app/messaging/chat_media_download.h"
-#include "app/messaging/chat_reply_body.h"
-#include "app/messaging/message_views/newer_media_bodies.h"
+#include "app/message_views/newer_media_bodies.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

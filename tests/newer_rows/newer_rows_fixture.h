@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/message_views/newer_row_actions.h"
+#include "app/message_views/newer_rows_view.h"
 #include "app/messaging/contact_manage_service.h"
-#include "app/messaging/message_views/newer_row_actions.h"
-#include "app/messaging/message_views/newer_rows_view.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/throttle_button.h"

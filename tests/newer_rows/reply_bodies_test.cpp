@@ -2,10 +2,10 @@
 // thumbnails, the width rules, the content by kind, and the taps.
 #include "newer_rows_fixture.h"
 
+#include "app/conversation/chat_show_events.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_show_events.h"
+#include "app/message_views/newer_reply_bodies.h"
 #include "app/messaging/message_model_ext.h"
-#include "app/messaging/message_views/newer_reply_bodies.h"
 #include "app/ui_kit/ui_constants.h"
 
 #include <QFontMetricsF>

@@ -2,9 +2,9 @@
 // rows and buttons, their times in fixed time zones, and the rows that show them (newer and desktop).
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/chat_message_list.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/message_views/newer_service_bodies.h"
+#include "app/message_views/newer_service_bodies.h"
 
 #include <QTimeZone>
 

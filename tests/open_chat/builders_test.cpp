@@ -1,7 +1,7 @@
 #include "open_chat_fixture.h"
 
+#include "app/conversation/chat_show_events.h"
 #include "app/core/im_event_bus.h"
-#include "app/messaging/chat_show_events.h"
 
 namespace {
 

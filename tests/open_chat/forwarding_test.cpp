@@ -1,7 +1,7 @@
 #include "open_chat_fixture.h"
 
+#include "app/conversation/transpond_controller.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/transpond_controller.h"
 
 namespace {
 

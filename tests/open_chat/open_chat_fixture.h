@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/conversation/chat_input_controller.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/core/translation_service.h"
-#include "app/messaging/chat_input_controller.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_side_controllers.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/resend_message.h"
 #include "app/ui_kit/ui_timers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/messaging/chat_list_view.h"
-#include "app/messaging/chat_new_controller.h"
+#include "app/conversation/chat_list_view.h"
+#include "app/conversation/chat_new_controller.h"
 #include "app/messaging/extension_message.h"
 #include "app/messaging/history_merge.h"
 #include "app/messaging/message_router.h"

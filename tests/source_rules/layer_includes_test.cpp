@@ -1,7 +1,8 @@
 // Folders are layers and includes point down only: the base layers, then app/core, app/service,
-// app/ui_kit, the subsystem folders, and app/shell on top. A subsystem reaches another subsystem only
-// through the headers that one exposes for it (DEVELOPING.md lists them). This test reads every tracked
-// source file and names each include that breaks the rule.
+// app/ui_kit, the messaging core, the subsystem folders, and app/shell on top. A subsystem includes the
+// subsystems it is built on, and reaches any other only through the headers that one exposes for it
+// (DEVELOPING.md lists them). This test reads every tracked source file and names each include that
+// breaks the rule.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,43 +21,47 @@ const QStringList kBase{QStringLiteral("engine"), QStringLiteral("platform"), QS
 
 // The layers of the app below the subsystems, from the bottom.
 const QStringList kAppBelowSubsystems{QStringLiteral("app/core"), QStringLiteral("app/service"),
-                                      QStringLiteral("app/ui_kit")};
+                                      QStringLiteral("app/ui_kit"), QStringLiteral("app/messaging")};
+
+// The subsystems that others are built on: the conversation logic under both chat screens, and the desktop
+// chat screen, whose bars, rows and panes the newer layout's page and rows reuse.
+const std::map<QString, QStringList> kBuiltOn{
+    {QStringLiteral("app/chat_screen"), {QStringLiteral("app/conversation")}},
+    {QStringLiteral("app/message_views"), {QStringLiteral("app/conversation"), QStringLiteral("app/chat_screen")}},
+};
 
 // Headers that a subsystem exposes to the other subsystems.
 const std::set<QString> kExposedHeaders{
-    // The invitation's ring and the incoming-call banner, held by the conversation list.
-    QStringLiteral("app/calls/call_room.h"),
+    // The call's participant records, which the open conversation keeps for its voice-room member list.
     QStringLiteral("app/calls/call_models.h"),
-    // The banner's answer and decline, reached by the conversation list; the voice rooms of a conversation.
-    QStringLiteral("app/calls/call_operations.h"),
+    // The voice rooms started from a conversation: the input bar's call button.
     QStringLiteral("app/calls/chat_action_controller.h"),
-    // The browser pages, loaded on first use: the agreement documents of the login page.
+    // The browser pages, loaded on first use: the agreement documents of the login page, a message's links.
     QStringLiteral("app/web/web_library.h"),
-    // The readable text of a mention message with the contacts page's names: the message menu's copy.
-    QStringLiteral("app/contacts/contact_mentions.h"),
-    // The contacts page's state, its search and the desktop contacts pane: the forward dialog reads the
+    // The contacts page's state, its search and the desktop contacts pane: the forward screens read the
     // search, the conversation list's empty state resets the pane, the message rows read the friends.
     QStringLiteral("app/contacts/contacts_new_controller.h"),
     QStringLiteral("app/contacts/contacts_search_controller.h"),
     QStringLiteral("app/contacts/pc_main_contact_controller.h"),
-    // The messaging core's event types, fired by the pages that change what it shows (the app lock).
-    QStringLiteral("app/messaging/messaging_events.h"),
-    // The desktop remark save, called by the contacts panels as by the friend pane and the user card.
-    QStringLiteral("app/messaging/im_common_util.h"),
-    // The conversation steps of the contact pages: opening a friend's or service account's chat, the
-    // friend's deletion, the remark applied here and the control messages they publish.
-    QStringLiteral("app/messaging/contact_conversations.h"),
-    // The conversations and their contact store, the conversation record and the message hit: the contacts
-    // page lists the stored friends, groups and service accounts, and its search offers conversations as
-    // results and empties the message hits.
-    QStringLiteral("app/messaging/message_management_service.h"),
-    QStringLiteral("app/messaging/message_body.h"),
-    QStringLiteral("app/messaging/message_search_controller.h"),
+    // The open conversation and its show-events: the group member card opens a chat and shares a card.
+    QStringLiteral("app/conversation/chat_new_controller.h"),
+    QStringLiteral("app/conversation/chat_show_events.h"),
     // The group steps of the friend picker: the group's channel and the messages of creating a group and of
     // removing members.
-    QStringLiteral("app/messaging/group_picker_steps.h"),
+    QStringLiteral("app/groups/group_picker_steps.h"),
     // The group list page's search, which the contacts' search head above the group sub-lists works on.
     QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
+    // The group member card's controller (blacklist, friend request, chat, card sharing): the user card.
+    QStringLiteral("app/groups/group_pc_manager_controller.h"),
+    // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
+    // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
+    // and the text selection's toolbar that the message menu hides.
+    QStringLiteral("app/message_views/money_bodies.h"),
+    QStringLiteral("app/message_views/newer_card_bodies.h"),
+    QStringLiteral("app/message_views/newer_service_bodies.h"),
+    QStringLiteral("app/message_views/emoji_widget.h"),
+    QStringLiteral("app/message_views/message_pc_view.h"),
+    QStringLiteral("app/message_views/chat_text_selection.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.
@@ -112,9 +117,11 @@ Rule ruleFor(const QString& layer)
     if (layer == QLatin1String("app/shell")) {
         return {{}, QString()}; // the top includes everything
     }
-    return {kBase + kAppBelowSubsystems,
-            QStringLiteral("a subsystem includes the base layers, app/core, app/service, app/ui_kit and only the "
-                           "exposed headers of another subsystem")};
+    const auto builtOn = kBuiltOn.find(layer);
+    const QStringList lower = builtOn == kBuiltOn.end() ? QStringList() : builtOn->second;
+    return {kBase + kAppBelowSubsystems + lower,
+            QStringLiteral("a subsystem includes the base layers, app/core, app/service, app/ui_kit, app/messaging, "
+                           "the subsystems it is built on and only the exposed headers of another subsystem")};
 }
 
 // "path:line: include "x" (rule)" for each include of one file that breaks the rule.
@@ -189,7 +196,14 @@ TEST(LayerIncludes, AnIncludeThatRunsUpOrSidewaysIsNamedWithItsLineAndRule)
         {"app/ui_kit/x.cpp", "#include \"app/messaging/pub_service.h\"\n", 1},
         {"app/contacts/x.cpp", "#include \"app/shell/main_controller.h\"\n", 1},
         {"app/messaging/x.cpp", "#include \"app/contacts/contact_records.h\"\n", 1},
-        {"app/messaging/x.cpp", "#include \"app/calls/call_room.h\"\n#include \"app/ui_kit/toasts.h\"\n", 0},
+        {"app/messaging/x.cpp", "#include \"app/calls/call_room.h\"\n#include \"app/ui_kit/toasts.h\"\n", 1},
+        {"app/messaging/x.h", "#include \"app/conversation/chat_new_controller.h\"\n", 1},
+        {"app/contacts/x.cpp", "#include \"app/messaging/pub_service.h\"\n#include \"app/calls/call_models.h\"\n", 0},
+        {"app/contacts/x.cpp", "#include \"app/calls/call_room.h\"\n", 1},
+        {"app/chat_screen/x.cpp", "#include \"app/conversation/chat_new_controller.h\"\n", 0},
+        {"app/conversation/x.cpp", "#include \"app/chat_screen/chat_new_view.h\"\n", 1},
+        {"app/message_views/x.cpp", "#include \"app/chat_screen/chat_bars.h\"\n#include \"app/conversation/a.h\"\n", 0},
+        {"app/contacts/x.cpp", "#include \"app/chat_screen/chat_bars.h\"\n", 1},
         {"app/shell/x.cpp", "#include \"app/messaging/pub_service.h\"\n#include \"app/contacts/a.h\"\n", 0},
         {"framework/x.cpp", "#include \"realtime/types.h\"\n", 1},
         {"realtime/x.cpp", "#include \"framework/task.h\"\n", 0},
@@ -206,6 +220,14 @@ TEST(LayerIncludes, AnIncludeThatRunsUpOrSidewaysIsNamedWithItsLineAndRule)
     ASSERT_EQ(one.size(), 1);
     EXPECT_TRUE(one[0].startsWith(QStringLiteral("app/service/http/x.cpp:3: includes \"app/ui_kit/toasts.h\"")))
         << one[0].toStdString();
+    // The messaging core is below every subsystem: reaching up into the conversation logic is named.
+    const QStringList up = violations(QStringLiteral("app/messaging/received_changes.cpp"),
+                                      QStringLiteral("#include \"app/messaging/received_changes.h\"\n"
+                                                     "#include \"app/conversation/chat_new_controller.h\"\n"));
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_TRUE(up[0].startsWith(QStringLiteral(
+        "app/messaging/received_changes.cpp:2: includes \"app/conversation/chat_new_controller.h\"")))
+        << up[0].toStdString();
 }
 
 TEST(LayerIncludes, EveryTrackedSourceFileIncludesDownOnly)

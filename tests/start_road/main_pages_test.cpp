@@ -1,7 +1,7 @@
 #include "start_road_fixture.h"
 
+#include "app/calls/call_banner_controller.h"
 #include "app/calls/call_room.h"
-#include "app/ui_kit/display_controls.h"
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/contacts_search_controller.h"
 #include "app/core/lifecycle_timer.h"
@@ -10,6 +10,7 @@
 #include "app/shell/pc_main_view.h"
 #include "app/shell/pc_person_info_dialogue.h"
 #include "app/shell/zavezozor_main_page.h"
+#include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
@@ -187,7 +188,7 @@ TEST_F(MainPagesTest, ThePageRingsOnAnIncomingCallEventAndCloseAllDialogEndsIt)
     fire(app::SignalingEventType::closeAllDialog, cancelled);
     EXPECT_FALSE(app::VoiceCallNotificationScreen::isShowing());
     EXPECT_FALSE(Registry::instance().isRegistered<app::VideoRoomLogic>());
-    EXPECT_FALSE(framework::find<app::MessageController>().ring.isRinging());
+    EXPECT_FALSE(framework::find<app::CallBannerController>().ring.isRinging());
 }
 
 TEST_F(MainPagesTest, TheDesktopPageRingsAtOnceAndReloadsTheMembersOnAMemberChange)
@@ -202,8 +203,8 @@ TEST_F(MainPagesTest, TheDesktopPageRingsAtOnceAndReloadsTheMembersOnAMemberChan
                                                                              {{"userId", "4"}, {"uuid", "u4"}},
                                                                              {{"userId", "7"}, {"uuid", "own-uuid"}}})}}));
     fire(app::SignalingEventType::addMember, invitation(QStringLiteral("chA")));
-    auto& messages = framework::find<app::MessageController>();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return messages.roomUsers.size() == 2; }));
+    auto& banner = framework::find<app::CallBannerController>();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return banner.roomUsers.size() == 2; }));
     EXPECT_EQ(server.requestsTo(kRoomUsersPath).at(0).json()["channel_name"], "engine-chA");
 }
 
@@ -256,7 +257,7 @@ protected:
         navigator->open(QStringLiteral("/main"));
         ASSERT_TRUE(waitForRoute(QStringLiteral("/main")));
         signalling = std::make_unique<app::CallSignalling>(app::CallSignalling::Layout::desktop);
-        messages = &framework::find<app::MessageController>();
+        messages = &Registry::instance().put<app::CallBannerController>(std::make_unique<app::CallBannerController>());
     }
     void TearDown() override
     {
@@ -267,7 +268,7 @@ protected:
     bool roomRegistered() const { return Registry::instance().isRegistered<app::VideoRoomLogic>(); }
 
     std::unique_ptr<app::CallSignalling> signalling;
-    app::MessageController* messages = nullptr;
+    app::CallBannerController* messages = nullptr;
 };
 
 TEST_F(CallSignallingTest, AnInvitationRingsForSixtyTicksThenClosesTheRoom)

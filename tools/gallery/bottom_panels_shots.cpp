@@ -1,11 +1,11 @@
 // The panels under the input bar of a one-to-one conversation: the tools panel in normal and in burn mode,
 // with every switch of the user on, and the common-phrases panel with phrases and empty.
-#include "app/messaging/chat_input_controller.h"
-#include "app/messaging/chat_new_controller.h"
+#include "app/chat_screen/pc_input_view.h"
+#include "app/conversation/chat_input_controller.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/useful_expressions.h"
+#include "app/message_views/bottom_panels.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/message_views/bottom_panels.h"
-#include "app/messaging/pc_input_view.h"
-#include "app/messaging/useful_expressions.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"

@@ -1,9 +1,9 @@
 // The conversation page on seeded conversations: a one-to-one conversation with every row kind of the
 // page, a group with the call banner and the selection boxes, the floating day label and the drop hint.
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/chat_side_controllers.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"

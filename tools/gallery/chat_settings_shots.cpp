@@ -1,9 +1,9 @@
 // The conversation settings: the time-limited page of a friend and of a group's owner, the desktop friend
 // pane with the friend muted, and the user info card of a friend and of someone else.
-#include "app/messaging/friend_chat_info_controllers.h"
-#include "app/messaging/pc_friend_info_right_view.h"
-#include "app/messaging/pc_user_info_widget.h"
-#include "app/messaging/time_limited_message_controller.h"
+#include "app/chat_screen/pc_friend_info_right_view.h"
+#include "app/chat_screen/pc_user_info_widget.h"
+#include "app/conversation/friend_chat_info_controllers.h"
+#include "app/conversation/time_limited_message_controller.h"
 #include "app/service/http/repository_impl.h"
 #include "app/shell/app_pages.h"
 #include "app/ui_kit/overlay_host.h"

@@ -1,16 +1,16 @@
 // Forwarding and search: the desktop forward dialog (recent chats; search results with three ticked
 // targets), the one-message confirmation for a picture, the forward page in multi mode, the target search
 // page on "all" and the conversation list showing its search results.
-#include "app/messaging/chat_input_controller.h"
-#include "app/messaging/chat_side_controllers.h"
+#include "app/chat_screen/pc_chat_search_widget.h"
+#include "app/chat_screen/pc_main_chat_page.h"
+#include "app/chat_screen/pc_transpond_view.h"
+#include "app/chat_screen/transpond_pages.h"
+#include "app/conversation/chat_input_controller.h"
+#include "app/conversation/chat_side_controllers.h"
+#include "app/conversation/transpond_controller.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_search_controller.h"
-#include "app/messaging/pc_chat_search_widget.h"
-#include "app/messaging/pc_main_chat_page.h"
-#include "app/messaging/pc_transpond_view.h"
-#include "app/messaging/transpond_controller.h"
-#include "app/messaging/transpond_pages.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"

@@ -1,12 +1,12 @@
 // The media, card, burn-after-reading and notification bodies of the conversation page in their states:
 // received and own pictures, videos, voice notes, files and cards; uploading, failed, downloading and
 // downloaded; burning messages unopened and opened; the notification lines of groups and calls.
-#include "app/messaging/chat_media_download.h"
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/chat_side_controllers.h"
-#include "app/messaging/media_progress.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/conversation/chat_media_download.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
+#include "app/conversation/media_progress.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/time_labels.h"

@@ -1,14 +1,14 @@
 // Working on messages: the message menu of an own text, a picture and a file; the reply and edit bars;
 // reply bodies of a text and a picture; the pinned bar and the pinned list; multi-select with its title;
 // the jump buttons with their badges.
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/chat_reply_body.h"
-#include "app/messaging/chat_side_controllers.h"
-#include "app/messaging/chat_top_pins.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/chat_reply_body.h"
+#include "app/chat_screen/message_menu.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
+#include "app/conversation/chat_top_pins.h"
 #include "app/messaging/message_controller.h"
-#include "app/messaging/message_menu.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/overlay_host.h"

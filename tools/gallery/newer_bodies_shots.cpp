@@ -1,14 +1,14 @@
 // The newer rows' cards, page cards and burn-after-reading frames, the replies with their quote bars over
 // each quoted kind and each content kind, the service account's messages and the finance cards; and the
 // desktop conversation page with the service and finance messages.
-#include "app/messaging/chat_message_list.h"
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_new_view.h"
-#include "app/messaging/chat_reply_body.h"
-#include "app/messaging/chat_side_controllers.h"
+#include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/chat_reply_body.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
+#include "app/conversation/member_list_select.h"
+#include "app/message_views/newer_rows_view.h"
 #include "app/messaging/contact_manage_service.h"
-#include "app/messaging/member_list_select.h"
-#include "app/messaging/message_views/newer_rows_view.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"

@@ -3,10 +3,10 @@
 // its friends and the seeded group's member page come over loopback.
 #include "app/contacts/friends_list_controller.h"
 #include "app/contacts/friends_list_view.h"
+#include "app/message_views/chat_list_item.h"
+#include "app/message_views/chat_list_page.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/message_views/chat_list_item.h"
-#include "app/messaging/message_views/chat_list_page.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"

@@ -1,12 +1,12 @@
 // The newer conversation page: a group with its pinned banner, the mention picker, the friend panel of a
 // one-to-one conversation, the drop hint, multi-select mode with its bar, the day capsule while scrolling,
 // and the pinned-messages page.
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_top_pins.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_top_pins.h"
+#include "app/conversation/member_list_select.h"
+#include "app/message_views/zavezozor_chat_pin_list.h"
+#include "app/message_views/zavezozor_chat_view.h"
 #include "app/messaging/contact_manage_service.h"
-#include "app/messaging/member_list_select.h"
-#include "app/messaging/message_views/zavezozor_chat_pin_list.h"
-#include "app/messaging/message_views/zavezozor_chat_view.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/time_labels.h"

@@ -2,12 +2,12 @@
 // mentions and links, a forwarded and an edited message, burn-after-reading marks, the small rows, a group in
 // multi-select mode, each notice kind as a local notice and as a notice card, and the image, video, voice
 // and file bodies in their states.
-#include "app/messaging/chat_new_controller.h"
-#include "app/messaging/chat_reply_body.h"
-#include "app/messaging/chat_top_pins.h"
+#include "app/chat_screen/chat_reply_body.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_top_pins.h"
+#include "app/conversation/member_list_select.h"
+#include "app/message_views/newer_rows_view.h"
 #include "app/messaging/contact_manage_service.h"
-#include "app/messaging/member_list_select.h"
-#include "app/messaging/message_views/newer_rows_view.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
