@@ -2,6 +2,7 @@
 
 #include "app/core/im_event_bus.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -11,42 +12,66 @@
 
 namespace app {
 
-// One call participant, as far as the main pages read it.
+struct FriendList;
+
+// One call participant, shared by all call code; the room's controllers change isMute and isJoin in place.
 struct ChatUserModel {
     QString nickName;
     QString avatar;
-    QString userId;
-    QString uuid;
+    QString userId; // the text form of the user id: RTC uids of the voice connection match it as decimal text
     std::optional<qint64> randomUid; // the second RTC id, of the screen-share connection
+    QString uuid;
+    QString fromChannelName; // own channel of the member who invited this one
+    QString toChannelName;   // the participant's own channel
+    QString chatChannel;
+    bool isMute = true;
     bool isJoin = false; // has joined the call's RTC channel
+    bool isOwner = false;
+    std::optional<QDateTime> inviteTimestamp; // never filled
+    bool isGroupMember = false;
+    std::optional<bool> isVideoChat;
 
-    // A participant object; "userId" is read as the text form of whatever it holds, a missing "isJoin"
-    // reads as false. Room lists of the server name the uuid "user_uuid" and the random id
-    // "user_random_uid".
+    // A participant object of a signal. "userId" is the text form of whatever it holds; a missing "isMute"
+    // reads as true and a missing "isJoin" as false. A value of the wrong kind throws
+    // records::RecordFormatError.
     [[nodiscard]] static ChatUserModel fromJson(const nlohmann::ordered_json& map);
-    // The participant object of a signal's user lists.
+    // An entry of the server's room member list, in the server's own keys: "status" 5 is a member who has
+    // joined, "voice_status" 1 a muted one, "is_stranger" 1 a group member.
+    [[nodiscard]] static ChatUserModel fromServer(const nlohmann::ordered_json& entry);
+    // A friend invited into a call; the channel is not read (nobody invited the friend yet).
+    [[nodiscard]] static ChatUserModel fromFriendListItem(const FriendList& item, const QString& channel);
+    // The participant object, in the keys and order that fromJson reads.
     [[nodiscard]] nlohmann::ordered_json toJson() const;
 };
 
-// One decoded call signal, as far as the main pages read it.
+// One decoded call signal: the sender from the frame, everything else from its payload ("extraInfo").
 struct ChatMessageModel {
-    QString messageType; // "acceptOther", "rejectOther", ...
+    std::optional<QString> mType; // never filled: the frame's kind is not kept
+    QString messageType;          // "invite", "acceptOther", ...; empty when the frame carries none usable
     QString nickName;
     QString avatar;
     QString uuid;
-    QString fromChannelName; // the caller's own channel
+    std::optional<qint64> userId;
+    QString fromChannelName; // the caller's own channel, where an "accept" goes
     QString toChannelName;
     QString chatChannel;
-    QString engineChannel;
+    QString engineChannel; // the room's RTC channel
     std::optional<bool> isGroup;
-    QString groupId; // the text form of the value, "null" when absent
+    QString groupId = QStringLiteral("null"); // the text form of the value, "null" when absent
     QString groupName;
     std::optional<bool> isOwner;
-    QList<ChatUserModel> userList;
+    std::optional<QList<ChatUserModel>> userList; // none when the payload has no such key
+    std::optional<QList<ChatUserModel>> ownerList;
     QString platform; // "Desktop" for the desktop client
 
-    // The payload keys of a map (the signal's "extraInfo", or a whole flat signal).
-    [[nodiscard]] static ChatMessageModel fromJson(const nlohmann::ordered_json& map);
+    // A received signal's wire map. The payload may come as JSON text or as a map; one that is missing or
+    // not JSON leaves every payload field empty (logged, never thrown). A payload key of the wrong kind
+    // throws records::RecordFormatError, so that such a signal fires nothing.
+    [[nodiscard]] static ChatMessageModel fromJson(const nlohmann::ordered_json& frame);
+    [[nodiscard]] nlohmann::ordered_json toJson() const;
+    // What the uploaded application log may say of a signal: its type, the room's RTC channel and the
+    // sender's uuid. Never the own channels in it, which would let a reader of the log publish to them.
+    [[nodiscard]] QString logSummary() const;
 };
 
 // What the rest of the app is told about a received call signal, in declaration order.

@@ -32,7 +32,7 @@ QList<ChatUserModel> participantsOf(const ApiResponse& reply)
     QList<ChatUserModel> users;
     if (const auto list = reply.data.find("list"); list != reply.data.end() && list->is_array()) {
         for (const auto& entry : *list) {
-            users.append(ChatUserModel::fromJson(entry));
+            users.append(ChatUserModel::fromServer(entry));
         }
     }
     return users;

@@ -3,6 +3,7 @@
 #include "app/calls/call_preferences.h"
 #include "app/calls/call_room.h"
 #include "app/core/console_log.h"
+#include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
@@ -10,7 +11,9 @@
 #include "framework/registry.h"
 #include "framework/translations.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace app {
 
@@ -24,10 +27,41 @@ ChatSignalManager::Publisher& publisher()
     return installed;
 }
 
-QString frameText(const Json& frame, const char* key)
+// Who may publish each signal. Anyone able to publish on the user's own channel would otherwise ring him,
+// close his call screens or mute him; the wire itself carries nothing to check but the publisher.
+enum class SignalSender {
+    ownAccount,  // the user's other devices
+    frameSender, // the account that the frame names as its sender
+    server,      // the server's call-signal publisher
+};
+
+struct SignalRow {
+    const char* type;
+    SignalSender sender;
+};
+
+// The signals that fire an event, in the order they are matched.
+const SignalRow kSignalRows[] = {
+    {"invite", SignalSender::server},          {"cancelInvite", SignalSender::server},
+    {"acceptOther", SignalSender::ownAccount}, {"rejectOther", SignalSender::ownAccount},
+    {"accept", SignalSender::frameSender},     {"addMember", SignalSender::server},
+    {"removeMember", SignalSender::server},    {"mute", SignalSender::server},
+    {"leave", SignalSender::server},           {"reject", SignalSender::server},
+    {"busy", SignalSender::server},            {"callTimeOut", SignalSender::server},
+    {"close", SignalSender::server},
+};
+
+QString entitledPublisher(SignalSender sender, const ChatMessageModel& model)
 {
-    const auto found = frame.find(key);
-    return found != frame.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    switch (sender) {
+    case SignalSender::ownAccount:
+        return userPreferenceText(prefs::kUuid);
+    case SignalSender::frameSender:
+        return model.uuid;
+    case SignalSender::server:
+        return DeploymentSettings::current().callSignalPublisher;
+    }
+    return {};
 }
 
 } // namespace
@@ -86,63 +120,36 @@ QCoro::Task<> ChatSignalManager::sendInvite(SignalType type, QString channel)
     co_await send(std::move(channel), std::move(frame));
 }
 
-ChatMessageModel ChatSignalManager::decode(const MessageMap& frame)
-{
-    Json payload;
-    if (const auto extra = frame.find("extraInfo"); extra != frame.end()) {
-        if (extra->is_string() && !extra->get<std::string>().empty()) {
-            const std::string text = extra->get<std::string>();
-            FileUtils::writeToLogFile(QStringLiteral("邀请消息扩展字段:") + QString::fromStdString(text));
-            try {
-                payload = Json::parse(text);
-            } catch (const std::exception& error) {
-                FileUtils::writeToLogFile(QStringLiteral("Failed to decode extraInfo string: ") +
-                                          QString::fromUtf8(error.what()));
-            }
-        } else if (extra->is_object()) {
-            payload = *extra;
-        }
-    }
-    ChatMessageModel model;
-    if (payload.is_object()) {
-        model = ChatMessageModel::fromJson(payload);
-    } else {
-        ConsoleLog::write(QStringLiteral("extraInfo is null or invalid"));
-    }
-    model.nickName = frameText(frame, "nickName");
-    model.avatar = frameText(frame, "avatar");
-    model.uuid = frameText(frame, "uuid");
-    return model;
-}
-
 void ChatSignalManager::callMessage(const ChatMessagePtr& message)
 {
     if (!message || !message->map) {
         return;
     }
     try {
-        const MessageMap& frame = *message->map;
-        const ChatMessageModel model = decode(frame);
+        const ChatMessageModel model = ChatMessageModel::fromJson(*message->map);
         const QString type = model.messageType;
         FileUtils::writeToLogFile(QStringLiteral("callMessage 收到语音通知 messageType：") +
                                   (type.isEmpty() ? QStringLiteral("null") : type));
+        const auto named = [&type](const SignalRow& candidate) { return type == QLatin1String(candidate.type); };
+        const auto row = std::find_if(std::begin(kSignalRows), std::end(kSignalRows), named);
+        if (row == std::end(kSignalRows)) {
+            return;
+        }
+        if (!message->isPublishedBy(entitledPublisher(row->sender, model))) {
+            FileUtils::writeToLogFile(QStringLiteral("call signal ") + type +
+                                      QStringLiteral(" of another publisher dropped"));
+            return;
+        }
         const bool own = !model.uuid.isEmpty() && model.uuid == userPreferenceText(prefs::kUuid);
         const auto fire = [&model](SignalingEventType kind) {
             IMEventBus::instance().fire(SignalingEvent(kind, model));
         };
         const auto toast = [](const QString& text) { UserNotices::toastTextCenter(text); };
         if (type == QLatin1String("invite")) {
-            FileUtils::writeToLogFile(QStringLiteral("接收到一条邀请新消息") + QString::fromStdString(frame.dump()));
+            FileUtils::writeToLogFile(QStringLiteral("接收到一条邀请新消息") + model.logSummary());
             fire(SignalingEventType::incomingCall);
-        } else if (type == QLatin1String("acceptOther") || type == QLatin1String("rejectOther")) {
-            // Only the user's own devices say that they answered or declined: anyone else's claim would
-            // silence a ringing call.
-            if (!message->isPublishedBy(userPreferenceText(prefs::kUuid))) {
-                FileUtils::writeToLogFile(QStringLiteral("call signal ") + type + QStringLiteral(" of another publisher dropped"));
-                return;
-            }
-            fire(SignalingEventType::closeAllDialog);
-        } else if (type == QLatin1String("cancelInvite")) {
+        } else if (type == QLatin1String("cancelInvite") || type == QLatin1String("acceptOther") ||
+                   type == QLatin1String("rejectOther")) {
             fire(SignalingEventType::closeAllDialog);
         } else if (type == QLatin1String("accept")) {
             fire(SignalingEventType::acceptCall);

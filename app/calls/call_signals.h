@@ -27,9 +27,10 @@ public:
     // Publishes the signal on channel; failures are the send path's.
     static QCoro::Task<> sendInvite(SignalType type, QString channel);
 
-    // Decodes a received signal; its "messageType" is empty when the frame carries none that is usable.
-    [[nodiscard]] static ChatMessageModel decode(const MessageMap& frame);
-    // Turns a received signal into at most one SignalingEvent on the event bus, with its toast.
+    // Turns a received signal into at most one SignalingEvent on the event bus, with its toast. A signal
+    // counts only from the publisher entitled to it: "acceptOther" and "rejectOther" from the user's own
+    // account, "accept" from the account named in its frame, the others from the server's call-signal
+    // publisher (a deployment setting). Entries of the server's history carry no publisher and count.
     static void callMessage(const ChatMessagePtr& message);
 };
 

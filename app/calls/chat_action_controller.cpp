@@ -73,7 +73,7 @@ QCoro::Task<> ChatActionController::getVoiceUserList(MembersCallback callback)
     QList<ChatUserModel> members;
     if (const auto list = reply.data.find("list"); list != reply.data.end() && list->is_array()) {
         for (const Json& entry : *list) {
-            members.append(ChatUserModel::fromJson(entry));
+            members.append(ChatUserModel::fromServer(entry));
         }
     }
     voiceUserList.assign(members);

@@ -224,7 +224,7 @@ void ChatNewController::getVoiceUserList() {
                 if (const auto list = reply->data.find("list");
                     list != reply->data.end() && list->is_array()) {
                     for (const auto& entry : *list) {
-                        users.append(ChatUserModel::fromJson(entry));
+                        users.append(ChatUserModel::fromServer(entry));
                     }
                 }
             }

@@ -27,6 +27,9 @@ const Field kFields[] = {
     {"realtime_cipher_key", &DeploymentSettings::realtimeCipherKey},
     {"realtime_origin", &DeploymentSettings::realtimeOrigin},
     {"rtc_app_id", &DeploymentSettings::rtcAppId},
+    {"call_signal_publisher", &DeploymentSettings::callSignalPublisher},
+    {"media_server", &DeploymentSettings::mediaServer},
+    {"media_local_address", &DeploymentSettings::mediaLocalAddress},
     {"agreement_address", &DeploymentSettings::agreementAddress},
     {"trusted_certificate_file", &DeploymentSettings::trustedCertificateFile},
 };
@@ -45,6 +48,8 @@ DeploymentSettings DeploymentSettings::builtIn()
     settings.apiHost = QStringLiteral("api.murvel.app");
     settings.webServiceHost = QStringLiteral("web.murvel.app");
     settings.realtimeOrigin = QStringLiteral("rt.murvel.app");
+    settings.callSignalPublisher = QStringLiteral("murvel-call-server");
+    settings.mediaServer = QStringLiteral("wss://media.murvel.app");
     settings.agreementAddress = QStringLiteral("https://web.murvel.app/agreement");
     return settings;
 }

@@ -16,6 +16,13 @@ struct DeploymentSettings {
     QString realtimeCipherKey;
     QString realtimeOrigin;
     QString rtcAppId;
+    // The real-time user id under which the server publishes its call signals; a call signal of the
+    // server's kinds from any other publisher is dropped.
+    QString callSignalPublisher;
+    // The media server of voice rooms and screen shares (its WebSocket address), and the one local address
+    // the call media use (empty: any; the development run's call network names its client end).
+    QString mediaServer;
+    QString mediaLocalAddress;
     // Where the user agreement and privacy policy documents lie (an https address).
     QString agreementAddress;
     // A PEM certificate trusted as one more authority for this run's TLS connections, beside the system's
@@ -24,7 +31,7 @@ struct DeploymentSettings {
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
-    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "agreement_address", "trusted_certificate_file"; the environment
+    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "call_signal_publisher", "media_server", "media_local_address", "agreement_address", "trusted_certificate_file"; the environment
     // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
     // value; a file that cannot be read or parsed changes nothing.
     static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);

@@ -18,6 +18,7 @@
 #include "framework/translations.h"
 #include "platform/single_instance.h"
 #include "realtime/log.h"
+#include "rtc/gst_rtc_engine.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -138,6 +139,8 @@ std::vector<StartupStep> mainStartupSteps()
                              throw std::runtime_error("the preferences cannot be read");
                          }
                          UserData::setDefaultPubnubOrigin(DeploymentSettings::current().realtimeOrigin);
+                         rtc::setProgramMediaServer(QUrl(DeploymentSettings::current().mediaServer),
+                                                    DeploymentSettings::current().mediaLocalAddress);
                      })});
     steps.push_back({QStringLiteral("theme controller"), now(hooks.registerThemeController)});
     steps.push_back({QStringLiteral("device id"), now([] { (void)UserData::instance().deviceId(); })});

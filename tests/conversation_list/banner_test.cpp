@@ -84,8 +84,8 @@ protected:
         signal.isOwner = false;
         Json room = Json::object();
         room["list"] =
-            Json::array({{{"user_uuid", "caller-uuid"}, {"user_id", 8}, {"nickName", "Caller"}},
-                         {{"user_uuid", kOwnUuid.toStdString()}, {"user_id", 7}, {"nickName", "Me"}}});
+            Json::array({{{"user_uuid", "caller-uuid"}, {"user_id", 8}, {"user_nickname", "Caller"}, {"status", 5}},
+                         {{"user_uuid", kOwnUuid.toStdString()}, {"user_id", 7}, {"user_nickname", "Me"}, {"status", 1}}});
         server.on(kRoomListPath, ApiAnswer::success(room));
         Json tokens = Json::object();
         tokens["token"] = "rtc-token";

@@ -1,12 +1,14 @@
+#include "app/calls/call_signals.h"
 #include "app/core/deployment_settings.h"
+#include "app/core/im_event_bus.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/login_model.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "realtime/client.h"
 #include "realtime/keyset.h"
-#include "app/core/deployment_settings.h"
 #include "tests/dev_server/program_runs.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/http/http_fixture.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -120,6 +123,8 @@ TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
     EXPECT_FALSE(settings.realtimePublishKey.isEmpty());
     EXPECT_FALSE(settings.realtimeCipherKey.isEmpty());
     EXPECT_EQ(apiLine, QStringLiteral("api https://") + settings.apiHost + QStringLiteral("/api/"));
+    EXPECT_FALSE(settings.callSignalPublisher.isEmpty());
+    EXPECT_NE(settings.callSignalPublisher, app::DeploymentSettings::builtIn().callSignalPublisher);
 }
 
 TEST_F(DevServerTest, AutoLoginAnswersTheSeededAccountAndRefusesOtherTokens)
@@ -492,4 +497,91 @@ TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)
     }
     EXPECT_TRUE(forwarded);
     EXPECT_FALSE(mention) << "the mentions are the group's";
+}
+
+// The room list of the one-to-one room speaks in the server's own keys: the caller waits in the room with
+// the microphone open, the signed-in account was invited by the caller and has not joined.
+TEST_F(DevServerTest, TheRoomListNamesItsMembersInTheServersKeys)
+{
+    token = kSeededToken;
+    const app::ApiResponse reply =
+        run(repository->getVideoRoomUserList(QStringLiteral("dev_call_chdev_10001_10002")));
+    ASSERT_TRUE(reply.isSuccess());
+    ASSERT_TRUE(reply.data["list"].is_array());
+    QList<app::ChatUserModel> members;
+    for (const Json& entry : reply.data["list"]) {
+        members.append(app::ChatUserModel::fromServer(entry));
+    }
+    ASSERT_EQ(members.size(), 2);
+    const app::ChatUserModel& grace = members.at(0);
+    EXPECT_EQ(grace.nickName, QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(grace.userId, QStringLiteral("10002"));
+    EXPECT_EQ(grace.randomUid, 11002);
+    EXPECT_EQ(grace.toChannelName, QStringLiteral("dev_user_10002"));
+    EXPECT_TRUE(grace.isJoin);
+    EXPECT_FALSE(grace.isMute);
+    const app::ChatUserModel& ada = members.at(1);
+    EXPECT_EQ(ada.userId, QStringLiteral("10001"));
+    EXPECT_EQ(ada.fromChannelName, QStringLiteral("dev_user_10002"));
+    EXPECT_FALSE(ada.isJoin);
+    EXPECT_TRUE(ada.isMute);
+    EXPECT_FALSE(grace.isGroupMember || ada.isGroupMember);
+
+    EXPECT_TRUE(run(repository->getVideoRoomUserList(QStringLiteral("dev_call_elsewhere"))).data["list"].empty());
+}
+
+// "--call-after": the friend's invitation arrives on the one-to-one channel as the server publishes it,
+// under the call-signal publisher that the deployment names, and rings the client that trusts it.
+TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher)
+{
+    program_runs::Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    program_runs::DevServerProcess server(profile);
+    const QString deployment = profile.path(QStringLiteral("server/deployment.json"));
+    ASSERT_TRUE(server.start(deployment, {QStringLiteral("--call-after"), QStringLiteral("0")}))
+        << server.errors().toStdString();
+    const app::DeploymentSettings settings = app::DeploymentSettings::load(deployment, {});
+
+    const std::optional<realtime::Keyset> keyset =
+        realtime::Keyset(settings.realtimeSubscribeKey, settings.realtimePublishKey, QStringLiteral("ada-client"))
+            .withCipherKey(settings.realtimeCipherKey);
+    ASSERT_TRUE(keyset);
+    realtime::ClientConfiguration configuration;
+    configuration.origin = settings.realtimeOrigin;
+    // This server's certificate alone: the suite's other server made one of the same name.
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.setCaCertificates(QSslCertificate::fromPath(settings.trustedCertificateFile, QSsl::Pem));
+    configuration.sslConfiguration = trust;
+    realtime::Client client(configuration, *keyset);
+    std::optional<realtime::Envelope> invitation;
+    const std::shared_ptr<realtime::Subscription> subscription =
+        client.subscribe({QStringLiteral("chdev_10001_10002")}, false, *keyset);
+    QObject::connect(subscription.get(), &realtime::Subscription::envelopeReceived, subscription.get(),
+                     [&invitation](const realtime::Envelope& envelope) { invitation = envelope; });
+    QString failure;
+    QObject::connect(subscription.get(), &realtime::Subscription::failed, subscription.get(),
+                     [&failure](const QString& reason) { failure = reason; });
+    subscription->start();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return invitation.has_value() || !failure.isEmpty(); },
+                                           std::chrono::seconds(20)) &&
+                invitation)
+        << failure.toStdString() << server.errors().toStdString();
+    EXPECT_EQ(invitation->publisher, settings.callSignalPublisher);
+    const app::ChatMessageModel signal = app::ChatMessageModel::fromJson(invitation->payload);
+    EXPECT_EQ(signal.messageType, QStringLiteral("invite"));
+    EXPECT_EQ(signal.nickName, QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(signal.engineChannel, QStringLiteral("dev_call_chdev_10001_10002"));
+    EXPECT_EQ(signal.fromChannelName, QStringLiteral("dev_user_10002"));
+
+    // The client of these settings takes it as the server's.
+    const app::DeploymentSettings before = app::DeploymentSettings::current();
+    app::DeploymentSettings::setCurrent(settings);
+    std::vector<app::SignalingEventType> fired;
+    app::IMEventSubscription listening = app::IMEventBus::instance().on<app::SignalingEvent>(
+        [&fired](const app::SignalingEvent& event) { fired.push_back(event.type); });
+    app::ChatSignalManager::callMessage(app::ChatMessage::fromEnvelope(*invitation, QStringLiteral("ada-uuid")));
+    testing_support::waitUntil([&] { return !fired.empty(); }, std::chrono::seconds(2));
+    app::DeploymentSettings::setCurrent(before);
+    EXPECT_EQ(fired, std::vector<app::SignalingEventType>{app::SignalingEventType::incomingCall});
+    testing_support::await(subscription->cancel());
 }

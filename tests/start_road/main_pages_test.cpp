@@ -178,7 +178,7 @@ TEST_F(MainPagesTest, ThePageRingsOnAnIncomingCallEventAndCloseAllDialogEndsIt)
 {
     ASSERT_NE(openMain(), nullptr);
     server.on(kRoomUsersPath,
-              ApiAnswer::success(Json{{"list", Json::array({{{"userId", "3"}, {"uuid", "u3"}, {"isJoin", true}}})}}));
+              ApiAnswer::success(Json{{"list", Json::array({{{"user_id", 3}, {"user_uuid", "u3"}, {"status", 5}}})}}));
     fire(app::SignalingEventType::incomingCall, invitation(QStringLiteral("chA")));
     ASSERT_TRUE(testing_support::waitUntil([] { return app::VoiceCallNotificationScreen::isShowing(); }));
     EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().chatChannel, QStringLiteral("chA"));
@@ -199,9 +199,9 @@ TEST_F(MainPagesTest, TheDesktopPageRingsAtOnceAndReloadsTheMembersOnAMemberChan
     ASSERT_TRUE(testing_support::waitUntil([] { return app::VoiceCallNotificationScreen::isShowing(); }));
     EXPECT_TRUE(server.requestsTo(kRoomUsersPath).isEmpty()); // no room check on the desktop layout
 
-    server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", Json::array({{{"userId", "3"}, {"uuid", "u3"}},
-                                                                             {{"userId", "4"}, {"uuid", "u4"}},
-                                                                             {{"userId", "7"}, {"uuid", "own-uuid"}}})}}));
+    server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", Json::array({{{"user_id", 3}, {"user_uuid", "u3"}},
+                                                                             {{"user_id", 4}, {"user_uuid", "u4"}},
+                                                                             {{"user_id", 7}, {"user_uuid", "own-uuid"}}})}}));
     fire(app::SignalingEventType::addMember, invitation(QStringLiteral("chA")));
     auto& banner = framework::find<app::CallBannerController>();
     ASSERT_TRUE(testing_support::waitUntil([&] { return banner.roomUsers.size() == 2; }));
@@ -358,11 +358,11 @@ TEST_F(CallSignallingTest, NewerLayoutRingsOnlyWhileSomeoneElseIsInTheRoom)
         bool rings;
     };
     const Case cases[] = {
-        {"inviter joined", Json::array({{{"userId", "3"}, {"uuid", "u3"}, {"isJoin", true}}}), true},
+        {"inviter joined", Json::array({{{"user_id", 3}, {"user_uuid", "u3"}, {"status", 5}}}), true},
         {"answered on another device",
-         Json::array({{{"userId", 3}, {"isJoin", true}}, {{"userId", "7"}, {"uuid", "own-uuid"}, {"isJoin", true}}}),
+         Json::array({{{"user_id", 3}, {"status", 5}}, {{"user_id", "7"}, {"user_uuid", "own-uuid"}, {"status", 5}}}),
          false},
-        {"nobody left", Json::array({{{"userId", "3"}, {"isJoin", false}}}), false},
+        {"nobody left", Json::array({{{"user_id", 3}, {"status", 1}}}), false},
     };
     for (const Case& c : cases) {
         server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", c.list}}));
@@ -379,9 +379,9 @@ TEST_F(CallSignallingTest, NewerLayoutRingsOnlyWhileSomeoneElseIsInTheRoom)
 TEST_F(CallSignallingTest, NewerLayoutDeclinesASecondCallWithItsShortToast)
 {
     app::CallSignalling newer(app::CallSignalling::Layout::newer);
-    server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", Json::array({{{"userId", "3"}, {"uuid", "u3"},
-                                                                              {"nickName", "Ann"}, {"isJoin", true}},
-                                                                             {{"userId", "7"}, {"uuid", "own-uuid"}}})}}));
+    server.on(kRoomUsersPath, ApiAnswer::success(Json{{"list", Json::array({{{"user_id", 3}, {"user_uuid", "u3"},
+                                                                              {"user_nickname", "Ann"}, {"status", 5}},
+                                                                             {{"user_id", 7}, {"user_uuid", "own-uuid"}}})}}));
     testing_support::await(newer.onReceiveInvite(invitation(QStringLiteral("chA"))));
     ASSERT_TRUE(testing_support::waitUntil([&] { return messages->roomUsers.size() == 1; }));
     EXPECT_EQ(messages->roomUsers.at(0).uuid, QStringLiteral("u3"));

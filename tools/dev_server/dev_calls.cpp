@@ -25,6 +25,10 @@ QString callEngineChannel(const QString& chatChannel) {
     return QStringLiteral("dev_call_") + chatChannel;
 }
 
+QString callSignalPublisher() {
+    return QStringLiteral("dev-call-signals");
+}
+
 void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const {
     onSignedIn(
         server, QStringLiteral("agora/v1/channel/room/user/list"),
@@ -35,15 +39,23 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                 if (callEngineChannel(oneToOneChannel(caller.userId, other->userId)) != channel) {
                     continue;
                 }
-                // The caller waits in the room; the one invited has not joined yet.
+                // The caller waits in the room with the microphone open; the one the caller invited has not
+                // joined yet. "status" 5 is a member in the room, "voice_status" 1 a muted one, "is_stranger"
+                // 2 one who is no group member.
+                const std::string callerChannel = text(loginRecord(*other, origin), "channelName");
                 for (const auto& [account, joined] : {std::pair{other, true}, std::pair{&caller, false}}) {
                     const Json login = loginRecord(*account, origin);
                     list.push_back({{"user_id", account->userId},
                                     {"user_uuid", text(login, "userUUid")},
-                                    {"nickName", text(login, "nickName")},
-                                    {"avatar", text(login, "avatar")},
+                                    {"user_nickname", text(login, "nickName")},
+                                    {"user_avatar", text(login, "avatar")},
                                     {"user_random_uid", randomIdOf(account->userId)},
-                                    {"isJoin", joined}});
+                                    {"user_self_channel", text(login, "channelName")},
+                                    {"invite_user_self_channel", joined ? std::string() : callerChannel},
+                                    {"channel_name", channel.toStdString()},
+                                    {"status", joined ? 5 : 1},
+                                    {"voice_status", joined ? 2 : 1},
+                                    {"is_stranger", 2}});
                 }
             }
             return ApiAnswer::success(Json{{"list", list}, {"pageNum", 0}, {"pageSize", 100}});

@@ -27,7 +27,8 @@ struct SpeakerService {
 // the account's own client would.
 class DevSpeaker {
 public:
-    // uuid: the speaking account's "userUUid".
+    // uuid: the speaking account's "userUUid", or the server's own publisher id for the signals it sends
+    // itself (callSignalPublisher()).
     DevSpeaker(const SpeakerService& service, QString uuid,
                realtime::Scheduler& scheduler = realtime::SystemScheduler::shared());
     ~DevSpeaker();

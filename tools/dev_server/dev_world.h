@@ -236,4 +236,8 @@ QString oneToOneChannel(qint64 firstUserId, qint64 secondUserId);
 // The RTC channel of the development server's call invitations in a conversation.
 QString callEngineChannel(const QString& chatChannel);
 
+// The real-time user id under which the development server publishes its call signals; the client's
+// deployment settings name it, so that the client takes them as the server's.
+QString callSignalPublisher();
+
 } // namespace devserver

@@ -3,6 +3,7 @@
 
 #include "tests/fakes/fake_api_server.h"
 #include "tests/fakes/fake_realtime_server.h"
+#include "tests/fakes/media_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
 #include "tools/dev_server/dev_speaker.h"
@@ -205,9 +206,14 @@ int main(int argc, char** argv)
     const QCommandLineOption unreadStaysOption(
         QStringLiteral("unread-stays"),
         QStringLiteral("Read receipts lower no unread count: a server that never takes the reads in."));
+    const QCommandLineOption mediaServerOption(
+        QStringLiteral("media-server"),
+        QStringLiteral("Start the media server of the calls (Debian's janus) on 127.0.0.1 and name it in the "
+                       "deployment settings."));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
                        callAfterOption, serviceBodiesOption, requestLogOption, unreadStaysOption});
+    parser.addOption(mediaServerOption);
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -307,8 +313,26 @@ int main(int argc, char** argv)
         deployment["realtime_cipher_key"] = keys.cipherKeyBase64.toStdString();
         deployment["realtime_origin"] = realtime.origin().toStdString();
         deployment["rtc_app_id"] = "local-development";
+        deployment["call_signal_publisher"] = devserver::callSignalPublisher().toStdString();
         deployment["agreement_address"] = devserver::agreementAddress(api.origin()).toStdString();
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
+        // The media server listens on 127.0.0.1; its media candidates are on the call network's server end, so
+        // call media flow only where the client runs in that network too (rtc/README.md).
+        fakes::MediaServer media;
+        if (parser.isSet(mediaServerOption)) {
+            QString failure = fakes::MediaServer::unavailableReason();
+            if (failure.isEmpty()) {
+                failure = media.start();
+            }
+            if (!failure.isEmpty()) {
+                std::fprintf(stderr, "murvel_dev_server: no media server: %s\n", qPrintable(failure));
+                return 1;
+            }
+            deployment["media_server"] = media.address().toString().toStdString();
+            if (fakes::CallNetwork::isReady()) {
+                deployment["media_local_address"] = fakes::CallNetwork::clientAddress;
+            }
+        }
         if (parser.isSet(deploymentOption) &&
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
             std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(parser.value(deploymentOption)));
@@ -340,7 +364,9 @@ int main(int argc, char** argv)
                 std::fputs("murvel_dev_server: --call-after needs a seeded caller (--say-from)\n", stderr);
                 return 2;
             }
-            callLater(world, speakerOf(*from), *from, api.origin(), realtime,
+            // The server publishes call signals, not the caller's client: under its own publisher id.
+            auto* callSignals = new devserver::DevSpeaker(speakerService, devserver::callSignalPublisher());
+            callLater(world, *callSignals, *from, api.origin(), realtime,
                       std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
         }
 
