@@ -22,14 +22,17 @@ set(MURVEL_PCH_WIDGETS ${MURVEL_PCH_CORE}
 # copy could serve none of them.
 set(MURVEL_PCH_TESTS ${MURVEL_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 
-# murvel_fast_build(<target> [TESTS] PCH <CORE|WIDGETS|TESTS> [REUSE_FROM <target>]): the target compiles its
-# sources in unity batches (MURVEL_UNITY; a test binary's batches hold fewer bytes, its files being heavier),
+# murvel_fast_build(<target> [TESTS] PCH <CORE|WIDGETS|TESTS> [REUSE_FROM <target>] [BATCH_BYTES <n>]): the target
+# compiles its sources in unity batches (MURVEL_UNITY; a test binary's batches hold fewer bytes, its files being
+# heavier; BATCH_BYTES sets another budget),
 # with the precompiled headers of its kind (its own, or those of a target of the same kind and flags), and with
 # its moc output spread over a few files of its own.
 function(murvel_fast_build target)
-    cmake_parse_arguments(ARG "TESTS" "PCH;REUSE_FROM" "" ${ARGN})
+    cmake_parse_arguments(ARG "TESTS" "PCH;REUSE_FROM;BATCH_BYTES" "" ${ARGN})
     if(MURVEL_UNITY)
-        if(ARG_TESTS)
+        if(ARG_BATCH_BYTES)
+            set(budget ${ARG_BATCH_BYTES})
+        elseif(ARG_TESTS)
             set(budget ${MURVEL_UNITY_TEST_BATCH_BYTES})
         else()
             set(budget ${MURVEL_UNITY_BATCH_BYTES})
