@@ -6,6 +6,7 @@
 #include "app/chat_screen/chat_new_view.h"
 #include "app/chat_screen/pc_main_chat_page.h"
 #include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/conversation/useful_expressions.h"
 #include "app/messaging/history_merge.h"
 #include "app/messaging/message_model_ext.h"
