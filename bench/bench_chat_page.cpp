@@ -1,8 +1,11 @@
 // The conversation page's message list over a stored conversation of 1,000 and of 1,000,000 messages of
 // mixed kinds: building a page (the read, the model rows and the row layouts of one viewport), painting it
 // into an offscreen image, and one scroll step with the position pass and the load it starts. Each prints
-// its time per page and per row; the memory is printed after paging back through 10,000 messages. A page
-// should build and paint well within a 16 ms frame, alike at both sizes.
+// its time per page and per row; the memory is printed after paging back through 10,000 messages as the
+// scroll does (the view at the oldest row listed, the position pass asking for the next page), and a page
+// is painted there again. A page should build and paint well within a 16 ms frame, alike at both sizes, and
+// the memory after paging back should stay within 20 MB of the memory after opening: the last lines set
+// each figure beside its frame or its opening.
 // Run by hand:
 //   bench/bench_chat_page
 #include "app/chat_screen/chat_message_list.h"
@@ -20,6 +23,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -151,9 +155,14 @@ struct World {
     qint64 rows = 0;
 };
 
+// Held until main lets them go, while the application still runs (they own widgets).
+std::map<qint64, std::unique_ptr<World>>& worlds() {
+    static std::map<qint64, std::unique_ptr<World>> held;
+    return held;
+}
+
 World& world(qint64 rows) {
-    static std::map<qint64, std::unique_ptr<World>> worlds;
-    std::unique_ptr<World>& held = worlds[rows];
+    std::unique_ptr<World>& held = worlds()[rows];
     if (held) {
         app::MessagingParts parts;
         parts.database = held->db.get();
@@ -194,6 +203,38 @@ World& world(qint64 rows) {
     return w;
 }
 
+// The figures of each size, set side by side at the end.
+struct Figures {
+    double buildMs = 0;
+    double paintMs = 0;
+    double openMiB = 0;
+    double pagedMiB = 0;
+    double pagedPaintMs = 0;
+    qint64 pagedBack = 0;
+    int listed = 0;
+};
+
+std::map<qint64, Figures>& figures() {
+    static std::map<qint64, Figures> held;
+    return held;
+}
+
+qint64 oldestListed(const World& w) {
+    const ChatMessagePtr oldest = app::MessageModelExt::lastMessageWhereOrNull(
+        *w.conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage && !m->isUnReadLine; });
+    return oldest ? oldest->timetoken : 0;
+}
+
+double paintOnce(World& w) {
+    QImage image(w.list->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&image);
+    w.list->render(&painter);
+    painter.end();
+    return timer.nsecsElapsed() / 1e6;
+}
+
 void report(benchmark::State& state, World& w, double ms, int rowsLaidOut) {
     state.counters["page_ms"] = ms;
     state.counters["row_us"] = rowsLaidOut > 0 ? ms * 1000.0 / rowsLaidOut : 0;
@@ -222,6 +263,8 @@ void BM_BuildPage(benchmark::State& state) {
         laidOut = static_cast<int>(w.list->visiblePositions().size());
         ms = timer.nsecsElapsed() / 1e6;
     }
+    figures()[w.rows].buildMs = ms;
+    figures()[w.rows].openMiB = residentMiB();
     report(state, w, ms, laidOut);
 }
 
@@ -238,6 +281,7 @@ void BM_PaintPage(benchmark::State& state) {
         painter.end();
         ms = timer.nsecsElapsed() / 1e6;
     }
+    figures()[w.rows].paintMs = ms;
     report(state, w, ms, static_cast<int>(w.list->visiblePositions().size()));
 }
 
@@ -268,23 +312,39 @@ void BM_ScrollStep(benchmark::State& state) {
     report(state, w, ms, static_cast<int>(w.list->visiblePositions().size()));
 }
 
-// Paging back through 10,000 messages, then the memory.
+// Paging back through 10,000 messages as the scroll does, then the memory and a page painted there.
 void BM_PageBackTenThousand(benchmark::State& state) {
     World& w = world(state.range(0));
+    const qint64 newest = kBase + (w.rows - 1) * kStep;
+    const qint64 goal = newest - std::min<qint64>(10000, w.rows - 1) * kStep;
     for (auto _ : state) {
-        const int target = std::min<qint64>(10000, w.rows - 1);
-        while (app::MessageModelExt::messagesLength(*w.conversation) < target) {
-            const int before = app::MessageModelExt::messagesLength(*w.conversation);
-            const ChatMessagePtr oldest = app::MessageModelExt::lastMessageWhereOrNull(
-                *w.conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage; });
+        while (oldestListed(w) > goal) {
+            const qint64 before = oldestListed(w);
+            w.controller->canSetRead = true;
             w.controller->lastLoadTime = 0;
-            QCoro::waitFor(w.controller->getNewMessage(w.conversation, Direction::down, oldest->timetoken));
+            // A step short of the oldest row listed, then to it: moving towards older rows, the pass asks for
+            // the page beyond them.
+            const int length = app::MessageModelExt::messagesLength(*w.conversation);
+            w.list->jumpTo(std::max(0, length - 20));
+            w.controller->positionPass();
+            w.list->jumpTo(length - 1);
+            w.controller->positionPass();
+            for (int round = 0; round < 50 && oldestListed(w) == before; ++round) {
+                QCoro::waitFor(w.db->useConnection([](SQLite::Database&) {}));
+                QCoreApplication::processEvents();
+            }
             w.list->model()->sync();
-            if (app::MessageModelExt::messagesLength(*w.conversation) == before) {
+            if (oldestListed(w) == before) {
                 break;
             }
         }
     }
+    Figures& f = figures()[w.rows];
+    f.pagedBack = (newest - oldestListed(w)) / kStep;
+    f.listed = app::MessageModelExt::messagesLength(*w.conversation);
+    f.pagedMiB = residentMiB();
+    f.pagedPaintMs = paintOnce(w);
+    state.counters["paged_back"] = static_cast<double>(f.pagedBack);
     state.counters["cached_layouts"] = w.list->delegate()->cachedLayouts();
     report(state, w, 0, static_cast<int>(w.list->visiblePositions().size()));
 }
@@ -302,5 +362,26 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    constexpr double kFrameMs = 16.0;
+    for (const auto& [rows, f] : figures()) {
+        std::printf("\n%lld messages stored\n", static_cast<long long>(rows));
+        std::printf("  %-40s %8.1f ms  %5.2f of a 16 ms frame\n", "a page built", f.buildMs, f.buildMs / kFrameMs);
+        std::printf("  %-40s %8.1f ms  %5.2f of a 16 ms frame\n", "a page painted", f.paintMs, f.paintMs / kFrameMs);
+        std::printf("  %-40s %8.1f ms  %5.2f of a 16 ms frame\n", "a page painted after paging back",
+                    f.pagedPaintMs, f.pagedPaintMs / kFrameMs);
+        std::printf("  %-40s %8lld\n", "messages paged back", static_cast<long long>(f.pagedBack));
+        std::printf("  %-40s %8d\n", "entries listed after paging back", f.listed);
+        // The smaller conversation was opened before the larger one was stored: only the larger one's
+        // memory after opening and after paging back are measured one after the other.
+        if (f.pagedBack >= 10000) {
+            std::printf("  %-40s %8.1f MiB\n", "resident after opening", f.openMiB);
+            std::printf("  %-40s %8.1f MiB %+6.1f MiB, %.2fx (within 20 MB: %s)\n",
+                        "resident after paging back", f.pagedMiB, f.pagedMiB - f.openMiB,
+                        f.openMiB > 0 ? f.pagedMiB / f.openMiB : 0.0,
+                        f.pagedMiB - f.openMiB <= 20.0 * 1000 * 1000 / (1024 * 1024) ? "yes" : "no");
+        }
+    }
+    std::fflush(stdout);
+    worlds().clear();
     return 0;
 }

@@ -1,7 +1,9 @@
 // Opening a conversation of a million messages and scrolling back through it: the conversation record's
 // first rows, the first page of the open conversation (local, continuous, merged), 100 further pages back
 // as the scroll asks for them, and the jump to a message 10,000 rows older. Each step prints its time and
-// the process's resident memory after it, which should follow what is loaded, not the table's size.
+// the process's resident memory after it, which should follow what is loaded, not the table's size. The
+// last lines set the jump beside the opening: its time as a multiple of the opening's (within 3), and the
+// messages listed after it (a few hundred at most).
 // Run by hand:
 //   bench/bench_open_chat   (MURVEL_BENCH_ROWS overrides the row count)
 #include "app/conversation/chat_new_controller.h"
@@ -12,6 +14,7 @@
 #include "bench/bench_messages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -121,6 +124,21 @@ qint64 oldestLoaded(const World& w) {
     return oldest ? oldest->timetoken : bench_messages::kBase + w.rows * 10;
 }
 
+// The figures set side by side at the end.
+struct Figures {
+    double openMs = 0;
+    double openMiB = 0;
+    double jumpMs = 0;
+    double jumpMiB = 0;
+    int listedAfterJump = 0;
+    bool found = false;
+};
+
+Figures& figures() {
+    static Figures held;
+    return held;
+}
+
 void report(benchmark::State& state, const World& w) {
     state.counters["rss_MiB"] = residentMiB();
     state.counters["listed"] = static_cast<double>(app::MessageModelExt::messagesLength(*w.conversation));
@@ -142,6 +160,8 @@ void BM_ConversationRecord(benchmark::State& state) {
 void BM_OpenConversation(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         w.controller = std::make_unique<app::ChatNewController>(*w.repository, std::nullopt);
         w.controller->openConversation(w.conversation);
         const qint64 newest =
@@ -149,7 +169,9 @@ void BM_OpenConversation(benchmark::State& state) {
                 return !m->isTimeMessage;
             })->timetoken;
         QCoro::waitFor(w.controller->getNewMessage(w.conversation, Direction::down, newest + 10));
+        figures().openMs = timer.nsecsElapsed() / 1e6;
     }
+    figures().openMiB = residentMiB();
     report(state, w);
 }
 
@@ -168,8 +190,14 @@ void BM_JumpTenThousandBack(benchmark::State& state) {
     bool found = false;
     for (auto _ : state) {
         const qint64 target = oldestLoaded(w) - 10000 * 10;
+        QElapsedTimer timer;
+        timer.start();
         found = QCoro::waitFor(w.controller->loadMessagesTo(target)).value_or(false);
+        figures().jumpMs = timer.nsecsElapsed() / 1e6;
     }
+    figures().found = found;
+    figures().jumpMiB = residentMiB();
+    figures().listedAfterJump = app::MessageModelExt::messagesLength(*w.conversation);
     state.counters["found"] = found ? 1 : 0;
     report(state, w);
 }
@@ -187,5 +215,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const Figures& f = figures();
+    if (f.openMs > 0 && f.jumpMs > 0) {
+        std::printf("\n%-34s %9s %9s %7s\n", "", "ms", "ratio", "MiB");
+        std::printf("%-34s %9.1f %9s %7.1f\n", "open the conversation", f.openMs, "1.00", f.openMiB);
+        std::printf("%-34s %9.1f %8.2fx %7.1f   (within 3x: %s)\n", "jump to a message 10,000 back", f.jumpMs,
+                    f.jumpMs / f.openMs, f.jumpMiB, f.jumpMs <= 3 * f.openMs ? "yes" : "no");
+        std::printf("%-34s %9d   (found: %s)\n", "messages listed after the jump", f.listedAfterJump,
+                    f.found ? "yes" : "no");
+    }
     return 0;
 }

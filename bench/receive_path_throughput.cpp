@@ -5,7 +5,11 @@
 // its row is in the conversation's table. Run by hand:
 //   bench/receive_path_throughput [--benchmark_filter=...]
 // "messages/s" is the figure: a steady stream over 200 conversations (a share for the open one, a few
-// duplicates and control messages among them), and a burst of 5,000 into one conversation.
+// duplicates and control messages among them), and a burst of 5,000 into one conversation. The burst
+// comes as the service hands it over after a reconnect: responses of at most 100 envelopes, back to back,
+// one per turn of the event loop. A 1 ms timer on the UI thread measures the longest stall of its event
+// loop from the first envelope of the burst until the last row is stored. The summary at the end sets the
+// burst beside the steady stream.
 #include "app/core/file_utils.h"
 #include "app/messaging/extension_message.h"
 #include "app/messaging/message_management_service.h"
@@ -23,10 +27,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +48,9 @@ const QString kOwnChannel = QStringLiteral("chbenchself");
 constexpr int kConversations = 200;
 constexpr int kStreamMessages = 2000;
 constexpr int kBurstMessages = 5000;
+// What the service hands a subscriber in one response at most.
+constexpr int kEnvelopesPerResponse = 100;
+constexpr double kFrameMs = 16.0;
 
 QString channelOf(int conversation) {
     return QStringLiteral("chbench%1").arg(conversation, 3, 10, QLatin1Char('0'));
@@ -198,9 +209,10 @@ struct Receiver {
         return true;
     }
 
+    // Counted on the database thread behind the writes queued before; the UI thread's loop goes on meanwhile.
     [[nodiscard]] bool rowsDone() {
         bool complete = true;
-        (void)database->useConnectionAndWait([&](SQLite::Database& connection) {
+        wait(database->useConnection([&](SQLite::Database& connection) {
             for (const auto& [channel, tokens] : expected) {
                 SQLite::Statement count(connection, "SELECT COUNT(*) FROM \"" + channel.toStdString() + "\"");
                 if (!count.executeStep() || count.getColumn(0).getInt64() < qint64(tokens.size())) {
@@ -208,7 +220,7 @@ struct Receiver {
                     return;
                 }
             }
-        });
+        }));
         return complete;
     }
 
@@ -222,6 +234,45 @@ struct Receiver {
     }
 };
 
+// The longest time the UI thread's event loop did not come round to a 1 ms timer while it ran.
+class StallMeter {
+public:
+    StallMeter() {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+            m_lastNs = m_clock.nsecsElapsed();
+        });
+    }
+    void start() {
+        m_longestNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_tick.start();
+    }
+    // Up to now, with the time since the last tick.
+    double stopMs() {
+        m_tick.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// The figures of the run, for the summary.
+struct Figures {
+    std::vector<double> steadyRates;
+    std::vector<double> burstRates;
+    std::vector<double> burstStallsMs;
+};
+Figures theFigures;
+
 Receiver* theReceiver = nullptr;
 
 // A steady stream: one envelope per turn of the event loop, round the 200 conversations, every tenth for the
@@ -230,7 +281,10 @@ void steadyStream(benchmark::State& state) {
     Receiver& receiver = *theReceiver;
     qint64 messages = 0;
     for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
         qint64 last = 0;
+        qint64 counted = 0;
         for (int index = 0; index < kStreamMessages; ++index) {
             const int conversation = index % 10 == 0 ? 0 : 1 + index % (kConversations - 1);
             if (index % 50 == 49 && last != 0) {
@@ -239,7 +293,7 @@ void steadyStream(benchmark::State& state) {
                 receiver.control(conversation);
             } else {
                 const qint64 token = receiver.chat(conversation);
-                ++messages;
+                ++counted;
                 if (conversation == 0) {
                     last = token;
                 }
@@ -247,22 +301,68 @@ void steadyStream(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
         receiver.waitUntilDone();
+        messages += counted;
+        theFigures.steadyRates.push_back(double(counted) * 1e9 / double(wall.nsecsElapsed()));
     }
     state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
 }
 
-// 5,000 envelopes into one closed conversation at once, before the loop turns.
+// 5,000 envelopes into one closed conversation, in responses of 100 handed over one per turn of the loop.
 void burstIntoOneConversation(benchmark::State& state) {
     Receiver& receiver = *theReceiver;
     qint64 messages = 0;
+    StallMeter stalls;
     for (auto _ : state) {
-        for (int index = 0; index < kBurstMessages; ++index) {
-            receiver.chat(7);
-            ++messages;
+        QElapsedTimer wall;
+        wall.start();
+        stalls.start();
+        int delivered = 0;
+        QTimer responses;
+        responses.setInterval(0);
+        QObject::connect(&responses, &QTimer::timeout, [&] {
+            for (int index = 0; index < kEnvelopesPerResponse && delivered < kBurstMessages; ++index) {
+                receiver.chat(7);
+                ++delivered;
+            }
+            if (delivered == kBurstMessages) {
+                responses.stop();
+            }
+        });
+        responses.start();
+        while (delivered < kBurstMessages) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         receiver.waitUntilDone();
+        theFigures.burstStallsMs.push_back(stalls.stopMs());
+        messages += kBurstMessages;
+        theFigures.burstRates.push_back(double(kBurstMessages) * 1e9 / double(wall.nsecsElapsed()));
     }
     state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printSummary() {
+    const Figures& f = theFigures;
+    if (f.steadyRates.empty() || f.burstRates.empty()) {
+        return;
+    }
+    const double steady = median(f.steadyRates);
+    const double burst = median(f.burstRates);
+    const double stall = *std::max_element(f.burstStallsMs.begin(), f.burstStallsMs.end());
+    std::printf("\n%-52s %12s %10s\n", "receive path (median of the runs)", "messages/s", "ratio");
+    std::printf("%-52s %12.0f %9.2fx\n", "steady stream over 200 conversations", steady, 1.0);
+    std::printf("%-52s %12.0f %9.2fx (at least 1: %s)\n", "burst of 5,000 into one conversation", burst,
+                burst / steady, burst >= steady ? "yes" : "no");
+    std::printf("%-52s %9.1f ms %9.2fx of a 16 ms frame (within: %s)\n",
+                "longest stall of the UI thread's loop in a burst", stall, stall / kFrameMs,
+                stall <= kFrameMs ? "yes" : "no");
 }
 
 BENCHMARK(steadyStream)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -279,6 +379,7 @@ int main(int argc, char** argv) {
     auto receiver = std::make_unique<Receiver>();
     theReceiver = receiver.get();
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     theReceiver = nullptr;
     receiver.reset();

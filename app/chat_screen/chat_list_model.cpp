@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <unordered_set>
 
 namespace app {
@@ -39,7 +41,48 @@ void ChatListModel::setConversation(MessageBodyPtr conversation) {
             m_rows.push_back(std::move(entry));
         }
     }
+    noteSynced();
     endResetModel();
+}
+
+void ChatListModel::noteSynced() {
+    m_syncedList = m_conversation ? &m_conversation->messages : nullptr;
+    m_syncedAdded = m_conversation ? m_conversation->messages.addedCount() : 0;
+    m_syncedDrops = m_conversation ? m_conversation->messages.dropCount() : 0;
+}
+
+bool ChatListModel::syncAdditions() {
+    if (!m_conversation || m_syncedList != &m_conversation->messages ||
+        m_conversation->messages.dropCount() != m_syncedDrops) {
+        return false;
+    }
+    std::vector<Entry> added;
+    m_conversation->messages.forEachAddedSince(
+        m_syncedAdded, [&](const qint64& key, const ChatMessagePtr& message) { added.push_back({key, message}); });
+    std::sort(added.begin(), added.end(),
+              [](const Entry& a, const Entry& b) { return a.timeToken < b.timeToken; });
+    // Rows are in key order, oldest first; each run goes in before the first kept row newer than it.
+    for (std::size_t i = 0; i < added.size();) {
+        const auto place =
+            std::lower_bound(m_rows.begin(), m_rows.end(), added[i].timeToken,
+                             [](const Entry& entry, qint64 token) { return entry.timeToken < token; });
+        const std::size_t at = static_cast<std::size_t>(place - m_rows.begin());
+        std::size_t end = i + 1;
+        while (end < added.size() && (at == m_rows.size() || added[end].timeToken < m_rows[at].timeToken)) {
+            ++end;
+        }
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + (end - i)) - 1);
+        for (std::size_t k = i; k < end; ++k) {
+            watch(added[k]);
+        }
+        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at),
+                      added.begin() + static_cast<std::ptrdiff_t>(i),
+                      added.begin() + static_cast<std::ptrdiff_t>(end));
+        endInsertRows();
+        i = end;
+    }
+    noteSynced();
+    return true;
 }
 
 void ChatListModel::scheduleSync() {
@@ -52,6 +95,9 @@ void ChatListModel::scheduleSync() {
 
 void ChatListModel::sync() {
     m_syncScheduled = false;
+    if (syncAdditions()) {
+        return;
+    }
     std::vector<Entry> next;
     if (m_conversation) {
         const std::deque<qint64>& keys = m_conversation->messages.keys();
@@ -125,6 +171,7 @@ void ChatListModel::sync() {
         at += static_cast<std::size_t>(count);
         i = end;
     }
+    noteSynced();
 }
 
 bool ChatListModel::looksChanged() const {

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <cstdint>
 #include <vector>
 
 namespace app {
@@ -61,6 +62,10 @@ private:
         qint64 timeToken = 0;
         ChatMessagePtr message;
     };
+    // The common change: entries only added since the last sync. Placed by binary search among the rows,
+    // one notification per run, without comparing the whole list; false when anything else changed.
+    bool syncAdditions();
+    void noteSynced();
     void watch(const Entry& entry);
     void unwatch(qint64 timeToken);
     void stateChanged(qint64 timeToken);
@@ -70,6 +75,10 @@ private:
     std::vector<Entry> m_rows;
     QHash<qint64, std::vector<QMetaObject::Connection>> m_watches;
     QSet<qint64> m_changedStates;
+    // The conversation's list as of the last sync: which list, and its add and drop stamps.
+    const void* m_syncedList = nullptr;
+    std::uint64_t m_syncedAdded = 0;
+    std::uint64_t m_syncedDrops = 0;
     bool m_syncScheduled = false;
     bool m_flushScheduled = false;
 };

@@ -5,6 +5,7 @@
 #include "app/conversation/chat_row_actions.h"
 #include "app/conversation/chat_text_links.h"
 #include "app/conversation/chat_top_pins.h"
+#include "app/messaging/list_window.h"
 #include "app/service/records/message_values.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -42,6 +43,11 @@ public:
         return m_list ? m_list->visiblePositions() : std::vector<ItemPosition>();
     }
     void setPositionsChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
+    void settle() override {
+        if (m_list && m_list->model()->looksChanged()) {
+            m_list->model()->sync();
+        }
+    }
     void changed() const {
         if (m_changed) {
             m_changed();
@@ -73,10 +79,23 @@ ChatMessageList::ChatMessageList(QWidget* parent)
             [this](const QModelIndex&, int, int) { m_pending = captureAnchor(); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { onRowsInserted(first, last); });
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int, int) { m_pending = captureAnchor(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { onRowsRemoved(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        m_pending = captureAnchor();
+        // Rows that leave the list leave their layouts behind.
+        for (int row = first; row <= last; ++row) {
+            if (const ChatMessagePtr message = m_model->messageAtRow(row)) {
+                m_leaving.push_back(message->timetoken);
+            }
+        }
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        onRowsRemoved(first, last);
+        for (const qint64 token : std::exchange(m_leaving, {})) {
+            if (m_model->rowOfTimeToken(token) < 0) {
+                m_delegate->forget(token);
+            }
+        }
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { onDataChanged(from.row(), to.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { onReset(); });
@@ -87,6 +106,9 @@ ChatMessageList::ChatMessageList(QWidget* parent)
     connect(&ReplyQuotes::instance(), &ReplyQuotes::loaded, this, [this](qint64) { relayout(); });
     m_sendingTicker.setInterval(60);
     connect(&m_sendingTicker, &QTimer::timeout, this, &ChatMessageList::tickSending);
+    m_layoutDrop.setSingleShot(true);
+    m_layoutDrop.setInterval(0);
+    connect(&m_layoutDrop, &QTimer::timeout, this, &ChatMessageList::dropFarLayouts);
     m_links = std::make_shared<Links>(this);
 }
 
@@ -164,7 +186,9 @@ void ChatMessageList::rebuildOffsets() {
 
 ChatMessageList::Anchor ChatMessageList::captureAnchor() const {
     Anchor anchor;
-    if (m_fromBottom <= 0.5 || m_heights.empty()) {
+    // At the bottom the list follows its newest row, unless the rows shown stop short of the conversation's
+    // newest (the list is far back, and pages join it there).
+    if ((m_fromBottom <= 0.5 && m_followsNewest) || m_heights.empty()) {
         return anchor;
     }
     const double bottom = viewTop() + viewport()->height();
@@ -204,6 +228,22 @@ void ChatMessageList::setFromBottom(double value, bool notify) {
     }
     emit positionsChanged();
     m_links->changed();
+    if (!m_layoutDrop.isActive()) {
+        m_layoutDrop.start();
+    }
+}
+
+void ChatMessageList::dropFarLayouts() {
+    if (m_heights.empty()) {
+        return;
+    }
+    const double top = viewTop();
+    const int first = rowAtContentY(top) - kLayoutMargin;
+    const int last = rowAtContentY(top + viewport()->height()) + kLayoutMargin;
+    m_delegate->keepLayoutsOf([this, first, last](qint64 token) {
+        const int row = m_model->rowOfTimeToken(token);
+        return row >= first && row <= last;
+    });
 }
 
 void ChatMessageList::syncScrollBar() {
@@ -213,6 +253,11 @@ void ChatMessageList::syncScrollBar() {
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setValue(static_cast<int>(std::lround(maxFromBottom() - m_fromBottom)));
     m_updatingBar = false;
+}
+
+void ChatMessageList::noteWindow() {
+    const MessageBodyPtr& conversation = m_model->conversation();
+    m_followsNewest = !conversation || !list_window::farBack(*conversation);
 }
 
 void ChatMessageList::onRowsInserted(int first, int last) {
@@ -226,12 +271,14 @@ void ChatMessageList::onRowsInserted(int first, int last) {
     m_heights.insert(m_heights.begin() + first, heights.begin(), heights.end());
     rebuildOffsets();
     restoreAnchor(m_pending);
+    noteWindow();
 }
 
 void ChatMessageList::onRowsRemoved(int first, int last) {
     m_heights.erase(m_heights.begin() + first, m_heights.begin() + last + 1);
     rebuildOffsets();
     restoreAnchor(m_pending);
+    noteWindow();
 }
 
 void ChatMessageList::onDataChanged(int first, int last) {
@@ -262,6 +309,7 @@ void ChatMessageList::onDataChanged(int first, int last) {
 }
 
 void ChatMessageList::onReset() {
+    noteWindow();
     m_fromBottom = 0;
     m_heights.assign(static_cast<std::size_t>(m_model->rowCount()), 0);
     relayout();
@@ -337,8 +385,9 @@ std::vector<ItemPosition> ChatMessageList::visiblePositions() const {
         if (rowBottom < top || (rowBottom == top && m_heights[static_cast<std::size_t>(row)] > 0)) {
             break;
         }
-        positions.push_back(
-            {m_model->indexOfRow(row), (bottom - rowBottom) / height, (bottom - rowTop) / height});
+        const ChatMessagePtr message = m_model->messageAtRow(row);
+        positions.push_back({m_model->indexOfRow(row), (bottom - rowBottom) / height, (bottom - rowTop) / height,
+                             message ? message->timetoken : 0});
     }
     return positions;
 }

@@ -33,6 +33,8 @@ class ChatMessageList final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr double kBottomInset = 9.33;
+    // Rows farther than this from the view drop their layouts (their heights stay).
+    static constexpr int kLayoutMargin = 50;
 
     explicit ChatMessageList(QWidget* parent = nullptr);
     ~ChatMessageList() override;
@@ -106,6 +108,9 @@ private:
     void onDataChanged(int first, int last);
     void onReset();
     void tickSending();
+    void dropFarLayouts();
+    // Whether the rows shown reach the conversation's newest message (else the list is far back).
+    void noteWindow();
     [[nodiscard]] std::shared_ptr<const RowLayout> layoutOfRow(int row) const;
     [[nodiscard]] QPointF toRow(int row, QPointF viewportPoint) const;
 
@@ -116,9 +121,12 @@ private:
     std::vector<qint64> m_tops; // m_tops[r] = top of row r; m_tops[n] = total
     double m_fromBottom = 0;
     Anchor m_pending;
+    std::vector<qint64> m_leaving;
+    bool m_followsNewest = true;
     bool m_updatingBar = false;
     QVariantAnimation* m_animation = nullptr;
     QTimer m_sendingTicker;
+    QTimer m_layoutDrop;
     // The press under way: its row, what it hit, and the selection it started.
     struct Press {
         int row = -1;

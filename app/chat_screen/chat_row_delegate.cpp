@@ -108,6 +108,19 @@ void ChatRowDelegate::clear() {
     m_heights.clear();
 }
 
+void ChatRowDelegate::forget(qint64 timeToken) {
+    m_layouts.remove(timeToken);
+    m_heights.remove(timeToken);
+}
+
+void ChatRowDelegate::keepLayoutsOf(const std::function<bool(qint64 timeToken)>& near) {
+    for (const qint64 token : m_layouts.keys()) {
+        if (!near(token)) {
+            m_layouts.remove(token);
+        }
+    }
+}
+
 std::shared_ptr<const RowLayout> ChatRowDelegate::layout(const ChatMessage& message, int width,
                                                          const RowContext& context) {
     const quint64 signature = rowSignature(message, context);

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,10 @@ public:
                const RowPaintState& state);
     // Drops everything (fonts or translations changed).
     void clear();
+    // A row left the list: its layout and its height go with it.
+    void forget(qint64 timeToken);
+    // Keeps the layouts of the rows near the view only (the heights stay).
+    void keepLayoutsOf(const std::function<bool(qint64 timeToken)>& near);
 
     [[nodiscard]] int cachedLayouts() const { return static_cast<int>(m_layouts.size()); }
     [[nodiscard]] int layoutsMade() const { return m_made; }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -165,7 +166,7 @@ bool MediaRowPainter::mayRead(const QString& source, bool own) {
 QPixmap MediaRowPainter::picture(const QString& source, QSize box, bool own) {
     const QString key = source + QLatin1Char('@') + QString::number(box.width()) + QLatin1Char('x') +
                         QString::number(box.height());
-    if (const auto found = m_pictures.constFind(key); found != m_pictures.constEnd()) {
+    if (const QPixmap* found = m_pictures.object(key)) {
         return *found;
     }
     const ImageLoad::Source kind = ImageLoad::sourceOf(source, own);
@@ -195,7 +196,10 @@ QPixmap MediaRowPainter::picture(const QString& source, QSize box, bool own) {
                 co_return;
             }
             if (!image.isNull()) {
-                owner->m_pictures.insert(cacheKey, QPixmap::fromImage(image));
+                // Loaded: once dropped from the budget, the picture may be read again.
+                owner->m_loading.remove(cacheKey);
+                const qint64 kb = std::max<qint64>(1, qint64(image.width()) * image.height() * 4 / 1024);
+                owner->m_pictures.insert(cacheKey, new QPixmap(QPixmap::fromImage(image)), kb);
                 emit owner->ready();
             }
         }(self, source, key, box, kind == ImageLoad::Source::network),

@@ -2,7 +2,7 @@
 
 #include "app/chat_screen/chat_row_layout.h"
 
-#include <QHash>
+#include <QCache>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -19,6 +19,8 @@ class MediaRowPainter final : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxLocalPictureBytes = 64LL * 1024 * 1024;
+    // The decoded pictures kept, in KiB of pixels.
+    static constexpr int kPictureBudgetKb = 24 * 1024;
 
     explicit MediaRowPainter(QObject* parent = nullptr);
 
@@ -42,7 +44,9 @@ private:
     void paintFile(QPainter& painter, const ChatMessage& message, const QRectF& box);
     void paintCard(QPainter& painter, const ChatMessage& message, const QRectF& box);
 
-    QHash<QString, QPixmap> m_pictures;
+    // Decoded pictures up to a budget of pixels: those of rows long out of view go first and are decoded
+    // again when their rows come back.
+    QCache<QString, QPixmap> m_pictures{kPictureBudgetKb};
     QSet<QString> m_loading;
     int m_started = 0;
 };

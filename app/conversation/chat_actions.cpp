@@ -148,6 +148,8 @@ void ChatNewController::changeInputStatus(bool typing) {
 
 QCoro::Task<> ChatNewController::jumpToUnreadMessage(std::optional<qint64> timeToken,
                                                      std::optional<int> size) {
+    // The unread messages are the newest: their pages join a list that reaches the newest.
+    returnToNewest();
     if (messageBody) {
         const std::vector<ChatMessagePtr> listed = MessageModelExt::getChatMessageList(*messageBody);
         const auto line = std::find_if(listed.begin(), listed.end(),
@@ -252,9 +254,11 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
     MessageBodyPtr conversation = messageBody;
     const framework::LifeGuard alive = guard();
     if (reply.isSuccess() && textIs(params, "net_or_local", "local")) {
-        auto merging =
-            history().setLocalMessage(reply.data.is_object() ? reply.data : Json::object(), conversation);
+        const Json data = reply.data.is_object() ? reply.data : Json::object();
+        widenFor(conversation, params, newestOfRows(message_values::valueAt(data, "list")));
+        auto merging = history().setLocalMessage(data, conversation);
         co_await merging;
+        afterMerge(conversation);
     } else if (reply.isSuccess()) {
         const Json list = reply.data.is_object() ? message_values::valueAt(reply.data, "list") : Json();
         std::vector<ChatMessagePtr> page = list.is_array()
@@ -270,8 +274,10 @@ QCoro::Task<> ChatNewController::messageUnReadHandleSuccess(ApiResponse reply, J
             page.push_back(std::move(line));
             unreadLineInserted = true;
         }
+        widenFor(conversation, params, newestOf(page));
         auto merging = history().setNetMessage(std::move(page), conversation, 3);
         co_await merging;
+        afterMerge(conversation);
         if (!alive) {
             co_return;
         }
@@ -305,9 +311,11 @@ QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json pa
     MessageBodyPtr conversation = messageBody;
     const framework::LifeGuard alive = guard();
     if (reply.isSuccess() && textIs(params, "net_or_local", "local")) {
-        auto merging =
-            history().setLocalMessage(reply.data.is_object() ? reply.data : Json::object(), conversation);
+        const Json data = reply.data.is_object() ? reply.data : Json::object();
+        widenFor(conversation, params, newestOfRows(message_values::valueAt(data, "list")));
+        auto merging = history().setLocalMessage(data, conversation);
         co_await merging;
+        afterMerge(conversation);
     } else if (reply.isSuccess()) {
         const Json list = reply.data.is_object() ? message_values::valueAt(reply.data, "list") : Json();
         if (!list.is_array()) {
@@ -318,8 +326,10 @@ QCoro::Task<> ChatNewController::messageHandleSuccess(ApiResponse reply, Json pa
             page.push_back(std::move(line));
             unreadLineInserted = true;
         }
+        widenFor(conversation, params, newestOf(page));
         auto merging = history().setNetMessage(std::move(page), conversation, 3);
         co_await merging;
+        afterMerge(conversation);
     }
     if (!alive) {
         co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <vector>
 
@@ -17,11 +19,13 @@ public:
 };
 
 // One item on screen: its index and its edges as fractions of the viewport measured from the list's
-// leading edge (the bottom): 0 is the bottom edge, 1 the top.
+// leading edge (the bottom): 0 is the bottom edge, 1 the top; and the time token of its entry, 0 when the list
+// does not say.
 struct ItemPosition {
     int index = 0;
     double itemLeadingEdge = 0;
     double itemTrailingEdge = 0;
+    qint64 timeToken = 0;
     bool operator==(const ItemPosition&) const = default;
 };
 
@@ -40,6 +44,9 @@ public:
     }
     // Called whenever the items on screen move; one watcher, replaced by the next.
     virtual void setPositionsChanged(std::function<void()> changed) { (void)changed; }
+    // Brings the items up to the conversation's list before a position pass reads them (a list may follow
+    // the conversation a turn later).
+    virtual void settle() {}
 };
 
 // The bottom panels of the input in the newer layout, in this order.

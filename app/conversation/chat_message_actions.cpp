@@ -550,41 +550,62 @@ void ChatMessageActions::burningVoiceMessageClick(ChatNewController& controller,
 
 // ---- Jumps ----
 
-void ChatMessageActions::jumpToReplyMessage(ChatNewController& controller, qint64 timeToken) {
+namespace {
+
+// The listed message lights up and the list moves to it; false when it is not listed.
+bool showListedMessage(ChatNewController& controller, qint64 timeToken) {
     const MessageBodyPtr conversation = controller.messageBody;
     if (!conversation) {
-        return;
+        return false;
     }
-    const int index = MessageModelExt::indexByTimeToken(*conversation, timeToken);
     const ChatMessagePtr message = MessageModelExt::getChatMessageByTimeToken(*conversation, timeToken);
-    if (message && index >= 0) {
-        message->isHighlight.setValue(true);
-        std::weak_ptr<ChatMessage> weak = message;
-        uiTimers().start(kHighlightMs, [weak] {
-            if (const ChatMessagePtr shown = weak.lock()) {
-                shown->isHighlight.setValue(false);
-            }
-        });
-        QPointer<ChatNewController> self(&controller);
-        uiTimers().start(kJumpDelayMs, [self, index] {
-            if (self) {
-                self->listViewJump(index);
-            }
-        });
+    if (!message) {
+        return false;
+    }
+    message->isHighlight.setValue(true);
+    std::weak_ptr<ChatMessage> weak = message;
+    uiTimers().start(ChatMessageActions::kHighlightMs, [weak] {
+        if (const ChatMessagePtr shown = weak.lock()) {
+            shown->isHighlight.setValue(false);
+        }
+    });
+    QPointer<ChatNewController> self(&controller);
+    uiTimers().start(ChatMessageActions::kJumpDelayMs, [self, timeToken] {
+        // The index where the message is listed by then.
+        if (self && self->messageBody) {
+            self->listViewJump(MessageModelExt::indexByTimeToken(*self->messageBody, timeToken));
+        }
+    });
+    return true;
+}
+
+} // namespace
+
+void ChatMessageActions::jumpToReplyMessage(ChatNewController& controller, qint64 timeToken) {
+    const MessageBodyPtr conversation = controller.messageBody;
+    if (!conversation || showListedMessage(controller, timeToken)) {
         return;
     }
     QPointer<ChatNewController> self(&controller);
     framework::startTask(
         [](QPointer<ChatNewController> owner, MessageBodyPtr where, qint64 reference) -> QCoro::Task<> {
+            // The stored page around the message, in place of the listed ones when it lies far from them.
+            auto loading = owner->loadMessagesTo(reference);
+            const std::optional<bool> found = co_await loading;
+            if (!owner || owner->messageBody != where) {
+                co_return;
+            }
+            if (found.value_or(false) && showListedMessage(*owner, reference)) {
+                co_return;
+            }
+            // Not stored: the server's pages on both sides of it join the list of the newest messages.
+            owner->returnToNewest();
             const ChatNewController::PageHandler handle =
                 [owner](ApiResponse reply, ChatNewController::Json params) -> QCoro::Task<> {
                 if (owner) {
                     co_await owner->messageHandleSuccess(std::move(reply), std::move(params));
                 }
             };
-            if (!owner) {
-                co_return;
-            }
             co_await owner->getNewMessage(where, Direction::up, reference, handle);
             if (!owner) {
                 co_return;
@@ -607,9 +628,25 @@ void ChatMessageActions::jumpToNewAtMessage(ChatNewController& controller) {
             return;
         }
     }
+    // Newer than a list far back: its page is read first.
+    const ChatMessagePtr beyond = controller.unreadMentionBeyond();
+    if (!beyond) {
+        return;
+    }
+    QPointer<ChatNewController> self(&controller);
+    framework::startTask(
+        [](QPointer<ChatNewController> owner, qint64 wanted) -> QCoro::Task<> {
+            auto loading = owner->loadMessagesTo(wanted);
+            const std::optional<bool> found = co_await loading;
+            if (owner && found.value_or(false) && owner->messageBody) {
+                owner->listViewJump(MessageModelExt::indexByTimeToken(*owner->messageBody, wanted));
+            }
+        }(self, beyond->timetoken),
+        QStringLiteral("jumpToNewAtMessage"));
 }
 
 void ChatMessageActions::jumpNewClick(ChatNewController& controller) {
+    controller.returnToNewest();
     controller.listViewScroll(200, 0);
     if (!controller.messageBody) {
         return;

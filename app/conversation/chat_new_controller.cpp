@@ -4,6 +4,7 @@
 #include "app/conversation/chat_side_controllers.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/list_window.h"
 #include "app/messaging/local_entries.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/send_message.h"
@@ -262,6 +263,13 @@ void ChatNewController::initParams() {
 void ChatNewController::openConversation(MessageBodyPtr conversation, QMap<QString, QString> routeParameters) {
     if (messageBody && messageBody != conversation) {
         MessageModelExt::removeUnReadMessage(*messageBody);
+        messageBody->window.unreadLine.reset();
+        // A conversation left far back lists its newest message again, for the conversation list and the
+        // next opening.
+        list_window::returnToNewest(*messageBody);
+    }
+    if (conversation) {
+        list_window::returnToNewest(*conversation);
     }
     messageBody = std::move(conversation);
     parameters = std::move(routeParameters);
@@ -314,6 +322,11 @@ void ChatNewController::onClose() {
             openChannelSinkCall(QString());
         }
     });
+    step("listWindow", [this] {
+        if (messageBody) {
+            list_window::returnToNewest(*messageBody);
+        }
+    });
     BaseController::onClose();
 }
 
@@ -344,14 +357,46 @@ QCoro::Task<> ChatNewController::getNewMessage(MessageBodyPtr conversation, Dire
     }
     const qint64 anchor = reference.value_or(newLocalTimeToken());
     const QString channel = conversation->sendChannel;
+    // A page joins the list at the end it was asked for, unless that end was cut meanwhile.
+    const bool up = direction == Direction::up;
+    const auto cutsAtEnd = [up](const MessageBody& c) { return up ? c.window.newerCuts : c.window.olderCuts; };
+    const int cuts = cutsAtEnd(*conversation);
     auto reading = messagingDatabase().selectLoadMoreMessage(
-        channel, kPageSize, anchor, direction == Direction::up ? PageDirection::up : PageDirection::down,
-        direction == Direction::up, true);
+        channel, kPageSize, anchor, up ? PageDirection::up : PageDirection::down, up, true);
     Rows rows = co_await reading;
     if (!alive) {
         co_return;
     }
-    if (isContinuous(rows)) {
+    if (cutsAtEnd(*conversation) != cuts) {
+        lastLoadTime = 0;
+        co_return;
+    }
+    // What the list showed before it was cut, and what lies between a list far back and the newest
+    // messages, comes back from the table as it is.
+    bool restores = false;
+    const ListWindow& window = conversation->window;
+    if (up && list_window::farBack(*conversation)) {
+        restores = !rows.empty();
+        if (rows.empty() && window.newest) {
+            // Nothing newer is stored: the newest message kept beside the list closes the gap.
+            const ChatMessagePtr newest = window.newest;
+            list_window::widen(*conversation, newest->timetoken);
+            auto listing = MessageModelExt::insertMessage(conversation, newest, false, false);
+            co_await listing;
+            lastLoadTime = 0;
+            co_return;
+        }
+    } else if (!up && window.restoresDownTo && anchor > *window.restoresDownTo) {
+        const qint64 floor = *window.restoresDownTo;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [floor](const Row& row) {
+                                      return message_values::decimalOf(message_values::valueAt(row, "timeToken"))
+                                                 .value_or(0) < floor;
+                                  }),
+                   rows.end());
+        restores = !rows.empty();
+    }
+    if (restores || isContinuous(rows)) {
         lastLoadTime = 0;
         ApiResponse reply;
         reply.status = 0;
@@ -367,7 +412,12 @@ QCoro::Task<> ChatNewController::getNewMessage(MessageBodyPtr conversation, Dire
         co_await handle(std::move(reply), std::move(params));
         co_return;
     }
-    co_await getHistoryMessage(channel, anchor, handle, direction, true, kPageSize);
+    PageHandler joining = [conversation, cuts, cutsAtEnd, handle](ApiResponse reply, Json params) -> QCoro::Task<> {
+        if (cutsAtEnd(*conversation) == cuts) {
+            co_await handle(std::move(reply), std::move(params));
+        }
+    };
+    co_await getHistoryMessage(channel, anchor, joining, direction, true, kPageSize);
 }
 
 QCoro::Task<> ChatNewController::getHistoryMessage(QString channel, qint64 start, PageHandler handle,
@@ -423,9 +473,11 @@ QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json
     MessageBodyPtr conversation = messageBody;
     const framework::LifeGuard alive = guard();
     if (textIs(params, "net_or_local", "local")) {
-        auto merging =
-            history().setLocalMessage(reply.data.is_object() ? reply.data : Json::object(), conversation);
+        const Json data = reply.data.is_object() ? reply.data : Json::object();
+        widenFor(conversation, params, newestOfRows(message_values::valueAt(data, "list")));
+        auto merging = history().setLocalMessage(data, conversation);
         co_await merging;
+        afterMerge(conversation);
         // Stored rows may bring the first unread message: once listed, the line goes above it.
         if (alive && messageBody == conversation) {
             if (ChatMessagePtr line = unreadLineFor(MessageModelExt::getChatMessageList(*conversation))) {
@@ -483,8 +535,10 @@ QCoro::Task<> ChatNewController::messageApiHandleSuccess(ApiResponse reply, Json
             },
             this);
     }
+    widenFor(conversation, params, newestOf(page));
     auto merging = history().setNetMessage(std::move(page), conversation, 3);
     co_await merging;
+    afterMerge(conversation);
     (void)alive;
 }
 
@@ -524,68 +578,6 @@ ChatMessagePtr ChatNewController::unreadLineFor(const std::vector<ChatMessagePtr
     auto firstUnread = received.begin();
     std::advance(firstUnread, unreadAtOpen - 1);
     return createUnReadMessage(*firstUnread->second);
-}
-
-QCoro::Task<std::optional<bool>> ChatNewController::loadMessagesTo(qint64 timeToken) {
-    if (messageBody && MessageModelExt::getChatMessageByTimeToken(*messageBody, timeToken)) {
-        co_return true;
-    }
-    if (!messageBody || messageBody->sendChannel.isEmpty()) {
-        co_return std::nullopt;
-    }
-    MessageBodyPtr conversation = messageBody;
-    const QString channel = conversation->sendChannel;
-    const std::string wanted = std::to_string(timeToken);
-    const framework::LifeGuard alive = guard();
-    try {
-        const ChatMessagePtr oldest = MessageModelExt::lastMessageWhereOrNull(
-            *conversation, [](const ChatMessagePtr& m) { return !m->isTimeMessage; });
-        qint64 anchor = oldest ? oldest->timetoken : newLocalTimeToken();
-        Json collected = Json::array();
-        bool found = false;
-        while (true) {
-            auto reading = messagingDatabase().selectLoadMoreMessage(channel, kJumpPageSize, anchor,
-                                                                     PageDirection::down, false, true);
-            Rows rows = co_await reading;
-            if (!alive) {
-                co_return std::nullopt;
-            }
-            if (rows.empty()) {
-                break;
-            }
-            for (Row& row : rows) {
-                if (message_values::toText(message_values::valueAt(row, "timeToken")) == wanted) {
-                    found = true;
-                }
-                collected.push_back(std::move(row));
-            }
-            if (found) {
-                break;
-            }
-            const Json last = message_values::valueAt(collected.back(), "timeToken");
-            const std::optional<qint64> next =
-                last.is_string() ? message_values::decimalOf(last) : std::nullopt;
-            if (!next || *next == 0) {
-                break;
-            }
-            anchor = *next;
-        }
-        if (collected.empty()) {
-            co_return false;
-        }
-        lastLoadTime = 0;
-        ApiResponse reply;
-        reply.status = 0;
-        reply.data = Json{{"list", std::move(collected)}};
-        Json params = {{"net_or_local", "local"},
-                       {"chat_channel_name", channel.toStdString()},
-                       {"up_down", "up"},
-                       {"isNeedShowStartTime", true}};
-        co_await messageApiHandleSuccess(std::move(reply), std::move(params));
-        co_return found;
-    } catch (const std::exception&) {
-        co_return false;
-    }
 }
 
 // ---- List and reads ----
@@ -646,6 +638,8 @@ void ChatNewController::sendMessageScroll(bool isImage) {
     if (!messageBody) {
         return;
     }
+    // The message sent brought a list far back to the newest messages: the page before them follows.
+    refillNewest();
     QPointer<ChatNewController> self(this);
     // The user answered: the tab of the messages unread at the opening would cover his message.
     stopTimer(unreadButtonTimer);

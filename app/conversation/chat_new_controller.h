@@ -51,6 +51,10 @@ public:
     static constexpr char kSearchPageTag[] = "_SearchChatPageTag";
     static constexpr int kPageSize = 20;
     static constexpr int kJumpPageSize = 100;
+    // The list holds at most kListedMax entries: beyond that, what lies more than kListedAround entries from
+    // the rows on screen goes back to the table, to come back from it when scrolled to.
+    static constexpr int kListedMax = 300;
+    static constexpr int kListedAround = 100;
     static constexpr qint64 kLoadGuardMs = 3000;
     static constexpr int kMaxTextUnits = 12750;
 
@@ -233,9 +237,18 @@ public:
     // unread count at opening reaches, counted from the newest. Never the newest entry.
     [[nodiscard]] ChatMessagePtr unreadLineFor(const std::vector<ChatMessagePtr>& page,
                                                bool followsLastRead = false) const;
-    // Pages older stored rows in until the message is listed; true when found, none without an open
-    // conversation.
+    // Lists the stored rows around the message (up to kJumpPageSize / 2 on each side) unless it is listed:
+    // joined to the listed messages when they meet, else in their place as a list far back from the newest
+    // messages, whose gaps fill as the user scrolls. True when found, none without an open conversation.
     QCoro::Task<std::optional<bool>> loadMessagesTo(qint64 timeToken);
+    // Brings a list far back from the newest messages back to them: the newest listed at once, the page
+    // before it read from the table. Nothing for a list that reaches them.
+    void returnToNewest();
+    // The oldest unread mention of the user newer than a list far back from the newest messages (the
+    // conversation keeps every unread message); null otherwise.
+    [[nodiscard]] ChatMessagePtr unreadMentionBeyond() const;
+    // Keeps the list within kListedMax entries around the rows on screen (chat_list_window.cpp).
+    void fitListToView(const std::vector<ItemPosition>& positions);
 
     // ---- List, reads, scroll after a send ----
     void listViewScroll(int durationMs, int index, std::function<void()> callBack = {});
@@ -397,6 +410,23 @@ private:
                     const QString& pushBody, bool clearTextField);
     // The local page of a load: used when non-empty and continuous everywhere.
     [[nodiscard]] static bool isContinuous(const Rows& rows);
+
+    // ---- The list window (chat_list_window.cpp) ----
+    // The page before the newest message, once the list was brought back to it.
+    void refillNewest();
+    // A page of newer messages about to be merged moves the newer edge of a list far back.
+    void widenFor(const MessageBodyPtr& conversation, const Json& params, qint64 newestOfPage);
+    // What follows a merged page: the unread line kept aside comes back when its place is listed.
+    static void afterMerge(const MessageBodyPtr& conversation);
+    // The rows on screen by their list index now: the list's rows may lag a turn behind the conversation.
+    [[nodiscard]] std::vector<ItemPosition> livePositions(std::vector<ItemPosition> positions) const;
+    // Steps 3 to 9 of the position pass over the rows on screen.
+    void scanPositions(const std::vector<ItemPosition>& positions);
+    // The position pass starts afresh (the list started anew).
+    void restartPositions();
+    // The newest time token of a page (0 for none): of stored rows, of messages.
+    [[nodiscard]] static qint64 newestOfRows(const Json& rows);
+    [[nodiscard]] static qint64 newestOf(const std::vector<ChatMessagePtr>& page);
 
     // Cancels a timer of the controller, if it runs.
     void stopTimer(std::optional<UiTimers::TimerId>& timer);

@@ -40,6 +40,7 @@ void ChatNewController::onInit() {
     BaseController::onInit();
     if (messageBody) {
         MessageModelExt::removeUnReadMessage(*messageBody);
+        messageBody->window.unreadLine.reset();
     }
     // Switching conversations in the list ends the mention list, the input text, forward and multi-select.
     QPointer<ChatNewController> self(this);
@@ -242,6 +243,8 @@ void ChatNewController::customOnRead() {
         IMEventBus::instance().fire(ChatListEvent{});
         return;
     }
+    // The opening's page is the one a list brought back to the newest message waits for.
+    messageBody->window.awaitsNewestPage = false;
     if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*messageBody)) {
         // From just after the newest message, so that it is inside the page (+ 10: one microsecond).
         framework::startTask(getNewMessage(messageBody, Direction::down, newest->timetoken + 10),

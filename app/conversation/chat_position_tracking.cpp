@@ -57,12 +57,21 @@ void ChatNewController::positionPass() {
     if (uiTimers().nowMs() - lastLoadTime < kLoadGuardMs) {
         return;
     }
+    // By the conversation's list as it is now: the list's rows may follow it a turn later.
+    itemPositionsListener->settle();
     const std::vector<ItemPosition> positions = itemPositionsListener->itemPositionsWithEdges();
     // 2.
     if (positions.empty()) {
         FileUtils::writeToLogFile(QStringLiteral("itemPositionsList.isEmpty---") + QStringLiteral("true"));
         return;
     }
+    refillNewest();
+    scanPositions(positions);
+    // What lies far from the rows on screen goes back to the table.
+    fitListToView(positions);
+}
+
+void ChatNewController::scanPositions(const std::vector<ItemPosition>& positions) {
     // 3. The unread line in view ends the jump-to-unread count.
     if (messageBody) {
         for (const ItemPosition& position : positions) {
@@ -120,6 +129,19 @@ void ChatNewController::positionPass() {
     // 7. Towards the newer messages the lowest visible incoming message is read.
     if (direction == Direction::up) {
         setListRead();
+    }
+    // A list far back from the newest messages reads the newer ones as the rows on screen near its newer
+    // end, scrolling or not: at its end the list cannot scroll further.
+    if (canSetRead && messageBody && list_window::farBack(*messageBody) &&
+        std::min(first, last) < kPageSize) {
+        if (const ChatMessagePtr newest =
+                MessageModelExt::firstMessageWhereOrNull(*messageBody, [](const ChatMessagePtr& m) {
+                    return !m->isTimeMessage && !m->isUnReadLine;
+                })) {
+            framework::startTask(getNewMessage(messageBody, Direction::up, newest->timetoken),
+                                 QStringLiteral("getNewMessage"));
+        }
+        return;
     }
     // 8. and 9. Loads need the list positioned.
     if (!canSetRead || !messageBody || !direction) {

@@ -119,7 +119,10 @@ const ChatJumpActions& chatJumpActions() {
         installed.jumpToReplyMessage = listedJump;
     }
     if (!installed.jumpNewClick) {
-        installed.jumpNewClick = [](ChatNewController& controller) { controller.listViewScroll(200, 0); };
+        installed.jumpNewClick = [](ChatNewController& controller) {
+            controller.returnToNewest();
+            controller.listViewScroll(200, 0);
+        };
     }
     if (!installed.jumpToNewAtMessage) {
         installed.jumpToNewAtMessage = [](ChatNewController& controller) -> QCoro::Task<> {
@@ -127,8 +130,22 @@ const ChatJumpActions& chatJumpActions() {
             if (!controller.messageBody) {
                 co_return;
             }
-            const ChatMessagePtr mention = MessageModelExt::lastMessageWhereOrNull(
+            ChatMessagePtr mention = MessageModelExt::lastMessageWhereOrNull(
                 *controller.messageBody, [](const ChatMessagePtr& m) { return m && m->isAtMe && !m->isRead; });
+            if (!mention) {
+                // Newer than a list far back: its page is read first.
+                if (const ChatMessagePtr beyond = controller.unreadMentionBeyond()) {
+                    QPointer<ChatNewController> self(&controller);
+                    auto loading = controller.loadMessagesTo(beyond->timetoken);
+                    const std::optional<bool> found = co_await loading;
+                    if (self && found.value_or(false) && self->messageBody) {
+                        mention = MessageModelExt::getChatMessageByTimeToken(*self->messageBody, beyond->timetoken);
+                    }
+                    if (!self) {
+                        co_return;
+                    }
+                }
+            }
             if (!mention) {
                 if (controller.unreadAtCount.value() > 0) {
                     controller.unreadAtCount.setValue(controller.unreadAtCount.value() - 1);

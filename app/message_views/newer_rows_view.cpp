@@ -6,6 +6,7 @@
 #include "app/conversation/chat_top_pins.h"
 #include "app/conversation/member_list_select.h"
 #include "app/message_views/newer_row_actions.h"
+#include "app/messaging/list_window.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/records/message_values.h"
@@ -74,6 +75,8 @@ RowsView::RowsView(QWidget* parent)
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { captureAnchor(true); });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { captureAnchor(false); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &RowsView::relayout);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &RowsView::relayout);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RowsView::relayout);
@@ -219,13 +222,38 @@ void RowsView::syncScrollBar() {
     verticalScrollBar()->setRange(0, range);
 }
 
+void RowsView::captureAnchor(bool joining) {
+    // As of the rows shown: a page that brings the list back to the newest joins below the view.
+    const bool farBack = !m_followsNewest;
+    const bool atBottom = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    // At the bottom the view follows the newest row, as it did; rows joining elsewhere move it as before.
+    if ((atBottom && !farBack) || (joining && !farBack) || m_anchor) {
+        return;
+    }
+    for (int row = 0; row + 1 < static_cast<int>(m_tops.size()) && row < m_model->rowCount(); ++row) {
+        const QRectF rect = rowRect(row);
+        if (rect.height() > 0 && rect.bottom() > 0) {
+            if (const ChatMessagePtr message = m_model->messageAtRow(row)) {
+                m_anchor = Anchor{message->timetoken, rect.top()};
+            }
+            return;
+        }
+    }
+}
+
 void RowsView::relayout() {
     const bool atBottom = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const std::optional<Anchor> anchor = std::exchange(m_anchor, std::nullopt);
     rebuildOffsets();
     syncScrollBar();
-    if (atBottom) {
+    if (anchor && rowOf(anchor->timeToken) >= 0) {
+        const double top = m_tops[static_cast<std::size_t>(rowOf(anchor->timeToken))];
+        verticalScrollBar()->setValue(static_cast<int>(std::lround(top - anchor->top)));
+    } else if (atBottom) {
         scrollToBottom();
     }
+    const MessageBodyPtr& conversation = m_model->conversation();
+    m_followsNewest = !conversation || !list_window::farBack(*conversation);
     viewport()->update();
 }
 

@@ -75,6 +75,13 @@ private:
         bool consumed = false;
         std::optional<UiTimers::TimerId> longPress;
     };
+    // The row at the top of the view and its place, kept while rows leave the list (or join a list far
+    // back from the newest messages, which does not follow its newest row).
+    struct Anchor {
+        qint64 timeToken = 0;
+        double top = 0;
+    };
+    void captureAnchor(bool joining);
     void rebuildOffsets();
     void syncScrollBar();
     void rowChanged(int row);
@@ -90,6 +97,8 @@ private:
     std::optional<QString> m_tag;
     std::vector<double> m_tops;
     std::function<bool(int row)> m_hidden;
+    std::optional<Anchor> m_anchor;
+    bool m_followsNewest = true;
     Press m_press;
     qint64 m_lastTapMs = 0;
     QTimer m_turning;

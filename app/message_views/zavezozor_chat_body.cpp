@@ -155,10 +155,17 @@ std::vector<ItemPosition> ZavezozorChatListLinks::itemPositionsWithEdges() const
         if (rect.height() <= 0 || rect.bottom() <= 0 || rect.top() >= height) {
             continue;
         }
-        positions.push_back(
-            {model->indexOfRow(row), (height - rect.bottom()) / height, (height - rect.top()) / height});
+        const ChatMessagePtr message = model->messageAtRow(row);
+        positions.push_back({model->indexOfRow(row), (height - rect.bottom()) / height,
+                             (height - rect.top()) / height, message ? message->timetoken : 0});
     }
     return positions;
+}
+
+void ZavezozorChatListLinks::settle() {
+    if (m_view && m_view->model()->looksChanged()) {
+        m_view->model()->sync();
+    }
 }
 
 std::vector<int> ZavezozorChatListLinks::itemPositions() const {

@@ -46,6 +46,7 @@ public:
     [[nodiscard]] std::vector<int> itemPositions() const override;
     [[nodiscard]] std::vector<ItemPosition> itemPositionsWithEdges() const override;
     void setPositionsChanged(std::function<void()> changed) override { m_changed = std::move(changed); }
+    void settle() override;
     void positionsMoved() const {
         if (m_changed) {
             m_changed();

@@ -11,6 +11,7 @@
 #include "app/service/user_data.h"
 #include "framework/task.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -455,19 +456,49 @@ void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation
     if (conversation->isGroup) {
         if (std::optional<GroupModel> group = groupByChannel(channel)) {
             group->latestTimeToken = last;
-            updateGroup(*group);
+            const qint64 key = group->id.value_or(0);
+            groups.update(key, *group);
+            m_groupTimesToWrite.insert(key);
+            writeLastTimesSoon();
         }
         return;
     }
     if (std::optional<FriendList> contact = friendByChannel(channel)) {
         contact->latestTimeToken = last;
-        updateFriend(*contact);
+        const qint64 key = contact->userId.value_or(0);
+        friends.update(key, *contact);
+        m_friendTimesToWrite.insert(key);
+        writeLastTimesSoon();
     }
+}
+
+void ContactManageSevice::writeLastTimesSoon() {
+    if (m_friendTimesToWrite.size() + m_groupTimesToWrite.size() != 1) {
+        return; // already asked for
+    }
+    const std::weak_ptr<bool> generation = m_generation;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, generation] {
+        if (const std::shared_ptr<bool> alive = generation.lock(); !alive || !*alive) {
+            return;
+        }
+        for (const qint64 key : std::exchange(m_friendTimesToWrite, {})) {
+            if (const std::optional<FriendList> contact = friends.getByKey(key)) {
+                updateFriend(*contact);
+            }
+        }
+        for (const qint64 key : std::exchange(m_groupTimesToWrite, {})) {
+            if (const std::optional<GroupModel> group = groups.getByKey(key)) {
+                updateGroup(*group);
+            }
+        }
+    });
 }
 
 void ContactManageSevice::reset() {
     *m_generation = false;
     m_generation = std::make_shared<bool>(true);
+    m_friendTimesToWrite.clear();
+    m_groupTimesToWrite.clear();
     friends.clear();
     groups.clear();
     tempFriends.clear();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace app {
@@ -144,8 +145,14 @@ private:
 
     MessageManagementService& m_conversations;
     const StoreServices& m_services;
+    // Writes the rows of the contacts whose last activity moved, once on the next turn of the event loop:
+    // a burst of messages moves it with every one.
+    void writeLastTimesSoon();
+
     // Renewed by reset: a chain or load of the signed-out user stops at its next step.
     std::shared_ptr<bool> m_generation = std::make_shared<bool>(true);
+    std::set<qint64> m_friendTimesToWrite;
+    std::set<qint64> m_groupTimesToWrite;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/messaging/history_merge.h"
 
 #include "app/core/file_utils.h"
+#include "app/messaging/list_window.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
@@ -79,6 +80,16 @@ void followServer(const MessageBodyPtr& conversation, const ChatMessagePtr& held
     }
 }
 
+// A message the record holds while the list does not (unread, or the newest kept beside a list far back):
+// that record is listed again, with its marks, rather than a copy read back.
+ChatMessagePtr keptByRecord(const MessageBody& conversation, qint64 timeToken) {
+    if (const auto unread = conversation.unReadChatList.find(timeToken); unread != conversation.unReadChatList.end()) {
+        return unread->second;
+    }
+    const ChatMessagePtr newest = list_window::newest(conversation);
+    return newest && newest->timetoken == timeToken ? newest : nullptr;
+}
+
 } // namespace
 
 QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr conversation,
@@ -112,6 +123,17 @@ QCoro::Task<bool> setNetMessage(std::vector<ChatMessagePtr> list, MessageBodyPtr
         message->sendType.setValue(SendType::sendSuccess);
         if (held) {
             followServer(conversation, held, *message);
+            continue;
+        }
+        if (const ChatMessagePtr kept = keptByRecord(*conversation, message->timetoken)) {
+            followServer(conversation, kept, *message);
+            if (message->deleteStatue < 1) {
+                auto listing = MessageModelExt::insertMessage(conversation, kept, false, false);
+                co_await listing;
+            }
+            if (!guard) {
+                co_return false;
+            }
             continue;
         }
         // Each look-up is awaited before the next message, so that a page merges in its order.
@@ -190,7 +212,8 @@ QCoro::Task<> setLocalMessage(Rows rows, MessageBodyPtr conversation) {
         if (!guard) {
             co_return;
         }
-        auto listing = MessageModelExt::insertMessage(conversation, message, false, false);
+        const ChatMessagePtr kept = keptByRecord(*conversation, message->timetoken);
+        auto listing = MessageModelExt::insertMessage(conversation, kept ? kept : message, false, false);
         co_await listing;
     }
     refreshChatList();

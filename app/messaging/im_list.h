@@ -3,6 +3,7 @@
 #include "app/messaging/messaging_events.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -30,12 +31,12 @@ public:
     IMList& operator=(IMList&&) noexcept = default;
 
     // False, changing nothing, when the key is present. Adding at either end of the order list costs no
-    // sort; only a key that falls in between re-sorts it.
+    // search; a key that falls in between is placed by binary search (the order list is kept sorted).
     bool add(const K& key, V value, std::optional<Order> order = std::nullopt) {
         if (m_index.count(key) != 0) {
             return false;
         }
-        m_entries.emplace_back(key, std::move(value));
+        m_entries.push_back(Entry{key, std::move(value), ++m_added});
         m_index.emplace(key, std::prev(m_entries.end()));
         if (order == Order::desc) {
             if (m_order.empty() || m_order.back() > key) {
@@ -43,15 +44,13 @@ public:
             } else if (m_order.front() < key) {
                 m_order.push_front(key);
             } else {
-                m_order.push_back(key);
-                std::sort(m_order.begin(), m_order.end(), std::greater<K>());
+                m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), key, std::greater<K>()), key);
             }
         } else {
             if (m_order.empty() || m_order.back() < key) {
                 m_order.push_back(key);
             } else if (m_order.front() <= key) {
-                m_order.push_back(key);
-                std::sort(m_order.begin(), m_order.end());
+                m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), key), key);
             } else {
                 m_order.push_front(key);
             }
@@ -63,7 +62,8 @@ public:
     void update(const K& key, V value) {
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
-            found->second->second = std::move(value);
+            found->second->value = std::move(value);
+            ++m_drops;
             return;
         }
         add(key, std::move(value));
@@ -74,19 +74,20 @@ public:
         if (found == m_index.end()) {
             return std::nullopt;
         }
-        V value = std::move(found->second->second);
+        V value = std::move(found->second->value);
         m_entries.erase(found->second);
         m_index.erase(found);
-        m_order.erase(std::find(m_order.begin(), m_order.end(), key));
+        m_order.erase(findInOrder(key));
+        ++m_drops;
         return value;
     }
 
     // Tests every entry in the order the keys were added, then removes those that passed.
     void removeWhere(const Test& test) {
         std::vector<K> passed;
-        for (const auto& [key, value] : m_entries) {
-            if (test(key, value)) {
-                passed.push_back(key);
+        for (const Entry& entry : m_entries) {
+            if (test(entry.key, entry.value)) {
+                passed.push_back(entry.key);
             }
         }
         for (const K& key : passed) {
@@ -98,13 +99,14 @@ public:
         m_entries.clear();
         m_index.clear();
         m_order.clear();
+        ++m_drops;
     }
 
     [[nodiscard]] bool containsKey(const K& key) const { return m_index.count(key) != 0; }
 
     [[nodiscard]] std::optional<V> getByKey(const K& key) const {
         const auto found = m_index.find(key);
-        return found == m_index.end() ? std::nullopt : std::optional<V>(found->second->second);
+        return found == m_index.end() ? std::nullopt : std::optional<V>(found->second->value);
     }
 
     // The value at a position of key order.
@@ -119,7 +121,7 @@ public:
         if (!containsKey(key)) {
             return -1;
         }
-        return static_cast<int>(std::find(m_order.begin(), m_order.end(), key) - m_order.begin());
+        return static_cast<int>(findInOrder(key) - m_order.begin());
     }
 
     [[nodiscard]] std::optional<V> first() const { return index(0); }
@@ -129,7 +131,7 @@ public:
     // The first, respectively last, value in key order that passes.
     [[nodiscard]] std::optional<V> firstWhereOrNull(const std::function<bool(const V&)>& test) const {
         for (const K& key : m_order) {
-            const V& value = m_index.at(key)->second;
+            const V& value = m_index.at(key)->value;
             if (test(value)) {
                 return value;
             }
@@ -138,7 +140,7 @@ public:
     }
     [[nodiscard]] std::optional<V> lastWhereOrNull(const std::function<bool(const V&)>& test) const {
         for (auto key = m_order.rbegin(); key != m_order.rend(); ++key) {
-            const V& value = m_index.at(*key)->second;
+            const V& value = m_index.at(*key)->value;
             if (test(value)) {
                 return value;
             }
@@ -151,7 +153,7 @@ public:
         std::vector<V> values;
         values.reserve(m_entries.size());
         for (const auto& entry : m_entries) {
-            values.push_back(entry.second);
+            values.push_back(entry.value);
         }
         return values;
     }
@@ -161,7 +163,7 @@ public:
         std::vector<V> values;
         values.reserve(std::min(count, m_entries.size()));
         for (auto entry = m_entries.begin(); entry != m_entries.end() && values.size() < count; ++entry) {
-            values.push_back(entry->second);
+            values.push_back(entry->value);
         }
         return values;
     }
@@ -169,11 +171,59 @@ public:
     // The keys in key order.
     [[nodiscard]] const std::deque<K>& keys() const { return m_order; }
 
+    // Stamps for those who keep something derived from the values: how many adds there were so far, and
+    // how many times a value left the list (removed, replaced or cleared).
+    [[nodiscard]] std::uint64_t addedCount() const { return m_added; }
+    [[nodiscard]] std::uint64_t dropCount() const { return m_drops; }
+    // Visits the keys and values in the order they were added, without copying them; the visitor must not
+    // change the list.
+    template <typename Visit> void forEachAdded(Visit&& visit) const {
+        for (const Entry& entry : m_entries) {
+            visit(entry.key, entry.value);
+        }
+    }
+    // The same for the values still held that were added after addedCount() was stamp: only those are
+    // walked, however long the list.
+    template <typename Visit> void forEachAddedSince(std::uint64_t stamp, Visit&& visit) const {
+        auto from = m_entries.end();
+        while (from != m_entries.begin() && std::prev(from)->added > stamp) {
+            --from;
+        }
+        for (; from != m_entries.end(); ++from) {
+            visit(from->key, from->value);
+        }
+    }
+
 private:
-    using Entries = std::list<std::pair<K, V>>;
+    struct Entry {
+        K key;
+        V value;
+        std::uint64_t added = 0;
+    };
+    using Entries = std::list<Entry>;
+
+    // The place of a present key in the order list. Sorted either way, it is found by binary search; an
+    // order list that is not (an ascending add into a descending list) is searched from the front.
+    [[nodiscard]] typename std::deque<K>::const_iterator findInOrder(const K& key) const {
+        if (m_order.size() > 1 && m_order.front() > m_order.back()) {
+            const auto found = std::lower_bound(m_order.begin(), m_order.end(), key, std::greater<K>());
+            if (found != m_order.end() && *found == key) {
+                return found;
+            }
+        } else if (m_order.size() > 1) {
+            const auto found = std::lower_bound(m_order.begin(), m_order.end(), key);
+            if (found != m_order.end() && *found == key) {
+                return found;
+            }
+        }
+        return std::find(m_order.begin(), m_order.end(), key);
+    }
+
     Entries m_entries;
     std::map<K, typename Entries::iterator> m_index;
     std::deque<K> m_order;
+    std::uint64_t m_added = 0;
+    std::uint64_t m_drops = 0;
 };
 
 } // namespace app

@@ -78,8 +78,12 @@ namespace {
 
 // The newest entry that is a message: the list's own entries (day separators, the unread line) say
 // nothing of the conversation and are keyed by times no message has.
-std::optional<ChatMessagePtr> newestRealEntry(const IMList<qint64, ChatMessagePtr>& messages) {
-    return messages.firstWhereOrNull(
+// While the list stops short of the newest messages, the conversation's newest is kept beside it.
+std::optional<ChatMessagePtr> newestRealEntry(const MessageBody& conversation) {
+    if (ChatMessagePtr beyond = list_window::newest(conversation)) {
+        return beyond;
+    }
+    return conversation.messages.firstWhereOrNull(
         [](const ChatMessagePtr& entry) { return entry && !entry->isTimeMessage && !entry->isUnReadLine; });
 }
 
@@ -89,7 +93,7 @@ std::optional<qint64> MessageBody::updateTime() {
     if (m_updateTime && *m_updateTime != 0) {
         return m_updateTime;
     }
-    if (const std::optional<ChatMessagePtr> newest = newestRealEntry(messages)) {
+    if (const std::optional<ChatMessagePtr> newest = newestRealEntry(*this)) {
         m_updateTime = (*newest)->timetoken;
     }
     return m_updateTime;
@@ -107,7 +111,7 @@ void MessageBody::setUpdateTime(std::optional<qint64> value) {
 }
 
 QString MessageBody::lastMessage() const {
-    const std::optional<ChatMessagePtr> newest = newestRealEntry(messages);
+    const std::optional<ChatMessagePtr> newest = newestRealEntry(*this);
     MessageNoticesLink* notices = messagingParts().notices;
     return newest && notices ? notices->getMessageToText(**newest) : QString();
 }
@@ -120,7 +124,8 @@ QString MessageBody::lastTime() {
 }
 
 std::optional<bool> MessageBody::selfMessageIsRead() const {
-    const std::optional<ChatMessagePtr> newest = messages.first();
+    const ChatMessagePtr beyond = list_window::newest(*this);
+    const std::optional<ChatMessagePtr> newest = beyond ? std::optional<ChatMessagePtr>(beyond) : messages.first();
     if (!newest) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messaging/im_list.h"
+#include "app/messaging/list_window.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/records/chat_message.h"
 #include "app/ui_kit/base_controller.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace app {
 
@@ -61,6 +63,18 @@ public:
     std::map<qint64, ChatMessagePtr> unReadChatList;
     // Loaded messages, day separators and the unread line, newest first.
     IMList<qint64, ChatMessagePtr> messages;
+    // How much of the conversation messages holds (the open conversation lists a window around the view).
+    ListWindow window;
+    // What the receive path last gave a sender's listed entries (keyed by his wire "uuid"), so that his next
+    // message looks only at the entries listed since: the stamps of messages when it was written, the first
+    // of his entries then listed, and the nickname all of them had (none when they may differ).
+    struct SenderLook {
+        std::uint64_t added = 0;
+        std::uint64_t drops = 0;
+        ChatMessagePtr first;
+        std::optional<QString> nickName;
+    };
+    std::map<std::string, SenderLook> senderLooks;
     bool hasAtMe = false;
     std::optional<qint64> lastSendMsgTime;
     bool isTop = false;

@@ -7,7 +7,11 @@
 #include "app/ui_kit/time_labels.h"
 #include "framework/task.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace app::MessageModelExt {
 
@@ -31,32 +35,50 @@ bool kindAmong(const std::optional<QString>& kind, std::initializer_list<const c
     return false;
 }
 
-// Time tokens and ids as numbers; a value that is not one counts as absent.
-std::optional<qint64> numberAt(const ChatMessage& message, const char* key) {
-    using namespace message_values;
-    return decimalOf(valueAt(*message.map, key));
+// A value of a message map as valueAt reads it (null when absent), without copying it.
+const MessageMap& wireField(const ChatMessage& message, const char* key) {
+    static const MessageMap kAbsent;
+    const MessageMap& map = *message.map;
+    if (!map.is_object()) {
+        return kAbsent;
+    }
+    const auto found = map.find(key);
+    return found == map.end() ? kAbsent : *found;
 }
 
-bool duplicates(const ChatMessage& listed, const ChatMessage& message) {
-    using namespace message_values;
-    const std::optional<qint64> listedId = numberAt(listed, "messageId");
-    const std::optional<qint64> id = numberAt(message, "messageId");
-    if (listedId && id && *listedId != 0 && *id != 0 && *listedId == *id) {
-        return true;
+// Time tokens and ids as numbers; a value that is not one counts as absent.
+std::optional<qint64> numberAt(const ChatMessage& message, const char* key) {
+    return message_values::decimalOf(wireField(message, key));
+}
+
+// What the duplicate test reads of the arriving message, read once for every listed entry it meets.
+struct DuplicateKeys {
+    std::optional<qint64> id;
+    std::optional<qint64> sent;
+};
+
+bool duplicates(const ChatMessage& listed, const ChatMessage& message, const DuplicateKeys& keys) {
+    if (keys.id && *keys.id != 0) {
+        const std::optional<qint64> listedId = numberAt(listed, "messageId");
+        if (listedId && *listedId != 0 && *listedId == *keys.id) {
+            return true;
+        }
     }
-    const std::optional<qint64> listedSent = numberAt(listed, "sendTimeToken");
-    const std::optional<qint64> sent = numberAt(message, "sendTimeToken");
-    if (listedSent && sent && *sent != 0 && *listedSent == *sent) {
-        return true;
+    if (keys.sent && *keys.sent != 0) {
+        const std::optional<qint64> listedSent = numberAt(listed, "sendTimeToken");
+        if (listedSent && *listedSent == *keys.sent) {
+            return true;
+        }
     }
     const qint64 apart = listed.timetoken - message.timetoken;
-    return apart >= -1 && apart <= 1 && valueAt(*listed.map, "mType") == valueAt(*message.map, "mType") &&
-           valueAt(*listed.map, "text") == valueAt(*message.map, "text");
+    return apart >= -1 && apart <= 1 && wireField(listed, "mType") == wireField(message, "mType") &&
+           wireField(listed, "text") == wireField(message, "text");
 }
 
 bool isListedDuplicate(const MessageBody& conversation, const ChatMessage& message) {
+    const DuplicateKeys keys{numberAt(message, "messageId"), numberAt(message, "sendTimeToken")};
     for (const ChatMessagePtr& listed : conversation.messages.firstAdded(kDuplicateWindow)) {
-        if (duplicates(*listed, message)) {
+        if (duplicates(*listed, message, keys)) {
             return true;
         }
     }
@@ -75,6 +97,86 @@ void markReadWhenOpen(const MessageBody& conversation) {
 bool isKeepNotice(const ChatMessage& message) {
     using namespace message_values;
     return textIs(*message.map, "mType", "notification") && textIs(*message.map, "text", "keepMessage");
+}
+
+// The rows of listed messages wait for the next turn of the event loop and go in one transaction per
+// conversation: a burst of arrivals costs a commit per turn, not a look-up and a commit each. A row the table
+// holds already (and a keep notice, whose row depends on what it keeps) takes the one-message road.
+struct WaitingRows {
+    MessageBodyPtr conversation;
+    std::vector<std::pair<qint64, ChatMessagePtr>> messages;
+};
+
+std::vector<WaitingRows>& waitingRows() {
+    static std::vector<WaitingRows> waiting;
+    return waiting;
+}
+
+QCoro::Task<> writeRows(WaitingRows batch) {
+    const MessageBodyPtr& conversation = batch.conversation;
+    const framework::LifeGuard guard = conversation->guard();
+    if (!guard) {
+        co_return;
+    }
+    Rows rows;
+    std::vector<ChatMessagePtr> written;
+    for (const auto& [timeToken, message] : batch.messages) {
+        if (message->timetoken != timeToken) {
+            // Moved to another key meanwhile: written where it is now, as one.
+            framework::startTask(insertMessageDataBase(conversation, message),
+                                 QStringLiteral("insertMessageDataBase"));
+            continue;
+        }
+        rows.push_back(message->toJson());
+        written.push_back(message);
+    }
+    if (rows.empty()) {
+        co_return;
+    }
+    auto writing = messagingDatabase().insertMessagesToDataBase(conversation->sendChannel, std::move(rows));
+    const std::vector<qint64> ids = co_await writing;
+    if (!guard) {
+        co_return;
+    }
+    MessageNoticesLink* notices = messagingParts().notices;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i < ids.size() && ids[i] != 0) {
+            if (notices && conversation->groupVoice != false) {
+                framework::startTask(notices->showNotification(written[i], conversation),
+                                     QStringLiteral("showNotification"));
+            }
+        } else {
+            framework::startTask(insertMessageDataBase(conversation, written[i]),
+                                 QStringLiteral("insertMessageDataBase"));
+        }
+    }
+}
+
+void writeWaitingRows() {
+    std::vector<WaitingRows> batches = std::exchange(waitingRows(), {});
+    for (WaitingRows& batch : batches) {
+        framework::startTask(writeRows(std::move(batch)), QStringLiteral("insertMessagesToDataBase"));
+    }
+}
+
+void writeRowSoon(const MessageBodyPtr& conversation, const ChatMessagePtr& message) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (isKeepNotice(*message) || !application) {
+        framework::startTask(insertMessageDataBase(conversation, message),
+                             QStringLiteral("insertMessageDataBase"));
+        return;
+    }
+    std::vector<WaitingRows>& waiting = waitingRows();
+    if (waiting.empty()) {
+        QTimer::singleShot(0, application, &writeWaitingRows);
+    }
+    const auto batch = std::find_if(waiting.begin(), waiting.end(),
+                                    [&](const WaitingRows& rows) { return rows.conversation == conversation; });
+    if (batch != waiting.end()) {
+        batch->messages.emplace_back(message->timetoken, message);
+    } else {
+        waiting.push_back({conversation, {{message->timetoken, message}}});
+    }
 }
 
 } // namespace
@@ -97,7 +199,9 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
         co_return;
     }
 
-    if (!kindAmong(kind, {"extension", "delete", "edit", "handleTransaction"})) {
+    // A list far back from the newest messages leaves newer ones to the table (list_window.h).
+    if (!kindAmong(kind, {"extension", "delete", "edit", "handleTransaction"}) &&
+        list_window::takes(*conversation, message)) {
         const ChatMessagePtr day = createDayMessage(message->timetoken);
         if (!conversation->messages.containsKey(day->timetoken) && *kind != QLatin1String("clearHistory")) {
             conversation->messages.add(day->timetoken, day, Order::desc);
@@ -117,8 +221,7 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
         co_return;
     }
     if (isSave) {
-        framework::startTask(insertMessageDataBase(conversation, message),
-                             QStringLiteral("insertMessageDataBase"));
+        writeRowSoon(conversation, message);
     }
     if (!message->position && !message->isRead && !kindAmong(kind, {"extension", "delete", "edit"})) {
         conversation->unReadChatList[message->timetoken] = message;
@@ -226,6 +329,7 @@ void removeMessageByTimeToken(const MessageBodyPtr& conversation, qint64 timeTok
             messagingDatabase().virtualDeleteOnlyMessage(timeToken, conversation->sendChannel),
             QStringLiteral("virtualDeleteOnlyMessage"));
     }
+    list_window::forget(conversation, timeToken);
 }
 
 void removeMessageWhere(MessageBody& conversation, const Test& test) {
@@ -245,6 +349,7 @@ void removeUnReadMessage(MessageBody& conversation) {
 
 void messagesClear(MessageBody& conversation) {
     conversation.messages.clear();
+    list_window::reset(conversation);
     conversation.minusUnReadNumber(conversation.unReadNumber.value());
     conversation.unReadChatList.clear();
 }
@@ -262,6 +367,9 @@ int indexByTimeToken(const MessageBody& conversation, qint64 timeToken) {
 }
 
 ChatMessagePtr firstChatMessage(const MessageBody& conversation) {
+    if (ChatMessagePtr beyond = list_window::newest(conversation)) {
+        return beyond;
+    }
     return conversation.messages.first().value_or(nullptr);
 }
 

@@ -20,7 +20,8 @@ using MessageTest = std::function<bool(const ChatMessagePtr& message)>;
 // entries listed (same "messageId", same "sendTimeToken", or time tokens at most 1 apart with equal kind
 // and text). Control kinds are stored but not listed. A new local day gets its separator; a second
 // unread line replaces the first. An unread received message is counted in unReadChatList, and the open
-// conversation marks it read at once. isSave false lists without storing.
+// conversation marks it read at once. isSave false lists without storing. While the list stops short of the
+// newest messages (list_window.h), a newer message is stored and kept as the newest, not listed.
 QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message, bool fromPubnub = false,
                             bool isSave = true);
 // Writes the message's row when its time token has none (with the desktop notification unless the
@@ -43,6 +44,7 @@ ChatMessagePtr getChatMessageByTimeToken(const MessageBody& conversation, qint64
 // 0 is the newest entry.
 ChatMessagePtr getChatMessageByIndex(const MessageBody& conversation, int position);
 int indexByTimeToken(const MessageBody& conversation, qint64 timeToken);
+// The conversation's newest entry: kept beside the list while the list stops short of it.
 ChatMessagePtr firstChatMessage(const MessageBody& conversation);
 int messagesLength(const MessageBody& conversation);
 bool isNotEmptyMessage(const MessageBody& conversation);

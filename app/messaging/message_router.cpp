@@ -28,37 +28,114 @@ QCoro::Task<> fetchQuietly(QString url) {
     co_await downloading;
 }
 
-// The sender's new name and picture, on the conversation and on his earlier entries.
+bool sentBy(const ChatMessagePtr& entry, const std::string& uuid) {
+    const auto sender = entry->map->find("uuid");
+    return sender != entry->map->end() && sender->is_string() && sender->get_ref<const std::string&>() == uuid;
+}
+
+// The sender's new name and picture, on the conversation and on his earlier entries. A sender's entries are
+// walked in full only when his look changes, or when entries left the list since his last message; else only
+// those listed since then, so a message costs the same however long the conversation's list is.
 void refreshSenderLook(MessageBody& conversation, const ChatMessage& message, const QString& uuid) {
-    // Compared as the wire holds it: a long conversation is walked for every message, so no copies.
+    const IMList<qint64, ChatMessagePtr>& messages = conversation.messages;
     const std::string wanted = uuid.toStdString();
+    const auto remembered = conversation.senderLooks.find(wanted);
+    const bool known = remembered != conversation.senderLooks.end() &&
+                       remembered->second.drops == messages.dropCount();
+    // His entries: those listed since his last message, or all of them when that look cannot be trusted.
     std::vector<ChatMessagePtr> entries;
-    for (const ChatMessagePtr& entry : MessageModelExt::getChatMessageList(conversation)) {
-        const auto sender = entry->map->find("uuid");
-        if (sender != entry->map->end() && sender->is_string() && sender->get_ref<const std::string&>() == wanted) {
+    const auto collect = [&](const qint64&, const ChatMessagePtr& entry) {
+        if (sentBy(entry, wanted)) {
             entries.push_back(entry);
         }
+    };
+    if (known) {
+        messages.forEachAddedSince(remembered->second.added, collect);
+    } else {
+        messages.forEachAdded(collect);
     }
-    if (entries.empty()) {
-        return;
+    MessageBody::SenderLook look = known ? remembered->second : MessageBody::SenderLook{};
+    if (!look.first && !entries.empty()) {
+        look.first = entries.front();
     }
-    const QString avatar = message_values::textAt(*message.map, "avatar").value_or(QString());
-    if (!avatar.isEmpty() && avatar != entries.front()->avatar) {
-        conversation.avatar = avatar;
-        for (const ChatMessagePtr& entry : entries) {
-            entry->avatar = avatar;
+    // Walks his older entries too, once: afterwards entries holds all of them.
+    bool whole = !known || !remembered->second.first;
+    const auto takeAll = [&] {
+        if (!whole) {
+            entries.clear();
+            messages.forEachAdded(collect);
+            whole = true;
+        }
+    };
+    if (look.first) {
+        const QString avatar = message_values::textAt(*message.map, "avatar").value_or(QString());
+        if (!avatar.isEmpty() && avatar != look.first->avatar) {
+            takeAll();
+            conversation.avatar = avatar;
+            for (const ChatMessagePtr& entry : entries) {
+                entry->avatar = avatar;
+            }
+        }
+        const QString nickName = message_values::textAt(*message.map, "nickName").value_or(QString());
+        if (!nickName.isEmpty()) {
+            if (look.nickName != nickName) {
+                takeAll();
+            }
+            conversation.nickName = nickName;
+            for (const ChatMessagePtr& entry : entries) {
+                entry->nickName = nickName;
+            }
+            look.nickName = nickName;
+        } else if (look.nickName) {
+            // The entries listed since keep their own names: all alike only when theirs is the same.
+            for (const ChatMessagePtr& entry : entries) {
+                if (entry->nickName != *look.nickName) {
+                    look.nickName.reset();
+                    break;
+                }
+            }
         }
     }
-    const QString nickName = message_values::textAt(*message.map, "nickName").value_or(QString());
-    if (!nickName.isEmpty()) {
-        conversation.nickName = nickName;
-        for (const ChatMessagePtr& entry : entries) {
-            entry->nickName = nickName;
-        }
-    }
+    look.added = messages.addedCount();
+    look.drops = messages.dropCount();
+    conversation.senderLooks[wanted] = std::move(look);
 }
 
 } // namespace
+
+ArrivalTurns::ArrivalTurns() {
+    // A zero timer fires once the loop has gone round: the turn's other work and input came first.
+    m_turnEnds.setSingleShot(true);
+    m_turnEnds.setInterval(0);
+    QObject::connect(&m_turnEnds, &QTimer::timeout, [this] { nextTurn(); });
+}
+
+bool ArrivalTurns::hasTime() {
+    if (!m_turnOpen) {
+        m_turnOpen = true;
+        m_clock.start();
+        m_turnEnds.start();
+        return true;
+    }
+    return m_clock.nsecsElapsed() < kShareNs;
+}
+
+void ArrivalTurns::wait(std::coroutine_handle<> waiter) {
+    m_waiting.push_back(waiter);
+    if (!m_turnEnds.isActive()) {
+        m_turnEnds.start();
+    }
+}
+
+void ArrivalTurns::nextTurn() {
+    m_turnOpen = false;
+    // Each one goes on up to its first wait before the next is taken, as when they arrived.
+    while (!m_waiting.empty() && hasTime()) {
+        const std::coroutine_handle<> waiter = m_waiting.front();
+        m_waiting.pop_front();
+        waiter.resume();
+    }
+}
 
 MessageRouter::MessageRouter(Options options)
     : m_options(std::move(options)) {}
@@ -82,6 +159,7 @@ QCoro::Task<> MessageRouter::route(ChatMessagePtr message, QString channel, Road
     if (!message) {
         co_return;
     }
+    co_await m_turns->admit();
     const QString kind = message_values::textAt(*message->map, "mType").value_or(QString());
     if (kind.isEmpty()) {
         co_return;

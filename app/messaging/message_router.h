@@ -4,9 +4,14 @@
 #include "app/service/records/chat_message.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace app {
 
@@ -16,6 +21,38 @@ struct MessageRouterOptions {
     // Starts fetching a voice message's file (an http or https address); the file manager's download,
     // without a loading indicator, when unset.
     std::function<void(const QString& url)> prefetchVoice;
+};
+
+// Arrivals are taken in turns of the event loop: a turn takes them while its share of time lasts, and the
+// rest wait, in their order, for the turns after. A burst (a reconnect after a while in a busy group) then
+// never holds the window for longer than a frame, and a lone arrival goes through at once.
+class ArrivalTurns final {
+public:
+    // What one turn spends on arrivals before it lets the loop go on.
+    static constexpr qint64 kShareNs = 2'000'000;
+
+    ArrivalTurns();
+    ArrivalTurns(const ArrivalTurns&) = delete;
+    ArrivalTurns& operator=(const ArrivalTurns&) = delete;
+
+    struct Admission {
+        ArrivalTurns* turns;
+        [[nodiscard]] bool await_ready() const { return turns->m_waiting.empty() && turns->hasTime(); }
+        void await_suspend(std::coroutine_handle<> waiter) const { turns->wait(waiter); }
+        void await_resume() const {}
+    };
+    // Awaited before an arrival is handled.
+    [[nodiscard]] Admission admit() { return Admission{this}; }
+
+private:
+    bool hasTime();
+    void wait(std::coroutine_handle<> waiter);
+    void nextTurn();
+
+    std::deque<std::coroutine_handle<>> m_waiting;
+    QElapsedTimer m_clock;
+    bool m_turnOpen = false;
+    QTimer m_turnEnds;
 };
 
 // Where every arriving message goes: control messages to their handlers, chat messages into their
@@ -52,6 +89,7 @@ private:
     void prefetchVoice(const ChatMessage& message) const;
 
     Options m_options;
+    std::unique_ptr<ArrivalTurns> m_turns = std::make_unique<ArrivalTurns>();
 };
 
 } // namespace app

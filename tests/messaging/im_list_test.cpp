@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +64,93 @@ TEST(IMList, KeysStayUniqueAndNewestFirstWhileAdditionsKeepTheirOwnOrder) {
     list.clear();
     EXPECT_FALSE(list.isNotEmpty());
     EXPECT_FALSE(list.first());
+}
+
+// The look-ups by key and position and the walk of what was added since a stamp stay in step with a plain
+// model of the list through insertions at either end and in between, removals, re-keying, updates and a
+// clear.
+TEST(IMList, LookUpsStayInStepWithTheListThroughEveryChange) {
+    enum class Op { add, remove, rekey, update, clear };
+    struct Step {
+        Op op;
+        qint64 key;
+        qint64 newKey = 0;
+    };
+    const Step steps[] = {
+        {Op::add, 50}, {Op::add, 40}, {Op::add, 60},  {Op::add, 45},    {Op::add, 55},
+        {Op::add, 10}, {Op::add, 99}, {Op::add, 47},  {Op::remove, 45}, {Op::remove, 99},
+        {Op::remove, 10}, {Op::rekey, 47, 70}, {Op::rekey, 55, 5}, {Op::update, 50}, {Op::add, 45},
+        {Op::remove, 1234}, {Op::clear, 0}, {Op::add, 30}, {Op::add, 31}, {Op::add, 29},
+    };
+    List list;
+    // The model: the keys with their values, and the keys in the order they were added.
+    std::map<qint64, QString> values;
+    std::vector<qint64> added;
+    std::uint64_t stamp = list.addedCount();
+    std::vector<qint64> addedSinceStamp;
+    int number = 0;
+    for (const Step& step : steps) {
+        const QString value = QString::number(++number);
+        switch (step.op) {
+        case Op::add:
+            EXPECT_TRUE(list.add(step.key, value, app::Order::desc));
+            values[step.key] = value;
+            added.push_back(step.key);
+            addedSinceStamp.push_back(step.key);
+            break;
+        case Op::remove:
+            EXPECT_EQ(list.remove(step.key).has_value(), values.erase(step.key) == 1);
+            std::erase(added, step.key);
+            std::erase(addedSinceStamp, step.key);
+            break;
+        case Op::rekey: {
+            const std::optional<QString> moved = list.remove(step.key);
+            ASSERT_TRUE(moved);
+            EXPECT_TRUE(list.add(step.newKey, *moved, app::Order::desc));
+            values[step.newKey] = *moved;
+            values.erase(step.key);
+            std::erase(added, step.key);
+            std::erase(addedSinceStamp, step.key);
+            added.push_back(step.newKey);
+            addedSinceStamp.push_back(step.newKey);
+            break;
+        }
+        case Op::update:
+            list.update(step.key, value);
+            values[step.key] = value;
+            break;
+        case Op::clear:
+            list.clear();
+            values.clear();
+            added.clear();
+            addedSinceStamp.clear();
+            break;
+        }
+        const std::string at = "after step " + std::to_string(number);
+        std::vector<qint64> newestFirst;
+        for (auto entry = values.rbegin(); entry != values.rend(); ++entry) {
+            newestFirst.push_back(entry->first);
+        }
+        ASSERT_EQ(keysOf(list), newestFirst) << at;
+        for (int position = 0; position < int(newestFirst.size()); ++position) {
+            const qint64 key = newestFirst[std::size_t(position)];
+            EXPECT_EQ(list.indexOf(key), position) << at << " key " << key;
+            EXPECT_EQ(list.index(position), values[key]) << at << " position " << position;
+            EXPECT_EQ(list.getByKey(key), values[key]) << at << " key " << key;
+        }
+        EXPECT_EQ(list.indexOf(1234), -1) << at;
+        std::vector<qint64> walked;
+        list.forEachAdded([&](const qint64& key, const QString&) { walked.push_back(key); });
+        EXPECT_EQ(walked, added) << at;
+        walked.clear();
+        list.forEachAddedSince(stamp, [&](const qint64& key, const QString&) { walked.push_back(key); });
+        EXPECT_EQ(walked, addedSinceStamp) << at;
+        // A new stamp every few steps: the walk since it starts empty.
+        if (number % 4 == 0) {
+            stamp = list.addedCount();
+            addedSinceStamp.clear();
+        }
+    }
 }
 
 TEST(IMList, WithoutAnOrderKeysAscend) {

@@ -255,20 +255,25 @@ TEST_F(PagingTest, TheUnreadLineStandsAboveTheFirstUnreadMessage) {
     }
 }
 
-TEST_F(PagingTest, LoadMessagesToPagesOlderRowsInAHundredAtATime) {
+TEST_F(PagingTest, LoadMessagesToReadsOnlyTheStoredPageAroundTheMessage) {
     storeRows(kPeerChannel, std::vector<int>(250, 0));
     const std::optional<bool> found = testing_support::await(controller->loadMessagesTo(kBase + 1490));
     drain();
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(*found);
     ASSERT_EQ(merge.localPages.size(), 1u);
-    EXPECT_EQ(merge.localPages.front()["list"].size(), 200u) << "the second query of 100 holds row 149";
+    const Json& list = merge.localPages.front()["list"];
+    ASSERT_EQ(list.size(), 100u) << "half a jump page on each side of row 149, nothing between it and the newest";
+    EXPECT_EQ(list.front()["timeToken"], std::to_string(kBase + 1990)) << "newest first";
+    EXPECT_EQ(list.back()["timeToken"], std::to_string(kBase + 1000));
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(),
+                            [](const Json& row) { return row["timeToken"] == std::to_string(kBase + 1490); }));
 
     const std::optional<bool> missing = testing_support::await(controller->loadMessagesTo(kBase - 5));
     drain();
     ASSERT_TRUE(missing.has_value());
-    EXPECT_FALSE(*missing) << "older than everything: paged to the end, merged, not found";
-    EXPECT_EQ(merge.localPages.back()["list"].size(), 250u);
+    EXPECT_FALSE(*missing) << "not stored: not found";
+    EXPECT_EQ(merge.localPages.size(), 1u) << "and nothing merged";
 }
 
 } // namespace

@@ -54,7 +54,9 @@ struct Store final : app::ConversationStoreLink {
     QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel) override {
         const auto found = conversations.find(channel);
         if (found != conversations.end()) {
-            co_return found->second;
+            // A copy: QCoro's co_return moves from what it is given, and the record stays listed here.
+            MessageBodyPtr listed = found->second;
+            co_return listed;
         }
         if (!known.contains(channel)) {
             co_return MessageBodyPtr();

@@ -314,6 +314,87 @@ TEST_F(ReceiveTest, TheSenderRenamesHimselfInOneToOneConversationsOnly) {
     }
 }
 
+// The sender's look is carried over only to the entries listed since his last message, unless the list lost
+// entries meanwhile: whatever happened between his messages, every entry of his ends with his newest look.
+TEST_F(ReceiveTest, EveryEntryOfTheSenderTakesHisNewestLookWhateverHappenedBetween) {
+    enum class Step { arrives, listedFromTheTable, othersEntry, firstRemoved };
+    struct Row {
+        const char* name;
+        Step step;
+        const char* nickName;
+        const char* avatar;
+        // Expected: the title, and the nickname and avatar of each of his entries, oldest listed first.
+        const char* title;
+        std::vector<std::pair<const char*, const char*>> entries;
+    };
+    const Row rows[] = {
+        {"his first message finds nothing to rename", Step::arrives, "Ann", "a1", "Old", {{"Ann", "a1"}}},
+        {"his second renames the first", Step::arrives, "Ann", "a1", "Ann", {{"Ann", "a1"}, {"Ann", "a1"}}},
+        {"an old entry of his from the table", Step::listedFromTheTable, "Old", "a0", "Ann",
+         {{"Ann", "a1"}, {"Ann", "a1"}, {"Old", "a0"}}},
+        {"the same look reaches the entry listed since", Step::arrives, "Ann", "a1", "Ann",
+         {{"Ann", "a1"}, {"Ann", "a1"}, {"Ann", "a0"}, {"Ann", "a1"}}},
+        {"someone else's entry", Step::othersEntry, "Eve", "e1", "Ann",
+         {{"Ann", "a1"}, {"Ann", "a1"}, {"Ann", "a0"}, {"Ann", "a1"}}},
+        {"his first entry goes", Step::firstRemoved, "", "", "Ann",
+         {{"Ann", "a1"}, {"Ann", "a0"}, {"Ann", "a1"}}},
+        {"a new look after a removal reaches all", Step::arrives, "Bob", "a2", "Bob",
+         {{"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}}},
+        {"no name renames nobody", Step::arrives, "", "a2", "Bob",
+         {{"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"", "a2"}}},
+        {"the same name again reaches the nameless one", Step::arrives, "Bob", "a2", "Bob",
+         {{"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}, {"Bob", "a2"}}},
+        {"a name back to an earlier one reaches all", Step::arrives, "Ann", "a2", "Ann",
+         {{"Ann", "a2"}, {"Ann", "a2"}, {"Ann", "a2"}, {"Ann", "a2"}, {"Ann", "a2"}, {"Ann", "a2"},
+          {"Ann", "a2"}}},
+    };
+    MessageBodyPtr conversation = await(store.getOrCreateMessageBody(kPeerChannel));
+    ASSERT_TRUE(conversation);
+    conversation->nickName = QStringLiteral("Old");
+    qint64 token = kToken;
+    std::vector<ChatMessagePtr> his;
+    for (const Row& row : rows) {
+        const std::string sender = row.step == Step::othersEntry ? "eve-uuid" : kPeerUuid.toStdString();
+        const Json payload{{"mType", "text"},
+                           {"text", row.name},
+                           {"uuid", sender},
+                           {"avatar", row.avatar},
+                           {"nickName", row.nickName}};
+        token += 10;
+        switch (row.step) {
+        case Step::arrives: {
+            ChatMessagePtr message = live(token, payload, kPeerChannel, kPeerUuid);
+            await(router.addMessageForChannel(message, kPeerChannel));
+            his.push_back(message);
+            break;
+        }
+        case Step::listedFromTheTable:
+        case Step::othersEntry: {
+            ChatMessagePtr entry = fetched(token, payload, kPeerChannel);
+            entry->nickName = QString::fromUtf8(row.nickName);
+            entry->avatar = QString::fromUtf8(row.avatar);
+            await(app::MessageModelExt::insertMessage(conversation, entry));
+            if (row.step == Step::listedFromTheTable) {
+                his.push_back(entry);
+            }
+            break;
+        }
+        case Step::firstRemoved:
+            app::MessageModelExt::removeMessageByTimeToken(conversation, his.front()->timetoken);
+            his.erase(his.begin());
+            break;
+        }
+        settle();
+        EXPECT_EQ(conversation->nickName.value_or(QString()), QString::fromUtf8(row.title)) << row.name;
+        ASSERT_EQ(his.size(), row.entries.size()) << row.name;
+        for (std::size_t i = 0; i < his.size(); ++i) {
+            EXPECT_TRUE(conversation->messages.containsKey(his[i]->timetoken)) << row.name << " entry " << i;
+            EXPECT_EQ(his[i]->nickName, QString::fromUtf8(row.entries[i].first)) << row.name << " entry " << i;
+            EXPECT_EQ(his[i]->avatar, QString::fromUtf8(row.entries[i].second)) << row.name << " entry " << i;
+        }
+    }
+}
+
 TEST_F(ReceiveTest, VoiceFilesAreFetchedOnlyFromTheWeb) {
     const std::pair<const char*, bool> paths[] = {
         {"https://files.example.com/v/1.aac", true},  {"http://files.example.com/v/2.aac", true},

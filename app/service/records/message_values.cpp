@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <limits>
 
 namespace app::message_values {
@@ -81,9 +82,10 @@ std::optional<qint64> decimalOf(const Json& value) {
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
         return std::nullopt;
     }
-    bool ok = false;
-    const qint64 number = QString::fromStdString(text).toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    qint64 number = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number, 10);
+    return failure == std::errc() && end == text.data() + text.size() ? std::optional<qint64>(number)
+                                                                        : std::nullopt;
 }
 
 std::optional<Json> objectInText(const Json& value) {
