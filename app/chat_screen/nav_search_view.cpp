@@ -184,9 +184,11 @@ void NewNavSearchView::mousePressEvent(QMouseEvent* event) {
 
 void NewNavSearchView::tapClear() {
     reportUsage(QStringLiteral("abl***001"));
+    {
+        const QSignalBlocker quiet(m_field);
+        m_field->clear();
+    }
     framework::startTask(controller().searchValueChanged(QString()), QStringLiteral("global search"));
-    const QSignalBlocker quiet(m_field);
-    m_field->clear();
 }
 
 void NewNavSearchView::tapTab(int number) {

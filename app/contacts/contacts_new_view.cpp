@@ -223,7 +223,7 @@ QWidget* redPoint(int count) {
 }
 
 // The header of a folding section: its picture and its title in the app's font.
-QWidget* sectionTitle(const QString& image, const QString& title) {
+QWidget* contactSectionTitle(const QString& image, const QString& title) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -381,10 +381,10 @@ void BuildContactsWidget::rebuild() {
     }
     ContactsNewController& contacts = *m_contacts;
     // A folding section is made anew whenever its flag changes and starts as the flag says.
-    const auto tile = [&](const char* image, const char* key, QWidget* trailing, bool expanded,
+    const auto tile = [&](const QString& image, const QString& title, QWidget* trailing, bool expanded,
                           ExpansionItemsBuilder items, int topSpace) {
         MExpansionTileOptions options;
-        options.title = sectionTitle(QString::fromLatin1(image), text(key));
+        options.title = contactSectionTitle(image, title);
         options.trailing = trailing;
         options.startExpanded = expanded;
         options.items = std::move(items);
@@ -400,7 +400,7 @@ void BuildContactsWidget::rebuild() {
     case ContactsNewController::requests: {
         const QList<FriendList> requests = contacts.newFriendsList.value();
         const FriendList selected = contacts.selectedNewFriend.value();
-        tile("new_friends", "new_friend", redPoint(int(requests.size())), contacts.expandNewFriends.value(),
+        tile(QStringLiteral("new_friends"), text("new_friend"), redPoint(int(requests.size())), contacts.expandNewFriends.value(),
              [requests, selected] {
                  QList<QWidget*> rows;
                  for (const FriendList& request : requests) {
@@ -425,7 +425,7 @@ void BuildContactsWidget::rebuild() {
         const std::vector<GroupModel> groups = contacts.groupsModel();
         QLabel* count = label(QString::number(groups.size()), 12, kContactGreyText, nullptr);
         MExpansionTile* made = tile(
-            "groups", "group_chat", count, contacts.expandGroups.value(),
+            QStringLiteral("groups"), text("group_chat"), count, contacts.expandGroups.value(),
             [groups] {
                 QList<QWidget*> rows;
                 for (const GroupModel& group : groups) {
@@ -447,7 +447,7 @@ void BuildContactsWidget::rebuild() {
     }
     case ContactsNewController::services: {
         const std::vector<ServiceModel> services = contacts.servicesModel();
-        tile("br_contact_list_service", "service_number", nullptr, contacts.expandServices.value(),
+        tile(QStringLiteral("br_contact_list_service"), text("service_number"), nullptr, contacts.expandServices.value(),
              [services] {
                  QList<QWidget*> rows;
                  for (const ServiceModel& service : services) {

@@ -36,11 +36,12 @@ protected:
         club.chatGroupName = QStringLiteral("Apple Club");
         club.groupChannelName = kClubChannel;
         conversations->contacts().groups.add(42, club);
+        contacts.groups[kClubChannel] = club;
         ghost.id = 99;
         ghost.chatGroupName = QStringLiteral("Apple Ghosts");
         ghost.groupChannelName = QStringLiteral("chgp000099");
         MessageBodyPtr clubConversation = listed(kClubChannel, 0, {}, true);
-        clubConversation->nickName = QStringLiteral("Apple Club");
+        clubConversation->remarkName = QStringLiteral("Apple Club");
 
         conversations->messageBodyList.push_back(peer);
         peer->nickName = QStringLiteral("Peer");
@@ -283,6 +284,7 @@ TEST_F(GlobalSearchPageTest, TheGroupsTabOpensTheGroupShownAndTheAllTabStartsWit
 }
 
 TEST_F(GlobalSearchPageTest, ClearingEmptiesTheResultsAndTheEmptyStateHasNoText) {
+    answerAll(found({}, {}));
     typeInPage(QStringLiteral("nothing like it"));
     EXPECT_EQ(page->rowTexts(), QStringList{"=" + app::text("no_search_result")});
     EXPECT_TRUE(page->clearButton()->isVisible());
