@@ -5,6 +5,8 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -140,6 +142,19 @@ QCoro::Task<> NavSearchController::assemble(quint64 generation) {
                 serviceRooms.push_back({conversation, std::nullopt, std::nullopt, hit});
             }
         }
+    }
+    // Two hits of one kind for the same conversation (a record the server lists twice) show it once.
+    for (std::vector<SearchRoom>* kind : {&friendRooms, &groupRooms, &serviceRooms}) {
+        std::vector<SearchRoom> kept;
+        for (SearchRoom& room : *kind) {
+            const bool seen = std::any_of(kept.begin(), kept.end(), [&](const SearchRoom& earlier) {
+                return earlier.conversation->sendChannel == room.conversation->sendChannel;
+            });
+            if (!seen) {
+                kept.push_back(std::move(room));
+            }
+        }
+        *kind = std::move(kept);
     }
     QList<MessageBodyPtr> rooms;
     for (const std::vector<SearchRoom>* kind : {&friendRooms, &groupRooms, &serviceRooms}) {

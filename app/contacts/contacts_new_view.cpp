@@ -385,6 +385,14 @@ void BuildContactsWidget::rebuild() {
                           ExpansionItemsBuilder items, int topSpace) {
         MExpansionTileOptions options;
         options.title = contactSectionTitle(image, title);
+        if (trailing) {
+            // Clear of the list's scroll bar.
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(0, 0, 14, 0);
+            row->addWidget(trailing);
+            trailing = box;
+        }
         options.trailing = trailing;
         options.startExpanded = expanded;
         options.items = std::move(items);

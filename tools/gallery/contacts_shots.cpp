@@ -12,6 +12,8 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/messaging/messaging_parts.h"
+#include "app/core/common_dialog.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
@@ -31,6 +33,11 @@
 using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
 
 namespace {
+
+// What the full app installs, so that the store finds service accounts' conversations.
+struct GalleryFullApp final : app::CommonFuncationStrategy {
+    void initBinding() override {}
+};
 
 // The global search page on "tab_all" for "e": the friends, the group and the service accounts the
 // development server finds, each over its listed conversation, and three stored messages that hold it.
@@ -57,12 +64,19 @@ bool captureNavSearch(const QDir& out, const Capture& capture, const devserver::
     }
     conversations.messageBodyList = listed;
 
+    // As in the running client: the store finds service accounts' conversations, and conversations name
+    // themselves from the contact store.
+    app::CommonFuncation::instance().setStrategy(std::make_unique<GalleryFullApp>());
+    const app::MessagingParts before = app::messagingParts();
+    app::MessagingParts parts = before;
+    parts.contacts = &conversations.contacts();
+    app::installMessagingParts(parts);
     framework::Registry& registry = framework::Registry::instance();
     auto& search = registry.put(std::make_unique<app::NavSearchController>());
     bool ok = true;
     {
         QWidget window;
-        window.resize(420, 820);
+        window.resize(420, 980);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* page = new app::NewNavSearchView(&window);
@@ -85,6 +99,8 @@ bool captureNavSearch(const QDir& out, const Capture& capture, const devserver::
         ok &= capture(&window, out.filePath(QStringLiteral("nav_search.png")), 800);
     }
     registry.remove<app::NavSearchController>({}, true);
+    app::installMessagingParts(before);
+    app::CommonFuncation::instance().setStrategy(nullptr);
     return ok;
 }
 
