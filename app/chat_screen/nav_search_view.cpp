@@ -45,6 +45,31 @@ QLabel* navHeader(const QString& key, QWidget* parent) {
 
 } // namespace
 
+SearchPageBar makeSearchPageBar(QWidget* parent, const QString& boxName, const QString& fieldName) {
+    SearchPageBar parts;
+    parts.bar = new QWidget(parent);
+    parts.bar->setFixedHeight(56);
+    parts.barRow = new QHBoxLayout(parts.bar);
+    parts.barRow->setContentsMargins(16, 10, 12, 10);
+    parts.barRow->setSpacing(10);
+    parts.box = new QWidget(parts.bar);
+    parts.box->setObjectName(boxName);
+    parts.box->setAttribute(Qt::WA_StyledBackground);
+    parts.box->setStyleSheet(QStringLiteral("#%1{background:#F3F3F6;border-radius:8px;}").arg(boxName));
+    parts.boxRow = new QHBoxLayout(parts.box);
+    parts.boxRow->setContentsMargins(10, 0, 8, 0);
+    auto* icon = new QLabel(parts.box);
+    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_search"), QSize(14, 14)));
+    parts.boxRow->addWidget(icon);
+    parts.field = new QLineEdit(parts.box);
+    parts.field->setObjectName(fieldName);
+    parts.field->setFrame(false);
+    parts.field->setPlaceholderText(text("search"));
+    parts.field->setStyleSheet(QStringLiteral("background:transparent;"));
+    parts.boxRow->addWidget(parts.field, 1);
+    return parts;
+}
+
 int searchTabScrollTarget(int current, int tabRight, int visibleWidth) {
     return tabRight > visibleWidth ? current + (tabRight - visibleWidth) + kTabOverhangSpace : current;
 }
@@ -66,26 +91,14 @@ NewNavSearchView::NewNavSearchView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 10, 12, 10);
-    barRow->setSpacing(10);
-    auto* box = new QWidget(bar);
-    box->setObjectName(QStringLiteral("navSearchBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#navSearchBox{background:#F3F3F6;border-radius:8px;}"));
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 0, 8, 0);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_search"), QSize(14, 14)));
-    boxRow->addWidget(icon);
-    m_field = new QLineEdit(box);
-    m_field->setObjectName(QStringLiteral("navSearchField"));
-    m_field->setFrame(false);
+    const SearchPageBar parts =
+        makeSearchPageBar(this, QStringLiteral("navSearchBox"), QStringLiteral("navSearchField"));
+    QWidget* bar = parts.bar;
+    QHBoxLayout* barRow = parts.barRow;
+    QWidget* box = parts.box;
+    QHBoxLayout* boxRow = parts.boxRow;
+    m_field = parts.field;
     m_field->setFont(uiFont(14));
-    m_field->setPlaceholderText(text("search"));
-    m_field->setStyleSheet(QStringLiteral("background:transparent;"));
     m_field->setText(state.searchText.value());
     boxRow->addWidget(m_field, 1);
     auto* cross = makePlainLabel(QStringLiteral("×"), uiFont(12, 600), Qt::white, Qt::AlignCenter, nullptr);

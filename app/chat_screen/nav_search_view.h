@@ -9,11 +9,23 @@
 #include <utility>
 #include <vector>
 
+class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
+
+// The top bar of the search pages: a rounded box with the search icon and the field (the "search" hint),
+// to which a page adds its clear button, and the bar's row, to which it adds its own controls.
+struct SearchPageBar {
+    QWidget* bar = nullptr;
+    QHBoxLayout* barRow = nullptr;
+    QWidget* box = nullptr;
+    QHBoxLayout* boxRow = nullptr;
+    QLineEdit* field = nullptr;
+};
+[[nodiscard]] SearchPageBar makeSearchPageBar(QWidget* parent, const QString& boxName, const QString& fieldName);
 
 // Where the tab bar scrolls to so that a tab whose right edge lies beyond the visible width shows whole,
 // 30 beyond it; the current offset when it shows already.

@@ -3,6 +3,7 @@
 
 #include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/chat_screen/pc_input_view.h"
+#include "app/chat_screen/nav_search_view.h"
 #include "app/chat_screen/pc_transpond_view.h"
 #include "app/contacts/search_message_row.h"
 #include "app/conversation/chat_input_controller.h"
@@ -591,25 +592,12 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 10, 12, 10);
-    barRow->setSpacing(10);
-    auto* box = new QWidget(bar);
-    box->setObjectName(QStringLiteral("searchBox"));
-    box->setStyleSheet(QStringLiteral("#searchBox{background:#F3F3F6;border-radius:8px;}"));
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 0, 8, 0);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_search"), QSize(14, 14)));
-    boxRow->addWidget(icon);
-    auto* field = new QLineEdit(box);
-    field->setObjectName(QStringLiteral("searchField"));
-    field->setFrame(false);
-    field->setPlaceholderText(text("search"));
-    field->setStyleSheet(QStringLiteral("background:transparent;"));
-    boxRow->addWidget(field, 1);
+    const SearchPageBar parts = makeSearchPageBar(this, QStringLiteral("searchBox"), QStringLiteral("searchField"));
+    QWidget* bar = parts.bar;
+    QHBoxLayout* barRow = parts.barRow;
+    QWidget* box = parts.box;
+    QHBoxLayout* boxRow = parts.boxRow;
+    QLineEdit* field = parts.field;
     m_field = field;
     auto* clear = new TapArea(
         [field] {
