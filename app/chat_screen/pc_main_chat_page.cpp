@@ -4,6 +4,7 @@
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/conversation/chat_side_controllers.h"
+#include "app/conversation/chat_top_pins.h"
 #include "app/message_views/message_pc_view.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
@@ -83,6 +84,12 @@ const bool kChatAreaHooksInstalled = [] {
         framework::Registry& registry = framework::Registry::instance();
         if (registry.isRegistered<MemberListSelectController>()) {
             registry.remove<MemberListSelectController>({}, true);
+        }
+    };
+    hooks.jumpToMessage = [](qint64 timeToken) {
+        if (auto* chat = framework::Registry::instance().tryFind<ChatNewController>()) {
+            framework::startTask(chatJumpActions().jumpToReplyMessage(*chat, timeToken),
+                                 QStringLiteral("jumpToReplyMessage"));
         }
     };
     return true;

@@ -3,7 +3,9 @@
 
 #include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/chat_screen/pc_input_view.h"
+#include "app/chat_screen/nav_search_view.h"
 #include "app/chat_screen/pc_transpond_view.h"
+#include "app/contacts/search_message_row.h"
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/transpond_controller.h"
 #include "app/message_views/emoji_widget.h"
@@ -511,23 +513,6 @@ void ZavezozorTranspondView::editingComplete() {
 
 // ---- The target search ----
 
-NavSearchController::NavSearchController()
-    : m_search(std::make_unique<MessageSearchController>()) {}
-
-NavSearchController::~NavSearchController() = default;
-
-void NavSearchController::onReady() {
-    // The page's first frame is drawn before anything else happens.
-    QTimer::singleShot(0, this, [] {});
-}
-
-void NavSearchController::searchValueChanged(const QString& value) {
-    searchText.setValue(value);
-    hasText.setValue(!value.isEmpty());
-    m_search->textController.buildTextSpan(value);
-    framework::startTask(m_search->search(), QStringLiteral("target search"));
-}
-
 std::vector<SearchPageRow> searchPageRows(int tab, int friends, int groups, int services, int messages) {
     using Kind = SearchPageRow::Kind;
     struct Section {
@@ -607,25 +592,12 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 10, 12, 10);
-    barRow->setSpacing(10);
-    auto* box = new QWidget(bar);
-    box->setObjectName(QStringLiteral("searchBox"));
-    box->setStyleSheet(QStringLiteral("#searchBox{background:#F3F3F6;border-radius:8px;}"));
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 0, 8, 0);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_search"), QSize(14, 14)));
-    boxRow->addWidget(icon);
-    auto* field = new QLineEdit(box);
-    field->setObjectName(QStringLiteral("searchField"));
-    field->setFrame(false);
-    field->setPlaceholderText(text("search"));
-    field->setStyleSheet(QStringLiteral("background:transparent;"));
-    boxRow->addWidget(field, 1);
+    const SearchPageBar parts = makeSearchPageBar(this, QStringLiteral("searchBox"), QStringLiteral("searchField"));
+    QWidget* bar = parts.bar;
+    QHBoxLayout* barRow = parts.barRow;
+    QWidget* box = parts.box;
+    QHBoxLayout* boxRow = parts.boxRow;
+    QLineEdit* field = parts.field;
     m_field = field;
     auto* clear = new TapArea(
         [field] {
@@ -693,11 +665,12 @@ ZavezozorSearchView::ZavezozorSearchView(QWidget* parent)
     NavSearchController& state = controller();
     connect(field, &QLineEdit::textChanged, this, [this, clear](const QString& value) {
         clear->setVisible(!value.isEmpty());
-        controller().searchValueChanged(value);
+        framework::startTask(controller().searchValueChanged(value), QStringLiteral("target search"));
     });
     state.resultTab.listen(this, [this](int) { rebuild(); });
-    state.search().resultBodies.listen(this, [this](const QList<MessageBodyPtr>&) { rebuild(); });
-    state.search().messageResults.listen(this, [this](const QList<SearchChatMessage>&) { rebuild(); });
+    state.hasText.listen(this, [this](bool) { rebuild(); });
+    state.chatRoomList.listen(this, [this](const QList<MessageBodyPtr>&) { rebuild(); });
+    state.messageHits.listen(this, [this](const QList<SearchChatMessage>&) { rebuild(); });
     rebuild();
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
 }
@@ -735,18 +708,15 @@ void ZavezozorSearchView::rebuild() {
         button->setStyleSheet(chosen ? QStringLiteral("background:#6715FF;border-radius:6px;") : QString());
         button->setProperty("selected", chosen);
     }
-    MessageSearchController& search = state.search();
-    if (search.searchKey.value().isEmpty()) {
+    if (!state.hasText.value()) {
         m_rows->addStretch(1);
         return;
     }
-    const QList<MessageBodyPtr> bodies = search.resultBodies.value();
-    const QList<SearchChatMessage> hits = search.messageResults.value();
-    const int friends = qMin(search.friendResultCount, int(bodies.size()));
-    const int groups = qMin(search.groupResultCount, int(bodies.size()) - friends);
-    const int services = int(bodies.size()) - friends - groups;
-    const std::vector<SearchPageRow> rows = searchPageRows(tab, friends, groups, services, int(hits.size()));
-    const QString key = search.searchKey.value();
+    const QList<SearchChatMessage> hits = state.messageHits.value();
+    const std::vector<SearchPageRow> rows =
+        searchPageRows(tab, int(state.friendRooms().size()), int(state.groupRooms().size()),
+                       int(state.serviceRooms().size()), int(hits.size()));
+    const QString key = state.searchText.value();
     if (rows.empty()) {
         auto* none = new QLabel(text("no_search_result"), m_rows->parentWidget());
         none->setObjectName(QStringLiteral("noResult"));
@@ -764,22 +734,15 @@ void ZavezozorSearchView::rebuild() {
             m_shown.emplace_back(row, nullptr);
             continue;
         }
-        const MessageBodyPtr body =
-            row.kind == SearchPageRow::Kind::messageHit ? hits.at(row.entry).body : bodies.at(row.entry);
         const int at = int(index);
-        auto* cell = new ChatSearchListCell(
-            body, key, [this, at] { tapRow(at); }, m_rows->parentWidget());
         if (row.kind == SearchPageRow::Kind::messageHit) {
-            auto* found = new QLabel(
-                message_values::textAt(*hits.at(row.entry).message->map, "text").value_or(QString()), cell);
-            found->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:12px;"));
-            if (auto* line = qobject_cast<QHBoxLayout*>(cell->layout())) {
-                if (auto* lines = qobject_cast<QVBoxLayout*>(line->itemAt(1)->layout())) {
-                    lines->addWidget(found);
-                }
-            }
+            const SearchChatMessage& hit = hits.at(row.entry);
+            m_rows->addWidget(messageWidget(hit, key, [this, at] { tapRow(at); }, m_rows->parentWidget()));
+            m_shown.emplace_back(row, hit.body);
+            continue;
         }
-        m_rows->addWidget(cell);
+        const MessageBodyPtr body = searchRoomAt(state, row).conversation;
+        m_rows->addWidget(new ChatSearchListCell(body, key, [this, at] { tapRow(at); }, m_rows->parentWidget()));
         m_shown.emplace_back(row, body);
     }
     m_rows->addStretch(1);
@@ -818,12 +781,6 @@ const bool kTranspondRegistered = PageSources::registerPage(
     {[]() -> QWidget* { return new ZavezozorTranspondView; }, std::make_shared<framework::BindingFn>([] {
          framework::Registry::instance().lazyPut<TranspondController>(
              [] { return std::make_unique<TranspondController>(); });
-     })});
-// The global search page is still to come: the route keeps its placeholder page with this binding.
-const bool kNavSearchRegistered = PageSources::registerPage(
-    QStringLiteral("/nav-search"), {nullptr, std::make_shared<framework::BindingFn>([] {
-         framework::Registry::instance().lazyPut<NavSearchController>(
-             [] { return std::make_unique<NavSearchController>(); });
      })});
 const bool kSearchRegistered = PageSources::registerPage(
     QStringLiteral("/contacts_search"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chat_screen/nav_search_controller.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_search_controller.h"
 #include "framework/controller.h"
@@ -73,40 +74,6 @@ private:
     bool m_rewriting = false;
 };
 
-// The search of the global search page ("/nav-search") and of the target search page ("/contacts_search"):
-// friends, groups, service accounts and stored texts, and the tab shown (0 all, 1 contacts, 2 groups, 3
-// service accounts, 4 messages).
-class NavSearchController final : public framework::Controller {
-    Q_OBJECT
-public:
-    NavSearchController();
-    ~NavSearchController() override;
-
-    framework::Rx<int> resultTab{0};
-    framework::Rx<QString> searchText{QString()};
-    framework::Rx<bool> hasText{false};
-    MessageSearchController& search() { return *m_search; }
-    void searchValueChanged(const QString& text);
-
-protected:
-    void onReady() override;
-
-private:
-    std::unique_ptr<MessageSearchController> m_search;
-};
-
-// One row of the search page's results.
-struct SearchPageRow {
-    enum class Kind { title, friendHit, groupHit, serviceHit, messageHit };
-    Kind kind = Kind::title;
-    QString titleKey;
-    // The entry of the conversation results (friends, groups, services in order) or of the message hits.
-    int entry = -1;
-    bool operator==(const SearchPageRow&) const = default;
-};
-// The rows of a tab for the given counts: one title per section with entries, then its entries.
-[[nodiscard]] std::vector<SearchPageRow> searchPageRows(int tab, int friends, int groups, int services,
-                                                        int messages);
 // The usage code of a tap on a result row of a tab.
 [[nodiscard]] QString searchPageUsageCode(int tab, SearchPageRow::Kind kind);
 // The left margin of each tab: 25 for Chinese, else 10.

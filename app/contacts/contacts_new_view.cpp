@@ -8,19 +8,24 @@
 #include "app/contacts/contacts_search_controller.h"
 #include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
+#include "app/contacts/pc_contacts_grouping_view.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/pc_verify_friend_view.h"
 #include "app/contacts/registered_controller.h"
+#include "app/contacts/search_message_row.h"
 #include "app/core/im_event_bus.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/dialogs.h"
+#include "app/ui_kit/expansion_tile.h"
 #include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/throttle.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
@@ -46,6 +51,7 @@ constexpr QRgb kSelected = 0xFFF0ECFB;
 constexpr QRgb kAccent = 0xFF7B5CF5;
 constexpr QRgb kBadgeRed = 0xFFF5455C;
 constexpr int kThrottleMs = 300;
+constexpr int kSectionGap = 8;
 
 ContactsNewController& contactsController() {
     return registeredOrNewController<ContactsNewController>();
@@ -59,29 +65,19 @@ QLabel* label(const QString& shown, int pixelSize, QRgb color, QWidget* parent, 
                           Qt::AlignLeft | Qt::AlignVCenter, parent);
 }
 
-// The red count of the request section.
-class CountBadge final : public QLabel {
-public:
-    CountBadge(const QString& shown, QWidget* parent)
-        : QLabel(shown, parent) {
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setFont(uiFont(11, 500));
-        setFixedHeight(18);
-        setMinimumWidth(18);
-        setContentsMargins(5, 0, 5, 0);
-        setStyleSheet(QStringLiteral("color:white;background:#%1;border-radius:9px;")
-                          .arg(kBadgeRed & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-    }
-};
-
 // One row of a list: avatar, name, an optional second line and an optional tag; light while selected.
 class ContactRow final : public TapArea {
 public:
     ContactRow(const QString& avatar, bool isGroup, const QString& name, const QString& second, bool selected,
-               std::function<void()> onTap, QWidget* parent, const QString& tag = {})
-        : TapArea(std::move(onTap), parent)
+               std::function<void()> onTap, QWidget* parent, const QString& tag = {}, const QString& redSuffix = {})
+        : TapArea({}, parent)
         , m_name(name) {
+        // One tap per 300 ms.
+        setOnTap([this, onTap = std::move(onTap)] {
+            if (onTap) {
+                throttle(kThrottleInterval, this, onTap);
+            }
+        });
         setObjectName(QStringLiteral("contactRow"));
         setAttribute(Qt::WA_StyledBackground);
         setFixedHeight(second.isEmpty() ? 56 : 62);
@@ -108,6 +104,9 @@ public:
         QLabel* nameLabel = label(name, 14, kContactDarkText, this);
         nameLabel->setMaximumWidth(260);
         nameRow->addWidget(nameLabel);
+        if (!redSuffix.isEmpty()) {
+            nameRow->addWidget(label(redSuffix, 13, kBadgeRed, this));
+        }
         if (!tag.isEmpty()) {
             QLabel* tagLabel = label(tag, 11, kAccent, this);
             tagLabel->setStyleSheet(QStringLiteral("background:#EDE7FE;border-radius:4px;padding:1px 5px;"));
@@ -158,26 +157,87 @@ private:
     QString m_title;
 };
 
-QLabel* letterHeader(const QString& letter, QWidget* parent) {
-    QLabel* header = label(letter, 12, kContactGreyText, parent, 500);
-    header->setObjectName(QStringLiteral("letterHeader"));
-    header->setContentsMargins(20, 6, 0, 2);
-    return header;
-}
-
-QStringList textsOf(QVBoxLayout* rows) {
-    QStringList texts;
+// The texts of a list from top to bottom: rows by name, headers, letters and keys as "[text]", message
+// hits as "title: snippet"; looks into sections, their open rows and the grouped list.
+void collectTexts(const QLayout* rows, QStringList& texts) {
     for (int i = 0; i < rows->count(); ++i) {
-        QWidget* widget = rows->itemAt(i)->widget();
+        QLayoutItem* item = rows->itemAt(i);
+        QWidget* widget = item->widget();
+        if (!widget) {
+            if (const QLayout* inner = item->layout()) {
+                collectTexts(inner, texts);
+            }
+            continue;
+        }
         if (auto* row = dynamic_cast<ContactRow*>(widget)) {
             texts << row->name();
         } else if (auto* header = dynamic_cast<SectionHeader*>(widget)) {
             texts << QLatin1Char('[') + header->title() + QLatin1Char(']');
+        } else if (auto* hit = qobject_cast<SearchMessageRow*>(widget)) {
+            texts << hit->rowText();
         } else if (auto* letter = qobject_cast<QLabel*>(widget)) {
-            texts << QLatin1Char('[') + letter->text() + QLatin1Char(']');
+            if (!letter->objectName().isEmpty()) {
+                texts << QLatin1Char('[') + letter->text() + QLatin1Char(']');
+            }
+        } else if (auto* tile = qobject_cast<MExpansionTile*>(widget)) {
+            if (auto* title = tile->header()->findChild<QLabel*>(QStringLiteral("sectionTitle"))) {
+                texts << QLatin1Char('[') + title->text() + QLatin1Char(']');
+            }
+            if (QWidget* box = tile->itemsBox(); box && tile->isExpanded() && box->layout()) {
+                collectTexts(box->layout(), texts);
+            }
+        } else if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
+            if (scroll->widget() && scroll->widget()->layout()) {
+                collectTexts(scroll->widget()->layout(), texts);
+            }
+        } else if (widget->layout()) {
+            collectTexts(widget->layout(), texts);
         }
     }
+}
+
+QStringList textsOf(QVBoxLayout* rows) {
+    QStringList texts;
+    collectTexts(rows, texts);
     return texts;
+}
+
+// The red point of the request section: nothing for none, the count up to 99, "..." from 100 on, white in a
+// red circle of 22.
+QWidget* redPoint(int count) {
+    if (count <= 0) {
+        auto* none = new QWidget;
+        none->setObjectName(QStringLiteral("redPoint"));
+        none->setFixedSize(1, 1);
+        return none;
+    }
+    auto* point = new QLabel(BuildContactsWidget::badgeText(count));
+    point->setObjectName(QStringLiteral("redPoint"));
+    point->setTextFormat(Qt::PlainText);
+    point->setAlignment(Qt::AlignCenter);
+    point->setFont(uiFont(count > 99 ? 10 : 11, 600));
+    point->setFixedSize(22, 22);
+    point->setStyleSheet(QStringLiteral("#redPoint{color:white;background:#%1;border-radius:11px;}")
+                             .arg(kBadgeRed & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    return point;
+}
+
+// The header of a folding section: its picture and its title in the app's font.
+QWidget* contactSectionTitle(const QString& image, const QString& title) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* picture = new QLabel(box);
+    picture->setPixmap(uiAssetPixmap(image, QSize(36, 36)));
+    picture->setFixedSize(36, 36);
+    row->addWidget(picture);
+    QFont font = uiFont(14, 600);
+    font.setFamilies({QStringLiteral("MANROPE"), font.family()});
+    QLabel* name = makePlainLabel(title, font, QColor::fromRgba(kContactDarkText), Qt::AlignLeft | Qt::AlignVCenter, box);
+    name->setObjectName(QStringLiteral("sectionTitle"));
+    row->addWidget(name, 1);
+    return box;
 }
 
 QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
@@ -320,87 +380,124 @@ void BuildContactsWidget::rebuild() {
         return;
     }
     ContactsNewController& contacts = *m_contacts;
-    const auto header = [&](const char* key, QWidget* badge, const framework::Rx<bool>& expanded,
-                            int section) {
-        const bool open = expanded.value();
-        m_rows->addWidget(new SectionHeader(
-            text(key), badge, true, open,
-            [section, open] { contactsController().changeExpand(section, !open); }, this));
-        return open;
+    // A folding section is made anew whenever its flag changes and starts as the flag says.
+    const auto tile = [&](const QString& image, const QString& title, QWidget* trailing, bool expanded,
+                          ExpansionItemsBuilder items, int topSpace) {
+        MExpansionTileOptions options;
+        options.title = contactSectionTitle(image, title);
+        if (trailing) {
+            // Clear of the list's scroll bar.
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(0, 0, 14, 0);
+            row->addWidget(trailing);
+            trailing = box;
+        }
+        options.trailing = trailing;
+        options.startExpanded = expanded;
+        options.items = std::move(items);
+        options.itemsPadding = QMargins(0, topSpace, 0, 0);
+        const int section = m_index;
+        options.onToggle = [section](bool open) { contactsController().changeExpand(section, open); };
+        auto* made = new MExpansionTile(std::move(options), this);
+        made->setObjectName(QStringLiteral("sectionTile%1").arg(section));
+        m_rows->addWidget(made);
+        return made;
     };
     switch (m_index) {
     case ContactsNewController::requests: {
         const QList<FriendList> requests = contacts.newFriendsList.value();
-        QWidget* badge =
-            requests.isEmpty() ? nullptr : new CountBadge(badgeText(int(requests.size())), nullptr);
-        if (!header("new_friend", badge, contacts.expandNewFriends, m_index)) {
-            break;
-        }
         const FriendList selected = contacts.selectedNewFriend.value();
-        for (const FriendList& request : requests) {
-            const bool isSelected = selected.id && selected.id == request.id;
-            m_rows->addWidget(new ContactRow(
-                request.avatar.value_or(QString()), false, request.nickName.value_or(QString()), request.desc,
-                isSelected,
-                [request] {
-                    ContactsNewController& page = contactsController();
-                    page.selectedNewFriend.setValue(request);
-                    page.selectedContact.setValue(FriendList{});
-                    page.goAudit(request);
-                },
-                this, text("wait_add")));
-        }
+        tile(QStringLiteral("new_friends"), text("new_friend"), redPoint(int(requests.size())), contacts.expandNewFriends.value(),
+             [requests, selected] {
+                 QList<QWidget*> rows;
+                 for (const FriendList& request : requests) {
+                     const bool isSelected = selected.id && selected.id == request.id;
+                     rows << new ContactRow(
+                         request.avatar.value_or(QString()), false, request.nickName.value_or(QString()),
+                         request.desc, isSelected,
+                         [request] {
+                             ContactsNewController& page = contactsController();
+                             page.selectedNewFriend.setValue(request);
+                             page.selectedContact.setValue(FriendList{});
+                             page.goAudit(request);
+                         },
+                         nullptr, text("wait_add"));
+                 }
+                 return rows;
+             },
+             0);
         break;
     }
     case ContactsNewController::groups: {
         const std::vector<GroupModel> groups = contacts.groupsModel();
         QLabel* count = label(QString::number(groups.size()), 12, kContactGreyText, nullptr);
-        if (!header("group_chat", count, contacts.expandGroups, m_index)) {
-            break;
-        }
-        for (const GroupModel& group : groups) {
-            const QString name = group.chatGroupName.value_or(group.defaultGroupName());
-            m_rows->addWidget(new ContactRow(
-                group.groupAvatar.value_or(QString()), true, name, {}, false,
-                [group] {
-                    framework::startTask(contactsController().gotoGroupChat(group),
-                                         QStringLiteral("group chat"));
-                },
-                this));
-        }
+        MExpansionTile* made = tile(
+            QStringLiteral("groups"), text("group_chat"), count, contacts.expandGroups.value(),
+            [groups] {
+                QList<QWidget*> rows;
+                for (const GroupModel& group : groups) {
+                    const QString name = group.chatGroupName.value_or(group.defaultGroupName());
+                    rows << new ContactRow(
+                        group.groupAvatar.value_or(QString()), true, name, {}, false,
+                        [group] {
+                            framework::startTask(contactsController().gotoGroupChat(group),
+                                                 QStringLiteral("group chat"));
+                        },
+                        nullptr);
+                }
+                return rows;
+            },
+            groups.empty() ? 0 : kSectionGap);
+        made->setAttribute(Qt::WA_StyledBackground);
+        made->setStyleSheet(QStringLiteral("#sectionTile1{background:#FAF8FF;}"));
         break;
     }
     case ContactsNewController::services: {
         const std::vector<ServiceModel> services = contacts.servicesModel();
-        QLabel* count = label(QString::number(services.size()), 12, kContactGreyText, nullptr);
-        if (!header("service_number", count, contacts.expandServices, m_index)) {
-            break;
-        }
-        for (const ServiceModel& service : services) {
-            m_rows->addWidget(new ContactRow(
-                service.serviceAvatar.value_or(QString()), false, service.serviceName.value_or(QString()), {},
-                false, [service] { contactsController().updateServiceInfo(service); }, this));
-        }
+        tile(QStringLiteral("br_contact_list_service"), text("service_number"), nullptr, contacts.expandServices.value(),
+             [services] {
+                 QList<QWidget*> rows;
+                 for (const ServiceModel& service : services) {
+                     rows << new ContactRow(service.serviceAvatar.value_or(QString()), false,
+                                            service.serviceName.value_or(QString()), {}, false,
+                                            [service] { contactsController().updateServiceInfo(service); },
+                                            nullptr);
+                 }
+                 return rows;
+             },
+             services.empty() ? 0 : kSectionGap);
         break;
     }
     default: {
-        m_rows->addWidget(new SectionHeader(text("my_friends"), nullptr, false, true, {}, this));
         const FriendList selected = contacts.selectedContact.value();
+        GroupedItems<FriendList> grouped;
         for (const ContactLetterGroup& group : contacts.groupedContacts.value()) {
-            m_rows->addWidget(letterHeader(group.letter, this));
-            for (const FriendList& member : group.friends) {
+            grouped.append({group.letter, group.friends});
+        }
+        auto* list = new PCContactsGroupingView<FriendList>(
+            grouped,
+            [selected](QWidget* parent, const FriendList& member) -> QWidget* {
                 const bool isSelected = selected.userUUid && selected.userUUid == member.userUUid;
-                m_rows->addWidget(new ContactRow(
+                const QString closed =
+                    member.isCancelAccount
+                        ? QStringLiteral("（") + text("account_canceled") + QStringLiteral("）")
+                        : QString();
+                return new ContactRow(
                     member.avatar.value_or(QString()), false, member.showName(), {}, isSelected,
                     [member] {
                         ContactsNewController& page = contactsController();
-                        page.selectedContact.setValue(member);
+                        FriendList record = member;
+                        record.isFriend = 1;
+                        page.selectedContact.setValue(record);
                         page.selectedNewFriend.setValue(FriendList{});
-                        page.changeCurrentUserInfo(member);
+                        page.changeCurrentUserInfo(record);
                     },
-                    this));
-            }
-        }
+                    parent, {}, closed);
+            },
+            QColor(Qt::white), this);
+        list->setFitsContent(true);
+        m_rows->addWidget(list);
         break;
     }
     }
@@ -454,6 +551,10 @@ void SearchResultWidget::rebuild() {
         if (section.count == 0) {
             continue;
         }
+        // The first header sits at the top, the others a small gap below the section before.
+        if (m_rows->count() > 0) {
+            m_rows->addSpacing(kSectionGap);
+        }
         m_rows->addWidget(new SectionHeader(section.title, nullptr, false, true, {}, this));
         for (int i = section.first; i < section.first + section.count; ++i) {
             const MessageBodyPtr hit = results.at(i);
@@ -489,8 +590,15 @@ void SearchResultWidget::rebuild() {
                 this));
         }
     }
-    if (!search.messageResults.isEmpty()) {
+    const QList<SearchChatMessage> hits = search.messageResults.value();
+    if (!hits.isEmpty()) {
+        if (m_rows->count() > 0) {
+            m_rows->addSpacing(kSectionGap);
+        }
         m_rows->addWidget(new SectionHeader(text("message"), nullptr, false, true, {}, this));
+        for (const SearchChatMessage& hit : hits) {
+            m_rows->addWidget(messageWidget(hit, search.searchText.value(), {}, this));
+        }
     }
     m_rows->addStretch(1);
 }

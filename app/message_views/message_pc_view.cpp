@@ -3,6 +3,7 @@
 
 #include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/contacts/pc_main_contact_controller.h"
+#include "app/contacts/search_message_row.h"
 #include "app/message_views/chat_list_colours.h"
 #include "app/message_views/conversation_menu.h"
 #include "app/messaging/message_controller.h"
@@ -500,62 +501,6 @@ bool BuildMessageWidget::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The search results ----
 
-namespace {
-
-TextStyle styleOf(qreal pixels, QRgb colour, int weight = QFont::Normal) {
-    TextStyle style;
-    style.font.setPixelSize(qRound(pixels));
-    style.font.setWeight(QFont::Weight(weight));
-    style.color = QColor::fromRgba(colour);
-    return style;
-}
-
-// A message hit until the global search's row exists: the conversation's name and the found text; a tap
-// opens the conversation.
-class MessageHitRow final : public QWidget {
-public:
-    MessageHitRow(const SearchChatMessage& hit, const QString& keyword, QWidget* parent)
-        : QWidget(parent)
-        , m_body(hit.body) {
-        setObjectName(QStringLiteral("messageHit"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(56);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 6, 16, 6);
-        column->setSpacing(2);
-        m_name = m_body ? m_body->messageBodyName() : QString();
-        // The message's one-line preview (mentions with their names), else its text.
-        const MessageNoticesLink* notices = messagingParts().notices;
-        m_text = notices ? notices->getMessageToText(*hit.message)
-                         : message_values::textAt(*hit.message->map, "text").value_or(QString());
-        column->addWidget(new LightText(m_name, QString(), styleOf(14, kChatListNameColour, QFont::Medium),
-                                        styleOf(14, kAccentPurple, QFont::Medium), 1, TextOverflow::ellipsis,
-                                        this));
-        column->addWidget(new LightText(m_text, keyword, styleOf(12, kChatListGrey),
-                                        styleOf(12, kAccentPurple), 1, TextOverflow::ellipsis, this));
-    }
-    [[nodiscard]] QString rowText() const { return m_name + QStringLiteral(": ") + m_text; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
-            return;
-        }
-        throttle(kThrottleInterval, this, [body = m_body] {
-            if (auto* search = framework::Registry::instance().tryFind<MessageSearchController>()) {
-                framework::startTask(search->pcChatSearchGoChat(body), QStringLiteral("pcChatSearchGoChat"));
-            }
-        });
-    }
-
-private:
-    MessageBodyPtr m_body;
-    QString m_name;
-    QString m_text;
-};
-
-} // namespace
-
 ChatSearchListWidget::ChatSearchListWidget(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("chatSearchListWidget"));
@@ -637,7 +582,7 @@ void ChatSearchListWidget::rebuild() {
             header(text("message"));
             hitHeader = true;
         }
-        m_rows->addWidget(new MessageHitRow(hit, key, box));
+        m_rows->addWidget(messageWidget(hit, key, {}, box));
     }
     if (bodies.isEmpty() && hits.isEmpty()) {
         auto* none = new QLabel(text("search_members"), box);
@@ -657,7 +602,7 @@ QStringList ChatSearchListWidget::rowTexts() const {
         if (auto* cell = qobject_cast<ChatSearchListCell*>(widget)) {
             const MessageBody& body = *cell->messageBody();
             texts << (body.isContainRemarkName() ? *body.remarkName : body.nickName.value_or(QString()));
-        } else if (auto* hit = dynamic_cast<MessageHitRow*>(widget)) {
+        } else if (auto* hit = qobject_cast<SearchMessageRow*>(widget)) {
             texts << hit->rowText();
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             texts << (label->objectName() == QLatin1String("sectionTitle") ? QStringLiteral("#") : QString()) +

@@ -31,11 +31,13 @@ public:
 void setChatPane(ChatPaneLink* pane);
 
 // What the messaging core asks of the desktop chat area, whose controller sits above it: pointing the open
-// conversation at another one (the area's controller made on first use), and dropping the member list of
-// the group being left. The chat area installs both when the app code loads; empty ones do nothing.
+// conversation at another one (the area's controller made on first use), dropping the member list of
+// the group being left, and jumping to a message of the open conversation. The chat area installs both when the app code loads; empty ones do nothing.
 struct ChatAreaHooks {
     std::function<void(const MessageBodyPtr& conversation, QMap<QString, QString> parameters)> updateChat;
     std::function<void()> dropGroupMemberList;
+    // Scrolls the open conversation to the message of the time token and highlights it (a search hit).
+    std::function<void(qint64 timeToken)> jumpToMessage;
 };
 [[nodiscard]] ChatAreaHooks& chatAreaHooks();
 

@@ -52,6 +52,10 @@ void MainBinding::dependencies()
         }
         main->selectedIndex.setValue(static_cast<int>(destination));
     });
+    installMainDestinationReader([] {
+        auto* main = framework::Registry::instance().tryFind<MainController>();
+        return static_cast<MainDestination>(main ? main->selectedIndex.value() : 0);
+    });
 }
 
 } // namespace app

@@ -10,7 +10,25 @@ std::function<void(MainDestination)>& destinationSwitch()
     static std::function<void(MainDestination)> select;
     return select;
 }
+std::function<MainDestination()>& destinationReader()
+{
+    static std::function<MainDestination()> read;
+    return read;
+}
 } // namespace
+
+void installMainDestinationReader(std::function<MainDestination()> read)
+{
+    destinationReader() = std::move(read);
+}
+
+std::optional<MainDestination> currentMainDestination()
+{
+    if (const auto& read = destinationReader()) {
+        return read();
+    }
+    return std::nullopt;
+}
 
 void installMainDestinationSwitch(std::function<void(MainDestination)> select)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -11,5 +12,8 @@ enum class MainDestination { conversations = 0, contacts = 1, settings = 2 };
 // knowing the main page. Without an installed switch (tests, pages shown alone) a request does nothing.
 void installMainDestinationSwitch(std::function<void(MainDestination)> select);
 void selectMainDestination(MainDestination destination);
+// The destination the main page shows; none without an installed reader.
+void installMainDestinationReader(std::function<MainDestination()> read);
+[[nodiscard]] std::optional<MainDestination> currentMainDestination();
 
 } // namespace app

@@ -389,6 +389,23 @@ TEST_F(ForwardViewsTest, SearchPageRowsTabsAndMargins) {
 
 TEST_F(ForwardViewsTest, ATapOnTheSearchPageTicksOnTheForwardPage) {
     trackUsage();
+    // The target search asks the server for names and takes the conversations of its hits.
+    framework::Registry::instance().put<app::RepositoryImpl>(
+        std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
+        QString::fromLatin1(app::RepositoryImpl::kTag), true);
+    app::GroupModel team;
+    team.id = 42;
+    team.chatGroupName = QStringLiteral("Team");
+    team.groupChannelName = kGroupChannel;
+    app::MessageManagementService::instance().contacts().groups.add(42, team);
+    server.on(QStringLiteral("manage/friend/and/group/search"), [team](const fakes::ApiRequest& request) {
+        const bool asksForTeam = QString::fromStdString(request.json().value("search", std::string())) == "Tea";
+        Json groups = Json::array();
+        if (asksForTeam) {
+            groups.push_back(team.toJson());
+        }
+        return fakes::ApiAnswer::success(Json{{"group_list", {{"total", groups.size()}, {"list", groups}}}});
+    });
     app::ZavezozorTranspondView forward;
     forward.tapSelect();
     app::ZavezozorSearchView search;
@@ -410,6 +427,10 @@ TEST_F(ForwardViewsTest, ATapOnTheSearchPageTicksOnTheForwardPage) {
     EXPECT_TRUE(forward.controller().getCheckStatus(kGroupChannel));
     ASSERT_TRUE(waitUntil([&] { return usageCodes().size() >= 2; }));
     EXPECT_EQ(usageCodes(), (QStringList{"aeo***004", "aeo***004"}));
+    app::MessageManagementService::instance().contacts().groups.clear();
+    framework::Registry::instance().remove<app::NavSearchController>({}, true);
+    framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::RepositoryImpl::kTag),
+                                                                true);
 }
 
 } // namespace

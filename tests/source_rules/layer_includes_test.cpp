@@ -43,6 +43,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/contacts_new_controller.h"),
     QStringLiteral("app/contacts/contacts_search_controller.h"),
     QStringLiteral("app/contacts/pc_main_contact_controller.h"),
+    // The row of a found message, which every search list draws (the conversation list's, the forward
+    // target search's and the global search's).
+    QStringLiteral("app/contacts/search_message_row.h"),
     // The open conversation and its show-events: the group member card opens a chat and shares a card.
     QStringLiteral("app/conversation/chat_new_controller.h"),
     QStringLiteral("app/conversation/chat_show_events.h"),
