@@ -54,6 +54,7 @@ protected:
         }
         drain();
         app::setPreviewWindow({});
+        app::setMessageActionServices({});
         app::PreviewStatueSingleton::instance().setPreviewDismiss();
         framework::Registry::instance().remove<app::ImPreviewController>({}, true);
         auto& store = app::MessageManagementService::instance();

@@ -2,6 +2,7 @@
 
 #include "app/history/preview/preview_models.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,8 @@ DropOpacityView::DropOpacityView(QWidget* child, std::function<void()> close, QW
     , m_child(child)
     , m_close(std::move(close)) {
     setObjectName(QStringLiteral("dropOpacityView"));
+    // Pointers are followed ahead of every widget of the content, which may take them for itself.
+    QCoreApplication::instance()->installEventFilter(this);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (m_child) {
         m_child->setParent(this);
@@ -48,14 +51,13 @@ DropOpacityView::DropOpacityView(QWidget* child, std::function<void()> close, QW
         applyShown(shown);
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] { applyShown(m_to); });
-    applyShown(m_shown);
-}
-
-DropOpacityView::~DropOpacityView() {
-    if (QWindow* window = this->window()->windowHandle()) {
-        window->removeEventFilter(this);
+    // Faded out until the first frame is on screen.
+    if (m_child) {
+        m_child->hide();
     }
 }
+
+DropOpacityView::~DropOpacityView() = default;
 
 bool DropOpacityView::isAtRest() const {
     return m_animation.state() != QAbstractAnimation::Running && m_shown.opacity == m_to.opacity &&
@@ -64,11 +66,6 @@ bool DropOpacityView::isAtRest() const {
 
 void DropOpacityView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (QWindow* window = this->window()->windowHandle()) {
-        // Pointers are followed where the window receives them, before any widget of the content does.
-        window->removeEventFilter(this);
-        window->installEventFilter(this);
-    }
     if (!m_isVisible) {
         // Fades in once the first frame is on screen.
         QTimer::singleShot(0, this, [this] {
@@ -88,8 +85,57 @@ void DropOpacityView::resizeEvent(QResizeEvent* event) {
     m_snapshot = QPixmap();
 }
 
+bool DropOpacityView::isFirstSight(QObject* watched, QEvent* event) {
+    QPointF point;
+    quint64 timestamp = 0;
+    if (const auto* pointer = dynamic_cast<const QPointerEvent*>(event)) {
+        timestamp = pointer->timestamp();
+        if (!pointer->points().isEmpty()) {
+            point = pointer->points().first().globalPosition();
+        }
+    }
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        if (widget != this && !isAncestorOf(widget)) {
+            return false;
+        }
+    } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+        const bool inside = event->type() == QEvent::TouchCancel || rect().contains(mapFromGlobal(point.toPoint()));
+        if (window != this->window()->windowHandle() || !inside) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    // The window sees an input first, then the widget under it and the parents it passes it on to.
+    if (event->type() == m_lastType && timestamp == m_lastTimestamp && point == m_lastPoint) {
+        return false;
+    }
+    m_lastType = event->type();
+    m_lastTimestamp = timestamp;
+    m_lastPoint = point;
+    return true;
+}
+
 bool DropOpacityView::eventFilter(QObject* watched, QEvent* event) {
-    if (!isVisible() || m_dismissed) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        break;
+    default:
+        return false;
+    }
+    if (!isVisible() || m_dismissed || !isFirstSight(watched, event)) {
+        return false;
+    }
+    // A touch counts by its own events, not by the mouse events made from it.
+    if (const auto* pointer = static_cast<const QPointerEvent*>(event);
+        event->type() >= QEvent::MouseButtonPress && event->type() <= QEvent::MouseMove && pointer->pointingDevice() &&
+        pointer->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen) {
         return false;
     }
     switch (event->type()) {

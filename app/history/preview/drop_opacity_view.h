@@ -2,6 +2,7 @@
 
 #include "app/core/im_event_bus.h"
 
+#include <QEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -87,7 +88,13 @@ private:
     std::vector<int> m_pointers;
     bool m_isZoomed = false;
 
+    // Whether watched receives an input of this view; each input counts once, however many widgets see it.
+    [[nodiscard]] bool isFirstSight(QObject* watched, QEvent* event);
+
     bool m_mouseDown = false;
+    QEvent::Type m_lastType = QEvent::None;
+    quint64 m_lastTimestamp = 0;
+    QPointF m_lastPoint;
     QPointF m_lastMouse;
     bool m_dismissed = false;
 

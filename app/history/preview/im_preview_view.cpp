@@ -100,6 +100,9 @@ void ImPreviewView::resizeEvent(QResizeEvent* event) {
 }
 
 void ImPreviewView::place() {
+    if (!m_drop) {
+        return;
+    }
     m_drop->setGeometry(rect());
     if (m_badge) {
         m_badge->move(16, 44);
