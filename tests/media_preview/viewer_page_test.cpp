@@ -174,7 +174,7 @@ TEST_F(ViewerPage, TheMoreMenuOpensAboveTheTapAndItsEntriesActOnTheItemOnScreen)
     EXPECT_EQ(panel->size(), QSize(MediumPreviewPage::kMoreWidth, MediumPreviewPage::kMoreHeight));
     // Its bottom-left corner sits 120 left of and 200 above the tap.
     EXPECT_EQ(panel->mapTo(window.get(), QPoint(0, panel->height())), QPoint(580, 450));
-    auto* copy = panel->findChild<app::ThrottleButton*>(QStringLiteral("previewMore_copy"));
+    auto* copy = panel->findChild<app::ThrottleButton*>(QStringLiteral("previewMore_pop_copy"));
     ASSERT_NE(copy, nullptr);
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(copied, std::vector<int>{1});

@@ -1,5 +1,6 @@
 // The media viewer over a conversation of the gallery: a picture with the arrows shown, its "more" menu, a
 // received burning picture with its countdown badge, and a video playing.
+#include "app/history/preview/im_preview_controller.h"
 #include "app/history/preview/im_preview_data.h"
 #include "app/history/preview/im_preview_view.h"
 #include "app/history/preview/medium_preview_image_view.h"
@@ -12,6 +13,7 @@
 #include "tools/gallery/gallery_scenes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -48,10 +50,9 @@ app::ChatMessagePtr message(qint64 token, Json map, const QString& nickName, boo
                                               options);
 }
 
-Json picture(const char* fileName, const char* kind = "image") {
-    const std::string url = std::string("https://cdn.example/p/") + fileName;
-    return Json{{"mType", kind}, {"fileName", fileName}, {"path", url},
-                {"text", Json{{"originUrl", url}, {"smallBigUrl", url}}.dump()}};
+// A received picture whose copy is in the file folder (the gallery has no picture server).
+Json previewPicture(const char* fileName, const char* kind = "image") {
+    return Json{{"mType", kind}, {"fileName", fileName}, {"text", Json{{"fileUrlSize", Json{{"width", 1}}}}.dump()}};
 }
 
 } // namespace
@@ -95,14 +96,20 @@ bool captureMediaPreview(const QDir& out, const PreviewCapture& capture) {
     };
 
     const std::vector<app::ChatMessagePtr> pictures{
-        message(nine, picture("harbour.png"), QStringLiteral("Grace Hopper")),
-        message(nine + 600'000'000LL, picture("tower.png"), QStringLiteral("Ada Lovelace"), true),
-        message(nine + 1'200'000'000LL, picture("lanterns.png"), QStringLiteral("Grace Hopper")),
+        message(nine, previewPicture("harbour.png"), QStringLiteral("Grace Hopper")),
+        message(nine + 600'000'000LL, previewPicture("tower.png"), QStringLiteral("Ada Lovelace"), true),
+        message(nine + 1'200'000'000LL, previewPicture("lanterns.png"), QStringLiteral("Grace Hopper")),
     };
     shoot(pictures, 1, QStringLiteral("preview_viewer.png"),
           [](app::ImPreviewView& view) { view.page()->setIsHoverLRIcon(true); }, 900);
     shoot(pictures, 1, QStringLiteral("preview_more_menu.png"),
           [](app::ImPreviewView& view) {
+              // Once laid out, the glyph is where the menu opens from.
+              QElapsedTimer laying;
+              laying.start();
+              while (laying.elapsed() < 300) {
+                  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+              }
               if (auto* page = qobject_cast<app::MediumPreviewImageView*>(view.page()->pageWidget(1))) {
                   if (QWidget* more = page->moreButton()) {
                       view.page()->pcBottomMoreMenu(more->mapToGlobal(more->rect().center()));
@@ -111,7 +118,7 @@ bool captureMediaPreview(const QDir& out, const PreviewCapture& capture) {
           },
           600);
 
-    Json burning = picture("secret.png", "burning");
+    Json burning = previewPicture("secret.png", "burning");
     burning["replyType"] = "image";
     const app::ChatMessagePtr secret = message(nine + 1'800'000'000LL, burning, QStringLiteral("Grace Hopper"));
     secret->isBurningOpen.setValue(true);

@@ -24,7 +24,7 @@ namespace app {
 
 namespace {
 
-void toastKey(const char* key) {
+void previewToast(const char* key) {
     UserNotices::toastTextCenter(framework::translate(QString::fromLatin1(key)));
 }
 
@@ -166,11 +166,11 @@ void ImPreviewController::handleCopyAtIndex(int index) {
                 const QString path = co_await finding;
                 // Nothing that is not a file of this machine goes on the clipboard.
                 if (path.isEmpty()) {
-                    toastKey("operation_failure");
+                    previewToast("operation_failure");
                     co_return;
                 }
                 platform::writeClipboardFile(path);
-                toastKey("copied");
+                previewToast("copied");
             }(shown),
             QStringLiteral("previewCopy"));
     });
@@ -234,7 +234,7 @@ void ImPreviewController::handleDeleteAtIndex(int index) {
                 if (done) {
                     UserNotices::dismiss();
                 } else {
-                    toastKey("delete_failure");
+                    previewToast("delete_failure");
                 }
             }(QPointer<ChatNewController>(&controller), shown),
             QStringLiteral("previewDelete"));

@@ -29,7 +29,7 @@ constexpr int kBarLeft = 30;
 constexpr int kBarBottom = 40;
 constexpr int kBarHeight = 50;
 constexpr int kSenderWidth = 200;
-constexpr int kAvatarSide = 50;
+constexpr int kSenderAvatarSide = 50;
 constexpr int kActionSide = 36;
 
 // The "more" glyph: hands the position of its tap-up to the callback.
@@ -57,7 +57,7 @@ private:
     std::function<void(QPoint)> m_onTapUp;
 };
 
-ThrottleButton* iconButton(const QString& icon, int side, std::function<void()> onTap, QWidget* parent) {
+ThrottleButton* previewIconButton(const QString& icon, int side, std::function<void()> onTap, QWidget* parent) {
     QLabel* picture = IconUtils::assetsIcon(icon, std::nullopt, side, side);
     auto* button = new ThrottleButton(std::move(onTap), picture, parent);
     button->setFixedSize(side, side);
@@ -121,10 +121,10 @@ MediumPreviewImageView::MediumPreviewImageView(MediumPreviewImageModel model, st
     row->addWidget(m_sender);
     row->addStretch(1);
     const int zoomSide = int(std::lround(kZoomButtonSide));
-    m_zoomIn = iconButton(QStringLiteral("preview_zoom_in"), zoomSide,
+    m_zoomIn = previewIconButton(QStringLiteral("preview_zoom_in"), zoomSide,
                           [this] { onPCSetScale(ImageScaleType::increase); }, m_bar);
     m_zoomIn->setObjectName(QStringLiteral("previewZoomIn"));
-    m_zoomOut = iconButton(QStringLiteral("preview_zoom_out"), zoomSide,
+    m_zoomOut = previewIconButton(QStringLiteral("preview_zoom_out"), zoomSide,
                            [this] { onPCSetScale(ImageScaleType::decrease); }, m_bar);
     m_zoomOut->setObjectName(QStringLiteral("previewZoomOut"));
     row->addWidget(m_zoomIn);
@@ -133,7 +133,7 @@ MediumPreviewImageView::MediumPreviewImageView(MediumPreviewImageModel model, st
     row->addSpacing(30);
     if (!m_isBurning) {
         if (!m_model.hideForward) {
-            m_forward = iconButton(QStringLiteral("zavezozor_preview_forward"), kActionSide,
+            m_forward = previewIconButton(QStringLiteral("zavezozor_preview_forward"), kActionSide,
                                    [this] {
                                        if (m_onForward) {
                                            m_onForward();
@@ -144,7 +144,7 @@ MediumPreviewImageView::MediumPreviewImageView(MediumPreviewImageModel model, st
             row->addWidget(m_forward);
             row->addSpacing(20);
         }
-        m_download = iconButton(QStringLiteral("zavezozor_preview_download"), kActionSide,
+        m_download = previewIconButton(QStringLiteral("zavezozor_preview_download"), kActionSide,
                                 [this] {
                                     if (m_onSave) {
                                         m_onSave();
@@ -179,9 +179,9 @@ QWidget* MediumPreviewImageView::buildSenderLine() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     ImageLoadOptions options;
-    options.width = kAvatarSide;
-    options.height = kAvatarSide;
-    options.radius = kAvatarSide / 2.0;
+    options.width = kSenderAvatarSide;
+    options.height = kSenderAvatarSide;
+    options.radius = kSenderAvatarSide / 2.0;
     options.fit = ImageFit::cover;
     row->addWidget(new ImageLoad(info.avatar, options, line));
     auto* column = new QVBoxLayout;

@@ -327,7 +327,8 @@ QWidget* MediumPreviewPage::moreMenu() {
         };
     };
     column->addWidget(moreEntry(QStringLiteral("preview_locate"), QStringLiteral("pop_locate"), at(m_actions.onLocate), true, panel));
-    column->addWidget(moreEntry(QStringLiteral("preview_copy"), QStringLiteral("copy"), at(m_actions.onCopy), true, panel));
+    // The app's "copy" row reads "Copied" (the toast's text): the entry takes the menus' "Copy".
+    column->addWidget(moreEntry(QStringLiteral("preview_copy"), QStringLiteral("pop_copy"), at(m_actions.onCopy), true, panel));
     column->addWidget(moreEntry(QStringLiteral("preview_save"), QStringLiteral("pop_save_to_other"), at(m_actions.onSaveAs), false, panel));
     column->addWidget(moreEntry(QStringLiteral("preview_delete"), QStringLiteral("delete"), at(m_actions.onDelete), false, panel));
     return panel;
