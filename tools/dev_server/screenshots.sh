@@ -92,8 +92,6 @@ bash "$ROOT/tools/dev_server/chat_area_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/list_preview_shots.sh" "$out"
 # The service account's messages of each kind, the finance cards and the replies in the running client.
 bash "$ROOT/tools/dev_server/newer_bodies_shots.sh" "$out"
-# The media viewer opened from a picture of the chat in the running client.
-bash "$ROOT/tools/dev_server/preview_shots.sh" "$out"
 # The newer conversation page by route over the seeded group (its pinned banner) and its pinned-messages page.
 shoot "$out/newer_chat_client.png" --open /chat-new --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine", "groupId": "501"}'
