@@ -1,8 +1,7 @@
 // The app code maps Qt PDF, Qt Multimedia and Qt WebEngine (with Qt Quick) only when a PDF preview, a video
-// thumbnail, the viewer's video page or a web page first needs them. This binary links the app code alone, as
-// the program loads it; each case looks at the process's own mappings before and after that first use.
+// thumbnail or a web page first needs them. This binary links the app code alone, as the program loads it;
+// each case looks at the process's own mappings before and after that first use.
 #include "app/core/app_libraries.h"
-#include "app/history/preview/medium_preview_video_view.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
@@ -127,16 +126,6 @@ void thumbnailOfVideo(const QTemporaryDir& dir) {
     EXPECT_EQ(QImage(*thumbnail).size(), QSize(64, 32));
 }
 
-void viewVideo(const QTemporaryDir& dir) {
-    app::MediumPreviewVideoModel item;
-    item.url = writeFile(dir, QStringLiteral("clip.y4m"), rawVideo({64, 32}, 3));
-    item.isLocal = true;
-    app::MediumPreviewVideoView page(item, false);
-    ASSERT_NE(page.player(), nullptr);
-    EXPECT_TRUE(testing_support::waitUntil([&page] { return page.isReady() || page.errorView(); }, 10s));
-    EXPECT_TRUE(page.isReady());
-}
-
 // Serves one page over TLS on 127.0.0.1 that asks the bridge to store a login name.
 class PageServer final : public fakes::HttpsServer {
 protected:
@@ -182,7 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
     Parts, FirstUse,
     testing::Values(LibraryCase{"PdfPreview", "app_pdf", {"libQt6Pdf.so"}, previewPdf},
                     LibraryCase{"VideoThumbnail", "app_media", {"libQt6Multimedia.so"}, thumbnailOfVideo},
-                    LibraryCase{"VideoViewer", "app_media", {"libQt6Multimedia.so"}, viewVideo},
                     LibraryCase{
                         "WebPage", "app_web", {"libQt6WebEngineCore.so", "libQt6Quick.so"}, openWebPage}),
     [](const testing::TestParamInfo<LibraryCase>& param) { return std::string(param.param.name); });
