@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QScreen>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+
+#include <memory>
 
 namespace platform {
 
@@ -155,6 +158,46 @@ void WindowManager::destroy()
         m_window->close();
         m_preventClose = prevent;
     }
+}
+
+namespace {
+
+// Finishes on the next turn of the event loop, after the window system has handled the state change.
+QFuture<void> nextTurn(QObject* context)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    QTimer::singleShot(0, context, [promise] { promise->finish(); });
+    return future;
+}
+
+QFuture<void> finished()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+QFuture<void> WindowManager::maximize()
+{
+    if (!m_window || m_window->isMaximized()) {
+        return finished();
+    }
+    m_window->showMaximized();
+    return nextTurn(this);
+}
+
+QFuture<void> WindowManager::unmaximize()
+{
+    if (!m_window || !m_window->isMaximized()) {
+        return finished();
+    }
+    m_window->showNormal();
+    return nextTurn(this);
 }
 
 bool WindowManager::isMaximized() const { return m_window && m_window->isMaximized(); }

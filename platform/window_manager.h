@@ -2,6 +2,7 @@
 
 #include "engine/plugin_registrar.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -34,6 +35,11 @@ public:
     void setTitle(const QString& title);
     void minimize();
     void restore();
+    // Maximises the window, and shows a maximised one normal again; each future finishes once the state
+    // change is through (on the next turn of the event loop, also where the platform reports nothing).
+    // Already in that state, or without a window, it finishes at once.
+    QFuture<void> maximize();
+    QFuture<void> unmaximize();
     void focus();
     void destroy();
     bool isMaximized() const;

@@ -33,37 +33,6 @@ QString descriptionOf(const ChatMessage& message, std::string_view key) {
     return object ? message_values::textAt(*object, key).value_or(QString()) : QString();
 }
 
-// The preview until the history pages bring theirs: the full picture opened with the desktop's viewer; a
-// burn-after-reading picture starts its countdown 2 s after it showed.
-void standInPreview(ChatMessagePtr message, ImPreviewFromType from, MessageBodyPtr conversation) {
-    (void)from;
-    const QString origin = descriptionOf(*message, "originUrl");
-    const QString address = origin.isEmpty() ? messageTextAt(*message, "path") : origin;
-    if (!address.startsWith(QLatin1String("http"))) {
-        return;
-    }
-    framework::startTask(
-        [](ChatMessagePtr shown, MessageBodyPtr where, QString url) -> QCoro::Task<> {
-            auto downloading = DownloadManager::downloadFile(url);
-            const QString local = co_await downloading;
-            if (local.isEmpty()) {
-                co_return;
-            }
-            WindowsOpenFileClass::openFileMethod(local);
-            PreviewState& state = previewState();
-            state.isShowPreview = true;
-            state.channel = where ? where->sendChannel : QString();
-            state.timeToken = shown->timetoken;
-            const QString token = QString::number(shown->timetoken);
-            uiTimers().start(ChatMessageActions::kPreviewBurnDelayMs, [token] {
-                if (auto* controller = framework::Registry::instance().tryFind<ChatNewController>()) {
-                    ChatMessageActions::burningImageMessageClick(*controller, token, true);
-                }
-            });
-        }(std::move(message), std::move(conversation), address),
-        QStringLiteral("preview"));
-}
-
 // The voice file to play: a downloaded address, the user's own recording, or a file of the app's folders.
 QCoro::Task<QString> voiceFile(ChatMessagePtr message) {
     const QString path = messageTextAt(*message, "path");
@@ -130,10 +99,9 @@ void mediaBodyTap(ChatNewController& controller, const ChatMessagePtr& message, 
     case BodyKind::image: {
         const ImPreviewFromType from =
             controller.isSearchPage ? ImPreviewFromType::chatHistory : ImPreviewFromType::chat;
+        // The media viewer of the history subsystem, which the start-up installs; nothing opens before.
         if (messageActionServices().showPreview) {
             messageActionServices().showPreview(message, from, controller.messageBody);
-        } else {
-            standInPreview(message, from, controller.messageBody);
         }
         break;
     }

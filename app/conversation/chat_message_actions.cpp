@@ -485,12 +485,13 @@ ChatMessagePtr ChatMessageActions::burningImageMessageClick(ChatNewController& c
         return message;
     }
     publishBurnNotice(controller, channel, key);
-    BurnCountdowns::start(message, channel, conversation, [channel, key] {
+    std::weak_ptr<MessageBody> burntIn = conversation;
+    BurnCountdowns::start(message, channel, conversation, [burntIn, key] {
         const PreviewState& shown = previewState();
-        if (shown.isShowPreview && shown.channel == channel && shown.timeToken == key) {
-            if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                navigator->back();
-            }
+        if (shown.shows(burntIn.lock(), key) && shown.close) {
+            // A copy: closing the viewer clears the record.
+            const std::function<void()> close = shown.close;
+            close();
         }
     });
     std::weak_ptr<ChatMessage> weak = message;

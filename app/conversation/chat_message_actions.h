@@ -27,8 +27,9 @@ struct ShowPcPersonInfoDialogueEvent : IMEvent {
     QPoint globalPosition;
 };
 
-// Where the media preview was opened from.
-enum class ImPreviewFromType { chat, chatHistory };
+// Where the media preview was opened from: the open conversation, the conversation view of a history search,
+// or a history list.
+enum class ImPreviewFromType { chat, chatHistory, search };
 
 // What the message actions reach outside the conversation: the system's pickers, the contact picker, the
 // media preview and the desktop's default handlers. Each part is the app's own unless a test installs
@@ -49,11 +50,21 @@ struct MessageActionServices {
 [[nodiscard]] const MessageActionServices& messageActionServices();
 void setMessageActionServices(MessageActionServices services);
 
-// What the media preview shows, for the burn countdown that closes it.
+// The one record of the media preview on screen: its conversation and the message it was opened on, and
+// how to close exactly that viewer. The burn countdown of a picture reads it to close the viewer when the
+// picture burns.
 struct PreviewState {
     bool isShowPreview = false;
     QString channel;
     qint64 timeToken = 0;
+    MessageBodyPtr body;
+    ChatMessagePtr message;
+    std::function<void()> close;
+
+    // Whether the viewer shows the message of that time token of that very conversation object.
+    [[nodiscard]] bool shows(const MessageBodyPtr& conversation, qint64 token) const {
+        return isShowPreview && body && body == conversation && timeToken == token;
+    }
 };
 PreviewState& previewState();
 

@@ -15,6 +15,7 @@
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
+#include "app/history/preview/preview_entry.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/messaging/control_actions.h"
 #include "app/messaging/extension_message.h"
@@ -381,6 +382,8 @@ void installMessagingHooks()
     MessageActionServices actions = messageActionServices();
     actions.pickContact = [](QVariantMap parameters) { return pickFriendCard(std::move(parameters)); };
     setMessageActionServices(std::move(actions));
+    // A tapped picture opens the media viewer.
+    installMediaPreview();
     // The conversation on screen tells the start road and the main page which chat is open.
     ChatNewController::setOpenChannelSink(
         [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });

@@ -23,9 +23,11 @@ const QStringList kBase{QStringLiteral("engine"), QStringLiteral("platform"), QS
 const QStringList kAppBelowSubsystems{QStringLiteral("app/core"), QStringLiteral("app/service"),
                                       QStringLiteral("app/ui_kit"), QStringLiteral("app/messaging")};
 
-// The subsystems that others are built on: the conversation logic under both chat screens, and the desktop
-// chat screen, whose bars, rows and panes the newer layout's page and rows reuse.
+// The subsystems that others are built on: the conversation logic under both chat screens and the history
+// (whose viewer and lists act on the open conversation), and the desktop chat screen, whose bars, rows and
+// panes the newer layout's page and rows reuse.
 const std::map<QString, QStringList> kBuiltOn{
+    {QStringLiteral("app/history"), {QStringLiteral("app/conversation")}},
     {QStringLiteral("app/chat_screen"), {QStringLiteral("app/conversation")}},
     {QStringLiteral("app/message_views"), {QStringLiteral("app/conversation"), QStringLiteral("app/chat_screen")}},
 };
@@ -205,6 +207,9 @@ TEST(LayerIncludes, AnIncludeThatRunsUpOrSidewaysIsNamedWithItsLineAndRule)
         {"app/contacts/x.cpp", "#include \"app/calls/call_room.h\"\n", 1},
         {"app/chat_screen/x.cpp", "#include \"app/conversation/chat_new_controller.h\"\n", 0},
         {"app/conversation/x.cpp", "#include \"app/chat_screen/chat_new_view.h\"\n", 1},
+        {"app/history/x.cpp", "#include \"app/conversation/chat_message_actions.h\"\n", 0},
+        {"app/chat_screen/x.cpp", "#include \"app/history/preview/preview_entry.h\"\n", 1},
+        {"app/conversation/x.cpp", "#include \"app/history/preview/preview_entry.h\"\n", 1},
         {"app/message_views/x.cpp", "#include \"app/chat_screen/chat_bars.h\"\n#include \"app/conversation/a.h\"\n", 0},
         {"app/contacts/x.cpp", "#include \"app/chat_screen/chat_bars.h\"\n", 1},
         {"app/shell/x.cpp", "#include \"app/messaging/pub_service.h\"\n#include \"app/contacts/a.h\"\n", 0},

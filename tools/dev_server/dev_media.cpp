@@ -114,9 +114,11 @@ Json DevWorld::mediaHistory(const QString& origin) const {
         keep("loom-cover.png", picture(640, 360, QColor(0xFF2D3436), QColor(0xFF636E72), "Loom"));
     const std::string tallCover =
         keep("engine-cover.png", picture(360, 640, QColor(0xFF6C5CE7), QColor(0xFFE17055), "Engine"));
-    // Stand-in video files: the server has no encoder, so these are bytes the download can fetch.
-    const std::string wideVideo = keep("loom.mp4", QByteArray(48 * 1024, '\x42'));
-    const std::string tallVideo = keep("engine.mp4", QByteArray(64 * 1024, '\x43'));
+    // Short playable videos, made by tools/video/make_videos.sh and committed.
+    const QByteArray wideBytes = fileBytes(MURVEL_DEV_MEDIA_DIR "/loom.mp4");
+    const QByteArray tallBytes = fileBytes(MURVEL_DEV_MEDIA_DIR "/engine.mp4");
+    const std::string wideVideo = keep("loom.mp4", wideBytes);
+    const std::string tallVideo = keep("engine.mp4", tallBytes);
     const std::string voice = keep("greeting.mp3", fileBytes(MURVEL_DEV_VOICE_FILE));
     const std::string pdf = keep("engine-notes.pdf", QByteArray("%PDF-1.4\n% development stand-in\n"));
     const std::string sheet = keep("carry-table.xlsx", QByteArray(23 * 1024, 'x'));
@@ -150,22 +152,22 @@ Json DevWorld::mediaHistory(const QString& origin) const {
                                   {{"file_path", wideVideo},
                                    {"th_path", wideCover},
                                    {"file_name", "loom.mp4"},
-                                   {"file_size", 48 * 1024},
-                                   {"time_length", 12}},
-                                  videoText(wideVideo, 1280, 720)));
+                                   {"file_size", wideBytes.size()},
+                                   {"time_length", 4}},
+                                  videoText(wideVideo, 640, 360)));
     media.push_back(adaGraceEntry(1446, 10002, "video",
                                   {{"file_path", tallVideo},
                                    {"th_path", tallCover},
                                    {"file_name", "engine.mp4"},
-                                   {"file_size", 64 * 1024},
-                                   {"time_length", 8}},
-                                  videoText(tallVideo, 720, 1280)));
+                                   {"file_size", tallBytes.size()},
+                                   {"time_length", 3}},
+                                  videoText(tallVideo, 360, 640)));
     media.push_back(adaGraceEntry(1445, 10001, "video",
                                   {{"file_path", wideVideo},
                                    {"th_path", wideCover},
                                    {"file_name", "loom.mp4"},
-                                   {"file_size", 48 * 1024}},
-                                  videoText(wideVideo, 1280, 720)));
+                                   {"file_size", wideBytes.size()}},
+                                  videoText(wideVideo, 640, 360)));
     media.push_back(adaGraceEntry(1444, 10002, "voice",
                                   {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 2}}));
     media.push_back(adaGraceEntry(

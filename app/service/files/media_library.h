@@ -26,6 +26,13 @@ struct MediaLibraryTable {
     // One photo of the default camera saved as the file path. The future gets the path, or the empty text
     // when the system has no camera or the capture fails; it always gets one.
     QFuture<QString> (*takePhoto)(const QString& path);
+    // A player of the local video file with its own control bar (play and pause, position, times) in a
+    // widget of parent, paused at the start. onReady runs once the file is loaded, onError when it cannot be
+    // played; the player and its decoders go with the widget.
+    QWidget* (*videoPlayer)(QWidget* parent, const QString& file, std::function<void()> onReady,
+                            std::function<void()> onError);
+    // Starts a player of videoPlayer playing.
+    void (*playVideo)(QWidget* player);
 };
 
 inline constexpr char kMediaLibraryName[] = "app_media";

@@ -1,4 +1,4 @@
-// The library "app_media": sounds and first video frames through Qt Multimedia, loaded on first use.
+// The library "app_media": sounds, video players and first video frames through Qt Multimedia, loaded on first use.
 #include "app/service/files/media_library.h"
 
 #include <QAudioDevice>
@@ -8,7 +8,13 @@
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
 #include <QPromise>
 #include <QTimer>
 #include <QUrl>
@@ -202,7 +208,156 @@ QFuture<QString> takePhoto(const QString& path) {
     return capture->future();
 }
 
-const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio, takePhoto};
+// The frames of a playing video, drawn inside the widget with their aspect kept, on black.
+class VideoFrames final : public QWidget {
+public:
+    explicit VideoFrames(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("videoFrames"));
+        setMinimumSize(64, 36);
+    }
+    void showFrame(const QVideoFrame& frame) {
+        if (frame.isValid()) {
+            m_frame = frame.toImage();
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_frame.isNull()) {
+            return;
+        }
+        const QSize size = m_frame.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QRect box(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, m_frame);
+    }
+
+private:
+    QImage m_frame;
+};
+
+QString clockText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A video with its control bar: play and pause, the position (dragged to seek) and the times.
+class VideoPlayerView final : public QWidget {
+public:
+    VideoPlayerView(QWidget* parent, const QString& file, std::function<void()> onReady, std::function<void()> onError)
+        : QWidget(parent)
+        , m_frames(new VideoFrames(this))
+        , m_play(new QPushButton(this))
+        , m_position(new QSlider(Qt::Horizontal, this))
+        , m_time(new QLabel(this)) {
+        setObjectName(QStringLiteral("videoPlayer"));
+        m_play->setObjectName(QStringLiteral("videoPlayButton"));
+        m_position->setObjectName(QStringLiteral("videoPosition"));
+        m_time->setObjectName(QStringLiteral("videoTime"));
+        auto* bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("videoControls"));
+        bar->setStyleSheet(QStringLiteral("#videoControls { background: rgba(0, 0, 0, 150); }"
+                                          "QLabel { color: white; }"
+                                          "QPushButton { color: white; background: transparent; border: none; "
+                                          "font-size: 18px; min-width: 32px; }"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(12, 6, 12, 6);
+        row->addWidget(m_play);
+        row->addWidget(m_position, 1);
+        row->addWidget(m_time);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(m_frames, 1);
+        column->addWidget(bar);
+        showPlaying(false);
+        m_time->setText(clockText(0) + QStringLiteral(" / ") + clockText(0));
+
+        connect(m_play, &QPushButton::clicked, this, [this] {
+            if (m_player.playbackState() == QMediaPlayer::PlayingState) {
+                m_player.pause();
+            } else {
+                m_player.play();
+            }
+        });
+        connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) { showPlaying(state == QMediaPlayer::PlayingState); });
+        connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+            m_position->setRange(0, int(duration));
+            showTime();
+        });
+        connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+            if (!m_position->isSliderDown()) {
+                m_position->setValue(int(position));
+            }
+            showTime();
+        });
+        connect(m_position, &QSlider::sliderMoved, this, [this](int position) { m_player.setPosition(position); });
+        connect(&m_sink, &QVideoSink::videoFrameChanged, m_frames, [this](const QVideoFrame& frame) {
+            m_frames->showFrame(frame);
+        });
+        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+                [this, onReady = std::move(onReady)](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia && !m_ready) {
+                        m_ready = true;
+                        if (onReady) {
+                            onReady();
+                        }
+                    }
+                });
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this, onError = std::move(onError)] {
+            if (!m_failed) {
+                m_failed = true;
+                if (onError) {
+                    onError();
+                }
+            }
+        });
+        m_player.setVideoSink(&m_sink);
+        if (hasSoundDevice()) {
+            m_player.setAudioOutput(&m_output);
+        }
+        m_player.setSource(QUrl::fromLocalFile(file));
+    }
+    ~VideoPlayerView() override { m_player.stop(); }
+
+    void play() { m_player.play(); }
+
+private:
+    void showPlaying(bool playing) {
+        m_play->setText(playing ? QStringLiteral("\u275A\u275A") : QStringLiteral("\u25B6"));
+    }
+    void showTime() {
+        m_time->setText(clockText(m_player.position()) + QStringLiteral(" / ") + clockText(m_player.duration()));
+    }
+
+    VideoFrames* m_frames;
+    QPushButton* m_play;
+    QSlider* m_position;
+    QLabel* m_time;
+    bool m_ready = false;
+    bool m_failed = false;
+    QAudioOutput m_output;
+    QVideoSink m_sink; // before the player, which renders into it until it goes
+    QMediaPlayer m_player;
+};
+
+QWidget* videoPlayer(QWidget* parent, const QString& file, std::function<void()> onReady,
+                     std::function<void()> onError) {
+    return new VideoPlayerView(parent, file, std::move(onReady), std::move(onError));
+}
+
+void playVideo(QWidget* player) {
+    if (auto* view = dynamic_cast<VideoPlayerView*>(player)) {
+        view->play();
+    }
+}
+
+const app::MediaLibraryTable kTable{playSound, firstVideoFrame, cameraView, playAudio, takePhoto, videoPlayer, playVideo};
 
 } // namespace
 
