@@ -317,7 +317,7 @@ TEST_F(VoiceRoomTest, AGroupCallInvitesThePickedMembersButTheUserHimself) {
               Json::array({{{"user_id", 9}, {"user_random_uid", 909}, {"is_stranger", 1}}}));
     ASSERT_EQ(pushes.names, QStringList{QStringLiteral("/video_room")});
     EXPECT_TRUE(pushes.lastArguments.toMap().value(QStringLiteral("isOwner")).toBool());
-    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().callOut);
+    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().state.isCallOut);
 }
 
 // Joining the group's running room: the invite still goes out, with nobody in it, and the user's other

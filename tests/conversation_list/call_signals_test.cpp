@@ -189,7 +189,8 @@ TEST_F(CallSignalsTest, EachSignalFiresItsEventFromItsEntitledPublisherOnly)
         forget();
         framework::Registry::instance().clear();
         if (c.roomOpen) {
-            framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(), {}, true);
+            framework::Registry::instance().put<app::VideoRoomLogic>(
+                std::make_unique<app::VideoRoomLogic>(*repository, QString(), false), {}, true);
         }
         const Json payload = signalPayload(c.type);
         receive(signalFrame(c.payloadAsText ? Json(payload.dump()) : payload, c.sender), c.publisher);

@@ -9,6 +9,7 @@
 #include "app/service/user_data.h"
 #include "realtime/client.h"
 #include "realtime/keyset.h"
+#include "rtc/loopback/loopback_rtc_engine.h"
 #include "tests/dev_server/program_runs.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/http/http_fixture.h"
@@ -125,6 +126,12 @@ TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
     EXPECT_EQ(apiLine, QStringLiteral("api https://") + settings.apiHost + QStringLiteral("/api/"));
     EXPECT_FALSE(settings.callSignalPublisher.isEmpty());
     EXPECT_NE(settings.callSignalPublisher, app::DeploymentSettings::builtIn().callSignalPublisher);
+    // The engines accept the RTC app id, so a call started against the server gets as far as joining.
+    rtc::LoopbackHub hub;
+    rtc::LoopbackRtcEngine engine(hub);
+    rtc::RtcEngineContext context;
+    context.appId = settings.rtcAppId;
+    EXPECT_EQ(testing_support::await(engine.initialize(context)), 0) << settings.rtcAppId.toStdString();
 }
 
 TEST_F(DevServerTest, AutoLoginAnswersTheSeededAccountAndRefusesOtherTokens)

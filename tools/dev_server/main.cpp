@@ -312,7 +312,8 @@ int main(int argc, char** argv)
         deployment["realtime_publish_key"] = keys.publishKey.toStdString();
         deployment["realtime_cipher_key"] = keys.cipherKeyBase64.toStdString();
         deployment["realtime_origin"] = realtime.origin().toStdString();
-        deployment["rtc_app_id"] = "local-development";
+        // The engines take only an app id of 32 lower-case hexadecimal characters; this one names no real project.
+        deployment["rtc_app_id"] = "0123456789abcdef0123456789abcdef";
         deployment["call_signal_publisher"] = devserver::callSignalPublisher().toStdString();
         deployment["agreement_address"] = devserver::agreementAddress(api.origin()).toStdString();
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
