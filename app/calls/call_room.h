@@ -2,21 +2,23 @@
 
 #include "app/calls/call_models.h"
 #include "app/calls/video_room_state.h"
-#include "app/ui_kit/base_controller.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/service/files/audio_player.h"
+#include "app/service/http/api_response.h"
+#include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/ui_constants.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
 #include <QPoint>
-#include <QSizeF>
-#include <QVariantMap>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -170,6 +172,9 @@ private:
     void startEngineCall(QCoro::Task<int> call, const QString& what);
     // The engine could not start or join: the same end as an RTC error.
     void engineFailed(int code);
+    QCoro::Task<> microphoneRequest(QCoro::Task<ApiResponse> request, QString failureEntry, const char* doneKey);
+    // After a failed share request: any capture stopped, the failure told.
+    QCoro::Task<> shareRequestFailed(std::exception_ptr failure);
     // Frees the share the server granted when capturing or joining it failed.
     QCoro::Task<> freeShareSlot();
     void _initializeProximitySensor();

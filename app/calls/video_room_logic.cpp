@@ -12,6 +12,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/settings/settings_controllers.h"
+#include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -480,31 +481,24 @@ QCoro::Task<> VideoRoomLogic::updateServiceMute()
 
 QCoro::Task<> VideoRoomLogic::requestClosedMuteMicrophone(qint64 other)
 {
-    const framework::LifeGuard alive = guard();
-    std::optional<QString> failure;
-    try {
-        auto request = repository().closeMicrophone(state.engineChannel, other);
-        (void)co_await std::move(request);
-    } catch (const AppException& error) {
-        failure = error.message();
-    }
-    if (!alive) {
-        co_return;
-    }
-    if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("关闭它人麦克风失败原因:") + *failure);
-        roomToast(*failure);
-        co_return;
-    }
-    roomToast(roomText("Microphone is off"));
+    auto request = repository().closeMicrophone(state.engineChannel, other);
+    co_await microphoneRequest(std::move(request), QStringLiteral("关闭它人麦克风失败原因:"), "Microphone is off");
 }
 
 QCoro::Task<> VideoRoomLogic::requestEnableMuteMicrophone()
 {
+    auto request = repository().openMicrophoneStatus(state.engineChannel);
+    co_await microphoneRequest(std::move(request), QStringLiteral("打开麦克风失败原因:"), "Microphone is on");
+}
+
+// The microphone's server calls: the notice on success; the failure logged and shown. The engine keeps
+// what it was told either way.
+QCoro::Task<> VideoRoomLogic::microphoneRequest(QCoro::Task<ApiResponse> request, QString failureEntry,
+                                                const char* doneKey)
+{
     const framework::LifeGuard alive = guard();
     std::optional<QString> failure;
     try {
-        auto request = repository().openMicrophoneStatus(state.engineChannel);
         (void)co_await std::move(request);
     } catch (const AppException& error) {
         failure = error.message();
@@ -513,11 +507,11 @@ QCoro::Task<> VideoRoomLogic::requestEnableMuteMicrophone()
         co_return;
     }
     if (failure) {
-        FileUtils::writeToLogFile(QStringLiteral("打开麦克风失败原因:") + *failure);
+        FileUtils::writeToLogFile(failureEntry + *failure);
         roomToast(*failure);
         co_return;
     }
-    roomToast(roomText("Microphone is on"));
+    roomToast(roomText(doneKey));
 }
 
 QCoro::Task<> VideoRoomLogic::onSpeakerTap()
@@ -893,6 +887,13 @@ public:
 // The room page comes later; until then the route shows its placeholder over the running room.
 const bool kVideoRoomRouteRegistered =
     PageSources::registerPage(QStringLiteral("/video_room"), {nullptr, std::make_shared<VideoRoomBinding>()});
+
+// A development run opens the room with its arguments as a JSON object ("--open-argument").
+const bool kVideoRoomOpenArgument = registerOpenArgument(QStringLiteral("/video_room"), [](const QString& json) {
+    OpenArguments opened;
+    opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+    return opened;
+});
 
 } // namespace
 

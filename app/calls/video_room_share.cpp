@@ -32,18 +32,6 @@ rtc::ScreenCaptureParameters roomCaptureParameters()
     return parameters;
 }
 
-// The toast of an AppException; other failures only reach the console.
-void reportShareFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& error) {
-        UserNotices::toastTextCenter(error.message());
-    } catch (...) {
-        ConsoleLog::write(exceptionText(failure), true);
-    }
-}
-
 } // namespace
 
 ScreenSharingLogic::ScreenSharingLogic() = default;
@@ -87,13 +75,7 @@ QCoro::Task<> VideoRoomLogic::requestShareScreen()
         co_return;
     }
     if (failure) {
-        if (state.engine) {
-            (void)co_await state.engine->stopScreenCapture();
-            if (!alive) {
-                co_return;
-            }
-        }
-        reportShareFailure(failure);
+        co_await shareRequestFailed(failure);
         co_return;
     }
     if (answer.bol == true && answer.userId == own) {
@@ -223,13 +205,7 @@ QCoro::Task<> VideoRoomLogic::requestCloseShareScreen()
         co_return;
     }
     if (failure) {
-        if (state.engine) {
-            (void)co_await state.engine->stopScreenCapture();
-            if (!alive) {
-                co_return;
-            }
-        }
-        reportShareFailure(failure);
+        co_await shareRequestFailed(failure);
         co_return;
     }
     if (confirmed) {
@@ -242,6 +218,25 @@ QCoro::Task<> VideoRoomLogic::stopShareScreen()
     state.isSharingScreen.setValue(false);
     if (state.engine) {
         (void)co_await state.engine->stopScreenCapture();
+    }
+}
+
+// An AppException is told as a toast; other failures only reach the console.
+QCoro::Task<> VideoRoomLogic::shareRequestFailed(std::exception_ptr failure)
+{
+    const framework::LifeGuard alive = guard();
+    if (state.engine) {
+        (void)co_await state.engine->stopScreenCapture();
+        if (!alive) {
+            co_return;
+        }
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& error) {
+        UserNotices::toastTextCenter(error.message());
+    } catch (...) {
+        ConsoleLog::write(exceptionText(failure), true);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tools/dev_server/dev_world.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -126,6 +127,7 @@ TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
     EXPECT_EQ(apiLine, QStringLiteral("api https://") + settings.apiHost + QStringLiteral("/api/"));
     EXPECT_FALSE(settings.callSignalPublisher.isEmpty());
     EXPECT_NE(settings.callSignalPublisher, app::DeploymentSettings::builtIn().callSignalPublisher);
+    EXPECT_EQ(QUrl(settings.mediaServer).host(), QStringLiteral("127.0.0.1")) << "calls reach no outside host";
     // The engines accept the RTC app id, so a call started against the server gets as far as joining.
     rtc::LoopbackHub hub;
     rtc::LoopbackRtcEngine engine(hub);

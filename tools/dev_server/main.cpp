@@ -333,6 +333,10 @@ int main(int argc, char** argv)
             if (fakes::CallNetwork::isReady()) {
                 deployment["media_local_address"] = fakes::CallNetwork::clientAddress;
             }
+        } else {
+            // Without a media server of the run, a call's engine reaches an address of this machine where
+            // nothing listens, so it fails to join here instead of asking the production host.
+            deployment["media_server"] = "ws://127.0.0.1:9";
         }
         if (parser.isSet(deploymentOption) &&
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
