@@ -19,6 +19,11 @@ namespace {
 
 bool gFloatShowing = false;
 QPoint gFloatInset = FloatChatDialog::kRestInset;
+std::function<void()>& floatTapAction()
+{
+    static std::function<void()> action;
+    return action;
+}
 
 // The banner's surface: a tap anywhere outside its buttons opens the call.
 class CallBanner final : public QWidget {
@@ -106,6 +111,21 @@ void FloatChatDialog::close()
 {
     gFloatShowing = false;
     gFloatInset = kRestInset;
+    floatTapAction() = {};
+}
+void FloatChatDialog::show(std::function<void()> onTap)
+{
+    gFloatShowing = true;
+    floatTapAction() = std::move(onTap);
+}
+void FloatChatDialog::hide() { gFloatShowing = false; }
+void FloatChatDialog::tap()
+{
+    // The action may replace itself (a restored room minimised again): run a copy.
+    const std::function<void()> action = floatTapAction();
+    if (gFloatShowing && action) {
+        action();
+    }
 }
 QPoint FloatChatDialog::nextInset() { return gFloatInset; }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/calls/call_models.h"
+#include "app/calls/video_room_state.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/service/files/audio_player.h"
+#include "app/service/http/api_response.h"
+#include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/ui_constants.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
@@ -10,31 +13,183 @@
 #include <QCoroTask>
 #include <QPoint>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace app {
 
-// The controller of a call room. The main pages register one (permanently) for a ringing call, compare its
-// channel with new invitations and delete it when the ringing ends.
-class VideoRoomLogic final : public framework::Controller {
+class MeController;
+
+// The controller of the one voice call the user takes part in, shown as the room page or as the floating
+// bubble: the call's state, the RTC engine's life (start, events, microphone, speaker, leave and release),
+// the member list in step with the server, the speaking member, answering, declining, leaving and hanging
+// up, invitations and the screen share, which travels as a second connection of the same engine.
+//
+// At most one is registered. Whoever starts the call registers it permanently (the conversation's call
+// button with its own call-out flag, the main pages for a ringing invitation through forInvitation); the
+// hang-up deletes it. It outlives the page: minimising closes the page and the call goes on. Every
+// coroutine checks the controller's guard after each await; its timers die with it, and a controller
+// deleted with the engine running leaves the channel and releases the engine on its way out.
+class VideoRoomLogic final : public BaseController {
     Q_OBJECT
 public:
-    explicit VideoRoomLogic(QString channel = {}, bool isCallOut = false)
-        : chatChannel(std::move(channel))
-        , callOut(isCallOut)
-    {
-    }
-    QString chatChannel;
-    // The user placed the call (true) or was invited.
-    bool callOut = false;
-    // The invitation was answered (true) or the call only opened.
+    // The member-list re-fetch after statistics that disagree with the list, and the notice's life.
+    static constexpr int kRefetchMs = 3000;
+    static constexpr int kNoticeMs = 2000;
+    // The engine's volume reports on the voice connection.
+    static constexpr int kVolumeIntervalMs = 255;
+    static constexpr int kVolumeSmooth = 10;
+    // Voices at or below this volume do not count as speaking.
+    static constexpr int kSpeakingVolume = 10;
+    // A uid of this many digits that no member has is a share connection.
+    static constexpr int kShareUidDigits = 8;
+    static constexpr int kJoinAnswer = 1;
+    static constexpr int kRefuseAnswer = 2;
+
+    explicit VideoRoomLogic(QString chatChannel = {}, bool isCallOut = false);
+    VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, bool isCallOut);
+    ~VideoRoomLogic() override;
+
+    // The room of a ringing invitation: it waits for the answer instead of joining when it gets its
+    // arguments.
+    [[nodiscard]] static std::unique_ptr<VideoRoomLogic> forInvitation(QString chatChannel);
+
+    VideoRoomState state;
+    // The settings controller, looked up at creation, for the noise-suppression setting; null when none is
+    // registered (the setting's default then holds).
+    QPointer<MeController> meController;
+    bool isLoadingUsers = false;
+    std::unique_ptr<LifecycleTimer> userListTimer;
+    // The invitation was answered on the banner before the room opened (the banner joined the room on the
+    // server and told the caller): the room starts its engine when it gets its arguments.
     bool accepted = false;
+
+    // The user's id (preference "userId"): the RTC uid of the voice connection. Throws IdFormatException
+    // when the stored id is not a number.
+    [[nodiscard]] qint64 userId() const;
+    [[nodiscard]] rtc::RtcConnection voiceConnection() const;
+    [[nodiscard]] rtc::RtcConnection shareConnection() const;
+
+    // Reads the room's arguments into the state ("token", "shareToken", "userRandomId", "isGroup",
+    // "groupId", "chatChannel", "engineChannel", "chatName", "friedModel", "autoJoin") and starts the
+    // engine when the room is to join. "autoJoin" absent: a call placed or entered from a conversation
+    // joins, a ringing invitation joins only once answered. Empty arguments, or a room whose engine runs,
+    // change nothing.
+    void initializeWithArguments(const QVariantMap& arguments);
+
+    // --- The engine ---
+    QCoro::Task<> initEngine();
+    QCoro::Task<> _joinChannel();
+    QCoro::Task<> engineSettings();
+    void updateAINSMode();
+
+    // --- Members ---
+    QCoro::Task<> getUserList();
+    void updateMuteState(qint64 uid, bool muted);
+    void onUserOffline(const rtc::RtcConnection& connection, qint64 uid, rtc::UserOfflineReasonType reason);
+    // Shows the notice for 2 s; a newer notice starts its own 2 s.
+    void onUserExit(const QString& text);
+    void onAudioVolumeIndication(const rtc::RtcConnection& connection, const QList<rtc::AudioVolumeInfo>& speakers,
+                                 int speakerNumber, int totalVolume);
+
+    // --- Microphone and speaker ---
+    // The user's own button toggles (self); a member's "mute" (self false) only ever turns the microphone
+    // off, and does nothing while it is off already.
+    QCoro::Task<> onMicrophoneTap(bool self = true, QString nickname = {});
+    QCoro::Task<> updateServiceMute();
+    // Closes a member's microphone on the server; 0 is the user's own.
+    QCoro::Task<> requestClosedMuteMicrophone(qint64 other);
+    QCoro::Task<> requestEnableMuteMicrophone();
+    QCoro::Task<> onSpeakerTap();
+
+    // --- Answering, declining, leaving, ending ---
+    QCoro::Task<> requestJoinRoom();
+    QCoro::Task<> onRejectRequest();
+    QCoro::Task<> requestLeaveRoom(bool quit = true);
+    QCoro::Task<> onHangUpTap();
+    QCoro::Task<> onHangUpVideoTap();
+    QCoro::Task<> updateTimer();
+
+    // --- Invitations and the member menu ---
+    QCoro::Task<> onInviteTap();
+    QCoro::Task<> _handleNewInvitations(QList<ChatUserModel> chosen);
+    QCoro::Task<> inviteMemberJoinRoom(nlohmann::ordered_json inviteUserList);
+    void reInviteUser(int index);
+    [[nodiscard]] bool muteEnable(int index) const;
+    void muteUser(int index);
+
+    // --- Screen sharing ---
+    void getIsCapturedOnPC();
+    QCoro::Task<> requestShareScreen();
+    void startShareScreen();
+    QCoro::Task<> getScreenList();
+    QCoro::Task<> selectScreenShare();
+    QCoro::Task<> startScreenShare(rtc::ScreenCaptureSourceInfo source);
+    QCoro::Task<> joinChannelEx();
+    QCoro::Task<> requestCloseShareScreen();
+    QCoro::Task<> stopShareScreen();
+    [[nodiscard]] ScreenShareModel getShareUserInfo(qint64 uid) const;
+    void updateScreenShareUserNicknames();
+
+    // --- What the page asks ---
+    [[nodiscard]] bool isShowInvite(int index) const;
+    [[nodiscard]] QString getNickName(const ChatUserModel& member) const;
+    [[nodiscard]] QString getSubTitle() const;
+    [[nodiscard]] QString imagePath() const;
+    [[nodiscard]] qreal screenHeight(QSizeF screenSize) const;
+    // Shows the bubble and closes the page; the call goes on.
+    void minimize();
+
+    // The RTC events the room reacts to (the engine's handler forwards them here).
+    void handleJoinChannelSuccess(const rtc::RtcConnection& connection);
+    void handleError(int code, const QString& message);
+    void handleLeaveChannel(const rtc::RtcConnection& connection);
+    void handleRtcStats(const rtc::RtcConnection& connection, const rtc::RtcStats& stats);
+    void handleUserJoined(const rtc::RtcConnection& connection, qint64 uid);
+    void handleUserMuteAudio(const rtc::RtcConnection& connection, qint64 uid, bool muted);
+    void handleLocalVideoStateChanged(rtc::VideoSourceType source, rtc::LocalVideoStreamState videoState,
+                                      rtc::LocalVideoStreamReason reason);
+
+protected:
+    void onClose() override;
+
+private:
+    [[nodiscard]] bool isVoiceConnection(const rtc::RtcConnection& connection) const;
+    [[nodiscard]] bool isShareUid(qint64 uid) const;
+    [[nodiscard]] int memberIndexOfUid(qint64 uid) const;
+    [[nodiscard]] QString ownUuid() const;
+    // The share connection's quit, as every member's room sees it.
+    void onShareQuit(qint64 uid);
+    QCoro::Task<> userJoined(qint64 uid);
+    // An engine operation that nobody waits for; a refusal is logged.
+    void startEngineCall(QCoro::Task<int> call, const QString& what);
+    // The engine could not start or join: the same end as an RTC error.
+    void engineFailed(int code);
+    QCoro::Task<> microphoneRequest(QCoro::Task<ApiResponse> request, QString failureEntry, const char* doneKey);
+    // After a failed share request: any capture stopped, the failure told.
+    QCoro::Task<> shareRequestFailed(std::exception_ptr failure);
+    // Frees the share the server granted when capturing or joining it failed.
+    QCoro::Task<> freeShareSlot();
+    void _initializeProximitySensor();
+    void _stopListening();
+
+    std::unique_ptr<LifecycleTimer> m_refetchTimer;
+    std::unique_ptr<LifecycleTimer> m_noticeTimer;
+    bool m_hangingUp = false;
+    // The server counts a share of the user's that has not been ended yet.
+    bool m_shareGranted = false;
 };
+
+// The handler of the room's engine events: it forwards what the room reacts to and writes the console
+// lines of the others.
+[[nodiscard]] std::unique_ptr<rtc::IRtcEventHandler> makeVideoRoomEventHandler(VideoRoomLogic& room);
 
 // The floating call window, as far as the main pages reach it.
 class FloatChatDialog final {
@@ -44,6 +199,12 @@ public:
 
     static bool isShowing();
     static void setShowing(bool showing);
+    // Shows it; a tap on it runs onTap (restoring the room's page).
+    static void show(std::function<void()> onTap);
+    // Hides it where it is.
+    static void hide();
+    // What a tap on it does; nothing while it is hidden.
+    static void tap();
     // Hides it and puts its next position back at kRestInset.
     static void close();
     static QPoint nextInset();

@@ -1,6 +1,7 @@
 #include "app/core/translation_service.h"
 
-// Texts of the voice calls: starting and joining a room and the call signals' notices.
+// Texts of the voice calls: starting and joining a room, the call signals' notices, the voice room and its
+// screen sharing.
 namespace {
 const app::TextRowsRegistration callsTexts{
     {"busy", "A call is already in progress", "正在通話中", "Звонок уже идёт", "Đang có cuộc gọi"},
@@ -18,5 +19,32 @@ const app::TextRowsRegistration callsTexts{
     {"The room does not exist, please initiate a voice call",
      "The room does not exist, please initiate a voice call", "房間不存在，請發起語音通話",
      "Комната не существует, начните голосовой звонок", "Phòng không tồn tại, vui lòng bắt đầu cuộc gọi thoại"},
+    // The voice room.
+    {"Call Failed", "Call failed", "通話失敗", "Звонок не удался", "Cuộc gọi thất bại"},
+    {"Exit Room", "left the room", "已退出房間", "покинул(а) комнату", "đã rời phòng"},
+    {"muted", " turned your microphone off", " 關閉了你的麥克風", " выключил(а) ваш микрофон", " đã tắt micro của bạn"},
+    {"Microphone is off", "Microphone is off", "麥克風已關閉", "Микрофон выключен", "Micro đã tắt"},
+    {"Microphone is on", "Microphone is on", "麥克風已開啟", "Микрофон включён", "Micro đã bật"},
+    {"Sound switched to Speaker", "Sound switched to the speaker", "已切換到揚聲器", "Звук переключён на динамик",
+     "Đã chuyển âm thanh sang loa ngoài"},
+    {"The audio has been switched", "Sound switched to the earpiece", "已切換到聽筒", "Звук переключён на наушник",
+     "Đã chuyển âm thanh sang tai nghe"},
+    {"Reasons for voice failure", "Reasons for voice failure", "語音失敗原因", "Причина сбоя голосовой связи",
+     "Lý do lỗi cuộc gọi thoại"},
+    {"chat_quit", "The call has ended", "通話已結束", "Звонок завершён", "Cuộc gọi đã kết thúc"},
+    {"single_chat", "Voice call", "語音通話", "Голосовой звонок", "Cuộc gọi thoại"},
+    {"number_of_members", " people in the call", "人通話中", " участников в звонке", " người trong cuộc gọi"},
+    // Screen sharing in the voice room.
+    {"Started screen casting", "started sharing the screen", "開始了螢幕共享", "начал(а) показ экрана",
+     "đã bắt đầu chia sẻ màn hình"},
+    {"Exited screen casting", "stopped sharing the screen", "結束了螢幕共享", "завершил(а) показ экрана",
+     "đã dừng chia sẻ màn hình"},
+    {"Not on call, please try again later", "Not in a call yet, please try again later", "尚未接通，請稍後再試",
+     "Звонок ещё не соединён, попробуйте позже", "Chưa kết nối cuộc gọi, vui lòng thử lại sau"},
+    {"The room does not exist", "The room does not exist", "房間不存在", "Комната не существует", "Phòng không tồn tại"},
+    {"The maximum number of screen shares has been reached", "The maximum number of screen shares has been reached",
+     "螢幕共享人數已達上限", "Достигнуто наибольшее число показов экрана", "Đã đạt số lượng chia sẻ màn hình tối đa"},
+    {"no_screen_share", "There is no screen or window to share", "沒有可共享的螢幕或視窗",
+     "Нет экрана или окна для показа", "Không có màn hình hoặc cửa sổ để chia sẻ"},
 };
 } // namespace

@@ -131,7 +131,7 @@ QCoro::Task<> CallSignalling::onReceiveInvite(ChatMessageModel model)
 {
     framework::Registry& registry = framework::Registry::instance();
     if (auto* room = registry.tryFind<VideoRoomLogic>()) {
-        if (room->chatChannel == model.chatChannel) {
+        if (room->state.chatChannel == model.chatChannel) {
             co_return; // the call already on screen
         }
     }
@@ -159,7 +159,7 @@ QCoro::Task<> CallSignalling::onReceiveInvite(ChatMessageModel model)
             self->onCloseRoom();
         }
     });
-    registry.put<VideoRoomLogic>(std::make_unique<VideoRoomLogic>(model.chatChannel), {}, true);
+    registry.put<VideoRoomLogic>(VideoRoomLogic::forInvitation(model.chatChannel), {}, true);
     if (model.isGroup.value_or(false)) {
         co_await getRoomUserList(model);
         if (!self || !ringing) {

@@ -6,9 +6,11 @@
 #include "app/calls/call_signals.h"
 #include "app/calls/chat_action_controller.h"
 #include "app/core/common_dialog.h"
+#include "app/core/deployment_settings.h"
 #include "app/shell/app_pages.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
+#include "rtc/loopback/loopback_rtc_engine.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -93,6 +95,12 @@ protected:
         tokens["user_random_id"] = 5150;
         server.on(kTokenPath, ApiAnswer::success(tokens));
         banner = std::make_unique<app::CallBannerController>();
+        // The room that the call page's route starts runs on the in-process engine.
+        settingsBefore = app::DeploymentSettings::current();
+        app::DeploymentSettings settings = settingsBefore;
+        settings.rtcAppId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        app::DeploymentSettings::setCurrent(settings);
+        rtc::LoopbackRtcEngine::installFactory();
     }
 
     void TearDown() override {
@@ -105,10 +113,14 @@ protected:
         testing_support::spin();
         navigator.reset();
         window.reset();
+        rtc::setRtcEngineFactory({});
+        rtc::LoopbackHub::instance().reset();
+        app::DeploymentSettings::setCurrent(settingsBefore);
         ListTest::TearDown();
     }
 
     Pushes pushes;
+    app::DeploymentSettings settingsBefore;
     std::unique_ptr<app::CallBannerController> banner;
     app::ChatMessageModel signal;
     std::unique_ptr<framework::Navigator> navigator;
@@ -317,7 +329,7 @@ TEST_F(VoiceRoomTest, AGroupCallInvitesThePickedMembersButTheUserHimself) {
               Json::array({{{"user_id", 9}, {"user_random_uid", 909}, {"is_stranger", 1}}}));
     ASSERT_EQ(pushes.names, QStringList{QStringLiteral("/video_room")});
     EXPECT_TRUE(pushes.lastArguments.toMap().value(QStringLiteral("isOwner")).toBool());
-    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().callOut);
+    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().state.isCallOut);
 }
 
 // Joining the group's running room: the invite still goes out, with nobody in it, and the user's other

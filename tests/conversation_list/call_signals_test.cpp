@@ -8,6 +8,7 @@
 #include "app/core/im_event_bus.h"
 #include "app/core/translation_service.h"
 #include "app/messaging/message_router.h"
+#include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/service/records/contact_records.h"
@@ -189,6 +190,8 @@ TEST_F(CallSignalsTest, EachSignalFiresItsEventFromItsEntitledPublisherOnly)
         forget();
         framework::Registry::instance().clear();
         if (c.roomOpen) {
+            // The room talks to the server through the registered repository.
+            app::RepositoryImpl::registerInstance(framework::Registry::instance());
             framework::Registry::instance().put<app::VideoRoomLogic>(std::make_unique<app::VideoRoomLogic>(), {}, true);
         }
         const Json payload = signalPayload(c.type);

@@ -9,6 +9,7 @@
 #include "app/service/user_data.h"
 #include "realtime/client.h"
 #include "realtime/keyset.h"
+#include "rtc/loopback/loopback_rtc_engine.h"
 #include "tests/dev_server/program_runs.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tests/http/http_fixture.h"
@@ -16,6 +17,7 @@
 #include "tools/dev_server/dev_world.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -125,6 +127,13 @@ TEST_F(DevServerTest, WritesDeploymentForLoopbackOnly)
     EXPECT_EQ(apiLine, QStringLiteral("api https://") + settings.apiHost + QStringLiteral("/api/"));
     EXPECT_FALSE(settings.callSignalPublisher.isEmpty());
     EXPECT_NE(settings.callSignalPublisher, app::DeploymentSettings::builtIn().callSignalPublisher);
+    EXPECT_EQ(QUrl(settings.mediaServer).host(), QStringLiteral("127.0.0.1")) << "calls reach no outside host";
+    // The engines accept the RTC app id, so a call started against the server gets as far as joining.
+    rtc::LoopbackHub hub;
+    rtc::LoopbackRtcEngine engine(hub);
+    rtc::RtcEngineContext context;
+    context.appId = settings.rtcAppId;
+    EXPECT_EQ(testing_support::await(engine.initialize(context)), 0) << settings.rtcAppId.toStdString();
 }
 
 TEST_F(DevServerTest, AutoLoginAnswersTheSeededAccountAndRefusesOtherTokens)

@@ -71,6 +71,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.
     QStringLiteral("app/top_up/collection_details_controller.h"),
+    // The settings controllers: the voice room reads the profile controller's noise-suppression setting.
+    QStringLiteral("app/settings/settings_controllers.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -181,7 +181,7 @@ TEST_F(MainPagesTest, ThePageRingsOnAnIncomingCallEventAndCloseAllDialogEndsIt)
               ApiAnswer::success(Json{{"list", Json::array({{{"user_id", 3}, {"user_uuid", "u3"}, {"status", 5}}})}}));
     fire(app::SignalingEventType::incomingCall, invitation(QStringLiteral("chA")));
     ASSERT_TRUE(testing_support::waitUntil([] { return app::VoiceCallNotificationScreen::isShowing(); }));
-    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().chatChannel, QStringLiteral("chA"));
+    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().state.chatChannel, QStringLiteral("chA"));
 
     app::ChatMessageModel cancelled = invitation(QStringLiteral("chA"));
     cancelled.messageType = QStringLiteral("cancel");
@@ -276,7 +276,7 @@ TEST_F(CallSignallingTest, AnInvitationRingsForSixtyTicksThenClosesTheRoom)
     testing_support::await(signalling->onReceiveInvite(invitation(QStringLiteral("chA"))));
     EXPECT_TRUE(app::VoiceCallNotificationScreen::isShowing());
     ASSERT_TRUE(roomRegistered());
-    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().chatChannel, QStringLiteral("chA"));
+    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().state.chatChannel, QStringLiteral("chA"));
     EXPECT_EQ(app::SingleAudioPlayer::instance().sound(), app::SoundsUtil::inviteMessage);
 
     clock.advance(std::chrono::seconds(59));
@@ -308,7 +308,7 @@ TEST_F(CallSignallingTest, TheSameCallIsIgnoredAndAnotherIsDeclinedWithTheToast)
     EXPECT_EQ(visibleToastText(), framework::translate(QStringLiteral("Voice call invitation from")) +
                                           QStringLiteral("Bob") +
                                           framework::translate(QStringLiteral("was declined")));
-    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().chatChannel, QStringLiteral("chA"));
+    EXPECT_EQ(Registry::instance().find<app::VideoRoomLogic>().state.chatChannel, QStringLiteral("chA"));
 }
 
 TEST_F(CallSignallingTest, DecliningOnTheBannerRefusesTheCallAndEndsTheRing)

@@ -312,7 +312,8 @@ int main(int argc, char** argv)
         deployment["realtime_publish_key"] = keys.publishKey.toStdString();
         deployment["realtime_cipher_key"] = keys.cipherKeyBase64.toStdString();
         deployment["realtime_origin"] = realtime.origin().toStdString();
-        deployment["rtc_app_id"] = "local-development";
+        // The engines take only an app id of 32 lower-case hexadecimal characters; this one names no real project.
+        deployment["rtc_app_id"] = "0123456789abcdef0123456789abcdef";
         deployment["call_signal_publisher"] = devserver::callSignalPublisher().toStdString();
         deployment["agreement_address"] = devserver::agreementAddress(api.origin()).toStdString();
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
@@ -332,6 +333,10 @@ int main(int argc, char** argv)
             if (fakes::CallNetwork::isReady()) {
                 deployment["media_local_address"] = fakes::CallNetwork::clientAddress;
             }
+        } else {
+            // Without a media server of the run, a call's engine reaches an address of this machine where
+            // nothing listens, so it fails to join here instead of asking the production host.
+            deployment["media_server"] = "ws://127.0.0.1:9";
         }
         if (parser.isSet(deploymentOption) &&
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {
