@@ -92,6 +92,8 @@ bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const
 bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_chat_page_shots.cpp
 bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_panel_shots.cpp
+bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -246,6 +248,7 @@ int main(int argc, char** argv)
         {"bottom_panels", captureBottomPanels},
         {"newer_chat_list", captureNewerChatList},
         {"newer_chat_page", captureNewerChatPage},
+        {"group_panel", captureGroupPanel},
         {"login_agreement", captureLoginAgreement},
     };
     for (const auto& [name, scene] : alone) {
@@ -347,6 +350,7 @@ int main(int argc, char** argv)
              captureBottomPanels,
              captureNewerChatList,
              captureNewerChatPage,
+             captureGroupPanel,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
