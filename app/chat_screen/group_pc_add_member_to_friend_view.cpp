@@ -93,9 +93,10 @@ GroupPCAddMemberToFriendView::GroupPCAddMemberToFriendView(FriendList contact, Q
     m_remark->setText(owner ? owner->remarkController.value() : QString());
     m_remark->setClearButtonEnabled(owner && owner->hasRemark.value());
     limitGraphemes(m_remark, kRemarkLimit);
-    connect(m_remark, &QLineEdit::textChanged, this, [](const QString& typed) {
+    // The field as the limit left it, not the text that went past it.
+    connect(m_remark, &QLineEdit::textChanged, this, [this] {
         if (GroupPCManagerController* controller = cardController()) {
-            controller->remarkController.setValue(typed);
+            controller->remarkController.setValue(m_remark->text());
         }
     });
     column->addWidget(m_remark);

@@ -243,10 +243,16 @@ QCoro::Task<bool> GroupPCManagerController::submitComplaint() {
         numbers.push_back(number.toLongLong());
     }
     QPointer<GroupPCManagerController> self(this);
+    // The runner's own failure path would close the dialog: a refused complaint keeps it open with its form.
+    CallOptions<ApiResponse> options;
+    options.showError = false;
+    options.onError = [](const BaseException& failure) {
+        UserNotices::toastTextCenter(failure.message().isEmpty() ? text("submit_failure") : failure.message());
+    };
     auto call = callDataService<ApiResponse>(
         repository().accountComplaint(complaintController.value(), channel, channel.isEmpty() ? 1 : 2,
                                       QString::number(*complaintContact->userId), std::move(numbers)),
-        {});
+        {}, std::move(options));
     const std::optional<ApiResponse> sent = co_await std::move(call);
     co_return self && sent.has_value();
 }

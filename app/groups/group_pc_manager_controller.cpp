@@ -128,7 +128,7 @@ void GroupPCManagerController::applyGroupRecord(const GroupModel& record, bool f
         return;
     }
     if (ChatNewController* open = openGroupChat(); open && record.currentMemberType) {
-        open->setCurrentMemberType(*record.currentMemberType);
+        open->currentMemberType = static_cast<int>(*record.currentMemberType);
     }
     const MessageBodyPtr conversation =
         MessageManagementService::instance().conversationOf(record.groupChannelName.value_or(QString()));

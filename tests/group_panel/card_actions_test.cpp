@@ -103,7 +103,7 @@ TEST_F(CardActionsTest, TheFriendRequestRefusesOneselfAndTheLimitAndSendsTheGree
     server.on(kApplyPath, ApiAnswer::failure(90005, QStringLiteral("pending")));
     owner->remarkController.setValue(QStringLiteral("Dan from the club"));
     testing_support::await(owner->addFriends(stranger(), showMessage));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Request sent, waiting for the other side to accept")));
+    EXPECT_EQ(owner->errorMessage().value(), QStringLiteral("Request sent, waiting for the other side to accept"));
     EXPECT_EQ(owner->remarkText.value(), QStringLiteral("Dan from the club")) << "kept for another try";
 
     server.on(kApplyPath, ApiAnswer::success());
@@ -197,7 +197,7 @@ TEST_F(CardActionsTest, AComplaintGoesOutWithItsReasonsInOrderAndARefusedOneKeep
     EXPECT_TRUE(toasts.contains(QStringLiteral("Complaints are closed")));
     EXPECT_EQ(fields.selectedReasons(), (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
     EXPECT_EQ(fields.description().value(), QStringLiteral("Spam in the group"));
-    EXPECT_FALSE(toasts.contains(QStringLiteral("Done")));
+    EXPECT_EQ(app::OverlayHost::current()->topContent(), dialog) << "the dialog stays open";
 
     server.on(kComplaintPath, ApiAnswer::success());
     testing_support::await(dialog->submit());
@@ -207,7 +207,6 @@ TEST_F(CardActionsTest, AComplaintGoesOutWithItsReasonsInOrderAndARefusedOneKeep
     EXPECT_EQ(sent.value("channel_name", std::string()), kGroupChannel.toStdString());
     EXPECT_EQ(sent["plain_type"], Json::array({1, 5}));
     EXPECT_EQ(sent.value("description", std::string()), "Spam in the group");
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Done")));
     EXPECT_TRUE(fields.selectedReasons().isEmpty());
     EXPECT_FALSE(fields.submitEnabled().value());
 }

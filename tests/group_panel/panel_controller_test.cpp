@@ -112,7 +112,7 @@ TEST_F(GroupPanelTest, MutingAndUnmutingTellTheServerTheStoresAndTheUsersOtherCl
     server.on(kGroupUpdatePath, ApiAnswer::failure(1001, QStringLiteral("Try again later")));
     testing_support::await(owner->modifyGroupVoice(true));
     EXPECT_TRUE(owner->isVoiceOn.value());
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Try again later")));
+    EXPECT_EQ(owner->errorMessage().value(), QStringLiteral("Try again later"));
     drain();
     EXPECT_EQ(notices(kOwnChannel, "changeGroupVoice").size(), 2u);
     EXPECT_EQ(panelContacts.updatedGroups.size(), 2u);

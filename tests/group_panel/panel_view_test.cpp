@@ -14,7 +14,7 @@ namespace {
 using namespace group_panel_test;
 
 TEST_F(GroupPanelTest, TheOwnerSeesEveryRowAndDissolvesWhileAnOrdinaryMemberOnlyLeaves) {
-    answerMembers(11, {{4, Json{{"isCancelAccount", true}}}});
+    answerMembers(11, {{4, Json{{"isCancelAccount", 1}}}});
     openPanel();
     app::GroupPCMemberWidget* grid = panel->memberGrid();
     EXPECT_TRUE(panel->managersRow()->isVisible());
@@ -90,6 +90,7 @@ TEST_F(GroupPanelTest, ADoubleClickOnAMemberOpensOneCard) {
                                                        {"nickName", "Member 1"},
                                                        {"isBlackState", 1}}));
     openPanel();
+    server.clearRequests();
     app::ThrottleButton* tile = panel->memberGrid()->tiles().at(1);
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::mouseClick(tile, Qt::LeftButton);
