@@ -55,7 +55,7 @@ QWidget* panelLine(QWidget* parent) {
     return holder;
 }
 
-QLabel* sectionTitle(const char* key, QWidget* parent) {
+QLabel* panelSectionTitle(const char* key, QWidget* parent) {
     QLabel* label = makePlainLabel(text(key), uiFont(14, 600), QColor(kMessagingDarkText), Qt::AlignLeft, parent);
     label->setContentsMargins(kPanelInset, 0, kPanelInset, 0);
     return label;
@@ -146,7 +146,7 @@ GroupPCManagerView::GroupPCManagerView(QWidget* parent)
     column->addWidget(gridHolder);
 
     // 2. The name.
-    column->addWidget(sectionTitle("group_chat_name", content));
+    column->addWidget(panelSectionTitle("group_chat_name", content));
     column->addSpacing(8);
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("groupNameField"));
@@ -168,7 +168,7 @@ GroupPCManagerView::GroupPCManagerView(QWidget* parent)
     column->addSpacing(16);
 
     // 3. The introduction.
-    column->addWidget(sectionTitle("group_introduction", content));
+    column->addWidget(panelSectionTitle("group_introduction", content));
     column->addSpacing(8);
     m_description = new QPlainTextEdit(content);
     m_description->setObjectName(QStringLiteral("groupDescriptionField"));

@@ -103,7 +103,6 @@ TEST_F(NewerChatPageTest, MoreOnAGroupSlidesTheGroupPanelInWithAControllerOfTheG
     timers.advance(300);
     QTest::mouseClick(page->moreButton(), Qt::LeftButton);
     EXPECT_FALSE(page->groupPanel()->isShown());
-    framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
 }
 
 TEST_F(NewerChatPageTest, ABlankTapWithThePickerOpenClosesOnlyThePicker) {

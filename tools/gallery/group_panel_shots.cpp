@@ -34,9 +34,9 @@ struct PanelViewer {
 };
 
 // A chat-page-sized window with the panel at its right edge, over the server's group, as the viewer.
-class PanelWindow {
+class GroupPanelWindow {
 public:
-    explicit PanelWindow(const PanelViewer& viewer) {
+    explicit GroupPanelWindow(const PanelViewer& viewer) {
         app::UserData& user = app::UserData::instance();
         user.setToken(QStringLiteral("dev-token-%1").arg(viewer.userId));
         user.setUserId(QString::number(viewer.userId));
@@ -54,7 +54,7 @@ public:
         conversation->isGroup = true;
         panel->build(QStringLiteral("502"), conversation, true);
     }
-    ~PanelWindow() {
+    ~GroupPanelWindow() {
         if (app::OverlayHost* host = app::OverlayHost::current()) {
             host->dismissAll();
         }
@@ -106,12 +106,12 @@ bool captureGroupPanel(const QDir& out, const Capture& capture) {
                                               }),
         QString::fromLatin1(app::Repository::kTag), true);
     {
-        PanelWindow owner({10002, "d3f1a001-0000-4000-8000-000000010002", "Grace Hopper"});
+        GroupPanelWindow owner({10002, "d3f1a001-0000-4000-8000-000000010002", "Grace Hopper"});
         ok &= owner.loaded();
         ok &= capture(&owner.window, out.filePath(QStringLiteral("group_panel_owner.png")), 900);
     }
     {
-        PanelWindow member({10001, "d3f1a001-0000-4000-8000-000000010001", "Ada Lovelace"});
+        GroupPanelWindow member({10001, "d3f1a001-0000-4000-8000-000000010001", "Ada Lovelace"});
         ok &= member.loaded();
         ok &= capture(&member.window, out.filePath(QStringLiteral("group_panel_member.png")), 900);
 
