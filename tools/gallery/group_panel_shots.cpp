@@ -61,11 +61,18 @@ public:
         framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
     }
     bool loaded() {
-        app::GroupPCManagerController* owner = panel->controller();
-        const bool done = settleEventsUntil([&] {
+        const auto arrived = [this] {
+            app::GroupPCManagerController* owner = panel->controller();
             return owner && owner->groupModel && owner->groupModel->currentMemberType && owner->membersModel &&
                    panel->isVisible();
-        });
+        };
+        // The first requests to a server that has just started can fail on their connection: open once more.
+        if (!settleEventsUntil(arrived)) {
+            framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
+            panel->build(QStringLiteral("502"), conversation, true);
+        }
+        const bool done = settleEventsUntil(arrived);
+        app::GroupPCManagerController* owner = panel->controller();
         if (done) {
             owner->isShowAll.setValue(true);
         }
