@@ -15,11 +15,11 @@
 #include "app/service/user_data.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/focus_node.h"
+#include "app/ui_kit/panel_slide.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QEasingCurve>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QVariantAnimation>
@@ -65,13 +65,7 @@ void GroupPCManagerController::onInit() {
     userId = messagingOwnUserId();
     uuid = messagingOwnUuid();
     nickName = UserData::instance().nickName();
-    aniCtrl = new QVariantAnimation;
-    aniCtrl->setDuration(kSlideMs);
-    aniCtrl->setStartValue(1.0);
-    aniCtrl->setEndValue(0.0);
-    aniCtrl->setEasingCurve(QEasingCurve::OutCubic);
-    connect(aniCtrl, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_offset = value.toDouble(); });
+    aniCtrl = PanelSlide::make(this, &m_offset);
     greetingController.listen(this, [this](const QString& typed) { greetingText.setValue(typed); });
     remarkController.listen(this, [this](const QString& typed) {
         remarkText.setValue(typed);
@@ -513,19 +507,7 @@ void GroupPCManagerController::showGroupManagersOperationDialog(const std::funct
 }
 
 void GroupPCManagerController::slide(bool in) {
-    if (!aniCtrl) {
-        return;
-    }
-    const auto direction = in ? QAbstractAnimation::Forward : QAbstractAnimation::Backward;
-    if (aniCtrl->state() == QAbstractAnimation::Running) {
-        aniCtrl->setDirection(direction);
-        return;
-    }
-    if (qFuzzyCompare(1.0 + m_offset, 1.0 + (in ? 0.0 : 1.0))) {
-        return;
-    }
-    aniCtrl->setDirection(direction);
-    aniCtrl->start();
+    PanelSlide::play(aniCtrl, m_offset, in);
 }
 
 } // namespace app

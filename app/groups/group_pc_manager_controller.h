@@ -32,7 +32,6 @@ class FocusNode;
 class GroupPCManagerController final : public BaseController, public GroupComplaintFields {
     Q_OBJECT
 public:
-    static constexpr int kSlideMs = 300;
     static constexpr int kMemberPageSize = 200;
     static constexpr int kDescriptionLimit = 100;
 
