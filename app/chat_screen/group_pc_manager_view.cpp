@@ -10,6 +10,7 @@
 #include "app/groups/group_members_controller.h"
 #include "app/groups/group_pc_manager_controller.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/dialogs.h"
@@ -284,8 +285,16 @@ GroupPCManagerController* GroupPCManagerView::controller() const {
     return registeredPanelController();
 }
 
-void GroupPCManagerView::build(const QString& groupId, MessageBodyPtr conversation, bool shown) {
+void GroupPCManagerView::build(const QString& givenGroupId, MessageBodyPtr conversation, bool shown) {
     framework::Registry& registry = framework::Registry::instance();
+    // A conversation opened without its group's id: the contact store knows the group by its channel.
+    QString groupId = givenGroupId;
+    if (groupId.isEmpty() && conversation && messagingParts().contacts) {
+        if (const std::optional<GroupModel> stored = messagingParts().contacts->groupByChannel(conversation->sendChannel);
+            stored && stored->id) {
+            groupId = QString::number(*stored->id);
+        }
+    }
     GroupPCManagerController* owner = controller();
     // A controller of another group (or of a card, without one) never shows here.
     if (owner && shown && owner->groupId != groupId) {
