@@ -6,6 +6,7 @@
 #include "app/chat_screen/chat_drop_hint.h"
 #include "app/chat_screen/chat_message_list.h"
 #include "app/chat_screen/chat_title_jumps.h"
+#include "app/chat_screen/group_pc_manager_view.h"
 #include "app/chat_screen/pc_at_list_widget.h"
 #include "app/chat_screen/pc_friend_info_right_view.h"
 #include "app/chat_screen/pc_input_view.h"
@@ -263,6 +264,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     m_phrasePanel = new PcUsefulExpressionsListWidget(m_tag, this);
 
     m_friendPane = new PCFriendInfoRightView(this);
+    m_groupPanel = new GroupPCManagerView(this);
 
     connect(m_list, &ChatMessageList::scrolled, this, [this] {
         ChatNewController* owner = controller();
@@ -364,6 +366,7 @@ void ChatNewView::refresh() {
         m_activity->hide();
         m_pinList->hide();
         m_friendPane->build(QString(), nullptr, false);
+        m_groupPanel->build(QString(), nullptr, false);
         return;
     }
     m_inputArea->setCurrentWidget(owner->isMultiSelect.value() ? m_multiSelectBar : m_inputBar);
@@ -405,6 +408,9 @@ void ChatNewView::refresh() {
                                                          : conversation->uuid;
     m_friendPane->build(friendUuid, oneToOne ? conversation : nullptr,
                         oneToOne && owner->isInfoPanelVisible.value());
+    const bool forGroup = conversation && conversation->isGroupConversation();
+    m_groupPanel->build(forGroup ? owner->groupId : QString(), forGroup ? conversation : nullptr,
+                        forGroup && owner->isInfoPanelVisible.value());
     placeOverlays();
 }
 
@@ -451,6 +457,7 @@ void ChatNewView::placeOverlays() {
     m_dropHint->raise();
     m_pinList->raise();
     m_friendPane->place();
+    m_groupPanel->place();
     if (m_atList->isVisible()) {
         m_atList->raise();
     }

@@ -25,6 +25,7 @@ class ChatPCInputView;
 class PcAtListWidget;
 class PcUsefulExpressionsListWidget;
 class PCFriendInfoRightView;
+class GroupPCManagerView;
 class ChatTitle;
 class ChatTopPinMessagesView;
 class ThrottleButton;
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] ChatNewController* controller() const;
     [[nodiscard]] ChatMessageList* list() const { return m_list; }
     [[nodiscard]] ChatPCInputView* inputView() const;
+    [[nodiscard]] GroupPCManagerView* groupPanel() const { return m_groupPanel; }
 
     // Joining the group's voice room from the call banner; set by the calls when they start.
     static void setJoinVoiceRoom(std::function<void(MessageBodyPtr conversation)> join);
@@ -97,6 +99,8 @@ private:
     PcUsefulExpressionsListWidget* m_phrasePanel = nullptr;
     // The side pane of a one-to-one conversation.
     PCFriendInfoRightView* m_friendPane = nullptr;
+    // The side panel of a group conversation.
+    GroupPCManagerView* m_groupPanel = nullptr;
     QList<QMetaObject::Connection> m_watches;
 };
 

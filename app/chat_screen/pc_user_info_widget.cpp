@@ -1,6 +1,7 @@
 #include "app/chat_screen/pc_user_info_widget.h"
 #include "app/core/translation_service.h"
 
+#include "app/chat_screen/group_pc_add_member_to_friend_view.h"
 #include "app/chat_screen/messaging_colours.h"
 #include "app/conversation/friend_chat_info_controllers.h"
 #include "app/core/user_notices.h"
@@ -40,62 +41,6 @@ QLineEdit* infoField(const QString& value, QWidget* parent) {
     return edit;
 }
 
-// The friend request panel: the greeting and the remark the request carries, and "send".
-class AddFriendPanel final : public QWidget {
-public:
-    AddFriendPanel(const FriendList& user, GroupPCManagerController* controller) {
-        setObjectName(QStringLiteral("addFriendPanel"));
-        setFixedWidth(400);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(10);
-        column->addWidget(makePlainLabel(user.name(), uiFont(16, 600), Qt::black, Qt::AlignLeft, this));
-        QLineEdit* greeting = infoField(controller ? controller->greetingField : QString(), this);
-        greeting->setObjectName(QStringLiteral("greetingField"));
-        QLineEdit* remark = infoField(controller ? controller->friendRemarkField : QString(), this);
-        remark->setObjectName(QStringLiteral("requestRemarkField"));
-        remark->setPlaceholderText(text("edit_mark_hit_tip"));
-        column->addWidget(greeting);
-        column->addWidget(remark);
-        auto* send = new QPushButton(text("send"), this);
-        send->setObjectName(QStringLiteral("sendRequest"));
-        send->setFixedHeight(40);
-        send->setStyleSheet(QStringLiteral("QPushButton { background: #6715FF; color: white; border: none; "
-                                           "border-radius: 8px; }"));
-        column->addWidget(send);
-        QPointer<GroupPCManagerController> owner = controller;
-        const QString receiver = QString::number(user.userId.value_or(0));
-        connect(send, &QPushButton::clicked, this, [owner, receiver, greeting, remark] {
-            if (!owner) {
-                return;
-            }
-            auto request = [](GroupPCManagerController* manager, QString to, QString desc,
-                              QString note) -> QCoro::Task<> {
-                auto applying =
-                    manager->callDataService<ApiResponse>(manager->repository().applyAddFriends(
-                                                              messagingOwnUserId(), to, desc, note),
-                                                          {});
-                const std::optional<ApiResponse> reply = co_await std::move(applying);
-                if (reply) {
-                    UserNotices::toastTextCenter(framework::translate(QStringLiteral("send_success")));
-                    UserNotices::dismiss();
-                }
-            };
-            framework::startTask(request(owner, receiver, greeting->text(), remark->text()),
-                                 QStringLiteral("applyAddFriends"));
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 } // namespace
 
 Members PCUserInfoWidget::memberOf(const FriendList& user) {
@@ -113,6 +58,18 @@ Members PCUserInfoWidget::memberOf(const FriendList& user) {
 }
 
 OverlayHost::Id PCUserInfoWidget::show(FriendList user) {
+    framework::Registry& registry = framework::Registry::instance();
+    GroupPCManagerController* owner = registry.tryFind<GroupPCManagerController>();
+    if (!owner) {
+        owner = &registry.put(std::make_unique<GroupPCManagerController>());
+    }
+    // The switch belongs to the card opened last.
+    owner->isBlack.setValue(user.isBlackState);
+    const Members member = memberOf(user);
+    return show(std::move(user), member);
+}
+
+OverlayHost::Id PCUserInfoWidget::show(FriendList user, Members member) {
     OverlayHost* host = OverlayHost::current();
     if (!host) {
         return 0;
@@ -120,8 +77,7 @@ OverlayHost::Id PCUserInfoWidget::show(FriendList user) {
     OverlayOptions options;
     options.maskColor = Qt::transparent;
     options.tag = QStringLiteral("user_info_card");
-    const Members member = memberOf(user);
-    return host->showOverlay(new PCUserInfoWidget(std::move(user), member), options);
+    return host->showOverlay(new PCUserInfoWidget(std::move(user), std::move(member)), options);
 }
 
 PCUserInfoWidget::PCUserInfoWidget(FriendList user, Members member, QWidget* parent)
@@ -236,13 +192,13 @@ void PCUserInfoWidget::build() {
         blackLayout->addWidget(
             makePlainLabel(text("goto_black_list"), uiFont(14), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, blackRow), 1);
         m_blacklist = new UiSwitch(
-            owner->isPullBlack.value(), QColor(kMessagingViolet), [this](bool on) { switchBlacklist(on); },
+            owner->isBlack.value(), QColor(kMessagingViolet), [this](bool on) { switchBlacklist(on); },
             blackRow);
         m_blacklist->setObjectName(QStringLiteral("blacklistSwitch"));
         blackLayout->addWidget(m_blacklist);
         m_column->addWidget(blackRow);
         QPointer<UiSwitch> shown = m_blacklist;
-        m_watches << owner->isPullBlack.listen(this, [shown](bool on) {
+        m_watches << owner->isBlack.listen(this, [shown](bool on) {
             if (shown) {
                 shown->setValue(on);
             }
@@ -299,8 +255,7 @@ void PCUserInfoWidget::submitRemark(const QString& typed) {
     if (!isFriend()) {
         // Kept for the friend request; nothing goes to the server.
         if (GroupPCManagerController* owner = controller()) {
-            owner->friendRemark.setValue(typed);
-            owner->friendRemarkField = typed;
+            owner->remarkController.setValue(typed);
         }
         return;
     }
@@ -356,7 +311,7 @@ void PCUserInfoWidget::showPullBlackDialog() {
         }
         self->m_pullBlackDialog = 0;
         if (GroupPCManagerController* owner = self->controller()) {
-            owner->isPullBlack.setValue(false);
+            owner->isBlack.setValue(false);
         }
         self->m_user.isBlackState = false;
         self->build();
@@ -391,6 +346,11 @@ void PCUserInfoWidget::showPullBlackDialog() {
 }
 
 void PCUserInfoWidget::complaint() {
+    if (GroupPCManagerController* owner = controller()) {
+        // The complaint names the user of this card, through the controller's fields.
+        owner->complaintContact = m_user;
+        setGroupComplaintFields(owner);
+    }
     GroupPCComplaintDialog::show();
 }
 
@@ -400,12 +360,8 @@ void PCUserInfoWidget::showAddFriendAlert() {
     if (!owner) {
         return;
     }
-    const QString greeting = text("pre_request_add") + QStringLiteral(":") + owner->selfNickName;
-    owner->greeting.setValue(greeting);
-    owner->greetingField = greeting;
-    if (OverlayHost* host = OverlayHost::current()) {
-        host->showOverlay(new AddFriendPanel(m_user, owner));
-    }
+    owner->resetGreeting();
+    GroupPCAddMemberToFriendView::show(m_user);
 }
 
 void PCUserInfoWidget::closeCard() {

@@ -31,6 +31,8 @@ public:
 
     // Shows the card centred over the window on a transparent mask that closes it.
     static OverlayHost::Id show(FriendList user);
+    // The member card of the group panel's grid: the member's contact record and member record.
+    static OverlayHost::Id show(FriendList user, Members member);
     // The group member record a card shows beside a contact record.
     [[nodiscard]] static Members memberOf(const FriendList& user);
 

@@ -14,9 +14,9 @@
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "app/ui_kit/panel_slide.h"
 #include "framework/translations.h"
 
-#include <QEasingCurve>
 #include <QVariantAnimation>
 
 namespace app {
@@ -174,13 +174,7 @@ PCFriendInfoRightController::~PCFriendInfoRightController() {
 void PCFriendInfoRightController::onInit() {
     BaseController::onInit();
     userId = messagingOwnUserId();
-    aniCtrl = new QVariantAnimation;
-    aniCtrl->setDuration(kSlideMs);
-    aniCtrl->setStartValue(1.0);
-    aniCtrl->setEndValue(0.0);
-    aniCtrl->setEasingCurve(QEasingCurve::OutCubic);
-    connect(aniCtrl, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_offset = value.toDouble(); });
+    aniCtrl = PanelSlide::make(this, &m_offset);
 }
 
 void PCFriendInfoRightController::onReady() {
@@ -200,21 +194,7 @@ double PCFriendInfoRightController::offset() const {
 }
 
 void PCFriendInfoRightController::slide(bool in) {
-    if (!aniCtrl) {
-        return;
-    }
-    const auto direction = in ? QAbstractAnimation::Forward : QAbstractAnimation::Backward;
-    if (aniCtrl->state() == QAbstractAnimation::Running) {
-        aniCtrl->setDirection(direction);
-        return;
-    }
-    const double target = in ? 0.0 : 1.0;
-    if (qFuzzyCompare(1.0 + m_offset, 1.0 + target)) {
-        return;
-    }
-    // Backwards the animation starts from its end.
-    aniCtrl->setDirection(direction);
-    aniCtrl->start();
+    PanelSlide::play(aniCtrl, m_offset, in);
 }
 
 void PCFriendInfoRightController::setRecord(const FriendList& record) {

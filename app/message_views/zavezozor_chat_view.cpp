@@ -3,6 +3,7 @@
 #include "app/chat_screen/chat_bars.h"
 #include "app/chat_screen/chat_drop_hint.h"
 #include "app/chat_screen/chat_title_jumps.h"
+#include "app/chat_screen/group_pc_manager_view.h"
 #include "app/chat_screen/pc_at_list_widget.h"
 #include "app/chat_screen/pc_friend_info_right_view.h"
 #include "app/conversation/chat_drop_files.h"
@@ -189,58 +190,6 @@ void ChatHistoryBinding::dependencies() {
     registerChatControllers(QString::fromLatin1(ChatNewController::kSearchPageTag));
 }
 
-// ---- The group panel's stand-in ----
-
-ZavezozorGroupPanelStandIn::ZavezozorGroupPanelStandIn(QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("groupPanelStandIn"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 32, 24, 32);
-    m_text = new QLabel(this);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
-    column->addWidget(m_text);
-    m_slide = new QVariantAnimation(this);
-    m_slide->setDuration(kSlideMs);
-    m_slide->setStartValue(1.0);
-    m_slide->setEndValue(0.0);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
-    hide();
-}
-
-void ZavezozorGroupPanelStandIn::build(const QString& groupId, bool shown) {
-    m_groupId = groupId;
-    m_text->setText(QStringLiteral("GroupPCManagerView\n") + groupId);
-    if (shown == m_open) {
-        place();
-        return;
-    }
-    m_open = shown;
-    m_slide->stop();
-    m_slide->setDirection(shown ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-    m_slide->start();
-    place();
-}
-
-void ZavezozorGroupPanelStandIn::place() {
-    QWidget* host = parentWidget();
-    if (!host) {
-        return;
-    }
-    const double offset = m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toDouble()
-                                                                          : (m_open ? 0.0 : 1.0);
-    setGeometry(host->width() - kWidth + static_cast<int>(offset * kWidth), 0, kWidth, host->height());
-    setVisible(offset < 0.999);
-    raise();
-}
-
-void ZavezozorGroupPanelStandIn::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, 0, 1, height()), QColor(0xFFE5E5EA));
-}
-
 // ---- The page ----
 
 ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidget* parent)
@@ -312,7 +261,7 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     m_smallCapsule->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_friendPanel = new PCFriendInfoRightView(m_content);
-    m_groupPanel = new ZavezozorGroupPanelStandIn(m_content);
+    m_groupPanel = new GroupPCManagerView(m_content);
     m_pinList = new ChatTopPinMessagesView(m_tag, this);
     m_pinList->hide();
 
@@ -407,9 +356,9 @@ void ZavezozorChatView::refresh() {
     const bool panel = owner->isInfoPanelVisible.value();
     const bool isGroup = conversation && conversation->isGroupConversation();
     if (isGroup) {
-        m_groupPanel->build(owner->groupId, panel);
+        m_groupPanel->build(owner->groupId, conversation, panel);
     } else {
-        m_groupPanel->build(QString(), false);
+        m_groupPanel->build(QString(), nullptr, false);
         const QString friendUuid = !owner->fUuid.isEmpty() ? owner->fUuid
                                    : conversation          ? conversation->uuid
                                                            : QString();

@@ -19,35 +19,12 @@ class ChatJumpToUnread;
 class ChatNewController;
 class ChatTitle;
 class ChatTopPinMessagesView;
+class GroupPCManagerView;
 class PCFriendInfoRightView;
 class PcAtListWidget;
 class ThrottleButton;
 class ZavezozorChatBody;
 class ZavezozorTopMessageWidget;
-
-// The group panel's place on the newer page until the groups' own panel comes: a panel naming it that slides
-// in from the right like the friend panel.
-class ZavezozorGroupPanelStandIn final : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 350;
-    static constexpr int kSlideMs = 300;
-    explicit ZavezozorGroupPanelStandIn(QWidget* parent = nullptr);
-    // Slides in (shown) or out, and stands at the right edge of its parent.
-    void build(const QString& groupId, bool shown);
-    void place();
-    [[nodiscard]] bool isOpen() const { return m_open; }
-    [[nodiscard]] QString groupId() const { return m_groupId; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QVariantAnimation* m_slide = nullptr;
-    QLabel* m_text = nullptr;
-    QString m_groupId;
-    bool m_open = false;
-};
 
 // The conversation page of the newer layout ("/chat-new", and "/chat-new-two" for a history search with the
 // tag "_SearchChatPageTag"): the coloured header with the title and "more", the message list and input area,
@@ -82,7 +59,7 @@ public:
     [[nodiscard]] QLabel* dayCapsule() const { return m_dayCapsule; }
     [[nodiscard]] QLabel* smallCapsule() const { return m_smallCapsule; }
     [[nodiscard]] PCFriendInfoRightView* friendPanel() const { return m_friendPanel; }
-    [[nodiscard]] ZavezozorGroupPanelStandIn* groupPanel() const { return m_groupPanel; }
+    [[nodiscard]] GroupPCManagerView* groupPanel() const { return m_groupPanel; }
     [[nodiscard]] ChatTopPinMessagesView* pinList() const { return m_pinList; }
     [[nodiscard]] BrChatNewDialogMixin* dialogs() const { return m_dialogs; }
 
@@ -123,7 +100,7 @@ private:
     QLabel* m_dayCapsule = nullptr;
     QLabel* m_smallCapsule = nullptr;
     PCFriendInfoRightView* m_friendPanel = nullptr;
-    ZavezozorGroupPanelStandIn* m_groupPanel = nullptr;
+    GroupPCManagerView* m_groupPanel = nullptr;
     ChatTopPinMessagesView* m_pinList = nullptr;
     bool m_pinListOpen = false;
     qint64 m_lastBlankTap = 0;

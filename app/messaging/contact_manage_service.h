@@ -108,7 +108,7 @@ public:
     QCoro::Task<> updataOrAddFriend(FriendList contact);
     QCoro::Task<> updataOrAddGroup(GroupModel group);
     void updateFriend(const FriendList& contact) override;
-    void updateGroup(const GroupModel& group);
+    void updateGroup(const GroupModel& group) override;
     QCoro::Task<std::optional<FriendList>> removeFriendByUserId(qint64 userId);
     QCoro::Task<std::optional<GroupModel>> removeGroupById(qint64 id);
     void updateModelLastTime(const MessageBodyPtr& conversation) override;

@@ -84,6 +84,8 @@ public:
     }
     // Stores a friend's record as the server sent it anew.
     virtual void updateFriend(const FriendList& contact) { (void)contact; }
+    // Stores a group's record with a changed setting (the user's mute of it).
+    virtual void updateGroup(const GroupModel& group) { (void)group; }
 };
 
 // The send path.

@@ -129,7 +129,7 @@ TEST_F(PanesTest, ANonFriendsCardOffersOnlyTheFriendRequestAndKeepsItsRemark) {
     QTest::keyClick(card->remarkField(), Qt::Key_Return);
     drain();
     EXPECT_TRUE(server.requestsTo(kFriendUpdatePath).isEmpty());
-    EXPECT_EQ(card->controller()->friendRemark.value(), QStringLiteral("Dan from work"));
+    EXPECT_EQ(card->controller()->remarkController.value(), QStringLiteral("Dan from work"));
 }
 
 TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp) {
@@ -146,11 +146,11 @@ TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp)
     server.clearRequests();
     QTest::mouseClick(card->blacklistSwitch(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return popUp() != nullptr; }));
-    EXPECT_TRUE(card->controller()->isPullBlack.value());
+    EXPECT_TRUE(card->controller()->isBlack.value());
     QTest::mouseClick(popUp()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return popUp() == nullptr; }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(card->controller()->isPullBlack.value());
+    EXPECT_FALSE(card->controller()->isBlack.value());
     EXPECT_FALSE(card->blacklistSwitch()->value());
     EXPECT_FALSE(card->user().isBlackState);
     EXPECT_TRUE(server.requestsTo(kAddBlackPath).isEmpty());
@@ -161,7 +161,7 @@ TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp)
     ASSERT_TRUE(waitUntil([&] { return popUp() != nullptr; }));
     QTest::mouseClick(popUp()->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("Cannot block an official account")); }));
-    EXPECT_FALSE(card->controller()->isPullBlack.value());
+    EXPECT_FALSE(card->controller()->isBlack.value());
     EXPECT_FALSE(card->user().isBlackState);
 
     // A confirmed one goes to the server and is told to the user's conversation.
@@ -170,7 +170,7 @@ TEST_F(PanesTest, AFriendsCardReadsTheRemarkFirstAndTheBlacklistFollowsThePopUp)
     ASSERT_TRUE(waitUntil([&] { return popUp() != nullptr; }));
     QTest::mouseClick(popUp()->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return card->user().isBlackState; }));
-    EXPECT_TRUE(card->controller()->isPullBlack.value());
+    EXPECT_TRUE(card->controller()->isBlack.value());
     EXPECT_TRUE(card->blacklistSwitch()->value());
     EXPECT_EQ(bodiesTo(kAddBlackPath).back(), (Json{{"user_id", 7}, {"black_user_id", 12}, {"description", ""}}));
     const Json told = unstamped(published(kPeerChannel, 1).back());

@@ -170,8 +170,11 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
 
     const app::GroupsModel groups = run(repository->getAlreadyAddGroups(QStringLiteral("10001"), 0, std::nullopt));
     ASSERT_TRUE(groups.list);
-    ASSERT_EQ(groups.list->size(), 1u);
+    ASSERT_EQ(groups.list->size(), 2u);
     EXPECT_EQ(groups.list->at(0).memberCount, 8);
+    // The second lists six member records without accounts after its eight seeded members.
+    EXPECT_EQ(groups.list->at(1).memberCount, 14);
+    EXPECT_EQ(groups.list->at(1).isAllowInvite, 1);
 
     // Another account's token sees that account's world.
     token = QStringLiteral("dev-token-10004");

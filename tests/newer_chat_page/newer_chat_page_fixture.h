@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/groups/group_pc_manager_controller.h"
+#include "app/service/http/repository_impl.h"
+
 #include "app/conversation/member_list_select.h"
 #include "app/message_views/zavezozor_chat_body.h"
 #include "app/message_views/zavezozor_chat_view.h"
@@ -29,6 +32,10 @@ protected:
             std::unique_ptr<app::RemoteDataSource>(
                 std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
             QString::fromLatin1(app::RemoteDataSource::kTag));
+        // The group panel makes its controller over the registered repository.
+        framework::Registry::instance().put<app::RepositoryImpl>(
+            std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
+            QString::fromLatin1(app::Repository::kTag));
     }
 
     void TearDown() override {
@@ -36,6 +43,8 @@ protected:
         delete page;
         QCoreApplication::processEvents();
         app::setDefaultConnectionFeed(nullptr);
+        framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
         framework::Registry::instance().remove<app::RemoteDataSource>(
             QString::fromLatin1(app::RemoteDataSource::kTag), true);
         NewerRowsTest::TearDown();

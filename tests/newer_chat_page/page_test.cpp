@@ -4,6 +4,8 @@
 
 #include "app/chat_screen/chat_dialog_mixin.h"
 #include "app/chat_screen/chat_new_view.h"
+#include "app/chat_screen/group_pc_manager_view.h"
+#include "app/groups/group_pc_manager_controller.h"
 #include "app/chat_screen/pc_friend_info_right_view.h"
 #include "app/chat_screen/pc_transpond_view.h"
 #include "app/contacts/contacts_search_controller.h"
@@ -90,15 +92,17 @@ TEST_F(NewerChatPageTest, MoreInMultiSelectOnlyEndsItThenOpensAndClosesTheFriend
     EXPECT_EQ(usageCodes(), QStringList(3, QStringLiteral("aba***001")));
 }
 
-TEST_F(NewerChatPageTest, MoreOnAGroupSlidesTheGroupPanelStandIn) {
+TEST_F(NewerChatPageTest, MoreOnAGroupSlidesTheGroupPanelInWithAControllerOfTheGroup) {
     openGroup();
     makePage();
     QTest::mouseClick(page->moreButton(), Qt::LeftButton);
-    EXPECT_TRUE(page->groupPanel()->isOpen());
+    EXPECT_TRUE(page->groupPanel()->isShown());
     EXPECT_EQ(page->groupPanel()->groupId(), QStringLiteral("42"));
+    ASSERT_NE(page->groupPanel()->controller(), nullptr);
+    EXPECT_EQ(page->groupPanel()->controller()->groupId, QStringLiteral("42"));
     timers.advance(300);
     QTest::mouseClick(page->moreButton(), Qt::LeftButton);
-    EXPECT_FALSE(page->groupPanel()->isOpen());
+    EXPECT_FALSE(page->groupPanel()->isShown());
 }
 
 TEST_F(NewerChatPageTest, ABlankTapWithThePickerOpenClosesOnlyThePicker) {

@@ -58,6 +58,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
     // The group member card's controller (blacklist, friend request, chat, card sharing): the user card.
     QStringLiteral("app/groups/group_pc_manager_controller.h"),
+    // The group panel's records of the grid's taps, and the member picker's and administrators' controllers
+    // as far as the panel reaches them: the chat screens host the panel and open its dialogs.
+    QStringLiteral("app/groups/group_chat_manager_pc_dialog_event.h"),
+    QStringLiteral("app/groups/group_members_controller.h"),
     // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
     // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
     // and the text selection's toolbar that the message menu hides.

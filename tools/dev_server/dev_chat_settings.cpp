@@ -80,7 +80,7 @@ void DevWorld::installChatSettingsRoutes(fakes::FakeApiServer& server, const QSt
                            continue;
                        }
                        Json record = groupRecord(*group, origin);
-                       record["current_member_type"] = idField(group->record, "creatorId") == caller.userId ? 1 : 2;
+                       record["current_member_type"] = group->memberType(caller.userId);
                        record["is_timed_manager"] = 1;
                        record["is_timed_member"] = 1;
                        record["timed_msg_long"] = -1;

@@ -1,6 +1,7 @@
 // Groups of the development world made and changed during the run: the friend picker creates one (its channel
 // is new to the real-time service, which carries it from the first publish), renames it through
-// "manage/group/update_group" (dev_chat_settings.cpp), lists its members and removes some of them.
+// "manage/group/update_group" (dev_chat_settings.cpp), lists its members and removes some of them; a member
+// leaves a group and its creator dissolves it.
 #include "tools/dev_server/dev_world.h"
 
 #include <algorithm>
@@ -89,6 +90,25 @@ void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& o
                            return member != caller.userId &&
                                   std::find(removed.begin(), removed.end(), member) != removed.end();
                        });
+                       return ApiAnswer::success();
+                   }
+                   return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+               });
+    // One operation for both: the creator's request dissolves the group, anyone else's leaves it.
+    onSignedIn(server, QStringLiteral("manage/group/quit_groups"),
+               [groups](const Account& caller, const ApiRequest& request) {
+                   const qint64 groupId = idValue(request.json().value("groupId", Json()));
+                   for (auto it = groups->begin(); it != groups->end(); ++it) {
+                       if (idValue(it->record.value("id", Json())) != groupId ||
+                           std::find(it->members.begin(), it->members.end(), caller.userId) == it->members.end()) {
+                           continue;
+                       }
+                       if (idValue(it->record.value("creatorId", Json())) == caller.userId) {
+                           groups->erase(it);
+                       } else {
+                           std::erase(it->members, caller.userId);
+                           std::erase(it->managers, caller.userId);
+                       }
                        return ApiAnswer::success();
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));

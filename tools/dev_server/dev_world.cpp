@@ -155,9 +155,15 @@ DevWorld DevWorld::fromJson(const Json& seed)
         Group group;
         group.record = entry;
         group.record.erase("members");
+        group.record.erase("managers");
+        group.record.erase("extra_members");
         for (const Json& member : entry.value("members", Json::array())) {
             group.members.push_back(idOf(member));
         }
+        for (const Json& manager : entry.value("managers", Json::array())) {
+            group.managers.push_back(idOf(manager));
+        }
+        group.extraMembers = entry.value("extra_members", Json::array());
         world.m_groups->push_back(std::move(group));
     }
     for (const Json& entry : seed.value("service_numbers", Json::array())) {
@@ -300,13 +306,21 @@ Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString
     return record;
 }
 
+int DevWorld::Group::memberType(qint64 userId) const
+{
+    if (idOf(record.value("creatorId", Json())) == userId) {
+        return 1;
+    }
+    return std::find(managers.begin(), managers.end(), userId) != managers.end() ? 3 : 2;
+}
+
 Json DevWorld::groupRecord(const Group& group, const QString& origin) const
 {
     Json record = group.record;
     record["memberCount"] = group.members.size();
     record["status"] = 1;
     record["groupType"] = 1;
-    record["isAllowInvite"] = 1;
+    record["isAllowInvite"] = group.record.value("isAllowInvite", Json(1));
     Json members = Json::array();
     for (qint64 memberId : group.members) {
         if (const Account* member = account(memberId)) {
@@ -317,11 +331,19 @@ Json DevWorld::groupRecord(const Group& group, const QString& origin) const
             entry["nickName"] = member->record.value("nickName", Json());
             entry["avatar"] = avatarUrl(origin, member->userId);
             entry["selfChannelName"] = member->record.value("channelName", Json());
-            entry["memberType"] = idOf(record.value("creatorId", Json())) == memberId ? 1 : 3;
+            entry["memberType"] = group.memberType(memberId);
             entry["status"] = 1;
             members.push_back(std::move(entry));
         }
     }
+    for (const Json& extra : group.extraMembers) {
+        Json entry = extra;
+        entry["groupId"] = record.value("id", Json());
+        entry["memberType"] = 2;
+        entry["status"] = 1;
+        members.push_back(std::move(entry));
+    }
+    record["memberCount"] = members.size();
     record["list"] = std::move(members);
     return record;
 }

@@ -56,6 +56,12 @@ public:
     struct Group {
         Json record;
         std::vector<qint64> members;
+        // Administrators among the members; the creator owns the group, everyone else is an ordinary member.
+        std::vector<qint64> managers;
+        // Member records of people without a seeded account (a large group's grid), listed after the members.
+        Json extraMembers = Json::array();
+        // The member type of a user in the group: 1 owner, 3 administrator, 2 ordinary member.
+        [[nodiscard]] int memberType(qint64 userId) const;
     };
 
     // Throws std::runtime_error when the file cannot be read or is not a seed.

@@ -97,6 +97,8 @@ shoot "$out/newer_chat_client.png" --open /chat-new --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine", "groupId": "501"}'
 shoot "$out/newer_chat_pin_list_client.png" --open /chat-pin-list --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine"}'
+# The group panel of the seeded large group on the newer page, opened by its "more" button.
+bash "$ROOT/tools/dev_server/group_panel_shots.sh" "$out"
 # The bottom slot's tools panel (every cell: the login allows videos and the wallet) and phrases panel under a
 # one-to-one conversation; no control of the page opens them, so the run names the panel.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bottom_tools_panel_client.png" --open /chat-new --open-argument \

@@ -94,6 +94,8 @@ bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, co
 bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // preview_shots.cpp
 bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_panel_shots.cpp
+bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -248,6 +250,7 @@ int main(int argc, char** argv)
         {"bottom_panels", captureBottomPanels},
         {"newer_chat_list", captureNewerChatList},
         {"newer_chat_page", captureNewerChatPage},
+        {"group_panel", captureGroupPanel},
         {"login_agreement", captureLoginAgreement},
         {"media_preview", captureMediaPreview},
     };
@@ -351,6 +354,7 @@ int main(int argc, char** argv)
              captureNewerChatList,
              captureNewerChatPage,
              captureMediaPreview,
+             captureGroupPanel,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

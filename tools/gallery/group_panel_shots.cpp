@@ -1,0 +1,148 @@
+// The desktop group panel of the development server's large group ("Difference Engine Society"), its record and
+// members from the server's routes over loopback: as its owner (Grace Hopper) and as an ordinary member who may
+// invite (Ada Lovelace), each with the grid expanded; the member card over the panel and the add-as-friend
+// dialog of a member who is no friend.
+#include "app/chat_screen/group_pc_add_member_to_friend_view.h"
+#include "app/chat_screen/group_pc_manager_view.h"
+#include "app/chat_screen/group_pc_member_widget.h"
+#include "app/chat_screen/pc_user_info_widget.h"
+#include "app/groups/group_pc_manager_controller.h"
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/preferences_store.h"
+#include "app/service/user_data.h"
+#include "app/ui_kit/overlay_host.h"
+#include "framework/registry.h"
+#include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_scenes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
+
+namespace {
+
+struct PanelViewer {
+    qint64 userId;
+    const char* uuid;
+    const char* nickName;
+};
+
+// A chat-page-sized window with the panel at its right edge, over the server's group, as the viewer.
+class GroupPanelWindow {
+public:
+    explicit GroupPanelWindow(const PanelViewer& viewer) {
+        app::UserData& user = app::UserData::instance();
+        user.setToken(QStringLiteral("dev-token-%1").arg(viewer.userId));
+        user.setUserId(QString::number(viewer.userId));
+        user.setUuid(QString::fromLatin1(viewer.uuid));
+        user.setNickName(QString::fromUtf8(viewer.nickName));
+        window.resize(1066, 772);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(0xFFF5F5F8));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        app::OverlayHost::install(&window);
+        panel = new app::GroupPCManagerView(&window);
+        window.show();
+        conversation = app::MessageBody::create(0, QStringLiteral("chgpdev502"));
+        conversation->isGroup = true;
+        panel->build(QStringLiteral("502"), conversation, true);
+    }
+    ~GroupPanelWindow() {
+        if (app::OverlayHost* host = app::OverlayHost::current()) {
+            host->dismissAll();
+        }
+        framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
+    }
+    bool loaded() {
+        const auto arrived = [this] {
+            app::GroupPCManagerController* owner = panel->controller();
+            return owner && owner->groupModel && owner->groupModel->currentMemberType && owner->membersModel &&
+                   panel->isVisible();
+        };
+        // The first requests to a server that has just started can fail on their connection: open once more.
+        if (!settleEventsUntil(arrived)) {
+            framework::Registry::instance().remove<app::GroupPCManagerController>({}, true);
+            panel->build(QStringLiteral("502"), conversation, true);
+        }
+        const bool done = settleEventsUntil(arrived);
+        app::GroupPCManagerController* owner = panel->controller();
+        if (done) {
+            owner->isShowAll.setValue(true);
+        }
+        if (app::OverlayHost* host = app::OverlayHost::current()) {
+            host->clearToasts();
+        }
+        return done;
+    }
+
+    QWidget window;
+    app::GroupPCManagerView* panel = nullptr;
+    app::MessageBodyPtr conversation;
+};
+
+} // namespace
+
+bool captureGroupPanel(const QDir& out, const Capture& capture) {
+    bool ok = true;
+    QTemporaryDir folder;
+    app::PreferencesStore::instance().load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
+    fakes::FakeApiServer server;
+    const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
+    world.install(server);
+    app::ApiClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.sslConfiguration = server.clientConfiguration();
+    options.retries = 0;
+    options.token = [] { return app::UserData::instance().token(); };
+    app::ApiClientProvider client(options);
+    framework::Registry& registry = framework::Registry::instance();
+    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    registry.put<app::RepositoryImpl>(
+        std::make_unique<app::RepositoryImpl>(client,
+                                              [] {
+                                                  return app::HttpSession{
+                                                      [] { return app::UserData::instance().token(); },
+                                                      [] { return app::UserData::instance().userId(); }};
+                                              }),
+        QString::fromLatin1(app::Repository::kTag), true);
+    {
+        GroupPanelWindow owner({10002, "d3f1a001-0000-4000-8000-000000010002", "Grace Hopper"});
+        ok &= owner.loaded();
+        ok &= capture(&owner.window, out.filePath(QStringLiteral("group_panel_owner.png")), 900);
+    }
+    {
+        GroupPanelWindow member({10001, "d3f1a001-0000-4000-8000-000000010001", "Ada Lovelace"});
+        ok &= member.loaded();
+        ok &= capture(&member.window, out.filePath(QStringLiteral("group_panel_member.png")), 900);
+
+        // The card of the group's owner (a friend), opened from her tile.
+        member.panel->controller()->membersOperation(
+            0, [](app::ShowPCUserInfoWidgetEvent event) { app::GroupPCMemberWidget::showPCUserInfoWidget(event); },
+            {}, {});
+        ok &= settleEventsUntil([] {
+            return app::OverlayHost::current() &&
+                   qobject_cast<app::PCUserInfoWidget*>(app::OverlayHost::current()->topContent()) != nullptr;
+        });
+        ok &= capture(&member.window, out.filePath(QStringLiteral("group_member_card.png")), 700);
+        app::OverlayHost::current()->dismissAll();
+
+        // The add-as-friend dialog of a member who is no friend of Ada.
+        app::FriendList katherine;
+        katherine.userId = 10004;
+        katherine.userUUid = QStringLiteral("d3f1a001-0000-4000-8000-000000010004");
+        katherine.nickName = QStringLiteral("Katherine Johnson");
+        member.panel->controller()->resetGreeting();
+        app::GroupPCAddMemberToFriendView::show(katherine);
+        ok &= capture(&member.window, out.filePath(QStringLiteral("group_add_friend.png")), 600);
+    }
+    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    app::PreferencesStore::instance().unload();
+    return ok;
+}
