@@ -362,6 +362,7 @@ void wireServices()
     setReplyActions(std::move(actions));
     installMessagingHooks();
     installNotificationHooks();
+    installSettingsHooks();
 }
 
 void installMessagingHooks()

@@ -43,7 +43,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/contacts_new_controller.h"),
     QStringLiteral("app/contacts/contacts_search_controller.h"),
     QStringLiteral("app/contacts/pc_main_contact_controller.h"),
-    // The open conversation and its show-events: the group member card opens a chat and shares a card.
+    // The open conversation and its show-events: the group member card opens a chat and shares a card, and
+    // the settings home forwards the own QR card's picture through a new one.
     QStringLiteral("app/conversation/chat_new_controller.h"),
     QStringLiteral("app/conversation/chat_show_events.h"),
     // The group steps of the friend picker: the group's channel and the messages of creating a group and of

@@ -92,6 +92,8 @@ bool captureAddFriends(const QDir& out, const std::function<bool(QWidget*, const
 bool captureNewerChatList(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // newer_chat_page_shots.cpp
 bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// settings_shots.cpp
+bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -247,6 +249,7 @@ int main(int argc, char** argv)
         {"newer_chat_list", captureNewerChatList},
         {"newer_chat_page", captureNewerChatPage},
         {"login_agreement", captureLoginAgreement},
+        {"settings", captureSettingsFrame},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -347,6 +350,7 @@ int main(int argc, char** argv)
              captureBottomPanels,
              captureNewerChatList,
              captureNewerChatPage,
+             captureSettingsFrame,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
