@@ -4,7 +4,6 @@
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/settings/settings_controllers.h"
-#include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/settings_rows.h"
@@ -35,7 +34,6 @@ constexpr int kEntryTile = 44;
 constexpr int kEntryIcon = 23;
 constexpr QRgb kEntryBackground = 0xFFF7F7FC;
 constexpr QRgb kEntryTileColour = 0xFF6715FF;
-constexpr QRgb kTitleBarColour = 0xFFF8F7FC;
 
 std::map<int, PCSettingsView::PaneFactory>& registeredSettingsPanes()
 {
@@ -133,13 +131,17 @@ QLabel* plainLabel(const QString& text, const QFont& font, QColor colour, QWidge
 // The pale 80-pixel title bar of the panes, without a back arrow.
 QWidget* paneTitleBar(const QString& title)
 {
-    AppBarOptions options;
-    options.color = QColor(kTitleBarColour);
-    options.titleColor = Qt::black;
-    options.showBack = false;
-    options.height = 80;
-    auto* bar = new AppBar(title, options);
+    auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("paneTitleBar"));
+    bar->setFixedHeight(80);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#paneTitleBar { background: #F8F7FC; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 0, 24, 0);
+    auto* label = plainLabel(title, uiFont(20, 700), Qt::black, bar);
+    label->setObjectName(QStringLiteral("paneTitle"));
+    row->addWidget(label);
+    row->addStretch(1);
     return bar;
 }
 
@@ -416,6 +418,7 @@ void PCVersionView::rebuild()
     }
     m_shown = QStringLiteral("v") + (m_controller ? m_controller->versionName.value() : QString());
     PCSettingsItemOptions options;
+    options.icon = QStringLiteral("ic_version");
     options.showRight = false;
     m_row = new QWidget(this);
     auto* padding = new QVBoxLayout(m_row);

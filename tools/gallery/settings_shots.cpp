@@ -26,14 +26,14 @@ bool captureSettingsFrame(const QDir& out, const Capture& capture)
 {
     bool ok = true;
     QTemporaryDir folder;
-    app::PreferencesStore& prefs = app::PreferencesStore::instance();
-    prefs.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
+    app::PreferencesStore& store = app::PreferencesStore::instance();
+    store.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
     app::UserData& user = app::UserData::instance();
     user.setToken(QStringLiteral("dev-token-10001"));
     user.setUserId(QStringLiteral("10001"));
     user.setNickName(QStringLiteral("Ada Lovelace"));
     user.setAutoId(QStringLiteral("2000001"));
-    prefs.setString(QString::fromLatin1(prefs::kOpenWallet), QStringLiteral("2"));
+    store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
     fakes::FakeApiServer server;
     const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
     world.install(server);
@@ -74,6 +74,6 @@ bool captureSettingsFrame(const QDir& out, const Capture& capture)
     }
     registry.remove<app::MeController>({}, true);
     registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
-    prefs.unload();
+    store.unload();
     return ok;
 }
