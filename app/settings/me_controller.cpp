@@ -294,11 +294,18 @@ void MeController::getVerify()
             if (!owner) {
                 co_return;
             }
-            auto call = owner->callDataService<VerifyData>(std::move(pending), [owner](const VerifyData& record) {
-                if (owner) {
-                    owner->verifyData.setValue(record);
-                }
-            });
+            // A background load: a refusal, a failure or a reply without a record keeps the record as it was,
+            // without a toast over whatever page the user is on.
+            CallOptions<VerifyData> options;
+            options.showError = false;
+            auto call = owner->callDataService<VerifyData>(
+                std::move(pending),
+                [owner](const VerifyData& record) {
+                    if (owner) {
+                        owner->verifyData.setValue(record);
+                    }
+                },
+                std::move(options));
             co_await std::move(call);
         }(self, std::move(request)),
         QStringLiteral("verification record"));

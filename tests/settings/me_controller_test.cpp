@@ -13,7 +13,6 @@
 namespace {
 
 using namespace settings_tests;
-namespace prefs = app::prefs;
 
 QString pref(const char* key) { return app::PreferencesStore::instance().getString(QString::fromLatin1(key)); }
 void setPref(const char* key, const QString& value)
@@ -23,36 +22,7 @@ void setPref(const char* key, const QString& value)
 
 class MeControllerTest : public SettingsFixture {
 protected:
-    // A navigator of plain pages in place of the app's, so that what opens and what goes back shows plainly.
-    void usePlainNavigator()
-    {
-        QList<framework::RoutePage> pages;
-        for (const char* name : {"/pcmain", "/switch-line", "/transpond"}) {
-            pages.append({QString::fromLatin1(name), [name] { return new QLabel(QString::fromLatin1(name)); }});
-        }
-        plain = std::make_unique<framework::Navigator>(pages);
-        framework::Navigator::setInstance(plain.get());
-        plain->open(QStringLiteral("/pcmain"));
-    }
-    void TearDown() override
-    {
-        framework::Navigator::setInstance(navigator.get());
-        SettingsFixture::TearDown();
-        plain.reset();
-    }
-
-    // Whether the loading box with the key's text is on screen.
-    bool loadingShown(const QString& key) const
-    {
-        for (app::LoadingBox* box : window->findChildren<app::LoadingBox*>()) {
-            if (box->isVisible() && box->text() == framework::translate(key)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::unique_ptr<framework::Navigator> plain;
+    void usePlainNavigator() { SettingsFixture::usePlainNavigator({"/pcmain", "/switch-line", "/transpond"}); }
 };
 
 TEST_F(MeControllerTest, StartsOnPaneZeroAndOnceReadyShowsNoneAndAsksForTheNoticeCountOfTheStoredUser)
@@ -237,7 +207,7 @@ TEST_F(MeControllerTest, ARefusedOrFailedSignOutKeepsTheUserSignedInWithTheToast
         EXPECT_EQ(signedOut, 0);
         EXPECT_FALSE(app::UserData::instance().token().isEmpty());
         if (toast) {
-            EXPECT_TRUE(showsText(QString::fromLatin1(toast)));
+            EXPECT_TRUE(toastSeen(QString::fromLatin1(toast)));
         }
         app::OverlayHost::current()->clearToasts();
     }

@@ -9,7 +9,6 @@
 namespace {
 
 using namespace settings_tests;
-namespace prefs = app::prefs;
 
 class QrCardShareTest : public SettingsFixture {
 protected:
@@ -23,21 +22,13 @@ protected:
         store.setString(QString::fromLatin1(prefs::kUserName), QStringLiteral("Ada"));
         store.setString(QString::fromLatin1(prefs::kAutoId), QStringLiteral("ada01"));
         // The forward page as a plain page, so that its parameters and arguments show as they were given.
-        QList<framework::RoutePage> pages;
-        for (const char* name : {"/pcmain", "/transpond"}) {
-            pages.append({QString::fromLatin1(name), [name] { return new QLabel(QString::fromLatin1(name)); }});
-        }
-        plain = std::make_unique<framework::Navigator>(pages);
-        framework::Navigator::setInstance(plain.get());
-        plain->open(QStringLiteral("/pcmain"));
+        usePlainNavigator({"/pcmain", "/transpond"});
         me = &registerController();
     }
     void TearDown() override
     {
         delete card.data();
-        framework::Navigator::setInstance(navigator.get());
         SettingsFixture::TearDown();
-        plain.reset();
     }
 
     // The QR card as the profile pages build it; it hands itself to the settings home when clicked.
@@ -51,19 +42,8 @@ protected:
         return *card;
     }
 
-    bool loadingShown() const
-    {
-        for (app::LoadingBox* box : window->findChildren<app::LoadingBox*>()) {
-            if (box->isVisible() && box->text() == framework::translate(QStringLiteral("gen_image"))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     bool onForwardPage() const { return plain->current() && plain->current()->name.startsWith("/transpond"); }
 
-    std::unique_ptr<framework::Navigator> plain;
     app::MeController* me = nullptr;
     QPointer<app::QrWidget> card;
 };
@@ -72,7 +52,7 @@ TEST_F(QrCardShareTest, BeforeAnyCardWasBuiltThePictureFailsWithoutAnUpload)
 {
     me->capturePngAndShare();
     EXPECT_TRUE(showsText(framework::translate(QStringLiteral("gen_image_fail"))));
-    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(); }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(QStringLiteral("gen_image")); }));
     testing_support::spin(std::chrono::milliseconds(30));
     EXPECT_TRUE(server.requestsTo(kImageUploadRoute).isEmpty());
 }
@@ -95,7 +75,7 @@ TEST_F(QrCardShareTest, AFailedUploadEndsWithItsToastAndNoForwardPage)
     QTest::mouseClick(shown.card(), Qt::LeftButton);
     EXPECT_TRUE(toastSeen(framework::translate(QStringLiteral("generate_image_fail_tip"))));
     EXPECT_EQ(server.requestsTo(kImageUploadRoute).size(), 1);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(); })) << "closed first";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(QStringLiteral("gen_image")); })) << "closed first";
     EXPECT_FALSE(onForwardPage());
     EXPECT_EQ(me->globalKey(), shown.card());
 }
@@ -111,7 +91,7 @@ TEST_F(QrCardShareTest, AnUploadedCardBecomesOnePlannedImageMessageOnTheForwardP
     const qint64 before = QDateTime::currentMSecsSinceEpoch() * 10'000;
     QTest::mouseClick(shown.card(), Qt::LeftButton);
     ASSERT_TRUE(testing_support::waitUntil([&] { return onForwardPage(); }));
-    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(); })) << "closed at once";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !loadingShown(QStringLiteral("gen_image")); })) << "closed at once";
 
     const framework::Route* page = plain->current();
     EXPECT_EQ(page->parameters.value("fUserId"), QStringLiteral("uuid-42"));

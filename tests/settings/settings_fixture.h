@@ -6,7 +6,9 @@
 #include "app/service/document_store_manager.h"
 #include "app/service/files/file_manager.h"
 #include "app/service/files/file_upload_api.h"
+#include "app/service/preference_keys.h"
 #include "app/settings/settings_controllers.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "framework/translations.h"
 
 #include <QLabel>
@@ -15,6 +17,7 @@ namespace settings_tests {
 
 using fakes::ApiAnswer;
 using Json = nlohmann::ordered_json;
+namespace prefs = app::prefs;
 
 inline const QString kUnreadRoute = QStringLiteral("payment/msg/message_noread_count");
 inline const QString kVerifyRoute = QStringLiteral("payment/user/get_verification");
@@ -55,6 +58,7 @@ protected:
 
     void TearDown() override
     {
+        framework::Navigator::setInstance(navigator.get());
         app::MeController::setDefaultServices({});
         documents().close();
         app::MessageManagementService::instance().isLoggingOut = false;
@@ -62,6 +66,7 @@ protected:
         UpkeepFixture::TearDown();
         files.reset();
         uploads.reset();
+        plain.reset();
     }
 
     static app::DocumentStoreManager& documents() { return app::DocumentStoreManager::instance(); }
@@ -73,6 +78,30 @@ protected:
         testing_support::spin();
         testing_support::spin();
         return me;
+    }
+
+    // Whether the loading box with the key's text is on screen.
+    bool loadingShown(const QString& key) const
+    {
+        for (app::LoadingBox* box : window->findChildren<app::LoadingBox*>()) {
+            if (box->isVisible() && box->text() == framework::translate(key)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A navigator of plain pages of these names in place of the app's, its first page open, so that what opens
+    // and what goes back shows plainly; the app's comes back at the end.
+    void usePlainNavigator(std::initializer_list<const char*> names)
+    {
+        QList<framework::RoutePage> pages;
+        for (const char* name : names) {
+            pages.append({QString::fromLatin1(name), [name] { return new QLabel(QString::fromLatin1(name)); }});
+        }
+        plain = std::make_unique<framework::Navigator>(pages);
+        framework::Navigator::setInstance(plain.get());
+        plain->open(QString::fromLatin1(*names.begin()));
     }
 
     // Whether the toast with the text shows, now or once those queued before it have had their time.
@@ -88,6 +117,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<framework::Navigator> plain;
     std::unique_ptr<app::ClientFileUploadApi> uploads;
     std::unique_ptr<app::FileManager> files;
     int resets = 0;

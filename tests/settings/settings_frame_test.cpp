@@ -10,7 +10,6 @@
 namespace {
 
 using namespace settings_tests;
-namespace prefs = app::prefs;
 
 class SettingsFrameTest : public SettingsFixture {
 protected:
