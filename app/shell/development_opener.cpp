@@ -1,13 +1,19 @@
 #include "app/shell/development_opener.h"
 
 #include "app/core/console_log.h"
+#include "app/settings/pc_settings_view.h"
+#include "app/settings/settings_controllers.h"
+#include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/open_arguments.h"
+#include "app/wallet/pc_wallet_controller.h"
 #include "framework/navigator.h"
+#include "framework/registry.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -19,6 +25,63 @@ QString valueAfter(const QStringList& arguments, const QString& option)
         return {};
     }
     return arguments.at(at + 1);
+}
+
+// The panes of the desktop wallet frame.
+constexpr int kWalletPaneCount = 13;
+// The settings home makes its frame show no pane once it is ready; the pane is chosen after that.
+constexpr int kPaneChoiceDelayMs = 500;
+
+struct FramePane {
+    bool wallet = false;
+    int pane = -1;
+};
+
+// "settings:N" (a pane of the settings frame) or "wallet:N" (a pane of the wallet frame); none for any other
+// text, a number that is not one, or a pane the frame does not have.
+std::optional<FramePane> framePaneOf(const QString& target)
+{
+    const QString settings = QStringLiteral("settings:");
+    const QString wallet = QStringLiteral("wallet:");
+    const bool isWallet = target.startsWith(wallet);
+    if (!isWallet && !target.startsWith(settings)) {
+        return std::nullopt;
+    }
+    bool number = false;
+    const int pane = target.mid((isWallet ? wallet : settings).size()).toInt(&number);
+    const bool inFrame = isWallet ? pane >= 0 && pane < kWalletPaneCount : isSettingsPane(pane);
+    if (!number || !inFrame) {
+        return std::nullopt;
+    }
+    return FramePane{isWallet, pane};
+}
+
+bool isFramePaneTarget(const QString& target)
+{
+    return target.startsWith(QLatin1String("settings:")) || target.startsWith(QLatin1String("wallet:"));
+}
+
+void openFramePane(const FramePane& target)
+{
+    selectMainDestination(MainDestination::settings);
+    QTimer::singleShot(kPaneChoiceDelayMs, QCoreApplication::instance(), [target] {
+        framework::Registry& registry = framework::Registry::instance();
+        MeController* me = registry.tryFind<MeController>();
+        if (!me) {
+            LogUtil::e(QStringLiteral("--open: the settings frame is not there"));
+            return;
+        }
+        if (target.wallet) {
+            PcWalletController* wallet = registry.tryFind<PcWalletController>();
+            if (!wallet) {
+                wallet = &registry.put<PcWalletController>(std::make_unique<PcWalletController>());
+            }
+            wallet->paneIndex.setValue(target.pane);
+            me->settingsPageIndex.setValue(static_cast<int>(SettingsPane::wallet));
+            return;
+        }
+        me->settingsPageIndex.setValue(target.pane);
+    });
 }
 } // namespace
 
@@ -53,6 +116,16 @@ void openRouteOnStartPage(const QString& route, const QString& argument)
         }
         poll->stop();
         poll->deleteLater();
+        if (isFramePaneTarget(route)) {
+            const std::optional<FramePane> target = framePaneOf(route);
+            if (!target || current != QLatin1String("/pcmain")) {
+                LogUtil::e(QStringLiteral("--open: no such pane: ") + route);
+                return;
+            }
+            LogUtil::d(QStringLiteral("--open: ") + route);
+            openFramePane(*target);
+            return;
+        }
         if (!navigator->findPage(route)) {
             LogUtil::e(QStringLiteral("--open: no such route: ") + route);
             return;

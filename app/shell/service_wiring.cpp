@@ -363,6 +363,7 @@ void wireServices()
     setReplyActions(std::move(actions));
     installMessagingHooks();
     installNotificationHooks();
+    installSettingsHooks();
 }
 
 void installMessagingHooks()

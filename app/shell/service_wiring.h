@@ -18,6 +18,8 @@ void installSignInHooks();
 // Installs the desktop notifications: the native side, the failed-message monitor with its resend and
 // open-the-chat actions, and the notification of an arriving message. Part of wireServices.
 void installNotificationHooks();
+// Installs what the settings home hears from the services: the version check's mark. Part of wireServices.
+void installSettingsHooks();
 
 // The entry of outgoing chat messages; none before the real-time client is made.
 [[nodiscard]] ResendMessage* resendPath();

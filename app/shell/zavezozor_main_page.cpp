@@ -249,8 +249,10 @@ void ZavezozorMainPage::onReselect(int index)
 
 void ZavezozorMainPage::onPageChanged(int index)
 {
-    // The notice count of the own page is fetched here once the settings controller provides it.
     gCurrentTab = index;
+    if (auto* me = framework::Registry::instance().tryFind<MeController>()) {
+        me->fetchUnreadCount();
+    }
 }
 
 namespace {

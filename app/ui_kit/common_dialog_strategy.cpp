@@ -8,6 +8,7 @@
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_timers.h"
+#include "framework/nested_navigation.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -155,6 +156,7 @@ void installUiKitStrategies()
 {
     CommonDialog::instance().setStrategy(std::make_unique<ImCommonDialogStrategy>());
     installNewVersionDialog();
+    framework::setSnackBarCloser(closeOpenSnackBar);
     UserNotices::install({
         [](const QString& text) { showToastTextCenter(text); },
         [] {

@@ -259,11 +259,27 @@ void SuccessWidget::paintEvent(QPaintEvent* /*event*/) {
     paintToastCard(this, 15, Qt::black);
 }
 
+namespace {
+OverlayHost::Id g_openSnackBar = 0;
+} // namespace
+
 void showSnackBar(const QString& text)
 {
     CustomAlertOptions options;
     options.button1Color = QColor(0x9D, 0x6F, 0xFF);
-    showCustomAlertDialog(framework::translate(QStringLiteral("close")), text, std::move(options));
+    g_openSnackBar = showCustomAlertDialog(framework::translate(QStringLiteral("close")), text, std::move(options));
+}
+
+bool closeOpenSnackBar()
+{
+    OverlayHost* host = OverlayHost::current();
+    if (!host || g_openSnackBar == 0 || !host->isOpen(g_openSnackBar)) {
+        g_openSnackBar = 0;
+        return false;
+    }
+    const OverlayHost::Id open = g_openSnackBar;
+    g_openSnackBar = 0;
+    return host->dismissId(open);
 }
 
 TextToastView::TextToastView(QString text, QWidget* parent)

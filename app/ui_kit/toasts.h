@@ -100,6 +100,8 @@ private:
 
 // Despite its name a small modal box: the text and one "close" button, not closed by a click outside.
 void showSnackBar(const QString& text);
+// Closes the snack bar that is open, if one is; true when it closed one. The routing back calls it first.
+bool closeOpenSnackBar();
 
 // The views of the toasts, for the overlay and for tests.
 class TextToastView : public QWidget {

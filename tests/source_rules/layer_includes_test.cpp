@@ -48,7 +48,8 @@ const std::set<QString> kExposedHeaders{
     // The row of a found message, which every search list draws (the conversation list's, the forward
     // target search's and the global search's).
     QStringLiteral("app/contacts/search_message_row.h"),
-    // The open conversation and its show-events: the group member card opens a chat and shares a card.
+    // The open conversation and its show-events: the group member card opens a chat and shares a card, and
+    // the settings home forwards the own QR card's picture through a new one.
     QStringLiteral("app/conversation/chat_new_controller.h"),
     QStringLiteral("app/conversation/chat_show_events.h"),
     // The group steps of the friend picker: the group's channel and the messages of creating a group and of

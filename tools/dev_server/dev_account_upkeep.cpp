@@ -111,6 +111,13 @@ void DevWorld::installAccountUpkeepRoutes(fakes::FakeApiServer& server) const
     onSignedIn(server, QStringLiteral("usercenter/user/cancel"),
                [upkeep, registry, codeError](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
+                   // The settings' deletion sends the token alone: the signed-in account goes.
+                   if (body.is_object() && !body.contains("verifiycode")) {
+                       upkeep->cancelled.insert(caller.userId);
+                       std::fprintf(stderr, "murvel_dev_server: account %lld cancelled\n",
+                                    static_cast<long long>(caller.userId));
+                       return ApiAnswer::success();
+                   }
                    const QString email = field(body, "email");
                    const QString address =
                        email.isEmpty() ? phoneAddress(field(body, "area"), field(body, "phone")) : email.trimmed().toLower();

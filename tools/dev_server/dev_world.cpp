@@ -488,6 +488,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installDetailsRoutes(server, origin);
     installGroupRoutes(server, origin);
     installFriendRequestRoutes(server, origin);
+    installSettingsRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

@@ -154,6 +154,8 @@ private:
     // The friend-request road: the request list with its ages, states and search, the unread count and the
     // read mark, and the decision, which makes an accepted applicant a friend (dev_friend_requests.cpp).
     void installFriendRequestRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The settings home: the wallet notice count and a verification record per seeded account.
+    void installSettingsRoutes(fakes::FakeApiServer& server) const;
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".

@@ -66,6 +66,8 @@ shoot "$out/change_pwd.png" --open /change-pwd
 shoot "$out/area_select.png" --open /area_select
 shoot "$out/sign_out_client.png" --open /signOutPage
 shoot "$out/transpond_client.png" --open /transpond
+# The desktop settings frame's version pane, which no menu entry selects, through the development opener.
+shoot "$out/settings_version_client.png" --open settings:5
 # The newer contact pages, which group member lists and the newer add page will open: a stranger's page with
 # the request, a friend's settings page and the mark page, through the development opener's JSON argument.
 shoot "$out/contact_page_stranger_client.png" --open /contacts-deatils --open-argument \

@@ -96,6 +96,8 @@ bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, co
 bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_panel_shots.cpp
 bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// settings_shots.cpp
+bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -253,6 +255,7 @@ int main(int argc, char** argv)
         {"group_panel", captureGroupPanel},
         {"login_agreement", captureLoginAgreement},
         {"media_preview", captureMediaPreview},
+        {"settings", captureSettingsFrame},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -355,6 +358,7 @@ int main(int argc, char** argv)
              captureNewerChatPage,
              captureMediaPreview,
              captureGroupPanel,
+             captureSettingsFrame,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

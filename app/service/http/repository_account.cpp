@@ -177,6 +177,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::logoutAccount(QString verifiycode, QStr
     co_return co_await call(std::move(request));
 }
 
+QCoro::Task<ApiResponse> RepositoryImpl::cancelAccountWithToken() const
+{
+    Call request{QStringLiteral("usercenter/user/cancel")};
+    request.body["token"] = bodyString(m_session().token ? m_session().token() : QString());
+    request.idempotent = false;
+    co_return co_await call(std::move(request));
+}
+
 QCoro::Task<RepositoryImpl::Json> RepositoryImpl::getPCTemplateChannelAndUUID(qint64 userid) const
 {
     Call request{QStringLiteral("usercenter/user/pc/apply_login")};

@@ -103,6 +103,9 @@ public:
     // Cancels the signed-in account: the token, the verification code and the account it was sent to (the
     // e-mail address when given, else the area code and phone number).
     QCoro::Task<ApiResponse> logoutAccount(QString verifiycode, QString email, QString area, QString phone) const;
+    // The settings' account deletion: "usercenter/user/cancel" with the stored token alone; the server
+    // decides whether that suffices.
+    QCoro::Task<ApiResponse> cancelAccountWithToken() const;
     // Records of other subsystems come back as the reply's data map, checked to be a map.
     QCoro::Task<Json> getPCTemplateChannelAndUUID(qint64 userid) const;
     QCoro::Task<std::optional<Json>> rollPolingPcLoginState(QString channel) const;
