@@ -162,9 +162,9 @@ TEST_F(RoomRoads, ARoomRemovedWithItsEngineRunningLeavesTheChannel)
               (QStringList{"unregisterEventHandler", "leaveChannel", "release"}));
 }
 
+// The settings home reads the mode when it is made; the room takes it from there.
 TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
 {
-    framework::Registry::instance().put(std::make_unique<app::MeController>());
     struct Case {
         std::optional<QString> setting;
         rtc::AudioAinsMode mode;
@@ -181,6 +181,8 @@ TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
         if (c.setting) {
             app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kAinsMode), *c.setting);
         }
+        framework::Registry::instance().remove<app::MeController>({}, true);
+        framework::Registry::instance().put(std::make_unique<app::MeController>());
         engines.clear();
         app::VideoRoomLogic logic(*repository, kEngineChannel, true);
         ASSERT_NE(logic.meController, nullptr);

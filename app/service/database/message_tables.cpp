@@ -252,7 +252,10 @@ void DatabaseSession::selectUnreadMessages(ResultRows& into, const QString& tabl
         return;
     }
     // In time order: the rows are written by separate tasks, so their stored order need not be the messages'.
-    selectWhere(into, table, std::string(kVisible) + " AND isRead = 0 AND position = 0 ORDER BY timeToken");
+    // Appended in place: g++ 12 reports a false out-of-bounds copy for a temporary string plus a literal here.
+    std::string where(kVisible);
+    where += " AND isRead = 0 AND position = 0 ORDER BY timeToken";
+    selectWhere(into, table, where);
 }
 
 // ---- Media and search lists (in the table's stored order) ----
