@@ -417,8 +417,9 @@ TEST_F(NewerResendTest, OtherwiseTheDialogAsksAndOnlyConfirmingPublishes) {
     failed->sendType.setValue(SendType::sendFailed);
     show();
     tapFailMark(failed);
+    // The question comes after the resend road's checks, some turns of the loop after the tap.
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
     app::CommonConfirmBox* box = confirmation();
-    ASSERT_NE(box, nullptr);
     bool asks = false;
     for (const QLabel* label : box->findChildren<QLabel*>()) {
         asks = asks || label->text() == QStringLiteral("Resend this message?");
@@ -431,8 +432,8 @@ TEST_F(NewerResendTest, OtherwiseTheDialogAsksAndOnlyConfirmingPublishes) {
 
     timers.advance(newer::RowsView::kThrottleMs);
     tapFailMark(failed);
+    ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
     box = confirmation();
-    ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !realtimeServer->published(kPeerChannel).empty(); }));
     const std::vector<Json> sent = publishedOn(kPeerChannel);
