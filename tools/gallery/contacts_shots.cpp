@@ -19,6 +19,7 @@
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
 #include <QCoreApplication>
@@ -113,31 +114,13 @@ bool captureContacts(const QDir& out, const Capture& capture) {
     app::UserData& user = app::UserData::instance();
     user.setToken(QStringLiteral("dev-token-10001"));
     user.setUserId(QStringLiteral("10001"));
-    fakes::FakeApiServer server;
-    const devserver::DevWorld world =
-        devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
-    world.install(server);
-    app::ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.sslConfiguration = server.clientConfiguration();
-    options.retries = 0;
-    options.token = [] { return app::UserData::instance().token(); };
-    app::ApiClientProvider client(options);
+    const GalleryDevServer devServer;
     framework::Registry& registry = framework::Registry::instance();
-    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
-    registry.put<app::RepositoryImpl>(
-        std::make_unique<app::RepositoryImpl>(client,
-                                              [] {
-                                                  return app::HttpSession{
-                                                      [] { return app::UserData::instance().token(); },
-                                                      [] { return app::UserData::instance().userId(); }};
-                                              }),
-        QString::fromLatin1(app::Repository::kTag), true);
 
     // The contact store as the start-up leaves it: the seeded friends and the followed service accounts.
     app::MessageManagementService& conversations = app::MessageManagementService::instance();
     app::ContactManageSevice& store = conversations.contacts();
-    for (const devserver::DevWorld::Account* account : world.friendsOf(10001)) {
+    for (const devserver::DevWorld::Account* account : devServer.world.friendsOf(10001)) {
         app::FriendList contact = app::FriendList::fromJson(account->record);
         contact.chatChannelName = devserver::oneToOneChannel(10001, account->userId);
         store.friends.add(account->userId, contact);
@@ -210,7 +193,7 @@ bool captureContacts(const QDir& out, const Capture& capture) {
         search.searchNow();
         ok &= capture(&window, out.filePath(QStringLiteral("contacts_pane_search.png")), 800);
     }
-    ok &= captureNavSearch(out, capture, world);
+    ok &= captureNavSearch(out, capture, devServer.world);
     registry.remove<app::ContactsSearchController>({}, true);
     registry.remove<app::ContactsNewController>({}, true);
     registry.remove<app::PcMainContactController>({}, true);

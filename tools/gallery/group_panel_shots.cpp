@@ -14,6 +14,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
 #include <QDir>
@@ -93,25 +94,8 @@ bool captureGroupPanel(const QDir& out, const Capture& capture) {
     bool ok = true;
     QTemporaryDir folder;
     app::PreferencesStore::instance().load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
-    fakes::FakeApiServer server;
-    const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
-    world.install(server);
-    app::ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.sslConfiguration = server.clientConfiguration();
-    options.retries = 0;
-    options.token = [] { return app::UserData::instance().token(); };
-    app::ApiClientProvider client(options);
+    const GalleryDevServer devServer;
     framework::Registry& registry = framework::Registry::instance();
-    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
-    registry.put<app::RepositoryImpl>(
-        std::make_unique<app::RepositoryImpl>(client,
-                                              [] {
-                                                  return app::HttpSession{
-                                                      [] { return app::UserData::instance().token(); },
-                                                      [] { return app::UserData::instance().userId(); }};
-                                              }),
-        QString::fromLatin1(app::Repository::kTag), true);
     {
         GroupPanelWindow owner({10002, "d3f1a001-0000-4000-8000-000000010002", "Grace Hopper"});
         ok &= owner.loaded();

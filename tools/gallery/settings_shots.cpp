@@ -10,6 +10,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
 #include "tools/dev_server/dev_world.h"
+#include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
 #include <QDir>
@@ -34,25 +35,8 @@ bool captureSettingsFrame(const QDir& out, const Capture& capture)
     user.setNickName(QStringLiteral("Ada Lovelace"));
     user.setAutoId(QStringLiteral("2000001"));
     store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
-    fakes::FakeApiServer server;
-    const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
-    world.install(server);
-    app::ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.sslConfiguration = server.clientConfiguration();
-    options.retries = 0;
-    options.token = [] { return app::UserData::instance().token(); };
-    app::ApiClientProvider client(options);
+    const GalleryDevServer devServer;
     framework::Registry& registry = framework::Registry::instance();
-    registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
-    registry.put<app::RepositoryImpl>(
-        std::make_unique<app::RepositoryImpl>(client,
-                                              [] {
-                                                  return app::HttpSession{
-                                                      [] { return app::UserData::instance().token(); },
-                                                      [] { return app::UserData::instance().userId(); }};
-                                              }),
-        QString::fromLatin1(app::Repository::kTag), true);
     auto& me = registry.put<app::MeController>(std::make_unique<app::MeController>());
     {
         QWidget window;
