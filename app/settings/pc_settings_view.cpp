@@ -246,7 +246,7 @@ void PCSettingsUserTitle::rebuild()
 
 namespace {
 
-struct SettingsEntrySpec {
+struct SettingsMenuEntry {
     const char* key;
     const char* icon;
     int pane; // -1: the entry does nothing
@@ -308,7 +308,7 @@ void PCSettingsLeftView::rebuild()
         }
         delete item;
     }
-    static const SettingsEntrySpec kEntries[] = {
+    static const SettingsMenuEntry kEntries[] = {
         {"card_package", "ic_wallet", static_cast<int>(SettingsPane::wallet), true},
         {"update_pwd", "ic_password", static_cast<int>(SettingsPane::changePwd), true},
         {"setting_local", "ic_lang", static_cast<int>(SettingsPane::language), true},
@@ -317,8 +317,8 @@ void PCSettingsLeftView::rebuild()
     };
     const bool walletOpen =
         PreferencesStore::instance().getString(QString::fromLatin1(prefs::kOpenWallet)) == QLatin1String("2");
-    for (const SettingsEntrySpec& spec : kEntries) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const SettingsMenuEntry& item : kEntries) {
+        const QString key = QString::fromLatin1(item.key);
         if (key == QLatin1String("card_package") && !walletOpen) {
             continue;
         }
@@ -332,8 +332,8 @@ void PCSettingsLeftView::rebuild()
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(5, 5, 12, 5);
         row->setSpacing(12);
-        row->addWidget(new SettingsEntryTile(QString::fromLatin1(spec.icon), content));
-        auto* label = plainLabel(framework::translate(key), spec.manrope ? manropeFont(16, 600) : uiFont(16, 600),
+        row->addWidget(new SettingsEntryTile(QString::fromLatin1(item.icon), content));
+        auto* label = plainLabel(framework::translate(key), item.manrope ? manropeFont(16, 600) : uiFont(16, 600),
                                  Qt::black, content);
         row->addWidget(label, 1);
         if (!value.isEmpty() || key == QLatin1String("setting_version")) {
@@ -341,12 +341,12 @@ void PCSettingsLeftView::rebuild()
             right->setObjectName(QStringLiteral("entryValue"));
             row->addWidget(right);
         }
-        if (spec.pane >= 0) {
+        if (item.pane >= 0) {
             row->addWidget(new SettingsChevron(content));
         } else {
             row->addSpacing(20 - 12);
         }
-        const int pane = spec.pane;
+        const int pane = item.pane;
         QPointer<MeController> controller = m_controller;
         ThrottleButton::Callback onTap;
         if (pane >= 0) {
