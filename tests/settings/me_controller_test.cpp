@@ -118,13 +118,16 @@ TEST_F(MeControllerTest, TheVerificationStatusGivesItsTextAndColour)
         {Json{{"status", 3}}, "rejected", 0xFFF9003C},     {Json{{"status", 4}}, "forbid", 0xFFFF7F23},
         {Json{{"status", 5}}, "not_certified", 0xFFF9003C}, {Json(nullptr), "not_certified", 0xFFF9003C},
     };
+    // The request made at creation may reach the server only now on a loaded machine: wait for it, so that each
+    // case below counts its own request.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVerifyRoute).size() == 1; }));
     for (const Case& c : cases) {
         const qsizetype before = server.requestsTo(kVerifyRoute).size();
         server.on(kVerifyRoute, ApiAnswer::success(Json{{"user_verification", c.record}}));
         me.getVerify();
         ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVerifyRoute).size() == before + 1; }));
-        testing_support::spin(std::chrono::milliseconds(20));
-        EXPECT_EQ(me.getStatus(), framework::translate(QString::fromLatin1(c.key))) << c.record.dump();
+        const QString expected = framework::translate(QString::fromLatin1(c.key));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return me.getStatus() == expected; })) << c.record.dump();
         EXPECT_EQ(me.getColor(), QColor::fromRgba(c.colour)) << c.record.dump();
     }
     // A failed request keeps the record it had.
