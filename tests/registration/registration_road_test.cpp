@@ -289,8 +289,9 @@ TEST_F(RecoveryRoadTest, TheQuestionRoadChecksOpensTheNewPasswordResetsAndReturn
     page->controller()->accountInput.setValue(QStringLiteral("ada_with_twenty_char"));
     page->controller()->passwordInput.setValue(QStringLiteral("654321"));
     page->controller()->confirmInput.setValue(QStringLiteral("654321"));
-    tap(next->doneButton());
+    // Read before the tap: once the reset is answered both pages close, which can happen inside the tap.
     EXPECT_EQ(next->accountBox()->formField()->field()->text(), QStringLiteral("ada_with_twenty_char"));
+    tap(next->doneButton());
     ASSERT_TRUE(waitForRequest(kReset));
     EXPECT_EQ(server.requestsTo(kReset).first().json().dump(),
               R"({"area":"","phone":"","email":"","qk_account":"ada_with_twenty_char","qk_email":"",)"
