@@ -39,7 +39,7 @@ QString preferredUserId()
     return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
 }
 
-void closeOverlay(std::uint64_t id)
+void closeWalletOverlay(std::uint64_t id)
 {
     if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
         host->dismissId(id);
@@ -190,7 +190,7 @@ void PcWalletController::transactMoney()
 {
     const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
     const bool chosen = !amountInput.value().isEmpty() || coinType.value() == 3;
-    closeOverlay(box);
+    closeWalletOverlay(box);
     UserNotices::toastTextCenter(text(chosen ? "select_bank_card" : "amount_empty"));
 }
 
@@ -250,7 +250,7 @@ QCoro::Task<> BillDetailsController::initPage()
         },
         std::move(options));
     co_await std::move(call);
-    closeOverlay(box);
+    closeWalletOverlay(box);
 }
 
 QString BillDetailsController::getStatus(std::optional<qint64> status)
