@@ -2,6 +2,7 @@
 
 #include "app/core/translation_service.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_text.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/wallet_pane_parts.h"
@@ -36,7 +37,8 @@ ThrottleButton* blueButton(const QString& label, std::function<void()> onTap, QL
     auto* button = new ThrottleButton(std::move(onTap), inner, nullptr, kTradingThrottle);
     button->setFixedHeight(40);
     button->setAttribute(Qt::WA_StyledBackground);
-    button->setStyleSheet(QStringLiteral("ThrottleButton { background: #376BF5; border-radius: 6px; }"));
+    button->setObjectName(QStringLiteral("walletBlueButton"));
+    button->setStyleSheet(QStringLiteral("#walletBlueButton { background: #376BF5; border-radius: 6px; }"));
     if (labelOut) {
         *labelOut = inner;
     }
@@ -72,7 +74,7 @@ QLineEdit* boundField(framework::Rx<QString>& value, bool readOnly, QWidget* par
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setPlaceholderText(QStringLiteral("0.00"));
-    field->setFont(QFont(field->font().family(), 20, QFont::DemiBold));
+    field->setFont(uiFont(16, 600));
     field->setReadOnly(readOnly);
     field->setText(value.value());
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
@@ -110,6 +112,7 @@ ColumPaymentValue::ColumPaymentValue(const QString& first, const QString& second
                 owner->presetAmount.setValue(amount);
             }
         }, label, this, kTradingThrottle);
+        chip->setObjectName(QStringLiteral("presetChip"));
         chip->setFixedHeight(56);
         chip->setAttribute(Qt::WA_StyledBackground);
         m_chips.append({amount, chip});
@@ -139,8 +142,8 @@ void ColumPaymentValue::restyle()
     for (const auto& [amount, chip] : m_chips) {
         const bool chosen = m_controller && m_controller->presetAmount.value() == amount;
         // Chosen: solid blue; the others blue at 20 %.
-        chip->setStyleSheet(chosen ? QStringLiteral("ThrottleButton { background: #376BF5; border-radius: 10px; }")
-                                   : QStringLiteral("ThrottleButton { background: rgba(55, 107, 245, 51); "
+        chip->setStyleSheet(chosen ? QStringLiteral("#presetChip { background: #376BF5; border-radius: 10px; }")
+                                   : QStringLiteral("#presetChip { background: rgba(55, 107, 245, 51); "
                                                     "border-radius: 10px; }"));
         auto* label = static_cast<QLabel*>(chip->child());
         QPalette palette = label->palette();
@@ -365,7 +368,6 @@ PcTransactionView::PcTransactionView(QWidget* parent)
             owner->transactMoney();
         }
     }, nullptr);
-    m_next->setObjectName(QStringLiteral("transactionNext"));
     noticeColumn->addWidget(m_next);
     column->addWidget(notice);
     column->addStretch(1);
@@ -436,7 +438,6 @@ PcTransactionSuccessful::PcTransactionSuccessful(QWidget* parent)
         }
     }, &m_buttonLabel);
     m_details->setParent(this);
-    m_details->setObjectName(QStringLiteral("transactionDetails"));
     m_details->setFixedWidth(120);
     column->addWidget(m_details, 0, Qt::AlignHCenter);
     column->addStretch(1);

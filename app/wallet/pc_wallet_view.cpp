@@ -151,10 +151,9 @@ CardPackage::CardPackage(QWidget* parent)
         auto* label = walletLabel(text(key), 13, 600, QColor(kCardColour), nullptr, Qt::AlignCenter);
         auto* chip = new ThrottleButton({}, label, this);
         chip->setObjectName(QString::fromLatin1(key));
-        chip->setFixedHeight(32);
-        chip->setMinimumWidth(96);
+        chip->setFixedSize(qMax(96, label->sizeHint().width() + 32), 32);
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(QStringLiteral("ThrottleButton { background: white; border-radius: 16px; }"));
+        chip->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; }").arg(QLatin1String(key)));
         m_buttons[QString::fromLatin1(key)] = chip;
         buttons->addWidget(chip);
     }
@@ -261,7 +260,7 @@ MessageCard::MessageCard(const WalletMessage& message, std::function<void()> onO
     button->setObjectName(QStringLiteral("messageCardButton"));
     button->setFixedSize(100, 36);
     button->setAttribute(Qt::WA_StyledBackground);
-    button->setStyleSheet(QStringLiteral("ThrottleButton { background: %1; border-radius: 8px; }")
+    button->setStyleSheet(QStringLiteral("#messageCardButton { background: %1; border-radius: 8px; }")
                               .arg(done ? QStringLiteral("#B0B0B8") : QStringLiteral("#376BF5")));
     m_button = button;
     foot->addWidget(button);
@@ -382,7 +381,8 @@ PcInformationView::PcInformationView(QWidget* parent)
     row->addStretch(1);
     m_badge = walletLabel(QString(), 11, 600, Qt::white, nullptr, Qt::AlignCenter);
     m_badge->setObjectName(QStringLiteral("walletUnreadBadge"));
-    m_badge->setMinimumSize(20, 20);
+    m_badge->setFixedHeight(20);
+    m_badge->setMinimumWidth(20);
     m_badge->setStyleSheet(QStringLiteral("#walletUnreadBadge { background: #376BF5; border-radius: 10px; "
                                           "padding: 0 5px; }"));
     row->addWidget(m_badge);
