@@ -33,6 +33,8 @@ QString formatDatePattern(const QDateTime& time, QStringView pattern)
             out += twoDigits(hour == 0 ? 12 : hour);
         } else if (pair == u"HH") {
             out += twoDigits(clock.hour());
+        } else if (pair == u"kk") {
+            out += twoDigits(clock.hour() == 0 ? 24 : clock.hour());
         } else if (pair == u"mm") {
             out += twoDigits(clock.minute());
         } else if (pair == u"ss") {

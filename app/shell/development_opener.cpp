@@ -6,6 +6,7 @@
 #include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/pc_wallet_view.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 
@@ -27,8 +28,6 @@ QString valueAfter(const QStringList& arguments, const QString& option)
     return arguments.at(at + 1);
 }
 
-// The panes of the desktop wallet frame.
-constexpr int kWalletPaneCount = 13;
 // The settings home makes its frame show no pane once it is ready; the pane is chosen after that.
 constexpr int kPaneChoiceDelayMs = 500;
 
@@ -49,7 +48,7 @@ std::optional<FramePane> framePaneOf(const QString& target)
     }
     bool number = false;
     const int pane = target.mid((isWallet ? wallet : settings).size()).toInt(&number);
-    const bool inFrame = isWallet ? pane >= 0 && pane < kWalletPaneCount : isSettingsPane(pane);
+    const bool inFrame = isWallet ? isWalletPane(pane) : isSettingsPane(pane);
     if (!number || !inFrame) {
         return std::nullopt;
     }
@@ -72,11 +71,7 @@ void openFramePane(const FramePane& target)
             return;
         }
         if (target.wallet) {
-            PcWalletController* wallet = registry.tryFind<PcWalletController>();
-            if (!wallet) {
-                wallet = &registry.put<PcWalletController>(std::make_unique<PcWalletController>());
-            }
-            wallet->paneIndex.setValue(target.pane);
+            findOrCreatePcWalletController().paneIndex.setValue(target.pane);
             me->settingsPageIndex.setValue(static_cast<int>(SettingsPane::wallet));
             return;
         }

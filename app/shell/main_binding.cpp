@@ -6,10 +6,12 @@
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
+#include "app/settings/pc_settings_view.h"
 #include "app/settings/settings_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/shell/main_controller.h"
 #include "app/ui_kit/main_destination.h"
+#include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/registry.h"
 
@@ -26,6 +28,13 @@ template <typename T> void eager(framework::Registry& registry)
 {
     registry.put<T>(std::make_unique<T>());
 }
+
+// The settings frame's wallet and information panes are the wallet's own.
+const bool kWalletPanesInstalled = [] {
+    PCSettingsView::registerPane(SettingsPane::wallet, [] { return new PCWalletView; });
+    PCSettingsView::registerPane(SettingsPane::information, [] { return new PcInformationView; });
+    return true;
+}();
 } // namespace
 
 void MainBinding::dependencies()

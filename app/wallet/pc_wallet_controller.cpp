@@ -1,7 +1,20 @@
 #include "app/wallet/pc_wallet_controller.h"
 
+#include "app/core/translation_service.h"
+#include "app/core/user_notices.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
+#include "app/top_up/collection_details_controller.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/newer_app_bars.h"
+#include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_timers.h"
+#include "app/wallet/wallet_controller.h"
 #include "framework/registry.h"
+#include "framework/task.h"
+
+#include <QPointer>
 
 namespace app {
 
@@ -10,11 +23,239 @@ namespace {
 const bool kInstalled = [] {
     setWalletPaneReset([] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
-            wallet->paneIndex.setValue(0);
+            wallet->paneIndex.setValue(static_cast<int>(WalletPane::home));
         }
     });
     return true;
 }();
+
+// The bill's detail is asked this long after the hand-over.
+constexpr int kBillLoadDelayMs = 100;
+// Chat transfers are looked up by their order, other bills by their transaction.
+constexpr int kChatTransferSource = 6;
+
+QString preferredUserId()
+{
+    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
+}
+
+void closeWalletOverlay(std::uint64_t id)
+{
+    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
+        host->dismissId(id);
+    }
+}
 } // namespace
+
+PcWalletController::PcWalletController()
+    : userId(preferredUserId())
+{
+    selectedCardLabel.setValue(text("select_bank_card"));
+}
+
+PcWalletController::PcWalletController(RepositoryImpl& repository)
+    : BaseController(repository)
+    , userId(preferredUserId())
+{
+    selectedCardLabel.setValue(text("select_bank_card"));
+}
+
+void PcWalletController::onInit()
+{
+    userType.setValue(storedUserType(QString()));
+    BaseController::onInit();
+    amountInput.listen(this, [this](const QString& amount) { onTextChanged(amount); });
+    framework::startTask(fetchWallet(), QStringLiteral("desktop wallet balance"));
+    framework::startTask(fetchMessages(), QStringLiteral("desktop wallet notices"));
+}
+
+QCoro::Task<> PcWalletController::fetchWallet()
+{
+    auto request = repository().fetchWallet(userId);
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.showError = false;
+    auto call = callDataService<ApiResponse>(
+        std::move(request),
+        [this](const ApiResponse& reply) {
+            if (reply.data.is_object()) {
+                wallet.setValue(Wallet::fromJson(reply.data));
+            }
+        },
+        std::move(options));
+    co_await std::move(call);
+}
+
+QCoro::Task<> PcWalletController::fetchMessages()
+{
+    const framework::LifeGuard alive = guard();
+    auto load = loadWalletMessages(*this, userId, false);
+    std::optional<QList<WalletMessage>> loaded = co_await std::move(load);
+    if (alive && loaded) {
+        messages.assign(std::move(*loaded));
+    }
+}
+
+void PcWalletController::onTextChanged(const QString& amount)
+{
+    if (amount.isEmpty()) {
+        amountMirror.setValue(QString());
+        return;
+    }
+    if (const std::optional<Money> typed = Money::parse(amount, Money::ExtraDigits::truncate)) {
+        amountMirror.setValue(typed->toText());
+    }
+}
+
+void PcWalletController::goToHome()
+{
+    paneIndex.setValue(static_cast<int>(WalletPane::home));
+    initializeDate();
+    framework::startTask(fetchWallet(), QStringLiteral("desktop wallet balance"));
+}
+
+void PcWalletController::initializeDate()
+{
+    channelList.setValue(ChannelList{});
+    selectedCardLabel.setValue(text("select_bank_card"));
+    coinType.setValue(0);
+    presetAmount.setValue(QStringLiteral("100"));
+    cardholderNameInput.setValue(QString());
+    cardNumberInput.setValue(QString());
+    bankNameInput.setValue(QString());
+    bankAddressInput.setValue(QString());
+    amountInput.setValue(QString());
+    amountMirror.setValue(QString());
+    direction.setValue(0);
+    successAmount.setValue(QStringLiteral("0"));
+    successPaymentMethod.setValue(QString());
+    detailsSource.setValue(QString());
+    userId = preferredUserId();
+    fullHistory.setValue(TransactionHistoryData{});
+    shownHistory.setValue(TransactionHistoryData{});
+    historyTab.setValue(1);
+}
+
+void PcWalletController::goToWalletMessages()
+{
+    paneIndex.setValue(static_cast<int>(WalletPane::messages));
+    framework::startTask(fetchMessages(), QStringLiteral("desktop wallet notices"));
+}
+
+void PcWalletController::goToTransDetails(const QString& source)
+{
+    detailsSource.setValue(source);
+    paneIndex.setValue(static_cast<int>(WalletPane::orderDetails));
+}
+
+void PcWalletController::gotToBillDetails(qint64 id, int sourceType, const QString& transactionTypeText)
+{
+    framework::Registry& registry = framework::Registry::instance();
+    BillDetailsController* bill = registry.tryFind<BillDetailsController>();
+    if (!bill) {
+        bill = &registry.put<BillDetailsController>(std::make_unique<BillDetailsController>(repository()));
+    }
+    bill->billId = id;
+    bill->sourceType = sourceType;
+    bill->transactionTypeText = transactionTypeText;
+    QPointer<BillDetailsController> handed(bill);
+    uiTimers().start(
+        kBillLoadDelayMs,
+        [handed] {
+            if (handed) {
+                framework::startTask(handed->initPage(), QStringLiteral("bill details"));
+            }
+        },
+        bill);
+    paneIndex.setValue(static_cast<int>(WalletPane::billDetails));
+}
+
+void PcWalletController::filterTransactions()
+{
+    const qint64 wanted = historyTab.value() == 1 ? 1 : 2;
+    TransactionHistoryData shown = shownHistory.value();
+    std::vector<TransactionData> passing;
+    for (const TransactionData& entry : fullHistory.value().list.value_or(std::vector<TransactionData>{})) {
+        const auto type = entry.fields.find("transaction_type");
+        if (type != entry.fields.end() && type->is_number_integer() && type->get<qint64>() == wanted) {
+            passing.push_back(entry);
+        }
+    }
+    shown.list = std::move(passing);
+    shownHistory.setValue(std::move(shown));
+    shownHistory.refresh();
+}
+
+void PcWalletController::transactMoney()
+{
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    const bool chosen = !amountInput.value().isEmpty() || coinType.value() == 3;
+    closeWalletOverlay(box);
+    UserNotices::toastTextCenter(text(chosen ? "select_bank_card" : "amount_empty"));
+}
+
+void PcWalletController::goToHistory()
+{
+    // The transaction history loads its own list once its controller comes with its pane.
+    paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
+}
+
+void PcWalletController::goToBillHistory()
+{
+    paneIndex.setValue(static_cast<int>(WalletPane::billHistory));
+}
+
+void PcWalletController::goToChangeList()
+{
+    paneIndex.setValue(static_cast<int>(WalletPane::changeList));
+}
+
+QCoro::Task<> PcWalletController::readMessage(qint64 id)
+{
+    const framework::LifeGuard alive = guard();
+    auto mark = markWalletMessageRead(*this, userId, id);
+    co_await std::move(mark);
+    if (alive) {
+        auto reload = fetchMessages();
+        co_await std::move(reload);
+    }
+}
+
+// ---- The bill details ----
+
+BillDetailsController::BillDetailsController()
+    : userId(preferredUserId().toLongLong())
+{
+}
+
+BillDetailsController::BillDetailsController(RepositoryImpl& repository)
+    : BaseController(repository)
+    , userId(preferredUserId().toLongLong())
+{
+}
+
+QCoro::Task<> BillDetailsController::initPage()
+{
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    auto request = sourceType == kChatTransferSource ? repository().getOrderCollectionDetail(billId)
+                                                     : repository().getOrderCmsDetail(billId);
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    auto call = callDataService<ApiResponse>(
+        std::move(request),
+        [this](const ApiResponse& reply) {
+            if (reply.data.is_object()) {
+                detail.setValue(CollectionDetails::fromData(reply.data, reply.status, reply.msg));
+            }
+        },
+        std::move(options));
+    co_await std::move(call);
+    closeWalletOverlay(box);
+}
+
+QString BillDetailsController::getStatus(std::optional<qint64> status)
+{
+    return CollectionDetailsController::statusText(status);
+}
 
 } // namespace app

@@ -1,16 +1,138 @@
 #pragma once
 
-#include "framework/controller.h"
+#include "app/service/records/wallet_records.h"
+#include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
 
 namespace app {
 
-// The desktop wallet's pane state: which pane of the wallet area shows (0 is the wallet's first pane).
-// The desktop title bars of the wallet panes go back to the first pane through it.
-class PcWalletController final : public framework::Controller {
+// The panes of the desktop wallet frame, by the value of PcWalletController::paneIndex that shows them.
+enum class WalletPane {
+    home = 0,
+    cardsList = 1,
+    addCard = 2,
+    messages = 3,
+    empty = 4,
+    history = 5,
+    transaction = 6,
+    transactionSuccess = 7,
+    orderDetails = 8,
+    changeList = 9,
+    transactionHistory = 10,
+    billHistory = 11,
+    billDetails = 12,
+};
+inline constexpr int kWalletPaneCount = 13;
+[[nodiscard]] constexpr bool isWalletPane(int index) { return index >= 0 && index < kWalletPaneCount; }
+
+// The desktop wallet frame's controller, the one owner of its state: the pane shown, the frame's own copy
+// of the balance and of the notices, the inputs of the trading panes, the hand-over of an order or a bill
+// to its detail pane and the desktop history filter. Panes move by changing paneIndex only. Its requests
+// are not serialised: the reply that arrives last wins.
+class PcWalletController final : public BaseController {
     Q_OBJECT
 public:
+    PcWalletController();
+    explicit PcWalletController(RepositoryImpl& repository);
+
+    // The visible pane (WalletPane).
     framework::Rx<int> paneIndex{0};
+    // The user type as decimal text; empty when the preference is absent.
+    framework::Rx<QString> userType{QString()};
+    framework::Rx<Wallet> wallet{Wallet{}};
+    // The add-card form.
+    framework::Rx<QString> cardholderNameInput{QString()};
+    framework::Rx<QString> cardNumberInput{QString()};
+    framework::Rx<QString> bankNameInput{QString()};
+    framework::Rx<QString> bankAddressInput{QString()};
+    framework::Rx<ChannelList> channelList{ChannelList{}};
+    framework::Rx<PaymentData> cardPaymentData{PaymentData{}};
+    framework::Rx<QString> selectedCardLabel{QString()};
+    // The coin type of the trading panes; 3 shows the preset amounts.
+    framework::Rx<int> coinType{0};
+    framework::Rx<QString> presetAmount{QStringLiteral("100")};
+    framework::Rx<QString> amountInput{QString()};
+    // amountInput with exactly two decimals.
+    framework::Rx<QString> amountMirror{QString()};
+    // Whether the card picker of the trading pane is open.
+    framework::Rx<bool> cardPickerExpansion{false};
+    framework::Rx<QString> marketStartPriceInput{QString()};
+    framework::Rx<QString> marketEndPriceInput{QString()};
+    framework::Rx<PaymentData> paymentMethods{PaymentData{}};
+    framework::Rx<PaymentData> activePaymentMethods{PaymentData{}};
+    // 1 recharge (buy), 2 withdraw (sell), 0 after a reset.
+    framework::Rx<int> direction{0};
+    framework::Rx<int> marketPaymentType{4};
+    framework::Rx<int> marketSplit{0};
+    framework::Rx<int> paymentMethodType{0};
+    framework::Rx<MarketTradingData> marketList{MarketTradingData{}};
+    framework::Rx<QString> successAmount{QStringLiteral("0")};
+    framework::Rx<QString> successPaymentMethod{QString()};
+    framework::Rx<int> paymentMethodsVersion{0};
+    // The signed-in user's id, read at construction and again by initializeDate.
+    QString userId;
+    // Where the order details were opened from: "successPage", "walletMessages" or empty.
+    framework::Rx<QString> detailsSource{QString()};
+    framework::Rx<TransactionHistoryData> shownHistory{TransactionHistoryData{}};
+    framework::Rx<TransactionHistoryData> fullHistory{TransactionHistoryData{}};
+    // 1 recharge, 2 withdraw.
+    framework::Rx<int> historyTab{1};
+    framework::RxList<WalletMessage> messages;
+
+    // Asks the balance; any failure (also data that is no map) leaves wallet and shows nothing.
+    QCoro::Task<> fetchWallet();
+    // Loads the notices under the loading box; any failure leaves them and shows nothing.
+    QCoro::Task<> fetchMessages();
+    // Keeps amountMirror in step with amountInput.
+    void onTextChanged(const QString& amount);
+    // The reset point: pane 0, the working state reset, the balance asked again.
+    void goToHome();
+    // Resets the working state; the pane, balance, notices, payment methods and market state stay.
+    void initializeDate();
+    void goToWalletMessages();
+    void goToTransDetails(const QString& source);
+    // Hands a bill to the registered bill-details controller (made when none is), which loads it 100 ms
+    // later, and shows the bill pane.
+    void gotToBillDetails(qint64 id, int sourceType, const QString& transactionTypeText);
+    // shownHistory: the entries of fullHistory of the tab's transaction type (1 for tab 1, else 2).
+    void filterTransactions();
+    // The trading pane's "next": a toast only, nothing is sent.
+    void transactMoney();
+    void goToHistory();
+    void goToBillHistory();
+    void goToChangeList();
+    // Marks a notice read, refreshes the settings home's unread count, then loads the notices again.
+    QCoro::Task<> readMessage(qint64 id);
+
+protected:
+    void onInit() override;
+};
+
+// The bill details: the bill handed over by its opener, and its detail as the server answers it.
+class BillDetailsController final : public BaseController {
+    Q_OBJECT
+public:
+    BillDetailsController();
+    explicit BillDetailsController(RepositoryImpl& repository);
+
+    // Set by the opener.
+    qint64 billId = 0;
+    int sourceType = 0;
+    QString transactionTypeText;
+    // The signed-in user ("userId").
+    qint64 userId = 0;
+    // Empty until a detail arrived.
+    framework::Rx<std::optional<CollectionDetails>> detail{std::nullopt};
+
+    // Loads the bill under the loading box: a chat transfer (source type 6) by its order, any other by its
+    // transaction. A failed or refused request leaves detail as it was.
+    QCoro::Task<> initPage();
+    // "wait_receive", "received", "return_after_24H", "rejected", else empty.
+    [[nodiscard]] static QString getStatus(std::optional<qint64> status);
 };
 
 } // namespace app

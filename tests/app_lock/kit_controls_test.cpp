@@ -1,4 +1,6 @@
 #include "app/core/translation_service.h"
+#include "app/service/http/api_client_provider.h"
+#include "app/service/http/repository_impl.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/complaint_dialog.h"
@@ -347,7 +349,14 @@ TEST(TitleBars, BackButtonsAndTheWalletPane)
     EXPECT_EQ(br.titleLabel()->text(), QStringLiteral("Messages"));
     EXPECT_NE(br.backButton(), nullptr);
 
-    auto& wallet = framework::Registry::instance().put<PcWalletController>(std::make_unique<PcWalletController>());
+    // The wallet's loads at start go nowhere and fail quietly.
+    ApiClientOptions nowhere;
+    nowhere.baseUrl = QStringLiteral("https://127.0.0.1:9/api/");
+    nowhere.retries = 0;
+    ApiClientProvider client(nowhere);
+    RepositoryImpl repository(client, [] { return HttpSession{}; });
+    auto& wallet =
+        framework::Registry::instance().put<PcWalletController>(std::make_unique<PcWalletController>(repository));
     wallet.paneIndex.setValue(3);
     ManualUiTimers timers;
     ScopedUiTimers scope(&timers);

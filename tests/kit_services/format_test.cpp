@@ -42,9 +42,13 @@ TEST(FormatHelpers, OwnPatternsWriteTwelveAndTwentyFourHourClocks)
         {at(2025, 3, 3, 12, 0, 9), u"hh:mm:ss", "12:00:09"},
         {at(2025, 3, 3, 15, 4, 5), u"yyyy/MM/dd/HH:mm", "2025/03/03/15:04"},
         {at(999, 1, 2, 0, 0, 0), u"yyyy HH", "0999 00"},
+        // The hour 1 to 24 of the wallet notices: midnight is 24, noon 12.
+        {at(2025, 3, 3, 0, 5, 0), u"yyyy-MM-dd – kk:mm", "2025-03-03 – 24:05"},
+        {at(2025, 3, 3, 12, 0, 0), u"kk:mm", "12:00"},
+        {at(2025, 3, 3, 23, 59, 0), u"kk:mm", "23:59"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(formatDatePattern(c.time, QStringView(c.pattern)), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(formatDatePattern(c.time, QStringView(c.pattern)), QString::fromUtf8(c.text)) << c.text;
     }
     EXPECT_EQ(IMDateUtil::formatDate(at(2025, 3, 3, 15, 4, 5)), QStringLiteral("2025-03-03-03-04-05"));
 }

@@ -27,10 +27,7 @@ int seededVerificationStatus(qint64 userId)
 
 void DevWorld::installSettingsRoutes(fakes::FakeApiServer& server) const
 {
-    // Unread wallet notices of the settings home: a few for every account.
-    onSignedIn(server, QStringLiteral("payment/msg/message_noread_count"), [](const Account&, const ApiRequest&) {
-        return ApiAnswer::success(Json{{"no_read_count", 3}});
-    });
+    // The unread wallet notices of the settings home are counted with the notices (dev_wallet.cpp).
     onSignedIn(server, QStringLiteral("payment/user/get_verification"), [](const Account& caller, const ApiRequest&) {
         const int status = seededVerificationStatus(caller.userId);
         if (status == 0) {

@@ -489,6 +489,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installGroupRoutes(server, origin);
     installFriendRequestRoutes(server, origin);
     installSettingsRoutes(server);
+    installWalletRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

@@ -156,6 +156,10 @@ private:
     void installFriendRequestRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The settings home: the wallet notice count and a verification record per seeded account.
     void installSettingsRoutes(fakes::FakeApiServer& server) const;
+    // The wallet's balance and notices (dev_wallet.cpp): every account's own, the notices' reads kept.
+    void installWalletRoutes(fakes::FakeApiServer& server) const;
+    std::shared_ptr<std::map<qint64, std::vector<Json>>> m_walletNotices =
+        std::make_shared<std::map<qint64, std::vector<Json>>>();
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".

@@ -4,6 +4,32 @@ namespace app {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+// A required amount of hundredths.
+Money walletRequiredAmount(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || !found->is_number_integer()) {
+        throw records::RecordFormatError(std::string("\"") + key + "\" is no whole number of hundredths");
+    }
+    return Money::fromHundredths(found->get<qint64>());
+}
+
+// An optional amount of hundredths; another kind throws.
+std::optional<Money> walletAmountAt(const Json& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    std::optional<Money> value = Money::fromWire(*found);
+    if (!value) {
+        throw records::RecordFormatError(std::string("\"") + key + "\" is no amount: " + found->dump());
+    }
+    return value;
+}
+
+constexpr qint64 kRechargeMessageCode = 10001;
+} // namespace
+
 const std::vector<const char*>& TransactionData::keys() {
     static const std::vector<const char*> names{"id",
                                                 "transaction_no",
@@ -73,21 +99,157 @@ TransactionData TransactionData::fromJson(const Json& map) {
 }
 
 std::optional<Money> TransactionData::amount(const char* key) const {
-    const auto found = fields.find(key);
-    if (found == fields.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    std::optional<Money> value = Money::fromWire(*found);
-    if (!value) {
-        throw records::RecordFormatError(std::string("\"") + key + "\" is no amount: " + found->dump());
-    }
-    return value;
+    return walletAmountAt(fields, key);
 }
 
 TransactionHistoryData TransactionHistoryData::fromJson(const Json& map) {
     TransactionHistoryData page;
     page.readPage(map, "TransactionHistoryData");
     return page;
+}
+
+
+Wallet Wallet::fromJson(const Json& map) {
+    records::requireMap(map, "Wallet");
+    Wallet wallet;
+    wallet.gold = walletRequiredAmount(map, "gold");
+    wallet.goldLock = walletRequiredAmount(map, "gold_lock");
+    wallet.withdrawLimit = walletRequiredAmount(map, "withdraw_limit");
+    wallet.goldType = walletRequiredAmount(map, "gold_type").hundredths();
+    return wallet;
+}
+
+WalletMessage WalletMessage::fromJson(const Json& map) {
+    records::requireMap(map, "WalletMessage");
+    WalletMessage message;
+    const std::optional<qint64> id = records::intAt(map, "id");
+    if (!id) {
+        throw records::RecordFormatError("WalletMessage needs an \"id\"");
+    }
+    message.id = *id;
+    const auto code = map.find("message_code");
+    message.recharge = code != map.end() && code->is_number_integer() && code->get<qint64>() == kRechargeMessageCode;
+    message.title = records::textAt(map, "message_title").value_or(QString());
+    message.content = records::textAt(map, "message_content").value_or(QString());
+    const std::optional<QString> created = records::textAt(map, "create_time");
+    const QDateTime createTime = created ? QDateTime::fromString(*created, Qt::ISODateWithMs) : QDateTime();
+    if (!createTime.isValid()) {
+        throw records::RecordFormatError("WalletMessage needs a \"create_time\"");
+    }
+    message.createTime = createTime;
+    message.createTimeText = *created;
+    message.extraId = records::intAt(map, "extra_id").value_or(-1);
+    const std::optional<qint64> isRead = records::intAt(map, "is_read");
+    message.read = !isRead || *isRead == 2;
+    message.channelType = records::intAt(map, "channel_type").value_or(1);
+    const qint64 processed = records::intAt(map, "processed").value_or(1);
+    if (message.channelType == 1 || message.channelType == 2) {
+        message.processing = processed == 1 ? Processing::notProcessed : Processing::processed;
+    } else {
+        message.processing = processed == 2 ? Processing::processed : Processing::none;
+    }
+    return message;
+}
+
+ChannelList ChannelList::fromJson(const Json& map) {
+    records::requireMap(map, "ChannelList");
+    ChannelList channels;
+    if (const Json* list = records::listAt(map, "list")) {
+        for (const Json& element : *list) {
+            records::requireMap(element, "ChannelList entry");
+            channels.list.push_back(element);
+        }
+    }
+    return channels;
+}
+
+PaymentListElement PaymentListElement::fromJson(const Json& map) {
+    records::requireMap(map, "PaymentListElement");
+    PaymentListElement method;
+    method.id = records::intAt(map, "id");
+    method.paymentType = records::intAt(map, "payment_type");
+    method.userId = records::idAt(map, "user_id");
+    method.realName = records::textAt(map, "real_name");
+    method.bankType = records::intAt(map, "bank_type");
+    method.bankName = records::textAt(map, "bank_name");
+    method.bankCode = records::textAt(map, "bank_code");
+    method.bankAddress = records::textAt(map, "bank_address");
+    method.status = records::intAt(map, "status");
+    method.createTime = records::textAt(map, "create_time");
+    method.updateTime = records::textAt(map, "update_time");
+    method.imageUrl = records::textAt(map, "image_url");
+    method.payNumber = records::textAt(map, "pay_number");
+    return method;
+}
+
+Json PaymentListElement::toJson() const {
+    using records::valueOf;
+    return Json{{"id", valueOf(id)},
+                {"payment_type", valueOf(paymentType)},
+                {"user_id", valueOf(userId)},
+                {"real_name", valueOf(realName)},
+                {"bank_type", valueOf(bankType)},
+                {"bank_name", valueOf(bankName)},
+                {"bank_code", valueOf(bankCode)},
+                {"bank_address", valueOf(bankAddress)},
+                {"status", valueOf(status)},
+                {"create_time", valueOf(createTime)},
+                {"update_time", valueOf(updateTime)},
+                {"image_url", valueOf(imageUrl)},
+                {"pay_number", valueOf(payNumber)}};
+}
+
+PaymentData PaymentData::fromJson(const Json& map) {
+    PaymentData page;
+    page.readPage(map, "PaymentData");
+    return page;
+}
+
+ListElementMarketTrading ListElementMarketTrading::fromJson(const Json& map) {
+    records::requireMap(map, "ListElementMarketTrading");
+    ListElementMarketTrading offer{map};
+    (void)offer.originalAmount(); // a malformed amount fails the reading, not a later page
+    return offer;
+}
+
+std::optional<Money> ListElementMarketTrading::originalAmount() const {
+    return walletAmountAt(fields, "original_amount");
+}
+
+MarketTradingData MarketTradingData::fromJson(const Json& map) {
+    MarketTradingData page;
+    page.readPage(map, "MarketTradingData");
+    return page;
+}
+
+PreTrade PreTrade::fromJson(const Json& map) {
+    records::requireMap(map, "PreTrade");
+    PreTrade trade;
+    trade.infoNo = records::textAt(map, "info_no");
+    trade.tradeType = records::intAt(map, "trade_type");
+    trade.tradeAmount = walletAmountAt(map, "trade_amount");
+    trade.serviceRate = records::intAt(map, "service_rate");
+    trade.status = records::intAt(map, "status");
+    trade.paymentType = records::intAt(map, "payment_type");
+    trade.feeAmount = walletAmountAt(map, "fee_amount");
+    trade.feeUserId = records::idAt(map, "fee_user_id");
+    trade.finalAmount = walletAmountAt(map, "final_amount");
+    trade.serviceAmount = walletAmountAt(map, "service_amount");
+    trade.userAvatar = records::textAt(map, "user_avatar");
+    trade.userNickname = records::textAt(map, "user_nickname");
+    trade.createTime = records::textAt(map, "create_time");
+    trade.transferTime = records::textAt(map, "transfer_time");
+    return trade;
+}
+
+CollectionDetails CollectionDetails::fromData(const Json& data, std::optional<qint64> status,
+                                              std::optional<QString> msg) {
+    records::requireMap(data, "CollectionDetails");
+    CollectionDetails details{status, std::move(msg), std::nullopt};
+    if (const Json* trade = records::mapAt(data, "pre_trade")) {
+        details.preTrade = PreTrade::fromJson(*trade);
+    }
+    return details;
 }
 
 VerifyData VerifyData::fromJson(const Json& map) {
