@@ -156,6 +156,9 @@ private:
     void installFriendRequestRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The settings home: the wallet notice count and a verification record per seeded account.
     void installSettingsRoutes(fakes::FakeApiServer& server) const;
+    // The notification pages: push options, the notification centre's groups, decisions and unread count
+    // (dev_notifications.cpp).
+    void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
