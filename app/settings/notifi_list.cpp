@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 
 namespace app {
@@ -529,24 +530,33 @@ QCoro::Task<> NotifiListController::requestMessageProcess(int index, int process
         co_return;
     }
     CommonDialog::instance().showLoadingDialog(QString());
-    std::optional<ApiResponse> reply;
+    // The status the server answered with; none when no answer came.
+    std::optional<qint64> status;
     try {
         auto processing = repository().expandMessageProcess(QString::number(message->id.value_or(0)),
                                                             QString::number(process));
-        reply = co_await std::move(processing);
+        const ApiResponse reply = co_await std::move(processing);
+        status = reply.status.value_or(-1);
+    } catch (const AppException& error) {
+        // A refusal in the envelope is an answer; a time-out (0), a cancellation (5) or a failure of no
+        // known kind (-1) is none.
+        const qint64 code = error.status();
+        if (typeid(error) == typeid(AppException) && code != 0 && code != 5 && code != -1) {
+            status = code;
+        }
     } catch (const std::exception&) {
-        reply.reset();
+        status.reset();
     }
     if (!alive) {
         co_return;
     }
-    // The loading box closes first: a close takes the top-most overlay, which the snack bar would be.
-    UserNotices::dismiss();
-    if (!reply) {
+    // The loading box closes before the snack bar opens above it.
+    UserNotices::backFromDialog();
+    if (!status) {
         CommonDialog::instance().showImSnackBar(keyText("operation_failure"));
         co_return;
     }
-    CommonDialog::instance().showImSnackBar(keyText(reply->isSuccess() ? "operation_success" : "operation_failure"));
+    CommonDialog::instance().showImSnackBar(keyText(*status == 0 ? "operation_success" : "operation_failure"));
     m_groups.clear();
     m_itemCount.reset();
     emit updated();

@@ -62,8 +62,8 @@ TEST_F(NotificationUtilTest, TheFailureBodyFollowsTheLanguageWithOnlyTheFirstPla
 TEST_F(NotificationUtilTest, AnArgumentThatIsNoTextFailsThatCallAndTheHandlerStays) {
     std::vector<QString> tokens;
     const ImNotification::Handler reading = [&](const OnNotificationModel& model) {
+        const QString channel = model.sendChannel();
         tokens.push_back(model.timeToken());
-        (void)model.sendChannel();
     };
     struct Case {
         const char* name;
@@ -197,7 +197,7 @@ TEST(ShowInFinder, TheFileManagerGetsTheFileAddressElseTheFolderOpens) {
     QMetaObject::invokeMethod(manager, &QObject::deleteLater);
     serving.quit();
     serving.wait();
-    EXPECT_EQ(shown, QStringList{QUrl::fromLocalFile(path).toString()});
+    EXPECT_EQ(shown, QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.front().contains(QStringLiteral("report,%20final%202.pdf"))) << shown.front().toStdString();
     EXPECT_EQ(opener.opened.size(), 1) << "the folder opened only without the file manager";

@@ -410,7 +410,8 @@ TEST_F(NotificationCentreTest, TheIndexBarJumpsToAGroupAndLeavesAVisibleHeaderAt
     Json many = Json::array();
     for (int kind = 1; kind <= 7; ++kind) {
         Json messages = Json::array();
-        for (int n = 0; n < 4; ++n) {
+        // The last group is short, so that at the end of the list the header before it shows too.
+        for (int n = 0; n < (kind == 7 ? 1 : 4); ++n) {
             messages.push_back(message(kind * 10 + n, kind, Json{{"user_nickname", "Grace"}, {"content_b", "B"}}));
         }
         many.push_back(group(kind, "Group", messages));
