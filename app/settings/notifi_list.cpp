@@ -632,6 +632,8 @@ NotifiListView::NotifiListView(QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The index bar stands at the right edge where a scroll bar would; the wheel and the bar move the list.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsHost = new QWidget(m_scroll);
     fillBackground(m_rowsHost, Qt::white);
     m_rows = new QVBoxLayout(m_rowsHost);
