@@ -34,15 +34,15 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kPurple = 0xFF6715FF;
+constexpr QRgb kNoticePurple = 0xFF6715FF;
 constexpr QRgb kGreyText = 0xFF918F99;
 constexpr QRgb kDarkText = 0xFF312B3E;
-constexpr QRgb kBadgeRed = 0xFFFF3B30;
+constexpr QRgb kNoticeBadgeRed = 0xFFFF3B30;
 constexpr int kHideIndicatorMs = 100;
 
 QString textOf(const std::optional<QString>& value) { return value.value_or(QString()); }
 
-QLabel* label(const QString& text, qreal size, QRgb color, int weight = 400, QWidget* parent = nullptr) {
+QLabel* noticeLabel(const QString& text, qreal size, QRgb color, int weight = 400, QWidget* parent = nullptr) {
     return makePlainLabel(text, uiFont(size, weight), QColor::fromRgba(color), Qt::AlignLeft | Qt::AlignVCenter,
                           parent);
 }
@@ -62,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        fillRoundedRect(painter, QRectF(rect()), 8, QColor::fromRgba(kBadgeRed));
+        fillRoundedRect(painter, QRectF(rect()), 8, QColor::fromRgba(kNoticeBadgeRed));
         painter.setPen(Qt::white);
         painter.setFont(uiFont(10, 700));
         painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -80,7 +80,7 @@ QWidget* iconText(const QString& text, int iconWidth, qreal fontSize, QRgb color
     row->setSpacing(2);
     for (const IconTextPiece& piece : iconTextPieces(text)) {
         if (piece.icon.isEmpty()) {
-            row->addWidget(label(piece.text, fontSize, color, 400, line));
+            row->addWidget(noticeLabel(piece.text, fontSize, color, 400, line));
             continue;
         }
         auto* icon = new QLabel(line);
@@ -107,8 +107,8 @@ QWidget* applicant(const NotifiListMessageModel& message, QWidget* parent) {
     row->addWidget(new ImageLoad(textOf(content.userAvatar), avatar, block));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(label(textOf(content.userNickname), 13, kDarkText, 700, block));
-    names->addWidget(label(message.idString(), 11, kGreyText, 400, block));
+    names->addWidget(noticeLabel(textOf(content.userNickname), 13, kDarkText, 700, block));
+    names->addWidget(noticeLabel(message.idString(), 11, kGreyText, 400, block));
     row->addLayout(names);
     row->addStretch(1);
     return block;
@@ -126,7 +126,7 @@ QWidget* club(const NotifiListMessageModel& message, QWidget* parent) {
     logo.radius = 4;
     logo.isGroup = true;
     row->addWidget(new ImageLoad(textOf(content.clubAvatar), logo, block));
-    row->addWidget(label(textOf(content.clubName), 11, kGreyText, 400, block));
+    row->addWidget(noticeLabel(textOf(content.clubName), 11, kGreyText, 400, block));
     return block;
 }
 
@@ -136,9 +136,9 @@ QWidget* stacked(const QString& top, bool emphasised, const QString& bottom, QWi
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* upper = label(top, emphasised ? 15 : 12, emphasised ? kPurple : kDarkText, emphasised ? 700 : 400, block);
+    QLabel* upper = noticeLabel(top, emphasised ? 15 : 12, emphasised ? kNoticePurple : kDarkText, emphasised ? 700 : 400, block);
     upper->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* lower = label(bottom, 11, kGreyText, 400, block);
+    QLabel* lower = noticeLabel(bottom, 11, kGreyText, 400, block);
     lower->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(upper);
     column->addWidget(lower);
@@ -174,7 +174,7 @@ QWidget* buttons(NotifiListController* controller, int index, QWidget* parent) {
     return block;
 }
 
-QHBoxLayout* line(QVBoxLayout* card) {
+QHBoxLayout* cardLine(QVBoxLayout* card) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -189,11 +189,11 @@ QWidget* gameBlock(const MessageContent& content, const NotifiListMessageModel& 
     column->setSpacing(2);
     auto* names = new QHBoxLayout;
     names->setSpacing(4);
-    names->addWidget(label(textOf(content.gameType), 12, kPurple, 500, block));
-    names->addWidget(label(textOf(content.gameName), 12, kDarkText, 500, block));
+    names->addWidget(noticeLabel(textOf(content.gameType), 12, kNoticePurple, 500, block));
+    names->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, block));
     names->addStretch(1);
     column->addLayout(names);
-    column->addWidget(label(message.gameTableIdString(), 11, kGreyText, 400, block));
+    column->addWidget(noticeLabel(message.gameTableIdString(), 11, kGreyText, 400, block));
     return block;
 }
 
@@ -220,17 +220,17 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
     card->setSpacing(8);
     const MessageContent content = message.content();
     auto timeLabel = [&] {
-        QLabel* time = label(message.timeString(), 11, kGreyText, 400, box);
+        QLabel* time = noticeLabel(message.timeString(), 11, kGreyText, 400, box);
         time->setObjectName(QStringLiteral("notifiMessageTime"));
         return time;
     };
     switch (*type) {
     case NotificationMessageType::playerTopUpApplication:
     case NotificationMessageType::clubTopUpApplication: {
-        QHBoxLayout* middle = line(card);
+        QHBoxLayout* middle = cardLine(card);
         middle->addWidget(applicant(message, box), 1);
         middle->addWidget(stacked(textOf(content.contentC), true, textOf(content.contentB), box));
-        QHBoxLayout* bottom = line(card);
+        QHBoxLayout* bottom = cardLine(card);
         if (*type == NotificationMessageType::playerTopUpApplication) {
             bottom->addWidget(club(message, box));
         }
@@ -240,41 +240,41 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
     }
     case NotificationMessageType::joinCLubApplication:
     case NotificationMessageType::joinLeagueApplication: {
-        QHBoxLayout* middle = line(card);
+        QHBoxLayout* middle = cardLine(card);
         middle->addWidget(applicant(message, box), 1);
         middle->addWidget(stacked(textOf(content.contentA), false, textOf(content.contentB), box));
-        QHBoxLayout* bottom = line(card);
+        QHBoxLayout* bottom = cardLine(card);
         bottom->addStretch(1);
         bottom->addWidget(buttons(controller, index, box));
         break;
     }
     case NotificationMessageType::dragInApplication:
     case NotificationMessageType::delayedApplication: {
-        QHBoxLayout* top = line(card);
+        QHBoxLayout* top = cardLine(card);
         top->addWidget(gameBlock(content, message, box), 1);
-        QLabel* kind = label(message.applicationTypeString(), 14, kDarkText, 700, box);
+        QLabel* kind = noticeLabel(message.applicationTypeString(), 14, kDarkText, 700, box);
         top->addWidget(kind);
-        QHBoxLayout* middle = line(card);
+        QHBoxLayout* middle = cardLine(card);
         middle->addWidget(applicant(message, box), 1);
         middle->addWidget(buttons(controller, index, box));
-        QHBoxLayout* bottom = line(card);
+        QHBoxLayout* bottom = cardLine(card);
         bottom->addWidget(timeLabel(), 1);
         bottom->addWidget(club(message, box));
         break;
     }
     case NotificationMessageType::shareApplication: {
-        QHBoxLayout* top = line(card);
-        top->addWidget(label(textOf(content.gameType), 12, kPurple, 500, box));
-        top->addWidget(label(textOf(content.gameName), 12, kDarkText, 500, box), 1);
+        QHBoxLayout* top = cardLine(card);
+        top->addWidget(noticeLabel(textOf(content.gameType), 12, kNoticePurple, 500, box));
+        top->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, box), 1);
         top->addWidget(iconText(textOf(content.contentA), 10, 11, kGreyText, box));
-        QHBoxLayout* middle = line(card);
+        QHBoxLayout* middle = cardLine(card);
         auto* table = new QVBoxLayout;
         table->setSpacing(2);
-        table->addWidget(label(textOf(content.contentB), 13, kDarkText, 500, box));
+        table->addWidget(noticeLabel(textOf(content.contentB), 13, kDarkText, 500, box));
         table->addWidget(iconText(textOf(content.contentC), 12, 11, kGreyText, box));
         middle->addLayout(table, 1);
         middle->addWidget(buttons(controller, index, box));
-        QHBoxLayout* bottom = line(card);
+        QHBoxLayout* bottom = cardLine(card);
         bottom->addWidget(timeLabel(), 1);
         bottom->addWidget(club(message, box));
         break;
@@ -294,7 +294,7 @@ QWidget* headerRow(const NotifiGroupItemModel& item, QWidget* parent) {
     icon.height = 20;
     icon.isGroup = true;
     row->addWidget(new ImageLoad(textOf(item.group.iconUrl), icon, header));
-    QLabel* title = label(textOf(item.group.groupTitle), 14, kDarkText, 700, header);
+    QLabel* title = noticeLabel(textOf(item.group.groupTitle), 14, kDarkText, 700, header);
     title->setObjectName(QStringLiteral("notifiGroupTitle"));
     row->addWidget(title);
     if (!item.group.messagegInfo.empty()) {
@@ -395,7 +395,7 @@ protected:
             painter.drawPixmap(rect(), tip);
             return;
         }
-        fillRoundedRect(painter, QRectF(0, 0, width() - 6, height()), 10, QColor::fromRgba(kPurple));
+        fillRoundedRect(painter, QRectF(0, 0, width() - 6, height()), 10, QColor::fromRgba(kNoticePurple));
     }
 
 private:

@@ -6,19 +6,14 @@ namespace app {
 
 namespace {
 
-using records::Json;
-using records::intAt;
-using records::textAt;
-using records::valueOf;
-
-Json dateValue(const std::optional<QDateTime>& time) {
+records::Json dateValue(const std::optional<QDateTime>& time) {
     if (!time || !time->isValid()) {
-        return Json();
+        return records::Json();
     }
     return time->toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::optional<QDateTime> localDateAt(const Json& map, const char* key) {
+std::optional<QDateTime> localDateAt(const records::Json& map, const char* key) {
     std::optional<QDateTime> time = notificationDateAt(map, key);
     if (time) {
         *time = time->toLocalTime();
@@ -35,8 +30,8 @@ constexpr std::array<NotificationMessageType, 7> kMessageTypes{
 
 } // namespace
 
-std::optional<QDateTime> notificationDateAt(const Json& map, const char* key) {
-    const std::optional<QString> text = textAt(map, key);
+std::optional<QDateTime> notificationDateAt(const records::Json& map, const char* key) {
+    const std::optional<QString> text = records::textAt(map, key);
     if (!text || text->isEmpty()) {
         return std::nullopt;
     }
@@ -47,34 +42,34 @@ std::optional<QDateTime> notificationDateAt(const Json& map, const char* key) {
     return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
 }
 
-NotificationConfigElement NotificationConfigElement::fromJson(const Json& map) {
+NotificationConfigElement NotificationConfigElement::fromJson(const records::Json& map) {
     records::requireMap(map, "NotificationConfigElement");
     NotificationConfigElement element;
-    element.id = intAt(map, "id");
-    element.userId = intAt(map, "user_id");
-    element.configType = intAt(map, "config_type");
-    element.configValue = intAt(map, "config_value");
-    element.status = intAt(map, "status");
+    element.id = records::intAt(map, "id");
+    element.userId = records::intAt(map, "user_id");
+    element.configType = records::intAt(map, "config_type");
+    element.configValue = records::intAt(map, "config_value");
+    element.status = records::intAt(map, "status");
     element.createTime = notificationDateAt(map, "create_time");
     element.updateTime = notificationDateAt(map, "update_time");
-    element.description = textAt(map, "description");
-    element.opId = intAt(map, "op_id");
+    element.description = records::textAt(map, "description");
+    element.opId = records::intAt(map, "op_id");
     return element;
 }
 
-Json NotificationConfigElement::toJson() const {
-    return Json{{"id", valueOf(id)},
-                {"user_id", valueOf(userId)},
-                {"config_type", valueOf(configType)},
-                {"config_value", valueOf(configValue)},
-                {"status", valueOf(status)},
+records::Json NotificationConfigElement::toJson() const {
+    return records::Json{{"id", records::valueOf(id)},
+                {"user_id", records::valueOf(userId)},
+                {"config_type", records::valueOf(configType)},
+                {"config_value", records::valueOf(configValue)},
+                {"status", records::valueOf(status)},
                 {"create_time", dateValue(createTime)},
                 {"update_time", dateValue(updateTime)},
-                {"description", valueOf(description)},
-                {"op_id", valueOf(opId)}};
+                {"description", records::valueOf(description)},
+                {"op_id", records::valueOf(opId)}};
 }
 
-NotificationConfigModel NotificationConfigModel::fromJson(const Json& map) {
+NotificationConfigModel NotificationConfigModel::fromJson(const records::Json& map) {
     NotificationConfigModel model;
     model.readPage(map, "NotificationConfigModel");
     return model;
@@ -99,67 +94,67 @@ std::optional<NotificationMessageType> notificationMessageTypeOf(std::optional<q
     return std::nullopt;
 }
 
-MessageContent MessageContent::fromJson(const Json& map) {
+MessageContent MessageContent::fromJson(const records::Json& map) {
     records::requireMap(map, "MessageContent");
     MessageContent content;
-    content.userNickname = textAt(map, "user_nickname");
-    content.userId = textAt(map, "user_id");
-    content.userRandomId = textAt(map, "user_random_id");
-    content.userAvatar = textAt(map, "user_avatar");
-    content.contentA = textAt(map, "content_a");
-    content.contentB = textAt(map, "content_b");
-    content.contentC = textAt(map, "content_c");
-    content.clubId = textAt(map, "club_id");
-    content.clubRandomId = textAt(map, "club_random_id");
-    content.clubAvatar = textAt(map, "club_avatar");
-    content.clubName = textAt(map, "club_name");
-    content.gameId = textAt(map, "game_id");
-    content.gameName = textAt(map, "game_name");
-    content.gameType = textAt(map, "game_type");
-    content.description = textAt(map, "description");
+    content.userNickname = records::textAt(map, "user_nickname");
+    content.userId = records::textAt(map, "user_id");
+    content.userRandomId = records::textAt(map, "user_random_id");
+    content.userAvatar = records::textAt(map, "user_avatar");
+    content.contentA = records::textAt(map, "content_a");
+    content.contentB = records::textAt(map, "content_b");
+    content.contentC = records::textAt(map, "content_c");
+    content.clubId = records::textAt(map, "club_id");
+    content.clubRandomId = records::textAt(map, "club_random_id");
+    content.clubAvatar = records::textAt(map, "club_avatar");
+    content.clubName = records::textAt(map, "club_name");
+    content.gameId = records::textAt(map, "game_id");
+    content.gameName = records::textAt(map, "game_name");
+    content.gameType = records::textAt(map, "game_type");
+    content.description = records::textAt(map, "description");
     return content;
 }
 
-Json MessageContent::toJson() const {
-    return Json{{"user_nickname", valueOf(userNickname)}, {"user_id", valueOf(userId)},
-                {"user_random_id", valueOf(userRandomId)}, {"user_avatar", valueOf(userAvatar)},
-                {"content_a", valueOf(contentA)},         {"content_b", valueOf(contentB)},
-                {"content_c", valueOf(contentC)},         {"club_id", valueOf(clubId)},
-                {"club_random_id", valueOf(clubRandomId)}, {"club_avatar", valueOf(clubAvatar)},
-                {"club_name", valueOf(clubName)},         {"game_id", valueOf(gameId)},
-                {"game_name", valueOf(gameName)},         {"game_type", valueOf(gameType)},
-                {"description", valueOf(description)}};
+records::Json MessageContent::toJson() const {
+    return records::Json{{"user_nickname", records::valueOf(userNickname)}, {"user_id", records::valueOf(userId)},
+                {"user_random_id", records::valueOf(userRandomId)}, {"user_avatar", records::valueOf(userAvatar)},
+                {"content_a", records::valueOf(contentA)},         {"content_b", records::valueOf(contentB)},
+                {"content_c", records::valueOf(contentC)},         {"club_id", records::valueOf(clubId)},
+                {"club_random_id", records::valueOf(clubRandomId)}, {"club_avatar", records::valueOf(clubAvatar)},
+                {"club_name", records::valueOf(clubName)},         {"game_id", records::valueOf(gameId)},
+                {"game_name", records::valueOf(gameName)},         {"game_type", records::valueOf(gameType)},
+                {"description", records::valueOf(description)}};
 }
 
-NotifiListMessageModel NotifiListMessageModel::fromJson(const Json& map) {
+NotifiListMessageModel NotifiListMessageModel::fromJson(const records::Json& map) {
     records::requireMap(map, "NotifiListMessageModel");
     NotifiListMessageModel message;
-    message.id = intAt(map, "id");
-    message.userId = intAt(map, "user_id");
-    message.lang = textAt(map, "lang");
-    message.messageTemplte = intAt(map, "message_templte");
-    message.groupId = intAt(map, "group_id");
-    if (const Json* content = records::mapAt(map, "message_content")) {
+    message.id = records::intAt(map, "id");
+    message.userId = records::intAt(map, "user_id");
+    message.lang = records::textAt(map, "lang");
+    message.messageTemplte = records::intAt(map, "message_templte");
+    message.groupId = records::intAt(map, "group_id");
+    if (const records::Json* content = records::mapAt(map, "message_content")) {
         message.messageContent = MessageContent::fromJson(*content);
     }
-    message.status = intAt(map, "status");
-    message.rejectButton = intAt(map, "reject_button");
-    message.agreeButton = intAt(map, "agree_button");
+    message.status = records::intAt(map, "status");
+    message.rejectButton = records::intAt(map, "reject_button");
+    message.agreeButton = records::intAt(map, "agree_button");
     message.createTime = localDateAt(map, "create_time");
     message.updateTime = localDateAt(map, "update_time");
     return message;
 }
 
-Json NotifiListMessageModel::toJson() const {
-    return Json{{"id", valueOf(id)},
-                {"user_id", valueOf(userId)},
-                {"lang", valueOf(lang)},
-                {"message_templte", valueOf(messageTemplte)},
-                {"group_id", valueOf(groupId)},
-                {"message_content", messageContent ? messageContent->toJson() : Json()},
-                {"status", valueOf(status)},
-                {"reject_button", valueOf(rejectButton)},
-                {"agree_button", valueOf(agreeButton)},
+records::Json NotifiListMessageModel::toJson() const {
+    return records::Json{{"id", records::valueOf(id)},
+                {"user_id", records::valueOf(userId)},
+                {"lang", records::valueOf(lang)},
+                {"message_templte", records::valueOf(messageTemplte)},
+                {"group_id", records::valueOf(groupId)},
+                {"message_content", messageContent ? messageContent->toJson() : records::Json()},
+                {"status", records::valueOf(status)},
+                {"reject_button", records::valueOf(rejectButton)},
+                {"agree_button", records::valueOf(agreeButton)},
                 {"create_time", dateValue(createTime)},
                 {"update_time", dateValue(updateTime)}};
 }
@@ -191,19 +186,19 @@ QString NotifiListMessageModel::applicationTypeString() const {
     return (game ? texts.contentB : texts.contentA).value_or(QString());
 }
 
-NotifiListGroupModel NotifiListGroupModel::fromJson(const Json& map) {
+NotifiListGroupModel NotifiListGroupModel::fromJson(const records::Json& map) {
     records::requireMap(map, "NotifiListGroupModel");
     NotifiListGroupModel group;
-    group.id = intAt(map, "id");
-    group.userId = intAt(map, "user_id");
-    group.messageTemplte = intAt(map, "message_templte");
-    group.lang = textAt(map, "lang");
-    group.groupTitle = textAt(map, "group_title");
-    group.iconUrl = textAt(map, "icon_url");
-    group.groupCode = textAt(map, "group_code");
-    group.status = intAt(map, "status");
-    group.psort = intAt(map, "psort");
-    group.description = textAt(map, "description");
+    group.id = records::intAt(map, "id");
+    group.userId = records::intAt(map, "user_id");
+    group.messageTemplte = records::intAt(map, "message_templte");
+    group.lang = records::textAt(map, "lang");
+    group.groupTitle = records::textAt(map, "group_title");
+    group.iconUrl = records::textAt(map, "icon_url");
+    group.groupCode = records::textAt(map, "group_code");
+    group.status = records::intAt(map, "status");
+    group.psort = records::intAt(map, "psort");
+    group.description = records::textAt(map, "description");
     group.createTime = localDateAt(map, "create_time");
     group.updateTime = localDateAt(map, "update_time");
     group.messagegInfo =
@@ -211,37 +206,37 @@ NotifiListGroupModel NotifiListGroupModel::fromJson(const Json& map) {
     return group;
 }
 
-Json NotifiListGroupModel::toJson() const {
-    return Json{{"id", valueOf(id)},
-                {"user_id", valueOf(userId)},
-                {"message_templte", valueOf(messageTemplte)},
-                {"lang", valueOf(lang)},
-                {"group_title", valueOf(groupTitle)},
-                {"icon_url", valueOf(iconUrl)},
-                {"group_code", valueOf(groupCode)},
-                {"status", valueOf(status)},
-                {"psort", valueOf(psort)},
-                {"description", valueOf(description)},
+records::Json NotifiListGroupModel::toJson() const {
+    return records::Json{{"id", records::valueOf(id)},
+                {"user_id", records::valueOf(userId)},
+                {"message_templte", records::valueOf(messageTemplte)},
+                {"lang", records::valueOf(lang)},
+                {"group_title", records::valueOf(groupTitle)},
+                {"icon_url", records::valueOf(iconUrl)},
+                {"group_code", records::valueOf(groupCode)},
+                {"status", records::valueOf(status)},
+                {"psort", records::valueOf(psort)},
+                {"description", records::valueOf(description)},
                 {"create_time", dateValue(createTime)},
                 {"update_time", dateValue(updateTime)},
                 {"messageg_info", records::listOf(messagegInfo)}};
 }
 
-NotifiListGroupListModel NotifiListGroupListModel::fromJson(const Json& map) {
+NotifiListGroupListModel NotifiListGroupListModel::fromJson(const records::Json& map) {
     records::requireMap(map, "NotifiListGroupListModel");
     NotifiListGroupListModel model;
     model.list = records::itemsAt<NotifiListGroupModel>(map, "list").value_or(std::vector<NotifiListGroupModel>{});
-    model.pageNum = intAt(map, "pageNum");
-    model.pageSize = intAt(map, "pageSize");
-    model.total = intAt(map, "total");
+    model.pageNum = records::intAt(map, "pageNum");
+    model.pageSize = records::intAt(map, "pageSize");
+    model.total = records::intAt(map, "total");
     return model;
 }
 
-Json NotifiListGroupListModel::toJson() const {
-    return Json{{"list", records::listOf(list)},
-                {"pageNum", valueOf(pageNum)},
-                {"pageSize", valueOf(pageSize)},
-                {"total", valueOf(total)}};
+records::Json NotifiListGroupListModel::toJson() const {
+    return records::Json{{"list", records::listOf(list)},
+                {"pageNum", records::valueOf(pageNum)},
+                {"pageSize", records::valueOf(pageSize)},
+                {"total", records::valueOf(total)}};
 }
 
 } // namespace app

@@ -25,7 +25,7 @@ struct NoticeState {
     QElapsedTimer running;
 };
 
-std::string picture(const QString& origin, qint64 userId)
+std::string noticePicture(const QString& origin, qint64 userId)
 {
     return (QStringLiteral("https://") + origin + avatarPath(userId)).toStdString();
 }
@@ -64,7 +64,7 @@ Json group(qint64 id, int kind, const char* title, const std::string& icon, Json
 Json seededGroups(const QString& origin)
 {
     const Json applicant{{"user_nickname", "Grace Hopper"}, {"user_id", "10002"},
-                         {"user_random_id", "860214"},      {"user_avatar", picture(origin, 10002)}};
+                         {"user_random_id", "860214"},      {"user_avatar", noticePicture(origin, 10002)}};
     auto with = [&applicant](Json extra) {
         Json content = applicant;
         content.update(extra);
@@ -72,7 +72,7 @@ Json seededGroups(const QString& origin)
     };
     const Json club{{"club_id", "501"},
                     {"club_random_id", "77501"},
-                    {"club_avatar", picture(origin, 10003)},
+                    {"club_avatar", noticePicture(origin, 10003)},
                     {"club_name", "Harbour Club"}};
     Json groups = Json::array();
     auto topUp = [&](qint64 id, const char* amount, Json who, int minutes) {
@@ -81,24 +81,24 @@ Json seededGroups(const QString& origin)
         content.update(club);
         return request(id, 1, content, minutes);
     };
-    groups.push_back(group(1, 1, "Player top-ups", picture(origin, 10002),
+    groups.push_back(group(1, 1, "Player top-ups", noticePicture(origin, 10002),
                            Json::array({topUp(101, "+500", Json::object(), 3),
                                         topUp(102, "+120",
                                               Json{{"user_nickname", "Ada Lovelace"},
                                                    {"user_random_id", "860213"},
-                                                   {"user_avatar", picture(origin, 10001)}},
+                                                   {"user_avatar", noticePicture(origin, 10001)}},
                                               8)})));
-    groups.push_back(group(2, 2, "Club top-ups", picture(origin, 10003),
+    groups.push_back(group(2, 2, "Club top-ups", noticePicture(origin, 10003),
                            Json::array({request(201, 2, with(Json{{"content_b", "Club credit"}, {"content_c", "+2000"}}),
                                                 15)})));
     // A kind the client does not know: it shows nothing of it.
-    groups.push_back(group(9, 42, "Unknown kind", picture(origin, 10004),
+    groups.push_back(group(9, 42, "Unknown kind", noticePicture(origin, 10004),
                            Json::array({request(901, 42, with(Json{{"content_a", "?"}}), 20)})));
-    groups.push_back(group(3, 3, "Club joins", picture(origin, 10004),
+    groups.push_back(group(3, 3, "Club joins", noticePicture(origin, 10004),
                            Json::array({request(301, 3, with(Json{{"content_a", "Wants to join"},
                                                                    {"content_b", "Harbour Club"}}),
                                                 25)})));
-    groups.push_back(group(4, 4, "League joins", picture(origin, 10005), Json::array()));
+    groups.push_back(group(4, 4, "League joins", noticePicture(origin, 10005), Json::array()));
     const Json game{{"game_id", "G-3301"}, {"game_name", "Evening table"}, {"game_type", "NLH"}};
     auto gameRequest = [&](qint64 id, int kind, const char* what, int minutes) {
         Json content = with(Json{{"content_b", what}});
@@ -106,16 +106,16 @@ Json seededGroups(const QString& origin)
         content.update(club);
         return request(id, kind, content, minutes);
     };
-    groups.push_back(group(5, 5, "Drag-in requests", picture(origin, 10001),
+    groups.push_back(group(5, 5, "Drag-in requests", noticePicture(origin, 10001),
                            Json::array({gameRequest(501, 5, "Drag-in 300", 31)})));
-    groups.push_back(group(6, 6, "Delay requests", picture(origin, 10002),
+    groups.push_back(group(6, 6, "Delay requests", noticePicture(origin, 10002),
                            Json::array({gameRequest(601, 6, "Delay 60 s", 40)})));
     Json share = with(Json{{"content_a", "{icon_0}Private{icon_1}30 min"},
                            {"content_b", "Table 7"},
                            {"content_c", "{icon_2}6 seats {icon_1}2 h"}});
     share.update(game);
     share.update(club);
-    groups.push_back(group(7, 7, "Share requests", picture(origin, 10003), Json::array({request(701, 7, share, 55)})));
+    groups.push_back(group(7, 7, "Share requests", noticePicture(origin, 10003), Json::array({request(701, 7, share, 55)})));
     return groups;
 }
 
