@@ -15,7 +15,6 @@
 #include "framework/registry.h"
 #include "framework/task.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -352,13 +351,6 @@ protected:
             m_controller->onIndexBarTapUp();
         }
     }
-    void leaveEvent(QEvent*) override {
-        // A press that leaves the bar without moving is a cancelled tap.
-        if (m_controller && !m_dragged && m_controller->indicatorVisible.value() && QApplication::mouseButtons()) {
-            m_controller->onIndexBarTapCancel();
-        }
-    }
-
 private:
     QPointer<NotifiListController> m_controller;
     bool m_dragged = false;
