@@ -1,6 +1,10 @@
 #include "platform/desktop_notifications.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -15,7 +19,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kAppName = QStringLiteral("Murvel");
 // Handlers of notifications the service never reports closed are dropped beyond this many.
 constexpr int kKeptHandlers = 200;
 
@@ -51,6 +54,57 @@ DesktopNotifications::~DesktopNotifications() = default;
 
 QString DesktopNotifications::escapeMarkup(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+QString DesktopNotifications::desktopEntryFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') +
+           QLatin1String(kDesktopEntry) + QStringLiteral(".desktop");
+}
+
+bool DesktopNotifications::ensureDesktopEntry() {
+    const QString path = desktopEntryFile();
+    if (QFileInfo::exists(path)) {
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    // A path the entry's Exec line would have to escape twice over is not written at all.
+    static const QString kUnquotable = QStringLiteral("\"`$\\\n\r");
+    for (const QChar c : program) {
+        if (kUnquotable.contains(c)) {
+            return false;
+        }
+    }
+    QString quoted = program;
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\n"
+                                         "Terminal=false\nNoDisplay=true\nCategories=Network;InstantMessaging;\n")
+                              .arg(QCoreApplication::applicationName().isEmpty() ? QString::fromLatin1(kAppName)
+                                                                                 : QCoreApplication::applicationName(),
+                                   quoted);
+    file.write(entry.toUtf8());
+    return file.commit();
+}
+
+void DesktopNotifications::askServiceAnswers(QDBusConnection bus, std::function<void(bool)> answer) {
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [answer = std::move(answer)] { answer(false); });
+        return;
+    }
+    const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                            QStringLiteral("GetServerInformation"));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, 3000), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         answer(!call->isError());
+                     });
 }
 
 void DesktopNotifications::show(const QString& title, const QString& body, const QList<Action>& actions,
@@ -89,7 +143,12 @@ void DesktopNotifications::notify(const Pending& notice) {
     const bool markup = m_capabilities && m_capabilities->contains(QStringLiteral("body-markup"));
     const QString body = markup ? escapeMarkup(notice.body) : notice.body;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << kAppName << quint32(0) << QString() << notice.title << body << actions << QVariantMap()
+    // Every notification gets an id of its own (replaces_id 0) and the desktop's message sound.
+    const QVariantMap hints{
+        {QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry)},
+        {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
+    };
+    call << QString::fromLatin1(kAppName) << quint32(0) << QString() << notice.title << body << actions << hints
          << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -42,6 +42,19 @@ public:
     // Plain text made safe for the service's body markup.
     [[nodiscard]] static QString escapeMarkup(const QString& text);
 
+    // The name the notifications are shown under ("IM").
+    static constexpr const char* kAppName = "IM";
+    // The desktop entry every notification names (its "desktop-entry" hint): the file of that name in the
+    // user's applications folder, written when missing so that the desktop can name and group the program.
+    static constexpr const char* kDesktopEntry = "murvel";
+    // Writes the desktop entry when it is missing; false when it cannot be written.
+    static bool ensureDesktopEntry();
+    // The file of the desktop entry in the user's applications folder.
+    [[nodiscard]] static QString desktopEntryFile();
+
+    // Hands the callback, on a later turn, whether a notification service answers on the bus.
+    static void askServiceAnswers(QDBusConnection bus, std::function<void(bool answers)> answer);
+
 signals:
     // The service took a notification and gave it this id.
     void notified(quint32 id);

@@ -60,6 +60,8 @@ start_dev_server() {
     # MURVEL_DEV_MAINTENANCE_HOURS=<hours> announces a maintenance window from now; MURVEL_DEV_NEWER_VERSION=
     # <version> offers an update (MURVEL_DEV_FORCED_UPDATE=1: one that must be installed).
     # MURVEL_DEV_OPEN_WALLET=1 (read by the server and the profile helper): the login allows videos and the wallet.
+    # MURVEL_DEV_SHOW_FLOATING=1 (read by the profile helper): the floating message button is shown.
+    # MURVEL_DEV_REFUSE_PUSH_SAVE=1: the server refuses every change of the push option.
     local extra=()
     [ -z "${MURVEL_DEV_NEWER_VERSION:-}" ] || extra+=(--newer-version "$MURVEL_DEV_NEWER_VERSION")
     [ "${MURVEL_DEV_FORCED_UPDATE:-0}" != 1 ] || extra+=(--forced-update)

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <stdexcept>
 
 namespace platform {
 class ImNotificationPlugin;
@@ -16,17 +17,24 @@ namespace app {
 
 enum class onNotificationType { resend, toChat };
 
+// An argument of a notification call that is missing or not a text where the handler asks for one. The
+// call that carried it fails; the handler stays installed.
+class NotificationArgumentError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One user action on a notification, with the arguments the native side sent.
 struct OnNotificationModel {
     onNotificationType type = onNotificationType::resend;
     QVariantMap arguments;
 
-    [[nodiscard]] QString sendChannel() const {
-        return arguments.value(QStringLiteral("sendChannel")).toString();
-    }
-    [[nodiscard]] QString timeToken() const {
-        return arguments.value(QStringLiteral("timeToken")).toString();
-    }
+    // The texts under "sendChannel" and "timeToken"; NotificationArgumentError when missing or not a text.
+    [[nodiscard]] QString sendChannel() const { return textArgument("sendChannel"); }
+    [[nodiscard]] QString timeToken() const { return textArgument("timeToken"); }
+
+private:
+    [[nodiscard]] QString textArgument(const char* key) const;
 };
 
 // The app's side of the method channel "im_notification".
@@ -50,8 +58,12 @@ public:
 // Plain desktop notifications and the set-up of the native side.
 class NotificationUtil final {
 public:
-    // Sets up the native side once, on the running engine.
+    // Sets up the native side once, on the running engine, and starts initLocalNotification.
     static void initPcNotification();
+    // Writes the desktop entry the notifications name when it is missing (away from the UI thread).
+    static QCoro::Task<> initLocalNotification();
+    // Opens the desktop's file manager with the file selected (or its folder); false when nothing opened.
+    static bool showInFinder(const QString& path);
     // Shows the title and the body; the unread count and the payload are not used, and a click does nothing.
     static void showNotification(const QString& title, const QString& body, int unread = 0,
                                  const QString& payload = {});

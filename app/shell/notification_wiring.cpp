@@ -113,7 +113,15 @@ void installNotificationHooks() {
         ImNotification::onNotification([](const OnNotificationModel& model) {
             std::map<QString, QString> arguments;
             for (auto entry = model.arguments.cbegin(); entry != model.arguments.cend(); ++entry) {
-                arguments.emplace(entry.key(), entry.value().toString());
+                if (entry.value().typeId() == QMetaType::QString) {
+                    arguments.emplace(entry.key(), entry.value().toString());
+                }
+            }
+            // The channel and, for a resend, the time token must be texts: reading them fails the call
+            // otherwise. A click may come without a time token.
+            arguments[QStringLiteral("sendChannel")] = model.sendChannel();
+            if (model.type == onNotificationType::resend || model.arguments.contains(QStringLiteral("timeToken"))) {
+                arguments[QStringLiteral("timeToken")] = model.timeToken();
             }
             if (ExceptionMessageManagement* failures = failedMessageMonitor().get()) {
                 failures->onNotification(model.type == onNotificationType::resend

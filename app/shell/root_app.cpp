@@ -1,6 +1,7 @@
 #include "app/shell/root_app.h"
 
 #include "app/shell/app_pages.h"
+#include "app/settings/message_floating.h"
 #include "app/shell/initial_binding.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/route_trace.h"
@@ -43,6 +44,8 @@ RootApp* runRootApp(engine::Engine* engine)
         engine->setRootWidget(root);
     }
     InitialBinding().dependencies();
+    // The floating message button stands above the pages, dialogs and toasts of this window.
+    new MessageFloatingWindow(root);
     root->navigator().open(QStringLiteral("/splash"));
     return root;
 }

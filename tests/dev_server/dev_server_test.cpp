@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -597,3 +598,36 @@ TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher
     EXPECT_EQ(fired, std::vector<app::SignalingEventType>{app::SignalingEventType::incomingCall});
     testing_support::await(subscription->cancel());
 }
+
+namespace {
+
+TEST_F(DevServerTest, TheNotificationPagesGetTheirGroupsDecisionsAndPushOption)
+{
+    token = kSeededToken;
+    const Json groups = run(repository->queryExpandMessageGroupMsgList());
+    ASSERT_TRUE(groups.contains("list"));
+    std::set<int> kinds;
+    bool emptyGroup = false;
+    for (const Json& group : groups["list"]) {
+        kinds.insert(group.value("message_templte", 0));
+        emptyGroup |= group.value("messageg_info", Json::array()).empty();
+    }
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 42})) << "every known kind and one unknown";
+    EXPECT_TRUE(emptyGroup);
+
+    // A decision takes the request off the list and the unread count with it.
+    const qint64 before = run(repository->queryExpandMessageUnreadCount());
+    EXPECT_TRUE(run(repository->expandMessageProcess(QStringLiteral("101"), QStringLiteral("3"))).isSuccess());
+    EXPECT_EQ(run(repository->queryExpandMessageUnreadCount()), before - 1);
+    EXPECT_THROW(run(repository->expandMessageProcess(QStringLiteral("101"), QStringLiteral("3"))), app::BaseException)
+        << "a request is decided once";
+
+    // The display-details option keeps what was saved.
+    EXPECT_TRUE(run(repository->settingPushConfig(2)).isSuccess());
+    const Json push = run(repository->getPushConfig());
+    ASSERT_EQ(push["list"].size(), 1u);
+    EXPECT_EQ(push["list"][0].value("config_value", 0), 2);
+    EXPECT_TRUE(run(repository->settingPushConfig(1)).isSuccess());
+}
+
+} // namespace

@@ -38,7 +38,7 @@ TEST_F(DesktopNotificationsTest, TheBodyIsEscapedOnlyForAServiceThatReadsMarkup)
         notifications->show(QStringLiteral("Ann <admin>"), body);
         ASSERT_TRUE(noticesReach(std::size_t(made))) << c.name;
         const FakeNotificationService::Notice& notice = service.notices.back();
-        EXPECT_EQ(notice.appName, QStringLiteral("Murvel")) << c.name;
+        EXPECT_EQ(notice.appName, QStringLiteral("IM")) << c.name;
         EXPECT_EQ(notice.summary, QStringLiteral("Ann <admin>")) << c.name << ": the summary is plain text";
         EXPECT_EQ(notice.body, c.expectedBody) << c.name;
         EXPECT_TRUE(notice.actions.isEmpty()) << c.name;

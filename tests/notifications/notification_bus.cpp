@@ -42,10 +42,10 @@ bool FakeNotificationService::registerOn(QDBusConnection bus) {
            bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
-uint FakeNotificationService::Notify(const QString& appName, uint /*replacesId*/, const QString& /*appIcon*/,
+uint FakeNotificationService::Notify(const QString& appName, uint replacesId, const QString& /*appIcon*/,
                                      const QString& summary, const QString& body, const QStringList& actions,
-                                     const QVariantMap& /*hints*/, int /*timeout*/) {
-    notices.push_back({appName, summary, body, actions});
+                                     const QVariantMap& hints, int /*timeout*/) {
+    notices.push_back({appName, summary, body, actions, hints, replacesId});
     return uint(notices.size());
 }
 

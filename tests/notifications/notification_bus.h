@@ -42,6 +42,8 @@ public:
         QString summary;
         QString body;
         QStringList actions;
+        QVariantMap hints;
+        uint replacesId = 0;
     };
 
     // Takes the service's name on the connection; false when it cannot.

@@ -44,6 +44,10 @@ int main(int argc, char** argv)
         }
         const app::LoginModel record = app::LoginModel::fromJson(world.loginRecord(*account, QString()));
         app::UserData::instance().saveLoginModelData(record, record.area.value_or(QString()));
+        // No page writes "show_floating": the floating message button is switched on here for a run.
+        if (qEnvironmentVariable("MURVEL_DEV_SHOW_FLOATING") == QLatin1String("1")) {
+            app::UserData::instance().setShowFloating(true);
+        }
         std::printf("profile %s signed in as %s\n", qPrintable(store.filePath()), qPrintable(account->nickName()));
         return 0;
     } catch (const std::exception& error) {

@@ -490,6 +490,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installFriendRequestRoutes(server, origin);
     installSettingsRoutes(server);
     installWalletRoutes(server);
+    installNotificationRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {
@@ -550,11 +551,7 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                    }
                    return ApiAnswer::success();
                });
-    onSignedIn(server, QStringLiteral("manage/config/chat/push/config/list"),
-               [](const Account&, const ApiRequest&) {
-                   return ApiAnswer::success(
-                       Json{{"list", Json::array({Json{{"config_type", 1}, {"config_value", 1}}})}});
-               });
+    // "manage/config/chat/push/config/list" answers each account's push options (dev_notifications.cpp).
     onSignedIn(server, QStringLiteral("manage/friend/stranger/list"),
                [](const Account&, const ApiRequest&) { return ApiAnswer::success(page(Json::array())); });
     // "seracc/service/list" answers each viewer's follow state (dev_details.cpp).

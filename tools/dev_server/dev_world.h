@@ -160,6 +160,9 @@ private:
     void installWalletRoutes(fakes::FakeApiServer& server) const;
     std::shared_ptr<std::map<qint64, std::vector<Json>>> m_walletNotices =
         std::make_shared<std::map<qint64, std::vector<Json>>>();
+    // The notification pages: push options, the notification centre's groups, decisions and unread count
+    // (dev_notifications.cpp).
+    void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".

@@ -107,3 +107,8 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bottom_tools_panel_client.png" --open /chat
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "tools"}'
 shoot "$out/bottom_phrases_panel_client.png" --open /chat-new --open-argument \
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "phrases"}'
+# The notification pages over the signed-in main page, and the floating message button over it (switched on by
+# the profile helper: no page writes its preference).
+shoot "$out/notification_setting_client.png" --open /notification_setting
+shoot "$out/notification_list_client.png" --open /notification_list
+MURVEL_DEV_SHOW_FLOATING=1 shoot "$out/floating_button_client.png"

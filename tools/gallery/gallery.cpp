@@ -100,6 +100,8 @@ bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// notification_shots.cpp
+bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -259,6 +261,7 @@ int main(int argc, char** argv)
         {"media_preview", captureMediaPreview},
         {"settings", captureSettingsFrame},
         {"wallet", captureWalletFrame},
+        {"notifications", captureNotificationPages},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -363,6 +366,7 @@ int main(int argc, char** argv)
              captureGroupPanel,
              captureSettingsFrame,
              captureWalletFrame,
+             captureNotificationPages,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
