@@ -6,6 +6,7 @@
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
+#include "app/settings/profile_controllers.h"
 #include "app/settings/settings_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/shell/main_controller.h"
