@@ -97,10 +97,11 @@ TEST_F(ProfileControllerTest, TheFormRefusesInItsOrderAndSendsNothing)
 
 TEST_F(ProfileControllerTest, AFormSaveStoresTheIMNumberAnnouncesOnceAndClosesThePageOnce)
 {
+    // Registered with the main page, as its binding does, so that closing the form leaves it.
     usePlainNavigator({"/pcmain", "/editPersonalInfo"});
-    plain->open(QStringLiteral("/editPersonalInfo"));
     auto& me = registerController();
     auto& profile = registerLazily<PersonalInforController>();
+    plain->open(QStringLiteral("/editPersonalInfo"));
     EXPECT_EQ(profile.nickname.value(), QStringLiteral("Ada"));
     EXPECT_EQ(profile.nicknameInput.value(), QStringLiteral("Ada")) << "the inputs start at the stored profile";
     profile.nicknameInput.setValue(QStringLiteral("Ada L"));
@@ -220,7 +221,7 @@ TEST_F(ProfileControllerTest, ThePickedAvatarShowsAtOnceAndTheServersAddressIsSt
     const QString path = pickPicture(QStringLiteral("Holiday.HEIC"));
     profile.chooseAvatar();
     EXPECT_EQ(profile.avatar.value(), path) << "the local file at once";
-    ASSERT_FALSE(railShows.isEmpty());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !railShows.isEmpty(); })) << "the rail follows on the next turn";
     EXPECT_EQ(railShows.first(), path);
     ASSERT_TRUE(testing_support::waitUntil([&] { return profile.avatar.value() == QStringLiteral("https://cdn.test/small.heic"); }));
     const auto uploads = server.requestsTo(kAvatarRoute);
@@ -257,8 +258,8 @@ TEST_F(ProfileControllerTest, EveryFailedUploadPutsTheStoredAvatarBackWithAToast
         railShows.clear();
         const QString path = pickPicture(QStringLiteral("me.png"));
         profile.chooseAvatar();
-        EXPECT_EQ(railShows.value(0), path) << c.name;
         ASSERT_TRUE(testing_support::waitUntil([&] { return railShows.size() == 2; })) << c.name;
+        EXPECT_EQ(railShows.first(), path) << c.name;
         EXPECT_EQ(railShows.last(), stored) << c.name;
         EXPECT_EQ(profile.avatar.value(), stored) << c.name;
         EXPECT_EQ(me.avatarUrl.value(), stored) << c.name;

@@ -69,6 +69,7 @@ protected:
         pub = std::make_unique<app::PubService>(settings, host, app::UserData::instance(),
                                                 realtime::SystemScheduler::shared());
         link.pub = pub.get();
+        fakes::awaitTask(pub->init());
         app::MessagingParts parts;
         parts.sender = &link;
         app::installMessagingParts(std::move(parts));

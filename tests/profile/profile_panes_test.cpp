@@ -3,12 +3,14 @@
 #include "app/settings/pc_settings_view.h"
 #include "app/settings/profile_pages.h"
 #include "app/settings/profile_panes.h"
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/pc_common_form_field.h"
 #include "app/ui_kit/text_inputs.h"
 #include "framework/nested_navigation.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -49,6 +51,17 @@ protected:
         return found ? found : (current ? current->findChild<T*>() : nullptr);
     }
 
+    QStringList paneTexts() const
+    {
+        QStringList texts;
+        for (QLabel* label : pane->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                texts << label->text();
+            }
+        }
+        return texts;
+    }
+
     static void type(QLineEdit* field, const QString& text)
     {
         field->setFocus();
@@ -74,8 +87,8 @@ TEST_F(ProfilePanesTest, TheInnerNavigatorStartsAtThePanelAndKnowsNoOtherName)
         labels << framework::translate(key);
     }
     EXPECT_EQ(panel->rowLabels(), labels);
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Ada")));
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral("ada001")));
+    EXPECT_TRUE(paneTexts().contains(QStringLiteral("Ada")));
+    EXPECT_TRUE(paneTexts().contains(QStringLiteral("ada001")));
 }
 
 TEST_F(ProfilePanesTest, TheIMPaneIsGreyAndRefusesShortNumbersAndSendsLongOnesThenShowsThePanel)
@@ -100,7 +113,7 @@ TEST_F(ProfilePanesTest, TheIMPaneIsGreyAndRefusesShortNumbersAndSendsLongOnesTh
     ASSERT_TRUE(testing_support::waitUntil([&] { return pref(prefs::kAutoId) == QStringLiteral("abcdefghijklmnopqrst"); }));
     ASSERT_TRUE(testing_support::waitUntil([&] { return view.navigator()->depth() == 1; }));
     EXPECT_NE(top<app::PCPersonalInfoPanel>(), nullptr) << "replaced by the panel, nothing popped";
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral("abcdefghijklmnopqrst")));
+    EXPECT_TRUE(paneTexts().contains(QStringLiteral("abcdefghijklmnopqrst")));
 }
 
 TEST_F(ProfilePanesTest, TheNicknamePaneStopsAtSixteenAndItsBackArrowReturnsToThePanel)
