@@ -333,7 +333,7 @@ TEST_F(ProfileControllerTest, ThePasswordRoadChecksReplacesTheCheckPageAndReload
     run(verify.onSubmitVerification());
     EXPECT_TRUE(server.requestsTo(kCheckRoute).isEmpty()) << "inert below 6 characters";
 
-    server.on(kCheckRoute, ApiAnswer::success(Json{{"is_verify", false}}));
+    server.on(kCheckRoute, ApiAnswer::json(Json{{"status", 0}, {"data", {{"is_verify", false}}}}));
     verify.passwordInput.setValue(QStringLiteral("s3cret-wrong"));
     run(verify.onSubmitVerification());
     EXPECT_TRUE(toastSeen(framework::translate(QStringLiteral("input_password_error"))));

@@ -111,8 +111,8 @@ TEST_F(ProfilePanesTest, TheIMPaneIsGreyAndRefusesShortNumbersAndSendsLongOnesTh
     EXPECT_EQ(imPane->completeButton()->backgroundColor(), QColor(0xFF6715FF));
     tap(imPane->completeButton());
     ASSERT_TRUE(testing_support::waitUntil([&] { return pref(prefs::kAutoId) == QStringLiteral("abcdefghijklmnopqrst"); }));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return view.navigator()->depth() == 1; }));
-    EXPECT_NE(top<app::PCPersonalInfoPanel>(), nullptr) << "replaced by the panel, nothing popped";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return top<app::PCPersonalInfoPanel>() != nullptr; }));
+    EXPECT_EQ(view.navigator()->depth(), 2) << "replaced by the panel, nothing popped";
     EXPECT_TRUE(paneTexts().contains(QStringLiteral("abcdefghijklmnopqrst")));
 }
 
@@ -146,7 +146,8 @@ TEST_F(ProfilePanesTest, TheAvatarPaneReturnsToThePanelAfterAnUploadAndStaysAfte
 
     server.on(kAvatarRoute, ApiAnswer::success(Json{{"smfileUrl", "https://cdn.test/new.png"}}));
     tap(top<app::PCPersonalInfoAvatarView>()->avatarRow()->tapArea());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return view.navigator()->depth() == 1; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return top<app::PCPersonalInfoPanel>() != nullptr; }));
+    EXPECT_EQ(view.navigator()->depth(), 2);
     EXPECT_EQ(me->avatarUrl.value(), QStringLiteral("https://cdn.test/new.png"));
 }
 
