@@ -40,7 +40,7 @@ void storeText(const char* key, const QString& value)
     PreferencesStore::instance().setString(QString::fromLatin1(key), value);
 }
 
-std::optional<QString> optionalText(const Json& map, const char* key)
+std::optional<QString> profileReplyText(const Json& map, const char* key)
 {
     if (!map.is_object()) {
         return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<QString> optionalText(const Json& map, const char* key)
     return QString::fromStdString(found->get<std::string>());
 }
 
-Json textOrNull(const std::optional<QString>& value)
+Json profileTextOrNull(const std::optional<QString>& value)
 {
     return value ? Json(value->toStdString()) : Json();
 }
@@ -108,15 +108,15 @@ QString uploadedAddress(const AvatarModel& model, bool smallFirst)
 
 AvatarModel AvatarModel::fromJson(const Json& map)
 {
-    return {optionalText(map, "fileUrl"), optionalText(map, "smfileUrl")};
+    return {profileReplyText(map, "fileUrl"), profileReplyText(map, "smfileUrl")};
 }
 
-Json AvatarModel::toJson() const { return Json{{"fileUrl", textOrNull(fileUrl)}, {"smfileUrl", textOrNull(smfileUrl)}}; }
+Json AvatarModel::toJson() const { return Json{{"fileUrl", profileTextOrNull(fileUrl)}, {"smfileUrl", profileTextOrNull(smfileUrl)}}; }
 
 VerifyResult VerifyResult::fromJson(const Json& map)
 {
     VerifyResult result;
-    result.checkRandom = optionalText(map, "check_random");
+    result.checkRandom = profileReplyText(map, "check_random");
     if (map.is_object()) {
         if (const auto verify = map.find("is_verify"); verify != map.end() && verify->is_boolean()) {
             result.isVerify = verify->get<bool>();
@@ -130,7 +130,7 @@ VerifyResult VerifyResult::fromJson(const Json& map)
 
 Json VerifyResult::toJson() const
 {
-    return Json{{"check_random", textOrNull(checkRandom)},
+    return Json{{"check_random", profileTextOrNull(checkRandom)},
                 {"is_verify", isVerify ? Json(*isVerify) : Json()},
                 {"user_id", userId ? Json(*userId) : Json()}};
 }

@@ -39,7 +39,7 @@ namespace {
 
 constexpr QRgb kPageViolet = 0xFF6715FF;
 
-template <typename T> T& registered()
+template <typename T> T& sharedController()
 {
     framework::Registry& registry = framework::Registry::instance();
     if (!registry.isRegistered<T>()) {
@@ -174,7 +174,7 @@ void ProfilePage::mousePressEvent(QMouseEvent* event)
 
 ZavezozorPersonalInfoPage::ZavezozorPersonalInfoPage(QWidget* parent)
     : ProfilePage(text("info"), true, {}, parent)
-    , m_controller(&registered<PersonalInforController>())
+    , m_controller(&sharedController<PersonalInforController>())
 {
     setObjectName(QStringLiteral("zavezozorPersonalInfoPage"));
     column()->addSpacing(24);
@@ -261,7 +261,7 @@ ZavezozorChangeNamePage::ZavezozorChangeNamePage(QWidget* parent)
                   parent)
 {
     setObjectName(QStringLiteral("zavezozorChangeNamePage"));
-    auto& controller = registered<ChangeNickNameController>();
+    auto& controller = sharedController<ChangeNickNameController>();
     InputBoxOptions options;
     options.hintText = text("type_here");
     column()->addSpacing(16);
@@ -387,7 +387,7 @@ void sendImChange(const QPointer<Changeimcontroller>& target)
 
 ZavezozorChangeImPage::ZavezozorChangeImPage(QWidget* parent)
     : ProfilePage(text("update_im"), true, {}, parent)
-    , m_controller(&registered<Changeimcontroller>())
+    , m_controller(&sharedController<Changeimcontroller>())
 {
     setObjectName(QStringLiteral("zavezozorChangeImPage"));
     auto* block = new QWidget(this);
@@ -431,7 +431,7 @@ void ZavezozorChangeImPage::rebuildButton()
 
 ChangeImPage::ChangeImPage(QWidget* parent)
     : ProfilePage(text("update_im"), true, {}, parent)
-    , m_controller(&registered<Changeimcontroller>())
+    , m_controller(&sharedController<Changeimcontroller>())
 {
     setObjectName(QStringLiteral("changeImPage"));
     auto* body = new QVBoxLayout;
@@ -474,7 +474,7 @@ ZavezozorEditPersonalInfoView::ZavezozorEditPersonalInfoView(QWidget* parent)
                       }
                   }),
                   parent)
-    , m_controller(&registered<PersonalInforController>())
+    , m_controller(&sharedController<PersonalInforController>())
 {
     setObjectName(QStringLiteral("zavezozorEditPersonalInfoView"));
     if (auto* bar = findChild<ImAppBar*>(); bar && bar->backButton()) {
@@ -576,7 +576,7 @@ void ZavezozorEditPersonalInfoView::rebuildAvatar()
 
 UpdateUserView::UpdateUserView(QWidget* parent)
     : ProfilePage(text("update_info"), false, {}, parent)
-    , m_controller(&registered<UpdateUserController>())
+    , m_controller(&sharedController<UpdateUserController>())
 {
     setObjectName(QStringLiteral("updateUserView"));
     setHidesKeyboard(false);
@@ -676,11 +676,11 @@ const bool kProfileRoutesRegistered = [] {
     PageSources::registerPage(QStringLiteral("/update-user"),
                               plainSource<UpdateUserView>(std::make_shared<UpdateUserBinding>()));
     PageSources::registerPage(QStringLiteral("/my-im"),
-                              {[]() -> QWidget* { return new MyImPage(registered<Myimcontroller>()); },
+                              {[]() -> QWidget* { return new MyImPage(sharedController<Myimcontroller>()); },
                                std::make_shared<MyImBinding>()});
     PageSources::registerPage(
         QStringLiteral("/verify_change-im"),
-        {[]() -> QWidget* { return new VerifyChangeImPage(registered<VerifyChangeimcontroller>()); },
+        {[]() -> QWidget* { return new VerifyChangeImPage(sharedController<VerifyChangeimcontroller>()); },
          std::make_shared<VerifyChangeImBinding>()});
     return true;
 }();

@@ -11,6 +11,7 @@
 #include "app/settings/profile_pages.h"
 #include "app/settings/profile_panes.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/pc_common_form_field.h"
 #include "framework/nested_navigation.h"
 #include "framework/registry.h"
 #include "framework/task.h"
