@@ -564,6 +564,7 @@ void ZavezozorEditPersonalInfoView::rebuildAvatar()
     if (shown.isEmpty()) {
         auto* badge = new AssetPicture(QStringLiteral("br_group_avatar_add"), QSizeF(20, 20), std::nullopt, face);
         badge->setObjectName(QStringLiteral("avatarAddBadge"));
+        badge->setFixedSize(20, 20);
         badge->move(52, 0);
     }
     m_avatar = new ThrottleButton(sheet, face, this, kThrottleInterval, HitBehavior::Opaque);

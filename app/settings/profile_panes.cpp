@@ -8,6 +8,7 @@
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/grapheme_limit.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/pc_common_form_field.h"
@@ -157,8 +158,7 @@ void popInnerNavigator()
 
 QVBoxLayout* paneColumn(QWidget* pane)
 {
-    pane->setAttribute(Qt::WA_StyledBackground);
-    pane->setStyleSheet(QStringLiteral("background: #F5F5F7;"));
+    fillBackground(pane, QColor(0xFFF5F5F7));
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

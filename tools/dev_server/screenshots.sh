@@ -107,3 +107,7 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bottom_tools_panel_client.png" --open /chat
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "tools"}'
 shoot "$out/bottom_phrases_panel_client.png" --open /chat-new --open-argument \
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "phrases"}'
+# The profile: the desktop personal information pane of the settings frame and the newer layout's IM number
+# page, through the development opener.
+shoot "$out/profile_panel_client.png" --open settings:0
+shoot "$out/profile_my_im_client.png" --open /my-im

@@ -73,6 +73,7 @@ bool captureProfile(const QDir& out, const ProfileCapture& capture)
     {
         // The profile completion of a new account: no avatar, a one-letter nickname, a short IM number.
         store.setString(QString::fromLatin1(app::prefs::kFaceUrl), QString());
+        registry.remove<app::PersonalInforController>({}, true);
         registry.lazyPut<app::PersonalInforController>([] { return std::make_unique<app::PersonalInforController>(); });
         auto& profile = registry.find<app::PersonalInforController>();
         QWidget window;
