@@ -74,6 +74,26 @@ QWidget* throttledButton(const QString& label, bool enabled, std::function<void(
     return button;
 }
 
+// The body of the security pages: the heading "safe_verity", the tip, the box and the slot of the button.
+QVBoxLayout* placeHeadedBox(QVBoxLayout* column, QWidget* page, const QString& tip, QWidget* box)
+{
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 24, 0, 0);
+    body->setSpacing(12);
+    for (auto* label : {pageLabel(text("safe_verity"), 18, 700, Qt::black, page),
+                        pageLabel(tip, 12, 400, QColor(0xFF666666), page)}) {
+        label->setContentsMargins(16, 0, 16, 0);
+        body->addWidget(label);
+    }
+    body->addWidget(box);
+    auto* buttonSlot = new QVBoxLayout;
+    buttonSlot->setContentsMargins(16, 16, 16, 0);
+    body->addLayout(buttonSlot);
+    column->addLayout(body);
+    column->addStretch(1);
+    return buttonSlot;
+}
+
 void openOnNextTurn(QObject* context, const QString& route)
 {
     QTimer::singleShot(0, context, [route] {
@@ -335,27 +355,13 @@ VerifyChangeImPage::VerifyChangeImPage(VerifyChangeimcontroller& controller, QWi
     , m_controller(&controller)
 {
     setObjectName(QStringLiteral("verifyChangeImPage"));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(0, 24, 0, 0);
-    body->setSpacing(12);
-    auto* heading = pageLabel(text("safe_verity"), 18, 700, Qt::black, this);
-    heading->setContentsMargins(16, 0, 16, 0);
-    body->addWidget(heading);
-    auto* tip = pageLabel(text("safe_verity_tip"), 12, 400, QColor(0xFF666666), this);
-    tip->setContentsMargins(16, 0, 16, 0);
-    body->addWidget(tip);
     InputBoxOptions options;
     options.label = text("password");
     options.hintText = text("enter_password");
     options.obscureText = true;
     m_password = new InputBoxWidget(controller.passwordInput, options, this);
     m_password->setObjectName(QStringLiteral("verifyPasswordBox"));
-    body->addWidget(m_password);
-    m_buttonSlot = new QVBoxLayout;
-    m_buttonSlot->setContentsMargins(16, 16, 16, 0);
-    body->addLayout(m_buttonSlot);
-    column()->addLayout(body);
-    column()->addStretch(1);
+    m_buttonSlot = placeHeadedBox(column(), this, text("safe_verity_tip"), m_password);
     rebuildButton();
     controller.enabled.listen(this, [this](const bool&) { rebuildButton(); });
 }
@@ -434,24 +440,11 @@ ChangeImPage::ChangeImPage(QWidget* parent)
     , m_controller(&sharedController<Changeimcontroller>())
 {
     setObjectName(QStringLiteral("changeImPage"));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(0, 24, 0, 0);
-    body->setSpacing(12);
-    auto* heading = pageLabel(text("safe_verity"), 18, 700, Qt::black, this);
-    heading->setContentsMargins(16, 0, 16, 0);
-    body->addWidget(heading);
-    auto* tip = pageLabel(text("setting_im_tip"), 12, 400, QColor(0xFF666666), this);
-    tip->setContentsMargins(16, 0, 16, 0);
-    body->addWidget(tip);
     InputBoxOptions options;
     options.label = text("im_hint");
     options.hintText = text("im_hint");
-    body->addWidget(new InputBoxWidget(m_controller->imInput, options, this));
-    m_buttonSlot = new QVBoxLayout;
-    m_buttonSlot->setContentsMargins(16, 16, 16, 0);
-    body->addLayout(m_buttonSlot);
-    column()->addLayout(body);
-    column()->addStretch(1);
+    m_buttonSlot =
+        placeHeadedBox(column(), this, text("setting_im_tip"), new InputBoxWidget(m_controller->imInput, options, this));
     rebuildButton();
     m_controller->enabled.listen(this, [this](const bool&) { rebuildButton(); });
 }

@@ -182,8 +182,18 @@ newer::MyButton* makeCompleteButton(bool enabled, std::function<void()> onTap, Q
     return button;
 }
 
-void replaceButton(newer::MyButton*& slot, newer::MyButton* made, QVBoxLayout* layout)
+// The pane's "complete" in place of the one before, violet while the controller's flag is set; a tap runs
+// the controller's change whatever the colour, and its checks answer.
+template <typename Controller>
+void showCompleteButton(newer::MyButton*& slot, QVBoxLayout* layout, Controller* controller,
+                        QCoro::Task<> (Controller::*change)(), QWidget* pane)
 {
+    QPointer<Controller> target(controller);
+    auto* made = makeCompleteButton(controller && controller->enabled.value(), [target, change] {
+        if (target) {
+            framework::startTask((target.data()->*change)(), QStringLiteral("profile change"));
+        }
+    }, pane);
     if (slot) {
         slot->hide();
         slot->deleteLater();
@@ -206,6 +216,20 @@ PCCommonFormField* paneField(TextInput& input, const QString& hint, int limit, f
         entered.listen(clear, [clear](const bool& shown) { clear->setVisible(shown); });
     }
     return field;
+}
+
+// The field under the pane's title bar and, below it, the slot of its button.
+QVBoxLayout* placeFieldPaneBody(QVBoxLayout* column, PCCommonFormField* field)
+{
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(kProfileSide, 27, kProfileSide, 0);
+    body->setSpacing(24);
+    body->addWidget(field);
+    auto* buttonSlot = new QVBoxLayout;
+    body->addLayout(buttonSlot);
+    column->addLayout(body);
+    column->addStretch(1);
+    return buttonSlot;
 }
 
 } // namespace
@@ -470,29 +494,16 @@ PCChangeNickNameView::PCChangeNickNameView(QWidget* parent)
         column->addStretch(1);
         return;
     }
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(kProfileSide, 27, kProfileSide, 0);
-    body->setSpacing(24);
     const QString hint = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserName));
     m_field = paneField(m_controller->nicknameInput, hint, kNickPaneLimit, m_controller->entered, this);
-    body->addWidget(m_field);
-    m_buttonSlot = new QVBoxLayout;
-    body->addLayout(m_buttonSlot);
-    column->addLayout(body);
-    column->addStretch(1);
+    m_buttonSlot = placeFieldPaneBody(column, m_field);
     rebuildButton();
     m_controller->enabled.listen(this, [this](const bool&) { rebuildButton(); });
 }
 
 void PCChangeNickNameView::rebuildButton()
 {
-    QPointer<ChangeNickNameController> controller(m_controller);
-    replaceButton(m_complete, makeCompleteButton(m_controller && m_controller->enabled.value(), [controller] {
-                      if (controller) {
-                          framework::startTask(controller->changeNickName(), QStringLiteral("change nickname"));
-                      }
-                  }, this),
-                  m_buttonSlot);
+    showCompleteButton(m_complete, m_buttonSlot, m_controller.data(), &ChangeNickNameController::changeNickName, this);
 }
 
 // ---- The IM number pane ----
@@ -508,29 +519,16 @@ PCChangeIMView::PCChangeIMView(QWidget* parent)
         column->addStretch(1);
         return;
     }
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(kProfileSide, 27, kProfileSide, 0);
-    body->setSpacing(24);
     m_field = paneField(m_controller->imInput, m_controller->currentIm.value(), kImPaneLimit, m_controller->entered,
                         this);
-    body->addWidget(m_field);
-    m_buttonSlot = new QVBoxLayout;
-    body->addLayout(m_buttonSlot);
-    column->addLayout(body);
-    column->addStretch(1);
+    m_buttonSlot = placeFieldPaneBody(column, m_field);
     rebuildButton();
     m_controller->enabled.listen(this, [this](const bool&) { rebuildButton(); });
 }
 
 void PCChangeIMView::rebuildButton()
 {
-    QPointer<Changeimcontroller> controller(m_controller);
-    replaceButton(m_complete, makeCompleteButton(m_controller && m_controller->enabled.value(), [controller] {
-                      if (controller) {
-                          framework::startTask(controller->changeIM(), QStringLiteral("change IM number"));
-                      }
-                  }, this),
-                  m_buttonSlot);
+    showCompleteButton(m_complete, m_buttonSlot, m_controller.data(), &Changeimcontroller::changeIM, this);
 }
 
 // Pane 0 of the settings frame.
