@@ -393,7 +393,8 @@ PCPersonalInfoView::PCPersonalInfoView(QWidget* parent)
     m_navigator->open(QStringLiteral("/personal-infor"));
 }
 
-PCPersonalInfoView::~PCPersonalInfoView() { framework::NestedNavigators::remove(kPersonalInfoNavigatorId); }
+// The navigator leaves the list of nested navigators by itself when it goes with this pane.
+PCPersonalInfoView::~PCPersonalInfoView() = default;
 
 namespace {
 template <typename Pane, typename Binding> framework::RoutePage innerPane(const char* name)

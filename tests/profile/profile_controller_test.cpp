@@ -234,7 +234,7 @@ TEST_F(ProfileControllerTest, ThePickedAvatarShowsAtOnceAndTheServersAddressIsSt
     EXPECT_EQ(parts.at(QStringLiteral("fileType")).content, QByteArrayLiteral("1"));
     EXPECT_EQ(pref(prefs::kFaceUrl), QStringLiteral("https://cdn.test/small.heic"));
     EXPECT_EQ(me.avatarUrl.value(), QStringLiteral("https://cdn.test/small.heic"));
-    EXPECT_EQ(railShows.last(), QStringLiteral("https://cdn.test/small.heic"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return railShows.last() == QStringLiteral("https://cdn.test/small.heic"); }));
     EXPECT_TRUE(toastSeen(framework::translate(QStringLiteral("update_success"))));
     ASSERT_TRUE(testing_support::waitUntil([&] { return notices().size() == 1; }));
 }

@@ -108,6 +108,9 @@ TEST_F(MeControllerTest, TheLanguageLabelFollowsTheLocale)
 TEST_F(MeControllerTest, TheVerificationStatusGivesItsTextAndColour)
 {
     auto& me = registerController();
+    // The request of the controller's start first: on a loaded machine it can arrive after the first case began.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVerifyRoute).size() == 1; }));
+    testing_support::spin(std::chrono::milliseconds(20));
     struct Case {
         Json record;
         const char* key;
