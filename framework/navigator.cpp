@@ -125,7 +125,10 @@ std::unique_ptr<Route> Navigator::build(const RoutePage* page, std::shared_ptr<c
                                         const QString& name, const QVariant& arguments)
 {
     auto route = std::make_unique<Route>();
-    route->id = m_nextId++;
+    // One count for every navigator: the registry links controllers to route ids, so a nested navigator's
+    // route must never share its id with a route of the main one.
+    static Registry::RouteId nextRouteId = 1;
+    route->id = nextRouteId++;
     route->page = page;
     route->ownPage = std::move(ownPage);
     route->name = name;

@@ -159,7 +159,6 @@ private:
     QPointer<QStackedWidget> m_view;
     std::vector<std::unique_ptr<Route>> m_stack;
     std::vector<NavigatorObserver*> m_observers;
-    Registry::RouteId m_nextId = 1;
 };
 
 // The name with the parameters appended as a query ("/a?x=1&y=2").

@@ -144,10 +144,6 @@ public:
     void dependencies() override;
 };
 
-class PersonalInforController final : public BaseController {
-    Q_OBJECT
-};
-
 class LanguageController final : public BaseController {
     Q_OBJECT
 };

@@ -7,6 +7,7 @@
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
 #include "app/settings/pc_settings_view.h"
+#include "app/settings/profile_controllers.h"
 #include "app/settings/settings_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/shell/main_controller.h"

@@ -7,6 +7,7 @@
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/settings/profile_controllers.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/screen_lock_opener.h"
 #include "app/ui_kit/maintenance_gate.h"
@@ -93,6 +94,9 @@ void MainController::onReady()
             avatarUrl.setValue(PreferencesStore::instance().getString(QString::fromLatin1(prefs::kFaceUrl)));
         },
         this);
+    // A picked avatar shows on the rail before its upload ends; a failed upload puts the stored one back.
+    m_ownAvatarSubscription = IMEventBus::instance().on<OwnAvatarShownEvent>(
+        [this](const OwnAvatarShownEvent& event) { avatarUrl.setValue(event.address); }, this);
     m_newFriendCountSubscription = IMEventBus::instance().on<NewFriendCountEvent>(
         [this](const NewFriendCountEvent& event) { newFriendCount.setValue(event.count); }, this);
     m_userActionSubscription = IMEventBus::instance().on<UserActionEvent>(
@@ -107,6 +111,7 @@ void MainController::onReady()
 void MainController::onClose()
 {
     m_changeUserDataSubscription.cancel();
+    m_ownAvatarSubscription.cancel();
     m_newFriendCountSubscription.cancel();
     m_userActionSubscription.cancel();
     BaseController::onClose();

@@ -53,6 +53,7 @@ protected:
 
 private:
     IMEventSubscription m_changeUserDataSubscription;
+    IMEventSubscription m_ownAvatarSubscription;
     IMEventSubscription m_userActionSubscription;
     IMEventSubscription m_newFriendCountSubscription;
 };

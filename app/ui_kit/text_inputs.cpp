@@ -411,10 +411,16 @@ InputBoxWidget::InputBoxWidget(TextInput& input, InputBoxOptions options, QWidge
     fieldOptions.maxLength = options.maxLength;
     fieldOptions.validator = std::move(options.validator);
     fieldOptions.onChanged = std::move(options.onChanged);
+    fieldOptions.obscureText = options.obscureText;
     m_field = new IMTextFormField(std::move(fieldOptions), m_box);
     bindTextInput(m_field->field(), input);
     row->addWidget(m_field, 1, Qt::AlignVCenter);
     column->addWidget(m_box);
+    if (options.readOnly) {
+        m_field->field()->setReadOnly(true);
+        m_field->field()->setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 }
 
 QuestionBoxWidget::QuestionBoxWidget(QString question, QWidget* parent)

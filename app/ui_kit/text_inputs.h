@@ -179,6 +179,9 @@ struct InputBoxOptions {
     std::optional<int> maxLength;
     std::function<void(const QString&)> onChanged;
     TextValidator validator;
+    bool obscureText = false;
+    // Shows the input without ever taking the focus or a press: a tap reaches whatever holds the box.
+    bool readOnly = false;
 };
 
 // The labelled box of the account pages: an optional small bold label, then a 45-high box on 0xFFF7F7FC

@@ -2,6 +2,7 @@
 #include "app/core/deployment_settings.h"
 #include "app/core/im_event_bus.h"
 #include "app/service/http/api_client_provider.h"
+#include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/login_model.h"
@@ -17,6 +18,7 @@
 #include "tools/dev_server/dev_world.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -631,3 +633,36 @@ TEST_F(DevServerTest, TheNotificationPagesGetTheirGroupsDecisionsAndPushOption)
 }
 
 } // namespace
+// The profile changes of an account stay for the run: the nickname, the IM number (refused while another
+// account holds it) and the uploaded avatar, all in the own profile's reply.
+TEST_F(DevServerTest, TheProfileChangesStayAndATakenIMNumberIsRefused)
+{
+    token = QStringLiteral("dev-token-10045");
+    const auto own = [&] { return app::RepositoryImpl::dataMap(run(repository->getUserInfo())); };
+    run(repository->updateUserInfo(QStringLiteral("10045"), QStringLiteral("Maggie"), QString()));
+    EXPECT_EQ(own()["nickName"], "Maggie");
+    try {
+        run(repository->updateUserInfo(QStringLiteral("10045"), QString(), QStringLiteral("100001")));
+        ADD_FAILURE() << "Ada's IM number was given away";
+    } catch (const app::AppException& refused) {
+        EXPECT_NE(refused.status(), 0);
+        EXPECT_EQ(refused.message(), QStringLiteral("This IM number is already taken"));
+    }
+    EXPECT_NE(own()["randomNo"].dump().find("100045"), std::string::npos) << "the refusal changed nothing";
+    run(repository->updateUserInfo(QStringLiteral("10045"), QString(), QStringLiteral("apollo11")));
+    EXPECT_EQ(own()["randomNo"], "apollo11");
+    EXPECT_EQ(own()["nickName"], "Maggie") << "an empty nickname keeps the one before";
+    run(repository->updateUserPopMark(QStringLiteral("10045")));
+
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("me.png"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArrayLiteral("\x89PNG picture"));
+    file.close();
+    const app::ApiResponse uploaded =
+        run(repository->uploadAvatar(QStringLiteral("10045"), picture, QStringLiteral("me.png")));
+    const std::string address = app::RepositoryImpl::dataMap(uploaded).value("smfileUrl", std::string());
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(own()["avatar"], address);
+}

@@ -121,6 +121,28 @@ TEST_F(NestedNavigationTest, ANestedNavigatorAnswersOnlyItsOwnRoutesAndItsTopCan
     framework::NestedNavigators::remove(1001);
 }
 
+// A controller linked to a page of the app's navigator stays when a nested navigator's page of the same
+// depth leaves: every navigator's routes count from one sequence.
+class LinkedController final : public framework::Controller {};
+
+TEST_F(NestedNavigationTest, ANestedNavigatorsPageLeavingKeepsTheControllersOfTheAppsPages)
+{
+    navigator->open(QStringLiteral("/personal-infor"));
+    framework::Registry& registry = framework::Registry::instance();
+    registry.put<LinkedController>(std::make_unique<LinkedController>());
+    auto inner = std::make_unique<Navigator>(pagesNamed({"/personal-infor", "/editPersonalInfo"}));
+    inner->open(QStringLiteral("/personal-infor"));
+    inner->open(QStringLiteral("/editPersonalInfo"));
+    inner->back();
+    testing_support::spin();
+    testing_support::spin();
+    EXPECT_TRUE(registry.isRegistered<LinkedController>());
+    navigator->back();
+    testing_support::spin();
+    testing_support::spin();
+    EXPECT_FALSE(registry.isRegistered<LinkedController>()) << "its own page's leaving deletes it";
+}
+
 TEST_F(NestedNavigationTest, RoutingBackClosesAnOpenSnackBarFirstAndPopsOnlyAboveAnotherPage)
 {
     int snackBars = 1;

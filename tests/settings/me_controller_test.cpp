@@ -108,6 +108,9 @@ TEST_F(MeControllerTest, TheLanguageLabelFollowsTheLocale)
 TEST_F(MeControllerTest, TheVerificationStatusGivesItsTextAndColour)
 {
     auto& me = registerController();
+    // The request of the controller's start first: on a loaded machine it can arrive after the first case began.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVerifyRoute).size() == 1; }));
+    testing_support::spin(std::chrono::milliseconds(20));
     struct Case {
         Json record;
         const char* key;
@@ -118,9 +121,6 @@ TEST_F(MeControllerTest, TheVerificationStatusGivesItsTextAndColour)
         {Json{{"status", 3}}, "rejected", 0xFFF9003C},     {Json{{"status", 4}}, "forbid", 0xFFFF7F23},
         {Json{{"status", 5}}, "not_certified", 0xFFF9003C}, {Json(nullptr), "not_certified", 0xFFF9003C},
     };
-    // The request made at creation may reach the server only now on a loaded machine: wait for it, so that each
-    // case below counts its own request.
-    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVerifyRoute).size() == 1; }));
     for (const Case& c : cases) {
         const qsizetype before = server.requestsTo(kVerifyRoute).size();
         server.on(kVerifyRoute, ApiAnswer::success(Json{{"user_verification", c.record}}));

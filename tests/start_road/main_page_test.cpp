@@ -7,6 +7,7 @@
 #include "app/core/im_event_bus.h"
 #include "app/messaging/init_app_execute_controller.h"
 #include "app/messaging/message_controller.h"
+#include "app/settings/profile_controllers.h"
 #include "app/settings/settings_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/shell/main_binding.h"

@@ -264,18 +264,71 @@ void DevWorld::installRegisterRoutes(fakes::FakeApiServer& server, const QString
                                         QLatin1Char('-') + QString::number(++registry->uploads);
                    registry->pictures[path] = {QByteArrayLiteral("image/png"), file->second.content};
                    const std::string url = (QStringLiteral("https://") + origin + path).toStdString();
+                   registry->profiles[caller.userId]["avatar"] = url;
                    return ApiAnswer::success(Json{{"fileUrl", url}, {"smfileUrl", url}});
                });
+    // The profile update keeps a changed nickname and IM number for the run; an IM number another account
+    // holds is refused. The pop mark ("modify_name_times") is answered and changes nothing.
     onSignedIn(server, QStringLiteral("usercenter/user/update_user_info"),
-               [registry](const Account& caller, const ApiRequest& request) {
-                   const QString name = fieldText(request.json(), "nickName");
-                   for (Account& account : registry->accounts) {
-                       if (account.userId == caller.userId && !name.isEmpty()) {
-                           account.record["nickName"] = name.toStdString();
+               [this, registry](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   if (body.is_object() && body.contains("modify_name_times")) {
+                       return ApiAnswer::success();
+                   }
+                   const QString name = fieldText(body, "nickName");
+                   const QString number = fieldText(body, "randomId");
+                   if (!number.isEmpty()) {
+                       const Account* holder = accountWithImNumber(number);
+                       if (holder && holder->userId != caller.userId) {
+                           return ApiAnswer::failure(20041, QStringLiteral("This IM number is already taken"));
+                       }
+                       registry->profiles[caller.userId]["randomNo"] = number.toStdString();
+                   }
+                   if (!name.isEmpty()) {
+                       registry->profiles[caller.userId]["nickName"] = name.toStdString();
+                       for (Account& account : registry->accounts) {
+                           if (account.userId == caller.userId) {
+                               account.record["nickName"] = name.toStdString();
+                           }
                        }
                    }
                    return ApiAnswer::success();
                });
+}
+
+void DevWorld::applyProfileEdits(const Account& account, Json& record) const
+{
+    const auto edits = m_registry->profiles.find(account.userId);
+    if (edits == m_registry->profiles.end()) {
+        return;
+    }
+    for (const auto& [key, value] : edits->second.items()) {
+        record[key] = value;
+    }
+}
+
+const DevWorld::Account* DevWorld::accountWithImNumber(const QString& number) const
+{
+    const auto holds = [this, &number](const Account& account) {
+        Json record = Json{{"randomNo", account.record.value("randomNo", Json())}};
+        applyProfileEdits(account, record);
+        const Json& held = record["randomNo"];
+        const QString text = held.is_string() ? QString::fromStdString(held.get<std::string>())
+                                              : (held.is_number_integer() ? QString::number(held.get<qint64>())
+                                                                          : QString());
+        return text == number;
+    };
+    for (const Account& account : m_accounts) {
+        if (holds(account)) {
+            return &account;
+        }
+    }
+    for (const Account& account : m_registry->accounts) {
+        if (holds(account)) {
+            return &account;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace devserver

@@ -280,6 +280,10 @@ Json DevWorld::loginRecord(const Account& account, const QString& origin) const
     record["open_club_manage"] = 0;
     record["open_tribe_manage"] = 0;
     applyOpenSwitches(record);
+    applyProfileEdits(account, record);
+    if (origin.isEmpty()) {
+        record.erase("avatar");
+    }
     return record;
 }
 
@@ -298,6 +302,7 @@ Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString
     record["randomNo"] = account.record.value("randomNo", Json());
     record["selfChannelName"] = account.record.value("channelName", Json());
     record["chatChannelName"] = chatChannel(viewer, account.userId).toStdString();
+    applyProfileEdits(account, record);
     record["isBlackState"] = 0;
     record["isBlackStatedBy"] = 0;
     record["is_friend"] = 1;

@@ -221,7 +221,14 @@ private:
         std::map<qint64, QString> passwords;
         std::map<QString, std::pair<QByteArray, QByteArray>> pictures; // content type and bytes by path
         qint64 uploads = 0;
+        // Profile changes of any account during the run: "nickName", "randomNo" (the IM number) and
+        // "avatar", laid over its record in the replies.
+        std::map<qint64, Json> profiles;
     };
+    // The record with the account's profile changes laid over it.
+    void applyProfileEdits(const Account& account, Json& record) const;
+    // The account, seeded or registered, whose IM number (changed or not) is the given one.
+    [[nodiscard]] const Account* accountWithImNumber(const QString& number) const;
     std::shared_ptr<Registry> m_registry = std::make_shared<Registry>();
     void installRegisterRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     [[nodiscard]] const Account* registeredAccount(qint64 userId) const;

@@ -112,3 +112,7 @@ shoot "$out/bottom_phrases_panel_client.png" --open /chat-new --open-argument \
 shoot "$out/notification_setting_client.png" --open /notification_setting
 shoot "$out/notification_list_client.png" --open /notification_list
 MURVEL_DEV_SHOW_FLOATING=1 shoot "$out/floating_button_client.png"
+# The profile: the desktop personal information pane of the settings frame and the newer layout's IM number
+# page, through the development opener.
+shoot "$out/profile_panel_client.png" --open settings:0
+shoot "$out/profile_my_im_client.png" --open /my-im

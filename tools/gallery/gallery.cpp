@@ -102,6 +102,8 @@ bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, co
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// profile_shots.cpp
+bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -262,6 +264,7 @@ int main(int argc, char** argv)
         {"settings", captureSettingsFrame},
         {"wallet", captureWalletFrame},
         {"notifications", captureNotificationPages},
+        {"profile", captureProfile},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -367,6 +370,7 @@ int main(int argc, char** argv)
              captureSettingsFrame,
              captureWalletFrame,
              captureNotificationPages,
+             captureProfile,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
