@@ -15,6 +15,7 @@
 #include "app/service/preferences_store.h"
 #include "app/settings/settings_controllers.h"
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/overlay_host.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -207,6 +208,8 @@ protected:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(navigator->view());
+        // The window's top overlay, where the bubble of a minimised call goes.
+        app::OverlayHost::install(window.get());
         navigator->open(QStringLiteral("/home"));
     }
 

@@ -42,7 +42,9 @@ TEST_F(RoomShare, AGrantedShareCapturesJoinsAndIsListedAsTheUsersOwn)
     ASSERT_TRUE(waitUntil([&] { return shareJoined(); }));
     settle();
     EXPECT_EQ(server.requestsTo(kShareStartPath)[0].json(), Json({{"channel_name", kEngineChannel.toStdString()}}));
-    EXPECT_EQ(shareCalls(), (QStringList{"getScreenCaptureSources", "startScreenCaptureByDisplayId", "joinChannelEx"}));
+    // The room page binds the listed share's video last.
+    EXPECT_EQ(shareCalls(), (QStringList{"getScreenCaptureSources", "startScreenCaptureByDisplayId", "joinChannelEx",
+                                         "setupRemoteVideoEx"}));
     const QList<rtc::LoopbackCall>& calls = engine()->calls();
     const qsizetype sources = engine()->callNames().indexOf(QStringLiteral("getScreenCaptureSources"));
     EXPECT_EQ(calls.at(sources).arguments, QStringLiteral("1061x663 1061x663 true"));
