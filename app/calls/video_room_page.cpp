@@ -765,7 +765,8 @@ void VideoRoomPage::paintEvent(QPaintEvent*)
 
 bool VideoRoomPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    const bool fullScreen = m_centre->currentWidget() == m_fullScreen;
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !fullScreen) {
         // The tiles' side follows the width: a new width makes them again, a new height only moves them.
         if (m_scroll->viewport()->width() != m_builtWidth) {
             rebuildCentre();
