@@ -1,6 +1,9 @@
 #include "tests/calls/video_room_fixture.h"
 
+#include "app/calls/call_operations.h"
 #include "app/calls/move_view.h"
+#include "app/core/common_dialog.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/calls/video_room_layout.h"
 #include "app/calls/video_room_page.h"
 #include "app/core/text_utils.h"
@@ -472,6 +475,26 @@ TEST_F(Bubble, ACardWithoutARegisteredRoomShowsNothing)
     app::FloatChatDialog::show([] {});
     ASSERT_NE(card(), nullptr);
     EXPECT_EQ(card()->size(), QSize(0, 0));
+}
+
+// The calls' loading box is a dialog of the window: closing it leaves the overlays (the incoming-call banner,
+// the bubble's menu) alone, and a close without a box shown closes nothing.
+TEST_F(RoomPage, TheCallsLoadingBoxClosesItselfAndNothingElse)
+{
+    app::installUiKitStrategies();
+    app::OverlayHost* host = app::OverlayHost::current();
+    host->showOverlay(new QWidget);
+    app::showCallLoading();
+    EXPECT_EQ(host->dialogCount(), 1);
+    app::dismissCallLoading();
+    settle();
+    EXPECT_EQ(host->dialogCount(), 0);
+    EXPECT_EQ(host->overlayCount(), 1) << "the overlay under it stays";
+    host->showDialog(new QWidget);
+    app::dismissCallLoading();
+    settle();
+    EXPECT_EQ(host->dialogCount(), 1) << "no box was shown: another dialog is not closed";
+    app::CommonDialog::instance().setStrategy(nullptr);
 }
 
 } // namespace
