@@ -284,6 +284,16 @@ public:
         return room;
     }
 
+    // A joined call that Ann has entered: the room is in the call.
+    app::VideoRoomLogic& inCall()
+    {
+        app::VideoRoomLogic& room = joinedCall();
+        rtc::LoopbackHub::instance().addRemote(kEngineChannel, kAnnId);
+        EXPECT_TRUE(waitUntil([&] { return room.state.isInCall.value(); }));
+        settle();
+        return room;
+    }
+
     [[nodiscard]] rtc::LoopbackRtcEngine* engine() const { return engines.empty() ? nullptr : engines.front().get(); }
     [[nodiscard]] static app::VideoRoomLogic* room() { return framework::Registry::instance().tryFind<app::VideoRoomLogic>(); }
 

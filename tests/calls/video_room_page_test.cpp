@@ -160,15 +160,6 @@ protected:
         settle();
         return framework::find<app::VideoRoomLogic>();
     }
-    // A joined call with Ann in it.
-    app::VideoRoomLogic& inCall()
-    {
-        app::VideoRoomLogic& room = joinedCall();
-        rtc::LoopbackHub::instance().addRemote(kEngineChannel, kAnnId);
-        EXPECT_TRUE(waitUntil([&] { return room.state.isInCall.value(); }));
-        settle();
-        return room;
-    }
     static app::ChatUserModel someone(const QString& uuid, bool joined, bool muted)
     {
         app::ChatUserModel member;

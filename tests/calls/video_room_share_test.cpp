@@ -16,14 +16,6 @@ Json shareAnswer(std::optional<bool> bol, std::optional<qint64> user)
 // A joined call that Ann has entered, so the share button works.
 class RoomShare : public VideoRoomTest {
 protected:
-    app::VideoRoomLogic& inCall()
-    {
-        app::VideoRoomLogic& room = joinedCall();
-        rtc::LoopbackHub::instance().addRemote(kEngineChannel, kAnnId);
-        EXPECT_TRUE(waitUntil([&] { return room.state.isInCall.value(); }));
-        settle();
-        return room;
-    }
     void granted() { server.on(kShareStartPath, ApiAnswer::success(shareAnswer(true, kOwnId))); }
     QStringList shareCalls() const { return callsFrom(*engine(), QStringLiteral("getScreenCaptureSources")); }
     bool shareJoined() const
