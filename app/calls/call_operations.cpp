@@ -189,14 +189,28 @@ CallOperations& callOperations()
 
 void setCallOperations(CallOperations* operations) { gInstalled = operations; }
 
+namespace {
+// The loading boxes the calls showed and have not closed yet.
+int gCallLoadings = 0;
+} // namespace
+
 void showCallLoading()
 {
     if (CommonDialog::instance().hasStrategy()) {
         CommonDialog::instance().showLoadingDialog(QString());
+        ++gCallLoadings;
     }
 }
 
-void dismissCallLoading() { UserNotices::dismiss(); }
+// The loading box is a dialog: closing the top overlay would leave it spinning over the room (and close
+// the incoming-call banner instead).
+void dismissCallLoading()
+{
+    if (gCallLoadings > 0) {
+        --gCallLoadings;
+        UserNotices::backFromDialog();
+    }
+}
 
 QVariantList participantArgument(const QList<ChatUserModel>& users)
 {

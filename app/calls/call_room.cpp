@@ -17,14 +17,6 @@ namespace app {
 
 namespace {
 
-bool gFloatShowing = false;
-QPoint gFloatInset = FloatChatDialog::kRestInset;
-std::function<void()>& floatTapAction()
-{
-    static std::function<void()> action;
-    return action;
-}
-
 // The banner's surface: a tap anywhere outside its buttons opens the call.
 class CallBanner final : public QWidget {
 public:
@@ -104,30 +96,6 @@ BannerState& bannerState()
 }
 
 } // namespace
-
-bool FloatChatDialog::isShowing() { return gFloatShowing; }
-void FloatChatDialog::setShowing(bool showing) { gFloatShowing = showing; }
-void FloatChatDialog::close()
-{
-    gFloatShowing = false;
-    gFloatInset = kRestInset;
-    floatTapAction() = {};
-}
-void FloatChatDialog::show(std::function<void()> onTap)
-{
-    gFloatShowing = true;
-    floatTapAction() = std::move(onTap);
-}
-void FloatChatDialog::hide() { gFloatShowing = false; }
-void FloatChatDialog::tap()
-{
-    // The action may replace itself (a restored room minimised again): run a copy.
-    const std::function<void()> action = floatTapAction();
-    if (gFloatShowing && action) {
-        action();
-    }
-}
-QPoint FloatChatDialog::nextInset() { return gFloatInset; }
 
 SingleAudioPlayer& SingleAudioPlayer::instance()
 {

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
@@ -191,23 +192,29 @@ private:
 // lines of the others.
 [[nodiscard]] std::unique_ptr<rtc::IRtcEventHandler> makeVideoRoomEventHandler(VideoRoomLogic& room);
 
-// The floating call window, as far as the main pages reach it.
+class MoveView;
+
+// The floating bubble of a minimised call (the card is MoveView), with the process-wide place it is shown
+// at: the window's size less kRestInset until a drag puts it elsewhere, and again after close.
 class FloatChatDialog final {
 public:
-    // Its next position: this far in from the window's right and bottom edges.
     static constexpr QPoint kRestInset{71, 162};
 
     static bool isShowing();
-    static void setShowing(bool showing);
-    // Shows it; a tap on it runs onTap (restoring the room's page).
+    // Shows the card in the window's top overlay, once: a second call while it shows does nothing. Without a
+    // window there is nothing to show it on: a console line says so. A tap on the card runs onTap (restoring
+    // the room's page).
     static void show(std::function<void()> onTap);
-    // Hides it where it is.
+    // Removes the card where it is; the next show puts it at the same place.
     static void hide();
-    // What a tap on it does; nothing while it is hidden.
+    // What a tap on the card does; nothing while it is hidden.
     static void tap();
-    // Hides it and puts its next position back at kRestInset.
+    // Hides the card and puts its place back at the default corner.
     static void close();
-    static QPoint nextInset();
+    // Where the card shows next in a window of this size.
+    [[nodiscard]] static QPointF lastPosition(QSizeF window);
+    // The card on screen, null while hidden.
+    [[nodiscard]] static MoveView* card();
 };
 
 // The player of the calls' sounds: the looping rings (incoming and outgoing) on one shared player, made at

@@ -13,7 +13,6 @@
 #include "app/service/preference_keys.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/open_arguments.h"
-#include "app/ui_kit/page_sources.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -865,28 +864,6 @@ void VideoRoomLogic::minimize()
 // ---- The route ----
 
 namespace {
-
-// Registers the room when nobody registered one before opening the route, and hands it the route's
-// arguments, as the room page's first build will.
-class VideoRoomBinding final : public framework::Binding {
-public:
-    void dependencies() override
-    {
-        framework::Registry& registry = framework::Registry::instance();
-        if (!registry.isRegistered<VideoRoomLogic>()) {
-            registry.lazyPut<VideoRoomLogic>([] { return std::make_unique<VideoRoomLogic>(); });
-        }
-        const framework::Navigator* navigator = framework::Navigator::instance();
-        const QVariantMap arguments = navigator ? navigator->arguments().toMap() : QVariantMap();
-        if (!arguments.isEmpty()) {
-            registry.find<VideoRoomLogic>().initializeWithArguments(arguments);
-        }
-    }
-};
-
-// The room page comes later; until then the route shows its placeholder over the running room.
-const bool kVideoRoomRouteRegistered =
-    PageSources::registerPage(QStringLiteral("/video_room"), {nullptr, std::make_shared<VideoRoomBinding>()});
 
 // A development run opens the room with its arguments as a JSON object ("--open-argument").
 const bool kVideoRoomOpenArgument = registerOpenArgument(QStringLiteral("/video_room"), [](const QString& json) {

@@ -15,6 +15,7 @@
 #include "app/service/preferences_store.h"
 #include "app/settings/settings_controllers.h"
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/overlay_host.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -207,6 +208,8 @@ protected:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(navigator->view());
+        // The window's top overlay, where the bubble of a minimised call goes.
+        app::OverlayHost::install(window.get());
         navigator->open(QStringLiteral("/home"));
     }
 
@@ -277,6 +280,16 @@ public:
         app::VideoRoomLogic& room = openPlacedCall(group);
         EXPECT_TRUE(waitUntil([&] { return engine() && engine()->callNames().contains(QStringLiteral("enableAudioVolumeIndicationEx")); }));
         testing_support::await(room.getUserList());
+        settle();
+        return room;
+    }
+
+    // A joined call that Ann has entered: the room is in the call.
+    app::VideoRoomLogic& inCall()
+    {
+        app::VideoRoomLogic& room = joinedCall();
+        rtc::LoopbackHub::instance().addRemote(kEngineChannel, kAnnId);
+        EXPECT_TRUE(waitUntil([&] { return room.state.isInCall.value(); }));
         settle();
         return room;
     }

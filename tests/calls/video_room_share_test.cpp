@@ -16,14 +16,6 @@ Json shareAnswer(std::optional<bool> bol, std::optional<qint64> user)
 // A joined call that Ann has entered, so the share button works.
 class RoomShare : public VideoRoomTest {
 protected:
-    app::VideoRoomLogic& inCall()
-    {
-        app::VideoRoomLogic& room = joinedCall();
-        rtc::LoopbackHub::instance().addRemote(kEngineChannel, kAnnId);
-        EXPECT_TRUE(waitUntil([&] { return room.state.isInCall.value(); }));
-        settle();
-        return room;
-    }
     void granted() { server.on(kShareStartPath, ApiAnswer::success(shareAnswer(true, kOwnId))); }
     QStringList shareCalls() const { return callsFrom(*engine(), QStringLiteral("getScreenCaptureSources")); }
     bool shareJoined() const
@@ -42,7 +34,9 @@ TEST_F(RoomShare, AGrantedShareCapturesJoinsAndIsListedAsTheUsersOwn)
     ASSERT_TRUE(waitUntil([&] { return shareJoined(); }));
     settle();
     EXPECT_EQ(server.requestsTo(kShareStartPath)[0].json(), Json({{"channel_name", kEngineChannel.toStdString()}}));
-    EXPECT_EQ(shareCalls(), (QStringList{"getScreenCaptureSources", "startScreenCaptureByDisplayId", "joinChannelEx"}));
+    // The room page binds the listed share's video last.
+    EXPECT_EQ(shareCalls(), (QStringList{"getScreenCaptureSources", "startScreenCaptureByDisplayId", "joinChannelEx",
+                                         "setupRemoteVideoEx"}));
     const QList<rtc::LoopbackCall>& calls = engine()->calls();
     const qsizetype sources = engine()->callNames().indexOf(QStringLiteral("getScreenCaptureSources"));
     EXPECT_EQ(calls.at(sources).arguments, QStringLiteral("1061x663 1061x663 true"));

@@ -531,7 +531,7 @@ TEST_F(DevServerTest, TheRoomListNamesItsMembersInTheServersKeys)
     const app::ChatUserModel& grace = members.at(0);
     EXPECT_EQ(grace.nickName, QStringLiteral("Grace Hopper"));
     EXPECT_EQ(grace.userId, QStringLiteral("10002"));
-    EXPECT_EQ(grace.randomUid, 11002);
+    EXPECT_EQ(grace.randomUid, 10010002) << "8 digits, as a share uid is told apart";
     EXPECT_EQ(grace.toChannelName, QStringLiteral("dev_user_10002"));
     EXPECT_TRUE(grace.isJoin);
     EXPECT_FALSE(grace.isMute);
@@ -543,6 +543,46 @@ TEST_F(DevServerTest, TheRoomListNamesItsMembersInTheServersKeys)
     EXPECT_FALSE(grace.isGroupMember || ada.isGroupMember);
 
     EXPECT_TRUE(run(repository->getVideoRoomUserList(QStringLiteral("dev_call_elsewhere"))).data["list"].empty());
+}
+
+// The rooms of the run: fresh tokens with an 8-digit random id, and a member list that follows creating,
+// inviting, sharing and leaving.
+TEST_F(DevServerTest, TheRoomsFollowTheirOperations)
+{
+    token = kSeededToken;
+    const QString channel = QStringLiteral("chdev_rooms_test");
+    const app::AgoraToken first = run(repository->getAgoraToken(channel, true));
+    const app::AgoraToken second = run(repository->getAgoraToken(channel, true));
+    EXPECT_NE(first.token, second.token) << "a fresh token for every request";
+    EXPECT_NE(first.token, first.shareToken);
+    EXPECT_EQ(QString::number(first.userRandomId.value_or(0)).size(), 8);
+
+    const auto members = [&] {
+        QList<app::ChatUserModel> listed;
+        const app::ApiResponse reply = run(repository->getVideoRoomUserList(channel));
+        for (const Json& entry : reply.data["list"]) {
+            listed.append(app::ChatUserModel::fromServer(entry));
+        }
+        return listed;
+    };
+    ASSERT_TRUE(run(repository->createVideoRoom(channel, 1, QStringLiteral("0"), QStringLiteral("Grace"))).isSuccess());
+    const Json invitees = Json::array({{{"user_id", 10002}, {"user_random_uid", 10010002}, {"is_stranger", 2}}});
+    ASSERT_TRUE(run(repository->inviteMemberJoinRoom(channel, 2, invitees)).isSuccess());
+    QList<app::ChatUserModel> listed = members();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(0).userId, QStringLiteral("10001"));
+    EXPECT_TRUE(listed.at(0).isJoin);
+    EXPECT_EQ(listed.at(1).userId, QStringLiteral("10002"));
+    EXPECT_FALSE(listed.at(1).isJoin);
+    EXPECT_EQ(listed.at(1).fromChannelName, QStringLiteral("dev_user_10001"));
+
+    EXPECT_EQ(run(repository->applyShareScreen(channel)).data.value("bol", false), true);
+    EXPECT_EQ(run(repository->stopShareScreen(channel)).data.value("bol", false), true);
+    ASSERT_TRUE(run(repository->openMicrophoneStatus(channel)).isSuccess());
+    EXPECT_FALSE(members().at(0).isMute);
+
+    ASSERT_TRUE(run(repository->leaveVideoRoom(channel)).isSuccess());
+    EXPECT_TRUE(members().isEmpty()) << "nobody is left in the room, so it closed";
 }
 
 // "--call-after": the friend's invitation arrives on the one-to-one channel as the server publishes it,

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,27 @@ struct ScanLoginOptions {
     // account (the server then says so on the channel), and the approval follows this much later.
     std::function<void(const QString& channel, qint64 approverUserId)> scanned;
     std::chrono::milliseconds approveAfterScan{0};
+};
+
+// The voice rooms of a run (dev_calls.cpp), by engine channel: who is in each and whether he has joined,
+// the muted microphones and the one share a room allows.
+struct DevCallRoom {
+    struct Member {
+        bool joined = false;
+        bool muted = true;
+        std::string inviterChannel;
+    };
+    std::map<qint64, Member> members;
+    std::optional<qint64> sharer;
+};
+struct DevCallRooms {
+    std::map<QString, DevCallRoom> rooms;
+    // Lets tokens into the media server's room of a channel; empty without a media server.
+    std::function<void(const QString& channel, const QStringList& tokens)> allowTokens;
+    // Publishes a call signal under the server's call-signal publisher id; empty until the real-time
+    // service runs.
+    std::function<void(const QString& channel, const Json& frame, const QString& what)> publish;
+    quint64 issued = 0;
 };
 
 // The accounts, friendships, friend requests and groups the local server starts with, read from a seed
@@ -99,6 +121,8 @@ public:
     // Whether a read receipt's copy lowers its reader's unread count and marks the messages read (as the
     // real server does; on unless set off, for a run against a server that never takes the reads in).
     void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
+    // The voice rooms of the run, shared by the copies of a world.
+    [[nodiscard]] DevCallRooms& callRooms() const { return *m_callRooms; }
 
     // The followed service account's messages of each carried kind, which go out live: the server copy has
     // no key for the carried kind (dev_newer_bodies.cpp).
@@ -187,6 +211,7 @@ private:
     std::shared_ptr<std::function<std::optional<Json>(const std::string&)>> m_copyReader =
         std::make_shared<std::function<std::optional<Json>(const std::string&)>>();
     std::shared_ptr<bool> m_readsLowerUnread = std::make_shared<bool>(true);
+    std::shared_ptr<DevCallRooms> m_callRooms = std::make_shared<DevCallRooms>();
 
     std::vector<Account> m_accounts;
     std::vector<std::pair<qint64, qint64>> m_friends;

@@ -73,6 +73,25 @@ QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, 
                  sent ? "sent" : "FAILED");
 }
 
+// Lets tokens into the media server's room of a channel, making the room on its first tokens.
+QCoro::Task<> allowCallTokens(fakes::MediaServer* media, QString room, QStringList tokens)
+{
+    auto allowing = media->allowTokens(room, tokens);
+    bool allowed = co_await std::move(allowing);
+    if (!allowed) {
+        auto creating = media->createRoom(room, tokens);
+        allowed = co_await std::move(creating);
+    }
+    if (!allowed) {
+        // Another request made the room meanwhile.
+        auto again = media->allowTokens(room, tokens);
+        allowed = co_await std::move(again);
+    }
+    if (!allowed) {
+        std::fprintf(stderr, "murvel_dev_server: the media server did not let the tokens into %s\n", qPrintable(room));
+    }
+}
+
 // Runs then once that much time has passed and a client listens on the channel (the service delivers to
 // live subscribers only).
 void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& channel,
@@ -208,8 +227,8 @@ int main(int argc, char** argv)
         QStringLiteral("Read receipts lower no unread count: a server that never takes the reads in."));
     const QCommandLineOption mediaServerOption(
         QStringLiteral("media-server"),
-        QStringLiteral("Start the media server of the calls (Debian's janus) on 127.0.0.1 and name it in the "
-                       "deployment settings."));
+        QStringLiteral("Fail unless the media server of the calls (Debian's janus) starts; it is started on "
+                       "127.0.0.1 whenever the machine has it, and named in the deployment settings."));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
                        callAfterOption, serviceBodiesOption, requestLogOption, unreadStaysOption});
@@ -260,6 +279,12 @@ int main(int argc, char** argv)
                 speaker = std::make_unique<devserver::DevSpeaker>(speakerService, QString::fromStdString(uuid));
             }
             return *speaker;
+        };
+        // The server publishes call signals, not the callers' clients: under its own publisher id.
+        devserver::DevSpeaker callSignals(speakerService, devserver::callSignalPublisher());
+        world.callRooms().publish = [&callSignals](const QString& channel, const devserver::Json& frame,
+                                                   const QString& what) {
+            (void)publishAndReport(&callSignals, channel, frame, what);
         };
 
         devserver::DevWorld::ScanLoginOptions scanLogin;
@@ -320,22 +345,28 @@ int main(int argc, char** argv)
         // The media server listens on 127.0.0.1; its media candidates are on the call network's server end, so
         // call media flow only where the client runs in that network too (rtc/README.md).
         fakes::MediaServer media;
-        if (parser.isSet(mediaServerOption)) {
-            QString failure = fakes::MediaServer::unavailableReason();
-            if (failure.isEmpty()) {
-                failure = media.start();
-            }
-            if (!failure.isEmpty()) {
-                std::fprintf(stderr, "murvel_dev_server: no media server: %s\n", qPrintable(failure));
-                return 1;
-            }
+        // The media server runs whenever this machine has it; --media-server makes it a condition of the run.
+        QString mediaFailure = fakes::MediaServer::unavailableReason();
+        if (mediaFailure.isEmpty()) {
+            mediaFailure = media.start();
+        }
+        if (mediaFailure.isEmpty()) {
             deployment["media_server"] = media.address().toString().toStdString();
             if (fakes::CallNetwork::isReady()) {
                 deployment["media_local_address"] = fakes::CallNetwork::clientAddress;
             }
+            // Every token the server hands out is let into its channel's room, and only there.
+            world.callRooms().allowTokens = [&media](const QString& channel, const QStringList& tokens) {
+                (void)allowCallTokens(&media, channel, tokens);
+            };
+        } else if (parser.isSet(mediaServerOption)) {
+            std::fprintf(stderr, "murvel_dev_server: no media server: %s\n", qPrintable(mediaFailure));
+            return 1;
         } else {
             // Without a media server of the run, a call's engine reaches an address of this machine where
             // nothing listens, so it fails to join here instead of asking the production host.
+            std::fprintf(stderr, "murvel_dev_server: calls will not connect, no media server: %s\n",
+                         qPrintable(mediaFailure));
             deployment["media_server"] = "ws://127.0.0.1:9";
         }
         if (parser.isSet(deploymentOption) &&
@@ -369,9 +400,7 @@ int main(int argc, char** argv)
                 std::fputs("murvel_dev_server: --call-after needs a seeded caller (--say-from)\n", stderr);
                 return 2;
             }
-            // The server publishes call signals, not the caller's client: under its own publisher id.
-            auto* callSignals = new devserver::DevSpeaker(speakerService, devserver::callSignalPublisher());
-            callLater(world, *callSignals, *from, api.origin(), realtime,
+            callLater(world, callSignals, *from, api.origin(), realtime,
                       std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
         }
 

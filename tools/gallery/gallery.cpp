@@ -104,6 +104,8 @@ bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // profile_shots.cpp
 bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// voice_room_shots.cpp
+bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -265,6 +267,7 @@ int main(int argc, char** argv)
         {"wallet", captureWalletFrame},
         {"notifications", captureNotificationPages},
         {"profile", captureProfile},
+        {"voice_room", captureVoiceRoom},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -371,6 +374,7 @@ int main(int argc, char** argv)
              captureWalletFrame,
              captureNotificationPages,
              captureProfile,
+             captureVoiceRoom,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
