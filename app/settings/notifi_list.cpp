@@ -34,7 +34,7 @@ namespace app {
 namespace {
 
 constexpr QRgb kNoticePurple = 0xFF6715FF;
-constexpr QRgb kGreyText = 0xFF918F99;
+constexpr QRgb kNoticeGreyText = 0xFF918F99;
 constexpr QRgb kDarkText = 0xFF312B3E;
 constexpr QRgb kNoticeBadgeRed = 0xFFFF3B30;
 constexpr int kHideIndicatorMs = 100;
@@ -107,7 +107,7 @@ QWidget* applicant(const NotifiListMessageModel& message, QWidget* parent) {
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(noticeLabel(textOf(content.userNickname), 13, kDarkText, 700, block));
-    names->addWidget(noticeLabel(message.idString(), 11, kGreyText, 400, block));
+    names->addWidget(noticeLabel(message.idString(), 11, kNoticeGreyText, 400, block));
     row->addLayout(names);
     row->addStretch(1);
     return block;
@@ -125,7 +125,7 @@ QWidget* club(const NotifiListMessageModel& message, QWidget* parent) {
     logo.radius = 4;
     logo.isGroup = true;
     row->addWidget(new ImageLoad(textOf(content.clubAvatar), logo, block));
-    row->addWidget(noticeLabel(textOf(content.clubName), 11, kGreyText, 400, block));
+    row->addWidget(noticeLabel(textOf(content.clubName), 11, kNoticeGreyText, 400, block));
     return block;
 }
 
@@ -137,7 +137,7 @@ QWidget* stacked(const QString& top, bool emphasised, const QString& bottom, QWi
     column->setSpacing(2);
     QLabel* upper = noticeLabel(top, emphasised ? 15 : 12, emphasised ? kNoticePurple : kDarkText, emphasised ? 700 : 400, block);
     upper->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* lower = noticeLabel(bottom, 11, kGreyText, 400, block);
+    QLabel* lower = noticeLabel(bottom, 11, kNoticeGreyText, 400, block);
     lower->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(upper);
     column->addWidget(lower);
@@ -192,7 +192,7 @@ QWidget* gameBlock(const MessageContent& content, const NotifiListMessageModel& 
     names->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, block));
     names->addStretch(1);
     column->addLayout(names);
-    column->addWidget(noticeLabel(message.gameTableIdString(), 11, kGreyText, 400, block));
+    column->addWidget(noticeLabel(message.gameTableIdString(), 11, kNoticeGreyText, 400, block));
     return block;
 }
 
@@ -219,7 +219,7 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
     card->setSpacing(8);
     const MessageContent content = message.content();
     auto timeLabel = [&] {
-        QLabel* time = noticeLabel(message.timeString(), 11, kGreyText, 400, box);
+        QLabel* time = noticeLabel(message.timeString(), 11, kNoticeGreyText, 400, box);
         time->setObjectName(QStringLiteral("notifiMessageTime"));
         return time;
     };
@@ -265,12 +265,12 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
         QHBoxLayout* top = cardLine(card);
         top->addWidget(noticeLabel(textOf(content.gameType), 12, kNoticePurple, 500, box));
         top->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, box), 1);
-        top->addWidget(iconText(textOf(content.contentA), 10, 11, kGreyText, box));
+        top->addWidget(iconText(textOf(content.contentA), 10, 11, kNoticeGreyText, box));
         QHBoxLayout* middle = cardLine(card);
         auto* table = new QVBoxLayout;
         table->setSpacing(2);
         table->addWidget(noticeLabel(textOf(content.contentB), 13, kDarkText, 500, box));
-        table->addWidget(iconText(textOf(content.contentC), 12, 11, kGreyText, box));
+        table->addWidget(iconText(textOf(content.contentC), 12, 11, kNoticeGreyText, box));
         middle->addLayout(table, 1);
         middle->addWidget(buttons(controller, index, box));
         QHBoxLayout* bottom = cardLine(card);
