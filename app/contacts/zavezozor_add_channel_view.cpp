@@ -32,6 +32,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace app {
 
 // ---- The result cell ----
@@ -87,14 +89,15 @@ ZavezozorAddChannelListCell::ZavezozorAddChannelListCell(FriendList record, Zave
     m_name->setObjectName(QStringLiteral("addChannelResultName"));
     line->addWidget(m_name, 1);
     const ButtonLook look = buttonLook(m_record);
-    auto* label = makePlainLabel(text(look.label), uiFont(12, 500), QColor(look.text), Qt::AlignCenter, nullptr);
+    auto* label = makePlainLabel(text(look.label), uiFont(10, 500), QColor(look.text), Qt::AlignCenter, nullptr);
     label->setObjectName(QStringLiteral("addChannelCellButtonText"));
     auto* button = new ThrottleButton([this] { tap(); }, label, content);
     button->setObjectName(QStringLiteral("addChannelCellButton"));
     button->setAttribute(Qt::WA_StyledBackground);
+    // A radius beyond half the height draws as the full pill, as the style sheets need it said.
     button->setStyleSheet(QStringLiteral("#addChannelCellButton{background:%1;border-radius:%2px;}")
                               .arg(QColor(look.background).name())
-                              .arg(kButtonRadius));
+                              .arg(std::min(kButtonRadius, kButtonHeight / 2)));
     button->setFixedSize(rounded(kButtonWidth), kButtonHeight);
     m_button = button;
     line->addWidget(button);

@@ -256,6 +256,7 @@ int main(int argc, char** argv)
         {"login_agreement", captureLoginAgreement},
         {"media_preview", captureMediaPreview},
         {"settings", captureSettingsFrame},
+        {"contact_details", captureContactDetails},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
