@@ -43,7 +43,7 @@ namespace {
 constexpr QRgb kCellGround = 0xFFF7F7FC;
 constexpr QRgb kCellName = 0xFF333333;
 constexpr QRgb kCellKeyword = 0xFFA57BFF;
-constexpr QRgb kAccent = 0xFF6715FF;
+constexpr QRgb kCellAccent = 0xFF6715FF;
 constexpr QRgb kPaleLilac = 0xFFEFE8FF;
 constexpr QRgb kLightGrey = 0xFFB0B0B8;
 
@@ -58,7 +58,7 @@ ZavezozorAddChannelListCell::ButtonLook ZavezozorAddChannelListCell::buttonLook(
     if (record.isFriend == 1) {
         return {service ? "attentioned" : "add_tip", kPaleLilac, kLightGrey};
     }
-    return {service ? "attention" : "add", kAccent, 0xFFFFFFFF};
+    return {service ? "attention" : "add", kCellAccent, 0xFFFFFFFF};
 }
 
 ZavezozorAddChannelListCell::ZavezozorAddChannelListCell(FriendList record, ZavezozorAddChannelController& controller,
