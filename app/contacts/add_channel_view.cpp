@@ -13,9 +13,12 @@
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
+#include "app/ui_kit/ui_timers.h"
 #include "framework/translations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -51,19 +54,9 @@ AddChannelView::AddChannelView(QWidget* parent)
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     QPointer<AddChannelController> controller = m_controller;
-    // Everything lies on the blank area: a press that no control takes is a tap beside the controls.
-    auto* pane = new QWidget;
-    m_blank = new ThrottleButton(
-        [controller] {
-            if (controller) {
-                reportUsage(QStringLiteral("abq***003"));
-                leave(*controller);
-            }
-        },
-        pane, this);
-    m_blank->setObjectName(QStringLiteral("addFriendBlankArea"));
-    m_blank->setCursor(Qt::ArrowCursor);
-    whole->addWidget(m_blank);
+    // Presses that no control takes reach the view: they are the taps beside the controls.
+    auto* pane = new QWidget(this);
+    whole->addWidget(pane);
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -79,6 +72,9 @@ AddChannelView::AddChannelView(QWidget* parent)
     box->setStyleSheet(
         QStringLiteral("#addFriendSearchBox{background:%1;border-radius:18px;}").arg(QColor(kSearchBoxGround).name()));
     box->setFixedHeight(36);
+    // The box is the field's own: a press on its rim focuses the field, never counts as beside the controls.
+    box->installEventFilter(this);
+    m_box = box;
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 0, 10, 0);
     boxRow->setSpacing(8);
@@ -203,6 +199,33 @@ void AddChannelView::placeEmptyState() {
         const QWidget* shown = window();
         m_emptyTop->setFixedHeight(emptyStateTop(shown ? shown->height() : height()));
     }
+}
+
+bool AddChannelView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_box && event->type() == QEvent::MouseButtonPress) {
+        m_field->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AddChannelView::tapBlank() {
+    const qint64 now = uiTimers().nowMs();
+    if (m_lastBlankTap != 0 && now - m_lastBlankTap < kThrottleInterval.count()) {
+        return;
+    }
+    m_lastBlankTap = now;
+    if (m_controller) {
+        reportUsage(QStringLiteral("abq***003"));
+        leave(*m_controller);
+    }
+}
+
+void AddChannelView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        tapBlank();
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void AddChannelView::resizeEvent(QResizeEvent* event) {

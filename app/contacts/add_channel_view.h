@@ -31,8 +31,8 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return m_field; }
     [[nodiscard]] QWidget* clearButton() const { return m_clear; }
     [[nodiscard]] QWidget* cancelButton() const { return m_cancel; }
-    // The pane outside its controls.
-    [[nodiscard]] QWidget* blankArea() const { return m_blank; }
+    // A press beside the controls (one per 300 ms): back to the contact list, the typed text kept.
+    void tapBlank();
     // Null unless an account was found.
     [[nodiscard]] QWidget* resultRow() const { return m_row; }
     [[nodiscard]] LightText* resultName() const { return m_name; }
@@ -42,6 +42,8 @@ public:
     [[nodiscard]] static int emptyStateTop(int windowHeight);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -49,8 +51,8 @@ private:
     void placeEmptyState();
 
     QPointer<AddChannelController> m_controller;
-    QWidget* m_blank = nullptr;
     QWidget* m_header = nullptr;
+    QWidget* m_box = nullptr;
     QLineEdit* m_field = nullptr;
     QWidget* m_clear = nullptr;
     QWidget* m_cancel = nullptr;
@@ -59,6 +61,7 @@ private:
     LightText* m_name = nullptr;
     QWidget* m_emptyTop = nullptr;
     QWidget* m_empty = nullptr;
+    qint64 m_lastBlankTap = 0;
 };
 
 } // namespace app

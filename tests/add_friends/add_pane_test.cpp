@@ -38,7 +38,7 @@ protected:
         QTest::keyClicks(pane->searchField(), number);
     }
     // A click on the pane where no control lies: below the result area's content.
-    void tapBlank() { QTest::mouseClick(pane->blankArea(), Qt::LeftButton, {}, QPoint(200, 700)); }
+    void tapBlank() { QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(200, 700)); }
 
     app::AddChannelView* pane = nullptr;
 };
@@ -97,6 +97,9 @@ TEST_F(AddPaneTest, ANumberOfNobodyShowsTheEmptyStateUntilCancelClearsEverything
 TEST_F(AddPaneTest, ATapOnTheEmptyPaneGoesBackAndKeepsTheText) {
     type(QStringLiteral("im20481"));
     ASSERT_TRUE(waitUntil([&] { return pane->resultRow() != nullptr; }));
+    // The search box's rim belongs to the field.
+    QTest::mouseClick(pane->searchField()->parentWidget(), Qt::LeftButton, {}, QPoint(4, 18));
+    EXPECT_TRUE(app::pcMainContactController().showAddFriendList.value());
     tapBlank();
     EXPECT_FALSE(app::pcMainContactController().showAddFriendList.value());
     EXPECT_EQ(pane->searchField()->text(), QStringLiteral("im20481"));

@@ -60,4 +60,6 @@ open_shot "$out/audit_friend_client.png" "" --open /audit-friend --open-argument
     '{"id": 701, "userId": 10004, "userUUid": "d3f1a001-0000-4000-8000-000000010004", "nickName": "Katherine Johnson", "randomNo": "100004", "desc": "Hello Ada, let us talk about orbits."}'
 # The add page's request search finds the seeded requests by their verification texts.
 open_shot "$out/add_channel_client.png" "short" --open /add-channel --open-argument '{"type": "add_apply"}'
+# The number search finds the seeded service account that is not followed yet, with its follow button.
+open_shot "$out/add_channel_service_client.png" "sn302" --open /add-channel
 echo "wrote the add-friend shots to $out"
