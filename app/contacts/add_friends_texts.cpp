@@ -15,5 +15,8 @@ const app::TextRowsRegistration addFriendsTexts{
     {"search_add", "Account number", "搜索帳號", "Номер аккаунта", "Số tài khoản"},
     {"audit_friend", "Friend request", "好友驗證", "Запрос в друзья", "Lời mời kết bạn"},
     {"verification_message", "Verification message", "驗證消息", "Сообщение для проверки", "Tin nhắn xác minh"},
+    // The buttons of the newer add page's results.
+    {"attentioned", "Following", "已關注", "Подписан", "Đang theo dõi"},
+    {"add_tip", "Added", "已添加", "Добавлен", "Đã thêm"},
 };
 } // namespace

@@ -200,7 +200,75 @@ ContactsDetailSettingView::ContactsDetailSettingView(QWidget* parent)
     m_list = scrollColumn(page, this);
     rebuild();
     m_controller->refreshFlag.listen(this, [this](bool) { rebuild(); });
-    m_controller->isBlacklisted.listen(this, [this](bool) { rebuild(); });
+    // The switch follows the flag in place: the flag changes inside the switch's own toggle.
+    m_controller->isBlacklisted.listen(this, [this](bool blocked) {
+        if (m_blacklist && m_blacklist->switchButton()) {
+            m_blacklist->switchButton()->setValue(blocked);
+        }
+    });
+}
+
+ContactsDeatilsController::BlockConfirmation ContactsDetailSettingView::blockConfirmation(
+    QPointer<ContactsDeatilsController> controller) {
+    return [controller](std::function<void()> block) {
+        auto popUp = std::make_shared<OverlayHost::Id>(0);
+        // Set by either button; any other close turns the switch off on the next turn of the event loop.
+        auto answered = std::make_shared<bool>(false);
+        const auto close = [popUp] {
+            if (OverlayHost* host = OverlayHost::current()) {
+                host->dismissId(*popUp);
+            }
+        };
+        MyPopUpOptions options;
+        options.colorTextOk = QColor(kBlockConfirmColor);
+        options.functionCancel = [controller, answered, close] {
+            *answered = true;
+            if (controller) {
+                controller->isBlacklisted.setValue(false);
+            }
+            close();
+        };
+        options.onDismiss = [controller, answered] {
+            QTimer::singleShot(0, controller, [controller, answered] {
+                if (controller && !*answered) {
+                    controller->isBlacklisted.setValue(false);
+                }
+            });
+        };
+        *popUp = showMyPopUp(text("sure"), text("cancel"), text("goto_black_list"), text("submit_black_alert"),
+                             [answered, block = std::move(block), close] {
+                                 *answered = true;
+                                 if (block) {
+                                     block();
+                                 }
+                                 close();
+                             },
+                             options);
+    };
+}
+
+CommonSettingsItem* ContactsDetailSettingView::blockCell() {
+    QPointer<ContactsDeatilsController> controller = m_controller;
+    if (!controller || !controller->showDeleteFriendButton()) {
+        return nullptr;
+    }
+    CommonSettingsItemOptions block;
+    block.iconLeft = QStringLiteral("ic_block");
+    block.isShowLeftIcon = true;
+    block.iconColor = QColor(kBlockIconColor);
+    block.isShowRightSwitchButton = true;
+    block.switchOn = controller->isBlacklisted.value();
+    block.height = kBlockRowHeight;
+    block.onItemTap = [] { reportUsage(QStringLiteral("aaz***004")); };
+    block.onSwitch = [controller](bool blocked) {
+        if (controller) {
+            framework::startTask(controller->addOrRemoveBlackList(blocked, blockConfirmation(controller)),
+                                 QStringLiteral("addOrRemoveBlackList"));
+        }
+    };
+    auto* row = new CommonSettingsItem(text("goto_black_list"), block, this);
+    row->setObjectName(QStringLiteral("blacklistRow"));
+    return row;
 }
 
 QList<CommonSettingsItem*> ContactsDetailSettingView::rows() const {
@@ -223,27 +291,8 @@ void ContactsDetailSettingView::rebuild() {
     m_remark = makeRemarkRow(text("user_remark"), controller, this);
     m_list->addWidget(m_remark);
 
-    if (isFriend) {
-        // The switch's operation comes with the blacklist; until then the row shows the state and reports
-        // its tap.
-        CommonSettingsItemOptions block;
-        block.iconLeft = QStringLiteral("ic_block");
-        block.isShowLeftIcon = true;
-        block.isShowRightSwitchButton = true;
-        block.switchOn = controller->isBlacklisted.value();
-        block.height = 54;
-        block.onItemTap = [] { reportUsage(QStringLiteral("aaz***004")); };
-        // A flip shows the state again at once: nothing changes it yet.
-        QPointer<ContactsDetailSettingView> self(this);
-        block.onSwitch = [self](bool) {
-            QTimer::singleShot(0, self, [self] {
-                if (self) {
-                    self->rebuild();
-                }
-            });
-        };
-        m_blacklist = new CommonSettingsItem(text("goto_black_list"), block, this);
-        m_blacklist->setObjectName(QStringLiteral("blacklistRow"));
+    m_blacklist = blockCell();
+    if (m_blacklist) {
         m_list->addWidget(m_blacklist);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/contacts/contacts_details_controller.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +12,6 @@ class QVBoxLayout;
 namespace app {
 
 class CommonSettingsItem;
-class ContactsDeatilsController;
 class ImAppBar;
 class NewCommonInfo;
 
@@ -53,11 +54,21 @@ private:
     QWidget* m_add = nullptr;
 };
 
-// "/contacts-details-setting": the remark and complaint rows, and for a friend the blacklist and delete rows.
+// "/contacts-details-setting": the remark and complaint rows, and for a friend the block switch and the delete
+// row.
 class ContactsDetailSettingView final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kBlockRowHeight = 36;
+    static constexpr QRgb kBlockIconColor = 0xFFFF9800;
+    static constexpr QRgb kBlockConfirmColor = 0xFF6715FF;
+
     explicit ContactsDetailSettingView(QWidget* parent = nullptr);
+
+    // The block's confirmation: the bottom pop-up whose "sure" runs the block; "cancel" and any other close
+    // turn the switch back off (the latter on the next turn of the event loop).
+    [[nodiscard]] static ContactsDeatilsController::BlockConfirmation blockConfirmation(
+        QPointer<ContactsDeatilsController> controller);
 
     [[nodiscard]] CommonSettingsItem* remarkRow() const { return m_remark; }
     // Null while the contact is no friend.
@@ -69,6 +80,8 @@ public:
 
 private:
     void rebuild();
+    // The block switch, only for a friend (null otherwise).
+    CommonSettingsItem* blockCell();
 
     QPointer<ContactsDeatilsController> m_controller;
     QVBoxLayout* m_list = nullptr;

@@ -2,8 +2,6 @@
 
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/service_conversation.h"
-#include "app/core/file_utils.h"
-#include "app/core/text_utils.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "framework/task.h"
@@ -36,21 +34,13 @@ QCoro::Task<> BrController::attentionServiceRandomNo() const {
     }
     const framework::LifeGuard alive = controller->guard();
     const FriendList shown = controller->candidate.value();
-    const bool followed = shown.isFriend == 1;
-    try {
-        auto request = controller->repository().followServiceMethod(
-            shown.id.value_or(0), QString::number(followed ? kUnfollow : kFollow));
-        (void)co_await request;
-    } catch (...) {
-        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") +
-                                  exceptionText(std::current_exception()));
-        co_return;
-    }
-    if (!alive || !controller) {
+    auto following = followServiceAccount(controller->repository(), shown.id.value_or(0), shown.isFriend == 1);
+    const std::optional<qint64> state = co_await following;
+    if (!state || !alive || !controller) {
         co_return;
     }
     FriendList changed = controller->candidate.value();
-    changed.isFriend = followed ? 0 : 1;
+    changed.isFriend = *state;
     controller->candidate.setValue(changed);
     if (changed.isFriend == 1) {
         auto opening = BrController(*controller).goToChatPage(true);

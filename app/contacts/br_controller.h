@@ -14,10 +14,6 @@ class AddChannelController;
 // unfollow it and open its conversation. Holds the controller weakly; nothing happens once it is gone.
 class BrController final {
 public:
-    // The follow request's status: follow, unfollow.
-    static constexpr int kFollow = 1;
-    static constexpr int kUnfollow = 2;
-
     explicit BrController(AddChannelController& controller);
 
     // A followed account opens its chat; any other asks askToFollow with the confirmation's title first.

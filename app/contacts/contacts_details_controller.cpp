@@ -3,16 +3,20 @@
 
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/service_conversation.h"
+#include "app/core/console_log.h"
 #include "app/core/file_utils.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace app {
@@ -300,6 +304,103 @@ void ContactsDeatilsController::gotoAccountComplaintPage(std::optional<FriendLis
         {{QString::fromLatin1(kChatType), chatType}, {QString::fromLatin1(kGroupChatChannel), groupChannel}});
 }
 
+// ---- Blacklist ----
+
+QCoro::Task<> ContactsDeatilsController::addOrRemoveBlackList(std::optional<bool> value, BlockConfirmation confirm) {
+    if (!value) {
+        co_return;
+    }
+    isBlacklisted.setValue(*value);
+    LogUtil::d(QStringLiteral("---------isAddToBlackList-----") + (*value ? QStringLiteral("true") : QStringLiteral("false")));
+    if (*value) {
+        if (confirm) {
+            QPointer<ContactsDeatilsController> self(this);
+            confirm([self] {
+                if (self) {
+                    framework::startTask(self->blockContact(), QStringLiteral("ContactsDeatilsController.blockContact"));
+                }
+            });
+        }
+        co_return;
+    }
+    const framework::LifeGuard alive = guard();
+    CallOptions<ApiResponse> options;
+    options.onError = [this, alive](const BaseException&) {
+        // The server still blocks the contact: so does the switch.
+        if (alive) {
+            isBlacklisted.setValue(true);
+        }
+    };
+    const qint64 contactId = friendInfo ? friendInfo->userId.value_or(0) : 0;
+    auto request = repository().removeUserFromBlackList(QString::number(contactId));
+    auto call = callDataService<ApiResponse>(std::move(request), {}, std::move(options));
+    const std::optional<ApiResponse> removed = co_await std::move(call);
+    if (!alive || !removed) {
+        co_return;
+    }
+    isBlacklisted.setValue(false);
+    UserNotices::toastTextCenter(text("submit_black_removed"));
+    if (friendInfo && friendInfo->chatChannelName) {
+        LogUtil::d(QStringLiteral("----blacklist---addNewSubscribe-") + *friendInfo->chatChannelName);
+        blackListSendPubMessage(friendInfo, QStringLiteral("removeFromBlacklist"));
+        friendInfo->isBlackState = false;
+    }
+}
+
+QCoro::Task<> ContactsDeatilsController::blockContact() {
+    const framework::LifeGuard alive = guard();
+    OverlayHost::Id loading = 0;
+    if (OverlayHost* host = OverlayHost::current()) {
+        loading = host->showDialog(new LoadingBox(QString()), false);
+    }
+    const auto closeLoading = [loading] {
+        if (OverlayHost* host = OverlayHost::current(); host && loading != 0) {
+            host->dismissId(loading);
+        }
+    };
+    CallOptions<ApiResponse> options;
+    options.onError = [this, alive, closeLoading](const BaseException&) {
+        closeLoading();
+        if (alive) {
+            isBlacklisted.setValue(false);
+        }
+    };
+    const qint64 contactId = friendInfo ? friendInfo->userId.value_or(0) : 0;
+    auto request = repository().addUserToBlackList(QString::number(contactId));
+    auto call = callDataService<ApiResponse>(std::move(request), {}, std::move(options));
+    const std::optional<ApiResponse> added = co_await std::move(call);
+    if (!added) {
+        if (!alive) {
+            closeLoading();
+        }
+        co_return;
+    }
+    closeLoading();
+    if (!alive) {
+        co_return;
+    }
+    isBlacklisted.setValue(true);
+    UserNotices::toastTextCenter(text("submit_black_success"));
+    if (friendInfo && friendInfo->chatChannelName) {
+        blackListSendPubMessage(friendInfo, QStringLiteral("addToBlacklist"));
+        LogUtil::d(QStringLiteral("----blacklist--removeSubscribe--") + *friendInfo->chatChannelName);
+        friendInfo->isBlackState = true;
+    }
+}
+
+void ContactsDeatilsController::blackListSendPubMessage(const std::optional<FriendList>& contact,
+                                                        const QString& command) {
+    if (!contact) {
+        return;
+    }
+    framework::startTask(ContactConversations::current().sendBlackList(contact->selfChannelName.value_or(QString()),
+                                                                       command == QLatin1String("addToBlacklist")),
+                         QStringLiteral("blackListSendPubMessage"));
+    FileUtils::writeToLogFile(QStringLiteral("给要被拉黑的好友发送") + command +
+                              QStringLiteral("消息 要被拉黑的好友channel为") +
+                              contact->chatChannelName.value_or(QString()));
+}
+
 // ---- Service accounts ----
 
 void ContactsDeatilsController::serviceSendChannel(
@@ -319,21 +420,12 @@ QCoro::Task<> ContactsDeatilsController::attentionServiceRandomNo() {
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    const bool followed = serviceInfo->isFriend == 1;
-    const int status = followed ? kUnfollow : kFollow;
-    try {
-        auto request = repository().followServiceMethod(serviceInfo->id.value_or(0), QString::number(status));
-        (void)co_await request;
-    } catch (...) {
-        // Awaited directly: no toast, the state stays as it was.
-        FileUtils::writeToLogFile(QStringLiteral("attentionServiceRandomNo: ") +
-                                  exceptionText(std::current_exception()));
+    auto following = followServiceAccount(repository(), serviceInfo->id.value_or(0), serviceInfo->isFriend == 1);
+    const std::optional<qint64> state = co_await following;
+    if (!state || !alive || !serviceInfo) {
         co_return;
     }
-    if (!alive || !serviceInfo) {
-        co_return;
-    }
-    serviceInfo->isFriend = followed ? 0 : 1;
+    serviceInfo->isFriend = *state;
     refresh();
     if (serviceInfo->isFriend == 1) {
         auto opening = goToChatPage(true);

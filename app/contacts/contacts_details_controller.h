@@ -32,9 +32,6 @@ public:
     static constexpr char kGroupChatChannel[] = "group_chat_channel";
     static constexpr char kFromPage[] = "from_page";
     static constexpr char kVerifyAgree[] = "verify_agree";
-    // The follow request's status: follow, unfollow.
-    static constexpr int kFollow = 1;
-    static constexpr int kUnfollow = 2;
 
     // Takes the current route's arguments (a FriendList or nothing) and parameters.
     ContactsDeatilsController();
@@ -81,6 +78,18 @@ public:
     QCoro::Task<> deleteFriend();
     void changeRemark();
     void gotoAccountComplaintPage(std::optional<FriendList> contact);
+
+    // ---- Blacklist ----
+    // Shows the confirmation of a block; it is handed the blocking action, which it runs on confirm.
+    using BlockConfirmation = std::function<void(std::function<void()> block)>;
+    // The block switch turned to value (nothing without one): the blocked flag follows at once; a block
+    // waits for the confirmation, an unblock asks the server at once. A refused request sets the flag back.
+    QCoro::Task<> addOrRemoveBlackList(std::optional<bool> value, BlockConfirmation confirm);
+    // The blocking action of the confirmation, under the loading overlay.
+    QCoro::Task<> blockContact();
+    // Tells the contact's clients through his own channel ("addToBlacklist" or "removeFromBlacklist"); not
+    // awaited. Nothing without a record.
+    void blackListSendPubMessage(const std::optional<FriendList>& contact, const QString& command);
 
     // ---- Service accounts ----
     // The service panel's button: a followed account (or one whose state is unknown) opens its chat, any

@@ -4,11 +4,13 @@
 #include "app/core/config.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
+#include "app/messaging/contact_conversations.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/main_destination.h"
+#include "framework/registry.h"
 #include "framework/task.h"
 
 #include <QPointer>
@@ -277,6 +279,26 @@ std::vector<GroupModel> ContactsNewController::groupsModel() const {
 
 std::vector<ServiceModel> ContactsNewController::servicesModel() const {
     return contactStore().services;
+}
+
+namespace {
+
+void redrawServices() {
+    if (auto* page = framework::Registry::instance().tryFind<ContactsNewController>()) {
+        page->refreshKey.setValue(page->refreshKey.value() + 1);
+    }
+}
+
+} // namespace
+
+void ContactsNewController::addFollowedService(const ServiceModel& service) {
+    ContactConversations::current().addFollowedService(service);
+    redrawServices();
+}
+
+void ContactsNewController::removeFollowedService(qint64 serviceId) {
+    ContactConversations::current().removeFollowedService(serviceId);
+    redrawServices();
 }
 
 } // namespace app

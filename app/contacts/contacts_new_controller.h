@@ -89,6 +89,10 @@ public:
     void goAudit(const FriendList& request);
     [[nodiscard]] std::vector<GroupModel> groupsModel() const;
     [[nodiscard]] std::vector<ServiceModel> servicesModel() const;
+    // The contact store's followed service accounts gain one or lose the one with the id; the page's
+    // sections rebuild while a contacts controller is registered.
+    static void addFollowedService(const ServiceModel& service);
+    static void removeFollowedService(qint64 serviceId);
 
 signals:
     // The views registered under the id rebuild.

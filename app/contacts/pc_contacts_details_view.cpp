@@ -68,22 +68,22 @@ PcCommonInfo::PcCommonInfo(const QString& avatar, const QString& name, const QSt
     : QWidget(parent) {
     setObjectName(QStringLiteral("pcCommonInfo"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
+    row->setContentsMargins(kSideInset, kTopInset, kSideInset, kTopInset);
+    row->setSpacing(10);
     ImageLoadOptions round;
-    round.width = 52;
-    round.height = 52;
+    round.width = kAvatarSide;
+    round.height = kAvatarSide;
     round.radius = 88;
     row->addWidget(new ImageLoad(avatar, round, this));
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
     names->addStretch(1);
-    m_name = makePlainLabel(name, uiFont(16, 500), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, this);
+    m_name = makePlainLabel(name, uiFont(16, 500), QColor(kNameColor), Qt::AlignLeft | Qt::AlignVCenter, this);
     m_name->setObjectName(QStringLiteral("cardName"));
     names->addWidget(m_name);
     if (!remark.isEmpty()) {
         m_second =
-            makePlainLabel(remark, uiFont(12), QColor(0, 0, 0, 128), Qt::AlignLeft | Qt::AlignVCenter, this);
+            makePlainLabel(remark, uiFont(12, 500), QColor(0, 0, 0, 128), Qt::AlignLeft | Qt::AlignVCenter, this);
         m_second->setObjectName(QStringLiteral("cardSecondLine"));
         names->addWidget(m_second);
     }
@@ -96,7 +96,7 @@ void PcCommonInfo::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawRoundedRect(rect(), 12, 12);
+    painter.drawRoundedRect(rect(), kRadius, kRadius);
 }
 
 // ---- The panel ----

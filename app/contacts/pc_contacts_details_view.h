@@ -28,11 +28,18 @@ QLineEdit* pcBoxField(const QString& value, const QString& hint, bool readOnly, 
 // closes first); a click outside does not close it.
 void showFollowConfirmation(const QString& title, std::function<void()> follow);
 
-// The contact summary card of the desktop panels: a white rounded card with a round 52-pixel avatar, the
-// name (16, medium) and a second line (12, half black) only when it is not empty.
+// The contact summary card at the top of the desktop panels: a white rounded card with a round 52-pixel
+// avatar, the name (16, medium, dark grey) and a second line (12, medium, half black) only when it is not
+// empty.
 class PcCommonInfo final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kRadius = 10;
+    static constexpr int kSideInset = 44;
+    static constexpr int kTopInset = 18;
+    static constexpr int kAvatarSide = 52;
+    static constexpr QRgb kNameColor = 0xFF333333;
+
     PcCommonInfo(const QString& avatar, const QString& name, const QString& remark,
                  QWidget* parent = nullptr);
     [[nodiscard]] QLabel* nameLabel() const { return m_name; }

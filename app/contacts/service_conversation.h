@@ -1,19 +1,39 @@
 #pragma once
 
+#include "app/messaging/messaging_parts.h"
+#include "app/service/records/contact_records.h"
 #include "framework/controller.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace app {
 
 class RepositoryImpl;
 
-// Opens a service account's conversation from the contact pages: the account is looked up again by its number
-// (a reply without data shows its "msg"), its conversation is marked as a service conversation, the main page
+// Follows a service account (status 1) or stops following it (status 2, when followed is set): the new
+// "is_friend" (1 following, 0 not), or none when the request failed (the failure goes to the app log and
+// nothing changes).
+QCoro::Task<std::optional<qint64>> followServiceAccount(RepositoryImpl& repository, qint64 serviceId, bool followed);
+
+// A service account looked up again by its number with its conversation, marked as a service conversation.
+struct ServiceConversation {
+    FriendList record;
+    MessageBodyPtr conversation;
+};
+
+// The look-up and the conversation of a service account: a reply without data shows its "msg" and gives
+// none, as does a failed look-up or a channel without conversation. openChannelFirst: the channel becomes
+// the open one before the conversation is made. Nothing after alive ends.
+QCoro::Task<std::optional<ServiceConversation>> findServiceConversation(RepositoryImpl& repository, QString userId,
+                                                                        QString number, bool openChannelFirst,
+                                                                        framework::LifeGuard alive);
+
+// Opens a service account's conversation from the desktop contact pages: found as above, the main page
 // switches to the conversations and opens it. After a follow its channel is subscribed, its table created and
-// the follow greeting sent. openChannelFirst: the channel becomes the open one before the conversation is
-// made (the add-friend panel's order). Nothing happens after alive ends.
+// the follow greeting sent.
 QCoro::Task<> openServiceConversation(RepositoryImpl& repository, QString userId, QString number, bool afterFollow,
                                       bool openChannelFirst, framework::LifeGuard alive);
 

@@ -1,11 +1,21 @@
 #include "app/contacts/zavezozor_add_channel_controller.h"
 
+#include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/service_conversation.h"
+#include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
+#include "app/messaging/contact_conversations.h"
+#include "app/messaging/message_body.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/time_labels.h"
 #include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace app {
 
@@ -26,6 +36,36 @@ FriendList recordOfMap(const QVariantMap& map) {
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
     const auto parsed = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
     return FriendList::fromJson(parsed.is_object() ? parsed : nlohmann::ordered_json::object());
+}
+
+// Once the route leaves the stack, the channel stops being the open chat (unless another one took its place).
+void clearOpenChannelWhenClosed(framework::Navigator* navigator, framework::Registry::RouteId route, QString channel) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(navigator, &framework::Navigator::routeChanged, navigator,
+                                   [navigator, route, channel, connection] {
+                                       for (int index = 0; index < navigator->depth(); ++index) {
+                                           if (navigator->routeAt(index)->id == route) {
+                                               return;
+                                           }
+                                       }
+                                       ContactConversations& conversations = ContactConversations::current();
+                                       if (conversations.openChannel() == channel) {
+                                           conversations.setOpenChannel(QString());
+                                       }
+                                       QObject::disconnect(*connection);
+                                   });
+}
+
+// The followed accounts gain the service account's details; a failure goes to the app log.
+QCoro::Task<> addServiceDetails(RepositoryImpl& repository, qint64 serviceId) {
+    try {
+        auto asking = repository.getServiceDetail(serviceId);
+        const RepositoryImpl::Json data = co_await asking;
+        ContactsNewController::addFollowedService(
+            ServiceModel::fromJson(data.is_object() ? data : RepositoryImpl::Json::object()));
+    } catch (...) {
+        FileUtils::writeToLogFile(QStringLiteral("getServiceDetail: ") + exceptionText(std::current_exception()));
+    }
 }
 
 } // namespace
@@ -128,6 +168,87 @@ int ZavezozorAddChannelController::getFriendLength() const {
     }
     const FriendList& shown = candidate.value();
     return shown.userId || shown.type.value_or(-1) == 1 ? 1 : 0;
+}
+
+void ZavezozorAddChannelController::cellClick(const FriendList& record, const FollowConfirmation& confirm) {
+    if (record.type.value_or(0) != 1) {
+        if (framework::Navigator* navigator = framework::Navigator::instance()) {
+            navigator->tryOpen(QStringLiteral("/contacts-deatils"), QVariant::fromValue(record),
+                               {{QStringLiteral("card"), QStringLiteral("card")}});
+        }
+        return;
+    }
+    if (record.isFriend == 1) {
+        framework::startTask(goToChatPage(record, false), QStringLiteral("ZavezozorAddChannelController.goToChatPage"));
+        return;
+    }
+    if (!confirm) {
+        return;
+    }
+    QPointer<ZavezozorAddChannelController> self(this);
+    confirm(framework::translate(QStringLiteral("attention_service_id")) + QStringLiteral("(") +
+                record.randomNo.value_or(QString()) + QStringLiteral(")"),
+            [self, record] {
+                if (self) {
+                    framework::startTask(self->attentionServiceRandomNo(record),
+                                         QStringLiteral("ZavezozorAddChannelController.attentionServiceRandomNo"));
+                }
+            });
+}
+
+QCoro::Task<> ZavezozorAddChannelController::attentionServiceRandomNo(FriendList record) {
+    const framework::LifeGuard alive = guard();
+    const qint64 serviceId = record.id.value_or(0);
+    auto following = followServiceAccount(repository(), serviceId, record.isFriend == 1);
+    const std::optional<qint64> state = co_await following;
+    if (!state || !alive) {
+        co_return;
+    }
+    record.isFriend = *state;
+    if (*state == 1) {
+        // The cell drawn again shows the follow.
+        if (candidate.value().randomNo == record.randomNo) {
+            candidate.setValue(record);
+        }
+        // The conversation is made from the followed accounts: their list has to hold this one first.
+        auto detailing = addServiceDetails(repository(), serviceId);
+        co_await detailing;
+        if (!alive) {
+            co_return;
+        }
+        auto opening = goToChatPage(record, true);
+        co_await opening;
+        co_return;
+    }
+    candidate.setValue(record);
+    refreshCount.setValue(refreshCount.value() + 1);
+    ContactsNewController::removeFollowedService(serviceId);
+}
+
+QCoro::Task<> ZavezozorAddChannelController::goToChatPage(FriendList record, bool /*afterFollow*/) {
+    const framework::LifeGuard alive = guard();
+    auto finding = findServiceConversation(repository(), UserData::instance().userId(),
+                                           record.randomNo.value_or(QString()), false, alive);
+    const std::optional<ServiceConversation> found = co_await finding;
+    if (!found) {
+        co_return;
+    }
+    const QString channel = found->record.chatChannelName.value_or(QString());
+    ContactConversations& conversations = ContactConversations::current();
+    ContactConversations::setUpdateTime(found->conversation, nowTimeToken());
+    conversations.setOpenChannel(channel);
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        co_return;
+    }
+    const QMap<QString, QString> parameters{
+        {QStringLiteral("unReadTimeTokens"), QString()},
+        {QStringLiteral("uid"), ContactConversations::partnerUuid(found->conversation)},
+        {QStringLiteral("fname"), ContactConversations::title(found->conversation)}};
+    if (navigator->tryOpen(QStringLiteral("/chat-new"), QVariant::fromValue(found->conversation), parameters) &&
+        navigator->current()) {
+        clearOpenChannelWhenClosed(navigator, navigator->current()->id, channel);
+    }
 }
 
 void ZavezozorAddChannelBinding::dependencies() {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace app {
@@ -47,6 +48,18 @@ public:
     void searchFriendUserIM(const ApiResponse& reply);
     [[nodiscard]] int getFriendLength() const;
     [[nodiscard]] bool isRequestMode() const { return mode == QLatin1String(kRequestMode); }
+
+    // What a result cell asks before a follow: shows the text and runs follow when the user confirms.
+    using FollowConfirmation = std::function<void(const QString& text, std::function<void()> follow)>;
+    // A result cell was tapped: a person opens his contact page as a card, a followed service account its
+    // conversation; any other service account is followed once confirm says so.
+    void cellClick(const FriendList& record, const FollowConfirmation& confirm);
+    // Follows the service account, or stops following a followed one; a refused request changes nothing.
+    // A follow adds the account to the followed ones once its details arrive, then opens its conversation.
+    QCoro::Task<> attentionServiceRandomNo(FriendList record);
+    // Opens the service account's conversation on "/chat-new" (the open chat until that page closes); a
+    // number that no longer resolves shows the reply's message. A fresh follow changes nothing here.
+    QCoro::Task<> goToChatPage(FriendList record, bool afterFollow);
 
 protected:
     void onInit() override;

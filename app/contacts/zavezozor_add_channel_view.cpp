@@ -9,10 +9,12 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/connection_banner.h"
+#include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_inputs.h"
+#include "app/ui_kit/text_views.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
@@ -30,7 +32,96 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace app {
+
+// ---- The result cell ----
+
+namespace {
+
+constexpr QRgb kCellGround = 0xFFF7F7FC;
+constexpr QRgb kCellName = 0xFF333333;
+constexpr QRgb kCellKeyword = 0xFFA57BFF;
+constexpr QRgb kCellAccent = 0xFF6715FF;
+constexpr QRgb kPaleLilac = 0xFFEFE8FF;
+constexpr QRgb kLightGrey = 0xFFB0B0B8;
+
+int rounded(qreal size) {
+    return qRound(size);
+}
+
+} // namespace
+
+ZavezozorAddChannelListCell::ButtonLook ZavezozorAddChannelListCell::buttonLook(const FriendList& record) {
+    const bool service = record.type.value_or(0) == 1;
+    if (record.isFriend == 1) {
+        return {service ? "attentioned" : "add_tip", kPaleLilac, kLightGrey};
+    }
+    return {service ? "attention" : "add", kCellAccent, 0xFFFFFFFF};
+}
+
+ZavezozorAddChannelListCell::ZavezozorAddChannelListCell(FriendList record, ZavezozorAddChannelController& controller,
+                                                         QString searchText, QWidget* parent)
+    : QWidget(parent)
+    , m_record(std::move(record))
+    , m_controller(&controller) {
+    setObjectName(QStringLiteral("addChannelResultRow"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kInset, kInset, 0, kInset);
+    outer->setSpacing(0);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("addChannelCellGround"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#addChannelCellGround{background:%1;}")
+                               .arg(QColor(kCellGround).name()));
+    content->setFixedHeight(rounded(kHeight));
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(kInset, 0, kButtonRightInset, 0);
+    line->setSpacing(12);
+    ImageLoadOptions round;
+    round.width = rounded(kAvatar);
+    round.height = rounded(kAvatar);
+    round.radius = 88;
+    line->addWidget(new ImageLoad(m_record.avatar.value_or(QString()), round, content));
+    m_name = new LightText(m_record.showName(), searchText, TextStyle{uiFont(15, 700), QColor(kCellName)},
+                           TextStyle{uiFont(15, 700), QColor(kCellKeyword)}, 1, TextOverflow::ellipsis, content);
+    m_name->setObjectName(QStringLiteral("addChannelResultName"));
+    line->addWidget(m_name, 1);
+    const ButtonLook look = buttonLook(m_record);
+    auto* label = makePlainLabel(text(look.label), uiFont(10, 500), QColor(look.text), Qt::AlignCenter, nullptr);
+    label->setObjectName(QStringLiteral("addChannelCellButtonText"));
+    auto* button = new ThrottleButton([this] { tap(); }, label, content);
+    button->setObjectName(QStringLiteral("addChannelCellButton"));
+    button->setAttribute(Qt::WA_StyledBackground);
+    // A radius beyond half the height draws as the full pill, as the style sheets need it said.
+    button->setStyleSheet(QStringLiteral("#addChannelCellButton{background:%1;border-radius:%2px;}")
+                              .arg(QColor(look.background).name())
+                              .arg(std::min(kButtonRadius, kButtonHeight / 2)));
+    button->setFixedSize(rounded(kButtonWidth), kButtonHeight);
+    m_button = button;
+    line->addWidget(button);
+    auto* row = new ThrottleButton([this] { tap(); }, content, this);
+    outer->addWidget(row);
+}
+
+QString ZavezozorAddChannelListCell::buttonText() const {
+    auto* label = m_button ? m_button->findChild<QLabel*>(QStringLiteral("addChannelCellButtonText")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+void ZavezozorAddChannelListCell::tap() {
+    if (!m_controller) {
+        return;
+    }
+    m_controller->cellClick(m_record, [](const QString& question, std::function<void()> follow) {
+        CommonDialogOptions options;
+        options.onSure = std::move(follow);
+        ZavezozorCommonDialog::show(question, std::move(options));
+    });
+}
+
+// ---- The page ----
 
 ZavezozorAddChannelView::ZavezozorAddChannelView(ZavezozorAddChannelController& controller, QWidget* parent)
     : QWidget(parent)
@@ -148,42 +239,11 @@ void ZavezozorAddChannelView::rebuild() {
             m_list->addWidget(row);
         }
     } else {
-        m_rows << resultRow();
+        m_rows << new ZavezozorAddChannelListCell(m_controller->candidate.value(), *m_controller,
+                                                  m_controller->keyword.value(), m_content);
         m_list->addWidget(m_rows.last());
     }
     m_list->addStretch(1);
-}
-
-QWidget* ZavezozorAddChannelView::resultRow() {
-    const FriendList record = m_controller->candidate.value();
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(20, 10, 20, 10);
-    line->setSpacing(12);
-    ImageLoadOptions round;
-    round.width = 44;
-    round.height = 44;
-    round.radius = 88;
-    line->addWidget(new ImageLoad(record.avatar.value_or(QString()), round, content));
-    auto* name = new QLabel(highlightedName(record.name(), m_controller->keyword.value()), content);
-    name->setObjectName(QStringLiteral("addChannelResultName"));
-    name->setTextFormat(Qt::RichText);
-    name->setFont(uiFont(15, 500));
-    line->addWidget(name, 1);
-    // A service account is only shown here; a person opens his contact page as a card.
-    const bool service = record.type.value_or(0) == 1;
-    ThrottleButton::Callback open;
-    if (!service) {
-        open = [record] {
-            if (framework::Navigator* navigator = framework::Navigator::instance()) {
-                navigator->open(QStringLiteral("/contacts-deatils"), QVariant::fromValue(record),
-                                {{QStringLiteral("card"), QStringLiteral("card")}});
-            }
-        };
-    }
-    auto* row = new ThrottleButton(std::move(open), content, m_content);
-    row->setObjectName(QStringLiteral("addChannelResultRow"));
-    return row;
 }
 
 void ZavezozorAddChannelView::mousePressEvent(QMouseEvent* event) {

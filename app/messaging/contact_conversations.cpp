@@ -70,13 +70,39 @@ void ContactConversations::markServiceConversation(const MessageBodyPtr& convers
     }
 }
 
+void ContactConversations::setUpdateTime(const MessageBodyPtr& conversation, qint64 timeToken) {
+    if (conversation) {
+        conversation->setUpdateTime(timeToken);
+    }
+}
+
+QString ContactConversations::partnerUuid(const MessageBodyPtr& conversation) {
+    return conversation ? conversation->uuid : QString();
+}
+
+QString ContactConversations::title(const MessageBodyPtr& conversation) {
+    return conversation ? conversation->messageBodyName() : QString();
+}
+
 void ContactConversations::setOpenChannel(const QString& channel) {
     m_store.currentChannelId = channel;
+}
+
+QString ContactConversations::openChannel() const {
+    return m_store.currentChannelId;
 }
 
 std::optional<FriendList> ContactConversations::findFriendByUserId(qint64 userId) const {
     ContactStoreLink* contacts = messagingParts().contacts;
     return contacts ? contacts->friendByUserId(userId) : std::nullopt;
+}
+
+void ContactConversations::addFollowedService(const ServiceModel& service) {
+    m_store.contacts().services.push_back(service);
+}
+
+void ContactConversations::removeFollowedService(qint64 serviceId) {
+    std::erase_if(m_store.contacts().services, [serviceId](const ServiceModel& one) { return one.id == serviceId; });
 }
 
 int ContactConversations::friendCount() const {
@@ -179,6 +205,12 @@ QCoro::Task<> ContactConversations::sendInitFollow(QString serviceChannel) {
     const UserData& user = UserData::instance();
     auto sending = publishToChannel(std::move(serviceChannel),
                                     ControlMessages::initFollow(user.uuid(), user.userChannel()));
+    co_await sending;
+}
+
+QCoro::Task<> ContactConversations::sendBlackList(QString friendSelfChannel, bool add) {
+    auto sending =
+        publishToChannel(std::move(friendSelfChannel), ControlMessages::blacklist(add, UserData::instance().uuid()));
     co_await sending;
 }
 

@@ -36,10 +36,19 @@ public:
     [[nodiscard]] static int messagesLength(const MessageBodyPtr& conversation);
     static void markServiceConversation(const MessageBodyPtr& conversation,
                                         const std::optional<QString>& number);
+    // The last activity moved to the time token (never lowered).
+    static void setUpdateTime(const MessageBodyPtr& conversation, qint64 timeToken);
+    // What the newer chat page is opened with: the partner's uuid and the conversation's title.
+    [[nodiscard]] static QString partnerUuid(const MessageBodyPtr& conversation);
+    [[nodiscard]] static QString title(const MessageBodyPtr& conversation);
     // The channel of the conversation about to open.
     void setOpenChannel(const QString& channel);
+    [[nodiscard]] QString openChannel() const;
 
     [[nodiscard]] std::optional<FriendList> findFriendByUserId(qint64 userId) const;
+    // The contact store's followed service accounts gain one, or lose those with the id.
+    void addFollowedService(const ServiceModel& service);
+    void removeFollowedService(qint64 serviceId);
     // The total of the server's friend list, as the last load counted it.
     [[nodiscard]] int friendCount() const;
     // Stores a new friend with his row, or replaces the stored one.
@@ -73,6 +82,8 @@ public:
     QCoro::Task<> sendPcOrPhoneRefuse();
     QCoro::Task<> sendEditMark(QString remark, QString friendUuid);
     QCoro::Task<> sendInitFollow(QString serviceChannel);
+    // "addToBlacklist" (add) or "removeFromBlacklist" with the own uuid, to the contact's own channel.
+    QCoro::Task<> sendBlackList(QString friendSelfChannel, bool add);
 
 private:
     MessageManagementService& m_store;

@@ -71,17 +71,6 @@ protected:
             std::make_unique<app::AuditFriendController>(*repository, std::move(request)));
     }
 
-    // The control messages published on a channel whose "text" is the given word.
-    std::vector<Json> publishedWord(const QString& channel, const char* word) const {
-        std::vector<Json> maps;
-        for (const Json& map : plainPublished(channel)) {
-            if (map.value("text", std::string()) == word) {
-                maps.push_back(map);
-            }
-        }
-        return maps;
-    }
-
     QStringList snackBars;
 };
 

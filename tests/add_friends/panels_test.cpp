@@ -3,10 +3,13 @@
 #include "app/contacts/pc_add_channel_right_view.h"
 #include "app/contacts/pc_contacts_details_view.h"
 #include "app/contacts/pc_verify_friend_view.h"
+#include "app/ui_kit/text_views.h"
+#include "app/ui_kit/ui_constants.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -111,13 +114,21 @@ TEST_F(SearchPanelTest, TheFoundAccountShowsWithTheTypedTextAndOpensTheResultPan
     app::pcMainContactController().showLeftAddFriend();
     app::AddChannelController& controller = addChannel();
     auto view = std::make_unique<app::AddChannelView>();
+    // Wide enough for the whole name on its one line.
+    view->resize(400, 700);
+    view->show();
     EXPECT_EQ(view->resultRow(), nullptr);
     EXPECT_FALSE(view->clearButton()->isVisibleTo(view.get()));
     QTest::keyClicks(view->searchField(), QStringLiteral("2048"));
     ASSERT_TRUE(waitUntil([&] { return view->resultRow() != nullptr; }));
     EXPECT_TRUE(view->clearButton()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->resultName()->text(),
-              QStringLiteral("Bob &lt;<span style=\"color:#3A7BFF\">2048</span>&gt;"));
+    ASSERT_TRUE(waitUntil([&] {
+        return QTextDocumentFragment::fromHtml(view->resultName()->text()).toPlainText() == QStringLiteral("Bob <2048>");
+    }));
+    // The typed text, and only it, in the theme's primary colour.
+    const QString highlighted = QStringLiteral("color:%1").arg(app::primaryColor().name(QColor::HexArgb));
+    EXPECT_EQ(view->resultName()->text().count(highlighted), 1);
+    EXPECT_TRUE(view->resultName()->text().contains(QStringLiteral("2048</span>")));
     QTest::mouseClick(view->resultRow(), Qt::LeftButton);
     EXPECT_TRUE(app::pcMainContactController().showAddFriendDetail.value());
     EXPECT_EQ(controller.candidate.value().userId, 12);

@@ -8,11 +8,16 @@
 #include "app/core/translation_service.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/messaging/messaging_events.h"
+#include "app/service/usage_tracking.h"
+#include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
 #include "tests/conversation_store/store_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -28,6 +33,7 @@ inline const QString kRemovePath = QStringLiteral("manage/friend/remove");
 inline const QString kUpdatePath = QStringLiteral("manage/friend/update/friend_info");
 inline const QString kFollowPath = QStringLiteral("seracc/service/follow");
 inline const QString kLookUpPath = QStringLiteral("manage/friend/friend_info/randomid");
+inline const QString kUsagePath = QStringLiteral("manage/config/app/operate/log");
 inline const QString kComplaintPath = QStringLiteral("manage/chatfile/app/complaint");
 
 inline const QString kBobChannel = QStringLiteral("chbob0012");
@@ -76,9 +82,16 @@ protected:
     }
 
     void TearDown() override {
+        if (overlayWindow) {
+            if (app::OverlayHost* host = app::OverlayHost::current()) {
+                host->dismissAll();
+            }
+            overlayWindow.reset();
+        }
         events.cancel();
         drain();
         framework::Registry& registry = framework::Registry::instance();
+        registry.remove<app::RemoteDataSource>(QString::fromLatin1(app::RemoteDataSource::kTag), true);
         registry.remove<app::ContactsDeatilsController>({}, true);
         registry.remove<app::PcMainContactController>({}, true);
         // What opening a chat made.
@@ -148,6 +161,44 @@ protected:
         return maps;
     }
 
+    // The control messages published on a channel whose "text" is the given word.
+    std::vector<Json> publishedWord(const QString& channel, const char* word) const {
+        std::vector<Json> maps;
+        for (const Json& map : plainPublished(channel)) {
+            if (map.value("text", std::string()) == word) {
+                maps.push_back(map);
+            }
+        }
+        return maps;
+    }
+
+    // Usage codes go to the API fake (removed again in TearDown); usageCodes lists those reported.
+    void reportUsageCodes() {
+        api.on(kUsagePath, ApiAnswer::success());
+        framework::Registry::instance().put(
+            std::unique_ptr<app::RemoteDataSource>(
+                std::make_unique<app::RemoteDataSourceImpl>(*client, [] { return app::HttpSession{}; })),
+            QString::fromLatin1(app::RemoteDataSource::kTag));
+    }
+    QStringList usageCodes() const {
+        QStringList codes;
+        for (const Json& body : bodiesTo(kUsagePath)) {
+            codes << QString::fromStdString(body.value("current_spstring", std::string()));
+        }
+        return codes;
+    }
+
+    // A shown window of the given size whose overlay host carries the dialogs and pop-ups.
+    void showOverlayWindow(QSize size) {
+        overlayWindow = std::make_unique<QWidget>();
+        overlayWindow->resize(size);
+        app::OverlayHost::install(overlayWindow.get());
+        overlayWindow->show();
+        QApplication::setActiveWindow(overlayWindow.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlayWindow.get()));
+    }
+
+    std::unique_ptr<QWidget> overlayWindow;
     std::unique_ptr<app::ContactConversations> conversations;
     app::IMEventSubscription events;
     std::vector<app::ContactsEventType> contactsEvents;

@@ -74,6 +74,11 @@ TEST_F(DevDetailsTest, FollowsAreKeptPerViewer) {
     const app::ApiResponse service =
         ada.run(ada.repository->searchFriendUserIM(QStringLiteral("10001"), QStringLiteral("sn302")));
     EXPECT_EQ(service.data.value("chatChannelName", ""), "chsndev302");
+    // The look-up names the service account's id, which its follow takes.
+    EXPECT_EQ(service.data.value("id", 0), 302);
+    EXPECT_EQ(service.data.value("is_friend", -1), 1);
+    ada.run(ada.repository->followServiceMethod(302, QStringLiteral("2")));
+    EXPECT_EQ(followState(ada, 302), 0);
 }
 
 } // namespace

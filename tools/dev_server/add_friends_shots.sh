@@ -60,4 +60,29 @@ open_shot "$out/audit_friend_client.png" "" --open /audit-friend --open-argument
     '{"id": 701, "userId": 10004, "userUUid": "d3f1a001-0000-4000-8000-000000010004", "nickName": "Katherine Johnson", "randomNo": "100004", "desc": "Hello Ada, let us talk about orbits."}'
 # The add page's request search finds the seeded requests by their verification texts.
 open_shot "$out/add_channel_client.png" "short" --open /add-channel --open-argument '{"type": "add_apply"}'
+# The number search finds the seeded service account that is not followed yet, with its follow button.
+open_shot "$out/add_channel_service_client.png" "sn302" --open /add-channel
+# A friend's settings page reached from his contact page, the block switch turned on and its confirmation
+# (after the last client has let go of its instance file).
+sleep 5
+xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+    root="$1" wait_seconds="$2" out="$3"
+    grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
+    bash "$root/scripts/run" --open /contacts-deatils --open-argument \
+        "{\"userId\": 10002, \"userUUid\": \"d3f1a001-0000-4000-8000-000000010002\", \"nickName\": \"Grace Hopper\", \"is_friend\": 1}" &
+    run_pid=$!
+    sleep "$wait_seconds"
+    window=$(xdotool search --onlyvisible --name "." | tail -1)
+    # The settings icon of the title bar, then the block switch.
+    xdotool mousemove --window "$window" 1030 40 click 1
+    sleep 2
+    xdotool mousemove --window "$window" 1005 176 click 1
+    sleep 2
+    grab contact_block_confirm_client.png
+    # "sure": blocked, the switch stays on.
+    xdotool mousemove --window "$window" 533 402 click 1
+    sleep 3
+    grab contact_blocked_client.png
+    kill "$run_pid"
+    wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out"
 echo "wrote the add-friend shots to $out"

@@ -115,7 +115,8 @@ void DevWorld::installDetailsRoutes(fakes::FakeApiServer& server, const QString&
                    for (const Json& service : servicesFor(caller.userId)) {
                        if (service.value("random_no", std::string()) == number) {
                            return ApiAnswer::success(
-                               Json{{"userId", idField(service, "id")},
+                               Json{{"id", idField(service, "id")},
+                                    {"userId", idField(service, "id")},
                                     {"nickName", service.value("service_name", Json())},
                                     {"avatar", service.value("service_avatar", Json())},
                                     {"randomNo", number},

@@ -1,6 +1,6 @@
 // The add-friend road on the desktop: the search panel with a found person and the result pane, a found
 // service account, and the request review before and after the decision; the newer layout's request list,
-// review page and add page in both of its modes.
+// review page and add page in both of its modes, and the four kinds of its result cells.
 #include "app/contacts/add_channel_controller.h"
 #include "app/contacts/add_channel_view.h"
 #include "app/contacts/audit_friend_controller.h"
@@ -13,12 +13,14 @@
 #include "app/contacts/zavezozor_add_channel_controller.h"
 #include "app/contacts/zavezozor_add_channel_view.h"
 #include "app/service/http/repository_impl.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -80,6 +82,26 @@ bool captureNewerPages(const QDir& out, const Capture& capture) {
         shoot(new app::ZavezozorAddChannelView(search), "add_channel_account.png");
     }
     {
+        // The four kinds of result cells, one under the other.
+        app::ZavezozorAddChannelController search(repository);
+        auto* page = new QWidget;
+        app::fillBackground(page, Qt::white);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        app::FriendList weather = account(302, "Murvel Weather 100", "sn100", 1);
+        app::FriendList news = account(301, "Murvel News 100", "sn1001", 1);
+        news.isFriend = 1;
+        app::FriendList ada = account(10007, "Ada 100 Lovelace", "100007", 0);
+        app::FriendList grace = account(10002, "Grace Hopper 100", "100002", 0);
+        grace.isFriend = 1;
+        for (const app::FriendList& record : {weather, news, ada, grace}) {
+            column->addWidget(new app::ZavezozorAddChannelListCell(record, search, QStringLiteral("100"), page));
+        }
+        column->addStretch(1);
+        shoot(page, "add_channel_cells.png");
+    }
+    {
         app::ZavezozorAddChannelController search(
             repository, QVariantMap{{QStringLiteral("type"), QStringLiteral("add_apply")}});
         search.mode = QStringLiteral("add_apply");
@@ -116,6 +138,10 @@ bool captureAddFriends(const QDir& out, const Capture& capture) {
         controller.found.setValue(true);
         controller.searched.setValue(true);
         ok &= capture(&window, out.filePath(QStringLiteral("add_friend_person.png")), 400);
+        controller.searchController.setValue(QStringLiteral("im999"));
+        controller.found.setValue(false);
+        controller.searched.setValue(true);
+        ok &= capture(&window, out.filePath(QStringLiteral("add_friend_no_result.png")), 300);
         controller.searchController.setValue(QStringLiteral("sn302"));
         controller.candidate.setValue(account(302, "Murvel Weather", "sn302", 1));
         ok &= capture(&window, out.filePath(QStringLiteral("add_friend_service.png")), 300);

@@ -1,6 +1,7 @@
 // The contact pages: the desktop detail panel of a friend and of a service account not followed yet with
-// its confirmation, the newer contact page of a stranger with the request, the settings page of a friend,
-// and the remark, mark and complaint pages.
+// its confirmation, the newer contact page of a stranger with the request, the settings page of a friend
+// (with the block switch off, on, and its confirmation), and the remark, mark and complaint pages.
+#include "app/contacts/br_contacts_detail_pages.h"
 #include "app/contacts/contacts_details_controller.h"
 #include "app/contacts/pc_contacts_details_view.h"
 #include "app/service/http/repository_impl.h"
@@ -94,6 +95,15 @@ bool captureContactDetails(const QDir& out, const Capture& capture) {
         navigator.open(QStringLiteral("/contacts-deatils"), QVariant::fromValue(grace));
         navigator.open(QStringLiteral("/contacts-details-setting"), QVariant::fromValue(grace));
         ok &= capture(&window, out.filePath(QStringLiteral("contact_settings_friend.png")), 500);
+        // The block switch on, and its confirmation as the switch asks for it.
+        app::ContactsDeatilsController& details = app::contactsDeatilsController();
+        details.isBlacklisted.setValue(true);
+        ok &= capture(&window, out.filePath(QStringLiteral("contact_settings_blocked.png")), 300);
+        app::ContactsDetailSettingView::blockConfirmation(&details)([] {});
+        ok &= capture(&window, out.filePath(QStringLiteral("contact_settings_block_confirm.png")), 500);
+        app::OverlayHost::current()->dismissAll();
+        QCoreApplication::processEvents();
+        details.isBlacklisted.setValue(false);
         navigator.open(QStringLiteral("/change-remark"), QVariant::fromValue(grace));
         ok &= capture(&window, out.filePath(QStringLiteral("change_remark.png")), 500);
         navigator.back();

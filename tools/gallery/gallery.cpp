@@ -268,6 +268,7 @@ int main(int argc, char** argv)
         {"notifications", captureNotificationPages},
         {"profile", captureProfile},
         {"voice_room", captureVoiceRoom},
+        {"contact_details", captureContactDetails},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
