@@ -274,7 +274,9 @@ QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const Q
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    CommonDialog::instance().showLoadingDialog(text("group_chat_created"));
+    if (CommonDialog::instance().hasStrategy()) {
+        CommonDialog::instance().showLoadingDialog(text("group_chat_created"));
+    }
     const QList<FriendList> picks = selectedMembers.value();
     auto creating = callDataService<GroupModel>(repository().createGroup(userId, pickedUserIds()), {});
     const std::optional<GroupModel> group = co_await creating;

@@ -205,6 +205,12 @@ void GroupMembersView::rebuildCandidates() {
     if (!picker) {
         return;
     }
+    const int scrolled = m_left->verticalScrollBar()->value();
+    // The old rows go on the next turn: a row's own tap may have started this rebuild.
+    if (QWidget* old = m_left->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     const QList<GroupMembersController::LetterGroup>& grouped = picker->groupedList.value();
     if (grouped.isEmpty()) {
         m_left->setWidget(new QWidget);
@@ -214,7 +220,6 @@ void GroupMembersView::rebuildCandidates() {
     for (const auto& [letter, people] : grouped) {
         data.append({letter, people});
     }
-    const int scrolled = m_left->verticalScrollBar() ? m_left->verticalScrollBar()->value() : 0;
     QPointer<GroupMembersController> owner(picker);
     auto* list = new PCContactsGroupingView<FriendList>(
         data,
@@ -234,9 +239,7 @@ void GroupMembersView::rebuildCandidates() {
         QColor(Qt::white));
     list->setFitsContent(true);
     m_left->setWidget(list);
-    if (m_left->verticalScrollBar()) {
-        m_left->verticalScrollBar()->setValue(scrolled);
-    }
+    m_left->verticalScrollBar()->setValue(scrolled);
 }
 
 void GroupMembersView::rebuildPicked() {
