@@ -143,8 +143,11 @@ GroupMembersView::GroupMembersView(std::unique_ptr<GroupMembersController> contr
     gridScroll->setFrameShape(QFrame::NoFrame);
     gridScroll->setWidgetResizable(true);
     gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridScroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;}"));
     m_grid = new QWidget;
     m_grid->setObjectName(QStringLiteral("pickedGrid"));
+    m_grid->setAttribute(Qt::WA_StyledBackground, true);
+    m_grid->setStyleSheet(QStringLiteral("QWidget#pickedGrid{background:white;}"));
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 6, 0, 0);
     m_gridLayout->setHorizontalSpacing(8);
