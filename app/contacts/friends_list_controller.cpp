@@ -705,11 +705,11 @@ bool mayForwardPath(const QString& path) {
            LocalFiles::liesInside(LocalFiles::documentsFolder(), path) || (cache && LocalFiles::liesInside(*cache, path));
 }
 
-QString textAt(const MessageMap& map, std::string_view key) {
+QString forwardedText(const MessageMap& map, std::string_view key) {
     return message_values::textAt(map, key).value_or(QString());
 }
 
-qint64 numberAt(const MessageMap& map, std::string_view key) {
+qint64 forwardedNumber(const MessageMap& map, std::string_view key) {
     return message_values::decimalOf(message_values::valueAt(map, key)).value_or(0);
 }
 
@@ -824,21 +824,21 @@ QCoro::Task<int> FriendsListController::forwardToTicked(QList<FriendList> friend
             ++missed;
             continue;
         }
-        const QString path = textAt(map, "path");
-        const QString fileName = textAt(map, "fileName");
+        const QString path = forwardedText(map, "path");
+        const QString fileName = forwardedText(map, "fileName");
         bool sent = true;
         if (kind == QLatin1String("text")) {
             ChatNewController::SendOptions options;
             options.transfer = false;
             options.clearTextField = true;
-            chat->sendTextToPubnub(conversation, textAt(map, "text"), options);
+            chat->sendTextToPubnub(conversation, forwardedText(map, "text"), options);
         } else if (kind == QLatin1String("link")) {
-            chat->sendMsgToPubnub(conversation, textAt(map, "text"));
+            chat->sendMsgToPubnub(conversation, forwardedText(map, "text"));
         } else if (kind == QLatin1String("card")) {
             FriendList card;
-            card.nickName = textAt(map, "fName");
-            card.avatar = textAt(map, "cardAvatar");
-            card.id = numberAt(map, "id");
+            card.nickName = forwardedText(map, "fName");
+            card.avatar = forwardedText(map, "cardAvatar");
+            card.id = forwardedNumber(map, "id");
             framework::startTask(chat->sendCardToPubnub(conversation->sendChannel, card, false),
                                  QStringLiteral("forward card"));
         } else if ((kind == QLatin1String("image") || kind == QLatin1String("file") ||
@@ -847,10 +847,10 @@ QCoro::Task<int> FriendsListController::forwardToTicked(QList<FriendList> friend
             if (kind == QLatin1String("image")) {
                 framework::startTask(chat->sendImage(conversation, path, fileName), QStringLiteral("forward image"));
             } else if (kind == QLatin1String("file")) {
-                chat->sendFileToPubnub(conversation, path, fileName, numberAt(map, "size"), QString());
+                chat->sendFileToPubnub(conversation, path, fileName, forwardedNumber(map, "size"), QString());
             } else {
-                framework::startTask(chat->sendVideoToPubnub(conversation, path, fileName, numberAt(map, "size"),
-                                                             QString(), int(numberAt(map, "timeLength")), 0, 0),
+                framework::startTask(chat->sendVideoToPubnub(conversation, path, fileName, forwardedNumber(map, "size"),
+                                                             QString(), int(forwardedNumber(map, "timeLength")), 0, 0),
                                      QStringLiteral("forward video"));
             }
         } else {

@@ -29,7 +29,7 @@ namespace app {
 
 namespace {
 
-QString uuidOf(const FriendList& contact) {
+QString candidateUuid(const FriendList& contact) {
     return contact.userUUid.value_or(QString());
 }
 
@@ -158,13 +158,13 @@ void GroupMembersController::getGroupMembersSuccess(const GroupMembersModel& mod
 void GroupMembersController::handleList(QList<FriendList> list) {
     checkMap.update([&list](QMap<QString, bool>& ticks) {
         for (const FriendList& candidate : list) {
-            ticks.insert(uuidOf(candidate), false);
+            ticks.insert(candidateUuid(candidate), false);
         }
     });
     // A fresh delivery resets its candidates' ticks: the picks of them go with them.
     QList<FriendList> kept = selectedMembers.value();
     const qsizetype before = kept.size();
-    kept.removeIf([this](const FriendList& picked) { return !checkMap.get(uuidOf(picked), false); });
+    kept.removeIf([this](const FriendList& picked) { return !checkMap.get(candidateUuid(picked), false); });
     if (kept.size() != before) {
         selectedMembers.assign(kept);
     }
@@ -210,21 +210,21 @@ void GroupMembersController::addCheckValue(const QString& uuid, bool value) {
     if (value) {
         const QList<FriendList>& candidates = allList.value();
         const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                        [&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
+                                        [&uuid](const FriendList& candidate) { return candidateUuid(candidate) == uuid; });
         if (found != candidates.end()) {
             selectedMembers.append(*found);
         }
         return;
     }
     selectedMembers.update([&uuid](QList<FriendList>& picked) {
-        picked.removeIf([&uuid](const FriendList& one) { return uuidOf(one) == uuid; });
+        picked.removeIf([&uuid](const FriendList& one) { return candidateUuid(one) == uuid; });
     });
 }
 
 void GroupMembersController::deleteMember(const FriendList& contact) {
-    checkMap.insert(uuidOf(contact), false);
+    checkMap.insert(candidateUuid(contact), false);
     if (isPickerMode(jumpType.value())) {
-        addCheckValue(uuidOf(contact), false);
+        addCheckValue(candidateUuid(contact), false);
     }
 }
 

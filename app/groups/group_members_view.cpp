@@ -28,9 +28,8 @@ namespace app {
 
 namespace {
 
-constexpr int kGridColumns = 5;
+constexpr int kPickedColumns = 5;
 constexpr QRgb kDarkText = 0xFF312B3E;
-constexpr QRgb kFocus = 0xFF6715FF;
 
 const char* titleKey(GroupMembersMode mode) {
     switch (mode) {
@@ -259,8 +258,8 @@ void GroupMembersView::rebuildPicked() {
     }
     const QList<FriendList>& picked = picker->selectedMembers.value();
     for (int index = 0; index < picked.size(); ++index) {
-        m_gridLayout->addWidget(new MemberPCHeaderWidget(picked.at(index), m_grid), index / kGridColumns,
-                                index % kGridColumns);
+        m_gridLayout->addWidget(new MemberPCHeaderWidget(picked.at(index), m_grid), index / kPickedColumns,
+                                index % kPickedColumns);
     }
     m_count->setText(QString::number(picked.size()) + QLatin1Char(' ') + text("contacts"));
     m_confirm->setStyleSheet(buttonStyle(!picked.isEmpty()));

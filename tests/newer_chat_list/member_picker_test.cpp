@@ -25,7 +25,6 @@ using app::GroupMembersMode;
 using app::GroupMembersView;
 namespace control = app::ControlMessages;
 
-const QString kJoinPath = QStringLiteral("manage/group/join_in_groups");
 
 TEST(PickerMessages, EachControlMessageHasItsKeysInOrderAndItsTypes) {
     const QStringList names{QStringLiteral("Ann"), QString()};

@@ -12,7 +12,6 @@ namespace {
 using app::FriendList;
 using app::FriendsListController;
 
-const QString kJoinPath = QStringLiteral("manage/group/join_in_groups");
 
 // The page's strip as the controller drives it.
 struct RecordingStrip final : app::FriendsListStrip {
