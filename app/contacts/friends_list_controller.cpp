@@ -264,30 +264,8 @@ void FriendsListController::onClose() {
 
 void FriendsListController::getFriendsList() {
     if (jumpType.value() == JumpType::deleteGroupNumber) {
-        QPointer<FriendsListController> self(this);
-        RepositoryImpl::GroupMemberQuery query;
-        query.pageNum = 0;
-        query.pageSize = kMemberPageSize;
-        query.cacheCallback = [self](const RepositoryImpl::Json& cached) {
-            if (self && cached.is_object() && cached.contains("data")) {
-                self->getGroupMembersSuccess(GroupMembersModel::fromJson(cached["data"]));
-            }
-        };
-        auto request =
-            repository().getGroupMember(userId, targetGroupId.value_or(QString()), std::move(query));
-        CallOptions<GroupMembersModel> options;
-        options.showLoad = false;
-        framework::startTask(
-            [](QCoro::Task<std::optional<GroupMembersModel>> loading)
-                -> QCoro::Task<> { co_await std::move(loading); }(callDataService<GroupMembersModel>(
-                    std::move(request),
-                    [self](const GroupMembersModel& page) {
-                        if (self) {
-                            self->getGroupMembersSuccess(page);
-                        }
-                    },
-                    std::move(options))),
-            QStringLiteral("group members"));
+        GroupPickerSteps::loadFirstMemberPage(*this, userId, targetGroupId.value_or(QString()), kMemberPageSize,
+                                              [this](const GroupMembersModel& page) { getGroupMembersSuccess(page); });
         return;
     }
     getFriendList();
@@ -418,10 +396,7 @@ void FriendsListController::createGroupChat(std::function<void(const QString& te
 
 QCoro::Task<> FriendsListController::deleteFriendFromGroup() {
     const QList<FriendList> removed = selectedList.value();
-    QList<qint64> ids;
-    for (const FriendList& member : removed) {
-        ids.append(member.userId.value_or(0));
-    }
+    const QList<qint64> ids = GroupPickerSteps::userIdsOf(removed);
     const QString groupId = targetGroupId.value_or(QString());
     CallOptions<ApiResponse> options;
     options.showLoad = false;
@@ -625,10 +600,7 @@ QCoro::Task<> FriendsListController::addFriendToGroupMethod() {
     }
     isAdding = true;
     const QList<FriendList> added = selectedList.value();
-    QList<qint64> ids;
-    for (const FriendList& contact : added) {
-        ids.append(contact.userId.value_or(0));
-    }
+    const QList<qint64> ids = GroupPickerSteps::userIdsOf(added);
     const QString groupId = targetGroupId.value_or(QString());
     CallOptions<ApiResponse> options;
     options.showLoad = false;

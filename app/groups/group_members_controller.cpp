@@ -91,30 +91,8 @@ void GroupMembersController::getFriendsList() {
         getFriendList();
         return;
     }
-    QPointer<GroupMembersController> self(this);
-    RepositoryImpl::GroupMemberQuery query;
-    query.pageNum = 0;
-    query.pageSize = kMemberPageSize;
-    query.cacheCallback = [self](const RepositoryImpl::Json& cached) {
-        if (self && cached.is_object() && cached.contains("data")) {
-            self->getGroupMembersSuccess(GroupMembersModel::fromJson(cached["data"]));
-        }
-    };
-    auto request = repository().getGroupMember(userId, groupId.value_or(QString()), std::move(query));
-    CallOptions<GroupMembersModel> options;
-    options.showLoad = false;
-    framework::startTask(
-        [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
-            co_await std::move(loading);
-        }(callDataService<GroupMembersModel>(
-            std::move(request),
-            [self](const GroupMembersModel& page) {
-                if (self) {
-                    self->getGroupMembersSuccess(page);
-                }
-            },
-            std::move(options))),
-        QStringLiteral("picker members"));
+    GroupPickerSteps::loadFirstMemberPage(*this, userId, groupId.value_or(QString()), kMemberPageSize,
+                                          [this](const GroupMembersModel& page) { getGroupMembersSuccess(page); });
 }
 
 void GroupMembersController::getFriendList() {
@@ -250,11 +228,7 @@ void GroupMembersController::finishedGroupMethod(std::function<void(const QStrin
 }
 
 QList<qint64> GroupMembersController::pickedUserIds() const {
-    QList<qint64> ids;
-    for (const FriendList& picked : selectedMembers.value()) {
-        ids.append(picked.userId.value_or(0));
-    }
-    return ids;
+    return GroupPickerSteps::userIdsOf(selectedMembers.value());
 }
 
 QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const QString&)> onLimit) {

@@ -4,7 +4,11 @@
 #include "app/messaging/control_messages.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/http/repository_impl.h"
+#include "app/ui_kit/base_controller.h"
 #include "framework/task.h"
+
+#include <QPointer>
 
 namespace app::GroupPickerSteps {
 
@@ -44,6 +48,40 @@ MemberTexts memberTexts(const QList<FriendList>& members, bool displayNames) {
         texts.userIds.append(member.userId ? QString::number(*member.userId) : QString());
     }
     return texts;
+}
+
+QList<qint64> userIdsOf(const QList<FriendList>& picked) {
+    QList<qint64> ids;
+    for (const FriendList& one : picked) {
+        ids.append(one.userId.value_or(0));
+    }
+    return ids;
+}
+
+void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                         std::function<void(const GroupMembersModel&)> deliver) {
+    QPointer<BaseController> alive(&owner);
+    const auto handOver = [alive, deliver](const GroupMembersModel& page) {
+        if (alive && deliver) {
+            deliver(page);
+        }
+    };
+    RepositoryImpl::GroupMemberQuery query;
+    query.pageNum = 0;
+    query.pageSize = pageSize;
+    query.cacheCallback = [handOver](const RepositoryImpl::Json& cached) {
+        if (cached.is_object() && cached.contains("data")) {
+            handOver(GroupMembersModel::fromJson(cached["data"]));
+        }
+    };
+    auto request = owner.repository().getGroupMember(userId, groupId, std::move(query));
+    BaseController::CallOptions<GroupMembersModel> options;
+    options.showLoad = false;
+    framework::startTask(
+        [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
+            co_await std::move(loading);
+        }(owner.callDataService<GroupMembersModel>(std::move(request), handOver, std::move(options))),
+        QStringLiteral("group members"));
 }
 
 QString groupChannelOf(MessageManagementService& store, qint64 groupId) {

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace app {
 
+class BaseController;
 class MessageManagementService;
 
 // What the friend picker and the desktop member picker do to the real-time channels when they create a
@@ -28,6 +31,13 @@ struct MemberTexts {
 // The texts of the members in list order: their display names (else their nicknames), avatars and user
 // ids, each empty where missing.
 [[nodiscard]] MemberTexts memberTexts(const QList<FriendList>& members, bool displayNames);
+
+// The user ids of the people picked, in order; 0 for one without.
+[[nodiscard]] QList<qint64> userIdsOf(const QList<FriendList>& picked);
+// Asks for the group's first member page through owner's request runner: the cached copy, then the
+// server's reply, each handed to deliver while owner lives; a failure shows owner's error toast.
+void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                         std::function<void(const GroupMembersModel&)> deliver);
 
 // The channel of a group the contact store holds; empty when it holds none.
 [[nodiscard]] QString groupChannelOf(MessageManagementService& store, qint64 groupId);

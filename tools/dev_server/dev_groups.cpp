@@ -92,7 +92,8 @@ void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& o
                                40003, QStringLiteral("Only the owner and administrators may remove members"));
                        }
                        for (const qint64 member : removed) {
-                           if (member == owner || (owner != caller.userId && isManager(member))) {
+                           if (member != caller.userId &&
+                               (member == owner || (owner != caller.userId && isManager(member)))) {
                                return ApiAnswer::failure(40003, QStringLiteral("That member may not be removed"));
                            }
                        }
