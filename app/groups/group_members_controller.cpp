@@ -15,6 +15,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/overlay_host.h"
 #include "framework/registry.h"
@@ -50,6 +51,14 @@ void startUnawaited(std::shared_ptr<BaseController> owner, QCoro::Task<std::opti
             (void)keep;
         }(std::move(owner), std::move(request)),
         what);
+}
+
+// Closes the loading box when it is the top-most dialog (a failure's toast may have closed it already).
+void closeLoadingBox() {
+    OverlayHost* host = OverlayHost::current();
+    if (host && qobject_cast<LoadingBox*>(host->topContent())) {
+        host->backFromDialog();
+    }
 }
 
 } // namespace
@@ -258,7 +267,7 @@ QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const Q
         co_return;
     }
     if (!group) {
-        UserNotices::dismiss();
+        closeLoadingBox();
         co_return;
     }
     auto adding = store().addGroupModel(*group);
@@ -271,7 +280,7 @@ QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const Q
         // next contact sync brings it to the stores.
         FileUtils::writeToLogFile(QStringLiteral("group created, not stored yet: ") +
                                   QString::number(group->id.value_or(0)));
-        UserNotices::dismiss();
+        closeLoadingBox();
         closePicker();
         co_return;
     }
@@ -305,7 +314,7 @@ QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const Q
     GroupPickerSteps::sendCreateMembers(groupChannel, uuid, device, nickName, invited);
 
     store().currentChannelId = groupChannel;
-    UserNotices::dismiss();
+    closeLoadingBox();
     closePicker();
     const QString idText = QString::number(newId);
     QTimer::singleShot(0, [conversation, idText] {
