@@ -665,8 +665,12 @@ namespace {
 
 // A forwarded file's path: an address goes as it is; a local file only from the program's own download
 // and cache folders, since the message usually came from someone else.
+bool isAddress(const QString& path) {
+    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+}
+
 bool mayForwardPath(const QString& path) {
-    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+    if (isAddress(path)) {
         return true;
     }
     if (path.isEmpty()) {
@@ -816,13 +820,25 @@ QCoro::Task<int> FriendsListController::forwardToTicked(QList<FriendList> friend
         } else if ((kind == QLatin1String("image") || kind == QLatin1String("file") ||
                     kind == QLatin1String("video")) &&
                    mayForwardPath(path)) {
-            if (kind == QLatin1String("image")) {
+            const qint64 size = forwardedNumber(map, "size");
+            if (isAddress(path)) {
+                // Already uploaded: the address goes on as it is, nothing is read or sent up again.
+                if (kind == QLatin1String("image")) {
+                    transmitImageToPubnub(*chat, conversation, path, QString(), QString());
+                } else if (kind == QLatin1String("file")) {
+                    transmitFileToPubnub(*chat, conversation, fileName, size, path, forwardedText(map, "text"),
+                                         QString(), QString());
+                } else {
+                    transmitVideoToPubnub(*chat, conversation, fileName, size, path, forwardedText(map, "url"),
+                                          forwardedText(map, "text"), QString(), QString());
+                }
+            } else if (kind == QLatin1String("image")) {
                 framework::startTask(chat->sendImage(conversation, path, fileName), QStringLiteral("forward image"));
             } else if (kind == QLatin1String("file")) {
-                chat->sendFileToPubnub(conversation, path, fileName, forwardedNumber(map, "size"), QString());
+                chat->sendFileToPubnub(conversation, path, fileName, size, QString());
             } else {
-                framework::startTask(chat->sendVideoToPubnub(conversation, path, fileName, forwardedNumber(map, "size"),
-                                                             QString(), int(forwardedNumber(map, "timeLength")), 0, 0),
+                framework::startTask(chat->sendVideoToPubnub(conversation, path, fileName, size, QString(),
+                                                             int(forwardedNumber(map, "timeLength")), 0, 0),
                                      QStringLiteral("forward video"));
             }
         } else {

@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(PickerForwardTest, TextLinkAndCardReachEveryFriendFollowedByTheLeaveMessage) {
+TEST_F(PickerForwardTest, EachKindReachesEveryFriendFollowedByTheLeaveMessage) {
     struct Case {
         const char* kind;
         Json map;
@@ -76,6 +76,13 @@ TEST_F(PickerForwardTest, TextLinkAndCardReachEveryFriendFollowedByTheLeaveMessa
         // A link goes through the send button's road, which decides its kind.
         {"link", Json{{"mType", "link"}, {"text", "https://example.org/a"}}, nullptr},
         {"card", Json{{"mType", "card"}, {"fName", "Zoe"}, {"cardAvatar", "https://pics/z.png"}, {"id", 55}}, "card"},
+        // Uploaded already: the addresses go on as they are.
+        {"image", Json{{"mType", "image"}, {"path", "https://files.example/p.png"}, {"fileName", "p.png"}}, "image"},
+        {"file", Json{{"mType", "file"}, {"path", "https://files.example/r.pdf"}, {"fileName", "r.pdf"}, {"size", 2048}},
+         "file"},
+        {"video", Json{{"mType", "video"}, {"path", "https://files.example/v.mp4"}, {"fileName", "v.mp4"}, {"size", 4096},
+                       {"timeLength", 12}},
+         "video"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -96,6 +103,9 @@ TEST_F(PickerForwardTest, TextLinkAndCardReachEveryFriendFollowedByTheLeaveMessa
             EXPECT_EQ(maps[1].value("text", std::string()), "see this");
             if (std::string(c.kind) == "card") {
                 EXPECT_EQ(maps[0].value("fName", std::string()), "Zoe");
+            }
+            if (c.map.contains("path")) {
+                EXPECT_EQ(maps[0].value("path", std::string()), c.map["path"].get<std::string>());
             }
         }
         framework::Registry::instance().remove<FriendsListController>({}, true);
