@@ -106,7 +106,7 @@ GroupMembersView::GroupMembersView(std::unique_ptr<GroupMembersController> contr
     QPointer<GroupMembersView> self(this);
     m_controller->setCloser([self] {
         if (self) {
-            self->close();
+            self->closeDialog();
         }
     });
 
@@ -161,7 +161,7 @@ GroupMembersView::GroupMembersView(std::unique_ptr<GroupMembersController> contr
     m_cancel->setObjectName(QStringLiteral("pickerCancel"));
     m_cancel->setFixedSize(96, 34);
     m_cancel->setStyleSheet(buttonStyle(false));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
     buttons->addWidget(m_cancel);
     buttons->addSpacing(12);
     m_confirm = new QPushButton(
@@ -304,7 +304,7 @@ void GroupMembersView::deleteMemberFromGroupMethod() {
     picker->setOpenPopUp(popUp);
 }
 
-void GroupMembersView::close() {
+void GroupMembersView::closeDialog() {
     OverlayHost* host = OverlayHost::current();
     if (m_dialog && host) {
         host->dismissId(*m_dialog);

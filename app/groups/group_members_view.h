@@ -77,7 +77,7 @@ public:
 private:
     void rebuildCandidates();
     void rebuildPicked();
-    void close();
+    void closeDialog();
 
     QPointer<GroupMembersController> m_controller;
     std::optional<std::uint64_t> m_dialog;

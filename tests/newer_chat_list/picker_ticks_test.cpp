@@ -3,6 +3,10 @@
 #include "picker_fixture.h"
 
 #include "app/core/translation_service.h"
+#include "app/ui_kit/avatar_views.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 
 #include <vector>
 
@@ -87,6 +91,34 @@ TEST_F(TicksTest, TheStripGrowsScrollsFromTheFifthTickAndLetsTheLastAvatarCollap
     clock.advance(300);
     EXPECT_EQ(uuidsOf(picker->selectedList.value()), (QStringList{uuid(11), uuid(13), uuid(14), uuid(15)}));
     EXPECT_TRUE(picker->getCheckStatus(uuid(15)));
+}
+
+TEST(StripAvatars, TheInsertedOneFadesInAndTheRemovedOneCollapsesWithItsAnimation) {
+    FriendList contact;
+    contact.avatar = QStringLiteral("https://pics.example/1.png");
+    QVariantAnimation fade;
+    fade.setStartValue(0.0);
+    fade.setEndValue(1.0);
+    fade.setDuration(300);
+    std::unique_ptr<QWidget> inserted(FriendsListController::buildFadeInAvatar(contact, &fade));
+    EXPECT_EQ(inserted->size(), QSize(50, 50));
+    auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(inserted->graphicsEffect());
+    ASSERT_NE(opacity, nullptr);
+    fade.setCurrentTime(150);
+    EXPECT_NEAR(opacity->opacity(), 0.5, 0.01);
+    auto* avatar = inserted->findChild<app::ImageLoad*>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->width(), 48);
+
+    QVariantAnimation collapse;
+    collapse.setStartValue(1.0);
+    collapse.setEndValue(0.0);
+    collapse.setDuration(300);
+    std::unique_ptr<QWidget> removed(FriendsListController::buildSizeTransitionAvatar(contact, &collapse));
+    collapse.setCurrentTime(150);
+    EXPECT_EQ(removed->width(), 25);
+    collapse.setCurrentTime(300);
+    EXPECT_EQ(removed->width(), 0);
 }
 
 TEST_F(TicksTest, CardModeAsksOnceConfirmAnswersTheFriendAndCancelUnticks) {
