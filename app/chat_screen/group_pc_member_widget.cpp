@@ -3,7 +3,7 @@
 
 #include "app/chat_screen/messaging_colours.h"
 #include "app/chat_screen/pc_user_info_widget.h"
-#include "app/groups/group_members_controller.h"
+#include "app/groups/group_members_view.h"
 #include "app/groups/group_pc_manager_controller.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
@@ -30,22 +30,6 @@ GroupPCManagerController* panelController() {
     return framework::Registry::instance().tryFind<GroupPCManagerController>();
 }
 
-// The member picker comes with its own page; until then the dialog names what it will hold.
-QWidget* groupMembersViewPlaceholder(const ShowGroupMembersViewEvent& event) {
-    const QString mode = event.mode == GroupMembersMode::addFriendToGroup ? QStringLiteral("addFriendToGroup")
-                                                                          : QStringLiteral("deleteGroupNumber");
-    auto* view = new QLabel(QStringLiteral("GroupMembersView · %1\n%2 members · group %3")
-                                .arg(mode)
-                                .arg(event.uuids.size())
-                                .arg(event.groupId));
-    view->setObjectName(QStringLiteral("groupMembersView"));
-    view->setAlignment(Qt::AlignCenter);
-    view->setTextFormat(Qt::PlainText);
-    view->setFixedSize(520, 360);
-    view->setStyleSheet(QStringLiteral("background:white;border-radius:12px;color:#6B6780;font-size:15px;"));
-    return view;
-}
-
 QLabel* tileLine(const QString& line, const QColor& color, QWidget* parent) {
     QLabel* label = makePlainLabel(QString(), uiFont(11), color, Qt::AlignHCenter | Qt::AlignTop, parent);
     label->setFixedWidth(GroupPCMemberWidget::kTileWidth);
@@ -56,7 +40,7 @@ QLabel* tileLine(const QString& line, const QColor& color, QWidget* parent) {
 } // namespace
 
 void GroupPCMemberWidget::showGroupMembersView(const ShowGroupMembersViewEvent& event) {
-    showPCLargeDialog(groupMembersViewPlaceholder(event));
+    GroupMembersView::show(event.groupId, event.mode, event.uuids);
 }
 
 void GroupPCMemberWidget::showPCUserInfoWidget(const ShowPCUserInfoWidgetEvent& event) {
@@ -189,35 +173,6 @@ void GroupPCMemberWidget::rebuild() {
         column->addWidget(m_expand);
     }
     adjustSize();
-}
-
-MemberPCHeaderWidget::MemberPCHeaderWidget(FriendList contact, QWidget* parent)
-    : QWidget(parent)
-    , m_contact(std::move(contact)) {
-    setObjectName(QStringLiteral("memberPcHeader"));
-    setFixedSize(GroupPCMemberWidget::kTileWidth, 80);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 1, 0);
-    column->setSpacing(2);
-    ImageLoadOptions options;
-    options.width = GroupPCMemberWidget::kAvatar;
-    options.height = GroupPCMemberWidget::kAvatar;
-    options.radius = GroupPCMemberWidget::kAvatar;
-    column->addWidget(new ImageLoad(m_contact.avatar.value_or(QString()), options, this), 0, Qt::AlignHCenter);
-    m_name = makePlainLabel(QString(), uiFont(11), QColor(kMessagingDarkText), Qt::AlignHCenter, this);
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(m_contact.showName(), Qt::ElideRight, 43));
-    column->addWidget(m_name, 0, Qt::AlignHCenter);
-    const FriendList picked = m_contact;
-    m_cancel = new ThrottleButton(
-        [picked] {
-            if (auto* picker = framework::Registry::instance().tryFind<GroupMembersController>()) {
-                picker->deleteMember(picked);
-            }
-        },
-        new AssetPicture(QStringLiteral("cancel_select"), QSizeF(19, 19)), this);
-    m_cancel->setObjectName(QStringLiteral("cancelSelect"));
-    m_cancel->setGeometry(width() - 19, 0, 19, 19);
-    m_cancel->raise();
 }
 
 } // namespace app

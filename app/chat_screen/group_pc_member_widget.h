@@ -41,20 +41,4 @@ private:
     ThrottleButton* m_expand = nullptr;
 };
 
-// A picked contact in the desktop member picker: the avatar, the remark or nickname cut at about 43 pixels, and
-// the cancel mark, which un-picks the contact through the registered GroupMembersController.
-class MemberPCHeaderWidget final : public QWidget {
-    Q_OBJECT
-public:
-    explicit MemberPCHeaderWidget(FriendList contact, QWidget* parent = nullptr);
-
-    [[nodiscard]] ThrottleButton* cancelMark() const { return m_cancel; }
-    [[nodiscard]] QLabel* nameLabel() const { return m_name; }
-
-private:
-    FriendList m_contact;
-    ThrottleButton* m_cancel = nullptr;
-    QLabel* m_name = nullptr;
-};
-
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/core/translation_service.h"
 
 #include "app/contacts/contacts_grouping.h"
+#include "app/conversation/chat_new_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/config.h"
 #include "app/core/console_log.h"
@@ -10,11 +11,16 @@
 #include "app/groups/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
 #include "app/service/http/repository_impl.h"
+#include "app/service/local_files.h"
+#include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/kit_notices.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_constants.h"
+#include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -22,7 +28,10 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QGraphicsOpacityEffect>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -51,24 +60,6 @@ QString uuidOf(const FriendList& contact) {
 
 QStringList splitList(const QString& joined) {
     return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
-
-// A group's member names: the remark when set and not empty, else the nickname, else empty.
-QString memberName(const FriendList& contact) {
-    if (contact.friendRemark && !contact.friendRemark->isEmpty()) {
-        return *contact.friendRemark;
-    }
-    return contact.nickName.value_or(QString());
-}
-
-GroupPickerSteps::MemberTexts memberTexts(const QList<FriendList>& members, bool remarks) {
-    GroupPickerSteps::MemberTexts texts;
-    for (const FriendList& member : members) {
-        texts.nickNames.append(remarks ? memberName(member) : member.nickName.value_or(QString()));
-        texts.avatars.append(member.avatar.value_or(QString()));
-        texts.userIds.append(member.userId ? QString::number(*member.userId) : QString());
-    }
-    return texts;
 }
 
 // What creating a group needs once the picker has closed: copied out of the picker before it closes, so
@@ -133,7 +124,7 @@ QCoro::Task<> createGroup(GroupCreation plan) {
     const qint64 groupId = *group->id;
     const QString groupChannel = group->groupChannelName.value_or(conversation->sendChannel);
 
-    const GroupPickerSteps::MemberTexts invited = memberTexts(plan.ticked, true);
+    const GroupPickerSteps::MemberTexts invited = GroupPickerSteps::memberTexts(plan.ticked, true);
     QList<FriendList> selection = plan.ticked;
     FriendList self;
     self.selfChannelName = plan.ownChannel;
@@ -273,30 +264,8 @@ void FriendsListController::onClose() {
 
 void FriendsListController::getFriendsList() {
     if (jumpType.value() == JumpType::deleteGroupNumber) {
-        QPointer<FriendsListController> self(this);
-        RepositoryImpl::GroupMemberQuery query;
-        query.pageNum = 0;
-        query.pageSize = kMemberPageSize;
-        query.cacheCallback = [self](const RepositoryImpl::Json& cached) {
-            if (self && cached.is_object() && cached.contains("data")) {
-                self->getGroupMembersSuccess(GroupMembersModel::fromJson(cached["data"]));
-            }
-        };
-        auto request =
-            repository().getGroupMember(userId, targetGroupId.value_or(QString()), std::move(query));
-        CallOptions<GroupMembersModel> options;
-        options.showLoad = false;
-        framework::startTask(
-            [](QCoro::Task<std::optional<GroupMembersModel>> loading)
-                -> QCoro::Task<> { co_await std::move(loading); }(callDataService<GroupMembersModel>(
-                    std::move(request),
-                    [self](const GroupMembersModel& page) {
-                        if (self) {
-                            self->getGroupMembersSuccess(page);
-                        }
-                    },
-                    std::move(options))),
-            QStringLiteral("group members"));
+        GroupPickerSteps::loadFirstMemberPage(*this, userId, targetGroupId.value_or(QString()), kMemberPageSize,
+                                              [this](const GroupMembersModel& page) { getGroupMembersSuccess(page); });
         return;
     }
     getFriendList();
@@ -427,10 +396,7 @@ void FriendsListController::createGroupChat(std::function<void(const QString& te
 
 QCoro::Task<> FriendsListController::deleteFriendFromGroup() {
     const QList<FriendList> removed = selectedList.value();
-    QList<qint64> ids;
-    for (const FriendList& member : removed) {
-        ids.append(member.userId.value_or(0));
-    }
+    const QList<qint64> ids = GroupPickerSteps::userIdsOf(removed);
     const QString groupId = targetGroupId.value_or(QString());
     CallOptions<ApiResponse> options;
     options.showLoad = false;
@@ -450,7 +416,7 @@ QCoro::Task<> FriendsListController::deleteFriendFromGroup() {
     }
     FileUtils::writeToLogFile(QStringLiteral("给群发送removeMembers消息 channel为") + channel);
     GroupPickerSteps::sendRemoveMembers(channel, groupId, ownUuid, deviceCode, nickName,
-                                        memberTexts(removed, false));
+                                        GroupPickerSteps::memberTexts(removed, false));
     const QString ownChannel = UserData::instance().userChannel();
     for (const FriendList& member : removed) {
         const QString memberChannel = member.selfChannelName.value_or(QString());
@@ -469,44 +435,207 @@ bool FriendsListController::isCurrentFriend(const QString& uuid) const {
     return (!fUserId.isEmpty() && uuid == fUserId) || fUuids.contains(uuid);
 }
 
-void FriendsListController::addCheckItem(const QString& uuid) {
-    tick(uuid, false);
-}
-
-void FriendsListController::addSelectFriend(const QString& uuid) {
-    tick(uuid, true);
-}
-
-void FriendsListController::tick(const QString& uuid, bool fromSearch) {
-    if (isCurrentFriend(uuid)) {
-        return;
-    }
-    const bool ticked = !getCheckStatus(uuid);
-    const bool limited = fromSearch || jumpType.value() == JumpType::messageTranspond;
-    if (ticked && limited && selectedList.size() >= kMaxTicks) {
+void FriendsListController::addCheckItem(const QString& uuid, SendCardOperation showSendCard) {
+    // The full list has no limit in the group modes.
+    if (!getCheckStatus(uuid) && jumpType.value() == JumpType::messageTranspond &&
+        selectedList.size() >= kMaxTicks) {
         showMaxNineFriendsDialog();
         return;
     }
+    tick(uuid, std::move(showSendCard));
+}
+
+void FriendsListController::addSelectFriend(const QString& uuid, SendCardOperation showSendCard) {
+    if (!getCheckStatus(uuid) && selectedList.size() >= kMaxTicks) {
+        showMaxNineFriendsDialog();
+        return;
+    }
+    tick(uuid, std::move(showSendCard));
+}
+
+void FriendsListController::tick(const QString& uuid, SendCardOperation showSendCard) {
+    // Those already chosen are locked; in removal mode the current members are the candidates.
+    if (jumpType.value() != JumpType::deleteGroupNumber && isCurrentFriend(uuid)) {
+        return;
+    }
+    const bool ticked = !getCheckStatus(uuid);
     checkMap.insert(uuid, ticked);
-    addCheckValue(uuid, ticked);
+    addCheckValue(uuid, ticked, std::move(showSendCard));
     searchController.buildTextSpan(QString());
     searchChanged(QString());
 }
 
-void FriendsListController::addCheckValue(const QString& uuid, bool ticked) {
+void FriendsListController::addCheckValue(const QString& uuid, bool ticked, SendCardOperation showSendCard) {
+    ConsoleLog::write(QStringLiteral("点击了 ") + uuid + QLatin1Char(',') +
+                      (ticked ? QStringLiteral("true") : QStringLiteral("false")));
+    switch (jumpType.value()) {
+    case JumpType::card:
+        if (!isShowingCard.value()) {
+            openSendCard(uuid, showSendCard);
+        }
+        return;
+    case JumpType::none:
+        return;
+    case JumpType::createGroup:
+    case JumpType::deleteGroupNumber:
+    case JumpType::addFriendToGroup:
+    case JumpType::messageTranspond:
+        break;
+    }
     if (ticked) {
         const QList<FriendList>& candidates = allList.value();
         const auto found =
             std::find_if(candidates.begin(), candidates.end(),
                          [&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
-        if (found != candidates.end()) {
-            selectedList.append(*found);
+        if (found == candidates.end()) {
+            return;
+        }
+        selectedList.append(*found);
+        const qsizetype count = selectedList.size();
+        if (strip) {
+            strip->insertAvatar(int(count - 1), *found);
+        }
+        if (count > kStripVisibleTicks) {
+            // After the next frame, when the new avatar has its place.
+            QPointer<FriendsListController> self(this);
+            uiTimers().start(0, [self] {
+                if (self && self->strip) {
+                    self->strip->scrollToEnd(kStripScrollMs);
+                }
+            }, this);
         }
         return;
     }
-    QList<FriendList> kept = selectedList.value();
-    kept.removeIf([&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
-    selectedList.assign(kept);
+    const QList<FriendList>& picked = selectedList.value();
+    const auto at = std::find_if(picked.begin(), picked.end(),
+                                 [&uuid](const FriendList& one) { return uuidOf(one) == uuid; });
+    if (at == picked.end()) {
+        return;
+    }
+    const qsizetype index = at - picked.begin();
+    if (strip) {
+        strip->removeAvatar(int(index), *at, kCollapseMs);
+    }
+    // The last avatar collapses at the strip's end before its record goes; any other goes on the next turn.
+    const bool last = index == picked.size() - 1;
+    QPointer<FriendsListController> self(this);
+    uiTimers().start(last ? kCollapseMs : 0, [self, uuid, index] {
+        if (self) {
+            self->dropTicked(uuid, index);
+        }
+    }, this);
+}
+
+void FriendsListController::dropTicked(const QString& uuid, qsizetype index) {
+    QList<FriendList> picked = selectedList.value();
+    // Ticked again meanwhile: the newer record (appended at the end) stays, the older one goes.
+    const qsizetype copies =
+        std::count_if(picked.begin(), picked.end(), [&uuid](const FriendList& one) { return uuidOf(one) == uuid; });
+    if (copies == 0 || (copies == 1 && getCheckStatus(uuid))) {
+        return;
+    }
+    if (index < picked.size() && uuidOf(picked.at(index)) == uuid) {
+        picked.removeAt(index);
+    } else {
+        picked.removeAt(std::find_if(picked.begin(), picked.end(),
+                                     [&uuid](const FriendList& one) { return uuidOf(one) == uuid; }) -
+                        picked.begin());
+    }
+    selectedList.assign(picked);
+}
+
+void FriendsListController::openSendCard(const QString& uuid, const SendCardOperation& showSendCard) {
+    const QList<FriendList>& candidates = allList.value();
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [&uuid](const FriendList& candidate) { return uuidOf(candidate) == uuid; });
+    if (found == candidates.end() || !showSendCard) {
+        return;
+    }
+    isShowingCard.setValue(true);
+    ShowSendCardWidgetEvent event;
+    event.chosen = *found;
+    event.title = map.value(QStringLiteral("name"));
+    const auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
+    const MessageBodyPtr open = chat ? chat->messageBody : nullptr;
+    if (open && open->isGroup) {
+        event.memberAvatars = open->memberAvatars;
+    } else {
+        event.avatarPath = map.value(QStringLiteral("path"));
+    }
+    QPointer<FriendsListController> self(this);
+    const FriendList chosen = *found;
+    event.confirm = [self, chosen] {
+        if (!self) {
+            return;
+        }
+        self->isShowingCard.setValue(false);
+        UserNotices::dismiss();
+        self->chooseCard(chosen);
+    };
+    event.cancel = [self, uuid] {
+        if (!self) {
+            return;
+        }
+        self->checkMap.insert(uuid, false);
+        UserNotices::dismiss();
+        self->isShowingCard.setValue(false);
+    };
+    showSendCard(std::move(event));
+}
+
+QString FriendsListController::targetGroupChannel() const {
+    // The group's own channel; the open conversation's only when the store has no such group (the user
+    // may have opened another conversation meanwhile).
+    QString channel = GroupPickerSteps::groupChannelOf(store(), targetGroupId.value_or(QString()).toLongLong());
+    return channel.isEmpty() ? store().currentChannelId : channel;
+}
+
+QCoro::Task<> FriendsListController::addFriendToGroupMethod() {
+    if (selectedList.isEmpty()) {
+        UserNotices::toastTextCenter(text("please_select_friend"));
+        co_return;
+    }
+    if (isAdding) {
+        co_return;
+    }
+    isAdding = true;
+    const QList<FriendList> added = selectedList.value();
+    const QList<qint64> ids = GroupPickerSteps::userIdsOf(added);
+    const QString groupId = targetGroupId.value_or(QString());
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    auto request = repository().addFriendToGroup(userId, groupId, ids);
+    auto adding = callDataService<ApiResponse>(std::move(request), {}, std::move(options));
+    const framework::LifeGuard alive = guard();
+    const std::optional<ApiResponse> reply = co_await adding;
+    if (!alive) {
+        co_return;
+    }
+    if (!reply) {
+        isAdding = false;
+        co_return;
+    }
+    UserNotices::toastTextCenter(text("add_success"));
+    const QString ownChannel = UserData::instance().userChannel();
+    for (const FriendList& contact : added) {
+        const QString channel = contact.selfChannelName.value_or(QString());
+        GroupPickerSteps::sendJoinGroupWithChannel(channel, groupId.toLongLong(), ownUuid, ownChannel);
+        FileUtils::writeToLogFile(QStringLiteral("给用户") + contact.nickName.value_or(QString()) +
+                                  QStringLiteral("发送joinGroup消息 channel为") + channel);
+    }
+    auto pause = std::make_shared<QPromise<void>>();
+    pause->start();
+    uiTimers().start(kJoinMembersPauseMs, [pause] { pause->finish(); });
+    QFuture<void> paused = pause->future();
+    co_await paused;
+    if (!alive) {
+        co_return;
+    }
+    const QString channel = targetGroupChannel();
+    GroupPickerSteps::sendJoinMembers(channel, groupId, ownUuid, deviceCode, nickName,
+                                      GroupPickerSteps::memberTexts(added, false));
+    FileUtils::writeToLogFile(QStringLiteral("给群发送joinMembers消息 channel为") + channel);
+    closePicker(QVariant(1));
 }
 
 void FriendsListController::deleteFriendFromGroupMethod() {
@@ -532,6 +661,202 @@ void FriendsListController::chooseCard(const FriendList& contact) {
     closePicker(std::nullopt);
 }
 
+namespace {
+
+// A forwarded file's path: an address goes as it is; a local file only from the program's own download
+// and cache folders, since the message usually came from someone else.
+bool isAddress(const QString& path) {
+    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+}
+
+bool mayForwardPath(const QString& path) {
+    if (isAddress(path)) {
+        return true;
+    }
+    if (path.isEmpty()) {
+        return false;
+    }
+    const std::optional<QString> cache = LocalFiles::getTempDir();
+    return LocalFiles::liesInside(LocalFiles::fileDirectory(), path) ||
+           LocalFiles::liesInside(LocalFiles::documentsFolder(), path) || (cache && LocalFiles::liesInside(*cache, path));
+}
+
+QString forwardedText(const MessageMap& map, std::string_view key) {
+    return message_values::textAt(map, key).value_or(QString());
+}
+
+qint64 forwardedNumber(const MessageMap& map, std::string_view key) {
+    return message_values::decimalOf(message_values::valueAt(map, key)).value_or(0);
+}
+
+// The strip's avatar: 48 by 48 screen-adapted units, radius 24, centred in a 50 by 50 box.
+QWidget* stripAvatar(const FriendList& contact) {
+    auto* box = new QWidget;
+    box->setFixedSize(50, 50);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(2, 2, 2, 2);
+    ImageLoadOptions options;
+    options.width = qRound(adaptHeight(48));
+    options.height = qRound(adaptHeight(48));
+    options.radius = adaptHeight(24);
+    column->addWidget(new ImageLoad(contact.avatar.value_or(QString()), options, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+QWidget* FriendsListController::buildFadeInAvatar(const FriendList& contact, QVariantAnimation* animation) {
+    QWidget* box = stripAvatar(contact);
+    auto* fade = new QGraphicsOpacityEffect(box);
+    fade->setOpacity(animation ? animation->currentValue().toReal() : 1.0);
+    box->setGraphicsEffect(fade);
+    if (animation) {
+        QObject::connect(animation, &QVariantAnimation::valueChanged, fade,
+                         [fade](const QVariant& value) { fade->setOpacity(value.toReal()); });
+    }
+    return box;
+}
+
+QWidget* FriendsListController::buildSizeTransitionAvatar(const FriendList& contact, QVariantAnimation* animation) {
+    QWidget* box = stripAvatar(contact);
+    box->setMinimumWidth(0);
+    const auto collapse = [box](const QVariant& value) { box->setFixedWidth(qRound(50 * value.toReal())); };
+    if (animation) {
+        collapse(animation->currentValue());
+        QObject::connect(animation, &QVariantAnimation::valueChanged, box, collapse);
+    }
+    return box;
+}
+
+void FriendsListController::sendMultiMsg(const QString& partnerUuid, QStringList avatars, ChatMessagePtr message,
+                                         std::function<void(const QString&)> done,
+                                         TranspondOperation showTranspond) {
+    if (selectedList.isEmpty()) {
+        UserNotices::toastTextCenter(text("please_select_friend_send"));
+        return;
+    }
+    MessageBodyPtr source;
+    for (const MessageBodyPtr& conversation : store().messageBodyList) {
+        if (conversation && !partnerUuid.isEmpty() && conversation->uuid == partnerUuid) {
+            source = conversation;
+            break;
+        }
+    }
+    ShowTranspondWidgetEvent event;
+    event.avatars = std::move(avatars);
+    event.conversation = source;
+    event.message = message;
+    event.cancel = [] { UserNotices::dismiss(); };
+    QPointer<FriendsListController> self(this);
+    event.send = [self, source, message, done](const QString& leaveMessage) {
+        if (!self) {
+            return;
+        }
+        framework::startTask(
+            [](QPointer<FriendsListController> picker, MessageBodyPtr result, ChatMessagePtr forwarded,
+               std::function<void(const QString&)> report, QString words) -> QCoro::Task<> {
+                auto forwarding = picker->forwardToTicked(picker->selectedList.value(), forwarded, words);
+                const int missed = co_await forwarding;
+                if (picker) {
+                    // Without the source conversation the picker closes without a result.
+                    if (result) {
+                        FriendsListOutcome::instance().finish(std::nullopt, std::nullopt, result);
+                    }
+                    picker->closePicker(std::nullopt);
+                }
+                UserNotices::dismiss();
+                if (report) {
+                    report(missed == 0 ? text("sent")
+                                       : framework::translateParams(QStringLiteral("forward_not_sent"),
+                                                                    {{QStringLiteral("count"), QString::number(missed)}}));
+                }
+            }(self, source, message, done, leaveMessage),
+            QStringLiteral("sendMultiMsg"));
+    };
+    if (showTranspond) {
+        showTranspond(std::move(event));
+    }
+}
+
+QCoro::Task<int> FriendsListController::forwardToTicked(QList<FriendList> friends, ChatMessagePtr message,
+                                                        QString leaveMessage) {
+    const framework::LifeGuard alive = guard();
+    const MessageMap map = message && message->map ? *message->map : MessageMap::object();
+    const QString kind = message_values::textAt(map, "mType").value_or(QStringLiteral("none"));
+    int missed = 0;
+    for (const FriendList& contact : friends) {
+        ChatNewController* chat = framework::Registry::instance().tryFind<ChatNewController>();
+        MessageBodyPtr conversation;
+        if (chat) {
+            auto finding = store().getOrCreateMessageBody(contact.chatChannelName.value_or(QString()));
+            conversation = co_await finding;
+            if (!alive) {
+                co_return missed + 1;
+            }
+            chat = framework::Registry::instance().tryFind<ChatNewController>();
+        }
+        if (!chat || !conversation) {
+            // This friend cannot be served; the others still are.
+            ++missed;
+            continue;
+        }
+        const QString path = forwardedText(map, "path");
+        const QString fileName = forwardedText(map, "fileName");
+        bool sent = true;
+        if (kind == QLatin1String("text")) {
+            ChatNewController::SendOptions options;
+            options.transfer = false;
+            options.clearTextField = true;
+            chat->sendTextToPubnub(conversation, forwardedText(map, "text"), options);
+        } else if (kind == QLatin1String("link")) {
+            chat->sendMsgToPubnub(conversation, forwardedText(map, "text"));
+        } else if (kind == QLatin1String("card")) {
+            FriendList card;
+            card.nickName = forwardedText(map, "fName");
+            card.avatar = forwardedText(map, "cardAvatar");
+            card.id = forwardedNumber(map, "id");
+            framework::startTask(chat->sendCardToPubnub(conversation->sendChannel, card, false),
+                                 QStringLiteral("forward card"));
+        } else if ((kind == QLatin1String("image") || kind == QLatin1String("file") ||
+                    kind == QLatin1String("video")) &&
+                   mayForwardPath(path)) {
+            const qint64 size = forwardedNumber(map, "size");
+            if (isAddress(path)) {
+                // Already uploaded: the address goes on as it is, nothing is read or sent up again.
+                if (kind == QLatin1String("image")) {
+                    transmitImageToPubnub(*chat, conversation, path, QString(), QString());
+                } else if (kind == QLatin1String("file")) {
+                    transmitFileToPubnub(*chat, conversation, fileName, size, path, forwardedText(map, "text"),
+                                         QString(), QString());
+                } else {
+                    transmitVideoToPubnub(*chat, conversation, fileName, size, path, forwardedText(map, "url"),
+                                          forwardedText(map, "text"), QString(), QString());
+                }
+            } else if (kind == QLatin1String("image")) {
+                framework::startTask(chat->sendImage(conversation, path, fileName), QStringLiteral("forward image"));
+            } else if (kind == QLatin1String("file")) {
+                chat->sendFileToPubnub(conversation, path, fileName, size, QString());
+            } else {
+                framework::startTask(chat->sendVideoToPubnub(conversation, path, fileName, size, QString(),
+                                                             int(forwardedNumber(map, "timeLength")), 0, 0),
+                                     QStringLiteral("forward video"));
+            }
+        } else {
+            sent = false;
+        }
+        if (!sent) {
+            ++missed;
+            continue;
+        }
+        if (!leaveMessage.isEmpty()) {
+            ChatNewController::SendOptions options;
+            options.plain = true;
+            chat->sendTextToPubnub(conversation, leaveMessage, options);
+        }
+    }
+    co_return missed;
+}
+
 void FriendsListController::closePicker(std::optional<QVariant> result) {
     if (result) {
         FriendsListOutcome::instance().finish(std::nullopt, result->toInt());
@@ -552,9 +877,11 @@ FriendsListOutcome& FriendsListOutcome::instance() {
     return outcome;
 }
 
-void FriendsListOutcome::finish(std::optional<FriendList> card, std::optional<int> result) {
+void FriendsListOutcome::finish(std::optional<FriendList> card, std::optional<int> result,
+                                MessageBodyPtr conversation) {
     m_card = std::move(card);
     m_result = result;
+    m_conversation = std::move(conversation);
     emit finished();
 }
 

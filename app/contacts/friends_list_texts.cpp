@@ -21,5 +21,10 @@ const app::TextRowsRegistration friendsListTexts{
     {"send_card_to", "Send the contact card of @name?", "確定發送 @name 的名片嗎？", "Отправить визитку @name?",
      "Gửi danh thiếp của @name?"},
     {"OK", "OK", "確定", "ОК", "OK"},
+    {"please_select_friend_send", "Please choose the friends to send to", "請選擇要發送的好友",
+     "Выберите друзей для отправки", "Vui lòng chọn bạn bè để gửi"},
+    {"sent", "Sent", "已發送", "Отправлено", "Đã gửi"},
+    {"forward_not_sent", "Not sent to @count of the friends", "有 @count 位好友未收到", "Не отправлено друзьям: @count",
+     "Chưa gửi được cho @count người bạn"},
 };
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/core/translation_service.h"
 
 #include "app/core/user_notices.h"
+#include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/page_sources.h"
@@ -10,6 +11,7 @@
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
+#include "framework/task.h"
 #include "framework/translations.h"
 
 #include <QHBoxLayout>
@@ -28,6 +30,18 @@ constexpr QRgb kPurple = 0xFF6715FF;
 constexpr int kFriendRowHeight = 56;
 constexpr int kFriendAvatarSide = 36;
 constexpr int kTickSide = 20;
+
+// A press outside the question closes it without an answer: that counts as its cancel.
+void answerWhenClosedOutside(OverlayHost::Id shown, std::function<void()> cancel) {
+    framework::startTask(
+        [](OverlayHost::Id id, std::function<void()> answer) -> QCoro::Task<> {
+            co_await overlayClosed(id);
+            if (answer) {
+                answer();
+            }
+        }(shown, std::move(cancel)),
+        QStringLiteral("send card question"));
+}
 
 QLabel* friendsLetterHeader(const QString& letter, QWidget* parent) {
     auto* header = new QLabel(letter, parent);
@@ -190,7 +204,8 @@ void ZavezozorFriendsListView::build() {
     FriendsListController* controller = m_controller;
     const bool confirms = controller->jumpType.value() == JumpType::createGroup ||
                           controller->jumpType.value() == JumpType::deleteGroupNumber ||
-                          controller->jumpType.value() == JumpType::addFriendToGroup;
+                          controller->jumpType.value() == JumpType::addFriendToGroup ||
+                          controller->jumpType.value() == JumpType::messageTranspond;
     m_confirm->setVisible(confirms);
     m_title->setText(framework::translate(titleKey(controller->jumpType.value())));
     // Input methods report only committed text through textChanged; the span controller tells the search.
@@ -267,24 +282,31 @@ void ZavezozorFriendsListView::tapRow(const FriendList& candidate, bool fromSear
         return;
     }
     const QString uuid = candidate.userUUid.value_or(QString());
-    if (m_controller->jumpType.value() == JumpType::card) {
-        QPointer<FriendsListController> controller(m_controller);
+    // The least page's own plain send-card question.
+    const auto askCard = [](ShowSendCardWidgetEvent event) {
+        // One answer per question: a button's, else the press outside's.
+        auto answered = std::make_shared<bool>(false);
+        const auto once = [answered](std::function<void()> answer) {
+            return [answered, answer] {
+                if (!*answered) {
+                    *answered = true;
+                    answer();
+                }
+            };
+        };
         CommonDialogOptions options;
         options.conform = text("sure");
-        options.onSure = [controller, candidate] {
-            if (controller) {
-                controller->chooseCard(candidate);
-            }
-        };
-        ZavezozorCommonDialog::show(framework::translateParams(QStringLiteral("send_card_to"),
-                                                               {{QStringLiteral("name"), candidate.name()}}),
-                                    std::move(options));
-        return;
-    }
+        options.onSure = once(event.confirm);
+        options.onCancel = once(event.cancel);
+        const OverlayHost::Id shown = ZavezozorCommonDialog::show(
+            framework::translateParams(QStringLiteral("send_card_to"), {{QStringLiteral("name"), event.chosen.name()}}),
+            std::move(options));
+        answerWhenClosedOutside(shown, once(event.cancel));
+    };
     if (fromSearch) {
-        m_controller->addSelectFriend(uuid);
+        m_controller->addSelectFriend(uuid, askCard);
     } else {
-        m_controller->addCheckItem(uuid);
+        m_controller->addCheckItem(uuid, askCard);
     }
 }
 
@@ -299,6 +321,29 @@ void ZavezozorFriendsListView::confirm() {
     case JumpType::deleteGroupNumber:
         m_controller->deleteFriendFromGroupMethod();
         return;
+    case JumpType::addFriendToGroup:
+        framework::startTask(m_controller->addFriendToGroupMethod(), QStringLiteral("addFriendToGroupMethod"));
+        return;
+    case JumpType::messageTranspond: {
+        QStringList avatars;
+        for (const FriendList& ticked : m_controller->selectedList.value()) {
+            avatars << ticked.avatar.value_or(QString());
+        }
+        m_controller->sendMultiMsg(
+            m_controller->fUserId, avatars, m_controller->forwardMessage.value_or(nullptr),
+            [](const QString& report) { UserNotices::toastTextCenter(report); },
+            [](ShowTranspondWidgetEvent event) {
+                // The least page's own plain confirmation, without a leave-a-message box.
+                CommonDialogOptions options;
+                options.conform = text("send");
+                const auto send = event.send;
+                options.onSure = [send] { send(QString()); };
+                options.onCancel = event.cancel;
+                ZavezozorCommonDialog::show(text("send") + QStringLiteral(" (%1)").arg(event.avatars.size()),
+                                            std::move(options));
+            });
+        return;
+    }
     default:
         return;
     }

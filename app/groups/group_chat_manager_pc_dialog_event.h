@@ -9,8 +9,9 @@ namespace app {
 
 // What the desktop group panel's member grid hands to its own callbacks (never through the event bus).
 
-// The member picker's two modes of the panel: adding people to the group, removing members from it.
-enum class GroupMembersMode { addFriendToGroup, deleteGroupNumber };
+// The desktop member picker's modes: the panel's two (adding people to the group, removing members from it)
+// and the conversation list's group creation; none until the picker is set up.
+enum class GroupMembersMode { none, createGroup, addFriendToGroup, deleteGroupNumber };
 
 // Opens the member picker: its mode, the uuids of the loaded members in list order, the group id.
 struct ShowGroupMembersViewEvent {

@@ -4,6 +4,7 @@
 #include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/search_message_row.h"
+#include "app/groups/group_members_view.h"
 #include "app/message_views/chat_list_colours.h"
 #include "app/message_views/conversation_menu.h"
 #include "app/messaging/message_controller.h"
@@ -614,23 +615,9 @@ QStringList ChatSearchListWidget::rowTexts() const {
 
 // ---- The page ----
 
-namespace {
-
-// The member picker that creates a group comes with the groups' pages; until then the dialog names it.
-QWidget* groupMembersPlaceholder() {
-    auto* view = new QLabel(QStringLiteral("GroupMembersView · createGroup"));
-    view->setObjectName(QStringLiteral("groupMembersView"));
-    view->setAlignment(Qt::AlignCenter);
-    view->setFixedSize(520, 360);
-    view->setStyleSheet(QStringLiteral("background:white;border-radius:12px;color:#6B6780;font-size:15px;"));
-    return view;
-}
-
-} // namespace
-
 void MessagePcView::createGroup() {
     reportUsage(QStringLiteral("aax***001"));
-    showPCLargeDialog(groupMembersPlaceholder());
+    GroupMembersView::show(std::nullopt, GroupMembersMode::createGroup, std::nullopt);
 }
 
 MessagePcView::MessagePcView(QWidget* parent)

@@ -238,6 +238,51 @@ MessageMap createMembers(const QString& ownUuid, int device, const QString& nick
     return map;
 }
 
+MessageMap createGroupNamed(qint64 groupId, const QString& ownUuid, int device, const QString& nickName,
+                            const QString& userChannel, const QStringList& nickNames, const QStringList& avatars,
+                            const QStringList& userIds) {
+    MessageMap map = extension(Command::createGroup);
+    map["groupId"] = groupId;
+    map["uuid"] = s(ownUuid);
+    map["device"] = device;
+    map["nickName"] = s(nickName);
+    map["userChannel"] = s(userChannel);
+    MessageMap names = MessageMap::array();
+    for (const QString& name : nickNames) {
+        names.push_back(s(name));
+    }
+    map["nikeNames"] = std::move(names);
+    map["avatars"] = joined(avatars);
+    map["userIds"] = joined(userIds);
+    return map;
+}
+
+MessageMap joinGroup(qint64 groupId, const QString& ownUuid, int device) {
+    MessageMap map = extension(Command::joinGroup);
+    map["groupId"] = groupId;
+    map["uuid"] = s(ownUuid);
+    map["device"] = device;
+    return map;
+}
+
+MessageMap joinGroupWithChannel(qint64 groupId, const QString& ownUuid, const QString& userChannel) {
+    MessageMap map = extension(Command::joinGroup);
+    map["groupId"] = groupId;
+    map["uuid"] = s(ownUuid);
+    map["userChannel"] = s(userChannel);
+    return map;
+}
+
+MessageMap removeGroupWithDevice(qint64 groupId, const QString& ownUuid, int device) {
+    MessageMap map = MessageMap::object();
+    map["text"] = s(wordOf(Command::removeGroup));
+    map["groupId"] = groupId;
+    map["uuid"] = s(ownUuid);
+    map["device"] = device;
+    map["mType"] = "extension";
+    return map;
+}
+
 MessageMap removeGroup(qint64 groupId, const QString& ownUuid, const QString& userChannel) {
     MessageMap map = extension(Command::removeGroup);
     map["groupId"] = groupId;

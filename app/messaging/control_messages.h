@@ -118,8 +118,19 @@ struct Entry {
 [[nodiscard]] MessageMap createMembers(const QString& ownUuid, int device, const QString& nickName,
                                        const QStringList& nickNames, const QStringList& avatars,
                                        const QStringList& userIds);
-// "removeGroup" to a removed member's own channel.
+// "createGroup" of the desktop member picker: the creator's nickname too, and the members' display names
+// as an array.
+[[nodiscard]] MessageMap createGroupNamed(qint64 groupId, const QString& ownUuid, int device, const QString& nickName,
+                                          const QString& userChannel, const QStringList& nickNames,
+                                          const QStringList& avatars, const QStringList& userIds);
+// "joinGroup" to an added friend's own channel: from the desktop member picker with the device, from the
+// friend picker with the adder's own channel.
+[[nodiscard]] MessageMap joinGroup(qint64 groupId, const QString& ownUuid, int device);
+[[nodiscard]] MessageMap joinGroupWithChannel(qint64 groupId, const QString& ownUuid, const QString& userChannel);
+// "removeGroup" to a removed member's own channel: the friend picker's form with the remover's own channel,
+// and the desktop member picker's, whose "mType" comes last.
 [[nodiscard]] MessageMap removeGroup(qint64 groupId, const QString& ownUuid, const QString& userChannel);
+[[nodiscard]] MessageMap removeGroupWithDevice(qint64 groupId, const QString& ownUuid, int device);
 [[nodiscard]] MessageMap blacklist(bool add, const QString& ownUuid);
 [[nodiscard]] MessageMap topMessageChange(const QString& channel, bool pin, int device);
 [[nodiscard]] MessageMap exit(const QString& startStamp);

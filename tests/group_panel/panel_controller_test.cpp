@@ -198,7 +198,7 @@ TEST_F(GroupPanelTest, TheAddTileOfAFullGroupShowsTheLimitAndOpensNoPicker) {
             [&pickers](app::ShowGroupMembersViewEvent event) { pickers.push_back(std::move(event)); },
             [&messages](QString message) { messages << message; });
     };
-    framework::Registry::instance().put(std::make_unique<app::GroupMembersController>(*repository));
+    framework::Registry::instance().put(std::make_unique<app::GroupMembersController>(*repository, std::nullopt, app::GroupMembersMode::addFriendToGroup, std::nullopt, app::GroupMembersController::Options{}));
     tap(3);
     EXPECT_EQ(messages, QStringList{QStringLiteral("The group has reached its member limit")});
     EXPECT_TRUE(pickers.empty());

@@ -35,10 +35,12 @@ TEST_F(DevGroupsTest, AGroupIsMadeRenamedListedAndCutDownByItsOwner) {
     EXPECT_EQ(run(repository->getGroupInfo(QStringLiteral("10001"), groupId)).chatGroupName,
               QStringLiteral("Engine room"));
 
-    // Nobody but the owner removes members.
+    // An ordinary member adds people but removes nobody.
     token = world->account(10002)->token();
     userId = QStringLiteral("10002");
     EXPECT_NE(failureOf(repository->kickOutGroupsMember(QStringLiteral("10002"), groupId, {10003})), nullptr);
+    run(repository->addFriendToGroup(QStringLiteral("10002"), groupId, {10004}));
+    EXPECT_EQ(run(repository->getGroupMember(QStringLiteral("10001"), groupId)).list->size(), 4u);
     token = world->account(10001)->token();
     userId = QStringLiteral("10001");
     run(repository->kickOutGroupsMember(QStringLiteral("10001"), groupId, {10003, 10001}));
@@ -48,7 +50,7 @@ TEST_F(DevGroupsTest, AGroupIsMadeRenamedListedAndCutDownByItsOwner) {
         left.push_back(member.userId.value_or(0));
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<qint64>{10001, 10002}));
+    EXPECT_EQ(left, (std::vector<qint64>{10001, 10002, 10004}));
 }
 
 } // namespace

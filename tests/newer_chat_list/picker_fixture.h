@@ -14,6 +14,7 @@ inline const QString kMembersPath = QStringLiteral("manage/group/member_list");
 inline const QString kCreatePath = QStringLiteral("manage/group/create_group");
 inline const QString kRenamePath = QStringLiteral("manage/group/update_group");
 inline const QString kKickPath = QStringLiteral("manage/group/kick_out_groups");
+inline const QString kJoinPath = QStringLiteral("manage/group/join_in_groups");
 
 // The picker's route in a navigator of its own over the test's store and API; "/chat-new" is a bare page.
 class PickerTest : public NewerListTest {

@@ -63,6 +63,11 @@ const std::set<QString> kExposedHeaders{
     // as far as the panel reaches them: the chat screens host the panel and open its dialogs.
     QStringLiteral("app/groups/group_chat_manager_pc_dialog_event.h"),
     QStringLiteral("app/groups/group_members_controller.h"),
+    // The desktop member picker's dialog: the group panel and the conversation list's create-group button
+    // open it; it lists the candidates grouped by letter as the desktop contacts page does.
+    QStringLiteral("app/groups/group_members_view.h"),
+    QStringLiteral("app/contacts/contacts_grouping.h"),
+    QStringLiteral("app/contacts/pc_contacts_grouping_view.h"),
     // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
     // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
     // and the text selection's toolbar that the message menu hides.

@@ -1,7 +1,7 @@
-// Groups of the development world made and changed during the run: the friend picker creates one (its channel
-// is new to the real-time service, which carries it from the first publish), renames it through
-// "manage/group/update_group" (dev_chat_settings.cpp), lists its members and removes some of them; a member
-// leaves a group and its creator dissolves it.
+// Groups of the development world made and changed during the run: the pickers create one (its channel is
+// new to the real-time service, which carries it from the first publish), rename it through
+// "manage/group/update_group" (dev_chat_settings.cpp), list its members, add people and remove some of them;
+// a member leaves a group and its creator dissolves it.
 #include "tools/dev_server/dev_world.h"
 
 #include <algorithm>
@@ -81,15 +81,54 @@ void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& o
                        if (idValue(group.record.value("id", Json())) != groupId) {
                            continue;
                        }
-                       // Only the owner removes members in this world; nobody removes the owner.
-                       if (idValue(group.record.value("creatorId", Json())) != caller.userId) {
+                       // The owner removes anybody but himself, an administrator ordinary members only.
+                       const qint64 owner = idValue(group.record.value("creatorId", Json()));
+                       const auto isManager = [&group](qint64 member) {
+                           return std::find(group.managers.begin(), group.managers.end(), member) !=
+                                  group.managers.end();
+                       };
+                       if (owner != caller.userId && !isManager(caller.userId)) {
                            return ApiAnswer::failure(
-                               40003, QStringLiteral("Only the group owner may remove members"));
+                               40003, QStringLiteral("Only the owner and administrators may remove members"));
+                       }
+                       for (const qint64 member : removed) {
+                           if (member != caller.userId &&
+                               (member == owner || (owner != caller.userId && isManager(member)))) {
+                               return ApiAnswer::failure(40003, QStringLiteral("That member may not be removed"));
+                           }
                        }
                        std::erase_if(group.members, [&](qint64 member) {
                            return member != caller.userId &&
                                   std::find(removed.begin(), removed.end(), member) != removed.end();
                        });
+                       std::erase_if(group.managers, [&](qint64 member) {
+                           return std::find(removed.begin(), removed.end(), member) != removed.end();
+                       });
+                       return ApiAnswer::success();
+                   }
+                   return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+               });
+    // A member adds people who are not in the group yet; the member pages list them from then on.
+    onSignedIn(server, QStringLiteral("manage/group/join_in_groups"),
+               [this, groups](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const qint64 groupId = idValue(body.value("groupId", Json()));
+                   const std::vector<qint64> added = idsIn(body, "userIdArray");
+                   if (added.empty()) {
+                       return ApiAnswer::failure(40001, QStringLiteral("nobody to add"));
+                   }
+                   for (Group& group : *groups) {
+                       if (idValue(group.record.value("id", Json())) != groupId ||
+                           std::find(group.members.begin(), group.members.end(), caller.userId) ==
+                               group.members.end()) {
+                           continue;
+                       }
+                       for (const qint64 member : added) {
+                           if (account(member) &&
+                               std::find(group.members.begin(), group.members.end(), member) == group.members.end()) {
+                               group.members.push_back(member);
+                           }
+                       }
                        return ApiAnswer::success();
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));

@@ -1,12 +1,14 @@
 // The desktop group panel of the development server's large group ("Difference Engine Society"), its record and
 // members from the server's routes over loopback: as its owner (Grace Hopper) and as an ordinary member who may
 // invite (Ada Lovelace), each with the grid expanded; the member card over the panel and the add-as-friend
-// dialog of a member who is no friend.
+// dialog of a member who is no friend; the member picker over the panel in its three modes with picks.
 #include "app/chat_screen/group_pc_add_member_to_friend_view.h"
 #include "app/chat_screen/group_pc_manager_view.h"
 #include "app/chat_screen/group_pc_member_widget.h"
 #include "app/chat_screen/pc_user_info_widget.h"
+#include "app/groups/group_members_view.h"
 #include "app/groups/group_pc_manager_controller.h"
+#include "app/messaging/message_management_service.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
@@ -88,6 +90,47 @@ public:
     app::MessageBodyPtr conversation;
 };
 
+// Grace Hopper's friends of the seed, as the contact store holds them once synced.
+void seedFriends() {
+    struct Seeded {
+        qint64 userId;
+        const char* nickName;
+    };
+    const Seeded seeded[] = {{10001, "Ada Lovelace"},   {10003, "Alan Turing"},    {10004, "Katherine Johnson"},
+                             {10005, "Edsger Dijkstra"}, {10042, "Barbara Liskov"}, {10043, "Claude Shannon"},
+                             {10044, "Donald Knuth"},    {10045, "Margaret Hamilton"}};
+    for (const Seeded& one : seeded) {
+        app::FriendList contact;
+        contact.id = one.userId;
+        contact.userId = one.userId;
+        contact.userUUid = QStringLiteral("d3f1a001-0000-4000-8000-0000000%1").arg(one.userId);
+        contact.nickName = QString::fromUtf8(one.nickName);
+        contact.selfChannelName = QStringLiteral("dev_user_%1").arg(one.userId);
+        app::MessageManagementService::instance().contacts().friends.add(one.userId, contact);
+    }
+}
+
+// The picker of a mode over the panel, with the first picks ticked.
+bool capturePicker(GroupPanelWindow& panel, app::GroupMembersMode mode, const QStringList& picks, const QString& path,
+                   const Capture& capture) {
+    QStringList members;
+    for (const app::Members& member : panel.panel->controller()->membersModel->list.value_or(std::vector<app::Members>())) {
+        members << member.userUUid.value_or(QString());
+    }
+    const std::optional<QString> groupId =
+        mode == app::GroupMembersMode::createGroup ? std::nullopt : std::optional(QStringLiteral("502"));
+    app::GroupMembersView* view = app::GroupMembersView::show(
+        groupId, mode, mode == app::GroupMembersMode::createGroup ? std::nullopt : std::optional(members));
+    bool ok = settleEventsUntil([view] { return !view->rows().isEmpty(); });
+    for (const QString& uuid : picks) {
+        view->controller()->tapCandidate(uuid);
+    }
+    ok &= capture(&panel.window, path, 700);
+    app::OverlayHost::current()->dismissAll();
+    settleEventsUntil([] { return !framework::Registry::instance().isRegistered<app::GroupMembersController>(); });
+    return ok;
+}
+
 } // namespace
 
 bool captureGroupPanel(const QDir& out, const Capture& capture) {
@@ -100,6 +143,16 @@ bool captureGroupPanel(const QDir& out, const Capture& capture) {
         GroupPanelWindow owner({10002, "d3f1a001-0000-4000-8000-000000010002", "Grace Hopper"});
         ok &= owner.loaded();
         ok &= capture(&owner.window, out.filePath(QStringLiteral("group_panel_owner.png")), 900);
+
+        seedFriends();
+        const auto uuid = [](qint64 userId) { return QStringLiteral("d3f1a001-0000-4000-8000-0000000%1").arg(userId); };
+        ok &= capturePicker(owner, app::GroupMembersMode::createGroup, {uuid(10003), uuid(10004), uuid(10043)},
+                            out.filePath(QStringLiteral("member_picker_create.png")), capture);
+        ok &= capturePicker(owner, app::GroupMembersMode::addFriendToGroup, {uuid(10044), uuid(10045)},
+                            out.filePath(QStringLiteral("member_picker_add.png")), capture);
+        ok &= capturePicker(owner, app::GroupMembersMode::deleteGroupNumber, {uuid(10001), uuid(10004)},
+                            out.filePath(QStringLiteral("member_picker_remove.png")), capture);
+        app::MessageManagementService::instance().contacts().friends.clear();
     }
     {
         GroupPanelWindow member({10001, "d3f1a001-0000-4000-8000-000000010001", "Ada Lovelace"});

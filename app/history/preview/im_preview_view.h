@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/preview/im_preview_controller.h"
 #include "app/history/preview/preview_models.h"
 #include "app/conversation/chat_message_actions.h"
 #include "app/messaging/message_body.h"
@@ -16,7 +17,6 @@ class QLabel;
 namespace app {
 
 class DropOpacityView;
-class ImPreviewController;
 class MediumPreviewPage;
 class ThrottleButton;
 
