@@ -2,6 +2,8 @@
 
 #include "app/core/im_event_bus.h"
 #include "app/service/records/wallet_records.h"
+#include "app/settings/feedback_controller.h"
+#include "app/settings/language_controller.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
@@ -145,14 +147,6 @@ public:
 };
 
 class PersonalInforController final : public BaseController {
-    Q_OBJECT
-};
-
-class LanguageController final : public BaseController {
-    Q_OBJECT
-};
-
-class FeedbackController final : public BaseController {
     Q_OBJECT
 };
 
