@@ -56,19 +56,8 @@ protected:
     // The main page with the line page opened over it by its route, as the settings pages open it.
     app::ZavezozorSwitchLineView& openLinePage()
     {
-        QList<framework::RoutePage> pages;
-        pages.append({QStringLiteral("/pcmain"), [] { return new QLabel(QStringLiteral("/pcmain")); }});
-        pages.append({QStringLiteral("/switch-line"), [] { return new app::ZavezozorSwitchLineView; },
-                      std::make_shared<app::SwitchLineBinding>()});
-        plain = std::make_unique<framework::Navigator>(pages);
-        framework::Navigator::setInstance(plain.get());
-        plain->view()->setParent(window.get());
-        plain->view()->resize(600, 700);
-        plain->view()->show();
-        plain->open(QStringLiteral("/pcmain"));
-        plain->open(QStringLiteral("/switch-line"));
-        auto* page = plain->view()->findChild<app::ZavezozorSwitchLineView*>();
-        EXPECT_NE(page, nullptr);
+        auto* page = openOverMainPage<app::ZavezozorSwitchLineView>(QStringLiteral("/switch-line"),
+                                                                    std::make_shared<app::SwitchLineBinding>());
         EXPECT_TRUE(testing_support::waitUntil([&] { return page && page->rows().size() == 3; }));
         return *page;
     }
