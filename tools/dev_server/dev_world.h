@@ -156,6 +156,15 @@ private:
     void installFriendRequestRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The settings home: the wallet notice count and a verification record per seeded account.
     void installSettingsRoutes(fakes::FakeApiServer& server) const;
+    // The language list (the four built-in languages, one without a table, "Traditional Chinese" and one
+    // without codes), the real-time lines (all reaching the real-time server at the set origin, the API's
+    // while none is set) and the feedback reports, kept for the run and written to the server's log
+    // (dev_settings_pages.cpp).
+    void installLanguageLineRoutes(fakes::FakeApiServer& server) const;
+    void setRealtimeOrigin(const QString& origin) { *m_realtimeOrigin = origin; }
+    [[nodiscard]] std::vector<Json> feedbackReports() const { return *m_feedbackReports; }
+    std::shared_ptr<QString> m_realtimeOrigin = std::make_shared<QString>();
+    std::shared_ptr<std::vector<Json>> m_feedbackReports = std::make_shared<std::vector<Json>>();
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".
