@@ -99,6 +99,10 @@ public:
     // Whether a read receipt's copy lowers its reader's unread count and marks the messages read (as the
     // real server does; on unless set off, for a run against a server that never takes the reads in).
     void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
+    // The origin of the real-time server that the listed lines lead to; the API's while none is set.
+    void setRealtimeOrigin(const QString& origin) const { *m_realtimeOrigin = origin; }
+    // The feedback reports received so far.
+    [[nodiscard]] std::vector<Json> feedbackReports() const { return *m_feedbackReports; }
 
     // The followed service account's messages of each carried kind, which go out live: the server copy has
     // no key for the carried kind (dev_newer_bodies.cpp).
@@ -157,12 +161,9 @@ private:
     // The settings home: the wallet notice count and a verification record per seeded account.
     void installSettingsRoutes(fakes::FakeApiServer& server) const;
     // The language list (the four built-in languages, one without a table, "Traditional Chinese" and one
-    // without codes), the real-time lines (all reaching the real-time server at the set origin, the API's
-    // while none is set) and the feedback reports, kept for the run and written to the server's log
-    // (dev_settings_pages.cpp).
+    // without codes), the real-time lines (all reaching the real-time server of setRealtimeOrigin) and the
+    // feedback reports, kept for the run and written to the server's log (dev_settings_pages.cpp).
     void installLanguageLineRoutes(fakes::FakeApiServer& server) const;
-    void setRealtimeOrigin(const QString& origin) { *m_realtimeOrigin = origin; }
-    [[nodiscard]] std::vector<Json> feedbackReports() const { return *m_feedbackReports; }
     std::shared_ptr<QString> m_realtimeOrigin = std::make_shared<QString>();
     std::shared_ptr<std::vector<Json>> m_feedbackReports = std::make_shared<std::vector<Json>>();
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
