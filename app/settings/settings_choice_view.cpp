@@ -14,8 +14,8 @@
 namespace app {
 
 namespace {
-constexpr QRgb kPaneGrey = 0xFFF5F5F7;
-constexpr QRgb kSeparator = 0xFFECECF2;
+constexpr QRgb kChoicePaneGrey = 0xFFF5F5F7;
+constexpr QRgb kChoiceSeparator = 0xFFECECF2;
 
 // The rounded white list of the desktop panes.
 class ChoiceListBox final : public QWidget {
@@ -41,7 +41,7 @@ SettingsChoiceView::SettingsChoiceView(const QString& title, const QString& icon
     , m_layout(layout)
 {
     const bool pane = layout == SettingsChoiceLayout::desktopPane;
-    fillBackground(this, pane ? QColor(kPaneGrey) : QColor(Qt::white));
+    fillBackground(this, pane ? QColor(kChoicePaneGrey) : QColor(Qt::white));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -58,14 +58,16 @@ SettingsChoiceView::SettingsChoiceView(const QString& title, const QString& icon
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("choiceListBody"));
-    fillBackground(body, pane ? QColor(kPaneGrey) : QColor(Qt::white));
+    fillBackground(body, pane ? QColor(kChoicePaneGrey) : QColor(Qt::white));
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(pane ? 20 : 16, pane ? 13 : 0, pane ? 20 : 16, 16);
     bodyColumn->setSpacing(0);
     QWidget* holder = body;
     if (pane) {
-        holder = new ChoiceListBox(body);
-        holder->setObjectName(QStringLiteral("choiceListBox"));
+        m_box = new ChoiceListBox(body);
+        m_box->setObjectName(QStringLiteral("choiceListBox"));
+        m_box->hide();
+        holder = m_box;
         bodyColumn->addWidget(holder);
     }
     m_list = new QVBoxLayout;
@@ -102,13 +104,17 @@ void SettingsChoiceView::showRows(const QList<SettingsChoiceRow>& rows)
         delete item;
     }
     const bool pane = m_layout == SettingsChoiceLayout::desktopPane;
+    if (m_box) {
+        // No empty white box while nothing is listed.
+        m_box->setVisible(!rows.isEmpty());
+    }
     QWidget* parent = m_list->parentWidget();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (pane && i > 0) {
             auto* separator = new QWidget(parent);
             separator->setObjectName(QStringLiteral("choiceSeparator"));
             separator->setFixedHeight(1);
-            fillBackground(separator, QColor(kSeparator));
+            fillBackground(separator, QColor(kChoiceSeparator));
             m_list->addWidget(separator);
         }
         CommonSingleChooseItemOptions options;

@@ -41,6 +41,7 @@ protected:
 private:
     QString m_icon;
     SettingsChoiceLayout m_layout;
+    QWidget* m_box = nullptr;
     QVBoxLayout* m_list = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The desktop settings frame's password, language, line and feedback panes and the newer layout's language,
 // line and feedback pages, against the development server's world over loopback.
 #include "app/account/change_pwd_controller.h"
+#include "app/service/http/check_net_work.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
@@ -42,6 +43,8 @@ bool captureSettingsPanes(const QDir& out, const PanesCapture& capture)
     store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
     store.setString(QString::fromLatin1(app::prefs::kPubnubOriginLabel), QStringLiteral("Local line B"));
     const GalleryDevServer devServer;
+    // The line list is a cached request, which asks the network only while the app counts as connected.
+    app::CheckNetWork::instance().status.setValue(app::NetworkStatus::connected);
     framework::Registry& registry = framework::Registry::instance();
     auto& me = registry.put<app::MeController>(std::make_unique<app::MeController>());
     // As the main page's binding registers them.
