@@ -6,8 +6,6 @@
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/settings_rows.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,22 +14,6 @@ namespace app {
 namespace {
 constexpr QRgb kChoicePaneGrey = 0xFFF5F5F7;
 constexpr QRgb kChoiceSeparator = 0xFFECECF2;
-
-// The rounded white list of the desktop panes.
-class ChoiceListBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(shape, Qt::white);
-    }
-};
 } // namespace
 
 SettingsChoiceView::SettingsChoiceView(const QString& title, const QString& icon, SettingsChoiceLayout layout,
@@ -64,8 +46,11 @@ SettingsChoiceView::SettingsChoiceView(const QString& title, const QString& icon
     bodyColumn->setSpacing(0);
     QWidget* holder = body;
     if (pane) {
-        m_box = new ChoiceListBox(body);
+        // The rounded white list of the desktop panes.
+        m_box = new QWidget(body);
         m_box->setObjectName(QStringLiteral("choiceListBox"));
+        m_box->setAttribute(Qt::WA_StyledBackground);
+        m_box->setStyleSheet(QStringLiteral("#choiceListBox { background: white; border-radius: 10px; }"));
         m_box->hide();
         holder = m_box;
         bodyColumn->addWidget(holder);

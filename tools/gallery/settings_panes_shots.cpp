@@ -34,13 +34,7 @@ bool captureSettingsPanes(const QDir& out, const PanesCapture& capture)
     bool ok = true;
     QTemporaryDir folder;
     app::PreferencesStore& store = app::PreferencesStore::instance();
-    store.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
-    app::UserData& user = app::UserData::instance();
-    user.setToken(QStringLiteral("dev-token-10001"));
-    user.setUserId(QStringLiteral("10001"));
-    user.setNickName(QStringLiteral("Ada Lovelace"));
-    user.setAutoId(QStringLiteral("2000001"));
-    store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
+    signInSettingsAccount(store, folder);
     store.setString(QString::fromLatin1(app::prefs::kPubnubOriginLabel), QStringLiteral("Local line B"));
     const GalleryDevServer devServer;
     // The line list is a cached request, which asks the network only while the app counts as connected.
