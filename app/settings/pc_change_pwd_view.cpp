@@ -70,7 +70,6 @@ QLabel* smallLabel(const QString& label, QWidget* parent)
 
 PCChangePwdView::PCChangePwdView(QWidget* parent)
     : QWidget(parent)
-    , m_controller(&changePwdController())
 {
     setObjectName(QStringLiteral("PCChangePwdView"));
     (void)findOrCreateMeController();
@@ -79,6 +78,22 @@ PCChangePwdView::PCChangePwdView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(settingsPaneTitleBar(text("update_pwd")));
+    m_column = column;
+}
+
+void PCChangePwdView::showEvent(QShowEvent* event)
+{
+    // The frame makes its panes with the main page; the form and its controller wait until the pane shows.
+    buildForm();
+    QWidget::showEvent(event);
+}
+
+void PCChangePwdView::buildForm()
+{
+    if (m_controller) {
+        return;
+    }
+    m_controller = &changePwdController();
     auto* body = new QVBoxLayout;
     body->setContentsMargins(24, 0, 24, 40);
     body->setSpacing(0);
@@ -108,7 +123,7 @@ PCChangePwdView::PCChangePwdView(QWidget* parent)
     body->addStretch(1);
     m_completeSlot = new QVBoxLayout;
     body->addLayout(m_completeSlot);
-    column->addLayout(body, 1);
+    m_column->addLayout(body, 1);
     buildComplete();
 
     ChangePwdController& controller = *m_controller;
