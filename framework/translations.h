@@ -23,6 +23,8 @@ public:
     void addTable(const QString& key, Table table);
     void addTables(const std::vector<std::pair<QString, Table>>& tables);
     bool hasTable(const QString& key) const;
+    // The keys of the tables held now, in the order they were (last) added.
+    QStringList tableKeys() const { return m_order; }
     void clear();
 
     // The current locale (language, country); the fallback locale is the same one.

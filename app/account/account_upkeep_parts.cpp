@@ -1,6 +1,5 @@
 #include "app/account/account_upkeep_parts.h"
 
-#include "app/service/language_preferences.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"
@@ -22,10 +21,13 @@ AccountUpkeepSteps& installed()
     return steps;
 }
 
-// The rounded box of the language dialog.
-class LanguageBox final : public QWidget {
+// The rounded box of a chooser dialog.
+class ChooserBox final : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ChooserBox(QColor fill)
+        : m_fill(fill)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override
@@ -34,8 +36,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(rect(), 24, 24);
-        painter.fillPath(path, QColor::fromRgba(0xFFF7F7F7));
+        painter.fillPath(path, m_fill);
     }
+
+private:
+    QColor m_fill;
 };
 
 } // namespace
@@ -101,36 +106,19 @@ void showUpkeepFailure(const BaseException& failure)
     }
 }
 
-OverlayHost::Id showLanguageDialog(QSizeF size, bool largeDialog)
+OverlayHost::Id showChooserBox(QWidget* content, QSizeF size, QColor fill, bool largeDialog)
 {
     OverlayHost* host = OverlayHost::current();
     if (!host) {
+        delete content;
         return 0;
     }
-    auto* box = new LanguageBox;
+    auto* box = new ChooserBox(fill);
     box->setObjectName(QStringLiteral("languageDialog"));
     box->setFixedSize(size.toSize());
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(0);
-    const QString current = framework::Translations::instance().language();
-    for (int option = 1; option <= 4; ++option) {
-        const LanguageOption entry = languageOption(option);
-        const QString language = entry.language;
-        const QString country = entry.country;
-        auto* row = new ZavezozorCommonSingleChooseItem(
-            [language, country] {
-                // The dialog closes first, then the language switches.
-                if (OverlayHost* overlay = OverlayHost::current()) {
-                    overlay->dismiss();
-                }
-                saveLanguageSwitch(language, country);
-            },
-            framework::translate(entry.labelKey), current.startsWith(language), 44, std::nullopt, std::nullopt, box);
-        row->setObjectName(QStringLiteral("languageRow"));
-        column->addWidget(row);
-    }
-    column->addStretch(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content);
     if (largeDialog) {
         return showPCLargeDialog(box, true);
     }

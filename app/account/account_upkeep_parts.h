@@ -4,6 +4,7 @@
 #include "app/ui_kit/overlay_host.h"
 
 #include <QCoroTask>
+#include <QColor>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -49,8 +50,8 @@ private:
 // Shows that text in the centred toast (nothing when it is empty).
 void showUpkeepFailure(const BaseException& failure);
 
-// The language choice of the account pages: the four built-in languages in a rounded 0xFFF7F7F7 box of the
-// given size, centred; a tap outside closes it, choosing a language switches to it and closes it.
-OverlayHost::Id showLanguageDialog(QSizeF box, bool largeDialog = false);
+// Shows the content (a language chooser) centred in a rounded box of the given size and fill: as an overlay
+// that a tap outside closes, or as the large dialog.
+OverlayHost::Id showChooserBox(QWidget* content, QSizeF box, QColor fill, bool largeDialog = false);
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/toasts.h"
+#include "framework/nested_navigation.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
 
@@ -84,9 +85,8 @@ QCoro::Task<> ChangePwdController::changePassword()
     repeatPassword.setValue(QString());
     errorText.setValue(QString());
     showToastTextCenter(text("update_success"));
-    if (framework::Navigator* navigator = framework::Navigator::instance()) {
-        navigator->back();
-    }
+    // Back to the page below; the desktop pane has none and stays.
+    framework::routingBack();
 }
 
 void ChangePwdBinding::dependencies()

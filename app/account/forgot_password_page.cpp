@@ -4,6 +4,7 @@
 #include "app/account/account_form_parts.h"
 #include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
+#include "app/settings/language_choosers.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
@@ -269,7 +270,10 @@ void ZavezozorForgotPasswordView::build()
     refocusBox(form, focusedName);
 }
 
-void ZavezozorForgotPasswordView::changeLocal() { showLanguageDialog(QSizeF(320, 224)); }
+void ZavezozorForgotPasswordView::changeLocal()
+{
+    showChooserBox(languageWidget(), QSizeF(320, 224), QColor::fromRgba(0xFFF7F7F7));
+}
 
 void ZavezozorForgotPasswordView::mousePressEvent(QMouseEvent* event)
 {

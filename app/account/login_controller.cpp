@@ -84,18 +84,7 @@ LoginController::LoginController(RepositoryImpl& repository)
 
 QString LoginController::languageKeyFor(const QString& language, const QString& fallback)
 {
-    const QString code = language.isEmpty() ? fallback : language;
-    QString country = QStringLiteral("US");
-    if (code == QLatin1String("zh")) {
-        country = QStringLiteral("TW");
-    } else if (code == QLatin1String("ru")) {
-        country = QStringLiteral("RU");
-    } else if (code == QLatin1String("vi")) {
-        country = QStringLiteral("VN");
-    } else if (code == QLatin1String("ko")) {
-        country = QStringLiteral("KR");
-    }
-    return code + QLatin1Char('_') + country;
+    return localeKeyFor(language.isEmpty() ? fallback : language);
 }
 
 bool LoginController::hasTranslation(const QString& languageKey)

@@ -3,6 +3,7 @@
 #include "app/account/account_upkeep_parts.h"
 #include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
+#include "app/settings/language_choosers.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/kit_buttons.h"
@@ -79,7 +80,7 @@ ZavezozorResetPasswordView::ZavezozorResetPasswordView(QWidget* parent)
     m_language = new ThrottleButton([this] {
         reportUsage(QStringLiteral("aad***003"));
         const qreal width = qBound(this->width() / 2.0, this->width() * 0.55, this->width() * 2 / 3.0);
-        showLanguageDialog(QSizeF(width, 196));
+        showChooserBox(languageWidget(), QSizeF(width, 196), Qt::white);
     }, new AssetPicture(QStringLiteral("br_setting_language"), QSizeF(26.67, 26.67)), this);
     m_language->setObjectName(QStringLiteral("resetLanguage"));
     m_language->setFixedSize(27, 27);

@@ -6,6 +6,7 @@
 #include "app/account/upkeep_colors.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/alert_dialogs.h"
+#include "app/settings/language_choosers.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
@@ -274,7 +275,10 @@ AreaSelectView* ZavezozorSignOutView::pcSelectArea()
     return view;
 }
 
-void ZavezozorSignOutView::changeLocal() { showLanguageDialog(QSizeF(453.33, 344), true); }
+void ZavezozorSignOutView::changeLocal()
+{
+    showChooserBox(pcLanguageWidget(), QSizeF(453.33, 344), QColor::fromRgba(0xFFF7F7F7), true);
+}
 
 void ZavezozorSignOutView::mousePressEvent(QMouseEvent* event)
 {

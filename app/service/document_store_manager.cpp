@@ -198,30 +198,54 @@ QStringList DocumentStoreManager::logRecords() const
     return records;
 }
 
-QString DocumentStoreManager::findLog()
+DocumentStoreManager::LogReport DocumentStoreManager::readLogReport()
 {
+    LogReport report;
     if (!ensureLogOpen()) {
-        return QStringLiteral("日志数据库未初始化");
+        report.text = QStringLiteral("日志数据库未初始化");
+        return report;
     }
-    QStringList records = logRecords();
-    if (records.size() > kLogLimit) {
-        records = records.mid(records.size() - kLogLimit);
+    QStringList records;
+    try {
+        SQLite::Statement query(*m_logDb, "SELECT id, value FROM log ORDER BY id DESC LIMIT ?");
+        query.bind(1, static_cast<int64_t>(kLogLimit));
+        while (query.executeStep()) {
+            if (!report.lastId) {
+                report.lastId = query.getColumn(0).getInt64();
+            }
+            records.prepend(QString::fromStdString(query.getColumn(1).getString()));
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "log store read failed: " + QString::fromUtf8(error.what());
+        report.lastId.reset();
+        records.clear();
     }
-    QString result;
     for (const QString& record : records) {
         LogUtil::d(QStringLiteral("record == ") + record);
-        result += QLatin1Char('\n') + record;
+        report.text += QLatin1Char('\n') + record;
     }
-    result += QStringLiteral("\nPlatform = ") + QLatin1String(kPlatform) + QStringLiteral("  app-version= ") +
-              appVersion();
-    return result;
+    report.text += QStringLiteral("\nPlatform = ") + QLatin1String(kPlatform) + QStringLiteral("  app-version= ") +
+                   appVersion();
+    return report;
 }
+
+QString DocumentStoreManager::findLog() { return readLogReport().text; }
 
 void DocumentStoreManager::deleteLog()
 {
     if (m_logDb) {
         m_logDb->exec("DELETE FROM log");
     }
+}
+
+void DocumentStoreManager::deleteLogThrough(qint64 lastId)
+{
+    if (!m_logDb) {
+        return;
+    }
+    SQLite::Statement remove(*m_logDb, "DELETE FROM log WHERE id <= ?");
+    remove.bind(1, static_cast<int64_t>(lastId));
+    remove.exec();
 }
 
 } // namespace app

@@ -54,10 +54,21 @@ public:
 
     // Stores the entry (keeping the newest 1000) and hands it back, also when no store could take it.
     LogEntry addLog(const QString& text);
-    // The stored log as one text beginning with a line break, or "日志数据库未初始化" without a store.
+    // The log as a report reads it: the newest 1000 entries in store order, each after a line break, then a
+    // line break and the platform line; "日志数据库未初始化" without a store. lastId is the newest entry
+    // read, none when there was none.
+    struct LogReport {
+        QString text;
+        std::optional<qint64> lastId;
+    };
+    LogReport readLogReport();
+    // The text of readLogReport.
     QString findLog();
     // Removes every log record.
     void deleteLog();
+    // Removes the records up to and including lastId (the older ones a report skipped too); the ones
+    // written after it stay.
+    void deleteLogThrough(qint64 lastId);
     // The stored log texts, oldest first.
     QStringList logRecords() const;
 

@@ -2,6 +2,8 @@
 
 #include "app/service/user_data.h"
 
+#include <QHash>
+
 namespace app {
 
 StartLocale chooseStartLocale(const QLocale& device)
@@ -34,6 +36,18 @@ void saveLanguageSwitch(const QString& language, const QString& country)
     user.setLastCountryCode(country);
     framework::Translations::instance().setLocale(language, country);
 }
+
+QString localeKeyFor(const QString& language)
+{
+    const QString code = language.isEmpty() ? QStringLiteral("en") : language;
+    static const QHash<QString, QString> countries{{QStringLiteral("zh"), QStringLiteral("TW")},
+                                                   {QStringLiteral("ru"), QStringLiteral("RU")},
+                                                   {QStringLiteral("vi"), QStringLiteral("VN")},
+                                                   {QStringLiteral("ko"), QStringLiteral("KR")}};
+    return code + QLatin1Char('_') + countries.value(code, QStringLiteral("US"));
+}
+
+QString currentLocaleKey() { return localeKeyFor(framework::Translations::instance().language()); }
 
 } // namespace app
 

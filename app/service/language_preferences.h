@@ -16,6 +16,13 @@ StartLocale applyStartLocale(const QLocale& device = QLocale::system());
 // "country_code" and "last_country_code", then switches the app's locale.
 void saveLanguageSwitch(const QString& language, const QString& country);
 
+// The locale key the language pages ask the server with and match its list against: the language code
+// ("en" when there is none), "_", then "TW" for "zh", "RU" for "ru", "VN" for "vi", "KR" for "ko" and "US"
+// for any other language. So every Chinese locale gives "zh_TW" and French gives "fr_US".
+[[nodiscard]] QString localeKeyFor(const QString& language);
+// That key for the app's current locale.
+[[nodiscard]] QString currentLocaleKey();
+
 } // namespace app
 
 namespace app {

@@ -161,6 +161,8 @@ QWidget* titledPane(QWidget* pane, const QString& title, QVBoxLayout** below = n
 
 } // namespace
 
+QWidget* settingsPaneTitleBar(const QString& title) { return paneTitleBar(title); }
+
 MeController& findOrCreateMeController()
 {
     framework::Registry& registry = framework::Registry::instance();
@@ -490,6 +492,12 @@ QWidget* makeSettingsPane(int index)
 void PCSettingsView::registerPane(SettingsPane pane, PaneFactory factory)
 {
     registeredSettingsPanes()[static_cast<int>(pane)] = std::move(factory);
+}
+
+PCSettingsView::PaneFactory PCSettingsView::registeredPane(SettingsPane pane)
+{
+    const auto found = registeredSettingsPanes().find(static_cast<int>(pane));
+    return found != registeredSettingsPanes().end() ? found->second : PaneFactory();
 }
 
 QString PCSettingsView::paneClassName(int index)

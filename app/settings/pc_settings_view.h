@@ -34,6 +34,9 @@ inline constexpr int kSettingsPaneCount = 10;
 // The registered settings home, made and registered when none is.
 MeController& findOrCreateMeController();
 
+// The pale 80-pixel title bar of the frame's panes, without a back arrow.
+[[nodiscard]] QWidget* settingsPaneTitleBar(const QString& title);
+
 // The desktop frame's user card: the avatar as a 55-pixel circle, the nickname, "user_im": the IM number on
 // one line, and a chevron. A tap (one per 300 ms) shows the personal information pane.
 class PCSettingsUserTitle final : public QWidget {
@@ -127,6 +130,8 @@ public:
 
     // A pane's own widget in place of its placeholder, for frames made later (its feature registers it).
     static void registerPane(SettingsPane pane, PaneFactory factory);
+    // The factory registered for a pane; empty when none is.
+    [[nodiscard]] static PaneFactory registeredPane(SettingsPane pane);
     // The class name of each pane, in index order.
     [[nodiscard]] static QString paneClassName(int index);
 

@@ -2,6 +2,8 @@
 
 #include "app/core/im_event_bus.h"
 #include "app/service/records/wallet_records.h"
+#include "app/settings/feedback_controller.h"
+#include "app/settings/language_controller.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/navigator.h"
 #include "framework/rx.h"
@@ -142,14 +144,6 @@ private:
 class MeBinding final : public framework::Binding {
 public:
     void dependencies() override;
-};
-
-class LanguageController final : public BaseController {
-    Q_OBJECT
-};
-
-class FeedbackController final : public BaseController {
-    Q_OBJECT
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
+#include "framework/registry.h"
 #include "framework/task.h"
 
 #include <QPointer>
@@ -47,6 +48,14 @@ QCoro::Task<> SwitchLineController::queryNetworkLinks()
         }
     } catch (const std::exception&) {
         // The page keeps the lines it shows; a failed refresh is not worth a message.
+    }
+}
+
+void SwitchLineBinding::dependencies()
+{
+    framework::Registry& registry = framework::Registry::instance();
+    if (!registry.isRegistered<SwitchLineController>()) {
+        registry.put<SwitchLineController>(std::make_unique<SwitchLineController>());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/service/server_lines.h"
 #include "app/ui_kit/base_controller.h"
+#include "framework/navigator.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -33,6 +34,12 @@ private:
 
     framework::RxList<Networklink> m_lines;
     std::function<QString()> m_userId;
+};
+
+// The binding of "/switch-line": a controller made and registered at once.
+class SwitchLineBinding final : public framework::Binding {
+public:
+    void dependencies() override;
 };
 
 } // namespace app

@@ -12,7 +12,8 @@
 
 namespace app {
 
-enum class IMTextFieldKeyboard { text, number };
+// visiblePassword: a password the user may show, typed without suggestions or capitals.
+enum class IMTextFieldKeyboard { text, number, visiblePassword };
 
 // The optional settings of an IMTextField.
 struct IMTextFieldOptions {

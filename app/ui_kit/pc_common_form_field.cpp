@@ -43,10 +43,15 @@ PCCommonFormField::PCCommonFormField(TextInput& controller, QString hint, bool o
     m_field->setMaxLength(options.length);
     if (keyboardType == IMTextFieldKeyboard::number) {
         m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    } else if (keyboardType == IMTextFieldKeyboard::visiblePassword) {
+        m_field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     }
     if (options.inputFormatters == InputFilter::digitsOnly) {
         m_field->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));
+    } else if (options.inputFormatters == InputFilter::lettersAndDigits) {
+        m_field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), m_field));
     }
     bindTextInput(m_field, controller);
     row->addWidget(m_field, 1);

@@ -34,11 +34,11 @@ public:
     }
     State validate(QString& input, int& position) const override
     {
-        if (m_filter == InputFilter::digitsOnly) {
+        if (m_filter != InputFilter::none) {
             QString kept;
             int keptBefore = 0;
             for (int i = 0; i < input.size(); ++i) {
-                if (input.at(i).isDigit() && input.at(i).unicode() < 128) {
+                if (keeps(input.at(i))) {
                     kept.append(input.at(i));
                     if (i < position) {
                         ++keptBefore;
@@ -52,6 +52,16 @@ public:
     }
 
 private:
+    bool keeps(QChar c) const
+    {
+        const char16_t code = c.unicode();
+        const bool digit = code >= u'0' && code <= u'9';
+        if (m_filter == InputFilter::digitsOnly) {
+            return digit;
+        }
+        return digit || (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z');
+    }
+
     InputFilter m_filter;
 };
 

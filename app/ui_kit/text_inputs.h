@@ -41,7 +41,8 @@ public:
 };
 
 // What a form field filters out of typed and pasted text before its length limit applies.
-enum class InputFilter { none, digitsOnly };
+// lettersAndDigits keeps only the ASCII letters a to z, A to Z and the digits 0 to 9.
+enum class InputFilter { none, digitsOnly, lettersAndDigits };
 
 struct IMTextFormFieldOptions {
     std::optional<int> maxLength;

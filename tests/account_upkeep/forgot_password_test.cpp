@@ -4,6 +4,7 @@
 #include "app/account/forgot_password_controller.h"
 #include "app/account/forgot_password_page.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/text_inputs.h"
 #include "framework/translations.h"
 
@@ -180,6 +181,39 @@ TEST_F(ForgotPasswordTest, RefusedResetsShowTheirTextInTheSnackBarAndThePageStay
         EXPECT_EQ(navigator->currentName(), QStringLiteral("/forgot-password"));
         EXPECT_EQ(controller.codeInput.value(), QStringLiteral("4321"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The globe of the page opens the settings' language chooser in a dialog; a choice switches and closes it.
+TEST_F(ForgotPasswordTest, TheLanguageButtonOpensTheChooserWhoseChoiceSwitchesAndClosesIt)
+{
+    (void)open();
+    framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    auto* globe = page->findChild<QWidget*>(QStringLiteral("forgotLanguage"));
+    ASSERT_NE(globe, nullptr);
+    QTest::mouseClick(globe, Qt::LeftButton, {}, QPoint(globe->width() / 4, globe->height() / 2));
+    timers.advance(400);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        dialog = window->findChild<QWidget*>(QStringLiteral("languageDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->size(), QSize(320, 224));
+    const QList<QWidget*> rows = dialog->findChildren<QWidget*>(QStringLiteral("languageRow"));
+    ASSERT_EQ(rows.size(), 4) << "Chinese, English, Chinese TW, Russian";
+    auto* area = rows.at(2)->findChild<app::TapArea*>();
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() / 2));
+    timers.advance(400);
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        return !window->findChild<QWidget*>(QStringLiteral("languageDialog"));
+    })) << "closed";
+    EXPECT_EQ(framework::Translations::instance().localeName(), QStringLiteral("zh_TW"));
+    EXPECT_EQ(app::UserData::instance().countryCode(), QStringLiteral("TW"));
+    framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
 }
 
 } // namespace

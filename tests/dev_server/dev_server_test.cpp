@@ -3,10 +3,12 @@
 #include "app/core/im_event_bus.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/app_exception.h"
+#include "app/service/http/check_net_work.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/http/response_cache.h"
 #include "app/service/login_model.h"
 #include "app/service/preferences_store.h"
+#include "app/service/server_lines.h"
 #include "app/service/user_data.h"
 #include "realtime/client.h"
 #include "realtime/keyset.h"
@@ -253,16 +255,20 @@ TEST_F(DevServerTest, PasswordLoginAnswersSeededAccountsByNameOrPhone)
     }
 }
 
-TEST_F(DevServerTest, ListsTheFourBuiltInLanguagesAndServesTheAgreements)
+TEST_F(DevServerTest, ListsTheBuiltInLanguagesWithTheSettingsCasesAndServesTheAgreements)
 {
     const app::ApiResponse reply = run(repository->getSupportLanguages(QStringLiteral("en_US")));
     const Json& list = app::RepositoryImpl::dataMap(reply)["language_list"];
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 6u);
     std::vector<std::string> keys;
     for (const Json& entry : list) {
         keys.push_back(entry.value("languageKey", ""));
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"en_US", "zh_TW", "ru_RU", "vi_VN"}));
+    // The four built-in tables, Korean without one, and English once more without its codes.
+    EXPECT_EQ(keys, (std::vector<std::string>{"en_US", "zh_TW", "ru_RU", "vi_VN", "ko_KR", "en_US"}));
+    EXPECT_EQ(list[1].value("languageLabel", ""), "Traditional Chinese");
+    EXPECT_FALSE(list[5].contains("languageCode"));
+    EXPECT_FALSE(list[5].contains("countryCode"));
 
     const QString address = devserver::agreementAddress(settings.apiHost);
     QNetworkAccessManager manager;
@@ -705,4 +711,21 @@ TEST_F(DevServerTest, TheProfileChangesStayAndATakenIMNumberIsRefused)
     const std::string address = app::RepositoryImpl::dataMap(uploaded).value("smfileUrl", std::string());
     ASSERT_FALSE(address.empty());
     EXPECT_EQ(own()["avatar"], address);
+// The settings' lines all lead to the server's own real-time service, and a feedback report is taken.
+TEST_F(DevServerTest, ListsLinesToItsRealtimeServerAndTakesFeedbackReports)
+{
+    token = kSeededToken;
+    // The line list is a cached request, which asks the network only while the app counts as connected.
+    app::CheckNetWork::instance().status.setValue(app::NetworkStatus::connected);
+    const app::ApiResponse lines = run(repository->queryPubNetworkLinks(QStringLiteral("10001")));
+    const app::NetworkLinkModel model = app::NetworkLinkModel::fromJson(lines.data);
+    ASSERT_TRUE(model.networklink);
+    ASSERT_GE(model.networklink->size(), 2);
+    for (const app::Networklink& line : *model.networklink) {
+        EXPECT_EQ(line.customOrigin.value_or(QString()), settings.realtimeOrigin);
+        EXPECT_FALSE(line.name.value_or(QString()).isEmpty());
+    }
+    const app::ApiResponse report = run(repository->feedback(QStringLiteral("\nan entry"), QStringLiteral("a problem"),
+                                                             QStringLiteral("10001")));
+    EXPECT_TRUE(report.isSuccess());
 }

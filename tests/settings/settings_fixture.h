@@ -104,6 +104,26 @@ protected:
         plain->open(QString::fromLatin1(*names.begin()));
     }
 
+    // A navigator of the main page (a plain one) and the page of the route opened over it, as the settings
+    // pages open it; answers the page once it is built.
+    template <typename Page>
+    Page* openOverMainPage(const QString& route, std::shared_ptr<framework::Binding> binding)
+    {
+        QList<framework::RoutePage> pages;
+        pages.append({QStringLiteral("/pcmain"), [] { return new QLabel(QStringLiteral("/pcmain")); }});
+        pages.append({route, [] { return new Page; }, std::move(binding)});
+        plain = std::make_unique<framework::Navigator>(pages);
+        framework::Navigator::setInstance(plain.get());
+        plain->view()->setParent(window.get());
+        plain->view()->resize(600, 700);
+        plain->view()->show();
+        plain->open(QStringLiteral("/pcmain"));
+        plain->open(route);
+        auto* page = plain->view()->findChild<Page*>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+
     // Whether the toast with the text shows, now or once those queued before it have had their time.
     bool toastSeen(const QString& text)
     {

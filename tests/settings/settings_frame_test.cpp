@@ -16,7 +16,7 @@ protected:
     void TearDown() override
     {
         delete frame.data();
-        app::PCSettingsView::registerPane(app::SettingsPane::feedback, {});
+        app::PCSettingsView::registerPane(app::SettingsPane::feedback, feedbackPane);
         SettingsFixture::TearDown();
     }
 
@@ -41,6 +41,9 @@ protected:
 
     app::MeController* me = nullptr;
     QPointer<app::PCSettingsView> frame;
+    // The feedback pane's own factory, back in place after a test replaced it.
+    const app::PCSettingsView::PaneFactory feedbackPane =
+        app::PCSettingsView::registeredPane(app::SettingsPane::feedback);
 };
 
 TEST_F(SettingsFrameTest, NothingShowsOnceReadyAndTheUserCardShowsThePersonalInformationPane)

@@ -83,6 +83,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/top_up/collection_details_controller.h"),
     // The settings controllers: the voice room reads the profile controller's noise-suppression setting.
     QStringLiteral("app/settings/settings_controllers.h"),
+    // The language choosers of the settings, which the account pages show in their language dialogs.
+    QStringLiteral("app/settings/language_choosers.h"),
+    // The change-password form, whose desktop pane the settings frame shows.
+    QStringLiteral("app/account/change_pwd_controller.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -416,21 +416,6 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
         }
         return ApiAnswer::failure(20020, QStringLiteral("login_fail"));
     });
-    // The four languages the client has built-in tables for.
-    server.on(QStringLiteral("manage/config/app/language"), [](const ApiRequest&) {
-        Json list = Json::array();
-        const char* const languages[][4] = {{"en_US", "English", "en", "US"},
-                                            {"zh_TW", "繁體中文", "zh", "TW"},
-                                            {"ru_RU", "Русский", "ru", "RU"},
-                                            {"vi_VN", "Tiếng Việt", "vi", "VN"}};
-        int id = 1;
-        for (const auto& language : languages) {
-            list.push_back(Json{{"id", id++}, {"versionCode", 1}, {"languageKey", language[0]},
-                                {"languageLabel", language[1]}, {"languageCode", language[2]},
-                                {"countryCode", language[3]}, {"status", 1}});
-        }
-        return ApiAnswer::success(Json{{"language_list", list}});
-    });
     onSignedIn(server, QStringLiteral("usercenter/user/user_info"),
                [this, origin](const Account& caller, const ApiRequest&) {
                    return ApiAnswer::success(loginRecord(caller, origin));
@@ -496,6 +481,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installSettingsRoutes(server);
     installWalletRoutes(server);
     installNotificationRoutes(server, origin);
+    installLanguageLineRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

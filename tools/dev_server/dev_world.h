@@ -123,6 +123,10 @@ public:
     void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
     // The voice rooms of the run, shared by the copies of a world.
     [[nodiscard]] DevCallRooms& callRooms() const { return *m_callRooms; }
+    // The origin of the real-time server that the listed lines lead to; the API's while none is set.
+    void setRealtimeOrigin(const QString& origin) const { *m_realtimeOrigin = origin; }
+    // The feedback reports received so far.
+    [[nodiscard]] std::vector<Json> feedbackReports() const { return *m_feedbackReports; }
 
     // The followed service account's messages of each carried kind, which go out live: the server copy has
     // no key for the carried kind (dev_newer_bodies.cpp).
@@ -187,6 +191,12 @@ private:
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // The language list (the four built-in languages, one without a table, "Traditional Chinese" and one
+    // without codes), the real-time lines (all reaching the real-time server of setRealtimeOrigin) and the
+    // feedback reports, kept for the run and written to the server's log (dev_settings_pages.cpp).
+    void installLanguageLineRoutes(fakes::FakeApiServer& server) const;
+    std::shared_ptr<QString> m_realtimeOrigin = std::make_shared<QString>();
+    std::shared_ptr<std::vector<Json>> m_feedbackReports = std::make_shared<std::vector<Json>>();
     [[nodiscard]] static std::shared_ptr<DetailsState> newDetailsState();
     std::shared_ptr<DetailsState> m_details = newDetailsState();
     // The uploads, plain and chunked: each file is kept for the run and served under "/dev/files/".

@@ -315,6 +315,7 @@ int main(int argc, char** argv)
             return copy.is_discarded() ? std::nullopt : std::optional<devserver::Json>(std::move(copy));
         });
         world.setReadsLowerUnread(!parser.isSet(unreadStaysOption));
+        world.setRealtimeOrigin(realtime.origin());
         world.install(
             api,
             [](const QString& path) {

@@ -116,3 +116,12 @@ MURVEL_DEV_SHOW_FLOATING=1 shoot "$out/floating_button_client.png"
 # page, through the development opener.
 shoot "$out/profile_panel_client.png" --open settings:0
 shoot "$out/profile_my_im_client.png" --open /my-im
+# The settings' password, language, line and feedback panes (the menu leads to all but the line pane) and the
+# newer layout's language, line and feedback pages, which the development opener shows.
+shoot "$out/settings_password_client.png" --open settings:2
+shoot "$out/settings_language_client.png" --open settings:3
+shoot "$out/settings_line_client.png" --open settings:4
+shoot "$out/settings_feedback_client.png" --open settings:6
+shoot "$out/language_page_client.png" --open /language
+shoot "$out/switch_line_page_client.png" --open /switch-line
+shoot "$out/feedback_page_client.png" --open /user-feedback

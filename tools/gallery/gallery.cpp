@@ -106,6 +106,8 @@ bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*
 bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // voice_room_shots.cpp
 bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// settings_panes_shots.cpp
+bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -269,6 +271,7 @@ int main(int argc, char** argv)
         {"profile", captureProfile},
         {"voice_room", captureVoiceRoom},
         {"contact_details", captureContactDetails},
+        {"settings_panes", captureSettingsPanes},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -376,6 +379,7 @@ int main(int argc, char** argv)
              captureNotificationPages,
              captureProfile,
              captureVoiceRoom,
+             captureSettingsPanes,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -2,12 +2,30 @@
 
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "framework/registry.h"
 #include "tests/fakes/fake_api_server.h"
 #include "tools/dev_server/dev_world.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <memory>
+
+// The settings scenes' account: the development server's Ada, signed in with her wallet open, her
+// preferences in the folder given.
+inline void signInSettingsAccount(app::PreferencesStore& store, const QTemporaryDir& folder)
+{
+    store.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
+    app::UserData& user = app::UserData::instance();
+    user.setToken(QStringLiteral("dev-token-10001"));
+    user.setUserId(QStringLiteral("10001"));
+    user.setNickName(QStringLiteral("Ada Lovelace"));
+    user.setAutoId(QStringLiteral("2000001"));
+    store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
+}
 
 // The development server's seeded world on a fake API server of the scene's own, with the app's repository
 // registered over it, so a scene draws what the running client shows against the development server.

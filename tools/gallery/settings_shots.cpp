@@ -28,13 +28,7 @@ bool captureSettingsFrame(const QDir& out, const Capture& capture)
     bool ok = true;
     QTemporaryDir folder;
     app::PreferencesStore& store = app::PreferencesStore::instance();
-    store.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
-    app::UserData& user = app::UserData::instance();
-    user.setToken(QStringLiteral("dev-token-10001"));
-    user.setUserId(QStringLiteral("10001"));
-    user.setNickName(QStringLiteral("Ada Lovelace"));
-    user.setAutoId(QStringLiteral("2000001"));
-    store.setString(QString::fromLatin1(app::prefs::kOpenWallet), QStringLiteral("2"));
+    signInSettingsAccount(store, folder);
     const GalleryDevServer devServer;
     framework::Registry& registry = framework::Registry::instance();
     auto& me = registry.put<app::MeController>(std::make_unique<app::MeController>());

@@ -68,4 +68,17 @@ Language Language::fromJson(const nlohmann::ordered_json& json)
     return language;
 }
 
+nlohmann::ordered_json Language::toJson() const
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    if (languageList) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const LanguageList& entry : *languageList) {
+            list.push_back(entry.toJson());
+        }
+        json["language_list"] = std::move(list);
+    }
+    return json;
+}
+
 } // namespace app

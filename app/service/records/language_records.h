@@ -30,6 +30,8 @@ struct LanguageList {
 struct Language {
     std::optional<QList<LanguageList>> languageList;
     static Language fromJson(const nlohmann::ordered_json& json);
+    // The same keys; "language_list" only when the list is present.
+    [[nodiscard]] nlohmann::ordered_json toJson() const;
 };
 
 } // namespace app
