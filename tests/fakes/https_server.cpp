@@ -62,6 +62,24 @@ void HttpReply::respond(int status, const QByteArray& body, const QByteArray& co
     }
 }
 
+void HttpReply::respondUntilClose(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    if (m_answered) {
+        return;
+    }
+    m_answered = true;
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+        head += "Content-Type: " + contentType + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        m_socket->write(head + body);
+        m_socket->disconnectFromHost();
+    }
+    if (m_done) {
+        std::exchange(m_done, {})();
+    }
+}
+
 void HttpReply::drop()
 {
     if (m_answered) {

@@ -33,6 +33,9 @@ public:
     void respond(int status, const QByteArray& body,
                  const QByteArray& contentType = QByteArrayLiteral("application/json; charset=UTF-8"),
                  const QList<std::pair<QByteArray, QByteArray>>& headers = {});
+    // An answer without a length: the body ends where the server closes the connection.
+    void respondUntilClose(int status, const QByteArray& body,
+                           const QByteArray& contentType = QByteArrayLiteral("application/octet-stream"));
     // Breaks the connection off at once.
     void drop();
     // Closes the connection in good order (the TLS closing alert, then the TCP end) without an answer, as a

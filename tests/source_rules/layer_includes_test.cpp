@@ -78,6 +78,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/top_up/collection_details_controller.h"),
     // The settings controllers: the voice room reads the profile controller's noise-suppression setting.
     QStringLiteral("app/settings/settings_controllers.h"),
+    // The download of a received file: the chat's receive-file dialog downloads through the download
+    // page's controller.
+    QStringLiteral("app/history/logic/receive_file_download.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
