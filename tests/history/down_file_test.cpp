@@ -191,14 +191,20 @@ TEST_F(DownFileTest, NamesFromOutsideStayInsideAndAStalePartialFileIsNotKept) {
 
     // Opening without an open chat opens the copy.
     std::vector<QUrl> launched;
+    // A script is shown in the file manager, never run.
+    QStringList shown;
     app::setFileLauncher({[&](const QUrl& url) {
                               launched.push_back(url);
                               return true;
                           },
-                          {}});
+                          [&](const QString& path) {
+                              shown << path;
+                              return true;
+                          }});
     down.openFile(files.url(QStringLiteral("f")), QStringLiteral("../../evil.sh"), 3, QString::number(token), false);
     app::setFileLauncher({});
-    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(shown, QStringList{target});
 }
 
 TEST_F(DownFileTest, ThePageFollowsADownloadThatRunsAlready) {

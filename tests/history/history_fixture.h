@@ -53,7 +53,9 @@ protected:
 
     // A row of the peer's table, not listed in memory.
     ChatMessagePtr row(Json map, qint64 timeToken, bool own = false) {
+        const int deleted = map.value("deleteStatue", 0);
         ChatMessagePtr made = unstored(std::move(map), timeToken, own);
+        made->deleteStatue = deleted;
         testing_support::await(messages->insertDataToDataBase(kPeerChannel, made->toJson()));
         return made;
     }
@@ -86,11 +88,6 @@ protected:
         drain();
         return true;
     }
-    // Waits until the number of delete requests sent reaches count.
-    bool deletesSent(std::size_t count) {
-        return waitUntil([&] { return server.requestsTo(kDeletePath).size() >= count; });
-    }
-
     QStringList dialogs;
     // What an alert callback was handed; its answer is given by the test.
     std::vector<app::ShowCupertinoDialogTwoActionsHMEvent> asked;

@@ -2,7 +2,10 @@
 // the context actions one second after the menu closed.
 #include "history_fixture.h"
 
+#include "app/messaging/task_without_result.h"
 #include "platform/clipboard_files.h"
+
+#include <QSemaphore>
 
 namespace {
 
@@ -85,9 +88,13 @@ TEST_F(SearchHomeTest, OnlyTheNewestSearchShowsItsResults) {
     row({{"mType", "text"}, {"text", "newer"}}, base + 2);
     std::vector<std::vector<qint64>> shown;
     home->searchResults.listen(home.get(), [&](const QList<ChatMessagePtr>& list) { shown.push_back(tokensOf(list)); });
-    // Both reads are under way; the older one's answer comes first, and after the newer one started.
+    // The database is held until both searches wait for it: the older one's answer comes after the newer
+    // search started.
+    QSemaphore held;
+    framework::startTask(app::withoutResult(messages->useConnection([&held](SQLite::Database&) { held.acquire(); })));
     auto older = home->searchTextHistoryMessage(QStringLiteral("older"));
     auto newer = home->searchTextHistoryMessage(QStringLiteral("newer"));
+    held.release();
     testing_support::await(std::move(older));
     testing_support::await(std::move(newer));
     EXPECT_EQ(shown, (std::vector<std::vector<qint64>>{{base + 2}}));
@@ -103,35 +110,31 @@ TEST_F(SearchHomeTest, CopyRunsASecondAfterTheMenuClosedAndCopiesByKind) {
     const QString elsewhere = writePng(folder.filePath(QStringLiteral("elsewhere/secret.png")));
     struct Case {
         const char* name;
-        Json map;
+        std::string map;
         bool own;
         QString text;
         QString file;
     };
-    const std::vector<Case> cases{
-        {"text", {{"mType", "text"}, {"text", "hello"}}, false, QStringLiteral("hello"), {}},
-        {"card", {{"mType", "card"}, {"id", "4711"}, {"text", "x"}}, false, QStringLiteral("4711"), {}},
-        {"mention",
-         {{"mType", "@"}, {"text", "Hi ~`see"}, {"userList", R"({"index":1,"userId":99,"name":"Eve"})"}},
-         false,
-         QStringLiteral("Hi @Eve see"),
-         {}},
-        {"own picture", {{"mType", "image"}, {"path", ownFile.toStdString()}}, true, {}, ownFile},
-        {"received file with a copy",
-         {{"mType", "file"}, {"fileName", "report.pdf"}, {"path", "https://cdn.example/report.pdf"}},
-         false,
-         {},
-         copied},
-        {"voice", {{"mType", "voice"}, {"path", "https://cdn.example/v.aac"}}, false,
-         QStringLiteral("https://cdn.example/v.aac"), {}},
-    };
+    const Json ownPicture{{"mType", "image"}, {"path", ownFile.toStdString()}};
+    std::vector<Case> cases;
+    cases.push_back({"text", R"({"mType":"text","text":"hello"})", false, QStringLiteral("hello"), {}});
+    cases.push_back({"card", R"({"mType":"card","id":"4711","text":"x"})", false, QStringLiteral("4711"), {}});
+    cases.push_back({"mention", R"({"mType":"@","text":"Hi ~`see","userList":"{\"index\":1,\"userId\":99,\"name\":\"Eve\"}"})",
+                     false, QStringLiteral("Hi @Eve see"), {}});
+    cases.push_back({"own picture", ownPicture.dump(), true, {}, ownFile});
+    cases.push_back({"received file with a copy",
+                     R"({"mType":"file","fileName":"report.pdf","path":"https://cdn.example/report.pdf"})", false, {},
+                     copied});
+    cases.push_back({"voice", R"({"mType":"voice","path":"https://cdn.example/v.aac"})", false,
+                     QStringLiteral("https://cdn.example/v.aac"), {}});
     qint64 token = base;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++token;
         QGuiApplication::clipboard()->clear();
         toasts.clear();
-        ChatMessagePtr message = unstored(c.map, c.name == std::string("received file with a copy") ? base + 5 : token, c.own);
+        ChatMessagePtr message =
+            unstored(Json::parse(c.map), c.name == std::string("received file with a copy") ? base + 5 : token, c.own);
         bool hidden = false;
         home->menuController.isOpen.setValue(true);
         home->menuController.hide = [&hidden] { hidden = true; };
@@ -151,7 +154,8 @@ TEST_F(SearchHomeTest, CopyRunsASecondAfterTheMenuClosedAndCopiesByKind) {
     // A received message's path names no file of this machine: nothing is copied.
     QGuiApplication::clipboard()->clear();
     toasts.clear();
-    home->clickMenu(ChatMenu::copy, unstored({{"mType", "file"}, {"path", elsewhere.toStdString()}}, base + 50));
+    const std::string elsewherePath = elsewhere.toStdString();
+    home->clickMenu(ChatMenu::copy, unstored(Json{{"mType", "file"}, {"path", elsewherePath}}, base + 50));
     timers.advance(1000);
     EXPECT_TRUE(platform::clipboardFiles().isEmpty());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("operation failed")});
