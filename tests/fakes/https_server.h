@@ -45,6 +45,8 @@ public:
 
 private:
     friend class HttpsServer;
+    void answer(int status, const QByteArray& body, const QByteArray& contentType,
+                const QList<std::pair<QByteArray, QByteArray>>& headers, bool closeAfter);
     QPointer<QSslSocket> m_socket;
     std::function<void()> m_done;
     bool m_answered = false;

@@ -98,6 +98,8 @@ bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, con
 bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_shots.cpp
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// down_file_shots.cpp
+bool captureDownFile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -256,6 +258,7 @@ int main(int argc, char** argv)
         {"login_agreement", captureLoginAgreement},
         {"media_preview", captureMediaPreview},
         {"settings", captureSettingsFrame},
+        {"down_file", captureDownFile},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -359,6 +362,7 @@ int main(int argc, char** argv)
              captureMediaPreview,
              captureGroupPanel,
              captureSettingsFrame,
+             captureDownFile,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/service/records/chat_message.h"
 #include "framework/rx.h"
 
 #include <QString>
 
+#include <QPointer>
+
 #include <functional>
 
 namespace app {
+
+class ChatNewController;
 
 // A yes/no question of a history list. The controllers never show a dialog themselves: they hand this
 // request to the alert callback their view gave them, and the view shows it and runs the chosen action.
@@ -35,5 +40,10 @@ struct HistoryMenuHandle {
         }
     }
 };
+
+// The row actions every history list shares. Locating closes every overlay, toggles the chat's side pane
+// and scrolls the open chat to the message; forwarding opens the desktop forward dialog for it.
+void locateInChat(QPointer<ChatNewController> chat, const ChatMessagePtr& message);
+void forwardInDialog(const ChatMessage& message);
 
 } // namespace app

@@ -1,6 +1,5 @@
 #include "app/history/logic/history_lists.h"
 
-#include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
@@ -193,26 +192,6 @@ void HistoryListController::removeTokens(const QList<qint64>& tokens) {
     regroup();
 }
 
-void HistoryListController::locate(const ChatMessagePtr& message) {
-    if (!chatController) {
-        return;
-    }
-    if (OverlayHost* host = OverlayHost::current()) {
-        host->dismissAll();
-    }
-    framework::startTask(
-        [](QPointer<ChatNewController> owner, qint64 key) -> QCoro::Task<> {
-            if (owner) {
-                auto toggling = ChatMessageActions::pcShowGroupChatManagerView(*owner);
-                co_await toggling;
-            }
-            if (owner) {
-                ChatMessageActions::jumpToReplyMessage(*owner, key);
-            }
-        }(chatController, message->timetoken),
-        QStringLiteral("historyLocate"));
-}
-
 // ---- Pictures or videos by month ----
 
 MediaListHistoryController::MediaListHistoryController(MessageBodyPtr conversation, MessageBodyType kind)
@@ -249,12 +228,10 @@ void MediaListHistoryController::clickMenu(ChatMenu action, ChatMessagePtr messa
         }
         break;
     case ChatMenu::reSend:
-        if (CommonDialog::instance().hasStrategy()) {
-            CommonDialog::instance().showForwardingChatMsg(*message->map);
-        }
+        forwardInDialog(*message);
         break;
     case ChatMenu::locate:
-        locate(message);
+        locateInChat(chatController, message);
         break;
     case ChatMenu::delete_: {
         QPointer<MediaListHistoryController> self(this);
@@ -412,12 +389,10 @@ void FileListHistoryController::clickMenu(ChatMenu action, ChatMessagePtr messag
             QStringLiteral("historySaveFile"));
         break;
     case ChatMenu::reSend:
-        if (CommonDialog::instance().hasStrategy()) {
-            CommonDialog::instance().showForwardingChatMsg(*message->map);
-        }
+        forwardInDialog(*message);
         break;
     case ChatMenu::locate:
-        locate(message);
+        locateInChat(chatController, message);
         break;
     case ChatMenu::findFileLocation:
         openFile(message);

@@ -78,8 +78,6 @@ protected:
     void regroup();
     // Drops the messages of these time tokens from searchList and regroups.
     void removeTokens(const QList<qint64>& tokens);
-    // Closes every overlay, toggles the side pane and scrolls the chat to the message.
-    void locate(const ChatMessagePtr& message);
 
     quint64 m_generation = 0;
 };

@@ -1,3 +1,4 @@
+#include "app/core/deployment_settings.h"
 #include "app/history/logic/down_file_controller.h"
 #include "app/history/logic/down_file_view.h"
 #include "app/history/logic/history_lists.h"
@@ -30,10 +31,17 @@ const bool kHistoryRoutesRegistered = [] {
     PageSources::registerPage(QStringLiteral("/search-video"), {nullptr, std::make_shared<VideoListHistoryBinding>()});
     PageSources::registerPage(QStringLiteral("/image-video-history"),
                               {nullptr, std::make_shared<ImageVideoHistoryBinding>()});
-    // A development run opens the download page with its argument map as a JSON object.
+    // A development run opens the download page with its argument map as a JSON object; a "filePath" that
+    // starts with "/" names a file of the API host (the development server's "/dev/files/...").
     registerOpenArgument(QStringLiteral("/down-file"), [](const QString& json) {
+        QVariantMap arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+        const QString path = arguments.value(QStringLiteral("filePath")).toString();
+        if (path.startsWith(QLatin1Char('/'))) {
+            arguments.insert(QStringLiteral("filePath"),
+                             QStringLiteral("https://") + DeploymentSettings::current().apiHost + path);
+        }
         OpenArguments opened;
-        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+        opened.arguments = arguments;
         return opened;
     });
     return true;

@@ -1,6 +1,5 @@
 #include "app/history/logic/search_history_home_controller.h"
 
-#include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
@@ -10,7 +9,6 @@
 #include "app/messaging/messaging_parts.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
-#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -112,7 +110,7 @@ void SearchHistoryHomeController::runMenuAction(ChatMenu action, const ChatMessa
         }
         break;
     case ChatMenu::locate:
-        locate(message);
+        locateInChat(chatController, message);
         break;
     case ChatMenu::delete_:
         deleteFound(message);
@@ -123,28 +121,6 @@ void SearchHistoryHomeController::runMenuAction(ChatMenu action, const ChatMessa
     default:
         break;
     }
-}
-
-void SearchHistoryHomeController::locate(const ChatMessagePtr& message) {
-    if (!chatController) {
-        return;
-    }
-    if (OverlayHost* host = OverlayHost::current()) {
-        host->dismissAll();
-    }
-    QPointer<ChatNewController> chat = chatController;
-    const qint64 token = message->timetoken;
-    framework::startTask(
-        [](QPointer<ChatNewController> owner, qint64 key) -> QCoro::Task<> {
-            if (owner) {
-                auto toggling = ChatMessageActions::pcShowGroupChatManagerView(*owner);
-                co_await toggling;
-            }
-            if (owner) {
-                ChatMessageActions::jumpToReplyMessage(*owner, key);
-            }
-        }(chat, token),
-        QStringLiteral("historyLocate"));
 }
 
 void SearchHistoryHomeController::deleteFound(const ChatMessagePtr& message) {

@@ -56,7 +56,6 @@ protected:
 
 private:
     void runMenuAction(ChatMenu action, const ChatMessagePtr& message);
-    void locate(const ChatMessagePtr& message);
     void deleteFound(const ChatMessagePtr& message);
 
     QVariant m_routeArgument;
