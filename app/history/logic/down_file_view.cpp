@@ -2,12 +2,12 @@
 
 #include "app/core/user_notices.h"
 #include "app/history/logic/down_file_controller.h"
-#include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/receive_file_dialog.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 #include "platform/clipboard_files.h"
@@ -31,11 +31,7 @@ public:
     FileTypeIcon(const QString& label, QWidget* parent)
         : QWidget(parent) {
         setFixedSize(80, 100);
-        ImageUtils::Look look;
-        look.width = 80;
-        look.height = 100;
-        QWidget* image = ImageUtils::assetsImagePng(QStringLiteral("icon_file_bg"), look, this);
-        image->setGeometry(rect());
+        m_asset = uiAssetPixmap(QStringLiteral("icon_file_bg"), size());
         m_label = makePlainLabel(label, uiFont(14, 600), Qt::white, Qt::AlignCenter, this);
         m_label->setObjectName(QStringLiteral("fileTypeLabel"));
         m_label->setGeometry(0, 62, 80, 24);
@@ -45,6 +41,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        if (!m_asset.isNull()) {
+            painter.drawPixmap(rect(), m_asset);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xFF8C6BFF));
@@ -62,6 +62,7 @@ protected:
 
 private:
     QLabel* m_label = nullptr;
+    QPixmap m_asset;
 };
 
 } // namespace
