@@ -107,6 +107,6 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bottom_tools_panel_client.png" --open /chat
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "tools"}'
 shoot "$out/bottom_phrases_panel_client.png" --open /chat-new --open-argument \
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "phrases"}'
-# The download page of a seeded file, opened by route (the file history opens it for a file without a copy).
-shoot "$out/down_file_client.png" --open /down-file --open-argument \
-    '{"fileName": "engine-notes.pdf", "filePath": "/dev/files/engine-notes.pdf", "fileSize": 34, "timeToken": "17000000000000042"}'
+# The download page of a seeded file, opened by route (the file history opens it for a file without a copy),
+# before and after its download.
+bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
