@@ -8,6 +8,7 @@
 #include "app/conversation/chat_new_controller.h"
 #include "app/conversation/chat_show_events.h"
 #include "app/core/file_utils.h"
+#include "app/history/logic/receive_file_download.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/receive_file_dialog.h"
 #include "app/ui_kit/send_file_dialog.h"
@@ -148,6 +149,8 @@ void openReceiveFileDialog(const ShowReceiveFileDialogEvent& event) {
     params.timeToken = event.timeToken;
     params.burning = event.isBurning;
     params.onClose = event.onClose;
+    // The dialog downloads through the download page's controller, so both read one state.
+    params.download = createReceiveFileDownload;
     if (OverlayHost* host = OverlayHost::current()) {
         OverlayOptions options;
         options.clickMaskDismiss = false;

@@ -793,12 +793,12 @@ QCoro::Task<> ChatNewController::saveFileWithChoosePath(ChatMessagePtr message) 
     co_return;
 }
 
-QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
-                                          std::optional<QString> pcPickedFileSavedLocalPath,
-                                          std::function<void(double)> progressCallback) {
+QCoro::Task<bool> ChatNewController::saveFile(ChatMessagePtr message,
+                                              std::optional<QString> pcPickedFileSavedLocalPath,
+                                              std::function<void(double)> progressCallback) {
     using message_values::textAt;
     if (!message) {
-        co_return;
+        co_return false;
     }
     const Json& map = *message->map;
     QString kind = textAt(map, "mType").value_or(QString());
@@ -838,6 +838,7 @@ QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
         fileName = QFileInfo(LocalFiles::joinInside(folder, fileName)).fileName();
     }
     const framework::LifeGuard alive = guard();
+    bool saved = false;
     FileDownloadContext context(strategy);
     try {
         auto downloading = context.downloadFile(
@@ -851,6 +852,7 @@ QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
         const QString path = co_await downloading;
         if (!path.isEmpty()) {
             message->localPath = path;
+            saved = true;
         }
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("saveFile failed: ") + QString::fromUtf8(error.what()));
@@ -860,6 +862,7 @@ QCoro::Task<> ChatNewController::saveFile(ChatMessagePtr message,
     if (alive) {
         viewRefreshCounter.setValue(viewRefreshCounter.value() + 1);
     }
+    co_return saved;
 }
 
 void ChatNewController::reloadMemberTotal() {

@@ -273,8 +273,9 @@ public:
     // Stops a playing voice message; set by the voice playback.
     std::function<void(const ChatMessagePtr& message)> voiceMessageStopPlay;
     QCoro::Task<> saveFileWithChoosePath(ChatMessagePtr message);
-    // Throws std::runtime_error("Unsupported file type") for a kind that has no file.
-    QCoro::Task<> saveFile(ChatMessagePtr message,
+    // Throws std::runtime_error("Unsupported file type") for a kind that has no file. True when the file
+    // was saved; a failure has shown its own toast.
+    QCoro::Task<bool> saveFile(ChatMessagePtr message,
                            std::optional<QString> pcPickedFileSavedLocalPath = std::nullopt,
                            std::function<void(double)> progressCallback = {});
     QCoro::Task<> loadAllMemberList();

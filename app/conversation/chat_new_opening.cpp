@@ -12,6 +12,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
@@ -340,7 +341,7 @@ void ChatNewController::showChatPopMenu(QObject* element, ChatMessagePtr message
     };
     event.onSaveFile = [self, progressCallback](ChatMessagePtr m) {
         if (self) {
-            framework::startTask(self->saveFile(std::move(m), std::nullopt, progressCallback),
+            framework::startTask(withoutResult(self->saveFile(std::move(m), std::nullopt, progressCallback)),
                                  QStringLiteral("saveFile"));
         }
     };

@@ -5,6 +5,8 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/database/database_tool.h"
+#include "app/service/local_files.h"
+#include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/task.h"
 
@@ -209,20 +211,78 @@ QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr co
     if (!conversation || key.isEmpty()) {
         co_return std::vector<ChatMessagePtr>();
     }
-    Rows friendRows;
-    for (const FriendList& contact : friends) {
-        friendRows.push_back(contact.toJson());
-    }
     // A conversation whose table cannot be read (none stored yet) has nothing to find.
-    Rows rows;
     try {
-        auto selecting = database.selectTextMessage(conversation->sendChannel, key, std::move(friendRows));
-        rows = co_await selecting;
+        auto finding = searchHistoryMessagesOfKind(conversation, MessageBodyType::text, key, database,
+                                                   std::move(friends));
+        co_return co_await finding;
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("searchHistoryMessages ") + conversation->sendChannel +
                                   QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::vector<ChatMessagePtr>();
+}
+
+QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessagesOfKind(MessageBodyPtr conversation,
+                                                                     MessageBodyType kind, QString key,
+                                                                     DataBaseTool& database,
+                                                                     std::vector<FriendList> friends)
+{
+    if (!conversation) {
         co_return std::vector<ChatMessagePtr>();
     }
+    const QString table = conversation->sendChannel;
+    Rows rows;
+    switch (kind) {
+    case MessageBodyType::text: {
+        if (key.isEmpty()) {
+            co_return std::vector<ChatMessagePtr>();
+        }
+        Rows friendRows;
+        for (const FriendList& contact : friends) {
+            friendRows.push_back(contact.toJson());
+        }
+        auto selecting = database.selectTextMessage(table, key, std::move(friendRows));
+        rows = co_await selecting;
+        break;
+    }
+    case MessageBodyType::image: {
+        auto selecting = database.selectImageMessage(table);
+        rows = co_await selecting;
+        break;
+    }
+    case MessageBodyType::video: {
+        auto selecting = database.selectVideoMessage(table);
+        rows = co_await selecting;
+        break;
+    }
+    case MessageBodyType::file: {
+        auto selecting = database.selectFileMessage(table);
+        rows = co_await selecting;
+        break;
+    }
+    default:
+        co_return std::vector<ChatMessagePtr>();
+    }
+    auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
+    std::vector<ChatMessagePtr> messages = co_await decoding;
+    if (kind == MessageBodyType::file) {
+        for (const ChatMessagePtr& message : messages) {
+            const QString fileName = message_values::textAt(*message->map, "fileName").value_or(QString());
+            message->isDownload = LocalFiles::isExistFile(fileName, QString::number(message->timetoken));
+        }
+    }
+    co_return messages;
+}
+
+QCoro::Task<std::vector<ChatMessagePtr>> searchImageAndVideoHistoryMessages(MessageBodyPtr conversation,
+                                                                            DataBaseTool& database)
+{
+    if (!conversation) {
+        co_return std::vector<ChatMessagePtr>();
+    }
+    auto selecting = database.selectImageAndVideoMessage(conversation->sendChannel);
+    Rows rows = co_await selecting;
     auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
     co_return co_await decoding;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messaging/message_body.h"
+#include "app/service/records/message_kinds.h"
 #include "app/ui_kit/text_span_controllers.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
@@ -67,9 +68,21 @@ private:
 };
 
 // The stored text messages of a conversation that contain the key (exact, case-sensitive), read back as
-// messages in table order; none for an empty key.
+// messages in table order; none for an empty key, and none when the table cannot be read (logged).
 QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr conversation, QString key,
                                                                DataBaseTool& database,
                                                                std::vector<FriendList> friends);
+
+// The history of one conversation by kind, rebuilt row after row in the table's order: text (by key, as
+// above; friends name the mentioned members), image, video and file (each file's isDownload tells whether
+// its local copy exists). Any other kind, or no conversation, gives none. A failed read fails the call, so
+// that a list can keep what it shows.
+QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessagesOfKind(MessageBodyPtr conversation,
+                                                                     MessageBodyType kind, QString key,
+                                                                     DataBaseTool& database,
+                                                                     std::vector<FriendList> friends = {});
+// The conversation's pictures and videos together, in the table's order.
+QCoro::Task<std::vector<ChatMessagePtr>> searchImageAndVideoHistoryMessages(MessageBodyPtr conversation,
+                                                                            DataBaseTool& database);
 
 } // namespace app

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -102,6 +103,17 @@ ProgressRing::ProgressRing(QWidget* parent)
 
 void ProgressRing::setProgress(double fraction)
 {
+    if (fraction < 0 && !m_spin) {
+        m_spin = new QTimer(this);
+        connect(m_spin, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 330) % 360;
+            update();
+        });
+        m_spin->start(50);
+    } else if (fraction >= 0 && m_spin) {
+        delete m_spin;
+        m_spin = nullptr;
+    }
     m_progress = std::clamp(fraction, 0.0, 1.0);
     update();
 }
@@ -114,7 +126,11 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0xFFE0DAF5), 3));
     painter.drawEllipse(ring);
     painter.setPen(QPen(QColor(kLilac), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
+    if (m_spin) {
+        painter.drawArc(ring, m_angle * 16, -90 * 16);
+    } else {
+        painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(kLilac));
     painter.drawRect(QRectF(19, 17, 3, 14));

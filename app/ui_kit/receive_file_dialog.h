@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace app {
@@ -106,19 +107,23 @@ private:
     QObject* m_watch = nullptr;
 };
 
-// A ring filled to a fraction, with a pause mark in its centre; it takes no clicks.
+// A ring filled to a fraction, with a pause mark in its centre; it takes no clicks. A fraction below 0
+// (a download whose size is not known) turns a quarter arc round the ring instead.
 class ProgressRing final : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressRing(QWidget* parent = nullptr);
     void setProgress(double fraction);
     [[nodiscard]] double progress() const { return m_progress; }
+    [[nodiscard]] bool isIndeterminate() const { return m_spin != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double m_progress = 0;
+    QTimer* m_spin = nullptr;
+    int m_angle = 90;
 };
 
 } // namespace app

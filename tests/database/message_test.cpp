@@ -230,14 +230,19 @@ TEST_F(MessageTest, TextSearchMatchesTheTextAsShown) {
                         {"text", "see"},
                         {"userList", R"(not json~{"index":1,"userId":502})"}}),
         peerMessage(7, {{"text", "lunch hidden"}, {"deleteStatue", 2}}),
+        // Two mentions at one position stand together: "Hi@Boss@Dora see".
+        peerMessage(8, {{"mType", "@"},
+                        {"text", "Hi~`see"},
+                        {"userList", R"({"index":"1","userId":501,"name":"A"}~{"index":1,"userId":777,"name":"Dora"})"}}),
     });
     struct Case {
         const char* search;
         std::vector<int> expected;
     };
     const std::vector<Case> cases{
-        {"lunch", {1, 3}}, {"", {1, 3, 5, 6}}, {"@Boss please", {5}}, {"@Carl and", {5}},
-        {"@Dora", {5}},    {"Annie", {}},      {"see@Carl", {6}},     {"nothing like this", {}},
+        {"lunch", {1, 3}}, {"@Boss please", {5}}, {"@Carl and", {5}},
+        {"@Dora", {5, 8}}, {"Annie", {}},      {"see@Carl", {6}},     {"nothing like this", {}},
+        {"Hi@Boss@Dora see", {8}}, {"@Boss @Dora", {}}, {"", {1, 3, 5, 6, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);

@@ -42,6 +42,20 @@ QString decoded(const QByteArray& part) { return QUrl::fromPercentEncoding(part)
 void HttpReply::respond(int status, const QByteArray& body, const QByteArray& contentType,
                         const QList<std::pair<QByteArray, QByteArray>>& headers)
 {
+    QList<std::pair<QByteArray, QByteArray>> all{{"Content-Length", QByteArray::number(body.size())},
+                                                 {"Connection", "keep-alive"}};
+    all.append(headers);
+    answer(status, body, contentType, all, false);
+}
+
+void HttpReply::respondUntilClose(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    answer(status, body, contentType, {{"Connection", "close"}}, true);
+}
+
+void HttpReply::answer(int status, const QByteArray& body, const QByteArray& contentType,
+                       const QList<std::pair<QByteArray, QByteArray>>& headers, bool closeAfter)
+{
     if (m_answered) {
         return;
     }
@@ -49,13 +63,14 @@ void HttpReply::respond(int status, const QByteArray& body, const QByteArray& co
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
         head += "Content-Type: " + contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        head += "Connection: keep-alive\r\n";
         for (const auto& [name, value] : headers) {
             head += name + ": " + value + "\r\n";
         }
         head += "\r\n";
         m_socket->write(head + body);
+        if (closeAfter) {
+            m_socket->disconnectFromHost();
+        }
     }
     if (m_done) {
         std::exchange(m_done, {})();

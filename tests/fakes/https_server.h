@@ -33,6 +33,9 @@ public:
     void respond(int status, const QByteArray& body,
                  const QByteArray& contentType = QByteArrayLiteral("application/json; charset=UTF-8"),
                  const QList<std::pair<QByteArray, QByteArray>>& headers = {});
+    // An answer without a length: the body ends where the server closes the connection.
+    void respondUntilClose(int status, const QByteArray& body,
+                           const QByteArray& contentType = QByteArrayLiteral("application/octet-stream"));
     // Breaks the connection off at once.
     void drop();
     // Closes the connection in good order (the TLS closing alert, then the TCP end) without an answer, as a
@@ -42,6 +45,8 @@ public:
 
 private:
     friend class HttpsServer;
+    void answer(int status, const QByteArray& body, const QByteArray& contentType,
+                const QList<std::pair<QByteArray, QByteArray>>& headers, bool closeAfter);
     QPointer<QSslSocket> m_socket;
     std::function<void()> m_done;
     bool m_answered = false;

@@ -25,9 +25,9 @@ protected:
 };
 
 // The failure a task ends with, as text; empty when it succeeded.
-std::string errorTextOf(QCoro::Task<> task) {
+template <typename T> std::string errorTextOf(QCoro::Task<T> task) {
     auto message = std::make_shared<std::string>();
-    testing_support::await([](QCoro::Task<> inner, std::shared_ptr<std::string> out) -> QCoro::Task<> {
+    testing_support::await([](QCoro::Task<T> inner, std::shared_ptr<std::string> out) -> QCoro::Task<> {
         try {
             co_await std::move(inner);
         } catch (const std::exception& error) {

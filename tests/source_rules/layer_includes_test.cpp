@@ -87,6 +87,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/settings/language_choosers.h"),
     // The change-password form, whose desktop pane the settings frame shows.
     QStringLiteral("app/account/change_pwd_controller.h"),
+    // The download of a received file: the chat's receive-file dialog downloads through the download
+    // page's controller.
+    QStringLiteral("app/history/logic/receive_file_download.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -133,8 +133,18 @@ std::optional<fakes::ApiAnswer> DevWorld::servedFile(const fakes::ApiRequest& re
     }
     const QString rest = request.path.mid(static_cast<qsizetype>(sizeof(kFilesPrefix)) - 1);
     bool ok = false;
-    const qsizetype index = rest.section(QLatin1Char('/'), 0, 0).toLongLong(&ok);
-    if (!ok || index < 0 || index >= qsizetype(m_files->files.size())) {
+    qsizetype index = rest.section(QLatin1Char('/'), 0, 0).toLongLong(&ok);
+    if (!ok) {
+        // "/dev/files/<name>": the newest file kept under that name (what a development run names by hand).
+        const QString name = QUrl::fromPercentEncoding(rest.toLatin1());
+        index = -1;
+        for (qsizetype at = qsizetype(m_files->files.size()) - 1; at >= 0 && index < 0; --at) {
+            if (m_files->files.at(std::size_t(at)).name == name) {
+                index = at;
+            }
+        }
+    }
+    if (index < 0 || index >= qsizetype(m_files->files.size())) {
         return std::nullopt;
     }
     const FileStore::File& file = m_files->files.at(std::size_t(index));

@@ -57,6 +57,9 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     for (const Json& entry : newerChatHistory()) {
         seeded.push_back(entry);
     }
+    for (const Json& entry : olderMonthsHistory(origin)) {
+        seeded.push_back(entry);
+    }
     for (const Json& entry : seeded) {
         SeededMessage message;
         if (const auto between = entry.find("between"); between != entry.end() && between->is_array() &&

@@ -215,6 +215,9 @@ private:
     [[nodiscard]] Json mediaHistory(const QString& origin) const;
     // The replies, finance cards and burn frames of the newer rows (dev_newer_bodies.cpp).
     [[nodiscard]] Json newerBodiesHistory(const QString& origin) const;
+    // The older months of Ada's and Grace's conversation and of the team group: links, a reply quoting a
+    // link, mentions, a second month of pictures and files (dev_history_months.cpp).
+    [[nodiscard]] Json olderMonthsHistory(const QString& origin) const;
     struct FileStore;
     [[nodiscard]] static std::shared_ptr<FileStore> newFileStore();
     std::shared_ptr<FileStore> m_files = newFileStore();

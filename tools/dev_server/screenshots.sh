@@ -125,3 +125,6 @@ shoot "$out/settings_feedback_client.png" --open settings:6
 shoot "$out/language_page_client.png" --open /language
 shoot "$out/switch_line_page_client.png" --open /switch-line
 shoot "$out/feedback_page_client.png" --open /user-feedback
+# The download page of a seeded file, opened by route (the file history opens it for a file without a copy),
+# before and after its download.
+bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"

@@ -108,6 +108,8 @@ bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QS
 bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_panes_shots.cpp
 bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// down_file_shots.cpp
+bool captureDownFile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -272,6 +274,7 @@ int main(int argc, char** argv)
         {"voice_room", captureVoiceRoom},
         {"contact_details", captureContactDetails},
         {"settings_panes", captureSettingsPanes},
+        {"down_file", captureDownFile},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -380,6 +383,7 @@ int main(int argc, char** argv)
              captureProfile,
              captureVoiceRoom,
              captureSettingsPanes,
+             captureDownFile,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

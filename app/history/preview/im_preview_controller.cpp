@@ -6,6 +6,7 @@
 #include "app/core/user_notices.h"
 #include "app/history/preview/preview_sources.h"
 #include "app/messaging/message_fields.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/overlay_host.h"
@@ -117,7 +118,7 @@ void ImPreviewController::getMessageAtIndex(
 
 void ImPreviewController::handleSaveAtIndex(int index) {
     getMessageAtIndex(index, [](const ChatMessagePtr& shown, ChatNewController& controller) {
-        framework::startTask(controller.saveFile(shown), QStringLiteral("previewSave"));
+        framework::startTask(withoutResult(controller.saveFile(shown)), QStringLiteral("previewSave"));
     });
 }
 

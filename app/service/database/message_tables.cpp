@@ -330,10 +330,16 @@ QString shownMentionText(const Row& row, const Rows& friends) {
     QString shown;
     for (qsizetype position = 0; position <= segments.size(); ++position) {
         const QString index = QString::number(position);
+        bool named = false;
         for (const auto& entry : entries) {
             if (columnText(entry, "index") == index) {
-                shown += u'@' + displayName(entry, friends) + u' ';
+                shown += u'@' + displayName(entry, friends);
+                named = true;
             }
+        }
+        // The names of one position stand together, with one blank after the group.
+        if (named) {
+            shown += u' ';
         }
         if (position < segments.size()) {
             shown += segments.at(position);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/service/records/chat_message.h"
+#include "framework/rx.h"
+
+#include <QString>
+
+#include <QPointer>
+
+#include <functional>
+
+namespace app {
+
+class ChatNewController;
+
+// A yes/no question of a history list. The controllers never show a dialog themselves: they hand this
+// request to the alert callback their view gave them, and the view shows it and runs the chosen action.
+struct ShowCupertinoDialogTwoActionsHMEvent {
+    QString title;
+    std::function<void()> onCancel;
+    std::function<void()> onSure;
+};
+
+// The view's function that shows a request as a two-button dialog.
+using HistoryAlert = std::function<void(const ShowCupertinoDialogTwoActionsHMEvent& request)>;
+
+// The question every history deletion asks.
+inline const QString kHistoryDeleteQuestion = QStringLiteral("确定删除吗?");
+
+// The floating context menu of a history list's rows: the rows open it, every action closes it first.
+struct HistoryMenuHandle {
+    framework::Rx<bool> isOpen{false};
+    // Hides the menu on screen; the view that opened it sets it.
+    std::function<void()> hide;
+
+    void close() {
+        isOpen.setValue(false);
+        if (hide) {
+            hide();
+        }
+    }
+};
+
+// The row actions every history list shares. Locating closes every overlay, toggles the chat's side pane
+// and scrolls the open chat to the message; forwarding opens the desktop forward dialog for it.
+void locateInChat(QPointer<ChatNewController> chat, const ChatMessagePtr& message);
+void forwardInDialog(const ChatMessage& message);
+
+} // namespace app

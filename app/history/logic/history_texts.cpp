@@ -1,0 +1,9 @@
+#include "app/core/translation_service.h"
+
+// Texts of the history lists and the download page.
+namespace {
+const app::TextRowsRegistration historyTexts{
+    {"this_week", "This week", "本週", "На этой неделе", "Tuần này"},
+    {"saving", "Saving…", "保存中…", "Сохранение…", "Đang lưu…"},
+};
+} // namespace
