@@ -712,6 +712,8 @@ TEST_F(DevServerTest, TheProfileChangesStayAndATakenIMNumberIsRefused)
     const std::string address = app::RepositoryImpl::dataMap(uploaded).value("smfileUrl", std::string());
     ASSERT_FALSE(address.empty());
     EXPECT_EQ(own()["avatar"], address);
+}
+
 // The settings' lines all lead to the server's own real-time service, and a feedback report is taken.
 TEST_F(DevServerTest, ListsLinesToItsRealtimeServerAndTakesFeedbackReports)
 {
