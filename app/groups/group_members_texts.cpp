@@ -7,6 +7,5 @@ const app::TextRowsRegistration groupMembersTexts{
     {"delete_members", "Remove members", "移除成員", "Удалить участников", "Xóa thành viên"},
     {"create", "Create", "創建", "Создать", "Tạo"},
     {"remove_ing", "Removing...", "移除中...", "Удаление...", "Đang xóa..."},
-    {"operation_success", "Done", "操作成功", "Готово", "Thành công"},
 };
 } // namespace

@@ -35,7 +35,7 @@ namespace {
 
 constexpr QRgb kNoticePurple = 0xFF6715FF;
 constexpr QRgb kNoticeGreyText = 0xFF918F99;
-constexpr QRgb kDarkText = 0xFF312B3E;
+constexpr QRgb kNoticeDarkText = 0xFF312B3E;
 constexpr QRgb kNoticeBadgeRed = 0xFFFF3B30;
 constexpr int kHideIndicatorMs = 100;
 
@@ -106,7 +106,7 @@ QWidget* applicant(const NotifiListMessageModel& message, QWidget* parent) {
     row->addWidget(new ImageLoad(textOf(content.userAvatar), avatar, block));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(noticeLabel(textOf(content.userNickname), 13, kDarkText, 700, block));
+    names->addWidget(noticeLabel(textOf(content.userNickname), 13, kNoticeDarkText, 700, block));
     names->addWidget(noticeLabel(message.idString(), 11, kNoticeGreyText, 400, block));
     row->addLayout(names);
     row->addStretch(1);
@@ -135,7 +135,7 @@ QWidget* stacked(const QString& top, bool emphasised, const QString& bottom, QWi
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* upper = noticeLabel(top, emphasised ? 15 : 12, emphasised ? kNoticePurple : kDarkText, emphasised ? 700 : 400, block);
+    QLabel* upper = noticeLabel(top, emphasised ? 15 : 12, emphasised ? kNoticePurple : kNoticeDarkText, emphasised ? 700 : 400, block);
     upper->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QLabel* lower = noticeLabel(bottom, 11, kNoticeGreyText, 400, block);
     lower->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -189,7 +189,7 @@ QWidget* gameBlock(const MessageContent& content, const NotifiListMessageModel& 
     auto* names = new QHBoxLayout;
     names->setSpacing(4);
     names->addWidget(noticeLabel(textOf(content.gameType), 12, kNoticePurple, 500, block));
-    names->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, block));
+    names->addWidget(noticeLabel(textOf(content.gameName), 12, kNoticeDarkText, 500, block));
     names->addStretch(1);
     column->addLayout(names);
     column->addWidget(noticeLabel(message.gameTableIdString(), 11, kNoticeGreyText, 400, block));
@@ -251,7 +251,7 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
     case NotificationMessageType::delayedApplication: {
         QHBoxLayout* top = cardLine(card);
         top->addWidget(gameBlock(content, message, box), 1);
-        QLabel* kind = noticeLabel(message.applicationTypeString(), 14, kDarkText, 700, box);
+        QLabel* kind = noticeLabel(message.applicationTypeString(), 14, kNoticeDarkText, 700, box);
         top->addWidget(kind);
         QHBoxLayout* middle = cardLine(card);
         middle->addWidget(applicant(message, box), 1);
@@ -264,12 +264,12 @@ QWidget* messageCard(NotifiListController* controller, int index, const NotifiLi
     case NotificationMessageType::shareApplication: {
         QHBoxLayout* top = cardLine(card);
         top->addWidget(noticeLabel(textOf(content.gameType), 12, kNoticePurple, 500, box));
-        top->addWidget(noticeLabel(textOf(content.gameName), 12, kDarkText, 500, box), 1);
+        top->addWidget(noticeLabel(textOf(content.gameName), 12, kNoticeDarkText, 500, box), 1);
         top->addWidget(iconText(textOf(content.contentA), 10, 11, kNoticeGreyText, box));
         QHBoxLayout* middle = cardLine(card);
         auto* table = new QVBoxLayout;
         table->setSpacing(2);
-        table->addWidget(noticeLabel(textOf(content.contentB), 13, kDarkText, 500, box));
+        table->addWidget(noticeLabel(textOf(content.contentB), 13, kNoticeDarkText, 500, box));
         table->addWidget(iconText(textOf(content.contentC), 12, 11, kNoticeGreyText, box));
         middle->addLayout(table, 1);
         middle->addWidget(buttons(controller, index, box));
@@ -293,7 +293,7 @@ QWidget* headerRow(const NotifiGroupItemModel& item, QWidget* parent) {
     icon.height = 20;
     icon.isGroup = true;
     row->addWidget(new ImageLoad(textOf(item.group.iconUrl), icon, header));
-    QLabel* title = noticeLabel(textOf(item.group.groupTitle), 14, kDarkText, 700, header);
+    QLabel* title = noticeLabel(textOf(item.group.groupTitle), 14, kNoticeDarkText, 700, header);
     title->setObjectName(QStringLiteral("notifiGroupTitle"));
     row->addWidget(title);
     if (!item.group.messagegInfo.empty()) {
