@@ -15,6 +15,7 @@
 #include "app/service/preferences_store.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/user_data.h"
+#include "app/settings/profile_controllers.h"
 #include "app/settings/switch_line_controller.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/dialogs.h"
@@ -46,7 +47,6 @@ constexpr char kAinsAggressive[] = "ainsModeAggressive";
 // The line change waits this long after the reset before it reports.
 constexpr int kLineSettleMs = 2000;
 // The pane id of the desktop personal information pane's own navigator.
-constexpr int kPersonalInfoNavigator = 1001;
 constexpr char kQrCardFileName[] = "二维码名片";
 
 MeController::Services& installedMeServices()
@@ -255,7 +255,7 @@ void MeController::changeIm() { imNumber.setValue(preference(prefs::kAutoId)); }
 void MeController::changeAvatar()
 {
     avatarUrl.setValue(preference(prefs::kFaceUrl));
-    framework::NestedNavigators::replaceTop(kPersonalInfoNavigator, QStringLiteral("/personal-infor"));
+    showPersonalInfoPanel();
 }
 
 void MeController::fetchUnreadCount()

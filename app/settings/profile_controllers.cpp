@@ -77,13 +77,6 @@ void showProfileLoading(quint64& id)
     id = showLoadingBox(QString(), std::nullopt);
 }
 
-// After a nickname or IM number change: the pane of the desktop profile shows its panel again (a newer
-// page on the main navigator stays open).
-void showPersonalInfoPanel()
-{
-    framework::NestedNavigators::replaceTop(kPersonalInfoNavigatorId, QStringLiteral("/personal-infor"));
-}
-
 void closeCurrentPage()
 {
     if (framework::Navigator* navigator = framework::Navigator::instance(); navigator && navigator->depth() > 1) {
@@ -103,6 +96,20 @@ QString uploadedAddress(const AvatarModel& model, bool smallFirst)
 }
 
 } // namespace
+
+// After a nickname or IM number change: the pane of the desktop profile shows its panel again (a newer
+// page on the main navigator stays open). The panel the pane was opened from is gone back to, so repeated
+// edits do not stack one panel on another.
+void showPersonalInfoPanel()
+{
+    const QString panel = QStringLiteral("/personal-infor");
+    framework::Navigator* navigator = framework::NestedNavigators::find(kPersonalInfoNavigatorId);
+    if (navigator && navigator->depth() > 1 && navigator->routeAt(0)->name == panel) {
+        navigator->backUntil([&panel](const framework::Route& route) { return route.name == panel; });
+        return;
+    }
+    framework::NestedNavigators::replaceTop(kPersonalInfoNavigatorId, panel);
+}
 
 // ---- Records ----
 

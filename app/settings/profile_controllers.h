@@ -239,4 +239,7 @@ public:
 // The id of the desktop personal information pane's own navigator.
 inline constexpr int kPersonalInfoNavigatorId = 1001;
 
+// The desktop personal information pane shows its panel again after a change made on one of its panes.
+void showPersonalInfoPanel();
+
 } // namespace app

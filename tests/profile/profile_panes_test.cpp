@@ -112,7 +112,7 @@ TEST_F(ProfilePanesTest, TheIMPaneIsGreyAndRefusesShortNumbersAndSendsLongOnesTh
     tap(imPane->completeButton());
     ASSERT_TRUE(testing_support::waitUntil([&] { return pref(prefs::kAutoId) == QStringLiteral("abcdefghijklmnopqrst"); }));
     ASSERT_TRUE(testing_support::waitUntil([&] { return top<app::PCPersonalInfoPanel>() != nullptr; }));
-    EXPECT_EQ(view.navigator()->depth(), 2) << "replaced by the panel, nothing popped";
+    EXPECT_EQ(view.navigator()->depth(), 1) << "back on the panel it was opened from";
     EXPECT_TRUE(paneTexts().contains(QStringLiteral("abcdefghijklmnopqrst")));
 }
 
@@ -147,7 +147,7 @@ TEST_F(ProfilePanesTest, TheAvatarPaneReturnsToThePanelAfterAnUploadAndStaysAfte
     server.on(kAvatarRoute, ApiAnswer::success(Json{{"smfileUrl", "https://cdn.test/new.png"}}));
     tap(top<app::PCPersonalInfoAvatarView>()->avatarRow()->tapArea());
     ASSERT_TRUE(testing_support::waitUntil([&] { return top<app::PCPersonalInfoPanel>() != nullptr; }));
-    EXPECT_EQ(view.navigator()->depth(), 2);
+    EXPECT_EQ(view.navigator()->depth(), 1) << "back on the panel it was opened from";
     EXPECT_EQ(me->avatarUrl.value(), QStringLiteral("https://cdn.test/new.png"));
 }
 
