@@ -107,3 +107,5 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bottom_tools_panel_client.png" --open /chat
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "tools"}'
 shoot "$out/bottom_phrases_panel_client.png" --open /chat-new --open-argument \
     '{"channel": "chdev_10001_10002", "name": "Grace Hopper", "panel": "phrases"}'
+# A call that connects in the running client (in the call network, with the development peer) and its bubble.
+bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
