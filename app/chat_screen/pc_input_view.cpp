@@ -9,7 +9,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/message_views/emoji_widget.h"
-#include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/service/local_files.h"
 #include "app/service/records/service_records.h"
 #include "app/service/user_data.h"
@@ -562,21 +562,9 @@ void ChatPCInputView::call() {
         FileUtils::writeToLogFile(QStringLiteral("group call: no member selection yet"));
         return;
     }
-    CallConversation call;
-    if (conversation) {
-        call.channel = conversation->sendChannel;
-        call.title = conversation->messageBodyName();
-        // The invitation names the partner by user id and random id (his uuid is no user id): the friend of
-        // the channel has them, a listed conversation does not.
-        if (const std::optional<FriendList> partner = MsgBodyUtil::findFriendByChannel(conversation->sendChannel);
-            partner && partner->userId) {
-            call.partnerId = QString::number(*partner->userId);
-            call.partnerRandomId = partner->randomUid;
-        } else {
-            call.partnerId = conversation->userId.isEmpty() ? QStringLiteral("null") : conversation->userId;
-            call.partnerRandomId = conversation->randomUid;
-        }
-    }
+    const CallConversation call = conversation ? oneToOneCall(*conversation, conversation->messageBodyName(),
+                                                              messagingParts().contacts)
+                                               : CallConversation{};
     framework::Registry& registry = framework::Registry::instance();
     const QString tag = call.channel;
     ChatActionController* actions = registry.tryFind<ChatActionController>(tag);

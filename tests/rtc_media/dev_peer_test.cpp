@@ -27,7 +27,7 @@
 // (A named namespace: the build joins this binary's files into one unit.)
 namespace dev_peer_tests {
 
-using Json = nlohmann::ordered_json;
+using ApiJson = nlohmann::ordered_json;
 using testing_support::await;
 using testing_support::waitUntil;
 
@@ -46,7 +46,7 @@ public:
     }
 
     // The answer's "data", or null when the call failed.
-    Json call(const QString& path, const Json& body)
+    ApiJson call(const QString& path, const ApiJson& body)
     {
         QNetworkRequest request(QUrl(m_baseUrl + path));
         request.setSslConfiguration(m_tls);
@@ -57,20 +57,20 @@ public:
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         reply->deleteLater();
-        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        const ApiJson answer = ApiJson::parse(reply->readAll().toStdString(), nullptr, false);
         if (reply->error() != QNetworkReply::NoError || !answer.is_object() || answer.value("status", -1) != 0) {
             return nullptr;
         }
-        return answer.contains("data") && !answer["data"].is_null() ? answer["data"] : Json::object();
+        return answer.contains("data") && !answer["data"].is_null() ? answer["data"] : ApiJson::object();
     }
 
     // "status" of each member the room lists, by user id.
     std::map<qint64, int> members(const QString& channel)
     {
         std::map<qint64, int> listed;
-        const Json data = call(QStringLiteral("agora/v1/channel/room/user/list"),
+        const ApiJson data = call(QStringLiteral("agora/v1/channel/room/user/list"),
                                {{"channel_name", channel.toStdString()}});
-        for (const Json& entry : data.is_object() ? data.value("list", Json::array()) : Json::array()) {
+        for (const ApiJson& entry : data.is_object() ? data.value("list", ApiJson::array()) : ApiJson::array()) {
             listed[entry.value("user_id", qint64(0))] = entry.value("status", 0);
         }
         return listed;
@@ -130,19 +130,19 @@ TEST(DevPeerTest, ThePeerJoinsAfterItsDelaySpeaksSharesAndLeavesWithTheLastMembe
         << server.errors().toStdString();
     QFile file(deployment);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json settings = Json::parse(file.readAll().toStdString());
+    const ApiJson settings = ApiJson::parse(file.readAll().toStdString());
     EXPECT_EQ(settings.value("media_local_address", std::string()), fakes::CallNetwork::clientAddress);
     ApiCaller api(server.apiLine().section(QLatin1Char(' '), 1),
                   QString::fromStdString(settings.value("trusted_certificate_file", std::string())));
 
     const QString channel = QStringLiteral("dev_call_chdev_peer_test");
-    const Json token = api.call(QStringLiteral("agora/v2/agora/token"), {{"channel_name", channel.toStdString()}});
+    const ApiJson token = api.call(QStringLiteral("agora/v2/agora/token"), {{"channel_name", channel.toStdString()}});
     ASSERT_TRUE(token.is_object());
     ASSERT_FALSE(api.call(QStringLiteral("agora/v1/channel/create/room"), {{"channel_name", channel.toStdString()}})
                      .is_null());
     ASSERT_FALSE(api.call(QStringLiteral("agora/v1/channel/invite/users"),
                           {{"channel_name", channel.toStdString()},
-                           {"invite_user_list", Json::array({{{"user_id", kPeer}}})}})
+                           {"invite_user_list", ApiJson::array({{{"user_id", kPeer}}})}})
                      .is_null());
     EXPECT_EQ(api.members(channel), (std::map<qint64, int>{{kAda, 5}, {kPeer, 1}})) << "invited, not joined yet";
 

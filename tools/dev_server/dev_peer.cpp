@@ -199,7 +199,8 @@ QCoro::Task<> DevPeer::enter(QString channel)
     rtc::ScreenCaptureParameters capture;
     capture.frameRate = 15;
     // The picture comes from the capture source above; the window id only has to be one.
-    const int captured = co_await m_engine->startScreenCaptureByWindowId(1, {}, capture);
+    const rtc::Rectangle wholeWindow;
+    const int captured = co_await m_engine->startScreenCaptureByWindowId(1, wholeWindow, capture);
     if (!alive || !m_inMedia.count(channel)) {
         co_return;
     }
@@ -225,12 +226,14 @@ QCoro::Task<> DevPeer::leave(QString channel, bool shared)
         if (!alive) {
             co_return;
         }
-        (void)co_await m_engine->leaveChannelEx(rtc::RtcConnection{channel, shareUid()});
+        const rtc::RtcConnection share{channel, shareUid()};
+        (void)co_await m_engine->leaveChannelEx(share);
         if (!alive) {
             co_return;
         }
     }
-    (void)co_await m_engine->leaveChannelEx(rtc::RtcConnection{channel, m_settings.userId});
+    const rtc::RtcConnection voice{channel, m_settings.userId};
+    (void)co_await m_engine->leaveChannelEx(voice);
 }
 
 } // namespace devserver
