@@ -72,6 +72,13 @@ start_dev_server() {
     [ -z "${MURVEL_DEV_CALL_AFTER:-}" ] || extra+=(--call-after "$MURVEL_DEV_CALL_AFTER")
     # MURVEL_DEV_SERVICE_BODIES_AFTER=<seconds>: the followed service account sends a message of each kind.
     [ -z "${MURVEL_DEV_SERVICE_BODIES_AFTER:-}" ] || extra+=(--service-bodies-after "$MURVEL_DEV_SERVICE_BODIES_AFTER")
+    # MURVEL_DEV_CALL_NETWORK=1: the server runs in a network namespace of its own holding the call network,
+    # where call media connect on one machine; run_in_call_network starts the client in it.
+    [ "${MURVEL_DEV_CALL_NETWORK:-0}" != 1 ] || extra+=(--call-network)
+    # MURVEL_DEV_PEER=<userId>: that seeded account joins the rooms it is invited to, MURVEL_DEV_PEER_AFTER
+    # seconds (default 3) after another member, speaking a tone; MURVEL_DEV_PEER_SHARES=1: and shares a picture.
+    [ -z "${MURVEL_DEV_PEER:-}" ] || extra+=(--peer "$MURVEL_DEV_PEER" --peer-after "${MURVEL_DEV_PEER_AFTER:-3}")
+    [ "${MURVEL_DEV_PEER_SHARES:-0}" != 1 ] || extra+=(--peer-shares)
     "$BUILD_DIR/bin/murvel_dev_server" --certificate-file "$profile/server/certificate.pem" \
         --deployment-file "$deployment" --approve-scan-login-after "${MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER:-0}" \
         --maintenance-hours "${MURVEL_DEV_MAINTENANCE_HOURS:-0}" ${extra[@]+"${extra[@]}"} \
@@ -83,4 +90,16 @@ start_dev_server() {
         sleep 0.2
     done
     grep -q '^api ' "$profile/server/ready" || { echo "the development server did not start" >&2; return 1; }
+}
+
+# Runs the command in the development server's network namespace when it made one (MURVEL_DEV_CALL_NETWORK=1),
+# else as it is. As root the namespace is entered alone; otherwise with the server's user namespace too.
+run_in_call_network() {
+    if [ "${MURVEL_DEV_CALL_NETWORK:-0}" != 1 ]; then
+        "$@"
+    elif [ "$(id -u)" = 0 ]; then
+        nsenter --target "$server_pid" --net -- "$@"
+    else
+        nsenter --target "$server_pid" --user --net --preserve-credentials -- "$@"
+    fi
 }

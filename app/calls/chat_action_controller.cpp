@@ -7,6 +7,8 @@
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
+#include "app/messaging/message_body.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
@@ -299,6 +301,23 @@ QCoro::Task<> ChatActionController::handOff(AgoraToken token, QList<ChatUserMode
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
         navigator->open(QStringLiteral("/video_room"), arguments);
     }
+}
+
+CallConversation oneToOneCall(const MessageBody& conversation, QString title, const ContactStoreLink* contacts)
+{
+    CallConversation call;
+    call.channel = conversation.sendChannel;
+    call.title = std::move(title);
+    const std::optional<FriendList> partner =
+        contacts ? contacts->findFriendByChannel(conversation.sendChannel) : std::nullopt;
+    if (partner && partner->userId) {
+        call.partnerId = QString::number(*partner->userId);
+        call.partnerRandomId = partner->randomUid;
+    } else {
+        call.partnerId = conversation.userId.isEmpty() ? QStringLiteral("null") : conversation.userId;
+        call.partnerRandomId = conversation.randomUid;
+    }
+    return call;
 }
 
 } // namespace app

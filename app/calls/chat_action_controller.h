@@ -28,6 +28,15 @@ struct CallConversation {
     std::optional<qint64> partnerRandomId;
 };
 
+class ContactStoreLink;
+class MessageBody;
+
+// The call of a one-to-one conversation. The invitation names the partner by user id and random id: the
+// channel's friend in the contact store has them (a listed conversation holds neither, and the partner's uuid
+// is no user id); without one, whatever the conversation holds.
+[[nodiscard]] CallConversation oneToOneCall(const MessageBody& conversation, QString title,
+                                            const ContactStoreLink* contacts);
+
 // The voice rooms of the open conversation: the room's participants (refreshed every 3 s while the
 // conversation is open), and starting a call or joining the group's running room through the server's
 // room, token, join and invite operations, up to the hand-off to the call page.

@@ -9,6 +9,7 @@
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
 #include "app/message_views/emoji_widget.h"
+#include "app/messaging/messaging_parts.h"
 #include "app/service/local_files.h"
 #include "app/service/records/service_records.h"
 #include "app/service/user_data.h"
@@ -561,12 +562,9 @@ void ChatPCInputView::call() {
         FileUtils::writeToLogFile(QStringLiteral("group call: no member selection yet"));
         return;
     }
-    CallConversation call;
-    if (conversation) {
-        call.channel = conversation->sendChannel;
-        call.title = conversation->messageBodyName();
-        call.partnerId = chat->fUuid;
-    }
+    const CallConversation call = conversation ? oneToOneCall(*conversation, conversation->messageBodyName(),
+                                                              messagingParts().contacts)
+                                               : CallConversation{};
     framework::Registry& registry = framework::Registry::instance();
     const QString tag = call.channel;
     ChatActionController* actions = registry.tryFind<ChatActionController>(tag);

@@ -1,5 +1,6 @@
 #include "chat_area_fixture.h"
 
+#include "app/calls/chat_action_controller.h"
 #include "app/service/local_files.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/throttle_button.h"
@@ -165,6 +166,24 @@ TEST_F(InputBarTest, TheToolbarFollowsBurnModeAndTheVoicePreference) {
                       QString::fromLatin1(c.tint));
         }
     }
+}
+
+// The call of a one-to-one conversation invites the partner by the user id and random id of the channel's
+// friend (a listed conversation knows neither; his uuid is no user id), else by what the conversation holds.
+TEST_F(InputBarTest, TheCallOfAConversationNamesTheChannelsFriendAsThePartner) {
+    EXPECT_EQ(app::oneToOneCall(*peer, QStringLiteral("Pat"), &contacts).partnerId, QStringLiteral("null"));
+    peer->userId = QStringLiteral("76");
+    EXPECT_EQ(app::oneToOneCall(*peer, QStringLiteral("Pat"), &contacts).partnerId, QStringLiteral("76"));
+
+    app::FriendList partner;
+    partner.userId = 77;
+    partner.randomUid = 10000077;
+    contacts.partners[kPeerChannel] = partner;
+    const app::CallConversation call = app::oneToOneCall(*peer, QStringLiteral("Pat"), &contacts);
+    EXPECT_EQ(call.channel, kPeerChannel);
+    EXPECT_EQ(call.title, QStringLiteral("Pat"));
+    EXPECT_EQ(call.partnerId, QStringLiteral("77"));
+    EXPECT_EQ(call.partnerRandomId, std::optional<qint64>(10000077));
 }
 
 TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {

@@ -24,11 +24,6 @@ qint64 integerOf(const Json& record, const char* key) {
     return found != record.end() && found->is_number_integer() ? found->get<qint64>() : 0;
 }
 
-// The uid of an account's share connection: 8 digits, so that the room tells it from a member's uid.
-qint64 randomIdOf(qint64 userId) {
-    return 10'000'000 + userId;
-}
-
 // A call signal of the room on channel as the server sends it about sender: the sender's frame and the
 // signal's payload ("extraInfo"). The rooms of a conversation use its channel as their engine channel.
 Json roomSignal(const DevWorld& world, const DevWorld::Account& sender, const QString& origin,
@@ -74,6 +69,17 @@ QString callSignalPublisher() {
     return QStringLiteral("dev-call-signals");
 }
 
+qint64 callRandomId(qint64 userId) {
+    return 10'000'000 + userId;
+}
+
+QString DevCallRooms::freshToken(const char* kind) {
+    return QStringLiteral("dev-%1-%2-%3")
+        .arg(QLatin1String(kind))
+        .arg(++issued)
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
 void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& origin) const {
     const std::shared_ptr<DevCallRooms> calls = m_callRooms;
     // The room of a channel, made on first use. The room of a development invitation between the asking
@@ -110,7 +116,7 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                                            {"user_uuid", text(login, "userUUid")},
                                            {"user_nickname", text(login, "nickName")},
                                            {"user_avatar", text(login, "avatar")},
-                                           {"user_random_uid", randomIdOf(userId)},
+                                           {"user_random_uid", callRandomId(userId)},
                                            {"user_self_channel", text(login, "channelName")},
                                            {"invite_user_self_channel", member.inviterChannel},
                                            {"channel_name", channel.toStdString()},
@@ -125,28 +131,28 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
     onSignedIn(server, QStringLiteral("agora/v2/agora/token"),
                [calls](const Account& caller, const ApiRequest& request) {
                    const QString channel = channelOf(request);
-                   const auto fresh = [calls](const char* kind) {
-                       return QStringLiteral("dev-%1-%2-%3")
-                           .arg(QLatin1String(kind))
-                           .arg(++calls->issued)
-                           .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-                   };
-                   const QString token = fresh("rtc");
-                   const QString shareToken = fresh("share");
+                   const QString token = calls->freshToken("rtc");
+                   const QString shareToken = calls->freshToken("share");
                    if (calls->allowTokens && !channel.isEmpty()) {
-                       calls->allowTokens(channel, {token, shareToken});
+                       (void)calls->allowTokens(channel, {token, shareToken});
                    }
                    return ApiAnswer::success(Json{{"token", token.toStdString()},
                                                   {"share_token", shareToken.toStdString()},
                                                   {"user_id", caller.userId},
-                                                  {"user_random_id", randomIdOf(caller.userId)}});
+                                                  {"user_random_id", callRandomId(caller.userId)}});
                });
-    onSignedIn(server, QStringLiteral("agora/v1/channel/create/room"),
-               [roomOf](const Account& caller, const ApiRequest& request) {
-                   DevCallRoom& room = roomOf(caller, channelOf(request));
-                   room.members[caller.userId].joined = true;
-                   return ApiAnswer::success();
-               });
+    // Creating a room and joining it both take the caller in.
+    for (const char* path : {"agora/v1/channel/create/room", "agora/v1/channel/join/room"}) {
+        onSignedIn(server, QString::fromLatin1(path),
+                   [roomOf, calls](const Account& caller, const ApiRequest& request) {
+                       const QString channel = channelOf(request);
+                       roomOf(caller, channel).members[caller.userId].joined = true;
+                       if (calls->membersChanged) {
+                           calls->membersChanged(channel, caller.userId, true);
+                       }
+                       return ApiAnswer::success();
+                   });
+    }
     onSignedIn(server, QStringLiteral("agora/v1/channel/invite/users"),
                [this, origin, roomOf, calls](const Account& caller, const ApiRequest& request) {
                    DevCallRoom& room = roomOf(caller, channelOf(request));
@@ -177,11 +183,6 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                    }
                    return ApiAnswer::success();
                });
-    onSignedIn(server, QStringLiteral("agora/v1/channel/join/room"),
-               [roomOf](const Account& caller, const ApiRequest& request) {
-                   roomOf(caller, channelOf(request)).members[caller.userId].joined = true;
-                   return ApiAnswer::success();
-               });
     // A refusal tells the inviter; a leave or a refusal takes the member out, and a room nobody is left in is
     // closed: those still invited stop ringing.
     for (const char* path : {"agora/v1/channel/cancel/join/room", "agora/v1/channel/leave/room"}) {
@@ -205,6 +206,10 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                        members.erase(caller.userId);
                        if (room->second.sharer == caller.userId) {
                            room->second.sharer.reset();
+                       }
+                       // The development peer leaves a room where only it is left.
+                       if (calls->membersChanged) {
+                           calls->membersChanged(channel, caller.userId, false);
                        }
                        const bool anyoneJoined =
                            std::any_of(members.begin(), members.end(),

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroTask>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -50,12 +52,19 @@ struct DevCallRoom {
 };
 struct DevCallRooms {
     std::map<QString, DevCallRoom> rooms;
-    // Lets tokens into the media server's room of a channel; empty without a media server.
-    std::function<void(const QString& channel, const QStringList& tokens)> allowTokens;
+    // Lets tokens into the media server's room of a channel, done when the server has them; empty without a
+    // media server.
+    std::function<QCoro::Task<>(const QString& channel, const QStringList& tokens)> allowTokens;
     // Publishes a call signal under the server's call-signal publisher id; empty until the real-time
     // service runs.
     std::function<void(const QString& channel, const Json& frame, const QString& what)> publish;
+    // Told when an account joins a room (joined) or leaves or refuses it, after the room's members changed;
+    // the development peer follows the rooms through it.
+    std::function<void(const QString& channel, qint64 userId, bool joined)> membersChanged;
     quint64 issued = 0;
+
+    // A token nobody was given before ("dev-<kind>-<n>-<random>").
+    QString freshToken(const char* kind);
 };
 
 // The accounts, friendships, friend requests and groups the local server starts with, read from a seed
@@ -295,6 +304,10 @@ QString oneToOneChannel(qint64 firstUserId, qint64 secondUserId);
 
 // The RTC channel of the development server's call invitations in a conversation.
 QString callEngineChannel(const QString& chatChannel);
+
+// An account's "user_random_id" in the calls, the uid of its share connection: 8 digits, so that a room tells
+// a share from a member (whose uid is his user id).
+qint64 callRandomId(qint64 userId);
 
 // The real-time user id under which the development server publishes its call signals; the client's
 // deployment settings name it, so that the client takes them as the server's.

@@ -6,6 +6,7 @@
 #include "tests/fakes/media_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/fakes/tls_certificate.h"
+#include "tools/dev_server/dev_peer.h"
 #include "tools/dev_server/dev_speaker.h"
 #include "tools/dev_server/dev_world.h"
 #include "tools/dev_server/run_settings.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -71,25 +73,6 @@ QCoro::Task<> publishAndReport(devserver::DevSpeaker* speaker, QString channel, 
     const bool sent = co_await speaker->publish(channel, std::move(message));
     std::fprintf(stderr, "murvel_dev_server: %s on %s: %s\n", qPrintable(what), qPrintable(channel),
                  sent ? "sent" : "FAILED");
-}
-
-// Lets tokens into the media server's room of a channel, making the room on its first tokens.
-QCoro::Task<> allowCallTokens(fakes::MediaServer* media, QString room, QStringList tokens)
-{
-    auto allowing = media->allowTokens(room, tokens);
-    bool allowed = co_await std::move(allowing);
-    if (!allowed) {
-        auto creating = media->createRoom(room, tokens);
-        allowed = co_await std::move(creating);
-    }
-    if (!allowed) {
-        // Another request made the room meanwhile.
-        auto again = media->allowTokens(room, tokens);
-        allowed = co_await std::move(again);
-    }
-    if (!allowed) {
-        std::fprintf(stderr, "murvel_dev_server: the media server did not let the tokens into %s\n", qPrintable(room));
-    }
 }
 
 // Runs then once that much time has passed and a client listens on the channel (the service delivers to
@@ -164,6 +147,12 @@ void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
 
 int main(int argc, char** argv)
 {
+    // The call network is a namespace of the process's own, made before any thread starts (see
+    // --call-network below); the media server's process and the clients started in it later join it.
+    const bool inCallNetwork = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::strcmp(argument, "--call-network") == 0;
+    });
+    const QString callNetworkFailure = inCallNetwork ? fakes::CallNetwork::enter() : QString();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("murvel_dev_server"));
 
@@ -232,11 +221,31 @@ int main(int argc, char** argv)
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
                        callAfterOption, serviceBodiesOption, requestLogOption, unreadStaysOption});
-    parser.addOption(mediaServerOption);
+    const QCommandLineOption callNetworkOption(
+        QStringLiteral("call-network"),
+        QStringLiteral("Run in a network namespace of its own holding the call network (a veth pair in "
+                       "198.18.0.0/24), where call media connect on one machine; a client joins it with "
+                       "nsenter --net=/proc/<pid>/ns/net. Needs root or user namespaces."));
+    const QCommandLineOption peerOption(
+        QStringLiteral("peer"),
+        QStringLiteral("The seeded user id of the development peer, who joins a voice room he is invited to "
+                       "--peer-after seconds after another member joins it, with a tone as his voice."),
+        QStringLiteral("userId"));
+    const QCommandLineOption peerAfterOption(QStringLiteral("peer-after"),
+                                             QStringLiteral("Seconds before the development peer joins."),
+                                             QStringLiteral("seconds"), QStringLiteral("3"));
+    const QCommandLineOption peerSharesOption(
+        QStringLiteral("peer-shares"),
+        QStringLiteral("The development peer also shares a moving test picture under his share uid."));
+    parser.addOptions({mediaServerOption, callNetworkOption, peerOption, peerAfterOption, peerSharesOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
         return 2;
+    }
+    if (!callNetworkFailure.isEmpty()) {
+        std::fprintf(stderr, "murvel_dev_server: no call network: %s\n", qPrintable(callNetworkFailure));
+        return 1;
     }
 
     try {
@@ -358,7 +367,7 @@ int main(int argc, char** argv)
             }
             // Every token the server hands out is let into its channel's room, and only there.
             world.callRooms().allowTokens = [&media](const QString& channel, const QStringList& tokens) {
-                (void)allowCallTokens(&media, channel, tokens);
+                return devserver::allowCallTokens(&media, channel, tokens);
             };
         } else if (parser.isSet(mediaServerOption)) {
             std::fprintf(stderr, "murvel_dev_server: no media server: %s\n", qPrintable(mediaFailure));
@@ -369,6 +378,28 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "murvel_dev_server: calls will not connect, no media server: %s\n",
                          qPrintable(mediaFailure));
             deployment["media_server"] = "ws://127.0.0.1:9";
+        }
+        std::unique_ptr<devserver::DevPeer> peer;
+        if (parser.isSet(peerOption)) {
+            const devserver::DevWorld::Account* account = world.account(parser.value(peerOption).toLongLong());
+            if (!account) {
+                std::fputs("murvel_dev_server: --peer names no seeded account\n", stderr);
+                return 2;
+            }
+            if (!mediaFailure.isEmpty() || !fakes::CallNetwork::isReady()) {
+                std::fputs("murvel_dev_server: the development peer joins only the rooms' media, which need the "
+                           "media server and --call-network; it is listed in the rooms all the same\n",
+                           stderr);
+            }
+            devserver::DevPeer::Settings settings;
+            settings.userId = account->userId;
+            settings.after = std::chrono::seconds(qMax(0, parser.value(peerAfterOption).toInt()));
+            settings.shares = parser.isSet(peerSharesOption);
+            settings.mediaServer = media.address();
+            if (fakes::CallNetwork::isReady()) {
+                settings.localAddress = QString::fromLatin1(fakes::CallNetwork::clientAddress);
+            }
+            peer = std::make_unique<devserver::DevPeer>(world.callRooms(), std::move(settings));
         }
         if (parser.isSet(deploymentOption) &&
             !writeAtomically(parser.value(deploymentOption), QByteArray::fromStdString(deployment.dump(2)))) {

@@ -128,3 +128,5 @@ shoot "$out/feedback_page_client.png" --open /user-feedback
 # The download page of a seeded file, opened by route (the file history opens it for a file without a copy),
 # before and after its download.
 bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
+# A call that connects in the running client (in the call network, with the development peer) and its bubble.
+bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
