@@ -78,6 +78,66 @@ void WindowManager::setSize(const QSize& size)
     }
 }
 
+void WindowManager::setSize(const QSizeF& size) { setSize(QSize(qRound(size.width()), qRound(size.height()))); }
+
+void WindowManager::setPosition(const QPoint& topLeft)
+{
+    attach();
+    if (m_window) {
+        m_window->move(topLeft);
+    }
+}
+
+QPoint WindowManager::position() const { return m_window ? m_window->pos() : QPoint(); }
+
+QSize WindowManager::size() const { return m_window ? m_window->size() : QSize(); }
+
+bool WindowManager::isResizable() const
+{
+    return m_window && m_window->minimumSize() != m_window->maximumSize();
+}
+
+namespace {
+void setButtonHint(QWidget* window, Qt::WindowType hint, bool on)
+{
+    if (!window) {
+        return;
+    }
+    const bool visible = window->isVisible();
+    // Changing a flag hides the window; it shows again where it was.
+    window->setWindowFlag(Qt::CustomizeWindowHint, true);
+    window->setWindowFlag(Qt::WindowTitleHint, true);
+    window->setWindowFlag(hint, on);
+    if (visible) {
+        window->show();
+    }
+}
+} // namespace
+
+void WindowManager::setClosable(bool closable)
+{
+    attach();
+    setButtonHint(m_window, Qt::WindowCloseButtonHint, closable);
+}
+
+void WindowManager::setMinimizable(bool minimizable)
+{
+    attach();
+    setButtonHint(m_window, Qt::WindowMinimizeButtonHint, minimizable);
+}
+
+bool WindowManager::isClosable() const
+{
+    return m_window && m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+}
+
+bool WindowManager::isMinimizable() const
+{
+    return m_window && m_window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+}
+
+void WindowManager::close() { destroy(); }
+
 void WindowManager::center()
 {
     attach();
@@ -220,6 +280,10 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
             emit windowEvent(QStringLiteral("close"));
             return true;
         }
+        emit windowEvent(QStringLiteral("closed"));
+        break;
+    case QEvent::Move:
+        emit windowEvent(QStringLiteral("move"));
         break;
     case QEvent::WindowStateChange: {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
