@@ -65,6 +65,7 @@ void WindowManager::setTitleBarStyle(const QString& style, bool windowButtonVisi
 void WindowManager::setMinimumSize(const QSize& size)
 {
     attach();
+    m_minimumSize = size;
     if (m_window) {
         m_window->setMinimumSize(size);
     }
@@ -73,9 +74,15 @@ void WindowManager::setMinimumSize(const QSize& size)
 void WindowManager::setSize(const QSize& size)
 {
     attach();
-    if (m_window) {
-        m_window->resize(size);
+    if (!m_window) {
+        return;
     }
+    if (!isResizable()) {
+        // A window the user may not resize still takes the sizes its program gives it.
+        m_window->setFixedSize(size);
+        return;
+    }
+    m_window->resize(size);
 }
 
 void WindowManager::setSize(const QSizeF& size) { setSize(QSize(qRound(size.width()), qRound(size.height()))); }
@@ -175,6 +182,7 @@ void WindowManager::setResizable(bool resizable)
         return;
     }
     if (resizable) {
+        m_window->setMinimumSize(m_minimumSize);
         m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         m_window->setFixedSize(m_window->size());

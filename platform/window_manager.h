@@ -77,6 +77,7 @@ private:
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_window;
     bool m_preventClose = false;
+    QSize m_minimumSize{0, 0}; // the one set by setMinimumSize, kept again when the window turns resizable
 };
 
 void registerWindowManagerPlugin(engine::PluginRegistrar& registrar);

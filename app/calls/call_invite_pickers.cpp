@@ -35,7 +35,7 @@ bool sameFriend(const FriendList& a, const FriendList& b)
     return a.userUUid == b.userUUid;
 }
 
-QString displayName(const FriendList& candidate)
+QString pickerDisplayName(const FriendList& candidate)
 {
     if (candidate.friendRemark && !candidate.friendRemark->isEmpty()) {
         return *candidate.friendRemark;
@@ -71,16 +71,19 @@ QLabel* pickerPicture(const QString& asset, QSize size, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("tick"));
     label->setFixedSize(size);
-    label->setPixmap(QPixmap(ImageUtils::assetFile(asset)).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap picture(ImageUtils::assetFile(asset));
+    if (!picture.isNull()) {
+        label->setPixmap(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
     label->setProperty("asset", asset);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
 // A row of the candidate list: a tap anywhere on it chooses or unchooses the friend.
-class CandidateRow final : public QWidget {
+class PickerCandidateRow final : public QWidget {
 public:
-    CandidateRow(std::function<void()> onTap, QWidget* parent)
+    PickerCandidateRow(std::function<void()> onTap, QWidget* parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
     {
@@ -111,8 +114,10 @@ bool isInCall(const FriendList& candidate, const QList<ChatUserModel>& members)
 
 // The room page's picker.
 
-void FriendListLogic::selectFriend(const FriendList& candidate)
+void FriendListLogic::selectFriend(const FriendList& tapped)
 {
+    // A copy: the tapped record may be an entry of the lists changed below.
+    const FriendList candidate = tapped;
     if (isInCall(candidate, state.userList)) {
         return;
     }
@@ -167,8 +172,9 @@ void GroupListBinding::dependencies()
 
 // The desktop picker's logic.
 
-void PcFriendListLogic::selectFriend(const FriendList& candidate)
+void PcFriendListLogic::selectFriend(const FriendList& tapped)
 {
+    const FriendList candidate = tapped;
     if (isInCall(candidate, state.roomMembers)) {
         return;
     }
@@ -177,8 +183,9 @@ void PcFriendListLogic::selectFriend(const FriendList& candidate)
     state.searchText.setValue(QString());
 }
 
-void PcFriendListLogic::deleteSelectedFriend(const FriendList& chosen)
+void PcFriendListLogic::deleteSelectedFriend(const FriendList& removed)
 {
+    const FriendList chosen = removed;
     state.selected.update(
         [&](QList<FriendList>& list) { list.removeIf([&](const FriendList& entry) { return sameFriend(entry, chosen); }); });
     state.friends.update([&](QList<FriendList>& list) {
@@ -201,7 +208,7 @@ void PcFriendListLogic::searchFriend(const QString& text)
     QList<FriendList> results;
     if (!text.isEmpty()) {
         for (const FriendList& candidate : state.friends.value()) {
-            if (displayName(candidate).contains(text, Qt::CaseInsensitive) ||
+            if (pickerDisplayName(candidate).contains(text, Qt::CaseInsensitive) ||
                 candidate.nickName.value_or(QString()).contains(text, Qt::CaseInsensitive)) {
                 results.append(candidate);
             }
@@ -370,7 +377,7 @@ void PcFriendListPage::rebuildCandidates()
                 current = entry;
             }
         }
-        auto* row = new CandidateRow(
+        auto* row = new PickerCandidateRow(
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
@@ -397,7 +404,7 @@ void PcFriendListPage::rebuildCandidates()
         avatar->setFixedSize(32, 32);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(avatar);
-        auto* name = makePlainLabel(displayName(current), uiFont(13), QColor(0x262626), Qt::AlignLeft | Qt::AlignVCenter,
+        auto* name = makePlainLabel(pickerDisplayName(current), uiFont(13), QColor(0x262626), Qt::AlignLeft | Qt::AlignVCenter,
                                     row);
         name->setObjectName(QStringLiteral("name"));
         line->addWidget(name, 1);
@@ -431,7 +438,7 @@ void PcFriendListPage::rebuildChosen()
         look.radius = 8;
         auto* avatar = new ImageLoad(entry.avatar.value_or(QString()), look, tile);
         avatar->setGeometry(8, 4, 40, 40);
-        auto* name = makePlainLabel(IMStringUtils::ellipsis(displayName(entry), 5), uiFont(11), QColor(0x595966),
+        auto* name = makePlainLabel(IMStringUtils::ellipsis(pickerDisplayName(entry), 5), uiFont(11), QColor(0x595966),
                                     Qt::AlignCenter, tile);
         name->setObjectName(QStringLiteral("name"));
         name->setGeometry(0, 48, 56, 18);

@@ -66,9 +66,9 @@ rtc::ScreenCaptureParameters windowCaptureParameters(int bitrate)
 }
 
 constexpr rtc::Rectangle kCaptureRegion{0, 0, 1660, 1200};
-constexpr QSize kSourcePreviewSize{1061, 663};
-constexpr int kVolumeIntervalMs = 255;
-constexpr int kVolumeSmoothing = 10;
+constexpr QSize kCallWindowPreviewSize{1061, 663};
+constexpr int kCallWindowVolumeMs = 255;
+constexpr int kCallWindowVolumeSmoothing = 10;
 
 QCoro::Task<> retireCallEngine(std::unique_ptr<rtc::IRtcEngine> engine, rtc::RtcConnection connection)
 {
@@ -613,7 +613,7 @@ QCoro::Task<> PcVideoCallLogic::engineSettings()
     if (!alive || state.engine.get() != engine) {
         co_return;
     }
-    (void)co_await engine->enableAudioVolumeIndicationEx(kVolumeIntervalMs, kVolumeSmoothing, true, connection);
+    (void)co_await engine->enableAudioVolumeIndicationEx(kCallWindowVolumeMs, kCallWindowVolumeSmoothing, true, connection);
 }
 
 // Sharing.
@@ -650,7 +650,7 @@ QCoro::Task<> PcVideoCallLogic::getScreenList()
     }
     QList<rtc::ScreenCaptureSourceInfo> sources;
     if (state.engine) {
-        auto listing = state.engine->getScreenCaptureSources(kSourcePreviewSize, kSourcePreviewSize, true);
+        auto listing = state.engine->getScreenCaptureSources(kCallWindowPreviewSize, kCallWindowPreviewSize, true);
         sources = co_await std::move(listing);
         if (!alive) {
             co_return;

@@ -51,7 +51,7 @@ QLabel* callPicture(const QString& asset, QSize size, QWidget* parent)
 }
 
 // A 40 by 40 image button of the control bar, one tap per 300 ms, no press effect.
-ThrottleButton* controlButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
+ThrottleButton* callControlButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
 {
     const int side = qRound(cw::kControlButtonSide);
     auto* button = new ThrottleButton(std::move(onTap), callPicture(asset, QSize(side, side), nullptr), parent);
@@ -293,17 +293,12 @@ PcVideoCallPage* PcVideoCallPage::create(qint64 windowId, const Json& arguments)
     if (found != arguments.end() && found->is_object()) {
         data = *found;
     }
-    // The call parameters may come as JSON text under "callData" inside the data, or as the data itself.
-    if (const auto text = data.find("callData"); text != data.end() && text->is_string()) {
-        const Json decoded = Json::parse(text->get<std::string>(), nullptr, false);
-        if (decoded.is_object()) {
-            for (auto it = decoded.begin(); it != decoded.end(); ++it) {
-                data[it.key()] = it.value();
-            }
-        }
-    }
     data["windowId"] = windowId;
-    ConsoleLog::write(QStringLiteral("初始化视频通话参数：") + QString::fromStdString(data.dump()));
+    // The RTC tokens are credentials: the console line leaves them out.
+    Json shown = data;
+    shown.erase("token");
+    shown.erase("shareToken");
+    ConsoleLog::write(QStringLiteral("初始化视频通话参数：") + QString::fromStdString(shown.dump()));
     framework::Registry& registry = framework::Registry::instance();
     const QString tag = PcVideoCallLogic::tagFor(windowId);
     registry.remove<PcVideoCallLogic>(tag, true);
@@ -400,45 +395,48 @@ void PcVideoCallPage::rebuild()
 
 QWidget* PcVideoCallPage::buildStrip()
 {
-    // Until the strip of the call window's own half lands: the caller, the answer and the reject buttons.
+    // A plain strip for now: the caller, the answer and the reject buttons.
     const PcVideoCallState& state = m_logic->state;
-    auto* strip = new ThrottleButton([logic = m_logic] {
-        if (logic) {
-            logic->changeToVoicePage();
-        }
-    });
+    auto* content = new QWidget;
+    auto* strip = new ThrottleButton(
+        [logic = m_logic] {
+            if (logic) {
+                logic->changeToVoicePage();
+            }
+        },
+        content, m_body);
     strip->setObjectName(QStringLiteral("callStrip"));
-    auto* row = new QHBoxLayout(strip);
+    auto* row = new QHBoxLayout(content);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
-    row->addWidget(roundedAvatar(state.callerAvatar, 44, 8, strip));
+    row->addWidget(roundedAvatar(state.callerAvatar, 44, 8, content));
     auto* words = new QVBoxLayout;
     words->addWidget(makePlainLabel(IMStringUtils::ellipsis(state.callerName, cw::kTileNameChars), uiFont(14, 500),
-                                    Qt::white, Qt::AlignLeft | Qt::AlignVCenter, strip));
+                                    Qt::white, Qt::AlignLeft | Qt::AlignVCenter, content));
     words->addWidget(makePlainLabel(windowText(state.isGroup.value() ? "multi_voice_tips" : "voice_tips"), uiFont(12),
-                                    QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, strip));
+                                    QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, content));
     row->addLayout(words, 1);
     const QPointer<PcVideoCallLogic> logic = m_logic;
-    row->addWidget(controlButton(QStringLiteral("assets/images/chat/disinvite.png"), "rejectButton",
+    row->addWidget(callControlButton(QStringLiteral("assets/images/chat/disinvite.png"), "rejectButton",
                                  [this, logic] {
                                      if (logic) {
                                          act(logic->onRejectTap(), "call window reject");
                                      }
                                  },
-                                 strip));
-    row->addWidget(controlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
+                                 content));
+    row->addWidget(callControlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
                                  [this, logic] {
                                      if (logic) {
                                          act(logic->acceptInvite(), "call window answer");
                                      }
                                  },
-                                 strip));
+                                 content));
     return strip;
 }
 
 QWidget* PcVideoCallPage::buildTitleBar()
 {
-    // Until the title bar of the call window's own half lands: who rings and how many are in the call.
+    // A plain title bar for now: who rings and how many are in the call.
     const PcVideoCallState& state = m_logic->state;
     auto* bar = new QWidget(m_body);
     bar->setObjectName(QStringLiteral("titleBar"));
@@ -482,12 +480,12 @@ QWidget* PcVideoCallPage::buildControlBar()
     };
     if (state.status.value() == ChatStatus::waiting) {
         *gap = cw::kRingingButtonGap;
-        *buttons << controlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
                                  run(&PcVideoCallLogic::onRejectTap, "call window reject"), bar);
-        *buttons << controlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
                                  run(&PcVideoCallLogic::acceptInvite, "call window answer"), bar);
     } else {
-        *buttons << controlButton(state.isMuted.value() ? QStringLiteral("assets/images/chat/microphone_off.png")
+        *buttons << callControlButton(state.isMuted.value() ? QStringLiteral("assets/images/chat/microphone_off.png")
                                                        : QStringLiteral("assets/images/chat/microphone_on.png"),
                                  "microphoneButton",
                                  [this, logic] {
@@ -496,12 +494,12 @@ QWidget* PcVideoCallPage::buildControlBar()
                                      }
                                  },
                                  bar);
-        *buttons << controlButton(state.isSharing.value() ? QStringLiteral("assets/images/chat/projection_on.png")
+        *buttons << callControlButton(state.isSharing.value() ? QStringLiteral("assets/images/chat/projection_on.png")
                                                          : QStringLiteral("assets/images/chat/projection_off.png"),
                                  "shareButton", run(&PcVideoCallLogic::onScreenShareTap, "call window share"), bar);
-        *buttons << controlButton(QStringLiteral("assets/images/chat/Invite.png"), "inviteButton",
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/Invite.png"), "inviteButton",
                                  run(&PcVideoCallLogic::onInviteTap, "call window invite"), bar);
-        *buttons << controlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
                                  [this, logic] {
                                      if (logic) {
                                          act(logic->requestLeaveRoom(), "call window leave");

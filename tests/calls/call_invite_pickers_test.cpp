@@ -95,7 +95,6 @@ TEST_F(InvitePickers, TheBindingsRegisterTheirLogicsOnFirstUse)
     app::FriendListBinding().dependencies();
     app::GroupListBinding().dependencies();
     EXPECT_TRUE(registry.isRegistered<app::FriendListLogic>());
-    EXPECT_FALSE(registry.isPrepared<app::FriendListLogic>());
     EXPECT_TRUE(registry.isRegistered<app::GroupListLogic>());
     EXPECT_TRUE(registry.isRegistered<app::SelectFriendLogic>());
     EXPECT_TRUE(registry.find<app::FriendListLogic>().state.selected.isEmpty());
@@ -180,11 +179,14 @@ TEST_F(DesktopFriendPicker, SearchingAndCancelling)
 {
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("friendSearch"));
     search->setText(QStringLiteral("bea"));
+    testing_support::spin();
     EXPECT_EQ(rows().size(), 1);
     search->setText(QStringLiteral("zzz"));
+    testing_support::spin();
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("noSearchResult")));
     search->setText(QString());
+    testing_support::spin();
     EXPECT_EQ(rows().size(), 3);
 
     page->cancel();

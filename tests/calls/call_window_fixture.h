@@ -88,6 +88,15 @@ class CallWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A table test sets up again for each case: nothing of the case before stays.
+        engines.clear();
+        captures.clear();
+        joins.clear();
+        mainCalls.clear();
+        answers.clear();
+        toasts.clear();
+        console.clear();
+        dialogs = ScriptedDialogs();
         framework::Registry::instance().clear();
         engine::Project project;
         project.assetsPath = QDir(testing_support::sourceDir()).filePath(QStringLiteral("assets"));

@@ -14,6 +14,7 @@ namespace call_window_test {
 namespace {
 
 using app::ChatStatus;
+using testing_support::waitUntil;
 namespace cw = app::call_window_layout;
 
 class CallWindowPageTest : public CallWindowTest {
@@ -321,6 +322,34 @@ TEST_F(CallWindowPageTest, TheInviteButtonOpensThePickerWhoseAnswerIsInvited)
     settle();
     EXPECT_FALSE(page->dialog());
     EXPECT_EQ(methods(), (QStringList{QStringLiteral("stopAudio"), QStringLiteral("invite")}));
+}
+
+TEST_F(CallWindowTest, ThePageOfAWindowCreatesItsControllerFromTheCallData)
+{
+    nlohmann::ordered_json arguments = nlohmann::ordered_json::parse(R"({"type": "voice_call", "data": {
+        "userId": "7", "uuid": "own-uuid", "userRandomId": 50000007, "engineChannel": "chpeer0777",
+        "token": "secret-rtc-token", "shareToken": "secret-share-token", "isGroup": true, "groupId": "42",
+        "nickName": "Ann", "needRing": true,
+        "friedModel": [{"nickName": "Ann", "userId": "8", "uuid": "ann-uuid", "isJoin": true, "isMute": false}]}})");
+    std::unique_ptr<app::PcVideoCallPage> page(app::PcVideoCallPage::create(5, arguments));
+    auto* created = framework::Registry::instance().tryFind<app::PcVideoCallLogic>(app::PcVideoCallLogic::tagFor(5));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(page->logic(), created);
+    const app::PcVideoCallState& state = created->state;
+    EXPECT_EQ(state.windowId, 5);
+    EXPECT_EQ(state.userId(), kOwnId);
+    EXPECT_EQ(state.randomId, kOwnRandomId);
+    EXPECT_EQ(state.channelName, kChannel);
+    EXPECT_EQ(state.token, QStringLiteral("secret-rtc-token"));
+    EXPECT_TRUE(state.isGroup.value());
+    EXPECT_EQ(state.status.value(), ChatStatus::inCall);
+    ASSERT_EQ(state.userList.size(), 1);
+    EXPECT_EQ(state.userList.at(0).nickName, QStringLiteral("Ann"));
+    EXPECT_TRUE(waitUntil([&] { return engines.size() == 1 && engines[0]->isInitialized(); }));
+    EXPECT_TRUE(joins.empty()); // no "autoJoin"
+    const QString log = console.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("初始化视频通话参数：")));
+    EXPECT_FALSE(log.contains(QStringLiteral("secret")));
 }
 
 } // namespace
