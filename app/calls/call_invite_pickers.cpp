@@ -273,6 +273,7 @@ PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optiona
     leftColumn->addWidget(m_search);
     auto* candidateScroll = new QScrollArea(left);
     candidateScroll->setFrameShape(QFrame::NoFrame);
+    candidateScroll->setStyleSheet(QStringLiteral("QScrollArea, #candidates { background: white; }"));
     candidateScroll->setWidgetResizable(true);
     m_candidates = new QWidget;
     m_candidates->setObjectName(QStringLiteral("candidates"));
@@ -302,6 +303,7 @@ PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optiona
     rightColumn->addLayout(header);
     auto* chosenScroll = new QScrollArea(right);
     chosenScroll->setFrameShape(QFrame::NoFrame);
+    chosenScroll->setStyleSheet(QStringLiteral("QScrollArea, #chosenGrid { background: white; }"));
     chosenScroll->setWidgetResizable(true);
     m_chosen = new QWidget;
     m_chosen->setObjectName(QStringLiteral("chosenGrid"));

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -36,13 +37,20 @@ namespace cw = call_window_layout;
 
 QString windowText(const char* key) { return framework::translate(QString::fromUtf8(key)); }
 
-QLabel* callPicture(const QString& asset, QSize size, QWidget* parent)
+// The asset's picture at the size, drawn in one colour when a tint is given.
+QLabel* callPicture(const QString& asset, QSize size, QWidget* parent, std::optional<QColor> tint = std::nullopt)
 {
     auto* label = new QLabel(parent);
     label->setFixedSize(size);
-    const QPixmap picture(ImageUtils::assetFile(asset));
+    QPixmap picture(ImageUtils::assetFile(asset));
     if (!picture.isNull()) {
-        label->setPixmap(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (tint) {
+            QPainter painter(&picture);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(picture.rect(), *tint);
+        }
+        label->setPixmap(picture);
     }
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -133,9 +141,9 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
         row->addStretch();
-        row->addWidget(callPicture(icon, QSize(16, 16), this));
-        auto* words = makePlainLabel(text, uiFont(12), enabled ? QColor(0x3A3A45) : QColor(0xB4B4BC),
-                                     Qt::AlignLeft | Qt::AlignVCenter, this);
+        const QColor colour = enabled ? QColor(0x3A3A45) : QColor(0xB4B4BC);
+        row->addWidget(callPicture(icon, QSize(16, 16), this, colour));
+        auto* words = makePlainLabel(text, uiFont(12), colour, Qt::AlignLeft | Qt::AlignVCenter, this);
         words->setObjectName(QStringLiteral("text"));
         row->addWidget(words);
         row->addStretch();
