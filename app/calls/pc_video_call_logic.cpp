@@ -385,8 +385,11 @@ QCoro::Task<> PcVideoCallLogic::onHangUpTap(bool flag)
     if (platform::WindowManager* manager = window()) {
         manager->close();
     }
-    // Closing removes the controller; its close hook leaves the channel and releases the engine.
-    framework::Registry::instance().remove<PcVideoCallLogic>(tagFor(state.windowId), true);
+    // Closing removes the controller (and its chooser's); its close hook leaves the channel and releases the
+    // engine.
+    framework::Registry& registry = framework::Registry::instance();
+    registry.remove<ScreenSharingLogic>(tagFor(state.windowId), true);
+    registry.remove<PcVideoCallLogic>(tagFor(state.windowId), true);
     co_return;
 }
 
@@ -660,9 +663,10 @@ QCoro::Task<> PcVideoCallLogic::getScreenList()
         UserNotices::toastTextCenter(callText("no_screen_share"));
         co_return;
     }
+    // Under the window's own tag: the main window's room may hold a chooser of its own.
     framework::Registry& registry = framework::Registry::instance();
-    registry.remove<ScreenSharingLogic>(QString(), true);
-    ScreenSharingLogic& logic = registry.put(std::make_unique<ScreenSharingLogic>());
+    registry.remove<ScreenSharingLogic>(tagFor(state.windowId), true);
+    ScreenSharingLogic& logic = registry.put(std::make_unique<ScreenSharingLogic>(), tagFor(state.windowId));
     logic.sources.assign(sources);
     logic.selectedScreenCaptureSourceInfo.setValue(sources.first());
     co_await selectScreenShare();
@@ -672,7 +676,7 @@ QCoro::Task<> PcVideoCallLogic::selectScreenShare()
 {
     const framework::LifeGuard alive = guard();
     framework::Registry& registry = framework::Registry::instance();
-    ScreenSharingLogic* logic = registry.tryFind<ScreenSharingLogic>();
+    ScreenSharingLogic* logic = registry.tryFind<ScreenSharingLogic>(tagFor(state.windowId));
     if (!logic) {
         co_return;
     }
