@@ -65,6 +65,7 @@ void WindowManager::setTitleBarStyle(const QString& style, bool windowButtonVisi
 void WindowManager::setMinimumSize(const QSize& size)
 {
     attach();
+    m_minimumSize = size;
     if (m_window) {
         m_window->setMinimumSize(size);
     }
@@ -73,10 +74,76 @@ void WindowManager::setMinimumSize(const QSize& size)
 void WindowManager::setSize(const QSize& size)
 {
     attach();
+    if (!m_window) {
+        return;
+    }
+    if (!isResizable()) {
+        // A window the user may not resize still takes the sizes its program gives it.
+        m_window->setFixedSize(size);
+        return;
+    }
+    m_window->resize(size);
+}
+
+void WindowManager::setSize(const QSizeF& size) { setSize(QSize(qRound(size.width()), qRound(size.height()))); }
+
+void WindowManager::setPosition(const QPoint& topLeft)
+{
+    attach();
     if (m_window) {
-        m_window->resize(size);
+        m_window->move(topLeft);
     }
 }
+
+QPoint WindowManager::position() const { return m_window ? m_window->pos() : QPoint(); }
+
+QSize WindowManager::size() const { return m_window ? m_window->size() : QSize(); }
+
+bool WindowManager::isResizable() const
+{
+    return m_window && m_window->minimumSize() != m_window->maximumSize();
+}
+
+namespace {
+void setButtonHint(QWidget* window, Qt::WindowType hint, bool on)
+{
+    if (!window) {
+        return;
+    }
+    const bool visible = window->isVisible();
+    // Changing a flag hides the window; it shows again where it was.
+    window->setWindowFlag(Qt::CustomizeWindowHint, true);
+    window->setWindowFlag(Qt::WindowTitleHint, true);
+    window->setWindowFlag(hint, on);
+    if (visible) {
+        window->show();
+    }
+}
+} // namespace
+
+void WindowManager::setClosable(bool closable)
+{
+    attach();
+    setButtonHint(m_window, Qt::WindowCloseButtonHint, closable);
+}
+
+void WindowManager::setMinimizable(bool minimizable)
+{
+    attach();
+    setButtonHint(m_window, Qt::WindowMinimizeButtonHint, minimizable);
+}
+
+bool WindowManager::isClosable() const
+{
+    return m_window && m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+}
+
+bool WindowManager::isMinimizable() const
+{
+    return m_window && m_window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+}
+
+void WindowManager::close() { destroy(); }
 
 void WindowManager::center()
 {
@@ -115,6 +182,7 @@ void WindowManager::setResizable(bool resizable)
         return;
     }
     if (resizable) {
+        m_window->setMinimumSize(m_minimumSize);
         m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         m_window->setFixedSize(m_window->size());
@@ -220,6 +288,10 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
             emit windowEvent(QStringLiteral("close"));
             return true;
         }
+        emit windowEvent(QStringLiteral("closed"));
+        break;
+    case QEvent::Move:
+        emit windowEvent(QStringLiteral("move"));
         break;
     case QEvent::WindowStateChange: {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);

@@ -5,15 +5,19 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPoint>
 #include <QSize>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
 
 namespace platform {
 
-// The main window's manager: size, position, title, visibility and close interception, with the window's
-// events reported to listeners by name ("close", "minimize", "restore", "focus", "blur").
+// The manager of one top-level window (the main window's, registered as a plug-in, or a secondary window's):
+// size, position, title, visibility, its buttons and close interception, with the window's events reported to
+// listeners by name ("close", "minimize", "restore", "focus", "blur", "move", and "closed" once it closed).
+// Positions take effect on X11 only: a Wayland client cannot place its own windows.
 class WindowManager : public QObject, public engine::Plugin {
     Q_OBJECT
 public:
@@ -28,6 +32,18 @@ public:
     void setTitleBarStyle(const QString& style, bool windowButtonVisibility = true);
     void setMinimumSize(const QSize& size);
     void setSize(const QSize& size);
+    // Fractional sizes are rounded to whole pixels.
+    void setSize(const QSizeF& size);
+    void setPosition(const QPoint& topLeft);
+    QPoint position() const;
+    QSize size() const;
+    bool isResizable() const;
+    void setClosable(bool closable);
+    void setMinimizable(bool minimizable);
+    bool isClosable() const;
+    bool isMinimizable() const;
+    // Closes the window, whatever the close interception says.
+    void close();
     void center();
     void show();
     void hide();
@@ -61,6 +77,7 @@ private:
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_window;
     bool m_preventClose = false;
+    QSize m_minimumSize{0, 0}; // the one set by setMinimumSize, kept again when the window turns resizable
 };
 
 void registerWindowManagerPlugin(engine::PluginRegistrar& registrar);

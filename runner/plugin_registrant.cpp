@@ -2,6 +2,7 @@
 
 #include "platform/clipboard_files.h"
 #include "platform/hot_keys.h"
+#include "platform/multi_window.h"
 #include "platform/screen_capture.h"
 #include "platform/unavailable_plugin.h"
 #include "platform/window_manager.h"
@@ -51,6 +52,8 @@ void RegisterPlugins(engine::Engine& engine)
             PictureClipPluginCApiRegisterWithRegistrar(engine::toHandle(registrar));
         } else if (std::strcmp(entry.channel, "window_manager") == 0) {
             platform::registerWindowManagerPlugin(registrar);
+        } else if (std::strcmp(entry.channel, "multi_window") == 0) {
+            platform::registerMultiWindowPlugin(registrar);
         } else if (std::strcmp(entry.channel, "screen_capture") == 0) {
             platform::registerScreenCapturePlugin(registrar);
         } else if (std::strcmp(entry.channel, "hot_key") == 0) {

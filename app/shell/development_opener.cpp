@@ -2,6 +2,8 @@
 
 #include "app/core/console_log.h"
 #include "app/settings/pc_settings_view.h"
+#include "app/shell/call_window_wiring.h"
+#include "app/shell/sub_window.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/open_arguments.h"
@@ -111,6 +113,13 @@ void openRouteOnStartPage(const QString& route, const QString& argument)
         }
         poll->stop();
         poll->deleteLater();
+        // "window:<type>": a secondary window of that type over the main page.
+        if (route.startsWith(QLatin1String("window:"))) {
+            const QString type = route.mid(7);
+            LogUtil::d(QStringLiteral("--open: ") + route);
+            openDevelopmentWindow(SubWindow::pageKind(type), argument);
+            return;
+        }
         if (isFramePaneTarget(route)) {
             const std::optional<FramePane> target = framePaneOf(route);
             if (!target || current != QLatin1String("/pcmain")) {

@@ -9,6 +9,7 @@
 #include "app/service/language_preferences.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/shell/call_window_wiring.h"
 #include "app/shell/development_opener.h"
 #include "app/shell/start_mode.h"
 #include "app/shell/sub_window.h"
@@ -199,6 +200,7 @@ QCoro::Task<> appMain(engine::Engine* engine, QStringList arguments)
         QCoreApplication::exit(exitCode);
     };
 
+    installCallWindows();
     const StartMode mode = chooseStartMode(arguments);
     switch (mode.kind) {
     case StartMode::Kind::TitleBar:

@@ -17,9 +17,17 @@ public:
         rtc::ScreenCaptureParameters parameters;
     };
 
-    explicit RetainedEngine(std::shared_ptr<rtc::LoopbackRtcEngine> engine, std::vector<Capture>* captures)
+    // One joinChannelEx request: the connection and its media options, which the loopback engine does not keep.
+    struct Join {
+        rtc::RtcConnection connection;
+        rtc::ChannelMediaOptions options;
+    };
+
+    explicit RetainedEngine(std::shared_ptr<rtc::LoopbackRtcEngine> engine, std::vector<Capture>* captures,
+                            std::vector<Join>* joins = nullptr)
         : m_engine(std::move(engine))
         , m_captures(captures)
+        , m_joins(joins)
     {
     }
 
@@ -55,6 +63,9 @@ public:
     QCoro::Task<int> joinChannelEx(QString token, rtc::RtcConnection connection,
                                    rtc::ChannelMediaOptions options) override
     {
+        if (m_joins) {
+            m_joins->push_back({connection, options});
+        }
         return m_engine->joinChannelEx(token, connection, options);
     }
     QCoro::Task<int> leaveChannelEx(rtc::RtcConnection connection) override
@@ -98,6 +109,7 @@ public:
 private:
     std::shared_ptr<rtc::LoopbackRtcEngine> m_engine;
     std::vector<Capture>* m_captures;
+    std::vector<Join>* m_joins;
 };
 
 } // namespace calls_test

@@ -214,6 +214,20 @@ def main():
     render(icon("share_screen_magnify.png"), 64, [(disc, (0, 0, 0, 110))] + corners(WHITE, True))
     render(icon("share_screen_lessen.png"), 64, [(disc, (0, 0, 0, 110))] + corners(WHITE, False))
     render(icon("float_ball_icon.png"), 40, [(disc, VIOLET)] + handset(WHITE, -0.7))
+    # The desktop call window's and the invite picker's pictures.
+    os.makedirs(os.path.join(folder, "pc"), exist_ok=True)
+    render(icon("hangup.png"), 80, [(disc, RED)] + handset(WHITE, 0.0))
+    render(icon("microphone_on.png"), 80, [(disc, WHITE)] + microphone(DARK))
+    render(icon("microphone_off.png"), 80, [(disc, GLASS)] + microphone(WHITE) + slash(WHITE))
+    render(icon("projection_off.png"), 80, [(disc, GLASS)] + monitor(WHITE))
+    render(icon("Invite.png"), 80, [(disc, GLASS)] + person_plus(WHITE))
+    render(icon("self_banned_speaking.png"), 32, microphone(RED, 1.3, 0.5, 0.48) + slash(RED))
+    render(icon(os.path.join("pc", "more_menu.png")), 42,
+           [(disc, (0, 0, 0, 110)), (circle(0.28, 0.5, 0.07), WHITE), (circle(0.5, 0.5, 0.07), WHITE),
+            (circle(0.72, 0.5, 0.07), WHITE)])
+    render(icon("pitch_on.png"), 40, [(disc, VIOLET), (stroke(0.28, 0.52, 0.44, 0.68, 0.08), WHITE),
+                                      (stroke(0.44, 0.68, 0.74, 0.36, 0.08), WHITE)])
+    render(icon("pitch_off.png"), 40, [(ring(0.5, 0.5, 0.46, 0.07), GREY)])
     render(os.path.join("assets", "images", "imag-shrink.png"), 68,
            [(stroke(0.25, 0.25, 0.45, 0.45, 0.07), WHITE), (stroke(0.45, 0.45, 0.45, 0.27, 0.07), WHITE),
             (stroke(0.45, 0.45, 0.27, 0.45, 0.07), WHITE), (stroke(0.75, 0.75, 0.55, 0.55, 0.07), WHITE),

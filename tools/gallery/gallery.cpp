@@ -106,6 +106,8 @@ bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*
 bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // voice_room_shots.cpp
 bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// call_window_shots.cpp
+bool captureCallWindow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_panes_shots.cpp
 bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // down_file_shots.cpp
@@ -275,6 +277,7 @@ int main(int argc, char** argv)
         {"contact_details", captureContactDetails},
         {"settings_panes", captureSettingsPanes},
         {"down_file", captureDownFile},
+        {"call_window", captureCallWindow},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -384,6 +387,7 @@ int main(int argc, char** argv)
              captureVoiceRoom,
              captureSettingsPanes,
              captureDownFile,
+             captureCallWindow,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -1,0 +1,822 @@
+#include "app/calls/pc_video_call_page.h"
+
+#include "app/calls/call_invite_pickers.h"
+#include "app/calls/call_pickers.h"
+#include "app/calls/call_window_layout.h"
+#include "app/core/console_log.h"
+#include "app/core/text_utils.h"
+#include "app/service/files/image_utils.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_text.h"
+#include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
+#include "platform/multi_window.h"
+#include "rtc/rtc_video_view.h"
+
+#include <QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace app {
+
+namespace {
+using Json = nlohmann::ordered_json;
+namespace cw = call_window_layout;
+
+QString windowText(const char* key) { return framework::translate(QString::fromUtf8(key)); }
+
+// The asset's picture at the size, drawn in one colour when a tint is given.
+QLabel* callPicture(const QString& asset, QSize size, QWidget* parent, std::optional<QColor> tint = std::nullopt)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size);
+    QPixmap picture(ImageUtils::assetFile(asset));
+    if (!picture.isNull()) {
+        picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (tint) {
+            QPainter painter(&picture);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(picture.rect(), *tint);
+        }
+        label->setPixmap(picture);
+    }
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setProperty("asset", asset);
+    return label;
+}
+
+// A 40 by 40 image button of the control bar, one tap per 300 ms, no press effect.
+ThrottleButton* callControlButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
+{
+    const int side = qRound(cw::kControlButtonSide);
+    auto* button = new ThrottleButton(std::move(onTap), callPicture(asset, QSize(side, side), nullptr), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("asset", asset);
+    button->setFixedSize(side, side);
+    return button;
+}
+
+// An icon and a text on a dark pill, at most maxWidth wide.
+QWidget* callIconLabel(const QString& asset, const QString& text, qreal maxWidth, const char* name, QWidget* parent)
+{
+    auto* label = new QWidget(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAttribute(Qt::WA_StyledBackground);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(
+        QStringLiteral("#%1 { background: rgba(0,0,0,100); border-radius: 8px; }").arg(QString::fromLatin1(name)));
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(5, 2, 6, 2);
+    row->setSpacing(3);
+    if (!asset.isEmpty()) {
+        row->addWidget(callPicture(asset, QSize(14, 14), label));
+    }
+    auto* words = makePlainLabel(text, uiFont(11), Qt::white, Qt::AlignLeft | Qt::AlignVCenter, label);
+    words->setObjectName(QStringLiteral("text"));
+    row->addWidget(words, 1);
+    const int limit = qFloor(maxWidth);
+    label->setMaximumWidth(limit);
+    label->resize(std::min(label->sizeHint().width(), limit), label->sizeHint().height());
+    return label;
+}
+
+QWidget* roundedAvatar(const QString& address, int side, qreal radius, QWidget* parent)
+{
+    ImageLoadOptions look;
+    look.width = side;
+    look.height = side;
+    look.radius = radius;
+    auto* avatar = new ImageLoad(address, look, parent);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    avatar->setFixedSize(side, side);
+    return avatar;
+}
+
+// The black cover of an invited member who has not joined, over the rounded tile.
+class CallTileCover final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 170));
+        painter.drawRoundedRect(rect(), 12, 12);
+    }
+};
+
+// One row of the member menu: its pressed flag in the call state is set on press and cleared on release or
+// cancel; a release inside runs onTap. A disabled row is grey and takes nothing.
+class CallMenuRow final : public QWidget {
+public:
+    using PressedField = framework::Rx<bool> PcVideoCallState::*;
+
+    CallMenuRow(const QString& icon, const QString& text, bool enabled, QPointer<PcVideoCallLogic> logic,
+                PressedField pressed, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_logic(std::move(logic))
+        , m_pressed(pressed)
+        , m_onTap(std::move(onTap))
+    {
+        setEnabled(enabled);
+        setFixedHeight(qRound(cw::kMenuRowHeight));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        row->addStretch();
+        const QColor colour = enabled ? QColor(0x3A3A45) : QColor(0xB4B4BC);
+        row->addWidget(callPicture(icon, QSize(16, 16), this, colour));
+        auto* words = makePlainLabel(text, uiFont(12), colour, Qt::AlignLeft | Qt::AlignVCenter, this);
+        words->setObjectName(QStringLiteral("text"));
+        row->addWidget(words);
+        row->addStretch();
+        if (m_logic) {
+            (m_logic->state.*m_pressed).listen(this, [this](bool) { update(); });
+        }
+    }
+    ~CallMenuRow() override { setPressed(false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (isEnabled() && m_logic && (m_logic->state.*m_pressed).value()) {
+            QPainter painter(this);
+            painter.fillRect(rect(), QColor(0xEF, 0xE8, 0xFF));
+        }
+    }
+    void mousePressEvent(QMouseEvent*) override { setPressed(true); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        setPressed(false);
+        if (rect().contains(event->position().toPoint()) && m_onTap) {
+            const auto tap = m_onTap;
+            tap();
+        }
+    }
+    void leaveEvent(QEvent*) override { setPressed(false); }
+
+private:
+    void setPressed(bool pressed)
+    {
+        if (m_logic) {
+            (m_logic->state.*m_pressed).setValue(pressed);
+        }
+    }
+
+    QPointer<PcVideoCallLogic> m_logic;
+    PressedField m_pressed;
+    std::function<void()> m_onTap;
+};
+
+// A widget that places its children itself when it is resized.
+class PlacedBlock final : public QWidget {
+public:
+    PlacedBlock(std::function<void()> place, QWidget* parent)
+        : QWidget(parent)
+        , m_place(std::move(place))
+    {
+    }
+    void setPlace(std::function<void()> place) { m_place = std::move(place); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (m_place) {
+            m_place();
+        }
+    }
+
+private:
+    std::function<void()> m_place;
+};
+
+// Answers the window manager of the page's own window, for a window the facility opened.
+platform::WindowManager* windowManagerOf(qint64 windowId) { return platform::MultiWindow::instance().windowManager(windowId); }
+} // namespace
+
+// The layer.
+
+CallWindowOverlay::CallWindowOverlay(QWidget* host, QWidget* content, bool dismissible, bool dimmed)
+    : QWidget(host)
+    , m_content(content)
+    , m_dismissible(dismissible)
+    , m_dimmed(dimmed)
+{
+    setObjectName(QStringLiteral("callOverlay"));
+    content->setParent(this);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+    show();
+    raise();
+}
+
+void CallWindowOverlay::dismiss()
+{
+    if (m_done) {
+        return;
+    }
+    m_done = true;
+    hide();
+    emit dismissed();
+    deleteLater();
+}
+
+void CallWindowOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (m_dismissible && !m_content->geometry().contains(event->position().toPoint())) {
+        dismiss();
+    }
+}
+
+void CallWindowOverlay::paintEvent(QPaintEvent*)
+{
+    if (m_dimmed) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+    }
+}
+
+bool CallWindowOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The stop-share question.
+
+StopShareDialog::StopShareDialog(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("stopShareDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#stopShareDialog { background: white; border-radius: 12px; }"));
+    setFixedSize(300, 140);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 22, 20, 18);
+    column->addWidget(makePlainLabel(QStringLiteral("结束屏幕共享?"), uiFont(15, 500), QColor(0x262626),
+                                     Qt::AlignCenter, this));
+    column->addStretch();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    const auto button = [this](const QString& text, const char* name, bool stop, const char* colours) {
+        auto* words = makePlainLabel(text, uiFont(14), stop ? Qt::white : QColor(0x6715FF), Qt::AlignCenter, nullptr);
+        auto* tap = new ThrottleButton([this, stop] { emit answered(stop); }, words, this);
+        tap->setObjectName(QString::fromLatin1(name));
+        tap->setAttribute(Qt::WA_StyledBackground);
+        tap->setStyleSheet(QStringLiteral("#%1 { %2 border-radius: 8px; }")
+                               .arg(QString::fromLatin1(name), QString::fromLatin1(colours)));
+        tap->setFixedHeight(36);
+        return tap;
+    };
+    row->addWidget(button(QStringLiteral("继续"), "continueShare", false, "background: #F1EBFF;"));
+    row->addWidget(button(QStringLiteral("结束"), "endShare", true, "background: #6715FF;"));
+    column->addLayout(row);
+}
+
+// The page.
+
+PcVideoCallPage* PcVideoCallPage::create(qint64 windowId, const Json& arguments)
+{
+    Json data = Json::object();
+    const auto found = arguments.find("data");
+    if (found != arguments.end() && found->is_object()) {
+        data = *found;
+    }
+    data["windowId"] = windowId;
+    // The RTC tokens are credentials: the console line leaves them out.
+    Json shown = data;
+    shown.erase("token");
+    shown.erase("shareToken");
+    ConsoleLog::write(QStringLiteral("初始化视频通话参数：") + QString::fromStdString(shown.dump()));
+    framework::Registry& registry = framework::Registry::instance();
+    const QString tag = PcVideoCallLogic::tagFor(windowId);
+    registry.remove<PcVideoCallLogic>(tag, true);
+    PcVideoCallLogic& logic = registry.put(std::make_unique<PcVideoCallLogic>(windowManagerOf(windowId)), tag);
+    logic.readParameters(data);
+    const auto autoJoin = data.find("autoJoin");
+    const bool join = autoJoin != data.end() && autoJoin->is_boolean() && autoJoin->get<bool>();
+    framework::startTask(logic.initEngine(join), QStringLiteral("call window engine"));
+    return new PcVideoCallPage(logic);
+}
+
+PcVideoCallPage::PcVideoCallPage(PcVideoCallLogic& logic, QWidget* parent)
+    : QWidget(parent)
+    , m_logic(&logic)
+{
+    setObjectName(QStringLiteral("pcVideoCallPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#pcVideoCallPage { background: #312B3E; }"));
+    logic.setDialogs(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    PcVideoCallState& state = logic.state;
+    const auto later = [this](const auto&) { scheduleRebuild(); };
+    state.status.listen(this, later);
+    state.userList.listen(this, later);
+    state.shareList.listen(this, later);
+    state.isMuted.listen(this, later);
+    state.isSharing.listen(this, later);
+    state.isRemoteSharing.listen(this, later);
+    state.isGroup.listen(this, later);
+    rebuild();
+}
+
+PcVideoCallPage::~PcVideoCallPage()
+{
+    if (m_logic) {
+        m_logic->setDialogs(nullptr);
+    }
+}
+
+void PcVideoCallPage::act(QCoro::Task<> task, const char* what)
+{
+    framework::startTask(std::move(task), QString::fromLatin1(what));
+}
+
+void PcVideoCallPage::scheduleRebuild()
+{
+    if (m_rebuildPending) {
+        return;
+    }
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildPending) {
+            rebuild();
+        }
+    });
+}
+
+void PcVideoCallPage::rebuild()
+{
+    m_rebuildPending = false;
+    if (m_body) {
+        // The old widgets go on a later turn: a button of theirs may be the one whose tap changed the state.
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_tiles.clear();
+    m_cells.clear();
+    m_tileScroll = nullptr;
+    m_tileGrid = nullptr;
+    m_shareGrid = nullptr;
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("callBody"));
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!m_logic) {
+        layout()->addWidget(m_body);
+        return;
+    }
+    const PcVideoCallState& state = m_logic->state;
+    if (state.status.value() == ChatStatus::minimized) {
+        column->addWidget(buildStrip());
+    } else {
+        column->addWidget(buildTitleBar());
+        const bool sharing = state.isSharing.value() || state.isRemoteSharing.value();
+        column->addWidget(sharing ? buildShareLayout() : buildTiles(), 1);
+        column->addWidget(buildControlBar());
+    }
+    layout()->addWidget(m_body);
+    m_body->show();
+}
+
+QWidget* PcVideoCallPage::buildStrip()
+{
+    // A plain strip for now: the caller, the answer and the reject buttons.
+    const PcVideoCallState& state = m_logic->state;
+    auto* content = new QWidget;
+    auto* strip = new ThrottleButton(
+        [logic = m_logic] {
+            if (logic) {
+                logic->changeToVoicePage();
+            }
+        },
+        content, m_body);
+    strip->setObjectName(QStringLiteral("callStrip"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(roundedAvatar(state.callerAvatar, 44, 8, content));
+    auto* words = new QVBoxLayout;
+    words->addWidget(makePlainLabel(IMStringUtils::ellipsis(state.callerName, cw::kTileNameChars), uiFont(14, 500),
+                                    Qt::white, Qt::AlignLeft | Qt::AlignVCenter, content));
+    words->addWidget(makePlainLabel(windowText(state.isGroup.value() ? "multi_voice_tips" : "voice_tips"), uiFont(12),
+                                    QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, content));
+    row->addLayout(words, 1);
+    const QPointer<PcVideoCallLogic> logic = m_logic;
+    row->addWidget(callControlButton(QStringLiteral("assets/images/chat/disinvite.png"), "rejectButton",
+                                 [this, logic] {
+                                     if (logic) {
+                                         act(logic->onRejectTap(), "call window reject");
+                                     }
+                                 },
+                                 content));
+    row->addWidget(callControlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
+                                 [this, logic] {
+                                     if (logic) {
+                                         act(logic->acceptInvite(), "call window answer");
+                                     }
+                                 },
+                                 content));
+    return strip;
+}
+
+QWidget* PcVideoCallPage::buildTitleBar()
+{
+    // A plain title bar for now: who rings and how many are in the call.
+    const PcVideoCallState& state = m_logic->state;
+    auto* bar = new QWidget(m_body);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(40);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(6);
+    auto* name = makePlainLabel(IMStringUtils::ellipsis(state.callerName, cw::kTileNameChars), uiFont(14, 500),
+                                Qt::white, Qt::AlignLeft | Qt::AlignVCenter, bar);
+    name->setObjectName(QStringLiteral("titleName"));
+    row->addWidget(name);
+    auto* count = makePlainLabel(QString::number(state.userList.size()) + windowText("number_of_members"), uiFont(12),
+                                 QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, bar);
+    count->setObjectName(QStringLiteral("titleCount"));
+    row->addWidget(count);
+    row->addStretch();
+    return bar;
+}
+
+QWidget* PcVideoCallPage::buildControlBar()
+{
+    const PcVideoCallState& state = m_logic->state;
+    const QPointer<PcVideoCallLogic> logic = m_logic;
+    auto buttons = std::make_shared<QList<QWidget*>>();
+    auto gap = std::make_shared<qreal>(cw::kCallButtonGap);
+    auto* bar = new PlacedBlock({}, m_body);
+    bar->setPlace([bar, buttons, gap] {
+        const QList<QRectF> rects = cw::controlButtons(static_cast<int>(buttons->size()), bar->width(), *gap);
+        for (int index = 0; index < buttons->size(); ++index) {
+            buttons->at(index)->setGeometry(rects[index].toRect());
+        }
+    });
+    bar->setObjectName(QStringLiteral("controlBar"));
+    bar->setFixedHeight(qRound(cw::kControlBarHeight));
+    const auto run = [this, logic](QCoro::Task<> (PcVideoCallLogic::*operation)(), const char* what) {
+        return [this, logic, operation, what] {
+            if (logic) {
+                act(((*logic).*operation)(), what);
+            }
+        };
+    };
+    if (state.status.value() == ChatStatus::waiting) {
+        *gap = cw::kRingingButtonGap;
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
+                                 run(&PcVideoCallLogic::onRejectTap, "call window reject"), bar);
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
+                                 run(&PcVideoCallLogic::acceptInvite, "call window answer"), bar);
+    } else {
+        *buttons << callControlButton(state.isMuted.value() ? QStringLiteral("assets/images/chat/microphone_off.png")
+                                                       : QStringLiteral("assets/images/chat/microphone_on.png"),
+                                 "microphoneButton",
+                                 [this, logic] {
+                                     if (logic) {
+                                         act(logic->onMicrophoneTap(), "call window microphone");
+                                     }
+                                 },
+                                 bar);
+        *buttons << callControlButton(state.isSharing.value() ? QStringLiteral("assets/images/chat/projection_on.png")
+                                                         : QStringLiteral("assets/images/chat/projection_off.png"),
+                                 "shareButton", run(&PcVideoCallLogic::onScreenShareTap, "call window share"), bar);
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/Invite.png"), "inviteButton",
+                                 run(&PcVideoCallLogic::onInviteTap, "call window invite"), bar);
+        *buttons << callControlButton(QStringLiteral("assets/images/chat/hangup.png"), "hangupButton",
+                                 [this, logic] {
+                                     if (logic) {
+                                         act(logic->requestLeaveRoom(), "call window leave");
+                                     }
+                                 },
+                                 bar);
+    }
+    return bar;
+}
+
+ThrottleButton* PcVideoCallPage::menuButton(int index, QWidget* parent)
+{
+    const int side = qRound(cw::kMenuButtonSide);
+    auto* button = new ThrottleButton({}, callPicture(QStringLiteral("assets/images/chat/pc/more_menu.png"),
+                                                      QSize(side, side), nullptr),
+                                      parent);
+    button->setObjectName(QStringLiteral("memberMenuButton"));
+    button->setFixedSize(side, side);
+    const QPointer<ThrottleButton> self(button);
+    button->setOnTap([this, index, self] {
+        if (self) {
+            openMemberMenu(index, self);
+        }
+    });
+    return button;
+}
+
+QWidget* PcVideoCallPage::buildTile(int index, qreal side, QWidget* parent)
+{
+    const ChatUserModel member = m_logic->state.userList.at(index);
+    const bool own = m_logic->isOwn(member);
+    const int length = qRound(side);
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("memberTile"));
+    tile->setProperty("index", index);
+    tile->setFixedSize(length, length);
+    roundedAvatar(member.avatar, length, 12, tile)->move(0, 0);
+    if (m_logic->isShowInvite(index)) {
+        auto* cover = new CallTileCover(tile);
+        cover->setObjectName(QStringLiteral("tileCover"));
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cover->setGeometry(0, 0, length, length);
+        auto* invite = callIconLabel(QStringLiteral("assets/images/chat/isJoin.png"), windowText("room_invite"),
+                                     side - cw::kInviteLabelInset, "tileInvite", tile);
+        invite->move(4, 4);
+    }
+    if (!own) {
+        ThrottleButton* button = menuButton(index, tile);
+        button->move(length - button->width() - 4, 4);
+    }
+    auto* name = callIconLabel(member.isMute ? QStringLiteral("assets/images/chat/self_banned_speaking.png") : QString(),
+                               IMStringUtils::ellipsis(m_logic->getNickName(member), cw::kTileNameChars),
+                               side - cw::kNameLabelInset, "tileName", tile);
+    name->move(4, length - name->height() - 4);
+    if (own) {
+        // The user's own tile takes no pointer input at all.
+        tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    return tile;
+}
+
+QWidget* PcVideoCallPage::buildTiles()
+{
+    m_tileScroll = new QScrollArea(m_body);
+    m_tileScroll->setObjectName(QStringLiteral("memberTiles"));
+    m_tileScroll->setFrameShape(QFrame::NoFrame);
+    m_tileScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tileScroll->setStyleSheet(QStringLiteral("QScrollArea, #tileGrid { background: transparent; }"));
+    m_tileScroll->viewport()->setAutoFillBackground(false);
+    m_tileGrid = new QWidget;
+    m_tileGrid->setObjectName(QStringLiteral("tileGrid"));
+    for (int index = 0; index < m_logic->state.userList.size(); ++index) {
+        m_tiles.append(buildTile(index, PcVideoCallState::kTileSide, m_tileGrid));
+    }
+    m_tileScroll->setWidget(m_tileGrid);
+    m_tileScroll->viewport()->installEventFilter(this);
+    layoutTiles();
+    return m_tileScroll;
+}
+
+void PcVideoCallPage::layoutTiles()
+{
+    if (!m_tileScroll || !m_tileGrid) {
+        return;
+    }
+    const qreal width = std::max(1, m_tileScroll->viewport()->width());
+    const qreal side = PcVideoCallState::kTileSide;
+    const QList<QRectF> rects = cw::tileRects(static_cast<int>(m_tiles.size()), width - 2 * cw::kTileGap, side);
+    m_tileGrid->setFixedSize(qRound(width), qRound(cw::tilesHeight(static_cast<int>(m_tiles.size()),
+                                                                    width - 2 * cw::kTileGap, side) +
+                                                    2 * cw::kTileGap));
+    for (int index = 0; index < m_tiles.size() && index < rects.size(); ++index) {
+        m_tiles[index]->move(rects[index].topLeft().toPoint() + QPoint(qRound(cw::kTileGap), qRound(cw::kTileGap)));
+    }
+}
+
+QWidget* PcVideoCallPage::buildShareCell(qint64 uid, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    cell->setObjectName(QStringLiteral("shareCell"));
+    cell->setProperty("uid", uid);
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#shareCell { background: #15131C; border-radius: 8px; }"));
+    auto* video = new rtc::RtcVideoView(cell);
+    video->setObjectName(QStringLiteral("shareVideo"));
+    auto* fill = new QVBoxLayout(cell);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(video);
+    const PcVideoCallState& state = m_logic->state;
+    const bool own = uid == state.randomId;
+    video->setProperty("local", own);
+    if (state.engine) {
+        rtc::VideoCanvas canvas;
+        canvas.view = video;
+        canvas.renderMode = rtc::RenderModeType::fit;
+        if (own) {
+            canvas.sourceType = rtc::VideoSourceType::screenPrimary;
+            (void)state.engine->setupLocalVideo(canvas);
+        } else {
+            canvas.uid = uid;
+            (void)state.engine->setupRemoteVideoEx(canvas, state.mainConnection());
+        }
+    }
+    return cell;
+}
+
+QWidget* PcVideoCallPage::buildColumnEntry(int index, QWidget* parent)
+{
+    const ChatUserModel member = m_logic->state.userList.at(index);
+    const int side = qRound(cw::kMemberColumnWidth);
+    auto* entry = new QWidget(parent);
+    entry->setObjectName(QStringLiteral("columnEntry"));
+    entry->setProperty("index", index);
+    entry->setFixedSize(side, side);
+    roundedAvatar(member.avatar, side, 10, entry)->move(0, 0);
+    if (member.isMute) {
+        auto* name = callIconLabel(QStringLiteral("assets/images/chat/self_banned_speaking.png"),
+                                   IMStringUtils::ellipsis(member.nickName, cw::kColumnNameChars), side - 4,
+                                   "columnName", entry);
+        name->move(2, side - name->height() - 2);
+    }
+    if (!m_logic->isOwn(member)) {
+        ThrottleButton* button = menuButton(index, entry);
+        button->move(side - button->width() - 3, 3);
+    }
+    return entry;
+}
+
+QWidget* PcVideoCallPage::buildShareLayout()
+{
+    auto* row = new QWidget(m_body);
+    row->setObjectName(QStringLiteral("shareLayout"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(qRound(cw::kShareSideGap), 0, qRound(cw::kShareSideGap), 0);
+    line->setSpacing(qRound(cw::kShareSideGap));
+    auto* gridScroll = new QScrollArea(row);
+    gridScroll->setFrameShape(QFrame::NoFrame);
+    gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridScroll->setStyleSheet(QStringLiteral("QScrollArea, #shareGrid { background: transparent; }"));
+    m_shareGrid = new PlacedBlock([this] { layoutShares(); }, nullptr);
+    m_shareGrid->setObjectName(QStringLiteral("shareGrid"));
+    for (qint64 uid : m_logic->state.shareList.value()) {
+        m_cells.append(buildShareCell(uid, m_shareGrid));
+    }
+    gridScroll->setWidget(m_shareGrid);
+    gridScroll->setWidgetResizable(true);
+    line->addWidget(gridScroll, 1);
+    auto* columnScroll = new QScrollArea(row);
+    columnScroll->setObjectName(QStringLiteral("memberColumn"));
+    columnScroll->setFrameShape(QFrame::NoFrame);
+    columnScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnScroll->setFixedWidth(qRound(cw::kMemberColumnWidth));
+    columnScroll->setStyleSheet(QStringLiteral("QScrollArea, #columnList { background: transparent; }"));
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("columnList"));
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(qRound(cw::kShareSideGap));
+    for (int index = 0; index < m_logic->state.userList.size(); ++index) {
+        entries->addWidget(buildColumnEntry(index, list));
+    }
+    entries->addStretch();
+    columnScroll->setWidget(list);
+    columnScroll->setWidgetResizable(true);
+    line->addWidget(columnScroll);
+    return row;
+}
+
+void PcVideoCallPage::layoutShares()
+{
+    if (!m_shareGrid) {
+        return;
+    }
+    const QList<QRectF> cells = cw::shareCells(static_cast<int>(m_cells.size()), m_shareGrid->width());
+    qreal bottom = 0;
+    for (int index = 0; index < m_cells.size() && index < cells.size(); ++index) {
+        m_cells[index]->setGeometry(cells[index].toRect());
+        bottom = std::max(bottom, cells[index].bottom());
+    }
+    m_shareGrid->setMinimumHeight(qCeil(bottom));
+}
+
+bool PcVideoCallPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (m_tileScroll && watched == m_tileScroll->viewport()) {
+            layoutTiles();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PcVideoCallPage::openMemberMenu(int index, QWidget* button)
+{
+    if (!m_logic || index < 0 || index >= m_logic->state.userList.size() || m_menu) {
+        return;
+    }
+    const ChatUserModel member = m_logic->state.userList.at(index);
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("memberMenu"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#memberMenu { background: white; border-radius: 8px; }"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    const QPointer<PcVideoCallLogic> logic = m_logic;
+    const auto closeMenu = [this] {
+        if (m_menu) {
+            m_menu->dismiss();
+        }
+    };
+    auto* reinvite = new CallMenuRow(QStringLiteral("assets/images/chat/isJoin.png"), windowText("resend_tips"),
+                                     !member.isJoin, logic, &PcVideoCallState::reinvitePressed,
+                                     [closeMenu, logic, index] {
+                                         closeMenu();
+                                         if (logic) {
+                                             logic->reInviteUser(index);
+                                         }
+                                     },
+                                     card);
+    reinvite->setObjectName(QStringLiteral("menuReInvite"));
+    column->addWidget(reinvite);
+    auto* divider = new QWidget(card);
+    divider->setObjectName(QStringLiteral("menuDivider"));
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(QStringLiteral("background: #EEEEF2;"));
+    column->addWidget(divider);
+    auto* mute = new CallMenuRow(QStringLiteral("assets/images/chat/other_banned_speaking.png"),
+                                 windowText("mute_microphone"), m_logic->muteEnable(index), logic,
+                                 &PcVideoCallState::mutePressed,
+                                 [this, closeMenu, logic, index] {
+                                     closeMenu();
+                                     if (logic) {
+                                         act(logic->muteUser(index), "call window mute member");
+                                     }
+                                 },
+                                 card);
+    mute->setObjectName(QStringLiteral("menuMute"));
+    column->addWidget(mute);
+    const QRectF anchor(QPointF(button->mapTo(this, QPoint(0, 0))), QSizeF(button->size()));
+    const QRectF place = cw::memberMenuRect(anchor, width(), card->sizeHint().height());
+    card->setFixedWidth(qRound(place.width()));
+    card->setFixedHeight(card->sizeHint().height());
+    card->move(place.topLeft().toPoint());
+    m_menu = new CallWindowOverlay(this, card, true);
+}
+
+QCoro::Task<QList<ChatUserModel>> PcVideoCallPage::pickFriends(PcFriendListArguments arguments)
+{
+    auto* picker = new PcFriendListPage(std::move(arguments));
+    auto answer = std::make_shared<QList<ChatUserModel>>();
+    QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, picker, false);
+    m_dialog = overlay;
+    picker->onClose = [answer, overlay](std::optional<QList<ChatUserModel>> chosen) {
+        if (chosen) {
+            *answer = *chosen;
+        }
+        if (overlay) {
+            overlay->dismiss();
+        }
+    };
+    picker->move((width() - picker->width()) / 2, std::max(0, (height() - picker->height()) / 2));
+    co_await qCoro(overlay.data(), &CallWindowOverlay::dismissed);
+    co_return *answer;
+}
+
+QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> PcVideoCallPage::chooseScreenSource(ScreenSharingLogic& logic)
+{
+    auto choosing = callPickers().chooseScreenSource(logic);
+    co_return co_await std::move(choosing);
+}
+
+QCoro::Task<bool> PcVideoCallPage::confirmStopShare()
+{
+    auto* question = new StopShareDialog;
+    auto answer = std::make_shared<bool>(false);
+    QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, question, true, true);
+    m_dialog = overlay;
+    connect(question, &StopShareDialog::answered, overlay, [answer, overlay](bool stop) {
+        *answer = stop;
+        if (overlay) {
+            overlay->dismiss();
+        }
+    });
+    question->move((width() - question->width()) / 2, std::max(0, (height() - question->height()) / 2));
+    co_await qCoro(overlay.data(), &CallWindowOverlay::dismissed);
+    co_return *answer;
+}
+
+} // namespace app

@@ -1,0 +1,106 @@
+#include "app/shell/call_window_wiring.h"
+
+#include "app/calls/call_operations.h"
+#include "app/calls/pc_video_call_page.h"
+#include "app/core/console_log.h"
+#include "app/core/file_utils.h"
+#include "app/shell/sub_window.h"
+#include "framework/registry.h"
+#include "platform/multi_window.h"
+
+#include <QJsonDocument>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, qint64 fromWindowId)
+{
+    const QVariantMap map = arguments.toMap();
+    LogUtil::d(QStringLiteral("window %1 asks the main window: %2 %3")
+                   .arg(fromWindowId)
+                   .arg(method, QString::fromUtf8(QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact))));
+    static const QStringList kBoolAnswers{QStringLiteral("accept"), QStringLiteral("startShareScreen"),
+                                          QStringLiteral("closeMute"), QStringLiteral("openMute")};
+    if (kBoolAnswers.contains(method)) {
+        co_return true;
+    }
+    if (method == QLatin1String("getUserList")) {
+        ChatMessageModel room;
+        room.engineChannel = map.value(QStringLiteral("channelName")).toString();
+        Json list = Json::array();
+        try {
+            auto loading = callOperations().getRoomUserListData(room);
+            const QList<ChatUserModel> members = co_await std::move(loading);
+            for (const ChatUserModel& member : members) {
+                list.push_back(member.toJson());
+            }
+        } catch (const std::exception& error) {
+            LogUtil::e(QStringLiteral("development call window: the member list failed: ") +
+                       QString::fromUtf8(error.what()));
+        }
+        Json answer = Json::object();
+        answer["friendList"] = list;
+        co_return QString::fromStdString(answer.dump());
+    }
+    co_return QVariant();
+}
+} // namespace
+
+void installCallWindows()
+{
+    SubWindow::setPageFactory(QStringLiteral("voice_call"), [](qint64 windowId, const Json& arguments) -> QWidget* {
+        return PcVideoCallPage::create(windowId, arguments);
+    });
+    platform::MultiWindow::instance().setRootFactory([](qint64 windowId, const QString& argumentsJson) -> QWidget* {
+        const Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);
+        if (arguments.is_discarded() || !arguments.is_object()) {
+            throw std::invalid_argument("the window's arguments are not a JSON object");
+        }
+        auto* root = new SubWindow(windowId, arguments);
+        root->setWindowTitle(QStringLiteral("Murvel"));
+        return root;
+    });
+}
+
+qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
+{
+    if (!ConsoleLog::isDevelopmentBuild()) {
+        return 0;
+    }
+    Json arguments = argument.isEmpty() ? Json::object() : Json::parse(argument.toStdString(), nullptr, false);
+    if (arguments.is_discarded() || !arguments.is_object()) {
+        LogUtil::e(QStringLiteral("--open window: the argument is not a JSON object: ") + argument);
+        return 0;
+    }
+    arguments["type"] = kind.toStdString();
+    if (arguments.contains("data") && arguments["data"].is_string()) {
+        const Json data = Json::parse(arguments["data"].get<std::string>(), nullptr, false);
+        if (data.is_object()) {
+            arguments["data"] = data;
+        }
+    }
+    platform::MultiWindow& family = platform::MultiWindow::instance();
+    if (!family.hasMethodHandler(platform::MultiWindow::kMainWindowId)) {
+        family.setMethodHandler(platform::MultiWindow::kMainWindowId, answerForDevelopment);
+    }
+    qint64 id = 0;
+    try {
+        id = family.createWindow(QString::fromStdString(arguments.dump()));
+    } catch (const std::exception& error) {
+        LogUtil::e(QStringLiteral("--open window: ") + QString::fromUtf8(error.what()));
+        return 0;
+    }
+    if (auto* logic = framework::Registry::instance().tryFind<PcVideoCallLogic>(PcVideoCallLogic::tagFor(id))) {
+        logic->placeWindow();
+    }
+    if (QWidget* window = family.window(id)) {
+        window->show();
+    }
+    return id;
+}
+
+} // namespace app

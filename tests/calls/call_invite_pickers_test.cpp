@@ -1,0 +1,197 @@
+#include "app/calls/call_invite_pickers.h"
+#include "app/core/translation_service.h"
+#include "framework/registry.h"
+#include "framework/translations.h"
+#include "tests/support/test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+app::FriendList friendOf(qint64 id, const QString& name, const QString& remark = {})
+{
+    app::FriendList entry;
+    entry.userId = id;
+    entry.userUUid = QStringLiteral("uuid-") + QString::number(id);
+    entry.nickName = name;
+    entry.friendRemark = remark;
+    entry.randomUid = 500 + id;
+    entry.selfChannelName = QStringLiteral("own-") + QString::number(id);
+    return entry;
+}
+
+app::ChatUserModel memberWithUuid(const QString& uuid)
+{
+    app::ChatUserModel member;
+    member.uuid = uuid;
+    return member;
+}
+
+class InvitePickers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        framework::Registry::instance().clear();
+        app::TranslationService::installBuiltInTables();
+        framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    }
+    void TearDown() override
+    {
+        framework::Registry::instance().clear();
+        testing_support::spin();
+    }
+};
+
+TEST_F(InvitePickers, TheRoomPickerIgnoresMembersAndTogglesOthers)
+{
+    app::FriendListLogic logic;
+    logic.state.userList = {memberWithUuid(QStringLiteral("uuid-1"))};
+    logic.state.friends.assign({friendOf(1, QStringLiteral("Ann")), friendOf(2, QStringLiteral("Bea"))});
+    logic.state.searchText.setValue(QStringLiteral("be"));
+
+    logic.selectFriend(logic.state.friends.at(0));
+    EXPECT_TRUE(logic.state.selected.isEmpty());
+    EXPECT_EQ(logic.state.searchText.value(), QStringLiteral("be")); // an ignored tap changes nothing
+
+    logic.selectFriend(logic.state.friends.at(1));
+    ASSERT_EQ(logic.state.selected.size(), 1);
+    EXPECT_EQ(logic.state.friends.at(1).isSelected, true);
+    EXPECT_TRUE(logic.state.searchText.value().isEmpty());
+    logic.selectFriend(logic.state.friends.at(1));
+    EXPECT_TRUE(logic.state.selected.isEmpty());
+    EXPECT_EQ(logic.state.friends.at(1).isSelected, false);
+}
+
+TEST_F(InvitePickers, TheDesktopPickerKeepsTheOrderChosenAndFadesMembers)
+{
+    app::PcFriendListLogic logic;
+    logic.state.roomMembers = {memberWithUuid(QStringLiteral("uuid-1"))};
+    logic.state.friends.assign(
+        {friendOf(1, QStringLiteral("Ann")), friendOf(2, QStringLiteral("Bea")), friendOf(3, QStringLiteral("Cy"))});
+    EXPECT_DOUBLE_EQ(logic.getOpacity(logic.state.friends.at(0)), 0.45);
+    EXPECT_DOUBLE_EQ(logic.getOpacity(logic.state.friends.at(1)), 1.0);
+
+    logic.selectFriend(logic.state.friends.at(0));
+    logic.selectFriend(logic.state.friends.at(2));
+    logic.selectFriend(logic.state.friends.at(1));
+    ASSERT_EQ(logic.state.selected.size(), 2);
+    EXPECT_EQ(logic.state.selected.at(0).userId, 3);
+    EXPECT_EQ(logic.state.selected.at(1).userId, 2);
+
+    logic.state.searchText.setValue(QStringLiteral("c"));
+    logic.deleteSelectedFriend(logic.state.selected.at(0));
+    EXPECT_EQ(logic.state.selected.size(), 1);
+    EXPECT_EQ(logic.state.friends.at(2).isSelected, false);
+    EXPECT_TRUE(logic.state.searchText.value().isEmpty());
+}
+
+TEST_F(InvitePickers, TheBindingsRegisterTheirLogicsOnFirstUse)
+{
+    framework::Registry& registry = framework::Registry::instance();
+    app::FriendListBinding().dependencies();
+    app::GroupListBinding().dependencies();
+    EXPECT_TRUE(registry.isRegistered<app::FriendListLogic>());
+    EXPECT_TRUE(registry.isRegistered<app::GroupListLogic>());
+    EXPECT_TRUE(registry.isRegistered<app::SelectFriendLogic>());
+    EXPECT_TRUE(registry.find<app::FriendListLogic>().state.selected.isEmpty());
+
+    app::PcSelectMemberPage first;
+    app::PcSelectMemberPage second;
+    EXPECT_EQ(&first.logic(), &second.logic());
+}
+
+class DesktopFriendPicker : public InvitePickers {
+protected:
+    void SetUp() override
+    {
+        InvitePickers::SetUp();
+        app::PcFriendListArguments arguments;
+        arguments.userId = QStringLiteral("7");
+        arguments.channelName = QStringLiteral("chpeer0777");
+        arguments.roomMembers = {memberWithUuid(QStringLiteral("uuid-1"))};
+        page = std::make_unique<app::PcFriendListPage>(
+            arguments, QList<app::FriendList>{friendOf(1, QStringLiteral("Ann")), friendOf(2, QStringLiteral("Bea")),
+                                               friendOf(3, QStringLiteral("Cy"), QStringLiteral("Cyrus"))});
+        page->onClose = [this](std::optional<QList<app::ChatUserModel>> chosen) {
+            ++closes;
+            answer = std::move(chosen);
+        };
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        InvitePickers::TearDown();
+    }
+    QList<QWidget*> rows() const
+    {
+        QList<QWidget*> found;
+        for (QWidget* row : page->findChildren<QWidget*>(QStringLiteral("candidateRow"))) {
+            if (row->isVisibleTo(page.get())) {
+                found << row;
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<app::PcFriendListPage> page;
+    int closes = 0;
+    std::optional<QList<app::ChatUserModel>> answer;
+};
+
+TEST_F(DesktopFriendPicker, RowsTickAndFadeAndAnswerInTheOrderChosen)
+{
+    QList<QWidget*> shown = rows();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_DOUBLE_EQ(shown[0]->findChild<QLabel*>(QStringLiteral("tick"))->property("opacity").toDouble(), 0.45);
+    EXPECT_EQ(shown[2]->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Cyrus"));
+
+    page->finish();
+    EXPECT_EQ(closes, 0); // nothing chosen: the dialog stays
+
+    QTest::mouseClick(shown[0], Qt::LeftButton); // already in the call
+    QTest::mouseClick(shown[2], Qt::LeftButton);
+    testing_support::spin();
+    QTest::mouseClick(rows()[1], Qt::LeftButton);
+    testing_support::spin();
+    EXPECT_EQ(rows()[2]->findChild<QLabel*>(QStringLiteral("tick"))->property("asset").toString(),
+              QStringLiteral("assets/images/chat/pitch_on.png"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("chosenCount"))->text(),
+              QStringLiteral("2 ") + framework::translate(QStringLiteral("contacts")));
+    page->finish();
+    ASSERT_EQ(closes, 1);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->size(), 2);
+    EXPECT_EQ(answer->at(0).userId, QStringLiteral("3"));
+    EXPECT_EQ(answer->at(1).userId, QStringLiteral("2"));
+    for (const app::ChatUserModel& chosen : *answer) {
+        EXPECT_TRUE(chosen.isMute);
+        EXPECT_FALSE(chosen.isJoin);
+        EXPECT_FALSE(chosen.isOwner);
+    }
+}
+
+TEST_F(DesktopFriendPicker, SearchingAndCancelling)
+{
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("friendSearch"));
+    search->setText(QStringLiteral("bea"));
+    testing_support::spin();
+    EXPECT_EQ(rows().size(), 1);
+    search->setText(QStringLiteral("zzz"));
+    testing_support::spin();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("noSearchResult")));
+    search->setText(QString());
+    testing_support::spin();
+    EXPECT_EQ(rows().size(), 3);
+
+    page->cancel();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(answer);
+}
+
+} // namespace
