@@ -9,6 +9,8 @@
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/pc_transaction_views.h"
 #include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/transaction_details_view.h"
+#include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -59,6 +61,12 @@ QWidget* makeWalletPane(int index)
         return new PcTransactionView;
     case WalletPane::transactionSuccess:
         return new PcTransactionSuccessful;
+    case WalletPane::history:
+        return new PcHistoryView;
+    case WalletPane::orderDetails:
+        return new TransactionDetailsView;
+    case WalletPane::transactionHistory:
+        return new TransactionHistory;
     default:
         return new WalletPanePlaceholder(QString::fromLatin1(kWalletPaneClasses[index]));
     }
