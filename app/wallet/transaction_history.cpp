@@ -8,6 +8,7 @@
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/paging_list.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/wallet/pc_wallet_controller.h"
@@ -581,5 +582,11 @@ void PcHistoryView::restyle()
                                                                           : QStringLiteral("#333333")));
     }
 }
+
+namespace {
+// The page registers its controller when it is built.
+const bool kHistoryPageRegistered = PageSources::registerPage(
+    QStringLiteral("/transaction_history"), {[]() -> QWidget* { return new TransactionHistory; }, {}});
+} // namespace
 
 } // namespace app
