@@ -39,7 +39,7 @@ QString storedUserId()
     return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
 }
 
-void closeOverlay(std::uint64_t id)
+void closeOrderOverlay(std::uint64_t id)
 {
     if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
         host->dismissId(id);
@@ -408,7 +408,7 @@ void TransactionDetailController::closeSheet()
     m_sheetContent = nullptr;
     m_typedPassword.clear();
     passwordComplete.setValue(false);
-    closeOverlay(sheet);
+    closeOrderOverlay(sheet);
 }
 
 QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
@@ -424,7 +424,7 @@ QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
         co_return;
     }
     if (!reply) {
-        closeOverlay(box);
+        closeOrderOverlay(box);
         UserNotices::toastTextCenter(text("something_went_wrong"));
         co_return;
     }
@@ -434,7 +434,7 @@ QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
         auto decision = sendDecision(type);
         co_await std::move(decision);
     }
-    closeOverlay(box);
+    closeOrderOverlay(box);
 }
 
 QCoro::Task<> TransactionDetailController::sendDecision(int type)
@@ -480,7 +480,7 @@ QCoro::Task<> TransactionDetailController::confirmMatching()
     if (!alive) {
         co_return;
     }
-    closeOverlay(box);
+    closeOrderOverlay(box);
     matchTimer.cancel();
     auto reload = refreshTransactionDetails();
     co_await std::move(reload);
@@ -499,7 +499,7 @@ QCoro::Task<> TransactionDetailController::confirmReceiveAmount()
     if (!alive) {
         co_return;
     }
-    closeOverlay(box);
+    closeOrderOverlay(box);
     if (!reply || !reply->isSuccess()) {
         UserNotices::toastTextCenter(text("something_went_wrong"));
         co_return;
@@ -533,7 +533,7 @@ QCoro::Task<> TransactionDetailController::uploadImage(QString path)
         uploaded = co_await std::move(upload);
     } catch (const std::exception&) {
     }
-    closeOverlay(box);
+    closeOrderOverlay(box);
     if (!alive) {
         co_return;
     }

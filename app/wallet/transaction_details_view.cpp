@@ -5,6 +5,7 @@
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/wallet_pane_parts.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,6 +52,36 @@ QString serviceRateText(qint64 tenths)
         written.chop(2);
     }
     return written;
+}
+
+// Two overlapping white sheets.
+QIcon copyIcon()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2.5));
+    painter.drawRoundedRect(QRectF(4, 10, 16, 18), 3, 3);
+    painter.drawRoundedRect(QRectF(11, 4, 16, 18), 3, 3);
+    return QIcon(picture);
+}
+
+// The order time in its standard form, year-month-day hours:minutes:seconds with milliseconds (a "Z"
+// for UTC), without a ".000Z" ending; a text that does not read stays as written.
+QString orderTimeText(const QString& written)
+{
+    const std::optional<qint64> ms = TransactionDetailController::instantMs(written);
+    if (!ms) {
+        return written;
+    }
+    const QDateTime parsed = QDateTime::fromString(written, Qt::ISODateWithMs);
+    const bool utc = parsed.isValid() && parsed.timeSpec() != Qt::LocalTime;
+    QString shown = utc ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                              QLatin1Char('Z')
+                        : QDateTime::fromMSecsSinceEpoch(*ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    shown.remove(QStringLiteral(".000Z"));
+    return shown;
 }
 
 QLabel* named(QLabel* label, const char* name)
@@ -132,6 +164,8 @@ void UploadPictureWidget::rebuildThumbnails()
                                 },
                                 QStringLiteral("uploadTile"), true);
     upload->setFixedSize(60, 60);
+    upload->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #6715FF; border: 1px dashed #6715FF; "
+                                         "border-radius: 8px; padding: 0; }"));
     row->addWidget(upload);
     if (!controller) {
         return;
@@ -341,16 +375,20 @@ QWidget* TransactionDetailsView::header()
     numberLine->setContentsMargins(0, 0, 0, 0);
     numberLine->addWidget(plain(order.textOf("transaction_no")));
     const QString orderNumber = order.textOf("transaction_no");
-    auto* copy = actionButton(QStringLiteral("⧉"), [orderNumber] {
+    auto* copy = new QPushButton;
+    copy->setObjectName(QStringLiteral("copy_icon"));
+    copy->setFixedSize(24, 24);
+    copy->setCursor(Qt::PointingHandCursor);
+    copy->setIcon(copyIcon());
+    copy->setFlat(true);
+    copy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    QObject::connect(copy, &QPushButton::clicked, copy, [orderNumber] {
         QApplication::clipboard()->setText(orderNumber);
         UserNotices::toastTextCenter(text("copy"));
-    }, QStringLiteral("copy_icon"), true);
-    copy->setMinimumSize(24, 24);
-    copy->setFixedSize(24, 24);
+    });
     numberLine->addWidget(copy);
     row(text("order_number"), number);
-    QString created = order.textOf("create_time");
-    created.remove(QStringLiteral(".000Z"));
+    QString created = orderTimeText(order.textOf("create_time"));
     row(text("order_time"), plain(created));
     if (matched) {
         row(text("status"), plain(text(c.getSubStatus().toUtf8().constData())));
@@ -433,12 +471,20 @@ QWidget* TransactionDetailsView::accountCard(bool second)
                                                              : "(click to display receive money qr code)"),
                                            12, 400, QColor(kFaded), payment_));
     }
-    auto* iconButton = actionButton(icon, [controller, number, image, shownType] {
+    auto* iconButton = new QPushButton;
+    iconButton->setObjectName(QStringLiteral("payTypeIcon"));
+    iconButton->setProperty("asset", icon);
+    iconButton->setFlat(true);
+    iconButton->setCursor(Qt::PointingHandCursor);
+    iconButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    iconButton->setIcon(QIcon(uiAssetPixmap(icon, QSize(17, 17))));
+    iconButton->setIconSize(QSize(17, 17));
+    iconButton->setFixedSize(28, 24);
+    QObject::connect(iconButton, &QPushButton::clicked, iconButton, [controller, number, image, shownType] {
         if (controller) {
             controller->getPaymentInfo(number, image, shownType);
         }
-    }, QStringLiteral("payTypeIcon"), true);
-    iconButton->setMinimumSize(56, 24);
+    });
     paymentLine->addWidget(iconButton);
     line(text("payment_type"), payment_);
     const qint64 tested = order.integer(second ? "receive_money_pay_type" : "send_money_pay_type");

@@ -33,11 +33,11 @@ namespace app {
 
 namespace {
 
-constexpr QRgb kPurple = 0xFF6715FF;
-constexpr QRgb kGreen = 0xFF07C160;
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kBlue = 0xFF376BF5;
-constexpr QRgb kLightGrey = 0xFFDEDEDE;
+constexpr QRgb kHistoryPurple = 0xFF6715FF;
+constexpr QRgb kRowGreen = 0xFF07C160;
+constexpr QRgb kRowRed = 0xFFF44336;
+constexpr QRgb kTabBlue = 0xFF376BF5;
+constexpr QRgb kTabGrey = 0xFFDEDEDE;
 constexpr int kHistoryWidth = 500;
 
 void closeHistoryOverlay(std::uint64_t id)
@@ -175,14 +175,14 @@ HistoryRowTexts HistoryRowTexts::of(const TransactionData& entry)
     const qint64 send = o.integer("send_money_status");
     const qint64 receive = o.integer("receive_money_status");
     if (source == 4 || source == 6) {
-        row.statusColour = QColor::fromRgba(kPurple);
+        row.statusColour = QColor::fromRgba(kHistoryPurple);
     } else if ((status == 1 && o.integer("channel_type") == 3 && (receive == 2 || send == 2 || send == 4)) ||
                status == 2) {
-        row.statusColour = QColor::fromRgba(kGreen);
+        row.statusColour = QColor::fromRgba(kRowGreen);
     } else if (status == 3 || status == 5) {
-        row.statusColour = QColor::fromRgba(kRed);
+        row.statusColour = QColor::fromRgba(kRowRed);
     } else {
-        row.statusColour = QColor::fromRgba(kPurple);
+        row.statusColour = QColor::fromRgba(kHistoryPurple);
     }
     std::optional<Money> amount;
     try {
@@ -252,7 +252,7 @@ void PcRefreshButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0xFFCCCCCC), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
     // A circular arrow in place of the refresh icon.
-    painter.setPen(QPen(QColor(kPurple), 1.6));
+    painter.setPen(QPen(QColor(kHistoryPurple), 1.6));
     const QRectF ring(12, 9, 12, 12);
     painter.drawArc(ring, 60 * 16, 280 * 16);
     QFont font = painter.font();
@@ -335,18 +335,24 @@ ThrottleButton* choiceButton(const QString& label, std::function<void()> onTap, 
     text->setAlignment(Qt::AlignCenter);
     text->setObjectName(QStringLiteral("choiceText"));
     auto* button = new ThrottleButton(std::move(onTap), text, parent);
-    button->setAttribute(Qt::WA_StyledBackground);
     return button;
+}
+
+// The label fills the button and draws its look.
+void styleChoice(QWidget* button, QColor fill, QColor textColour, int radius, bool bold)
+{
+    if (auto* label = button->findChild<QLabel*>(QStringLiteral("choiceText"))) {
+        label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; font-weight: %4; }")
+                                 .arg(fill.name(QColor::HexArgb), textColour.name())
+                                 .arg(radius)
+                                 .arg(bold ? 700 : 400));
+    }
 }
 
 void styleChoice(QWidget* button, bool selected, int radius, bool bold)
 {
-    button->setStyleSheet(QStringLiteral("ThrottleButton { background: %1; border-radius: %2px; }"
-                                         " QLabel#choiceText { color: %3; font-weight: %4; background: transparent; }")
-                              .arg(selected ? QColor::fromRgba(kPurple).name() : QStringLiteral("transparent"))
-                              .arg(radius)
-                              .arg(selected ? QStringLiteral("white") : QStringLiteral("black"))
-                              .arg(selected && bold ? 700 : 400));
+    styleChoice(button, selected ? QColor::fromRgba(kHistoryPurple) : QColor(Qt::transparent),
+                selected ? QColor(Qt::white) : QColor(Qt::black), radius, selected && bold);
 }
 
 } // namespace
@@ -575,11 +581,8 @@ void PcHistoryView::restyle()
     const int selected = findOrCreatePcWalletController().historyTab.value();
     for (int tab = 1; tab <= 2; ++tab) {
         const bool on = selected == tab;
-        m_buttons.at(tab - 1)->setStyleSheet(
-            QStringLiteral("ThrottleButton { background: %1; border-radius: 8px; }"
-                           " QLabel#choiceText { color: %2; background: transparent; }")
-                .arg(QColor::fromRgba(on ? kBlue : kLightGrey).name(), on ? QStringLiteral("white")
-                                                                          : QStringLiteral("#333333")));
+        styleChoice(m_buttons.at(tab - 1), QColor::fromRgba(on ? kTabBlue : kTabGrey),
+                    on ? QColor(Qt::white) : QColor(0xFF333333), 8, false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/settings/pc_settings_view.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/transaction_detail_controller.h"
@@ -15,6 +16,7 @@
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -88,7 +90,9 @@ bool captureWalletFrame(const QDir& out, const Capture& capture)
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_trading_success.png")), 300);
 
         // The market orders: the history pane, then matched purchases for either role and a sale awaiting
-        // its receipt, as rows of the history open them.
+        // its receipt, as rows of the history open them. Their count-downs read the server's clock.
+        app::ManualUiTimers orderClock(QDateTime::currentMSecsSinceEpoch());
+        app::ScopedUiTimers useOrderClock(&orderClock);
         wallet->goToHistory();
         auto* history = registry.tryFind<app::TransactionsHistoryController>();
         ok &= history != nullptr && settleEventsUntil([&] {
@@ -101,6 +105,8 @@ bool captureWalletFrame(const QDir& out, const Capture& capture)
             {10001012, "wallet_order_matched_receiver.png"},
             {10001003, "wallet_order_withdraw_receipt.png"},
         };
+        // Tall enough for the footer and the actions under the header and the account cards.
+        window.resize(1000, 980);
         for (const auto& [id, file] : orders) {
             app::pointOrderDetailsAt(id);
             wallet->goToTransDetails(QString());
