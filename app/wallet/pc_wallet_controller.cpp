@@ -35,17 +35,6 @@ constexpr int kBillLoadDelayMs = 100;
 // Chat transfers are looked up by their order, other bills by their transaction.
 constexpr int kChatTransferSource = 6;
 
-QString preferredUserId()
-{
-    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
-}
-
-void closeWalletOverlay(std::uint64_t id)
-{
-    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
-        host->dismissId(id);
-    }
-}
 } // namespace
 
 PcWalletController::PcWalletController()

@@ -6,13 +6,12 @@
 #include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/local_files.h"
-#include "app/service/preference_keys.h"
-#include "app/service/preferences_store.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/payment_sheet.h"
+#include "app/wallet/wallet_controller.h"
 #include "framework/task.h"
 
 #include <QApplication>
@@ -33,18 +32,6 @@ constexpr int kOrderTickMs = 1000;
 constexpr qint64 kMatchingChannel = 3;
 constexpr qint64 kReceiptSource = 2;
 constexpr qint64 kNoProofSource = 7;
-
-QString storedUserId()
-{
-    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
-}
-
-void closeOrderOverlay(std::uint64_t id)
-{
-    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
-        host->dismissId(id);
-    }
-}
 
 // The withdraw state in which the receipt may be confirmed.
 bool awaitsReceipt(const OrderFacts& order)
@@ -208,7 +195,7 @@ void OrderTicker::cancel()
 TransactionDetailController::TransactionDetailController(std::optional<qint64> idPc)
     : idPc(idPc)
     , transactionId(idPc.value_or(0))
-    , userId(storedUserId())
+    , userId(preferredUserId())
 {
 }
 
@@ -216,7 +203,7 @@ TransactionDetailController::TransactionDetailController(RepositoryImpl& reposit
     : BaseController(repository)
     , idPc(idPc)
     , transactionId(idPc.value_or(0))
-    , userId(storedUserId())
+    , userId(preferredUserId())
 {
 }
 
@@ -408,7 +395,7 @@ void TransactionDetailController::closeSheet()
     m_sheetContent = nullptr;
     m_typedPassword.clear();
     passwordComplete.setValue(false);
-    closeOrderOverlay(sheet);
+    closeWalletOverlay(sheet);
 }
 
 QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
@@ -424,7 +411,7 @@ QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
         co_return;
     }
     if (!reply) {
-        closeOrderOverlay(box);
+        closeWalletOverlay(box);
         UserNotices::toastTextCenter(text("something_went_wrong"));
         co_return;
     }
@@ -434,7 +421,7 @@ QCoro::Task<> TransactionDetailController::verifyCurrentPassword(int type)
         auto decision = sendDecision(type);
         co_await std::move(decision);
     }
-    closeOrderOverlay(box);
+    closeWalletOverlay(box);
 }
 
 QCoro::Task<> TransactionDetailController::sendDecision(int type)
@@ -480,7 +467,7 @@ QCoro::Task<> TransactionDetailController::confirmMatching()
     if (!alive) {
         co_return;
     }
-    closeOrderOverlay(box);
+    closeWalletOverlay(box);
     matchTimer.cancel();
     auto reload = refreshTransactionDetails();
     co_await std::move(reload);
@@ -499,7 +486,7 @@ QCoro::Task<> TransactionDetailController::confirmReceiveAmount()
     if (!alive) {
         co_return;
     }
-    closeOrderOverlay(box);
+    closeWalletOverlay(box);
     if (!reply || !reply->isSuccess()) {
         UserNotices::toastTextCenter(text("something_went_wrong"));
         co_return;
@@ -533,7 +520,7 @@ QCoro::Task<> TransactionDetailController::uploadImage(QString path)
         uploaded = co_await std::move(upload);
     } catch (const std::exception&) {
     }
-    closeOrderOverlay(box);
+    closeWalletOverlay(box);
     if (!alive) {
         co_return;
     }

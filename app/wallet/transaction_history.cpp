@@ -3,8 +3,6 @@
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/service/http/repository_impl.h"
-#include "app/service/preference_keys.h"
-#include "app/service/preferences_store.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
@@ -14,6 +12,7 @@
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/wallet_controller.h"
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -40,25 +39,18 @@ constexpr QRgb kTabBlue = 0xFF376BF5;
 constexpr QRgb kTabGrey = 0xFFDEDEDE;
 constexpr int kHistoryWidth = 500;
 
-void closeHistoryOverlay(std::uint64_t id)
-{
-    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
-        host->dismissId(id);
-    }
-}
-
 } // namespace
 
 // ---- The controller ----
 
 TransactionsHistoryController::TransactionsHistoryController()
-    : userId(PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId)))
+    : userId(preferredUserId())
 {
 }
 
 TransactionsHistoryController::TransactionsHistoryController(RepositoryImpl& repository)
     : BaseController(repository)
-    , userId(PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId)))
+    , userId(preferredUserId())
 {
 }
 
@@ -68,43 +60,41 @@ void TransactionsHistoryController::onInit()
     BaseController::onInit();
 }
 
-QCoro::Task<> TransactionsHistoryController::getTransactionsHistory(int status)
+QCoro::Task<> TransactionsHistoryController::requestList(int status, std::optional<qint64> type, bool filtered)
 {
-    const framework::LifeGuard alive = guard();
-    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
     RepositoryImpl::TransactionsQuery query;
     query.status = status;
-    query.transactionType = transactionType.value();
+    query.transactionType = type;
     CallOptions<TransactionHistoryData> options;
     options.showLoad = false;
     auto call = callDataService<TransactionHistoryData>(
         repository().getTransactionsHistoryList(userId, query),
-        [this](const TransactionHistoryData& page) {
+        [this, filtered](const TransactionHistoryData& page) {
             lastReply.setValue(page);
             lastReply.refresh();
+            if (filtered) {
+                filterTransactions(transactionType.value());
+                return;
+            }
             shownList.setValue(page);
             shownList.refresh();
         },
         std::move(options));
     co_await std::move(call);
-    closeHistoryOverlay(box);
+}
+
+QCoro::Task<> TransactionsHistoryController::getTransactionsHistory(int status)
+{
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    auto request = requestList(status, transactionType.value(), false);
+    co_await std::move(request);
+    closeWalletOverlay(box);
 }
 
 QCoro::Task<> TransactionsHistoryController::refreshTransactionsHistory()
 {
-    RepositoryImpl::TransactionsQuery query;
-    query.status = statusFilter.value();
-    CallOptions<TransactionHistoryData> options;
-    options.showLoad = false;
-    auto call = callDataService<TransactionHistoryData>(
-        repository().getTransactionsHistoryList(userId, query),
-        [this](const TransactionHistoryData& page) {
-            lastReply.setValue(page);
-            lastReply.refresh();
-            filterTransactions(transactionType.value());
-        },
-        std::move(options));
-    co_await std::move(call);
+    auto request = requestList(statusFilter.value(), std::nullopt, true);
+    co_await std::move(request);
 }
 
 void TransactionsHistoryController::filterTransactions(int type)
@@ -384,6 +374,7 @@ TransactionHistory::TransactionHistory(QWidget* parent)
             }
         },
         m_bar);
+    m_bar->installEventFilter(this);
 
     auto* tabs = new QWidget(page);
     tabs->setObjectName(QStringLiteral("myTabBar"));
@@ -494,6 +485,9 @@ void TransactionHistory::pullToRefresh()
 
 bool TransactionHistory::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_bar && event->type() == QEvent::Resize) {
+        placeRefresh();
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0) {
@@ -503,9 +497,8 @@ bool TransactionHistory::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TransactionHistory::resizeEvent(QResizeEvent* event)
+void TransactionHistory::placeRefresh()
 {
-    QWidget::resizeEvent(event);
     m_refresh->move(m_bar->width() - m_refresh->width() - 20, (m_bar->height() - m_refresh->height()) / 2);
     m_refresh->raise();
 }

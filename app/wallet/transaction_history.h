@@ -45,6 +45,10 @@ public:
 
 protected:
     void onInit() override;
+
+private:
+    // The status shape of the list; filtered keeps the current type of the reply, else the reply is shown.
+    QCoro::Task<> requestList(int status, std::optional<qint64> type, bool filtered);
 };
 
 // The registered history controller, made and registered when none is.
@@ -115,9 +119,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The refresh button at the bar's right end.
+    void placeRefresh();
     void rebuildRows();
     void restyle();
 
