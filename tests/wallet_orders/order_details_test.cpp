@@ -7,7 +7,9 @@
 #include "app/core/config.h"
 #include "app/service/http/plain_http.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -350,6 +352,106 @@ TEST_F(OrderDetailsTest, ThePageShowsTheReviewedPairsTheRateAndRefusesA171stRema
     proof.remarkField()->setText(QString(170, QLatin1Char('a')));
     QTest::keyClick(proof.remarkField(), Qt::Key_B);
     EXPECT_EQ(proof.counterText(), QStringLiteral("170/170"));
+}
+
+TEST_F(OrderDetailsTest, PicturesUploadOnceDeletionKeepsThePositionsAndFailedUploadsAreNoProof)
+{
+    auto& details = openOrder(order(40, Json{{"send_money_user_id", 42}, {"receive_money_user_id", 7},
+                                             {"receive_money_status", 2}, {"send_money_status", 2}}));
+    details.fileManager = files.get();
+    QTemporaryDir pictures;
+    QStringList paths;
+    for (const char* name : {"first.png", "second.png"}) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        paths << pictures.filePath(QString::fromLatin1(name));
+        image.save(paths.last());
+    }
+    int picked = 0;
+    details.imagePicker = [&]() -> std::optional<QString> { return paths.at(picked++); };
+
+    // Every upload fails: the picture keeps its mark, and a decision stops at the reminder.
+    server.on(settings_tests::kImageUploadRoute, ApiAnswer::failure(500, QStringLiteral("upload broke")));
+    testing_support::await(details.selectFromGallery());
+    EXPECT_EQ(server.requestsTo(settings_tests::kImageUploadRoute).size(), 1);
+    EXPECT_TRUE(details.uploadFailed(0));
+    details.confirmTransaction(1);
+    EXPECT_FALSE(details.sheetOpen());
+    details.deleteImage(0);
+    EXPECT_EQ(details.pickedImages.size(), 0);
+
+    picked = 0;
+    int uploaded = 0;
+    server.on(settings_tests::kImageUploadRoute, [&uploaded](const fakes::ApiRequest&) {
+        ++uploaded;
+        return ApiAnswer::success(Json{{"fileUrl", "https://files.example.test/proof" + std::to_string(uploaded) + ".png"}});
+    });
+    testing_support::await(details.selectFromGallery());
+    testing_support::await(details.selectFromGallery());
+    EXPECT_EQ(uploaded, 2) << "each picture goes up once";
+    details.deleteImage(1);
+    EXPECT_EQ(details.uploadedImageUrls.value(), QList<QString>{QStringLiteral("https://files.example.test/proof1.png")});
+
+    server.on(kPasswordRoute, ApiAnswer::success(Json{{"is_verify", true}}));
+    details.confirmTransaction(1);
+    ASSERT_TRUE(details.sheetOpen());
+    details.passwordChanged(QStringLiteral("123456"));
+    testing_support::await(details.verifyCurrentPassword(1));
+    ASSERT_EQ(decisions().requestsTo(kConfirmRoute).size(), 1);
+    EXPECT_EQ(decisions().requestsTo(kConfirmRoute).first().json().at("file_path"),
+              Json::array({"https://files.example.test/proof1.png"}));
+}
+
+TEST_F(OrderDetailsTest, HistoryRepliesLandInArrivalOrderAndABadUserIdSendsNothing)
+{
+    server.on(kListRoute, ApiAnswer::success(Json{{"list", Json::array()}}));
+    auto& history = app::findOrCreateTransactionsHistoryController();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kListRoute).isEmpty(); }));
+    settle();
+    int asked = 0;
+    server.on(kListRoute, [&asked](const fakes::ApiRequest&) {
+        ++asked;
+        const Json first{{"list", Json::array({Json{{"id", 1}, {"transaction_type", 1}}})}};
+        const Json second{{"list", Json::array({Json{{"id", 2}, {"transaction_type", 1}}, Json{{"id", 3}, {"transaction_type", 1}}})}};
+        return asked == 1 ? ApiAnswer::success(first).after(std::chrono::milliseconds(300)) : ApiAnswer::success(second);
+    });
+    framework::startTask(history.getTransactionsHistory(1));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return asked == 1; }));
+    framework::startTask(history.getTransactionsHistory(2));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return history.shownList.value().list && history.shownList.value().list->size() == 2; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return history.shownList.value().list->size() == 1; }))
+        << "the reply that arrives last wins";
+
+    const qsizetype sent = server.requestsTo(kListRoute).size();
+    history.userId = QStringLiteral("not-a-number");
+    testing_support::await(history.getTransactionsHistory(0));
+    settle();
+    EXPECT_EQ(server.requestsTo(kListRoute).size(), sent);
+    EXPECT_EQ(history.shownList.value().list->size(), 1u);
+}
+
+TEST_F(OrderDetailsTest, ABillRowOpensItsBillAndTheDetailsBackArrowReturnsToTheHistory)
+{
+    app::PcWalletController& wallet = registerWallet();
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json::object()));
+    app::openHistoryEntry(app::TransactionData::fromJson(Json{{"id", 5}, {"source_type", 4}, {"pre_trade_id", 50},
+                                                              {"transaction_type", 2}}));
+    EXPECT_EQ(wallet.paneIndex.value(), static_cast<int>(app::WalletPane::billDetails));
+    auto* bill = framework::Registry::instance().tryFind<app::BillDetailsController>();
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->billId, 5);
+    EXPECT_EQ(bill->sourceType, 4);
+    EXPECT_EQ(bill->transactionTypeText, QStringLiteral("2"));
+
+    openOrder(order(60));
+    auto* view = new app::TransactionDetailsView(window.get());
+    view->resize(800, 700);
+    view->show();
+    EXPECT_EQ(view->titleText(), shown("recharge_detail_page"));
+    tap(view->backButton());
+    EXPECT_EQ(wallet.paneIndex.value(), static_cast<int>(app::WalletPane::transactionHistory));
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::TransactionDetailController>());
+    delete view;
 }
 
 } // namespace
