@@ -3,6 +3,8 @@
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_details_view.h"
 #include "app/wallet/transaction_history.h"
+#include "app/service/http/repository_impl.h"
+#include "tools/dev_server/dev_world.h"
 
 #include "app/core/config.h"
 #include "app/service/http/plain_http.h"
@@ -452,6 +454,50 @@ TEST_F(OrderDetailsTest, ABillRowOpensItsBillAndTheDetailsBackArrowReturnsToTheH
     EXPECT_EQ(wallet.paneIndex.value(), static_cast<int>(app::WalletPane::transactionHistory));
     EXPECT_FALSE(framework::Registry::instance().isRegistered<app::TransactionDetailController>());
     delete view;
+}
+
+// The development server's orders, asked through the client's own repository as the seeded account "ada".
+TEST_F(OrderDetailsTest, TheDevelopmentServerListsOrdersInEveryStateAndMovesThemOn)
+{
+    devserver::DevWorld world =
+        devserver::DevWorld::fromFile(testing_support::sourceDir() + QStringLiteral("/tools/dev_server/seed.json"));
+    world.install(server);
+    app::UserData::instance().setToken(QStringLiteral("dev-token-10001"));
+    const QString ada = QStringLiteral("10001");
+    app::RepositoryImpl& repo = framework::find<app::RepositoryImpl>(app::Repository::kTag);
+
+    app::RepositoryImpl::TransactionsQuery all;
+    all.status = 0;
+    const app::TransactionHistoryData page = testing_support::await(repo.getTransactionsHistoryList(ada, all));
+    QSet<qint64> sources;
+    QSet<qint64> channels;
+    bool sender = false;
+    bool receiver = false;
+    for (const app::TransactionData& entry : *page.list) {
+        const app::OrderFacts facts(entry);
+        sources.insert(facts.integer("source_type"));
+        channels.insert(facts.integer("channel_type"));
+        sender = sender || facts.integer("send_money_user_id") == 10001;
+        receiver = receiver || facts.integer("receive_money_user_id") == 10001;
+    }
+    EXPECT_EQ(sources, (QSet<qint64>{1, 4, 6, 7}));
+    EXPECT_EQ(channels, (QSet<qint64>{1, 3}));
+    EXPECT_TRUE(sender && receiver);
+
+    EXPECT_THROW(testing_support::await(repo.checkCurrentPaymentPassword(QStringLiteral("000000"))), app::BaseException);
+    EXPECT_EQ(testing_support::await(repo.checkCurrentPaymentPassword(QStringLiteral("123456"))).data.at("is_verify"),
+              true);
+
+    const qint64 awaitingReceipt = 10001003;
+    EXPECT_EQ(app::OrderFacts(testing_support::await(repo.getTransactionDetail(ada, awaitingReceipt)))
+                  .integer("receive_money_status"),
+              4);
+    EXPECT_TRUE(testing_support::await(repo.confirmReceiveAmount(awaitingReceipt, 2)).isSuccess());
+    EXPECT_EQ(app::OrderFacts(testing_support::await(repo.getTransactionDetail(ada, awaitingReceipt)))
+                  .integer("receive_money_status"),
+              5);
+    // An order that is not the caller's is not shown.
+    EXPECT_THROW(testing_support::await(repo.getTransactionDetail(ada, 10002001)), app::BaseException);
 }
 
 } // namespace
