@@ -12,6 +12,7 @@
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/wallet/wallet_controller.h"
+#include "framework/navigator.h"
 #include "framework/task.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ constexpr int kOrderTickMs = 1000;
 constexpr qint64 kMatchingChannel = 3;
 constexpr qint64 kReceiptSource = 2;
 constexpr qint64 kNoProofSource = 7;
+constexpr char kOrderRoute[] = "/transaction_detail_page";
 
 // The withdraw state in which the receipt may be confirmed.
 bool awaitsReceipt(const OrderFacts& order)
@@ -729,6 +731,18 @@ QList<OrderAction> TransactionDetailController::actionArea() const
 QList<OrderAction> TransactionDetailController::footerActions() const
 {
     return footerActionsOf(transactionData.value(), roles(), expireCountdown.value());
+}
+
+void TransactionDetailController::closePage()
+{
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator || navigator->currentName() != QLatin1String(kOrderRoute)) {
+        return;
+    }
+    const int pages = fromPage.value() == QLatin1String("successPage") ? 3 : 1;
+    for (int closed = 0; closed < pages && navigator->depth() > 1; ++closed) {
+        navigator->back();
+    }
 }
 
 // ---- A side's payment account ----

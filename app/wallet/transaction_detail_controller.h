@@ -146,6 +146,10 @@ public:
     // A date-time text: with a zone offset that instant, without one the local date-time as written.
     [[nodiscard]] static std::optional<qint64> instantMs(const QString& text);
 
+    // "close_page": three pages back after a payment's success page, else one; nothing outside the order's
+    // own route (the desktop pane has no page to leave).
+    void closePage();
+
     // A side's payment account: its number for pay type 1, its receive-money picture otherwise.
     void getPaymentInfo(const QString& payNumber, const QString& imageUrl, qint64 payType);
 

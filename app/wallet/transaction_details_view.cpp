@@ -2,7 +2,9 @@
 
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
+#include "app/service/files/file_manager.h"
 #include "app/ui_kit/newer_app_bars.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
@@ -82,6 +84,55 @@ QString orderTimeText(const QString& written)
                         : QDateTime::fromMSecsSinceEpoch(*ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     shown.remove(QStringLiteral(".000Z"));
     return shown;
+}
+
+// A stored picture fetched through the file store; shown once it arrives while its widget lives.
+void loadPicture(const QString& address, QWidget* owner, std::function<void(const QPixmap&)> show)
+{
+    QPointer<QWidget> alive(owner);
+    framework::startTask(
+        [](QString url, QPointer<QWidget> target, std::function<void(const QPixmap&)> done) -> QCoro::Task<> {
+            auto download = FileManager::instance().downloadFile(url, false);
+            const QString local = co_await std::move(download);
+            const QPixmap loaded(local);
+            if (target && !loaded.isNull()) {
+                done(loaded);
+            }
+        }(address, alive, std::move(show)),
+        QStringLiteral("order picture"));
+}
+
+// The picture filling the window with a back arrow, over the page.
+void showPicturePreview(const QString& address)
+{
+    OverlayHost* host = OverlayHost::current();
+    if (!host || !host->window()) {
+        return;
+    }
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("orderPicturePreview"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#orderPicturePreview { background: black; }"));
+    page->resize(host->window()->size());
+    page->setFixedSize(host->window()->size());
+    auto* column = new QVBoxLayout(page);
+    auto* back = new QPushButton(QStringLiteral("←"), page);
+    back->setObjectName(QStringLiteral("previewBack"));
+    back->setFixedSize(40, 40);
+    back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 22px; }"));
+    column->addWidget(back, 0, Qt::AlignLeft);
+    auto* picture = new QLabel(page);
+    picture->setAlignment(Qt::AlignCenter);
+    column->addWidget(picture, 1);
+    const OverlayHost::Id id = host->showDialog(page, false);
+    QObject::connect(back, &QPushButton::clicked, page, [id] {
+        if (OverlayHost* current = OverlayHost::current()) {
+            current->dismissId(id);
+        }
+    });
+    loadPicture(address, picture, [picture](const QPixmap& loaded) {
+        picture->setPixmap(loaded.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
 }
 
 QLabel* named(QLabel* label, const char* name)
@@ -232,10 +283,17 @@ DisplayPicturesWidget::DisplayPicturesWidget(TransactionDetailController& contro
     column->addLayout(first);
     auto* row = new QHBoxLayout;
     for (const QString& address : addresses) {
-        auto* picture = named(walletLabel(QString(), 10, 400, QColor(kFaded), this), "storedPicture");
+        auto* picture = new QPushButton(this);
+        picture->setObjectName(QStringLiteral("storedPicture"));
         picture->setFixedSize(60, 60);
+        picture->setIconSize(QSize(60, 60));
+        picture->setCursor(Qt::PointingHandCursor);
         picture->setToolTip(address);
-        picture->setStyleSheet(QStringLiteral("background: #DDDDDF; border-radius: 6px;"));
+        picture->setStyleSheet(QStringLiteral("QPushButton { background: #DDDDDF; border: none; border-radius: 6px; }"));
+        connect(picture, &QPushButton::clicked, picture, [address] { showPicturePreview(address); });
+        loadPicture(address, picture, [picture](const QPixmap& loaded) {
+            picture->setIcon(QIcon(loaded.scaled(60, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        });
         row->addWidget(picture);
     }
     row->addStretch(1);
@@ -552,7 +610,11 @@ void TransactionDetailsView::rebuildFooterInfo()
     if (actions.contains(OrderAction::confirmPayment)) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(actionButton(text("close_page"), [] {}, QStringLiteral("closePage"), true));
+        row->addWidget(actionButton(text("close_page"), [controller] {
+            if (controller) {
+                controller->closePage();
+            }
+        }, QStringLiteral("closePage"), true));
         row->addWidget(actionButton(text("confirm_payment"), [controller] {
             if (controller) {
                 controller->confirmTransaction(3);
@@ -605,10 +667,18 @@ QWidget* TransactionDetailsView::actionArea()
                     framework::startTask(controller->getTransactionDetails(controller->transactionId));
                 }
             }, QStringLiteral("refreshButton"), false, 0xFF07C160));
-            buttons->addWidget(actionButton(text("close_page"), [] {}, QStringLiteral("closePage"), true));
+            buttons->addWidget(actionButton(text("close_page"), [controller] {
+            if (controller) {
+                controller->closePage();
+            }
+        }, QStringLiteral("closePage"), true));
             break;
         case OrderAction::closePage:
-            buttons->addWidget(actionButton(text("close_page"), [] {}, QStringLiteral("closePage"), true));
+            buttons->addWidget(actionButton(text("close_page"), [controller] {
+            if (controller) {
+                controller->closePage();
+            }
+        }, QStringLiteral("closePage"), true));
             break;
         case OrderAction::paid:
             buttons->addWidget(actionButton(text("paid"), confirm(1), QStringLiteral("paidButton")));
