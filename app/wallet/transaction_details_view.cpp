@@ -13,6 +13,7 @@
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "framework/translations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -599,9 +600,9 @@ void TransactionDetailsView::rebuildFooterInfo()
                 framework::startTask(controller->confirmReceiveAmount());
             }
         }, QStringLiteral("receiptButton")));
-        QString reminder = text("withdrawal_completed_reminder");
-        reminder.replace(QStringLiteral("@time"), TransactionDetailController::formatSecondsToMMSS(c.expireCountdown.value()));
-        reminder.replace(QStringLiteral("{time}"), TransactionDetailController::formatSecondsToMMSS(c.expireCountdown.value()));
+        const QString reminder = framework::translateParams(
+            QStringLiteral("withdrawal_completed_reminder"),
+            {{QStringLiteral("time"), TransactionDetailController::formatSecondsToMMSS(c.expireCountdown.value())}});
         column->addWidget(named(walletLabel(reminder, 12, 400, QColor(kFaded), m_footerInfo), "receiptReminder"));
     } else if (OrderFacts(c.transactionData.value()).integer("channel_type") == 3) {
         column->addWidget(named(walletLabel(text("text_offline"), 12, 400, QColor(kFaded), m_footerInfo), "greyNote"));

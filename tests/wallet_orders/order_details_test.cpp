@@ -9,7 +9,10 @@
 #include "app/core/config.h"
 #include "app/service/http/plain_http.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -498,6 +501,31 @@ TEST_F(OrderDetailsTest, TheDevelopmentServerListsOrdersInEveryStateAndMovesThem
               5);
     // An order that is not the caller's is not shown.
     EXPECT_THROW(testing_support::await(repo.getTransactionDetail(ada, 10002001)), app::BaseException);
+}
+
+TEST_F(OrderDetailsTest, TheReceiptReminderCountsDownToTheGreyNotesAndTheCopyIconCopiesAnAbsentNumber)
+{
+    Json data = order(70, Json{{"transaction_type", 2}, {"status", 2}, {"receive_money_status", 4},
+                               {"send_money_status", 4}, {"receive_expire_time", 2}});
+    data["update_time"] = updatedSecondsAgo(-5);
+    data.erase("transaction_no");
+    openOrder(data);
+    app::TransactionDetailsView view;
+    ASSERT_NE(view.findPart(QStringLiteral("receiptButton")), nullptr);
+    auto& details = framework::find<app::TransactionDetailController>();
+    EXPECT_EQ(app::TransactionDetailController::formatSecondsToMMSS(details.expireCountdown.value()), QStringLiteral("02:05"));
+    timers.advance(1000);
+    EXPECT_EQ(details.expireCountdown.value(), 124);
+    EXPECT_EQ(view.shownTexts(QStringLiteral("receiptReminder")).size(), 1);
+    timers.advance(124000);
+    EXPECT_EQ(view.findPart(QStringLiteral("receiptButton")), nullptr);
+    EXPECT_EQ(view.shownTexts(QStringLiteral("greyNote")), (QStringList{shown("text_offline"), shown("contact_customer")}));
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    auto* copy = qobject_cast<QPushButton*>(view.findPart(QStringLiteral("copy_icon")));
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
 }
 
 } // namespace
