@@ -3,6 +3,7 @@
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/service/files/file_manager.h"
+#include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/payment_sheet.h"
@@ -33,19 +34,9 @@ constexpr int kRemarkLimit = 170;
 constexpr QRgb kCardText = 0xFF181E23;
 constexpr QRgb kFaded = 0xFF8E8E93;
 
-// Hundredths with two fixed decimals, trailing zeros and a trailing point removed.
 QString orderAmountText(qint64 hundredths)
 {
-    QString written = Money::fromHundredths(hundredths).toText();
-    if (written.contains(QLatin1Char('.'))) {
-        while (written.endsWith(QLatin1Char('0'))) {
-            written.chop(1);
-        }
-        if (written.endsWith(QLatin1Char('.'))) {
-            written.chop(1);
-        }
-    }
-    return written;
+    return formatNumber(Money::fromHundredths(hundredths));
 }
 
 QString serviceRateText(qint64 tenths)

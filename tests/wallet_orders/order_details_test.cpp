@@ -1,5 +1,6 @@
 #include "tests/wallet/wallet_fixture.h"
 
+#include "app/ui_kit/format_utils.h"
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_details_view.h"
 #include "app/wallet/transaction_history.h"
@@ -151,6 +152,10 @@ TEST_F(OrderDetailsTest, CountDownFormatterAndStatusTexts)
     for (const auto& [seconds, shown] : std::vector<std::pair<int, const char*>>{
              {125, "02:05"}, {0, "00:00"}, {59, "00:59"}, {3600, "60:00"}, {-5, "00:55"}}) {
         EXPECT_EQ(app::TransactionDetailController::formatSecondsToMMSS(seconds), QString::fromLatin1(shown)) << seconds;
+    }
+    for (const auto& [hundredths, shown] : std::vector<std::pair<qint64, const char*>>{
+             {1250, "12.5"}, {10000, "100"}, {5, "0.05"}, {0, "0"}, {-5, "-0.05"}, {123456789, "1234567.89"}}) {
+        EXPECT_EQ(app::formatNumber(app::Money::fromHundredths(hundredths)), QString::fromLatin1(shown)) << hundredths;
     }
     struct Case {
         Json fields;
