@@ -176,6 +176,12 @@ MyButton::MyButton(std::function<void()> onTap, QString text, MyButtonOptions op
     }
 }
 
+void MyButton::setEnabledLook(bool enabled)
+{
+    m_options.enabled = enabled;
+    update();
+}
+
 QColor MyButton::backgroundColor() const
 {
     if (m_options.backgroundColor) {

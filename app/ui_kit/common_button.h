@@ -95,6 +95,8 @@ public:
     [[nodiscard]] const MyButtonOptions& options() const { return m_options; }
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] QColor backgroundColor() const;
+    // Repaints with the enabled or disabled colour.
+    void setEnabledLook(bool enabled);
 
     QSize sizeHint() const override;
 

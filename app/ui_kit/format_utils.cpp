@@ -41,6 +41,20 @@ QString AmountUtils::getFormatStepCount(Money amount)
     return whole + QLatin1Char('.') + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
 }
 
+QString formatNumber(Money value)
+{
+    QString written = value.toText();
+    if (written.contains(QLatin1Char('.'))) {
+        while (written.endsWith(QLatin1Char('0'))) {
+            written.chop(1);
+        }
+        if (written.endsWith(QLatin1Char('.'))) {
+            written.chop(1);
+        }
+    }
+    return written;
+}
+
 QString formatNumber(double value, int fixed)
 {
     if (std::isnan(value)) {

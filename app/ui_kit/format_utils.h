@@ -30,6 +30,8 @@ public:
 // (0.125 -> "0.13", while 1.005, stored just below, -> "1"); then trailing zeros and a trailing point are
 // dropped. "NaN", "Infinity" and "-Infinity" for the values that have no digits.
 [[nodiscard]] QString formatNumber(double value, int fixed = 2);
+// The same form for a wallet amount, exact from its hundredths: 1250 -> "12.5", 10000 -> "100", -5 -> "-0.05".
+[[nodiscard]] QString formatNumber(Money value);
 
 // Whether minimum <= amount <= maximum; otherwise the centred toast "Amount out of range, please re-enter."
 // (translated) and false.

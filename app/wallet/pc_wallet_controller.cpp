@@ -10,6 +10,7 @@
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_timers.h"
+#include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -34,17 +35,6 @@ constexpr int kBillLoadDelayMs = 100;
 // Chat transfers are looked up by their order, other bills by their transaction.
 constexpr int kChatTransferSource = 6;
 
-QString preferredUserId()
-{
-    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
-}
-
-void closeWalletOverlay(std::uint64_t id)
-{
-    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
-        host->dismissId(id);
-    }
-}
 } // namespace
 
 PcWalletController::PcWalletController()
@@ -196,8 +186,10 @@ void PcWalletController::transactMoney()
 
 void PcWalletController::goToHistory()
 {
-    // The transaction history loads its own list once its controller comes with its pane.
     paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
+    if (auto* history = framework::Registry::instance().tryFind<TransactionsHistoryController>()) {
+        framework::startTask(history->getTransactionsHistory(0), QStringLiteral("transaction history"));
+    }
 }
 
 void PcWalletController::goToBillHistory()

@@ -9,6 +9,9 @@
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/pc_transaction_views.h"
 #include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/transaction_details_view.h"
+#include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -59,6 +62,12 @@ QWidget* makeWalletPane(int index)
         return new PcTransactionView;
     case WalletPane::transactionSuccess:
         return new PcTransactionSuccessful;
+    case WalletPane::history:
+        return new PcHistoryView;
+    case WalletPane::orderDetails:
+        return new TransactionDetailsView;
+    case WalletPane::transactionHistory:
+        return new TransactionHistory;
     default:
         return new WalletPanePlaceholder(QString::fromLatin1(kWalletPaneClasses[index]));
     }
@@ -330,11 +339,18 @@ void PcWalletMessagesView::rebuild()
     QPointer<PcWalletController> controller = m_controller;
     for (const WalletMessage& message : messages) {
         const qint64 id = message.id;
-        m_column->addWidget(new MessageCard(message, [controller, id] {
+        const qint64 order = message.extraId;
+        m_column->addWidget(new MessageCard(message, [controller, id, order] {
             if (!controller) {
                 return;
             }
             framework::startTask(controller->readMessage(id), QStringLiteral("wallet notice read"));
+            // A notice without an order shows the empty order.
+            if (order != -1) {
+                pointOrderDetailsAt(order);
+            } else {
+                framework::Registry::instance().remove<TransactionDetailController>();
+            }
             controller->goToTransDetails(QStringLiteral("walletMessages"));
         }, m_body));
     }

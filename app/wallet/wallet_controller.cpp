@@ -11,6 +11,18 @@
 
 namespace app {
 
+QString preferredUserId()
+{
+    return PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId));
+}
+
+void closeWalletOverlay(std::uint64_t id)
+{
+    if (OverlayHost* host = OverlayHost::current(); host && id != 0) {
+        host->dismissId(id);
+    }
+}
+
 namespace {
 QString walletUserId()
 {

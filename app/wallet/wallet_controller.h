@@ -8,9 +8,16 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 #include <optional>
 
 namespace app {
+
+// The signed-in user's id ("userId") as stored.
+[[nodiscard]] QString preferredUserId();
+// Closes a loading box or sheet of the overlay layer by its id; 0 and closed ones are ignored.
+void closeWalletOverlay(std::uint64_t id);
 
 // The signed-in user's type ("user_type") as decimal text, whether the preference holds it as text or as a
 // number; absent when it holds neither.

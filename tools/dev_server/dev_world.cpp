@@ -480,6 +480,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installFriendRequestRoutes(server, origin);
     installSettingsRoutes(server);
     installWalletRoutes(server);
+    installOrderRoutes(server);
     installNotificationRoutes(server, origin);
     installLanguageLineRoutes(server);
 

@@ -197,6 +197,8 @@ private:
     void installWalletRoutes(fakes::FakeApiServer& server) const;
     std::shared_ptr<std::map<qint64, std::vector<Json>>> m_walletNotices =
         std::make_shared<std::map<qint64, std::vector<Json>>>();
+    // The market orders of the seeded accounts and their decisions (dev_orders.cpp).
+    void installOrderRoutes(fakes::FakeApiServer& server) const;
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;

@@ -7,12 +7,16 @@
 #include "app/settings/pc_settings_view.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
+#include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/transaction_history.h"
 #include "framework/registry.h"
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -84,6 +88,38 @@ bool captureWalletFrame(const QDir& out, const Capture& capture)
         wallet->successPaymentMethod.setValue(QStringLiteral("Bank card"));
         wallet->paneIndex.setValue(static_cast<int>(app::WalletPane::transactionSuccess));
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_trading_success.png")), 300);
+
+        // The market orders: the history pane, then matched purchases for either role and a sale awaiting
+        // its receipt, as rows of the history open them. Their count-downs read the server's clock.
+        app::ManualUiTimers orderClock(QDateTime::currentMSecsSinceEpoch());
+        app::ScopedUiTimers useOrderClock(&orderClock);
+        wallet->goToHistory();
+        auto* history = registry.tryFind<app::TransactionsHistoryController>();
+        ok &= history != nullptr && settleEventsUntil([&] {
+            return history->shownList.value().list && !history->shownList.value().list->empty();
+        });
+        clearToasts();
+        ok &= capture(&window, out.filePath(QStringLiteral("wallet_order_history.png")), 400);
+        const std::pair<qint64, const char*> orders[] = {
+            {10001002, "wallet_order_matched_sender.png"},
+            {10001012, "wallet_order_matched_receiver.png"},
+            {10001003, "wallet_order_withdraw_receipt.png"},
+        };
+        // Tall enough for the footer and the actions under the header and the account cards.
+        window.resize(1000, 980);
+        for (const auto& [id, file] : orders) {
+            app::pointOrderDetailsAt(id);
+            wallet->goToTransDetails(QString());
+            ok &= settleEventsUntil([&] {
+                auto* details = registry.tryFind<app::TransactionDetailController>();
+                return details && app::OrderFacts(details->transactionData.value()).integer("id") == id;
+            });
+            clearToasts();
+            ok &= capture(&window, out.filePath(QString::fromLatin1(file)), 400);
+            wallet->paneIndex.setValue(static_cast<int>(app::WalletPane::transactionHistory));
+        }
+        registry.remove<app::TransactionDetailController>({}, true);
+        registry.remove<app::TransactionsHistoryController>({}, true);
     }
     app::PCSettingsView::registerPane(app::SettingsPane::wallet, {});
     app::PCSettingsView::registerPane(app::SettingsPane::information, {});

@@ -83,7 +83,11 @@ const std::vector<const char*>& TransactionData::keys() {
                                                 "send_money_bank_name",
                                                 "send_money_image_url",
                                                 "trade_type",
-                                                "trade_status"};
+                                                "trade_status",
+                                                "receive_expire_time",
+                                                "review_amount",
+                                                "review_fee_amount",
+                                                "review_service_amount"};
     return names;
 }
 

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/service/records/wallet_records.h"
+#include "app/ui_kit/base_controller.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace app {
+
+class RefreshLoadControl;
+class ThrottleButton;
+
+// The signed-in user's market orders, one list for buying and one for selling, filtered by status. Its
+// requests are not serialised: the reply that arrives last wins. The first page only is listed.
+class TransactionsHistoryController final : public BaseController {
+    Q_OBJECT
+public:
+    TransactionsHistoryController();
+    explicit TransactionsHistoryController(RepositoryImpl& repository);
+
+    framework::Rx<TransactionHistoryData> shownList{TransactionHistoryData{}};
+    framework::Rx<TransactionHistoryData> lastReply{TransactionHistoryData{}};
+    // 1 buy, 2 sell.
+    framework::Rx<int> transactionType{1};
+    // 0 all, 1 in progress, 2 completed, 3 canceled.
+    framework::Rx<int> statusFilter{0};
+    framework::Rx<int> redrawCounter{0};
+    QString userId;
+
+    QCoro::Task<> getTransactionsHistory(int status);
+    // Asks both types and keeps the current one.
+    QCoro::Task<> refreshTransactionsHistory();
+    void filterTransactions(int type);
+    [[nodiscard]] static qint64 dateTimeToTimestampInSeconds(const std::optional<QDateTime>& time);
+    // The translation key of a trade_status; empty for any other value.
+    [[nodiscard]] static QString getStatusTransaction(std::optional<qint64> tradeStatus);
+
+protected:
+    void onInit() override;
+
+private:
+    // The status shape of the list; filtered keeps the current type of the reply, else the reply is shown.
+    QCoro::Task<> requestList(int status, std::optional<qint64> type, bool filtered);
+};
+
+// The registered history controller, made and registered when none is.
+TransactionsHistoryController& findOrCreateTransactionsHistoryController();
+
+// What one history row shows.
+struct HistoryRowTexts {
+    QString statusKey;
+    QColor statusColour;
+    QString amount;
+    QString time;
+    [[nodiscard]] static HistoryRowTexts of(const TransactionData& entry);
+};
+
+// The bill a history row stands for: a chat transfer (source 6) by its transfer order, a platform entry
+// (source 4) by its own id, as the bill details ask for them.
+[[nodiscard]] qint64 billIdOf(const TransactionData& entry);
+// A row's click: bills to the bill details; orders to the order details, pointed at the clicked order
+// whether a details controller was registered or not.
+void openHistoryEntry(const TransactionData& entry);
+// Points the order details at an order (made and registered when none is) and loads it.
+void pointOrderDetailsAt(qint64 id);
+
+// The history headers' refresh button.
+class PcRefreshButton final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PcRefreshButton(std::function<void()> action, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_action;
+};
+
+// One order of the history.
+class TransactionCard final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransactionCard(TransactionData entry, QWidget* parent = nullptr);
+    [[nodiscard]] const TransactionData& entry() const { return m_entry; }
+    [[nodiscard]] QString statusText() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TransactionData m_entry;
+    QLabel* m_status = nullptr;
+};
+
+// Pane 10 and the page of the transaction history: the bar with its refresh, the buy and sell tabs, the
+// status chips and the rows; a pull at the top of the list refreshes it.
+class TransactionHistory final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransactionHistory(QWidget* parent = nullptr);
+    [[nodiscard]] QList<TransactionCard*> cards() const;
+    [[nodiscard]] QWidget* tab(int type) const;
+    [[nodiscard]] QWidget* chip(int status) const;
+    [[nodiscard]] QWidget* backButton() const;
+    [[nodiscard]] RefreshLoadControl* refresher() const { return m_refresher; }
+    // What a pull at the top does.
+    void pullToRefresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The refresh button at the bar's right end.
+    void placeRefresh();
+    void rebuildRows();
+    void restyle();
+
+    QPointer<TransactionsHistoryController> m_controller;
+    QWidget* m_bar = nullptr;
+    PcRefreshButton* m_refresh = nullptr;
+    QList<QWidget*> m_tabs;
+    QList<QWidget*> m_chips;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    RefreshLoadControl* m_refresher = nullptr;
+};
+
+// Pane 5: the bar back to the wallet home and the two buttons of the frame's history tab.
+class PcHistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PcHistoryView(QWidget* parent = nullptr);
+    [[nodiscard]] ThrottleButton* tabButton(int tab) const;
+
+private:
+    void restyle();
+    QList<ThrottleButton*> m_buttons;
+};
+
+} // namespace app
