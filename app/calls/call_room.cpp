@@ -136,6 +136,7 @@ void SingleAudioPlayer::stopAudioPlay()
     if (m_player) {
         m_player->stop();
         m_player->release();
+        m_player.reset();
     }
     m_sound.clear();
 }
