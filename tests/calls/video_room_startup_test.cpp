@@ -1,6 +1,8 @@
 #include "tests/calls/video_room_fixture.h"
 
+#include "app/calls/agora_video_ui.h"
 #include "app/core/im_event_bus.h"
+#include "rtc/rtc_video_view.h"
 
 namespace calls_test {
 namespace {
@@ -333,6 +335,37 @@ TEST(CallParticipants, AGroupMemberBecomesAMutedParticipantNotJoined)
     EXPECT_FALSE(user.isOwner);
     EXPECT_FALSE(user.inviteTimestamp);
     EXPECT_FALSE(user.isVideoChat);
+}
+
+} // namespace
+} // namespace calls_test
+
+namespace calls_test {
+namespace {
+
+// The remote share's view: bound on the voice connection, fitted, its zoom kept between half of covered
+// and three times covered, its corners square only in the full-screen preview.
+TEST_F(RoomStartUp, TheRemoteShareViewShowsTheShareOnTheVoiceConnection)
+{
+    app::VideoRoomLogic& room = joinedCall();
+    app::AgoraVideoUI view(94447890, &room);
+    const rtc::LoopbackCall bound = engine()->calls().last();
+    EXPECT_EQ(bound.name, QStringLiteral("setupRemoteVideoEx"));
+    EXPECT_EQ(bound.arguments, QStringLiteral("94447890 chpeer0777:7"));
+    EXPECT_EQ(view.video()->renderMode(), rtc::RenderModeType::fit);
+    EXPECT_TRUE(view.testAttribute(Qt::WA_TranslucentBackground));
+
+    view.resize(400, 400);
+    view.video()->presentFrame(QImage(1000, 500, QImage::Format_ARGB32));
+    EXPECT_DOUBLE_EQ(view.scale(), 0.4) << "contained at first";
+    view.setScale(0.1);
+    EXPECT_DOUBLE_EQ(view.scale(), 0.4) << "half of covered";
+    view.setScale(5);
+    EXPECT_DOUBLE_EQ(view.scale(), 2.4) << "three times covered";
+
+    EXPECT_EQ(view.cornerRadius(), 8);
+    room.state.isFullScreen.setValue(true);
+    EXPECT_EQ(view.cornerRadius(), 0);
 }
 
 } // namespace
