@@ -36,9 +36,9 @@ const app::TextRowsRegistration callsTexts{
     {"number_of_members", " people in the call", "人通話中", " участников в звонке", " người trong cuộc gọi"},
     {"rejected_friend", "declined the call", "拒絕了通話", "отклонил(а) звонок", "đã từ chối cuộc gọi"},
     // The incoming-call banner.
-    {"voice_tips", "Invites you to a voice call", "邀請你語音通話", "приглашает вас в голосовой звонок",
+    {"voice_tips", "Invites you to a call", "邀請你語音通話", "приглашает вас в голосовой звонок",
      "mời bạn tham gia cuộc gọi thoại"},
-    {"multi_voice_tips", "Invites you to a group voice call", "邀請你加入多人語音通話",
+    {"multi_voice_tips", "Invites you to a group call", "邀請你加入多人語音通話",
      "приглашает вас в групповой голосовой звонок", "mời bạn tham gia cuộc gọi thoại nhóm"},
     {"left", "Already ", "已有", "Уже ", "Đã có "},
     {"chat_with_people", " in the call", "人在通話中", " в звонке", " người trong cuộc gọi"},

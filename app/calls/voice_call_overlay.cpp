@@ -31,7 +31,9 @@ constexpr int kRoomAvatarSide = 16;
 // The list reaches this far below the card, so that it can be pulled up and lets go.
 constexpr int kPullRoom = 60;
 // The card leaves a gap below it in the box.
-constexpr int kCardHeight = 116;
+constexpr int kCardHeight = 110;
+// The card keeps clear of the window's top edge.
+constexpr int kCardTop = 8;
 
 QWidget* pictureButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
 {
@@ -80,7 +82,7 @@ VoiceCallOverlay::VoiceCallOverlay(Setup setup, QWidget* parent)
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, kPullRoom);
+    column->setContentsMargins(0, kCardTop, 0, kPullRoom);
     m_card = buildVoiceCall();
     column->addWidget(m_card);
     m_list->setWidget(content);

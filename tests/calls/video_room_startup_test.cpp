@@ -1,6 +1,7 @@
 #include "tests/calls/video_room_fixture.h"
 
 #include "app/calls/agora_video_ui.h"
+#include "app/calls/window_manager_helper.h"
 #include "app/core/im_event_bus.h"
 #include "rtc/rtc_video_view.h"
 
@@ -366,6 +367,27 @@ TEST_F(RoomStartUp, TheRemoteShareViewShowsTheShareOnTheVoiceConnection)
     EXPECT_EQ(view.cornerRadius(), 8);
     room.state.isFullScreen.setValue(true);
     EXPECT_EQ(view.cornerRadius(), 0);
+}
+
+} // namespace
+} // namespace calls_test
+
+namespace calls_test {
+namespace {
+
+TEST(CallWindows, ClosingAWindowOfNoKnownIdClosesNothing)
+{
+    app::WindowManagerHelper& helper = app::WindowManagerHelper::instance();
+    EXPECT_EQ(&helper, &app::WindowManagerHelper::instance());
+    int closed = 0;
+    helper.setCloser([&closed](qint64) { ++closed; });
+    for (const qint64 id : {0, 1, 7, -3}) {
+        helper.closeWindow(id);
+    }
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(helper.windowIds().isEmpty());
+    EXPECT_TRUE(helper.windowNames().isEmpty());
+    helper.setCloser({});
 }
 
 } // namespace
