@@ -24,28 +24,28 @@ namespace {
 
 QString bannerText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
 
-constexpr int kCardRadius = 12;
-constexpr int kAvatarSide = 44;
-constexpr int kButtonSide = 36;
-constexpr int kRoomAvatarSide = 16;
+constexpr int kBannerCardRadius = 12;
+constexpr int kBannerAvatarSide = 44;
+constexpr int kBannerButtonSide = 36;
+constexpr int kBannerRoomAvatarSide = 16;
 // The list reaches this far below the card, so that it can be pulled up and lets go.
-constexpr int kPullRoom = 60;
+constexpr int kBannerPullRoom = 60;
 // The card leaves a gap below it in the box.
-constexpr int kCardHeight = 110;
+constexpr int kBannerCardHeight = 110;
 // The card keeps clear of the window's top edge.
-constexpr int kCardTop = 8;
+constexpr int kBannerCardTop = 8;
 
 QWidget* pictureButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
 {
     auto* picture = new QLabel;
     const QPixmap drawn(ImageUtils::assetFile(asset));
     if (!drawn.isNull()) {
-        picture->setPixmap(drawn.scaled(kButtonSide, kButtonSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setPixmap(drawn.scaled(kBannerButtonSide, kBannerButtonSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    picture->setFixedSize(kButtonSide, kButtonSide);
+    picture->setFixedSize(kBannerButtonSide, kBannerButtonSide);
     auto* button = new ThrottleButton(std::move(onTap), picture, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(kButtonSide, kButtonSide);
+    button->setFixedSize(kBannerButtonSide, kBannerButtonSide);
     return button;
 }
 
@@ -82,7 +82,7 @@ VoiceCallOverlay::VoiceCallOverlay(Setup setup, QWidget* parent)
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, kCardTop, 0, kPullRoom);
+    column->setContentsMargins(0, kBannerCardTop, 0, kBannerPullRoom);
     m_card = buildVoiceCall();
     column->addWidget(m_card);
     m_list->setWidget(content);
@@ -124,8 +124,8 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("voiceCallCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#voiceCallCard { background: black; border-radius: %1px; }").arg(kCardRadius));
-    card->setFixedSize(kCardWidth, kCardHeight);
+    card->setStyleSheet(QStringLiteral("#voiceCallCard { background: black; border-radius: %1px; }").arg(kBannerCardRadius));
+    card->setFixedSize(kCardWidth, kBannerCardHeight);
     card->setCursor(Qt::PointingHandCursor);
     card->installEventFilter(this);
     auto* column = new QVBoxLayout(card);
@@ -134,9 +134,9 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     ImageLoadOptions avatar;
-    avatar.width = kAvatarSide;
-    avatar.height = kAvatarSide;
-    avatar.radius = kAvatarSide;
+    avatar.width = kBannerAvatarSide;
+    avatar.height = kBannerAvatarSide;
+    avatar.radius = kBannerAvatarSide;
     avatar.isGroup = m_setup.isGroup;
     auto* picture = new ImageLoad(m_setup.avatar, avatar, card);
     picture->setObjectName(QStringLiteral("bannerAvatar"));
@@ -156,8 +156,11 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
                                  [this] { act(m_setup.onReject); }, card));
     row->addWidget(pictureButton(QStringLiteral("assets/images/chat/answer.png"), "bannerAnswer",
                                  [this] { act(m_setup.onAccept); }, card));
+    // The card's rows sit in its middle whatever the group part holds.
+    column->addStretch(1);
     column->addLayout(row);
     column->addWidget(buildOtherVoiceCall(card));
+    column->addStretch(1);
     return card;
 }
 
@@ -208,9 +211,9 @@ void VoiceCallOverlay::fillRoomUsers(const QList<ChatUserModel>& users)
         old->deleteLater();
     }
     ImageLoadOptions small;
-    small.width = kRoomAvatarSide;
-    small.height = kRoomAvatarSide;
-    small.radius = kRoomAvatarSide;
+    small.width = kBannerRoomAvatarSide;
+    small.height = kBannerRoomAvatarSide;
+    small.radius = kBannerRoomAvatarSide;
     for (qsizetype at = 0; at < users.size(); ++at) {
         auto* avatar = new ImageLoad(users.at(at).avatar, small, m_roomAvatars);
         avatar->setObjectName(QStringLiteral("bannerRoomAvatar"));

@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::await;
 
-const QString kChatChannel = QStringLiteral("chgp0000042");
+const QString kGroupChatChannel = QStringLiteral("chgp0000042");
 const QString kRingTone = QStringLiteral("video_chat_tip_sender.mp3");
 
 class RoomStartUp : public VideoRoomTest {
@@ -20,12 +20,12 @@ protected:
     // reload its participants.
     app::VideoRoomLogic& waitingRoom(const QString& engineChannel = kEngineChannel)
     {
-        auto room = std::make_unique<app::VideoRoomLogic>(*repository, kChatChannel, false);
+        auto room = std::make_unique<app::VideoRoomLogic>(*repository, kGroupChatChannel, false);
         room->state.autoJoin.setValue(false);
         app::VideoRoomLogic& registered = framework::Registry::instance().put(std::move(room), {}, true);
         QVariantMap arguments;
         arguments.insert(QStringLiteral("engineChannel"), engineChannel);
-        arguments.insert(QStringLiteral("chatChannel"), kChatChannel);
+        arguments.insert(QStringLiteral("chatChannel"), kGroupChatChannel);
         registered.initializeWithArguments(arguments);
         return registered;
     }
@@ -40,7 +40,7 @@ protected:
         ann.insert(QStringLiteral("random_uid"), kAnnRandomId);
         ann.insert(QStringLiteral("isJoin"), true);
         QVariantMap arguments = roomArguments(true);
-        arguments.insert(QStringLiteral("chatChannel"), kChatChannel);
+        arguments.insert(QStringLiteral("chatChannel"), kGroupChatChannel);
         arguments.insert(QStringLiteral("chatName"), QStringLiteral("Analytical Engine"));
         arguments.insert(QStringLiteral("friedModel"), QVariantList{ann});
         return arguments;
@@ -94,7 +94,7 @@ TEST_F(RoomStartUp, TheArgumentsFillTheStateAndTheJoinedFlagJoins)
         EXPECT_EQ(room.state.userRandomId, kOwnRandomId);
         EXPECT_TRUE(room.state.isGroup.value());
         EXPECT_EQ(room.state.groupId, QStringLiteral("42"));
-        EXPECT_EQ(room.state.chatChannel, kChatChannel);
+        EXPECT_EQ(room.state.chatChannel, kGroupChatChannel);
         EXPECT_EQ(room.state.engineChannel, kEngineChannel);
         EXPECT_EQ(room.state.chatName.value(), QStringLiteral("Analytical Engine"));
         ASSERT_EQ(room.state.userList.size(), 1);
@@ -111,7 +111,7 @@ TEST_F(RoomStartUp, TheArgumentsFillTheStateAndTheJoinedFlagJoins)
 TEST_F(RoomStartUp, NoArgumentsStartNothingAndValuesOfAnotherKindKeepTheDefaults)
 {
     app::VideoRoomLogic& room = framework::Registry::instance().put(
-        std::make_unique<app::VideoRoomLogic>(*repository, kChatChannel, true), {}, true);
+        std::make_unique<app::VideoRoomLogic>(*repository, kGroupChatChannel, true), {}, true);
     room.initializeWithArguments({});
     settle();
     EXPECT_TRUE(engines.empty());
@@ -130,7 +130,7 @@ TEST_F(RoomStartUp, NoArgumentsStartNothingAndValuesOfAnotherKindKeepTheDefaults
     EXPECT_TRUE(room.state.userList.isEmpty());
     EXPECT_FALSE(room.state.isGroup.value());
     EXPECT_TRUE(room.state.token.isEmpty());
-    EXPECT_EQ(room.state.chatChannel, kChatChannel);
+    EXPECT_EQ(room.state.chatChannel, kGroupChatChannel);
     EXPECT_TRUE(engines.empty());
 }
 
@@ -269,7 +269,7 @@ TEST_F(RoomStartUp, TheMemberSignalsReloadOnlyARoomThatKnowsItsChannel)
         server.clearRequests();
         framework::Registry::instance().remove<app::VideoRoomLogic>({}, true);
         waitingRoom(QString());
-        fire(type, signalFrom("Ann", QString(), kChatChannel));
+        fire(type, signalFrom("Ann", QString(), kGroupChatChannel));
         EXPECT_EQ(reloads(), 0);
     }
 }
@@ -323,13 +323,13 @@ TEST(CallParticipants, AGroupMemberBecomesAMutedParticipantNotJoined)
     member.randomUid = 94447890;
     member.userUUid = QStringLiteral("grace-uuid");
     member.selfChannelName = QStringLiteral("chgrace001");
-    const app::ChatUserModel user = app::ChatUserModel::fromMember(member, kOwnChannel, kChatChannel);
+    const app::ChatUserModel user = app::ChatUserModel::fromMember(member, kOwnChannel, kGroupChatChannel);
     EXPECT_EQ(user.userId, QStringLiteral("42"));
     EXPECT_EQ(user.nickName, QStringLiteral("Grace"));
     EXPECT_EQ(user.randomUid, std::optional<qint64>(94447890));
     EXPECT_EQ(user.uuid, QStringLiteral("grace-uuid"));
     EXPECT_EQ(user.fromChannelName, kOwnChannel);
-    EXPECT_EQ(user.chatChannel, kChatChannel);
+    EXPECT_EQ(user.chatChannel, kGroupChatChannel);
     EXPECT_EQ(user.toChannelName, QStringLiteral("chgrace001"));
     EXPECT_TRUE(user.isMute);
     EXPECT_FALSE(user.isJoin);
