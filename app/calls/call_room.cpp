@@ -46,7 +46,6 @@ void SingleAudioPlayer::stopAudioPlay()
     if (m_player) {
         m_player->stop();
         m_player->release();
-        m_player.reset();
     }
     m_sound.clear();
 }

@@ -237,14 +237,14 @@ public:
 };
 
 // The player of the calls' sounds: the looping rings (incoming and outgoing) on one shared player, made at
-// a ring and released when it stops, and the one-shot hang-up sound on a player of its own that goes at its end. A missing
+// the first ring, and the one-shot hang-up sound on a player of its own that goes at its end. A missing
 // asset or a machine without sound leaves it silent but still tracks what it was asked.
 class SingleAudioPlayer final {
 public:
     static SingleAudioPlayer& instance();
 
     void startAudioPlay(const QString& sound, bool isLoop = false);
-    // Stops the shared player and releases it; the next ring makes a new one.
+    // Stops the shared player and releases it; the next ring plays on it again.
     void stopAudioPlay();
     // Whether the shared player rings.
     [[nodiscard]] bool isPlaying() const { return !m_sound.isEmpty(); }
