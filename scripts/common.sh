@@ -70,6 +70,8 @@ start_dev_server() {
     [ -z "${MURVEL_DEV_SAY:-}" ] || extra+=(--say "$MURVEL_DEV_SAY" --say-after "${MURVEL_DEV_SAY_AFTER:-10}")
     # MURVEL_DEV_CALL_AFTER=<seconds>: that friend calls the signed-in account that long after the start.
     [ -z "${MURVEL_DEV_CALL_AFTER:-}" ] || extra+=(--call-after "$MURVEL_DEV_CALL_AFTER")
+    # MURVEL_DEV_GROUP_CALL_AFTER=<seconds>: the signed-in account's first group calls it that long after the start.
+    [ -z "${MURVEL_DEV_GROUP_CALL_AFTER:-}" ] || extra+=(--group-call-after "$MURVEL_DEV_GROUP_CALL_AFTER")
     # MURVEL_DEV_SERVICE_BODIES_AFTER=<seconds>: the followed service account sends a message of each kind.
     [ -z "${MURVEL_DEV_SERVICE_BODIES_AFTER:-}" ] || extra+=(--service-bodies-after "$MURVEL_DEV_SERVICE_BODIES_AFTER")
     # MURVEL_DEV_CALL_NETWORK=1: the server runs in a network namespace of its own holding the call network,

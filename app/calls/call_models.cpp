@@ -133,6 +133,24 @@ ChatUserModel ChatUserModel::fromFriendListItem(const FriendList& item, const QS
     return user;
 }
 
+ChatUserModel ChatUserModel::fromMember(const Members& member, const QString& senderChannel,
+                                       const QString& chatChannel)
+{
+    ChatUserModel user;
+    user.nickName = member.nickName.value_or(QString());
+    user.avatar = member.avatar.value_or(QString());
+    user.userId = member.userId ? QString::number(*member.userId) : QString();
+    user.randomUid = member.randomUid;
+    user.uuid = member.userUUid.value_or(QString());
+    user.fromChannelName = senderChannel;
+    user.chatChannel = chatChannel;
+    user.toChannelName = member.selfChannelName.value_or(QString());
+    user.isMute = true;
+    user.isJoin = false;
+    user.isOwner = false;
+    return user;
+}
+
 Json ChatUserModel::toJson() const
 {
     Json map = Json::object();
@@ -230,6 +248,47 @@ QString ChatMessageModel::logSummary() const
 {
     return orNull(messageType) + QStringLiteral(" engineChannel ") + orNull(engineChannel) + QStringLiteral(" uuid ") +
            orNull(uuid);
+}
+
+QString signalingEventTypeName(SignalingEventType type)
+{
+    const char* name = "";
+    switch (type) {
+    case SignalingEventType::incomingCall:
+        name = "incomingCall";
+        break;
+    case SignalingEventType::closeAllDialog:
+        name = "closeAllDialog";
+        break;
+    case SignalingEventType::acceptCall:
+        name = "acceptCall";
+        break;
+    case SignalingEventType::addMember:
+        name = "addMember";
+        break;
+    case SignalingEventType::removeMember:
+        name = "removeMember";
+        break;
+    case SignalingEventType::mute:
+        name = "mute";
+        break;
+    case SignalingEventType::leaveChannel:
+        name = "leaveChannel";
+        break;
+    case SignalingEventType::rejectCall:
+        name = "rejectCall";
+        break;
+    case SignalingEventType::busy:
+        name = "busy";
+        break;
+    case SignalingEventType::callTimeOut:
+        name = "callTimeOut";
+        break;
+    case SignalingEventType::close:
+        name = "close";
+        break;
+    }
+    return QStringLiteral("SignalingEventType.") + QString::fromLatin1(name);
 }
 
 } // namespace app

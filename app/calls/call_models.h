@@ -13,6 +13,7 @@
 namespace app {
 
 struct FriendList;
+struct Members;
 
 // One call participant, shared by all call code; the room's controllers change isMute and isJoin in place.
 struct ChatUserModel {
@@ -40,6 +41,10 @@ struct ChatUserModel {
     [[nodiscard]] static ChatUserModel fromServer(const nlohmann::ordered_json& entry);
     // A friend invited into a call; the channel is not read (nobody invited the friend yet).
     [[nodiscard]] static ChatUserModel fromFriendListItem(const FriendList& item, const QString& channel);
+    // A group member invited into a call by the user (senderChannel: the user's own channel) in the
+    // group's conversation (chatChannel); muted and not joined.
+    [[nodiscard]] static ChatUserModel fromMember(const Members& member, const QString& senderChannel,
+                                                  const QString& chatChannel);
     // The participant object, in the keys and order that fromJson reads.
     [[nodiscard]] nlohmann::ordered_json toJson() const;
 };
@@ -88,6 +93,9 @@ enum class SignalingEventType {
     callTimeOut,
     close,
 };
+
+// "SignalingEventType." and the value's name: the text form the logs show.
+[[nodiscard]] QString signalingEventTypeName(SignalingEventType type);
 
 struct SignalingEvent : IMEvent {
     SignalingEvent(SignalingEventType kind, ChatMessageModel signal)

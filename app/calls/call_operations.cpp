@@ -151,7 +151,8 @@ private:
                                           QList<ChatUserModel> participants)
     {
         if (auto* room = framework::Registry::instance().tryFind<VideoRoomLogic>()) {
-            room->accepted = accept;
+            // Answered on the banner: the room joins as soon as its page hands it the arguments.
+            room->state.autoJoin.setValue(accept);
         }
         if (framework::Navigator* navigator = framework::Navigator::instance()) {
             navigator->open(QStringLiteral("/video_room"), incomingCallArguments(model, token, participants));

@@ -53,6 +53,9 @@ public:
     static constexpr int kShareUidDigits = 8;
     static constexpr int kJoinAnswer = 1;
     static constexpr int kRefuseAnswer = 2;
+    // The participants are reloaded from the server this often while the room is registered.
+    static constexpr int kUserListPollMs = 5000;
+    static constexpr int kRingTickMs = 1000;
 
     explicit VideoRoomLogic(QString chatChannel = {}, bool isCallOut = false);
     VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, bool isCallOut);
@@ -68,9 +71,6 @@ public:
     QPointer<MeController> meController;
     bool isLoadingUsers = false;
     std::unique_ptr<LifecycleTimer> userListTimer;
-    // The invitation was answered on the banner before the room opened (the banner joined the room on the
-    // server and told the caller): the room starts its engine when it gets its arguments.
-    bool accepted = false;
 
     // The user's id (preference "userId"): the RTC uid of the voice connection. Throws IdFormatException
     // when the stored id is not a number.
@@ -78,12 +78,23 @@ public:
     [[nodiscard]] rtc::RtcConnection voiceConnection() const;
     [[nodiscard]] rtc::RtcConnection shareConnection() const;
 
+    // --- Start-up ---
     // Reads the room's arguments into the state ("token", "shareToken", "userRandomId", "isGroup",
-    // "groupId", "chatChannel", "engineChannel", "chatName", "friedModel", "autoJoin") and starts the
-    // engine when the room is to join. "autoJoin" absent: a call placed or entered from a conversation
-    // joins, a ringing invitation joins only once answered. Empty arguments, or a room whose engine runs,
-    // change nothing.
+    // "groupId", "chatChannel", "engineChannel", "chatName", "friedModel"; "role" and "fromChannelName"
+    // are checked and not used, "isOwner" is not read). A key that is missing or holds a value of another
+    // kind keeps the state's value. Then the engine starts when the joined flag (autoJoin) is set, and the
+    // outgoing ring when the user placed the call (isCallOut). Empty arguments, or a room whose engine
+    // runs, change nothing.
     void initializeWithArguments(const QVariantMap& arguments);
+    // The ring of an outgoing call: the looping tone and a 1 s count-down from 60 that stops at the first
+    // tick after a remote member joined, or at 0 hides the bubble and hangs up.
+    void startPlayCallOutRing();
+    // The 5 s reload of the participants; an older poll stops first.
+    void initUserListTimer();
+    // The room's reactions to call signals; the subscription ends with the hang-up.
+    void notifyListener();
+    // A mobile platform keeps the call alive in the background here; the desktop needs nothing.
+    QCoro::Task<> setupAndroidForegroundService();
 
     // --- The engine ---
     QCoro::Task<> initEngine();
@@ -159,9 +170,17 @@ public:
                                       rtc::LocalVideoStreamReason reason);
 
 protected:
+    void onInit() override;
     void onClose() override;
 
 private:
+    void ringTick();
+    void onSignalingEvent(const SignalingEvent& event);
+    // Whether a signal is about this room: its RTC channel is the room's, or, when it names none, its
+    // conversation is.
+    [[nodiscard]] bool isAboutThisRoom(const ChatMessageModel& signal) const;
+    // The participants are reloaded once the room knows its RTC channel.
+    void reloadUsers();
     [[nodiscard]] bool isVoiceConnection(const rtc::RtcConnection& connection) const;
     [[nodiscard]] bool isShareUid(qint64 uid) const;
     [[nodiscard]] int memberIndexOfUid(qint64 uid) const;

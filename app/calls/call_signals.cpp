@@ -79,6 +79,8 @@ QString signalTypeName(SignalType type)
     return {};
 }
 
+QString signalTypeText(SignalType type) { return QStringLiteral("SignalType.") + signalTypeName(type); }
+
 void ChatSignalManager::setPublisher(Publisher installed) { publisher() = std::move(installed); }
 
 MessageMap ChatSignalManager::inviteFrame(SignalType type, const QString& channel)

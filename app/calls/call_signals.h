@@ -13,7 +13,10 @@ namespace app {
 // What the client itself publishes of a call's signals; the server sends all the others.
 enum class SignalType { accept, acceptOther, rejectOther };
 
+// The name that goes into a signal's "messageType".
 [[nodiscard]] QString signalTypeName(SignalType type);
+// "SignalType." and the name: the text form the logs show.
+[[nodiscard]] QString signalTypeText(SignalType type);
 
 // The sending and receiving of call signals: "voiceCall" messages whose "extraInfo" holds the signal.
 class ChatSignalManager final {

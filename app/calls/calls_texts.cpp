@@ -34,6 +34,14 @@ const app::TextRowsRegistration callsTexts{
     {"chat_quit", "The call has ended", "通話已結束", "Звонок завершён", "Cuộc gọi đã kết thúc"},
     {"single_chat", "Voice call", "語音通話", "Голосовой звонок", "Cuộc gọi thoại"},
     {"number_of_members", " people in the call", "人通話中", " участников в звонке", " người trong cuộc gọi"},
+    {"rejected_friend", "declined the call", "拒絕了通話", "отклонил(а) звонок", "đã từ chối cuộc gọi"},
+    // The incoming-call banner.
+    {"voice_tips", "Invites you to a call", "邀請你語音通話", "приглашает вас в голосовой звонок",
+     "mời bạn tham gia cuộc gọi thoại"},
+    {"multi_voice_tips", "Invites you to a group call", "邀請你加入多人語音通話",
+     "приглашает вас в групповой голосовой звонок", "mời bạn tham gia cuộc gọi thoại nhóm"},
+    {"left", "Already ", "已有", "Уже ", "Đã có "},
+    {"chat_with_people", " in the call", "人在通話中", " в звонке", " người trong cuộc gọi"},
     // Screen sharing in the voice room.
     {"Started screen casting", "started sharing the screen", "開始了螢幕共享", "начал(а) показ экрана",
      "đã bắt đầu chia sẻ màn hình"},

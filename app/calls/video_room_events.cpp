@@ -136,6 +136,61 @@ bool VideoRoomLogic::isShareUid(qint64 uid) const
     return memberIndexOfUid(uid) < 0 && uid > 0 && QString::number(uid).size() >= kShareUidDigits;
 }
 
+void VideoRoomLogic::notifyListener()
+{
+    QPointer<VideoRoomLogic> self(this);
+    state.subscriptions.push_back(IMEventBus::instance().on<SignalingEvent>(
+        [self](const SignalingEvent& event) {
+            if (self) {
+                self->onSignalingEvent(event);
+            }
+        },
+        this));
+}
+
+bool VideoRoomLogic::isAboutThisRoom(const ChatMessageModel& signal) const
+{
+    if (!signal.engineChannel.isEmpty()) {
+        return signal.engineChannel == state.engineChannel;
+    }
+    return !signal.chatChannel.isEmpty() && signal.chatChannel == state.chatChannel;
+}
+
+void VideoRoomLogic::onSignalingEvent(const SignalingEvent& event)
+{
+    switch (event.type) {
+    case SignalingEventType::mute:
+    case SignalingEventType::rejectCall:
+    case SignalingEventType::busy:
+    case SignalingEventType::addMember:
+    case SignalingEventType::removeMember:
+    case SignalingEventType::callTimeOut:
+        break;
+    default:
+        // Ringing, answers elsewhere, leaving and closing are the main pages' and the engine's business.
+        return;
+    }
+    // A signal about an earlier or another call must not mute or reload this one.
+    if (!isAboutThisRoom(event.model)) {
+        ConsoleLog::write(signalingEventTypeName(event.type) + QStringLiteral(" of another room ignored"));
+        return;
+    }
+    switch (event.type) {
+    case SignalingEventType::mute:
+        if (!state.isMicMuted.value()) {
+            framework::startTask(onMicrophoneTap(false, event.model.nickName), QStringLiteral("muted by a member"));
+        }
+        break;
+    case SignalingEventType::rejectCall:
+        onUserExit(event.model.nickName + QLatin1Char(' ') + eventText("rejected_friend"));
+        reloadUsers();
+        break;
+    default:
+        reloadUsers();
+        break;
+    }
+}
+
 void VideoRoomLogic::handleJoinChannelSuccess(const rtc::RtcConnection& connection)
 {
     const QString own = ownUuid();

@@ -35,10 +35,10 @@ QString roomText(const char* key) { return framework::translate(QString::fromLat
 void roomToast(const QString& text) { UserNotices::toastTextCenter(text); }
 
 // The participants of the "friedModel" argument, as the openers write them.
-QList<ChatUserModel> participantsArgument(const QVariant& value)
+QList<ChatUserModel> participantsArgument(const QVariantList& entries)
 {
     QList<ChatUserModel> users;
-    for (const QVariant& entry : value.toList()) {
+    for (const QVariant& entry : entries) {
         const QByteArray text = QJsonDocument::fromVariant(entry).toJson(QJsonDocument::Compact);
         const Json map = Json::parse(text.toStdString(), nullptr, false);
         if (!map.is_object()) {
@@ -52,6 +52,47 @@ QList<ChatUserModel> participantsArgument(const QVariant& value)
     }
     return users;
 }
+
+// The route's arguments, each read only when it holds a value of its kind.
+class RoomArguments {
+public:
+    explicit RoomArguments(const QVariantMap& arguments)
+        : m_arguments(arguments)
+    {
+    }
+
+    [[nodiscard]] std::optional<QString> text(const char* key) const
+    {
+        const QVariant value = m_arguments.value(QString::fromLatin1(key));
+        return value.typeId() == QMetaType::QString ? std::optional<QString>(value.toString()) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<bool> flag(const char* key) const
+    {
+        const QVariant value = m_arguments.value(QString::fromLatin1(key));
+        return value.typeId() == QMetaType::Bool ? std::optional<bool>(value.toBool()) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<qint64> integer(const char* key) const
+    {
+        const QVariant value = m_arguments.value(QString::fromLatin1(key));
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toLongLong();
+        default:
+            return std::nullopt;
+        }
+    }
+    [[nodiscard]] std::optional<QVariantList> list(const char* key) const
+    {
+        const QVariant value = m_arguments.value(QString::fromLatin1(key));
+        return value.typeId() == QMetaType::QVariantList ? std::optional<QVariantList>(value.toList()) : std::nullopt;
+    }
+
+private:
+    const QVariantMap& m_arguments;
+};
 
 rtc::AudioAinsMode ainsModeOf(const QString& setting)
 {
@@ -167,32 +208,82 @@ void VideoRoomLogic::onClose()
     BaseController::onClose();
 }
 
+void VideoRoomLogic::onInit()
+{
+    BaseController::onInit();
+    notifyListener();
+    initUserListTimer();
+    framework::startTask(setupAndroidForegroundService(), QStringLiteral("voice room foreground service"));
+}
+
+QCoro::Task<> VideoRoomLogic::setupAndroidForegroundService() { co_return; }
+
 void VideoRoomLogic::initializeWithArguments(const QVariantMap& arguments)
 {
     if (arguments.isEmpty() || state.engine) {
         return;
     }
-    state.token = arguments.value(QStringLiteral("token")).toString();
-    state.shareToken = arguments.value(QStringLiteral("shareToken")).toString();
-    state.userRandomId = arguments.value(QStringLiteral("userRandomId")).toLongLong();
-    state.isGroup.setValue(arguments.value(QStringLiteral("isGroup")).toBool());
-    state.groupId = arguments.value(QStringLiteral("groupId")).toString();
-    if (arguments.contains(QStringLiteral("chatChannel"))) {
-        state.chatChannel = arguments.value(QStringLiteral("chatChannel")).toString();
-    }
-    state.engineChannel = arguments.value(QStringLiteral("engineChannel")).toString();
-    state.chatName.setValue(arguments.value(QStringLiteral("chatName")).toString());
-    const QList<ChatUserModel> participants = participantsArgument(arguments.value(QStringLiteral("friedModel")));
-    if (!participants.isEmpty()) {
-        state.userList.update([&](QList<ChatUserModel>& list) { list.append(participants); });
-    }
-    if (arguments.contains(QStringLiteral("autoJoin"))) {
-        state.autoJoin.setValue(arguments.value(QStringLiteral("autoJoin")).toBool());
-    } else if (accepted) {
-        state.autoJoin.setValue(true);
+    // The arguments hold the RTC tokens: the line names their keys only.
+    ConsoleLog::write(QStringLiteral("voice room arguments: ") + QStringList(arguments.keys()).join(QLatin1Char(',')));
+    const RoomArguments read(arguments);
+    (void)read.flag("role");
+    (void)read.text("fromChannelName");
+    state.token = read.text("token").value_or(state.token);
+    state.shareToken = read.text("shareToken").value_or(state.shareToken);
+    state.userRandomId = read.integer("userRandomId").value_or(state.userRandomId);
+    state.isGroup.setValue(read.flag("isGroup").value_or(state.isGroup.value()));
+    state.groupId = read.text("groupId").value_or(state.groupId);
+    state.chatChannel = read.text("chatChannel").value_or(state.chatChannel);
+    state.engineChannel = read.text("engineChannel").value_or(state.engineChannel);
+    state.chatName.setValue(read.text("chatName").value_or(state.chatName.value()));
+    if (const std::optional<QVariantList> entries = read.list("friedModel")) {
+        const QList<ChatUserModel> participants = participantsArgument(*entries);
+        if (!participants.isEmpty()) {
+            state.userList.update([&](QList<ChatUserModel>& list) { list.append(participants); });
+        }
     }
     if (state.autoJoin.value()) {
         framework::startTask(initEngine(), QStringLiteral("voice room engine"));
+    }
+    if (state.isCallOut) {
+        startPlayCallOutRing();
+    }
+}
+
+void VideoRoomLogic::startPlayCallOutRing()
+{
+    SingleAudioPlayer::instance().startAudioPlay(SoundsUtil::sendAudioTip, true);
+    state.ringTimer.reset();
+    state.ringTimer = LifecycleTimer::periodic(
+        std::chrono::milliseconds(kRingTickMs), [this](LifecycleTimer&) { ringTick(); }, &appScheduler());
+}
+
+void VideoRoomLogic::ringTick()
+{
+    state.ringCountdown -= 1;
+    if (state.isInCall.value()) {
+        framework::startTask(updateTimer(), QStringLiteral("voice room ring stop"));
+        return;
+    }
+    if (state.ringCountdown <= 0) {
+        framework::startTask(updateTimer(), QStringLiteral("voice room ring stop"));
+        FloatChatDialog::hide();
+        framework::startTask(onHangUpVideoTap(), QStringLiteral("voice room unanswered"));
+    }
+}
+
+void VideoRoomLogic::initUserListTimer()
+{
+    userListTimer.reset();
+    userListTimer = LifecycleTimer::periodic(
+        std::chrono::milliseconds(kUserListPollMs), [this](LifecycleTimer&) { reloadUsers(); }, &appScheduler());
+}
+
+void VideoRoomLogic::reloadUsers()
+{
+    // A ringing invitation's room has no RTC channel before its page opens: there is nothing to ask.
+    if (!state.engineChannel.isEmpty()) {
+        framework::startTask(getUserList(), QStringLiteral("voice room members"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/calls/video_room_page.h"
 
+#include "app/calls/agora_video_ui.h"
+
 #include "app/calls/call_preferences.h"
 #include "app/calls/video_room_layout.h"
 #include "app/core/text_utils.h"
@@ -417,22 +419,20 @@ void VideoRoomPage::bindVideo(rtc::RtcVideoView* view, qint64 uid) const
 QWidget* VideoRoomPage::makeShareView(const ScreenShareModel& share, bool fullScreen, QWidget* parent)
 {
     QWidget* view = nullptr;
-    rtc::RtcVideoView* video = nullptr;
     if (fullScreen) {
+        // The full-screen preview turns the picture with the room's angle: it draws the frames itself.
         auto* turned = new RoomTurnedShare(m_room, parent);
-        video = turned->video();
+        bindVideo(turned->video(), share.uid);
         view = turned;
     } else {
         view = new QWidget(parent);
         view->setObjectName(QStringLiteral("shareView"));
         view->setAttribute(Qt::WA_StyledBackground);
         view->setStyleSheet(QStringLiteral("#shareView { background: #15131C; border-radius: 12px; }"));
-        video = new rtc::RtcVideoView(view);
-        video->setObjectName(QStringLiteral("shareVideo"));
+        auto* video = new AgoraVideoUI(share.uid, m_room, view);
         video->setGeometry(0, 0, 0, 0);
     }
     view->setProperty("uid", share.uid);
-    bindVideo(video, share.uid);
     auto* label = roomIconLabel(QStringLiteral("assets/images/chat/equipment.png"),
                             IMStringUtils::ellipsis(share.nickName, grid::kSharerNameChars), 1e6, "sharerLabel", view);
     label->move(12, fullScreen ? kSafeTop + 12 : 8);

@@ -82,6 +82,14 @@ struct PlayedSounds {
     QStringList loops;
 };
 
+// What the players heard, kept for the whole run: the rings' shared player outlives a test, so what it
+// records must too. Each test starts it empty.
+inline PlayedSounds& recordedSounds()
+{
+    static PlayedSounds played;
+    return played;
+}
+
 class RecordingPlayer final : public app::AudioPlayer {
 public:
     explicit RecordingPlayer(PlayedSounds* played)
@@ -184,6 +192,7 @@ protected:
         app::UserNotices::install({[this](const QString& text) { toasts << text; }, [] {}, [] {}});
         app::FileUtils::setStore({[this](const QString& text) { appLog << text; }, [] {}});
         app::ConsoleLog::setSink([this](const QString& line, bool) { console << line; });
+        sounds = PlayedSounds();
         app::setAudioPlayerFactory([this] { return std::make_unique<RecordingPlayer>(&sounds); });
         app::ChatSignalManager::setPublisher([this](QString channel, Json frame) {
             published.emplace_back(channel, frame);
@@ -331,7 +340,7 @@ public:
     QStringList toasts;
     QStringList appLog;
     QStringList console;
-    PlayedSounds sounds;
+    PlayedSounds& sounds = recordedSounds();
     std::vector<std::pair<QString, Json>> published;
     FakePickers pickers;
     FakeProximity proximity;

@@ -151,7 +151,7 @@ TEST_F(BannerTest, AnsweringOpensTheCallPageAndThenTellsTheCallerAndTheOtherDevi
     EXPECT_EQ(signalsOn(publishedOn(kOwnChannel)), QStringList{QStringLiteral("acceptOther")});
     EXPECT_LT(realtimeServer->published(kCallerChannel).back().timetoken,
               realtimeServer->published(kOwnChannel).back().timetoken);
-    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().accepted);
+    EXPECT_TRUE(framework::find<app::VideoRoomLogic>().state.autoJoin.value()) << "the room joins with its arguments";
     const QVariantMap arguments = pushes.lastArguments.toMap();
     EXPECT_EQ(arguments.value(QStringLiteral("token")).toString(), QStringLiteral("rtc-token"));
     EXPECT_EQ(arguments.value(QStringLiteral("chatName")).toString(), QStringLiteral("Caller"));

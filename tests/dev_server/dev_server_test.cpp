@@ -592,22 +592,36 @@ TEST_F(DevServerTest, TheRoomsFollowTheirOperations)
     EXPECT_TRUE(members().isEmpty()) << "nobody is left in the room, so it closed";
 }
 
-// "--call-after": the friend's invitation arrives on the one-to-one channel as the server publishes it,
-// under the call-signal publisher that the deployment names, and rings the client that trusts it.
-TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher)
+namespace {
+
+// The first message the development server, started with arguments, publishes on channel, with the
+// deployment settings it wrote.
+struct PublishedCall {
+    app::DeploymentSettings settings;
+    std::optional<realtime::Envelope> invitation;
+    QString failure;
+};
+
+PublishedCall firstCallSignal(const QStringList& arguments, const QString& channel)
 {
+    PublishedCall published;
     program_runs::Profile profile;
-    ASSERT_TRUE(profile.isValid());
+    EXPECT_TRUE(profile.isValid());
     program_runs::DevServerProcess server(profile);
     const QString deployment = profile.path(QStringLiteral("server/deployment.json"));
-    ASSERT_TRUE(server.start(deployment, {QStringLiteral("--call-after"), QStringLiteral("0")}))
-        << server.errors().toStdString();
-    const app::DeploymentSettings settings = app::DeploymentSettings::load(deployment, {});
-
+    if (!server.start(deployment, arguments)) {
+        published.failure = server.errors();
+        return published;
+    }
+    published.settings = app::DeploymentSettings::load(deployment, {});
+    const app::DeploymentSettings& settings = published.settings;
     const std::optional<realtime::Keyset> keyset =
         realtime::Keyset(settings.realtimeSubscribeKey, settings.realtimePublishKey, QStringLiteral("ada-client"))
             .withCipherKey(settings.realtimeCipherKey);
-    ASSERT_TRUE(keyset);
+    if (!keyset) {
+        published.failure = QStringLiteral("no keyset");
+        return published;
+    }
     realtime::ClientConfiguration configuration;
     configuration.origin = settings.realtimeOrigin;
     // This server's certificate alone: the suite's other server made one of the same name.
@@ -615,19 +629,32 @@ TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher
     trust.setCaCertificates(QSslCertificate::fromPath(settings.trustedCertificateFile, QSsl::Pem));
     configuration.sslConfiguration = trust;
     realtime::Client client(configuration, *keyset);
-    std::optional<realtime::Envelope> invitation;
-    const std::shared_ptr<realtime::Subscription> subscription =
-        client.subscribe({QStringLiteral("chdev_10001_10002")}, false, *keyset);
+    const std::shared_ptr<realtime::Subscription> subscription = client.subscribe({channel}, false, *keyset);
     QObject::connect(subscription.get(), &realtime::Subscription::envelopeReceived, subscription.get(),
-                     [&invitation](const realtime::Envelope& envelope) { invitation = envelope; });
-    QString failure;
+                     [&published](const realtime::Envelope& envelope) { published.invitation = envelope; });
     QObject::connect(subscription.get(), &realtime::Subscription::failed, subscription.get(),
-                     [&failure](const QString& reason) { failure = reason; });
+                     [&published](const QString& reason) { published.failure = reason; });
     subscription->start();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return invitation.has_value() || !failure.isEmpty(); },
-                                           std::chrono::seconds(20)) &&
-                invitation)
-        << failure.toStdString() << server.errors().toStdString();
+    testing_support::waitUntil([&] { return published.invitation.has_value() || !published.failure.isEmpty(); },
+                               std::chrono::seconds(20));
+    if (!published.invitation) {
+        published.failure += server.errors();
+    }
+    testing_support::await(subscription->cancel());
+    return published;
+}
+
+} // namespace
+
+// "--call-after": the friend's invitation arrives on the one-to-one channel as the server publishes it,
+// under the call-signal publisher that the deployment names, and rings the client that trusts it.
+TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher)
+{
+    const PublishedCall published =
+        firstCallSignal({QStringLiteral("--call-after"), QStringLiteral("0")}, QStringLiteral("chdev_10001_10002"));
+    ASSERT_TRUE(published.invitation) << published.failure.toStdString();
+    const app::DeploymentSettings& settings = published.settings;
+    const std::optional<realtime::Envelope>& invitation = published.invitation;
     EXPECT_EQ(invitation->publisher, settings.callSignalPublisher);
     const app::ChatMessageModel signal = app::ChatMessageModel::fromJson(invitation->payload);
     EXPECT_EQ(signal.messageType, QStringLiteral("invite"));
@@ -645,7 +672,24 @@ TEST(DevCallsTest, TheCallAfterInvitationComesUnderTheServersCallSignalPublisher
     testing_support::waitUntil([&] { return !fired.empty(); }, std::chrono::seconds(2));
     app::DeploymentSettings::setCurrent(before);
     EXPECT_EQ(fired, std::vector<app::SignalingEventType>{app::SignalingEventType::incomingCall});
-    testing_support::await(subscription->cancel());
+}
+
+// "--group-call-after": the first group's first other member calls on the group's channel; the room lists
+// him and the next member in it.
+TEST(DevCallsTest, TheGroupCallComesFromTheFirstGroupsFirstOtherMember)
+{
+    const PublishedCall published =
+        firstCallSignal({QStringLiteral("--group-call-after"), QStringLiteral("0")}, QStringLiteral("chgpdev501"));
+    ASSERT_TRUE(published.invitation) << published.failure.toStdString();
+    EXPECT_EQ(published.invitation->publisher, published.settings.callSignalPublisher);
+    const app::ChatMessageModel signal = app::ChatMessageModel::fromJson(published.invitation->payload);
+    EXPECT_EQ(signal.messageType, QStringLiteral("invite"));
+    EXPECT_EQ(signal.nickName, QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(signal.isGroup, std::optional<bool>(true));
+    EXPECT_EQ(signal.groupName, QStringLiteral("Analytical Engine"));
+    EXPECT_EQ(signal.groupId, QStringLiteral("501"));
+    EXPECT_EQ(signal.chatChannel, QStringLiteral("chgpdev501"));
+    EXPECT_EQ(signal.engineChannel, QStringLiteral("dev_call_chgpdev501"));
 }
 
 namespace {

@@ -316,9 +316,9 @@ TEST_F(CallSignallingTest, DecliningOnTheBannerRefusesTheCallAndEndsTheRing)
     testing_support::await(signalling->onReceiveInvite(invitation(QStringLiteral("chA"))));
     QWidget* banner = app::VoiceCallNotificationScreen::banner();
     ASSERT_NE(banner, nullptr);
-    auto* decline = banner->findChild<QPushButton*>(QStringLiteral("bannerDecline"));
+    auto* decline = banner->findChild<QWidget*>(QStringLiteral("bannerDecline"));
     ASSERT_NE(decline, nullptr);
-    QTest::mouseClick(decline, Qt::LeftButton);
+    QTest::mouseClick(decline, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(app::VoiceCallNotificationScreen::isShowing());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !roomRegistered(); }));
     const auto refused = server.requestsTo(kRefusePath);

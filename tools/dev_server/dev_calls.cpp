@@ -55,6 +55,20 @@ Json roomSignal(const DevWorld& world, const DevWorld::Account& sender, const QS
     return message;
 }
 
+// Who is in a development group call before the callee: the first two members with an account other than
+// the callee, the first of them the caller.
+std::vector<const DevWorld::Account*> groupCallMembers(const DevWorld& world, const DevWorld::Group& group,
+                                                       qint64 callee) {
+    std::vector<const DevWorld::Account*> members;
+    for (const qint64 userId : group.members) {
+        const DevWorld::Account* member = world.account(userId);
+        if (member && userId != callee && members.size() < 2) {
+            members.push_back(member);
+        }
+    }
+    return members;
+}
+
 QString channelOf(const ApiRequest& request) {
     return QString::fromStdString(text(request.json(), "channel_name"));
 }
@@ -94,6 +108,20 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
             if (callEngineChannel(oneToOneChannel(asking.userId, other->userId)) == channel) {
                 room.members[other->userId] = {true, false, {}};
                 room.members[asking.userId] = {false, true, text(loginRecord(*other, origin), "channelName")};
+            }
+        }
+        // The room of a development group call: its caller and the next member in it, the asking account
+        // invited.
+        for (const Group* group : groupsOf(asking.userId)) {
+            if (callEngineChannel(QString::fromStdString(text(group->record, "groupChannelName"))) != channel) {
+                continue;
+            }
+            const std::vector<const Account*> inRoom = groupCallMembers(*this, *group, asking.userId);
+            for (const Account* member : inRoom) {
+                room.members[member->userId] = {true, false, {}};
+            }
+            if (!inRoom.empty()) {
+                room.members[asking.userId] = {false, true, text(loginRecord(*inRoom.front(), origin), "channelName")};
             }
         }
         return room;
@@ -286,6 +314,26 @@ Json DevSpeaker::callInvite(const DevWorld& world, const DevWorld::Account& call
                               text(world.loginRecord(callee, origin), "channelName"));
     Json payload = Json::parse(message["extraInfo"].get<std::string>());
     payload["chatChannel"] = chat.toStdString();
+    message["extraInfo"] = payload.dump();
+    return message;
+}
+
+const DevWorld::Account* DevSpeaker::groupCaller(const DevWorld& world, const DevWorld::Group& group,
+                                                 const DevWorld::Account& callee) {
+    const std::vector<const DevWorld::Account*> members = groupCallMembers(world, group, callee.userId);
+    return members.empty() ? nullptr : members.front();
+}
+
+Json DevSpeaker::groupCallInvite(const DevWorld& world, const DevWorld::Group& group, const DevWorld::Account& caller,
+                                 const DevWorld::Account& callee, const QString& origin) {
+    const QString chat = QString::fromStdString(text(group.record, "groupChannelName"));
+    Json message = roomSignal(world, caller, origin, "invite", callEngineChannel(chat),
+                              text(world.loginRecord(callee, origin), "channelName"));
+    Json payload = Json::parse(message["extraInfo"].get<std::string>());
+    payload["chatChannel"] = chat.toStdString();
+    payload["isGroup"] = true;
+    payload["groupId"] = integerOf(group.record, "id");
+    payload["groupName"] = text(group.record, "chatGroupName");
     message["extraInfo"] = payload.dump();
     return message;
 }

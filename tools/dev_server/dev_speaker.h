@@ -49,6 +49,13 @@ public:
     // the room of their conversation.
     [[nodiscard]] static Json callInvite(const DevWorld& world, const DevWorld::Account& caller,
                                          const DevWorld::Account& callee, const QString& origin);
+    // The call invitation of a group room: the group's first member other than the callee calls, the next
+    // one is in the room already. groupCaller is null for a group without such a member.
+    [[nodiscard]] static const DevWorld::Account* groupCaller(const DevWorld& world, const DevWorld::Group& group,
+                                                              const DevWorld::Account& callee);
+    [[nodiscard]] static Json groupCallInvite(const DevWorld& world, const DevWorld::Group& group,
+                                              const DevWorld::Account& caller, const DevWorld::Account& callee,
+                                              const QString& origin);
     // "appScanFinish" on the temporary channel of a desktop QR sign-in: the scanning account's own
     // channel and picture.
     [[nodiscard]] static Json scanFinished(const DevWorld& world, const DevWorld::Account& scanner,

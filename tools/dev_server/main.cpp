@@ -143,6 +143,30 @@ void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
     });
 }
 
+// The call invitation of the signed-in account's first group, from its first other member, on the
+// group's channel.
+void groupCallLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker, const QString& origin,
+                    const fakes::FakeRealtimeServer& realtime, std::chrono::milliseconds first) {
+    const devserver::DevWorld::Account* to = world.signedIn();
+    const auto groups = to ? world.groupsOf(to->userId) : std::vector<const devserver::DevWorld::Group*>();
+    if (groups.empty()) {
+        return;
+    }
+    const devserver::DevWorld::Group& group = *groups.front();
+    const devserver::DevWorld::Account* from = devserver::DevSpeaker::groupCaller(world, group, *to);
+    if (!from) {
+        return;
+    }
+    const auto found = group.record.find("groupChannelName");
+    const QString channel = found != group.record.end() && found->is_string()
+                                    ? QString::fromStdString(found->get<std::string>())
+                                    : QString();
+    whenListening(realtime, channel, first, [&world, &speaker, &group, from, to, origin, channel] {
+        const devserver::Json invite = devserver::DevSpeaker::groupCallInvite(world, group, *from, *to, origin);
+        (void)publishAndReport(&speaker, channel, invite, from->nickName() + QStringLiteral(" called the group"));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +225,10 @@ int main(int argc, char** argv)
             "Seconds after which the --say-from account (else the signed-in account's first friend) calls "
             "the signed-in account."),
         QStringLiteral("seconds"));
+    const QCommandLineOption groupCallAfterOption(
+        QStringLiteral("group-call-after"),
+        QStringLiteral("Seconds after which the signed-in account's first group calls it."),
+        QStringLiteral("seconds"));
     const QCommandLineOption serviceBodiesOption(
         QStringLiteral("service-bodies-after"),
         QStringLiteral(
@@ -220,7 +248,8 @@ int main(int argc, char** argv)
                        "127.0.0.1 whenever the machine has it, and named in the deployment settings."));
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
-                       callAfterOption, serviceBodiesOption, requestLogOption, unreadStaysOption});
+                       callAfterOption, groupCallAfterOption, serviceBodiesOption, requestLogOption,
+                       unreadStaysOption});
     const QCommandLineOption callNetworkOption(
         QStringLiteral("call-network"),
         QStringLiteral("Run in a network namespace of its own holding the call network (a veth pair in "
@@ -434,6 +463,11 @@ int main(int argc, char** argv)
             }
             callLater(world, callSignals, *from, api.origin(), realtime,
                       std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
+        }
+
+        if (parser.isSet(groupCallAfterOption) && world.signedIn()) {
+            groupCallLater(world, callSignals, api.origin(), realtime,
+                           std::chrono::seconds(qMax(0, parser.value(groupCallAfterOption).toInt())));
         }
 
         if (parser.isSet(serviceBodiesOption)) {

@@ -54,6 +54,8 @@ shoot "$out/scan_qr_code.png" --open /scan-qr-code-login
 wait_seconds=12 MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER=8 shoot "$out/scanlogin_scanned.png" --fresh
 # A friend calls a few seconds before the shot: the ring and the incoming-call banner.
 MURVEL_DEV_CALL_AFTER=$((wait_seconds - 6)) shoot "$out/call_banner.png"
+# A call of the signed-in account's first group: the group banner with the people in the room.
+MURVEL_DEV_GROUP_CALL_AFTER=$((wait_seconds - 6)) shoot "$out/call_banner_group.png"
 # The app lock's first page, which the development opener shows until the settings page leads there.
 shoot "$out/password_lock_open_client.png" --open /passwordLockOpen
 # The registration and the desktop password recovery, which the sign-in page links to.

@@ -164,6 +164,32 @@ bool captureVoiceRoom(const QDir& out, const Capture& capture)
     bubble(QStringLiteral("call_bubble_waiting.png"), [](app::VideoRoomLogic& room) {
         room.state.userList.assign(fiveMembers().mid(0, 2));
     });
+
+    // The incoming-call banner at the top of a plain window, one-to-one and of a group with people in the room.
+    const auto banner = [&](const QString& name, bool group) {
+        framework::RxList<app::ChatUserModel> inRoom;
+        if (group) {
+            inRoom.assign(fiveMembers().mid(0, 3));
+        }
+        QWidget window;
+        QPalette page = window.palette();
+        page.setColor(QPalette::Window, QColor(0xF4F4F8));
+        window.setPalette(page);
+        window.setAutoFillBackground(true);
+        window.resize(900, 600);
+        app::OverlayHost::install(&window);
+        window.show();
+        app::VoiceCallNotificationScreen::Request request;
+        request.nickName = group ? QStringLiteral("Grace Hopper") : QStringLiteral("Ada Lovelace");
+        request.isGroup = group;
+        request.roomUsers = &inRoom;
+        app::VoiceCallNotificationScreen::show(std::move(request));
+        ok &= capture(&window, out.filePath(name), 600);
+        app::VoiceCallNotificationScreen::handleClose();
+        QCoreApplication::processEvents();
+    };
+    banner(QStringLiteral("call_banner_one_to_one.png"), false);
+    banner(QStringLiteral("call_banner_group_scene.png"), true);
     registry.clear();
     app::PreferencesStore::instance().unload();
     return ok;
