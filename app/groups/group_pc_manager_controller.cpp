@@ -1,4 +1,5 @@
 #include "app/groups/group_pc_manager_controller.h"
+#include "app/groups/pc_group_chat_managers_controller.h"
 #include "app/core/translation_service.h"
 
 #include "app/conversation/chat_new_controller.h"
@@ -497,9 +498,7 @@ void GroupPCManagerController::showGroupManagersOperationDialog(const std::funct
         registry.put(std::make_unique<GroupPCManagerController>(QString::number(*groupModel->id)));
     }
     if (!registry.isRegistered<PCGroupChatManagersController>()) {
-        auto managers = std::make_unique<PCGroupChatManagersController>();
-        managers->groupId = groupId;
-        registry.put(std::move(managers));
+        registry.put(std::make_unique<PCGroupChatManagersController>());
     }
     if (show) {
         show();

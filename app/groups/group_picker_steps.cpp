@@ -60,6 +60,12 @@ QList<qint64> userIdsOf(const QList<FriendList>& picked) {
 
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver) {
+    loadMemberPage(owner, userId, groupId, pageSize, std::nullopt, false, std::move(deliver));
+}
+
+void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                    std::optional<qint64> queryType, bool showLoad,
+                    std::function<void(const GroupMembersModel&)> deliver) {
     QPointer<BaseController> alive(&owner);
     const auto handOver = [alive, deliver](const GroupMembersModel& page) {
         if (alive && deliver) {
@@ -69,6 +75,7 @@ void loadFirstMemberPage(BaseController& owner, const QString& userId, const QSt
     RepositoryImpl::GroupMemberQuery query;
     query.pageNum = 0;
     query.pageSize = pageSize;
+    query.queryType = queryType;
     query.cacheCallback = [handOver](const RepositoryImpl::Json& cached) {
         if (cached.is_object() && cached.contains("data")) {
             handOver(GroupMembersModel::fromJson(cached["data"]));
@@ -76,7 +83,7 @@ void loadFirstMemberPage(BaseController& owner, const QString& userId, const QSt
     };
     auto request = owner.repository().getGroupMember(userId, groupId, std::move(query));
     BaseController::CallOptions<GroupMembersModel> options;
-    options.showLoad = false;
+    options.showLoad = showLoad;
     framework::startTask(
         [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
             co_await std::move(loading);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -38,6 +39,11 @@ struct MemberTexts {
 // server's reply, each handed to deliver while owner lives; a failure shows owner's error toast.
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver);
+// The same for one query type (3 the administrators, 2 the ordinary members, 0 everybody), with the
+// loading state when showLoad.
+void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                    std::optional<qint64> queryType, bool showLoad,
+                    std::function<void(const GroupMembersModel&)> deliver);
 
 // The channel of a group the contact store holds; empty when it holds none.
 [[nodiscard]] QString groupChannelOf(MessageManagementService& store, qint64 groupId);
