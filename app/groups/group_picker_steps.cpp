@@ -60,16 +60,17 @@ QList<qint64> userIdsOf(const QList<FriendList>& picked) {
 
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver) {
-    loadMemberPage(owner, userId, groupId, pageSize, std::nullopt, false, std::move(deliver));
+    loadMemberPage(owner, userId, groupId, pageSize, std::nullopt, false,
+                   [deliver](const GroupMembersModel& page, bool) { deliver(page); });
 }
 
 void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                     std::optional<qint64> queryType, bool showLoad,
-                    std::function<void(const GroupMembersModel&)> deliver) {
+                    std::function<void(const GroupMembersModel&, bool cached)> deliver) {
     QPointer<BaseController> alive(&owner);
-    const auto handOver = [alive, deliver](const GroupMembersModel& page) {
+    const auto handOver = [alive, deliver](const GroupMembersModel& page, bool cached) {
         if (alive && deliver) {
-            deliver(page);
+            deliver(page, cached);
         }
     };
     RepositoryImpl::GroupMemberQuery query;
@@ -78,7 +79,7 @@ void loadMemberPage(BaseController& owner, const QString& userId, const QString&
     query.queryType = queryType;
     query.cacheCallback = [handOver](const RepositoryImpl::Json& cached) {
         if (cached.is_object() && cached.contains("data")) {
-            handOver(GroupMembersModel::fromJson(cached["data"]));
+            handOver(GroupMembersModel::fromJson(cached["data"]), true);
         }
     };
     auto request = owner.repository().getGroupMember(userId, groupId, std::move(query));
@@ -87,7 +88,9 @@ void loadMemberPage(BaseController& owner, const QString& userId, const QString&
     framework::startTask(
         [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
             co_await std::move(loading);
-        }(owner.callDataService<GroupMembersModel>(std::move(request), handOver, std::move(options))),
+        }(owner.callDataService<GroupMembersModel>(
+            std::move(request), [handOver](const GroupMembersModel& page) { handOver(page, false); },
+            std::move(options))),
         QStringLiteral("group members"));
 }
 

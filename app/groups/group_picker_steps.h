@@ -40,10 +40,10 @@ struct MemberTexts {
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver);
 // The same for one query type (3 the administrators, 2 the ordinary members, 0 everybody), with the
-// loading state when showLoad.
+// loading state when showLoad; deliver learns whether the page is the cached copy.
 void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                     std::optional<qint64> queryType, bool showLoad,
-                    std::function<void(const GroupMembersModel&)> deliver);
+                    std::function<void(const GroupMembersModel&, bool cached)> deliver);
 
 // The channel of a group the contact store holds; empty when it holds none.
 [[nodiscard]] QString groupChannelOf(MessageManagementService& store, qint64 groupId);

@@ -37,7 +37,7 @@ void PCGroupChatManagersController::getGroupManagersData(int queryType, bool loa
     // Where a delivery goes follows the query asked, whenever it arrives.
     GroupPickerSteps::loadMemberPage(
         *this, groupChatInfoController->userId, groupChatInfoController->groupId, kMemberPageSize, queryType,
-        loading, [self, queryType](const GroupMembersModel& page) {
+        loading, [self, queryType](const GroupMembersModel& page, bool) {
             QList<Members> list;
             for (const Members& member : page.list.value_or(std::vector<Members>())) {
                 if (queryType == kMembersQuery && member.isCancelAccount) {
