@@ -31,7 +31,7 @@ bool GroupChatManagersController::isCreator() const {
     return groupChatInfoController && groupChatInfoController->isCreator();
 }
 
-void GroupChatManagersController::getGroupManagersData(int queryType, bool loading) {
+void GroupChatManagersController::getGroupManagersData(int queryType, bool loading, bool intoCandidates) {
     if (!groupChatInfoController) {
         return;
     }
@@ -39,14 +39,14 @@ void GroupChatManagersController::getGroupManagersData(int queryType, bool loadi
     // The cached copy and the reply each replace the list the query was asked for, whenever they arrive.
     GroupPickerSteps::loadMemberPage(
         *this, groupChatInfoController->userId, groupChatInfoController->groupId, kMemberPageSize, queryType, loading,
-        [self, queryType](const GroupMembersModel& page, bool cached) {
+        [self, intoCandidates](const GroupMembersModel& page, bool cached) {
             const std::vector<Members> members = page.list.value_or(std::vector<Members>());
             QList<Members> list(members.begin(), members.end());
             self->handleList(list);
-            if (queryType == kAdministratorsQuery) {
-                self->administrators = list;
-            } else {
+            if (intoCandidates) {
                 self->candidates = list;
+            } else {
+                self->administrators = list;
             }
             if (!cached) {
                 self->refreshCounter.setValue(self->refreshCounter.value() + 1);
@@ -79,7 +79,7 @@ void GroupChatManagersController::managersOperation(int index) {
     }
     mode.setValue(entry == Entry::add ? adding : removing);
     operationFlag = true;
-    getGroupManagersData(entry == Entry::add ? kOrdinaryMembersQuery : kAdministratorsQuery, false);
+    getGroupManagersData(entry == Entry::add ? kOrdinaryMembersQuery : kAdministratorsQuery, false, true);
 }
 
 void GroupChatManagersController::picksChanged() {

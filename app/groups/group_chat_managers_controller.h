@@ -29,9 +29,10 @@ public:
 
     [[nodiscard]] const QList<Members>& shownList() const override { return candidates; }
 
-    // Loads query type (3 the administrators, 2 the ordinary members); 3 fills the administrators and any
-    // other the candidates, whenever the delivery comes. The reply raises the counter.
-    void getGroupManagersData(int queryType, bool loading);
+    // Loads query type (3 the administrators, 2 the ordinary members) into the administrators, or into the
+    // candidates for a mode's load: the caller decides, however late a delivery comes. The reply raises
+    // the counter.
+    void getGroupManagersData(int queryType, bool loading, bool intoCandidates = false);
     // The delivered list: ticks set, picked members kept ticked, sorted by index letter.
     void handleList(QList<Members>& list);
     // A tap on an entry or cell; opens no page.
