@@ -228,11 +228,10 @@ void ManagersWidget::rebuild() {
         contents << content;
     }
     if (owner->isCreator()) {
-        contents << new AssetPicture(QStringLiteral("assets/images/zavezozor_image_+.webp"),
-                                     QSizeF(cell.width(), cell.width()));
+        // The desktop grid's pictures of the two cells, the ones the assets hold.
+        contents << new AssetPicture(QStringLiteral("p_add"), QSizeF(cell.width(), cell.width()));
         if (!owner->administrators.isEmpty()) {
-            contents << new AssetPicture(QStringLiteral("assets/images/zavezozor_image_-.webp"),
-                                         QSizeF(cell.width(), cell.width()));
+            contents << new AssetPicture(QStringLiteral("p_remove"), QSizeF(cell.width(), cell.width()));
         }
     }
     QPointer<GroupChatManagersController> guarded(owner);
@@ -363,6 +362,9 @@ void GroupManagersOperationView::rebuild() {
         old->deleteLater();
     }
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("operationRows"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("QWidget#operationRows{background:white;}"));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;

@@ -85,6 +85,15 @@ QWidget* tileContent(QWidget* picture, const QString& caption, bool cancelled) {
     return content;
 }
 
+// Scroll areas of the dialogs show their content on white.
+void whiteScroll(QScrollArea* area) {
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:none;}"));
+    area->viewport()->setAutoFillBackground(true);
+    QPalette palette = area->viewport()->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    area->viewport()->setPalette(palette);
+}
+
 QWidget* roundAvatar(const QString& address, int side) {
     ImageLoadOptions options;
     options.width = side;
@@ -305,6 +314,7 @@ PCGroupManagersOperationView::PCGroupManagersOperationView(QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whiteScroll(m_list);
     leftColumn->addWidget(m_list, 1);
     row->addWidget(m_left);
 
@@ -322,7 +332,11 @@ PCGroupManagersOperationView::PCGroupManagersOperationView(QWidget* parent)
     gridScroll->setFrameShape(QFrame::NoFrame);
     gridScroll->setWidgetResizable(true);
     gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whiteScroll(gridScroll);
     m_picked = new QWidget;
+    m_picked->setObjectName(QStringLiteral("pickedManagers"));
+    m_picked->setAttribute(Qt::WA_StyledBackground, true);
+    m_picked->setStyleSheet(QStringLiteral("QWidget#pickedManagers{background:white;}"));
     m_pickedGrid = new QGridLayout(m_picked);
     m_pickedGrid->setContentsMargins(0, 6, 0, 0);
     m_pickedGrid->setHorizontalSpacing(8);
@@ -401,6 +415,9 @@ void PCGroupManagersOperationView::rebuildList() {
         old->deleteLater();
     }
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("managersRows"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("QWidget#managersRows{background:white;}"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
