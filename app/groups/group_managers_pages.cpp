@@ -88,6 +88,10 @@ BrGroupManagerMemberWidget::BrGroupManagerMemberWidget(GroupChatManagersControll
     m_column->setSpacing(0);
     if (controller) {
         controller->refreshCounter.listen(this, [this](int) { rebuild(); });
+        // The roles come with the group's record, which may arrive after the list.
+        if (GroupChatManagerController* settings = controller->groupChatInfoController) {
+            settings->groupVersion.listen(this, [this](int) { rebuild(); });
+        }
     }
     rebuild();
 }
@@ -189,6 +193,10 @@ ManagersWidget::ManagersWidget(GroupChatManagersController* controller, QWidget*
     m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (controller) {
         controller->refreshCounter.listen(this, [this](int) { rebuild(); });
+        // The roles come with the group's record, which may arrive after the list.
+        if (GroupChatManagerController* settings = controller->groupChatInfoController) {
+            settings->groupVersion.listen(this, [this](int) { rebuild(); });
+        }
     }
     rebuild();
 }
