@@ -26,7 +26,7 @@ namespace {
 constexpr qint64 kMutedVoice = 2;
 constexpr qint64 kSoundingVoice = 1;
 
-qint64 idNumber(const QString& text) {
+qint64 groupIdOrZero(const QString& text) {
     bool parsed = false;
     const qint64 id = text.toLongLong(&parsed);
     return parsed ? id : 0;
@@ -229,7 +229,7 @@ QCoro::Task<> GroupChatManagerController::modifyGroupVoice(bool isVoiceOnNow) {
     isVoiceOn.setValue(!isVoiceOnNow);
     const qint64 voice = isVoiceOnNow ? kMutedVoice : kSoundingVoice;
     RepositoryImpl::Json body = RepositoryImpl::Json::object();
-    body["userId"] = idNumber(userId);
+    body["userId"] = groupIdOrZero(userId);
     body["groupId"] = groupModel && groupModel->id ? RepositoryImpl::Json(*groupModel->id) : RepositoryImpl::Json();
     body["is_voice"] = voice;
     QPointer<GroupChatManagerController> self(this);
@@ -288,7 +288,7 @@ QCoro::Task<> GroupChatManagerController::initiativeDeleteGroup() {
     }
     MessageMap notice = ControlMessages::initiativeDeleteGroup(true, self->groupId, self->isCreator(), self->nickName,
                                                                self->uuid, self->userId, kDeviceCode);
-    const qint64 id = idNumber(self->groupId);
+    const qint64 id = groupIdOrZero(self->groupId);
     const std::function<void()> back = self->backToMain;
     if (self->deleteGroupAndSendMessage) {
         auto removing = self->deleteGroupAndSendMessage(id, std::move(notice));

@@ -41,7 +41,7 @@ GroupChatManagersController* managersController() {
     return registry.tryFind<GroupChatManagersController>();
 }
 
-QWidget* avatarOf(const QString& address, int side, QWidget* parent) {
+QWidget* pageAvatar(const QString& address, int side, QWidget* parent) {
     ImageLoadOptions options;
     options.width = side;
     options.height = side;
@@ -143,7 +143,7 @@ void BrGroupManagerMemberWidget::rebuild() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 10, 0, 10);
         line->setSpacing(10);
-        line->addWidget(avatarOf(manager.avatar.value_or(QString()), 32, row));
+        line->addWidget(pageAvatar(manager.avatar.value_or(QString()), 32, row));
         const QFont font = uiFont(15, 600);
         auto* name = makePlainLabel(manager.name(), font, QColor(kPageText), Qt::AlignLeft | Qt::AlignVCenter, row);
         line->addWidget(name, 1);
@@ -224,7 +224,7 @@ void ManagersWidget::rebuild() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        column->addWidget(avatarOf(manager.avatar.value_or(QString()), cell.width(), content), 0, Qt::AlignHCenter);
+        column->addWidget(pageAvatar(manager.avatar.value_or(QString()), cell.width(), content), 0, Qt::AlignHCenter);
         const QFont font = uiFont(11);
         column->addWidget(makePlainLabel(QFontMetrics(font).elidedText(manager.name(), Qt::ElideRight, cell.width()),
                                          font, QColor(kPageGrey), Qt::AlignHCenter, content));
@@ -314,7 +314,7 @@ void ZavezozorGroupManagerSearchView::rebuildStrip() {
     row->setSpacing(1);
     if (owner) {
         for (const Members& member : owner->pickedList.value()) {
-            row->addWidget(avatarOf(member.avatar.value_or(QString()), kStripAvatar, content));
+            row->addWidget(pageAvatar(member.avatar.value_or(QString()), kStripAvatar, content));
         }
     }
     row->addStretch(1);
@@ -399,7 +399,7 @@ void GroupManagersOperationView::rebuild() {
         line->addWidget(new AssetPicture(owner->getCheckStatus(uuid) ? QStringLiteral("ic_selected_box")
                                                                       : QStringLiteral("ic_unselected_box"),
                                          QSizeF(19, 19)));
-        line->addWidget(avatarOf(member.avatar.value_or(QString()), 32, item));
+        line->addWidget(pageAvatar(member.avatar.value_or(QString()), 32, item));
         const QString name = member.nickName.value_or(QString());
         const qsizetype at = key.isEmpty() ? -1 : name.indexOf(key, 0, Qt::CaseInsensitive);
         line->addWidget(new LightText(name, at < 0 ? QString() : name.mid(at, key.size()),

@@ -5,8 +5,6 @@
 #include "app/core/translation_service.h"
 #include "app/groups/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
-#include "app/messaging/messaging_parts.h"
-#include "framework/task.h"
 
 #include <algorithm>
 
@@ -20,18 +18,8 @@ constexpr double kStripFull = 200;
 constexpr int kStripVisiblePicks = 7;
 constexpr double kStripStep = 40;
 
-QString uuidOf(const Members& member) {
+QString memberUuid(const Members& member) {
     return member.userUUid.value_or(QString());
-}
-
-QCoro::Task<> publishOn(QString channel, MessageMap message) {
-    SendPathLink* sender = messagingParts().sender;
-    if (!sender) {
-        FileUtils::writeToLogFile(QStringLiteral("no send path for ") + channel);
-        co_return;
-    }
-    auto sending = sender->sendControlMessage(std::move(channel), std::move(message));
-    co_await sending;
 }
 
 } // namespace
@@ -101,7 +89,7 @@ void GroupManagersPicking::addCheckValue(const QString& uuid, qint64 userId, boo
     if (value) {
         const QList<Members>& shown = shownList();
         const auto found =
-            std::find_if(shown.begin(), shown.end(), [&uuid](const Members& member) { return uuidOf(member) == uuid; });
+            std::find_if(shown.begin(), shown.end(), [&uuid](const Members& member) { return memberUuid(member) == uuid; });
         if (found != shown.end()) {
             pickedList.append(*found);
             pickedIds.append(userId);
@@ -109,7 +97,7 @@ void GroupManagersPicking::addCheckValue(const QString& uuid, qint64 userId, boo
         return;
     }
     pickedList.update([&uuid](QList<Members>& picked) {
-        picked.removeIf([&uuid](const Members& one) { return uuidOf(one) == uuid; });
+        picked.removeIf([&uuid](const Members& one) { return memberUuid(one) == uuid; });
     });
     pickedIds.update([userId](QList<qint64>& ids) { ids.removeAll(userId); });
 }
@@ -164,7 +152,7 @@ void GroupManagersPicking::sendManagersNotice(const QString& channel, MessageMap
         FileUtils::writeToLogFile(QStringLiteral("no group channel for ") + word);
         return;
     }
-    framework::startTask(publishOn(channel, std::move(notice)), word);
+    GroupPickerSteps::startPublishing(channel, std::move(notice), word);
     FileUtils::writeToLogFile(QStringLiteral("给群发送") + word + QStringLiteral("消息 channel为") + channel);
 }
 

@@ -24,14 +24,14 @@ QCoro::Task<> publishOn(QString channel, MessageMap message) {
     co_await sending;
 }
 
+} // namespace
+
 void startPublishing(const QString& channel, MessageMap message, const QString& what) {
     if (channel.isEmpty()) {
         return;
     }
     framework::startTask(publishOn(channel, std::move(message)), what);
 }
-
-} // namespace
 
 QString displayName(const FriendList& contact) {
     if (contact.friendRemark && !contact.friendRemark->isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
 
 #include <QList>
@@ -44,6 +45,9 @@ void loadFirstMemberPage(BaseController& owner, const QString& userId, const QSt
 void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                     std::optional<qint64> queryType, bool showLoad,
                     std::function<void(const GroupMembersModel&, bool cached)> deliver);
+
+// Publishes message on channel through the send path without waiting; what names the job in a failure.
+void startPublishing(const QString& channel, MessageMap message, const QString& what);
 
 // The channel of a group the contact store holds; empty when it holds none.
 [[nodiscard]] QString groupChannelOf(MessageManagementService& store, qint64 groupId);

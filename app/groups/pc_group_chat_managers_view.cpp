@@ -30,7 +30,7 @@ namespace {
 constexpr QRgb kManagersDark = 0xFF312B3E;
 constexpr QRgb kManagersGrey = 0xFF9A9AA5;
 constexpr QRgb kManagersRed = 0xFFFF5F82;
-constexpr int kGridColumns = 5;
+constexpr int kManagerTileColumns = 5;
 constexpr int kTileWidth = 64;
 constexpr int kTileAvatar = 48;
 constexpr int kPickedPerRow = 5;
@@ -94,7 +94,7 @@ void whiteScroll(QScrollArea* area) {
     area->viewport()->setPalette(palette);
 }
 
-QWidget* roundAvatar(const QString& address, int side) {
+QWidget* managerTileAvatar(const QString& address, int side) {
     ImageLoadOptions options;
     options.width = side;
     options.height = side;
@@ -170,7 +170,7 @@ void PCManagersWidget::rebuild() {
     }
     QList<QWidget*> contents;
     for (const Members& manager : owner->administrators) {
-        contents << tileContent(roundAvatar(manager.avatar.value_or(QString()), kTileAvatar), manager.name(),
+        contents << tileContent(managerTileAvatar(manager.avatar.value_or(QString()), kTileAvatar), manager.name(),
                                 manager.isCancelAccount);
     }
     if (owner->isCreator()) {
@@ -191,7 +191,7 @@ void PCManagersWidget::rebuild() {
             },
             contents.at(index), this);
         tile->setObjectName(QStringLiteral("managerTile"));
-        m_grid->addWidget(tile, index / kGridColumns, index % kGridColumns);
+        m_grid->addWidget(tile, index / kManagerTileColumns, index % kManagerTileColumns);
     }
 }
 
@@ -257,7 +257,7 @@ PCGroupManagerRightPanelWidget::PCGroupManagerRightPanelWidget(const Members& me
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(2);
-    column->addWidget(roundAvatar(member.avatar.value_or(QString()), 42), 0, Qt::AlignHCenter);
+    column->addWidget(managerTileAvatar(member.avatar.value_or(QString()), 42), 0, Qt::AlignHCenter);
     const QFont font = uiFont(11);
     column->addWidget(makePlainLabel(elided(member.name(), font, kTileWidth), font, QColor(kManagersDark),
                                      Qt::AlignHCenter, this));

@@ -14,7 +14,7 @@ using app::GroupChatManagersController;
 using app::GroupManagersPicking;
 using app::Members;
 
-constexpr const char* kAddManagerPath = "manage/group/add/manager";
+constexpr const char* kNewerAddManagerPath = "manage/group/add/manager";
 
 class NewerManagersTest : public GroupPanelTest {
 protected:
@@ -290,7 +290,7 @@ TEST_F(NewerManagersTest, EnteringAModeLoadsItsCandidatesWithoutAPageAndAPickSur
 }
 
 TEST_F(NewerManagersTest, ConfirmingRefusesNoPicksAddsAtOnceAndSucceedsInItsOrder) {
-    server.on(QString::fromLatin1(kAddManagerPath), ApiAnswer::success());
+    server.on(QString::fromLatin1(kNewerAddManagerPath), ApiAnswer::success());
     openSettings();
     GroupChatManagersController* managers = openManagers();
     managers->administrators = {managers->administrators.front()};
@@ -299,7 +299,7 @@ TEST_F(NewerManagersTest, ConfirmingRefusesNoPicksAddsAtOnceAndSucceedsInItsOrde
     int closes = 0;
     managers->confirm([&closes] { ++closes; });
     EXPECT_TRUE(toasts.contains(app::text("no selected users")));
-    EXPECT_TRUE(server.requestsTo(QString::fromLatin1(kAddManagerPath)).isEmpty());
+    EXPECT_TRUE(server.requestsTo(QString::fromLatin1(kNewerAddManagerPath)).isEmpty());
 
     managers->addOrRemoveCheckItem(QStringLiteral("member-2"), 102);
     EXPECT_DOUBLE_EQ(managers->stripPosition.value(), 0);
@@ -307,7 +307,7 @@ TEST_F(NewerManagersTest, ConfirmingRefusesNoPicksAddsAtOnceAndSucceedsInItsOrde
     managers->confirm([&closes] { ++closes; });
     EXPECT_EQ(popUp(), nullptr) << "adding never asks";
     ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
-    EXPECT_EQ(bodiesTo(QString::fromLatin1(kAddManagerPath)).front(),
+    EXPECT_EQ(bodiesTo(QString::fromLatin1(kNewerAddManagerPath)).front(),
               (Json{{"userId", 7}, {"groupId", 42}, {"userIdArray", {102}}}));
     ASSERT_TRUE(waitUntil([&] { return !notices(kGroupChannel, "addGroupManagers").empty(); }));
     const std::vector<Json> sent = notices(kGroupChannel, "addGroupManagers");

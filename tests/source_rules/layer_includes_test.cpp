@@ -72,6 +72,8 @@ const std::set<QString> kExposedHeaders{
     // other.
     QStringLiteral("app/groups/pc_group_chat_managers_controller.h"),
     QStringLiteral("app/groups/pc_group_chat_managers_view.h"),
+    // Where a conversation's channel is registered for push notifications: the newer group settings' mute.
+    QStringLiteral("app/conversation/friend_chat_info_controllers.h"),
     // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
     // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
     // and the text selection's toolbar that the message menu hides.

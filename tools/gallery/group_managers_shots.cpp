@@ -40,7 +40,7 @@ void signInAsAda() {
     user.setNickName(QStringLiteral("Ada Lovelace"));
 }
 
-QString uuidOf(qint64 userId) {
+QString seededUuid(qint64 userId) {
     return QStringLiteral("d3f1a001-0000-4000-8000-0000000%1").arg(userId);
 }
 
@@ -79,7 +79,7 @@ bool captureDesktop(const QDir& out, const Capture& capture) {
                                     &app::PCManagersWidget::showGroupManagersOperationView);
         ok &= settleEventsUntil([managers] { return !managers->members.isEmpty(); });
         for (const qint64 id : {10003, 10042}) {
-            managers->addOrRemoveCheckItem(uuidOf(id), id);
+            managers->addOrRemoveCheckItem(seededUuid(id), id);
         }
         ok &= capture(&window, out.filePath(QStringLiteral("group_managers_operation_add.png")), 700);
     }
@@ -116,7 +116,7 @@ bool captureNewer(const QDir& out, const Capture& capture) {
     managers.managersOperation(int(managers.administrators.size()));
     ok &= settleEventsUntil([&managers] { return !managers.candidates.isEmpty(); });
     for (const qint64 id : {10003, 10041}) {
-        managers.addOrRemoveCheckItem(uuidOf(id), id);
+        managers.addOrRemoveCheckItem(seededUuid(id), id);
     }
     auto* operation = new app::GroupManagersOperationView;
     operation->searchView()->field()->setText(QStringLiteral("ar"));
