@@ -137,14 +137,10 @@ QCoro::Task<> GroupChatManagersController::doGroupManagerOperation(int operation
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    CallOptions<ApiResponse> options;
-    options.showLoad = false;
-    auto request = callDataService<ApiResponse>(
-        repository().groupManagerOperation(groupChatInfoController->userId, groupChatInfoController->groupId,
-                                           std::move(ids), operationMode),
-        {}, std::move(options));
-    const std::optional<ApiResponse> reply = co_await std::move(request);
-    if (!alive || !reply) {
+    auto request = requestManagerOperation(groupChatInfoController->userId, groupChatInfoController->groupId,
+                                           std::move(ids), operationMode);
+    const bool done = co_await std::move(request);
+    if (!alive || !done) {
         co_return;
     }
     if (toast) {

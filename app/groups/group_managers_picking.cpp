@@ -5,6 +5,7 @@
 #include "app/core/translation_service.h"
 #include "app/groups/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
+#include "app/service/http/repository_impl.h"
 
 #include <algorithm>
 
@@ -135,6 +136,17 @@ QStringList GroupManagersPicking::pickedTexts(const std::function<QString(const 
         texts.append(of(member));
     }
     return texts;
+}
+
+QCoro::Task<bool> GroupManagersPicking::requestManagerOperation(QString userId, QString groupId, QList<qint64> ids,
+                                                                int operationMode) {
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    auto request = callDataService<ApiResponse>(
+        repository().groupManagerOperation(std::move(userId), std::move(groupId), std::move(ids), operationMode), {},
+        std::move(options));
+    const std::optional<ApiResponse> reply = co_await std::move(request);
+    co_return reply.has_value();
 }
 
 QString GroupManagersPicking::groupChannelFor(const std::optional<GroupModel>& record, const QString& groupId) {

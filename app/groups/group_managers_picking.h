@@ -6,6 +6,7 @@
 #include "app/ui_kit/text_span_controllers.h"
 #include "framework/rx.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -70,6 +71,9 @@ public:
     // The picks, the search and the flag dropped; the mode stays.
     virtual void operationDataClear();
 
+    // The administrator operation on the server without the loading state: mode 0 adds, 1 removes; false
+    // after a failure, which the request runner has shown.
+    QCoro::Task<bool> requestManagerOperation(QString userId, QString groupId, QList<qint64> ids, int operationMode);
     // The group's channel: its record's, else the one the contact store knows for the id; empty without both.
     [[nodiscard]] static QString groupChannelFor(const std::optional<GroupModel>& record, const QString& groupId);
     // The notice naming the picked members, on channel (nothing and a log line without one).

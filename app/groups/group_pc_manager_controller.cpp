@@ -8,6 +8,7 @@
 #include "app/core/user_notices.h"
 #include "app/groups/group_member_grid.h"
 #include "app/groups/group_members_controller.h"
+#include "app/messaging/control_messages.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
@@ -294,11 +295,7 @@ QCoro::Task<> GroupPCManagerController::modifyGroupVoice(bool isVoiceOnNow) {
         open->titleRefreshCounter.setValue(open->titleRefreshCounter.value() + 1);
     }
     IMEventBus::instance().fire(ChatListEvent{});
-    MessageMap notice = MessageMap::object();
-    notice["mType"] = "extension";
-    notice["device"] = 3;
-    notice["text"] = "changeGroupVoice";
-    notice["value"] = !isVoiceOnNow;
+    MessageMap notice = ControlMessages::changeGroupVoiceDeviceFirst(3, !isVoiceOnNow, 0);
     notice["groupId"] = self->groupModel && self->groupModel->id ? MessageMap(*self->groupModel->id) : MessageMap();
     self->publish(UserData::instance().userChannel(), std::move(notice), QStringLiteral("changeGroupVoice"));
 }
