@@ -139,6 +139,20 @@ TEST_F(PCManagersTest, TheCreatorsGridHasTheAddAndRemoveTilesAndOthersSeeOnlyThe
     }
 }
 
+TEST_F(PCManagersTest, ThePanelsAdministratorsRowOpensTheDialogWithItsGrid) {
+    openPanel();
+    QTest::mouseClick(panel->managersRow(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return qobject_cast<app::PCGroupChatManagersView*>(app::OverlayHost::current()->topContent()) != nullptr;
+    }));
+    auto* dialog = qobject_cast<app::PCGroupChatManagersView*>(app::OverlayHost::current()->topContent());
+    auto* grid = dialog->findChild<PCManagersWidget*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->tiles().size() == 3; })) << "one administrator, add and remove";
+    QTest::mouseClick(grid->tiles().at(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return operationView() != nullptr; })) << "the add tile opens the operation dialog";
+}
+
 TEST_F(PCManagersTest, AnAdministratorsOwnTileDoesNothingAndTheOthersEnterTheirModes) {
     PCGroupChatManagersController* managers = openManagers();
     int opened = 0;
