@@ -9,6 +9,8 @@
 #include "app/core/user_notices.h"
 #include "app/groups/group_members_controller.h"
 #include "app/groups/group_pc_manager_controller.h"
+#include "app/groups/pc_group_chat_managers_controller.h"
+#include "app/groups/pc_group_chat_managers_view.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/ui_kit/alert_dialogs.h"
@@ -85,25 +87,6 @@ ThrottleButton* arrowRow(const char* name, const char* key, std::function<void()
 
 GroupPCManagerController* registeredPanelController() {
     return framework::Registry::instance().tryFind<GroupPCManagerController>();
-}
-
-// The administrators dialog comes with its own view; until then the card names what it will hold.
-QWidget* groupChatManagersPlaceholder() {
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("groupChatManagersDialog"));
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("QWidget#groupChatManagersDialog { background: white; border-radius: 16px; }"));
-    card->setFixedWidth(420);
-    card->setMaximumHeight(480);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(15, 15, 15, 15);
-    auto* view = new QLabel(QStringLiteral("PCGroupChatManagersView"), card);
-    view->setObjectName(QStringLiteral("pcGroupChatManagersView"));
-    view->setAlignment(Qt::AlignCenter);
-    view->setMinimumHeight(240);
-    view->setStyleSheet(QStringLiteral("color:#6B6780;font-size:15px;"));
-    column->addWidget(view);
-    return card;
 }
 
 } // namespace
@@ -452,9 +435,7 @@ void GroupPCManagerView::showChatHistoryDialog() {
         registry.put(std::make_unique<GroupPCManagerController>(QString::number(*group->id)));
     }
     if (!registry.isRegistered<PCGroupChatManagersController>()) {
-        auto managers = std::make_unique<PCGroupChatManagersController>();
-        managers->groupId = m_groupId;
-        registry.put(std::move(managers));
+        registry.put(std::make_unique<PCGroupChatManagersController>());
     }
     const QString channel = group ? group->groupChannelName.value_or(QString()) : QString();
     const MessageBodyPtr conversation =
@@ -469,7 +450,7 @@ void GroupPCManagerView::showChatHistoryDialog() {
 }
 
 void GroupPCManagerView::showPCGroupChatManagersView() {
-    showPCLargeDialog(groupChatManagersPlaceholder());
+    showPCLargeDialog(new PCGroupChatManagersView);
 }
 
 void GroupPCManagerView::paintEvent(QPaintEvent*) {

@@ -105,14 +105,4 @@ private:
     std::optional<std::uint64_t> m_popUp;
 };
 
-// The administrators dialog's controller as far as the group panel reaches it: registered for the group
-// before the dialog opens, removed by the chat page's panel toggle with the panel's own.
-class PCGroupChatManagersController final : public BaseController {
-    Q_OBJECT
-public:
-    using BaseController::BaseController;
-
-    QString groupId;
-};
-
 } // namespace app

@@ -29,7 +29,7 @@ namespace app {
 namespace {
 
 constexpr int kPickedColumns = 5;
-constexpr QRgb kDarkText = 0xFF312B3E;
+constexpr QRgb kPickerDarkText = 0xFF312B3E;
 
 const char* titleKey(GroupMembersMode mode) {
     switch (mode) {
@@ -66,7 +66,7 @@ MemberPCHeaderWidget::MemberPCHeaderWidget(FriendList contact, QWidget* parent)
     options.height = kAvatar;
     options.radius = kAvatar;
     column->addWidget(new ImageLoad(m_contact.avatar.value_or(QString()), options, this), 0, Qt::AlignHCenter);
-    m_name = makePlainLabel(QString(), uiFont(11), QColor(kDarkText), Qt::AlignHCenter, this);
+    m_name = makePlainLabel(QString(), uiFont(11), QColor(kPickerDarkText), Qt::AlignHCenter, this);
     m_name->setText(QFontMetrics(m_name->font()).elidedText(m_contact.showName(), Qt::ElideRight, 43));
     column->addWidget(m_name, 0, Qt::AlignHCenter);
     const FriendList picked = m_contact;
@@ -129,7 +129,7 @@ GroupMembersView::GroupMembersView(std::unique_ptr<GroupMembersController> contr
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    m_title = makePlainLabel(text(titleKey(m_controller->initialMode)), uiFont(16, 600), QColor(kDarkText),
+    m_title = makePlainLabel(text(titleKey(m_controller->initialMode)), uiFont(16, 600), QColor(kPickerDarkText),
                              Qt::AlignLeft | Qt::AlignVCenter, right);
     m_title->setObjectName(QStringLiteral("pickerTitle"));
     header->addWidget(m_title, 1);

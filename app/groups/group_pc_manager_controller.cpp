@@ -1,4 +1,5 @@
 #include "app/groups/group_pc_manager_controller.h"
+#include "app/groups/pc_group_chat_managers_controller.h"
 #include "app/core/translation_service.h"
 
 #include "app/conversation/chat_new_controller.h"
@@ -7,6 +8,7 @@
 #include "app/core/user_notices.h"
 #include "app/groups/group_member_grid.h"
 #include "app/groups/group_members_controller.h"
+#include "app/messaging/control_messages.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
@@ -293,11 +295,7 @@ QCoro::Task<> GroupPCManagerController::modifyGroupVoice(bool isVoiceOnNow) {
         open->titleRefreshCounter.setValue(open->titleRefreshCounter.value() + 1);
     }
     IMEventBus::instance().fire(ChatListEvent{});
-    MessageMap notice = MessageMap::object();
-    notice["mType"] = "extension";
-    notice["device"] = 3;
-    notice["text"] = "changeGroupVoice";
-    notice["value"] = !isVoiceOnNow;
+    MessageMap notice = ControlMessages::changeGroupVoiceDeviceFirst(3, !isVoiceOnNow, 0);
     notice["groupId"] = self->groupModel && self->groupModel->id ? MessageMap(*self->groupModel->id) : MessageMap();
     self->publish(UserData::instance().userChannel(), std::move(notice), QStringLiteral("changeGroupVoice"));
 }
@@ -497,9 +495,7 @@ void GroupPCManagerController::showGroupManagersOperationDialog(const std::funct
         registry.put(std::make_unique<GroupPCManagerController>(QString::number(*groupModel->id)));
     }
     if (!registry.isRegistered<PCGroupChatManagersController>()) {
-        auto managers = std::make_unique<PCGroupChatManagersController>();
-        managers->groupId = groupId;
-        registry.put(std::move(managers));
+        registry.put(std::make_unique<PCGroupChatManagersController>());
     }
     if (show) {
         show();

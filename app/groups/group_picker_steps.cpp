@@ -24,14 +24,14 @@ QCoro::Task<> publishOn(QString channel, MessageMap message) {
     co_await sending;
 }
 
+} // namespace
+
 void startPublishing(const QString& channel, MessageMap message, const QString& what) {
     if (channel.isEmpty()) {
         return;
     }
     framework::startTask(publishOn(channel, std::move(message)), what);
 }
-
-} // namespace
 
 QString displayName(const FriendList& contact) {
     if (contact.friendRemark && !contact.friendRemark->isEmpty()) {
@@ -60,27 +60,37 @@ QList<qint64> userIdsOf(const QList<FriendList>& picked) {
 
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver) {
+    loadMemberPage(owner, userId, groupId, pageSize, std::nullopt, false,
+                   [deliver](const GroupMembersModel& page, bool) { deliver(page); });
+}
+
+void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                    std::optional<qint64> queryType, bool showLoad,
+                    std::function<void(const GroupMembersModel&, bool cached)> deliver) {
     QPointer<BaseController> alive(&owner);
-    const auto handOver = [alive, deliver](const GroupMembersModel& page) {
+    const auto handOver = [alive, deliver](const GroupMembersModel& page, bool cached) {
         if (alive && deliver) {
-            deliver(page);
+            deliver(page, cached);
         }
     };
     RepositoryImpl::GroupMemberQuery query;
     query.pageNum = 0;
     query.pageSize = pageSize;
+    query.queryType = queryType;
     query.cacheCallback = [handOver](const RepositoryImpl::Json& cached) {
         if (cached.is_object() && cached.contains("data")) {
-            handOver(GroupMembersModel::fromJson(cached["data"]));
+            handOver(GroupMembersModel::fromJson(cached["data"]), true);
         }
     };
     auto request = owner.repository().getGroupMember(userId, groupId, std::move(query));
     BaseController::CallOptions<GroupMembersModel> options;
-    options.showLoad = false;
+    options.showLoad = showLoad;
     framework::startTask(
         [](QCoro::Task<std::optional<GroupMembersModel>> loading) -> QCoro::Task<> {
             co_await std::move(loading);
-        }(owner.callDataService<GroupMembersModel>(std::move(request), handOver, std::move(options))),
+        }(owner.callDataService<GroupMembersModel>(
+            std::move(request), [handOver](const GroupMembersModel& page) { handOver(page, false); },
+            std::move(options))),
         QStringLiteral("group members"));
 }
 

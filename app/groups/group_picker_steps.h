@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -38,6 +40,14 @@ struct MemberTexts {
 // server's reply, each handed to deliver while owner lives; a failure shows owner's error toast.
 void loadFirstMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
                          std::function<void(const GroupMembersModel&)> deliver);
+// The same for one query type (3 the administrators, 2 the ordinary members, 0 everybody), with the
+// loading state when showLoad; deliver learns whether the page is the cached copy.
+void loadMemberPage(BaseController& owner, const QString& userId, const QString& groupId, int pageSize,
+                    std::optional<qint64> queryType, bool showLoad,
+                    std::function<void(const GroupMembersModel&, bool cached)> deliver);
+
+// Publishes message on channel through the send path without waiting; what names the job in a failure.
+void startPublishing(const QString& channel, MessageMap message, const QString& what);
 
 // The channel of a group the contact store holds; empty when it holds none.
 [[nodiscard]] QString groupChannelOf(MessageManagementService& store, qint64 groupId);

@@ -341,6 +341,30 @@ MessageMap memberNotice(Command which, const QString& groupId, const QString& ow
     return map;
 }
 
+MessageMap groupManagersNotice(bool add, const QString& groupId, const QString& ownUuid, const QString& nickName,
+                               int device, const QStringList& nickNames, const QStringList& avatars,
+                               const QStringList& userIds) {
+    MessageMap map = notice(add ? Command::addGroupManagers : Command::removeGroupManagers);
+    map["groupId"] = s(groupId);
+    map["uuid"] = s(ownUuid);
+    map["nickName"] = s(nickName);
+    map["device"] = device;
+    map["nikeNames"] = joined(nickNames);
+    map["avatars"] = joined(avatars);
+    map["userIds"] = joined(userIds);
+    return map;
+}
+
+MessageMap changeGroupVoiceDeviceFirst(int device, bool on, qint64 groupId) {
+    MessageMap map = MessageMap::object();
+    map["mType"] = "extension";
+    map["device"] = device;
+    map["text"] = s(wordOf(Command::changeGroupVoice));
+    map["value"] = on;
+    map["groupId"] = groupId;
+    return map;
+}
+
 MessageMap initiativeDeleteGroup(bool asNotice, const QString& groupId, bool isCreator,
                                  const QString& nickName, const QString& ownUuid, const QString& ownUserId,
                                  int device) {

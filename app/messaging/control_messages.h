@@ -140,6 +140,12 @@ struct Entry {
 [[nodiscard]] MessageMap memberNotice(Command command, const QString& groupId, const QString& ownUuid,
                                       int device, const QString& nickName, const QStringList& nickNames,
                                       const QStringList& avatars, const QStringList& userIds);
+// The newer layout's "addGroupManagers" or "removeGroupManagers": the nickname before the device.
+[[nodiscard]] MessageMap groupManagersNotice(bool add, const QString& groupId, const QString& ownUuid,
+                                             const QString& nickName, int device, const QStringList& nickNames,
+                                             const QStringList& avatars, const QStringList& userIds);
+// The newer layout's "changeGroupVoice": the device before the command word.
+[[nodiscard]] MessageMap changeGroupVoiceDeviceFirst(int device, bool on, qint64 groupId);
 [[nodiscard]] MessageMap initiativeDeleteGroup(bool asNotice, const QString& groupId, bool isCreator,
                                                const QString& nickName, const QString& ownUuid,
                                                const QString& ownUserId, int device);

@@ -776,3 +776,37 @@ TEST_F(DevServerTest, ListsLinesToItsRealtimeServerAndTakesFeedbackReports)
                                                              QStringLiteral("10001")));
     EXPECT_TRUE(report.isSuccess());
 }
+
+namespace {
+
+// The member pages by query type and the owner's administrator operations in the seeded group 501.
+TEST_F(DevServerTest, TheMemberPagesFollowTheQueryTypeAndTheOwnerChangesTheAdministrators)
+{
+    token = kSeededToken;
+    const auto page = [this](qint64 queryType) {
+        app::RepositoryImpl::GroupMemberQuery query;
+        query.queryType = queryType;
+        std::vector<qint64> ids;
+        for (const app::Members& member :
+             run(repository->getGroupMember(QStringLiteral("10001"), QStringLiteral("501"), std::move(query)))
+                 .list.value_or(std::vector<app::Members>())) {
+            ids.push_back(member.userId.value_or(0));
+        }
+        return ids;
+    };
+    EXPECT_EQ(page(3), (std::vector<qint64>{10002}));
+    EXPECT_EQ(page(0).size(), 8u);
+    EXPECT_EQ(page(2).size(), 6u) << "everyone but the owner and the administrator";
+
+    EXPECT_TRUE(run(repository->groupManagerOperation(QStringLiteral("10001"), QStringLiteral("501"), {10003}, 0))
+                    .isSuccess());
+    EXPECT_EQ(page(3), (std::vector<qint64>{10002, 10003}));
+    EXPECT_TRUE(run(repository->groupManagerOperation(QStringLiteral("10001"), QStringLiteral("501"), {10003}, 1))
+                    .isSuccess());
+    EXPECT_EQ(page(3), (std::vector<qint64>{10002}));
+    // In the group 502 the signed-in user is an ordinary member: the server refuses him.
+    EXPECT_THROW(run(repository->groupManagerOperation(QStringLiteral("10001"), QStringLiteral("502"), {10004}, 0)),
+                 app::BaseException);
+}
+
+} // namespace

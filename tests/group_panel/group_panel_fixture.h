@@ -3,6 +3,7 @@
 #include "app/chat_screen/group_pc_manager_view.h"
 #include "app/groups/group_members_controller.h"
 #include "app/groups/group_pc_manager_controller.h"
+#include "app/groups/pc_group_chat_managers_controller.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/overlay_host.h"

@@ -68,6 +68,12 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/groups/group_members_view.h"),
     QStringLiteral("app/contacts/contacts_grouping.h"),
     QStringLiteral("app/contacts/pc_contacts_grouping_view.h"),
+    // The desktop administrators dialog and its controller: the group panel registers the one and opens the
+    // other.
+    QStringLiteral("app/groups/pc_group_chat_managers_controller.h"),
+    QStringLiteral("app/groups/pc_group_chat_managers_view.h"),
+    // Where a conversation's channel is registered for push notifications: the newer group settings' mute.
+    QStringLiteral("app/conversation/friend_chat_info_controllers.h"),
     // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
     // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
     // and the text selection's toolbar that the message menu hides.

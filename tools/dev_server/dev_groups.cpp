@@ -133,6 +133,38 @@ void DevWorld::installGroupRoutes(fakes::FakeApiServer& server, const QString& o
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
                });
+    // The creator makes members administrators and demotes them again; the member pages show the new roles.
+    for (const bool adding : {true, false}) {
+        onSignedIn(server,
+                   adding ? QStringLiteral("manage/group/add/manager") : QStringLiteral("manage/group/remove/manager"),
+                   [groups, adding](const Account& caller, const ApiRequest& request) {
+                       const Json body = request.json();
+                       const qint64 groupId = idValue(body.value("groupId", Json()));
+                       const std::vector<qint64> picked = idsIn(body, "userIdArray");
+                       for (Group& group : *groups) {
+                           if (idValue(group.record.value("id", Json())) != groupId) {
+                               continue;
+                           }
+                           const qint64 owner = idValue(group.record.value("creatorId", Json()));
+                           if (owner != caller.userId) {
+                               return ApiAnswer::failure(40003,
+                                                         QStringLiteral("Only the owner manages administrators"));
+                           }
+                           for (const qint64 member : picked) {
+                               const bool inGroup = std::find(group.members.begin(), group.members.end(), member) !=
+                                                    group.members.end();
+                               const auto held = std::find(group.managers.begin(), group.managers.end(), member);
+                               if (adding && inGroup && member != owner && held == group.managers.end()) {
+                                   group.managers.push_back(member);
+                               } else if (!adding && held != group.managers.end()) {
+                                   group.managers.erase(held);
+                               }
+                           }
+                           return ApiAnswer::success();
+                       }
+                       return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
+                   });
+    }
     // One operation for both: the creator's request dissolves the group, anyone else's leaves it.
     onSignedIn(server, QStringLiteral("manage/group/quit_groups"),
                [groups](const Account& caller, const ApiRequest& request) {

@@ -573,10 +573,18 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                    const Json body = request.json();
                    const qint64 groupId = body.is_object() ? idOf(body.value("groupId", Json())) : 0;
                    for (const Group* group : groupsOf(caller.userId)) {
-                       if (idOf(group->record.value("id", Json())) == groupId) {
-                           return ApiAnswer::success(
-                               page(groupRecord(*group, origin).value("list", Json::array())));
+                       if (idOf(group->record.value("id", Json())) != groupId) {
+                           continue;
                        }
+                       // "query_type" 3 lists the administrators, 2 the ordinary members, 0 or none everybody.
+                       const qint64 queryType = idOf(body.value("query_type", Json()));
+                       Json list = Json::array();
+                       for (const Json& member : groupRecord(*group, origin).value("list", Json::array())) {
+                           if (queryType == 0 || member.value("memberType", 0) == queryType) {
+                               list.push_back(member);
+                           }
+                       }
+                       return ApiAnswer::success(page(list));
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
                });

@@ -96,6 +96,8 @@ bool captureNewerChatPage(const QDir& out, const std::function<bool(QWidget*, co
 bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_panel_shots.cpp
 bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_managers_shots.cpp
+bool captureGroupManagers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_shots.cpp
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
@@ -267,6 +269,7 @@ int main(int argc, char** argv)
         {"newer_chat_list", captureNewerChatList},
         {"newer_chat_page", captureNewerChatPage},
         {"group_panel", captureGroupPanel},
+        {"group_managers", captureGroupManagers},
         {"login_agreement", captureLoginAgreement},
         {"media_preview", captureMediaPreview},
         {"settings", captureSettingsFrame},
@@ -380,6 +383,7 @@ int main(int argc, char** argv)
              captureNewerChatPage,
              captureMediaPreview,
              captureGroupPanel,
+             captureGroupManagers,
              captureSettingsFrame,
              captureWalletFrame,
              captureNotificationPages,
