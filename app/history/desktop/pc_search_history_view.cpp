@@ -60,12 +60,17 @@ QString historyText(const char* key) {
 }
 
 // Every kind of controller the panel registers, removed by force before a new one and when it goes.
-template <typename T> T* replaceHistoryController(std::unique_ptr<T> made) {
+template <typename T>
+T* replaceHistoryController(std::unique_ptr<T> made, QList<QPointer<QObject>>* owned = nullptr) {
     auto& registry = framework::Registry::instance();
     if (registry.isRegistered<T>()) {
         registry.remove<T>({}, true);
     }
-    return &registry.put(std::move(made));
+    T* put = &registry.put(std::move(made));
+    if (owned) {
+        owned->append(put);
+    }
+    return put;
 }
 
 template <typename T> void removeHistoryController(const T* expected) {
@@ -307,7 +312,8 @@ HistoryDateIndex historyDateIndex(const std::vector<ChatMessagePtr>& oldestFirst
 }
 
 PCDateListHistoryItemViewController::PCDateListHistoryItemViewController(MessageBodyPtr body)
-    : body(std::move(body)) {}
+    : body(std::move(body))
+    , chatController(framework::Registry::instance().tryFind<ChatNewController>()) {}
 
 void PCDateListHistoryItemViewController::onReady() {
     framework::startTask(getAllMessage(),
@@ -368,7 +374,7 @@ void PCDateListHistoryItemViewController::jumpToChatPage(const QString& monthKey
     if (!hasDay(monthKey, day)) {
         return;
     }
-    QPointer<ChatNewController> chat = framework::Registry::instance().tryFind<ChatNewController>();
+    QPointer<ChatNewController> chat = chatController;
     std::function<void()> close = closePanel;
     QTimer::singleShot(0, [chat, close, monthKey, day] {
         if (close) {
@@ -543,7 +549,9 @@ QString historyVideoBadge(const ChatMessage& message) {
     if (length) {
         return VideoUtil::videoTime(*length);
     }
-    return LocalFiles::formatBytes(message.fileSize());
+    const std::optional<qint64> size =
+        message_values::decimalOf(message_values::valueAt(*message.map, "size"));
+    return LocalFiles::formatBytes(size.value_or(0));
 }
 
 int historyTileColumns(qreal width) {
@@ -1065,10 +1073,18 @@ PCChatHistoryManageView::~PCChatHistoryManageView() {
 void PCChatHistoryManageView::releaseControllers() {
     delete m_content;
     m_content = nullptr;
-    auto& registry = framework::Registry::instance();
-    if (registry.isRegistered<PCDateListHistoryItemViewController>()) {
-        registry.remove<PCDateListHistoryItemViewController>({}, true);
+    for (QObject* registered : m_registered) {
+        if (auto* files = qobject_cast<FileListHistoryController*>(registered)) {
+            removeHistoryController(files);
+        } else if (auto* pictures = qobject_cast<PictureListHistoryController*>(registered)) {
+            removeHistoryController(pictures);
+        } else if (auto* videos = qobject_cast<VideoListHistoryController*>(registered)) {
+            removeHistoryController(videos);
+        } else if (auto* dates = qobject_cast<PCDateListHistoryItemViewController*>(registered)) {
+            removeHistoryController(dates);
+        }
     }
+    m_registered.clear();
     removeHistoryController<SearchHistoryHomeController>(m_controller);
     m_controller = nullptr;
 }
@@ -1087,19 +1103,22 @@ QCoro::Task<> PCChatHistoryManageView::getBodyState() {
         co_return;
     }
     QPointer<PCChatHistoryManageView> self = this;
-    SearchHistoryHomeController* home =
-        replaceHistoryController(std::make_unique<SearchHistoryHomeController>());
-    m_controller = home;
-    home->isSearching.listen(this, [this](bool searching) { m_clear->setVisible(searching); });
-    home->currentType.listen(this, [this](MessageBodyType type) { showCategory(type); });
-    showCategory(MessageBodyType::text);
+    // The record comes first: the search controller takes its conversation when it starts.
     const QString channel = MessageManagementService::instance().currentChannelId;
     MessageBodyPtr body = co_await MessageManagementService::instance().getOrCreateMessageBody(channel);
-    if (!self || m_controller != home || !body) {
+    if (!self || m_controller) {
         co_return;
     }
+    SearchHistoryHomeController* home = replaceHistoryController(
+        std::make_unique<SearchHistoryHomeController>(body ? QVariant::fromValue(body) : QVariant()));
+    m_controller = home;
     home->body = body;
-    co_await getAllMessage();
+    home->isSearching.listen(this, [this](bool searching) { m_clear->setVisible(searching); });
+    home->currentType.listen(this, [this](MessageBodyType type) { showCategory(type); });
+    showCategory(home->currentType.value());
+    if (body) {
+        co_await getAllMessage();
+    }
 }
 
 QCoro::Task<> PCChatHistoryManageView::getAllMessage() {
@@ -1150,18 +1169,21 @@ void PCChatHistoryManageView::showCategory(MessageBodyType type) {
         break;
     case MessageBodyType::file:
         m_content = new PCFileListHistoryView(
-            replaceHistoryController(std::make_unique<FileListHistoryController>(body)), this);
+            replaceHistoryController(std::make_unique<FileListHistoryController>(body), &m_registered), this);
         break;
     case MessageBodyType::image:
         m_content = new PCImageListHistoryView(
-            replaceHistoryController(std::make_unique<PictureListHistoryController>(body)), this);
+            replaceHistoryController(std::make_unique<PictureListHistoryController>(body), &m_registered),
+            this);
         break;
     case MessageBodyType::video:
         m_content = new PCVideoListHistoryView(
-            replaceHistoryController(std::make_unique<VideoListHistoryController>(body)), this);
+            replaceHistoryController(std::make_unique<VideoListHistoryController>(body), &m_registered),
+            this);
         break;
     case MessageBodyType::date: {
-        auto* dates = replaceHistoryController(std::make_unique<PCDateListHistoryItemViewController>(body));
+        auto* dates = replaceHistoryController(std::make_unique<PCDateListHistoryItemViewController>(body),
+                                               &m_registered);
         dates->closePanel = [] {
             if (OverlayHost* host = OverlayHost::current()) {
                 host->backFromDialog();

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     explicit PCDateListHistoryItemViewController(MessageBodyPtr body);
 
     MessageBodyPtr body;
+    // The open chat, looked up when the controller is made.
+    QPointer<ChatNewController> chatController;
     framework::Rx<HistoryDateIndex> date;
     framework::Rx<int> selectYearOrMonth{0};
     // Called on the next loop turn of an accepted jump, before the chat scrolls: the panel closes.
@@ -233,6 +236,8 @@ private:
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_content = nullptr;
     QList<QPair<MessageBodyType, QWidget*>> m_buttons;
+    // The list controllers it registered; those still registered go with it.
+    QList<QPointer<QObject>> m_registered;
 };
 
 // The entry the friend pane and the group panel put into their large dialog.
