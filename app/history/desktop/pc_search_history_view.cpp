@@ -152,7 +152,7 @@ QString historyRowText(const ChatMessage& message) {
                messageTextAt(message, "fileName");
     }
     if (kind == QLatin1String("burning")) {
-        return historyText("unknown_message");
+        return historyText("unknown_msg");
     }
     if (MessageNoticesLink* notices = messagingParts().notices) {
         return notices->getMessageToText(message);
@@ -250,7 +250,7 @@ public:
         painter->setPen(QColor(0xFF918F99));
         painter->setFont(uiFont(12));
         painter->drawText(text.translated(0, 26), Qt::AlignLeft | Qt::AlignVCenter,
-                          LocalFiles::formatBytes(message->fileSize()));
+                          historySizeText(*message));
         painter->restore();
     }
 
@@ -403,6 +403,7 @@ PCDateListHistoryItemView::PCDateListHistoryItemView(PCDateListHistoryItemViewCo
     column->setSpacing(12);
     m_steppers = new QHBoxLayout;
     m_steppers->setSpacing(10);
+    m_steppers->addStretch(1);
     column->addLayout(m_steppers);
     auto* block = new QWidget(this);
     block->setObjectName(QStringLiteral("historyCalendarBlock"));
@@ -470,9 +471,8 @@ void PCDateListHistoryItemView::rebuild() {
             }
         },
         this);
-    m_steppers->addWidget(m_year);
-    m_steppers->addWidget(m_month);
-    m_steppers->addStretch(1);
+    m_steppers->insertWidget(0, m_year);
+    m_steppers->insertWidget(1, m_month);
     if (position < 0 || position >= index.size()) {
         return;
     }
@@ -541,6 +541,12 @@ QString historyPictureThumbnail(const ChatMessage& message) {
     return messageTextAt(message, "path");
 }
 
+QString historySizeText(const ChatMessage& message) {
+    const std::optional<qint64> size =
+        message_values::decimalOf(message_values::valueAt(*message.map, "size"));
+    return LocalFiles::formatBytes(size.value_or(0));
+}
+
 QString historyVideoBadge(const ChatMessage& message) {
     const std::optional<qint64> length =
         message_values::has(*message.map, "timeLength")
@@ -549,9 +555,7 @@ QString historyVideoBadge(const ChatMessage& message) {
     if (length) {
         return VideoUtil::videoTime(*length);
     }
-    const std::optional<qint64> size =
-        message_values::decimalOf(message_values::valueAt(*message.map, "size"));
-    return LocalFiles::formatBytes(size.value_or(0));
+    return historySizeText(message);
 }
 
 int historyTileColumns(qreal width) {
@@ -1111,14 +1115,23 @@ QCoro::Task<> PCChatHistoryManageView::getBodyState() {
     }
     SearchHistoryHomeController* home = replaceHistoryController(
         std::make_unique<SearchHistoryHomeController>(body ? QVariant::fromValue(body) : QVariant()));
-    m_controller = home;
     home->body = body;
-    home->isSearching.listen(this, [this](bool searching) { m_clear->setVisible(searching); });
-    home->currentType.listen(this, [this](MessageBodyType type) { showCategory(type); });
-    showCategory(home->currentType.value());
+    useController(home);
     if (body) {
         co_await getAllMessage();
     }
+}
+
+void PCChatHistoryManageView::useController(SearchHistoryHomeController* home) {
+    m_controller = home;
+    home->isSearching.listen(this, [this](bool searching) { m_clear->setVisible(searching); });
+    home->currentType.listen(this, [this](MessageBodyType type) { showCategory(type); });
+    home->searchText.listen(this, [this](const QString& text) {
+        if (m_field->text() != text) {
+            m_field->setText(text);
+        }
+    });
+    showCategory(home->currentType.value());
 }
 
 QCoro::Task<> PCChatHistoryManageView::getAllMessage() {
@@ -1203,6 +1216,10 @@ PCSearchHistoryView::PCSearchHistoryView(std::optional<FriendList> friendRecord,
                                          std::optional<GroupModel> group, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("searchHistoryView"));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     m_manage = new PCChatHistoryManageView(std::move(friendRecord), std::move(group), this);

@@ -93,6 +93,8 @@ private:
 [[nodiscard]] QString historySenderName(const ChatMessage& message);
 // The thumbnail of a picture: "smallUrl" of a JSON map in "text", else "path".
 [[nodiscard]] QString historyPictureThumbnail(const ChatMessage& message);
+// formatBytes of the message's "size".
+[[nodiscard]] QString historySizeText(const ChatMessage& message);
 // The tile text of a video: its duration, else its size.
 [[nodiscard]] QString historyVideoBadge(const ChatMessage& message);
 // The height of a month's tile block: 91.24 per started group of five, or per row when the columns need more.
@@ -217,6 +219,9 @@ public:
     [[nodiscard]] QWidget* content() const { return m_content; }
     // Completes when the panel's opening read is done.
     QCoro::Task<> getBodyState();
+    // Draws the categories of a registered search controller, which the panel then owns (the opening
+    // calls it once the conversation is known).
+    void useController(SearchHistoryHomeController* home);
 
     // The categories in bar order.
     static const QList<MessageBodyType>& categories();
