@@ -128,3 +128,5 @@ shoot "$out/feedback_page_client.png" --open /user-feedback
 # The download page of a seeded file, opened by route (the file history opens it for a file without a copy),
 # before and after its download.
 bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
+# The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
+bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
