@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 namespace {
 
@@ -158,6 +159,24 @@ TEST_F(DesktopPanelTest, TheTextCategoryShowsAllMessagesOldestFirstThenTheSearch
     EXPECT_TRUE(panel->searchField()->text().isEmpty());
     EXPECT_FALSE(panel->clearButton()->isVisible());
     EXPECT_EQ(tokensOf(text->shown()), (std::vector<qint64>{first, second, third}));
+}
+
+TEST_F(DesktopPanelTest, ViewContextLeavesThePanelOnlyFromItsLink) {
+    row({{"mType", "text"}, {"text", "hello"}}, tokenOn(2024, 1, 5));
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    ASSERT_NE(panel->controller(), nullptr);
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 1; }));
+    QWidget* viewport = text->list()->viewport();
+    const QRect first = text->list()->visualRect(text->list()->model()->index(0, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.left() + 100, first.center().y()));
+    drain();
+    EXPECT_TRUE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.right() - 30, first.center().y()));
+    drain();
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
+    EXPECT_EQ(panel->controller(), nullptr);
 }
 
 TEST_F(DesktopPanelTest, EveryVisitToACategoryReadsItsListAgain) {

@@ -54,6 +54,8 @@ constexpr qreal kHistoryTileSide = 91.24;
 constexpr qreal kHistoryTileStride = 99.24;
 constexpr int kHistoryTileGap = 8;
 constexpr int kHistoryHeaderHeight = 55;
+// The width of a text row's "view context" link at its right end.
+constexpr int kHistoryContextLinkWidth = 110;
 
 QString historyText(const char* key) {
     return framework::translate(QString::fromLatin1(key));
@@ -163,10 +165,26 @@ QString historyRowText(const ChatMessage& message) {
 // The text rows: the avatar, name and time, the one-line text with the search word marked.
 class HistoryTextRowDelegate final : public QStyledItemDelegate {
 public:
-    HistoryTextRowDelegate(HistoryMessageModel* model, std::function<QString()> word, QObject* parent)
+    HistoryTextRowDelegate(HistoryMessageModel* model, std::function<QString()> word,
+                           std::function<void(int row)> viewContext, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
-        , m_word(std::move(word)) {}
+        , m_word(std::move(word))
+        , m_viewContext(std::move(viewContext)) {}
+    // "查看上下文" at the row's right end; the rest of the row takes no plain tap.
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() != QEvent::MouseButtonRelease) {
+            return false;
+        }
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton &&
+            release->position().x() >= option.rect.right() - kHistoryContextLinkWidth && m_viewContext) {
+            m_viewContext(index.row());
+            return true;
+        }
+        return false;
+    }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, 76}; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -193,8 +211,10 @@ public:
         if (option.state & QStyle::State_MouseOver) {
             painter->setPen(QColor(kHistoryAccent));
             painter->setFont(uiFont(12));
-            painter->drawText(QRectF(left, box.top() + 14, box.right() - left - 110, 20),
-                              Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("查看上下文"));
+            const QRectF link(box.right() - kHistoryContextLinkWidth, box.top() + 38,
+                              kHistoryContextLinkWidth - 16, 24);
+            painter->fillRect(link, QColor(0xFFECF1F9));
+            painter->drawText(link, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("查看上下文"));
         }
         painter->setPen(QColor(0xFFF0F0F5));
         painter->drawLine(QPointF(left, box.bottom()), QPointF(box.right(), box.bottom()));
@@ -204,6 +224,7 @@ public:
 private:
     HistoryMessageModel* m_model;
     std::function<QString()> m_word;
+    std::function<void(int row)> m_viewContext;
 };
 
 // The file rows: the small avatar, name and time, and the card with icon, name and size.
@@ -280,6 +301,18 @@ void openHistoryMenuAt(HistoryMenuHandle& handle, const QList<ChatMenu>& actions
     handle.isOpen.setValue(true);
     const OverlayHost::Id id = host->showPanelAt(menu, global, [&handle] { handle.isOpen.setValue(false); });
     handle.hide = [host, id] { host->dismissId(id); };
+}
+
+// The secondary press on a row of a history list: the row's message at the pointer.
+void onHistoryRowMenu(QListView* list, HistoryMessageModel* model,
+                      std::function<void(const ChatMessagePtr&, QPoint)> open) {
+    QObject::connect(list, &QListView::customContextMenuRequested, list,
+                     [list, model, open](const QPoint& at) {
+                         const QModelIndex index = list->indexAt(at);
+                         if (index.isValid() && index.row() < model->messages().size()) {
+                             open(model->messages().at(index.row()), list->viewport()->mapToGlobal(at));
+                         }
+                     });
 }
 
 } // namespace
@@ -514,6 +547,15 @@ void PCDateListHistoryItemView::rebuild() {
 
 // ---- The lists ----
 
+void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr& message) {
+    QPointer<ChatNewController> chat = home ? home->chatController : nullptr;
+    locateInChat(chat, message);
+    auto& registry = framework::Registry::instance();
+    if (registry.isRegistered<SearchHistoryHomeController>()) {
+        registry.remove<SearchHistoryHomeController>({}, true);
+    }
+}
+
 bool isOwnHistoryMessage(const ChatMessage& message) {
     const QString own = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUuid));
     const QString uuid = messageTextAt(message, "uuid");
@@ -593,17 +635,20 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
     m_list->setItemDelegate(new HistoryTextRowDelegate(
         model,
         [owner] { return owner && owner->isSearching.value() ? owner->searchText.value() : QString(); },
+        [this, model](int row) {
+            if (m_controller && row < model->messages().size()) {
+                viewHistoryContext(m_controller, model->messages().at(row));
+            }
+        },
         m_list));
-    connect(m_list, &QListView::customContextMenuRequested, this, [this, model](const QPoint& at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (!index.isValid() || !m_controller) {
+    QPointer<SearchHistoryHomeController> home = controller;
+    onHistoryRowMenu(m_list, model, [home](const ChatMessagePtr& message, QPoint global) {
+        if (!home) {
             return;
         }
-        ChatMessagePtr message = model->messages().at(index.row());
-        QPointer<SearchHistoryHomeController> home = m_controller;
-        openHistoryMenuAt(m_controller->menuController,
-                          {ChatMenu::locate, ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_},
-                          m_list->viewport()->mapToGlobal(at), [home, message](ChatMenu action) {
+        openHistoryMenuAt(home->menuController,
+                          {ChatMenu::locate, ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, global,
+                          [home, message](ChatMenu action) {
                               if (home) {
                                   home->clickMenu(action, message);
                               }
@@ -646,19 +691,17 @@ PCFileListHistoryView::PCFileListHistoryView(FileListHistoryController* controll
     auto* model = new HistoryMessageModel(m_list);
     m_list->setModel(model);
     m_list->setItemDelegate(new HistoryFileRowDelegate(model, m_list));
-    connect(m_list, &QListView::customContextMenuRequested, this, [this, model](const QPoint& at) {
-        const QModelIndex index = m_list->indexAt(at);
-        if (!index.isValid() || !m_controller) {
+    QPointer<FileListHistoryController> files = controller;
+    onHistoryRowMenu(m_list, model, [files](const ChatMessagePtr& message, QPoint global) {
+        if (!files) {
             return;
         }
-        ChatMessagePtr message = model->messages().at(index.row());
-        QPointer<FileListHistoryController> owner = m_controller;
         const ChatMenu third = message->isDownload ? ChatMenu::findFileLocation : ChatMenu::save;
-        openHistoryMenuAt(m_controller->menuController,
-                          {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_},
-                          m_list->viewport()->mapToGlobal(at), [owner, message](ChatMenu action) {
-                              if (owner) {
-                                  owner->clickMenu(action, message);
+        openHistoryMenuAt(files->menuController,
+                          {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_}, global,
+                          [files, message](ChatMenu action) {
+                              if (files) {
+                                  files->clickMenu(action, message);
                               }
                           });
     });
@@ -1089,7 +1132,7 @@ void PCChatHistoryManageView::releaseControllers() {
         }
     }
     m_registered.clear();
-    removeHistoryController<SearchHistoryHomeController>(m_controller);
+    removeHistoryController<SearchHistoryHomeController>(m_controller.data());
     m_controller = nullptr;
 }
 
@@ -1136,7 +1179,7 @@ void PCChatHistoryManageView::useController(SearchHistoryHomeController* home) {
 
 QCoro::Task<> PCChatHistoryManageView::getAllMessage() {
     QPointer<PCChatHistoryManageView> self = this;
-    SearchHistoryHomeController* home = m_controller;
+    SearchHistoryHomeController* home = m_controller.data();
     if (!home || !home->body) {
         co_return;
     }
@@ -1174,7 +1217,7 @@ void PCChatHistoryManageView::showCategory(MessageBodyType type) {
     m_searchBox->setVisible(type == MessageBodyType::text);
     delete m_content;
     m_content = nullptr;
-    SearchHistoryHomeController* home = m_controller;
+    SearchHistoryHomeController* home = m_controller.data();
     const MessageBodyPtr body = home ? home->body : nullptr;
     switch (type) {
     case MessageBodyType::text:

@@ -87,6 +87,9 @@ private:
 
 // ---- The lists ----
 
+// The link "view context" of a text row: every overlay closes, the open chat shows the message and the search
+// controller goes.
+void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr& message);
 // Whether a message is the signed-in user's own, by its "uuid" (names can be taken by anyone).
 [[nodiscard]] bool isOwnHistoryMessage(const ChatMessage& message);
 // The name a history row shows: "me" for the own messages, else the sender's nickname.
@@ -117,7 +120,8 @@ public:
 private:
     void refresh();
 
-    SearchHistoryHomeController* m_controller;
+    // The jumps out of the panel remove the controller before the panel goes.
+    QPointer<SearchHistoryHomeController> m_controller;
     QListView* m_list = nullptr;
     QWidget* m_empty = nullptr;
     QStackedLayout* m_stack = nullptr;
@@ -234,7 +238,7 @@ private:
     std::optional<FriendList> m_friend;
     std::optional<GroupModel> m_group;
     QString m_name;
-    SearchHistoryHomeController* m_controller = nullptr;
+    QPointer<SearchHistoryHomeController> m_controller;
     QLineEdit* m_field = nullptr;
     QWidget* m_searchBox = nullptr;
     QWidget* m_clear = nullptr;
