@@ -10,6 +10,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_parts.h"
+#include "app/service/files/file_manager.h"
 #include "app/service/local_files.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -27,7 +28,9 @@
 
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -556,6 +559,37 @@ void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr&
     }
 }
 
+void openHistoryVideo(const ChatMessage& message) {
+    // The videos this run downloaded, by address: the click after a download opens its copy.
+    static QHash<QString, QString> downloaded;
+    const QString url = messageTextAt(message, "url");
+    if (url.isEmpty()) {
+        return;
+    }
+    const QString name = LocalFiles::getFileName(url);
+    QString local = LocalFiles::isExistFile(name, url) ? LocalFiles::getLocalPathByFileName(name, url)
+                                                       : downloaded.value(url);
+    if (!local.isEmpty() && QFileInfo(local).isFile()) {
+        WindowsOpenFileClass::openFileMethod(local);
+        return;
+    }
+    framework::startTask(
+        [](QString address) -> QCoro::Task<> {
+            try {
+                const QString saved = co_await FileManager::instance().downloadFile(address, true);
+                if (saved.isEmpty()) {
+                    FileUtils::writeToLogFile(QStringLiteral("history video: no download of ") + address);
+                } else {
+                    downloaded.insert(address, saved);
+                }
+            } catch (const std::exception& error) {
+                FileUtils::writeToLogFile(QStringLiteral("history video: ") +
+                                          QString::fromUtf8(error.what()));
+            }
+        }(url),
+        QStringLiteral("historyVideoDownload"));
+}
+
 bool isOwnHistoryMessage(const ChatMessage& message) {
     const QString own = PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUuid));
     const QString uuid = messageTextAt(message, "uuid");
@@ -879,10 +913,10 @@ QWidget* PCMediaListHistoryView::makeTile(const ChatMessagePtr& message, QWidget
                 owner->selectedMap.update([&](auto& map) { map.insert(message->timetoken, !selected); });
                 return;
             }
-            if (!videos) {
-                if (auto* pictures = qobject_cast<PictureListHistoryController*>(owner.data())) {
-                    pictures->cellClick(message);
-                }
+            if (videos) {
+                openHistoryVideo(*message);
+            } else if (auto* pictures = qobject_cast<PictureListHistoryController*>(owner.data())) {
+                pictures->cellClick(message);
             }
         },
         face, parent);

@@ -90,6 +90,9 @@ private:
 // The link "view context" of a text row: every overlay closes, the open chat shows the message and the search
 // controller goes.
 void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr& message);
+// A video tile's click: its copy in the file folder opens, else it downloads there (failures are only
+// logged).
+void openHistoryVideo(const ChatMessage& message);
 // Whether a message is the signed-in user's own, by its "uuid" (names can be taken by anyone).
 [[nodiscard]] bool isOwnHistoryMessage(const ChatMessage& message);
 // The name a history row shows: "me" for the own messages, else the sender's nickname.
