@@ -4,7 +4,7 @@
 #include "app/chat_screen/clear_history_dialog.h"
 #include "app/chat_screen/group_pc_member_widget.h"
 #include "app/chat_screen/messaging_colours.h"
-#include "app/chat_screen/pc_search_history_view.h"
+#include "app/history/desktop/pc_search_history_view.h"
 #include "app/conversation/chat_message_actions.h"
 #include "app/core/user_notices.h"
 #include "app/groups/group_members_controller.h"
@@ -443,7 +443,7 @@ void GroupPCManagerView::showChatHistoryDialog() {
     if (!conversation) {
         return;
     }
-    auto* history = new PCSearchHistoryView(conversation, std::nullopt);
+    auto* history = new PCSearchHistoryView(std::nullopt, group);
     history->setObjectName(QStringLiteral("groupHistoryView"));
     history->setFixedSize(733, 767);
     showPCLargeDialog(history);

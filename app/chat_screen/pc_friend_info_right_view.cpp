@@ -3,7 +3,7 @@
 
 #include "app/chat_screen/clear_history_dialog.h"
 #include "app/chat_screen/messaging_colours.h"
-#include "app/chat_screen/pc_search_history_view.h"
+#include "app/history/desktop/pc_search_history_view.h"
 #include "app/conversation/friend_chat_info_controllers.h"
 #include "app/messaging/message_management_service.h"
 #include "app/ui_kit/alert_dialogs.h"
@@ -276,13 +276,7 @@ bool PCFriendInfoRightView::eventFilter(QObject* watched, QEvent* event) {
 
 void PCFriendInfoRightView::openHistory() {
     const PCFriendInfoRightController* owner = controller();
-    MessageBodyPtr conversation = m_messageBody;
-    if (m_messageBody) {
-        if (MessageBodyPtr listed = MessageManagementService::instance().conversationOf(m_messageBody->sendChannel)) {
-            conversation = listed;
-        }
-    }
-    auto* history = new PCSearchHistoryView(conversation, owner ? owner->friendInfo : std::nullopt);
+    auto* history = new PCSearchHistoryView(owner ? owner->friendInfo : std::nullopt, std::nullopt);
     history->setFixedSize(767, 733);
     showPCLargeDialog(history);
 }

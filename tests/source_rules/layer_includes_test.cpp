@@ -96,6 +96,8 @@ const std::set<QString> kExposedHeaders{
     // The download of a received file: the chat's receive-file dialog downloads through the download
     // page's controller.
     QStringLiteral("app/history/logic/receive_file_download.h"),
+    // The desktop history panel, which the friend pane and the group panel open in their large dialog.
+    QStringLiteral("app/history/desktop/pc_search_history_view.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

@@ -132,3 +132,5 @@ shoot "$out/feedback_page_client.png" --open /user-feedback
 bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 # A call that connects in the running client (in the call network, with the development peer) and its bubble.
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
+# The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
+bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"

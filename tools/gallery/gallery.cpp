@@ -114,6 +114,8 @@ bool captureCallWindow(const QDir& out, const std::function<bool(QWidget*, const
 bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // down_file_shots.cpp
 bool captureDownFile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// history_panel_shots.cpp
+bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -281,6 +283,7 @@ int main(int argc, char** argv)
         {"settings_panes", captureSettingsPanes},
         {"down_file", captureDownFile},
         {"call_window", captureCallWindow},
+        {"history_panel", captureHistoryPanel},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {

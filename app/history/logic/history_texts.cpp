@@ -5,5 +5,6 @@ namespace {
 const app::TextRowsRegistration historyTexts{
     {"this_week", "This week", "本週", "На этой неделе", "Tuần này"},
     {"saving", "Saving…", "保存中…", "Сохранение…", "Đang lưu…"},
+    {"me", "Me", "我", "Я", "Tôi"},
 };
 } // namespace

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "app/history/logic/history_lists.h"
+#include "app/history/logic/search_history_home_controller.h"
+#include "app/messaging/message_body.h"
+#include "app/service/records/contact_records.h"
+#include "framework/controller.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QListView;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace app {
+
+class ThrottleButton;
+
+// ---- The by-date view ----
+
+// One month of a conversation's history: its key ("3/2024") and the days with messages, in the order met.
+struct HistoryMonthDays {
+    QString key;
+    QList<int> days;
+};
+using HistoryDateIndex = QList<HistoryMonthDays>;
+
+// The months and days of the messages, walked oldest first; local dates of the time tokens (100-ns units,
+// taken to whole microseconds).
+[[nodiscard]] HistoryDateIndex historyDateIndex(const std::vector<ChatMessagePtr>& oldestFirst);
+
+class PCDateListHistoryItemViewController final : public framework::Controller {
+    Q_OBJECT
+public:
+    explicit PCDateListHistoryItemViewController(MessageBodyPtr body);
+
+    MessageBodyPtr body;
+    // The open chat, looked up when the controller is made.
+    QPointer<ChatNewController> chatController;
+    framework::Rx<HistoryDateIndex> date;
+    framework::Rx<int> selectYearOrMonth{0};
+    // Called on the next loop turn of an accepted jump, before the chat scrolls: the panel closes.
+    std::function<void()> closePanel;
+
+    QCoro::Task<> getAllMessage();
+    // Only for a day with messages: on the next turn the panel closes, the search controller goes and the
+    // open chat scrolls to the day, then toggles its side pane.
+    void jumpToChatPage(const QString& monthKey, int day);
+    [[nodiscard]] bool hasDay(const QString& monthKey, int day) const;
+    // The year stepper's move from the selected month toward wanted.
+    void stepYear(int wanted);
+
+protected:
+    void onReady() override;
+};
+
+class PCDateListHistoryItemView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PCDateListHistoryItemView(PCDateListHistoryItemViewController* controller, QDate today = {},
+                                       QWidget* parent = nullptr);
+    [[nodiscard]] QWidget* yearStepper() const { return m_year; }
+    [[nodiscard]] QWidget* monthStepper() const { return m_month; }
+    [[nodiscard]] QWidget* calendar() const { return m_calendar; }
+
+private:
+    void rebuild();
+
+    PCDateListHistoryItemViewController* m_controller;
+    QDate m_today;
+    QHBoxLayout* m_steppers = nullptr;
+    QVBoxLayout* m_calendarColumn = nullptr;
+    QWidget* m_year = nullptr;
+    QWidget* m_month = nullptr;
+    QWidget* m_calendar = nullptr;
+};
+
+// ---- The lists ----
+
+// The link "view context" of a text row: every overlay closes, the open chat shows the message and the search
+// controller goes.
+void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr& message);
+// A video tile's click: its copy in the file folder opens, else it downloads there (failures are only
+// logged).
+void openHistoryVideo(const ChatMessage& message);
+// Whether a message is the signed-in user's own, by its "uuid" (names can be taken by anyone).
+[[nodiscard]] bool isOwnHistoryMessage(const ChatMessage& message);
+// The name a history row shows: "me" for the own messages, else the sender's nickname.
+[[nodiscard]] QString historySenderName(const ChatMessage& message);
+// The thumbnail of a picture: "smallUrl" of a JSON map in "text", else "path".
+[[nodiscard]] QString historyPictureThumbnail(const ChatMessage& message);
+// formatBytes of the message's "size".
+[[nodiscard]] QString historySizeText(const ChatMessage& message);
+// The tile text of a video: its duration, else its size.
+[[nodiscard]] QString historyVideoBadge(const ChatMessage& message);
+// The height of a month's tile block: 91.24 per started group of five, or per row when the columns need more.
+[[nodiscard]] qreal historyTileBlockHeight(int tiles, int columns);
+// The columns of a tile grid of this width.
+[[nodiscard]] int historyTileColumns(qreal width);
+// The tile menu's actions: locate, reSend, multiple (not in groups), save, delete; none in selection mode.
+[[nodiscard]] QList<ChatMenu> historyTileMenu(bool isGroup, bool selecting);
+
+// The text category: the search results, else every message oldest first, else the empty state.
+class PCTextListHistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PCTextListHistoryView(SearchHistoryHomeController* controller, QWidget* parent = nullptr);
+    [[nodiscard]] QListView* list() const { return m_list; }
+    [[nodiscard]] bool showsEmptyState() const;
+    // The messages shown, in order.
+    [[nodiscard]] QList<ChatMessagePtr> shown() const;
+
+private:
+    void refresh();
+
+    // The jumps out of the panel remove the controller before the panel goes.
+    QPointer<SearchHistoryHomeController> m_controller;
+    QListView* m_list = nullptr;
+    QWidget* m_empty = nullptr;
+    QStackedLayout* m_stack = nullptr;
+};
+
+// The file category: every file of every month in one list.
+class PCFileListHistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PCFileListHistoryView(FileListHistoryController* controller, QWidget* parent = nullptr);
+    [[nodiscard]] QListView* list() const { return m_list; }
+    [[nodiscard]] bool showsEmptyState() const;
+
+private:
+    void refresh();
+
+    FileListHistoryController* m_controller;
+    QListView* m_list = nullptr;
+    QStackedLayout* m_stack = nullptr;
+};
+
+// The bar of the selection mode: delete and cancel at the right end.
+class PCChatHistoryBottomWidget final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PCChatHistoryBottomWidget(MediaListHistoryController* controller, HistoryAlert alert,
+                                       QWidget* parent = nullptr);
+};
+
+// The picture or video category: months with their pinned headers and tile grids, the bottom bar only in
+// selection mode.
+class PCMediaListHistoryView : public QWidget {
+    Q_OBJECT
+public:
+    PCMediaListHistoryView(MediaListHistoryController* controller, bool videos, QWidget* parent = nullptr);
+    [[nodiscard]] QWidget* bottomBar() const { return m_bottom; }
+    [[nodiscard]] bool showsEmptyState() const;
+    // The tiles, in order.
+    [[nodiscard]] QList<QWidget*> tiles() const { return m_tiles; }
+    // The confirmation of a deletion through the desktop alert.
+    void showAlert(const ShowCupertinoDialogTwoActionsHMEvent& request);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void pinHeaders();
+    QWidget* makeTile(const ChatMessagePtr& message, QWidget* parent);
+
+    MediaListHistoryController* m_controller;
+    bool m_videos;
+    QStackedLayout* m_stack = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_bottom = nullptr;
+    QList<QWidget*> m_tiles;
+    QList<QWidget*> m_headers;
+    QList<QWidget*> m_pinned;
+    int m_columns = 0;
+};
+
+class PCImageListHistoryView final : public PCMediaListHistoryView {
+    Q_OBJECT
+public:
+    explicit PCImageListHistoryView(PictureListHistoryController* controller, QWidget* parent = nullptr)
+        : PCMediaListHistoryView(controller, false, parent) {}
+};
+
+class PCVideoListHistoryView final : public PCMediaListHistoryView {
+    Q_OBJECT
+public:
+    explicit PCVideoListHistoryView(VideoListHistoryController* controller, QWidget* parent = nullptr)
+        : PCMediaListHistoryView(controller, true, parent) {}
+};
+
+// ---- The panel ----
+
+// The name of the header: the friend's remark else nickname; the group's name, else its members' names
+// joined by ",".
+[[nodiscard]] QString historyPanelName(const std::optional<FriendList>& friendRecord,
+                                       const std::optional<GroupModel>& group);
+
+// The history of the open conversation: the header, the five categories and the selected one's content.
+// The controllers it registers belong to it and go with it.
+class PCChatHistoryManageView final : public QWidget {
+    Q_OBJECT
+public:
+    PCChatHistoryManageView(std::optional<FriendList> friendRecord, std::optional<GroupModel> group,
+                            QWidget* parent = nullptr);
+    ~PCChatHistoryManageView() override;
+
+    // Null until opened, and without the conversation list.
+    [[nodiscard]] SearchHistoryHomeController* controller() const { return m_controller; }
+    [[nodiscard]] QString headerName() const { return m_name; }
+    [[nodiscard]] QLineEdit* searchField() const { return m_field; }
+    [[nodiscard]] QWidget* clearButton() const { return m_clear; }
+    [[nodiscard]] QWidget* categoryButton(MessageBodyType type) const;
+    [[nodiscard]] QWidget* content() const { return m_content; }
+    // Completes when the panel's opening read is done.
+    QCoro::Task<> getBodyState();
+    // Draws the categories of a registered search controller, which the panel then owns (the opening
+    // calls it once the conversation is known).
+    void useController(SearchHistoryHomeController* home);
+
+    // The categories in bar order.
+    static const QList<MessageBodyType>& categories();
+
+private:
+    void showCategory(MessageBodyType type);
+    QCoro::Task<> getAllMessage();
+    void releaseControllers();
+
+    std::optional<FriendList> m_friend;
+    std::optional<GroupModel> m_group;
+    QString m_name;
+    QPointer<SearchHistoryHomeController> m_controller;
+    QLineEdit* m_field = nullptr;
+    QWidget* m_searchBox = nullptr;
+    QWidget* m_clear = nullptr;
+    QVBoxLayout* m_contentColumn = nullptr;
+    QWidget* m_content = nullptr;
+    QList<QPair<MessageBodyType, QWidget*>> m_buttons;
+    // The list controllers it registered; those still registered go with it.
+    QList<QPointer<QObject>> m_registered;
+};
+
+// The entry the friend pane and the group panel put into their large dialog.
+class PCSearchHistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    PCSearchHistoryView(std::optional<FriendList> friendRecord, std::optional<GroupModel> group,
+                        QWidget* parent = nullptr);
+    [[nodiscard]] PCChatHistoryManageView* manageView() const { return m_manage; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PCChatHistoryManageView* m_manage;
+};
+
+} // namespace app

@@ -1,0 +1,396 @@
+// The desktop history panel over the send path's conversation on a real table: the date functions of the
+// calendar, the steppers, the panel's categories and search, and the rules of the list cells.
+#include "history_fixture.h"
+
+#include "app/history/desktop/history_calendar.h"
+#include "app/history/desktop/pc_search_history_view.h"
+#include "app/messaging/message_controller.h"
+#include "app/ui_kit/send_file_dialog.h"
+#include "app/ui_kit/throttle_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+using namespace history_test;
+using app::MessageBodyType;
+
+TEST(HistoryCalendarDates, LastAndCurrentDaysFollowTheMonthAndToday) {
+    const QDate today(2024, 5, 17);
+    struct Case {
+        const char* key;
+        QDate last;
+        QDate current;
+    };
+    const std::vector<Case> cases{
+        {"2/2024", QDate(2024, 2, 29), QDate(2024, 2, 1)},
+        {"2/2023", QDate(2023, 2, 28), QDate(2023, 2, 1)},
+        {"2/1900", QDate(1900, 2, 28), QDate(1900, 2, 1)},
+        {"4/2024", QDate(2024, 4, 30), QDate(2024, 4, 1)},
+        {"12/2023", QDate(2023, 12, 31), QDate(2023, 12, 1)},
+        {"5/2024", today, today},
+        {"5/2023", QDate(2023, 5, 31), QDate(2023, 5, 1)},
+        {"bad", QDate(), QDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(app::historyLastDay(QString::fromLatin1(c.key), today), c.last);
+        EXPECT_EQ(app::historyCurrentDay(QString::fromLatin1(c.key), today), c.current);
+    }
+}
+
+TEST(HistoryCalendarDates, TheYearStepperJumpsToTheNeighbouringYears) {
+    // 11/2023, 12/2023, 1/2024.
+    const QList<int> years{2023, 2023, 2024};
+    EXPECT_EQ(app::yearStepperPosition(years, 2, 1), 1);
+    EXPECT_EQ(app::yearStepperPosition(years, 0, 1), 2);
+    EXPECT_EQ(app::yearStepperPosition(years, 1, 2), 2);
+    // Nothing earlier than 2023: no change.
+    EXPECT_EQ(app::yearStepperPosition(years, 1, 0), 1);
+    EXPECT_EQ(app::yearStepperPosition(years, 2, 3), 2);
+    EXPECT_EQ(app::yearStepperPosition({2023, 2024}, 1, 0), 0);
+    EXPECT_EQ(app::yearStepperPosition({2023, 2024}, 0, 1), 1);
+    EXPECT_EQ(app::yearStepperPosition({2024}, 0, 1), 0);
+    EXPECT_EQ(app::yearStepperPosition({}, 0, 1), 0);
+}
+
+class DesktopPanelTest : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        app::MessageManagementService::instance().currentChannelId = kPeerChannel;
+        // The open chat's friend, through whom the store finds the conversation's record.
+        app::FriendList grace;
+        grace.userId = 3;
+        grace.nickName = QStringLiteral("Grace");
+        grace.chatChannelName = kPeerChannel;
+        grace.selfChannelName = kPeerChannel;
+        app::MessageManagementService::instance().contacts().friends.add(3, grace);
+    }
+    void TearDown() override {
+        dialog.reset();
+        auto& registry = framework::Registry::instance();
+        registry.remove<app::MessageController>({}, true);
+        registry.remove<app::SearchHistoryHomeController>({}, true);
+        app::MessageManagementService::instance().currentChannelId.clear();
+        HistoryTest::TearDown();
+    }
+    app::PCChatHistoryManageView* open(std::optional<app::FriendList> friendRecord = std::nullopt,
+                                       std::optional<app::GroupModel> group = std::nullopt) {
+        dialog = std::make_unique<app::PCSearchHistoryView>(std::move(friendRecord), std::move(group));
+        dialog->resize(767, 733);
+        dialog->show();
+        drain();
+        return dialog->manageView();
+    }
+    void registerConversationList() {
+        framework::Registry::instance().put(
+            std::make_unique<app::MessageController>(*repository, app::MessageController::Options{}));
+    }
+    static void tap(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    std::unique_ptr<app::PCSearchHistoryView> dialog;
+};
+
+TEST_F(DesktopPanelTest, WithoutTheConversationListThePanelHasNoContent) {
+    row({{"mType", "text"}, {"text", "hello"}}, tokenOn(2024, 1, 5));
+    app::PCChatHistoryManageView* panel = open();
+    EXPECT_EQ(panel->controller(), nullptr);
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->showsEmptyState());
+}
+
+TEST_F(DesktopPanelTest, TheHeaderNamesTheFriendOrTheGroup) {
+    app::FriendList grace;
+    grace.nickName = QStringLiteral("Grace");
+    EXPECT_EQ(app::historyPanelName(grace, std::nullopt), QStringLiteral("Grace"));
+    grace.friendRemark = QStringLiteral("Amazing Grace");
+    EXPECT_EQ(app::historyPanelName(grace, std::nullopt), QStringLiteral("Amazing Grace"));
+
+    app::GroupModel team;
+    EXPECT_EQ(app::historyPanelName(std::nullopt, team), QString());
+    app::Members ada;
+    ada.nickName = QStringLiteral("Ada");
+    app::Members alan;
+    alan.nickName = QStringLiteral("Alan");
+    alan.friendRemark = QStringLiteral("Turing");
+    team.list = std::vector<app::Members>{ada, alan};
+    EXPECT_EQ(app::historyPanelName(std::nullopt, team), QStringLiteral("Ada,Turing"));
+    team.chatGroupName = QStringLiteral("Team");
+    EXPECT_EQ(app::historyPanelName(std::nullopt, team), QStringLiteral("Team"));
+
+    registerConversationList();
+    EXPECT_EQ(open(std::nullopt, team)->headerName(), QStringLiteral("Team"));
+}
+
+TEST_F(DesktopPanelTest, TheTextCategoryShowsAllMessagesOldestFirstThenTheSearchResults) {
+    const qint64 first = tokenOn(2024, 1, 5);
+    const qint64 second = tokenOn(2024, 1, 6);
+    const qint64 third = tokenOn(2024, 1, 7);
+    row({{"mType", "text"}, {"text", "second words"}}, second);
+    row({{"mType", "notification"}, {"text", "joined"}}, tokenOn(2024, 1, 6) + 5);
+    row({{"mType", "text"}, {"text", "first words"}}, first);
+    row({{"mType", "text"}, {"text", "third"}}, third);
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    ASSERT_NE(panel->controller(), nullptr);
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(panel->controller()->body, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->controller()->allMessages.size() == 3; }))
+        << panel->controller()->allMessages.size();
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 3; }));
+    EXPECT_EQ(tokensOf(text->shown()), (std::vector<qint64>{first, second, third}));
+    EXPECT_FALSE(panel->clearButton()->isVisible());
+
+    QTest::keyClicks(panel->searchField(), QStringLiteral("words"));
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 2; }));
+    EXPECT_TRUE(panel->clearButton()->isVisible());
+    QTest::keyClicks(panel->searchField(), QStringLiteral("zzz"));
+    ASSERT_TRUE(waitUntil([&] { return text->showsEmptyState(); }));
+
+    tap(panel->clearButton());
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 3; }));
+    EXPECT_TRUE(panel->searchField()->text().isEmpty());
+    EXPECT_FALSE(panel->clearButton()->isVisible());
+    EXPECT_EQ(tokensOf(text->shown()), (std::vector<qint64>{first, second, third}));
+}
+
+TEST_F(DesktopPanelTest, ViewContextLeavesThePanelOnlyFromItsLink) {
+    row({{"mType", "text"}, {"text", "hello"}}, tokenOn(2024, 1, 5));
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    ASSERT_NE(panel->controller(), nullptr);
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 1; }));
+    QWidget* viewport = text->list()->viewport();
+    const QRect first = text->list()->visualRect(text->list()->model()->index(0, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.left() + 100, first.center().y()));
+    drain();
+    EXPECT_TRUE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.right() - 30, first.center().y()));
+    drain();
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
+    EXPECT_EQ(panel->controller(), nullptr);
+}
+
+TEST_F(DesktopPanelTest, EveryVisitToACategoryReadsItsListAgain) {
+    row({{"mType", "file"}, {"fileName", "a.pdf"}, {"size", 2048}}, tokenOn(2024, 1, 5));
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    ASSERT_NE(panel->controller(), nullptr);
+    auto& registry = framework::Registry::instance();
+    tap(panel->categoryButton(MessageBodyType::file));
+    drain();
+    app::FileListHistoryController* firstFiles = registry.tryFind<app::FileListHistoryController>();
+    ASSERT_NE(firstFiles, nullptr);
+    auto* files = qobject_cast<app::PCFileListHistoryView*>(panel->content());
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !files->showsEmptyState(); }));
+    EXPECT_FALSE(panel->searchField()->isVisible());
+
+    row({{"mType", "file"}, {"fileName", "b.pdf"}, {"size", 10}}, tokenOn(2024, 1, 6));
+    tap(panel->categoryButton(MessageBodyType::image));
+    drain();
+    EXPECT_NE(qobject_cast<app::PCImageListHistoryView*>(panel->content()), nullptr);
+    tap(panel->categoryButton(MessageBodyType::file));
+    drain();
+    app::FileListHistoryController* secondFiles = registry.tryFind<app::FileListHistoryController>();
+    ASSERT_NE(secondFiles, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return secondFiles->searchList.size() == 2; }));
+
+    dialog.reset();
+    drain();
+    EXPECT_FALSE(registry.isRegistered<app::FileListHistoryController>());
+    EXPECT_FALSE(registry.isRegistered<app::SearchHistoryHomeController>());
+}
+
+TEST_F(DesktopPanelTest, TheDateIndexCountsLocalDaysOncePerMonth) {
+    // 23:30 local time on the last day of a month belongs to that month.
+    const qint64 lateNight = app::localToTimeToken(QDateTime(QDate(2023, 11, 30), QTime(23, 30)));
+    std::vector<ChatMessagePtr> messages{unstored({{"mType", "text"}}, lateNight),
+                                         unstored({{"mType", "text"}}, tokenOn(2023, 12, 3)),
+                                         unstored({{"mType", "text"}}, tokenOn(2023, 12, 3) + 1),
+                                         unstored({{"mType", "text"}}, tokenOn(2024, 2, 29)),
+                                         unstored({{"mType", "text"}}, tokenOn(2023, 12, 9))};
+    const app::HistoryDateIndex index = app::historyDateIndex(messages);
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_EQ(index[0].key, QStringLiteral("11/2023"));
+    EXPECT_EQ(index[0].days, QList<int>{30});
+    EXPECT_EQ(index[1].key, QStringLiteral("12/2023"));
+    EXPECT_EQ(index[1].days, (QList<int>{3, 9}));
+    EXPECT_EQ(index[2].key, QStringLiteral("2/2024"));
+}
+
+TEST_F(DesktopPanelTest, TheDateViewStepsThroughMonthsAndYears) {
+    row({{"mType", "text"}, {"text", "a"}}, tokenOn(2023, 11, 2));
+    row({{"mType", "text"}, {"text", "b"}}, tokenOn(2023, 12, 3));
+    row({{"mType", "text"}, {"text", "c"}}, tokenOn(2024, 1, 4));
+    app::PCDateListHistoryItemViewController dates(peer);
+    testing_support::await(dates.getAllMessage());
+    app::PCDateListHistoryItemView view(&dates, QDate(2024, 5, 17));
+    ASSERT_EQ(dates.date.value().size(), 3);
+    EXPECT_EQ(dates.selectYearOrMonth.value(), 2);
+    auto* year = qobject_cast<app::YearPickerButton*>(view.yearStepper());
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->shownText(), QStringLiteral("2024"));
+    tap(year->backArrow());
+    EXPECT_EQ(dates.selectYearOrMonth.value(), 1);
+    dates.selectYearOrMonth.setValue(0);
+    year = qobject_cast<app::YearPickerButton*>(view.yearStepper());
+    tap(year->forwardArrow());
+    EXPECT_EQ(dates.selectYearOrMonth.value(), 2);
+    auto* month = qobject_cast<app::YearPickerButton*>(view.monthStepper());
+    EXPECT_EQ(month->shownText(), QStringLiteral("1"));
+    tap(month->backArrow());
+    EXPECT_EQ(dates.selectYearOrMonth.value(), 1);
+    EXPECT_EQ(qobject_cast<app::YearPickerButton*>(view.monthStepper())->shownText(), QStringLiteral("12"));
+}
+
+TEST_F(DesktopPanelTest, OneMonthLeavesBothSteppersInertAndNoMessagesShowsNothing) {
+    int changes = 0;
+    app::YearPickerButton single({2024}, 0, [&](int) { ++changes; });
+    tap(single.backArrow());
+    tap(single.forwardArrow());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(single.shownText(), QStringLiteral("2024"));
+    app::YearPickerButton empty({}, 0, [&](int) { ++changes; });
+    EXPECT_EQ(empty.shownText(), QString());
+    EXPECT_EQ(empty.backArrow(), nullptr);
+    app::YearPickerButton outside({2024}, 3, [&](int) { ++changes; });
+    EXPECT_EQ(outside.shownText(), QString());
+
+    app::PCDateListHistoryItemViewController dates(peer);
+    testing_support::await(dates.getAllMessage());
+    app::PCDateListHistoryItemView view(&dates);
+    EXPECT_EQ(view.calendar(), nullptr);
+}
+
+TEST_F(DesktopPanelTest, TheCurrentMonthDisablesTheDaysAfterTodayAndFillsToday) {
+    const QDate today = QDate::currentDate();
+    row({{"mType", "text"}, {"text", "a"}}, tokenOn(today.year(), today.month(), 1));
+    app::PCDateListHistoryItemViewController dates(peer);
+    testing_support::await(dates.getAllMessage());
+    app::PCDateListHistoryItemView view(&dates, today);
+    auto* grid = qobject_cast<app::MonthGridWidget*>(view.calendar());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isLive(today));
+    if (today.day() < today.daysInMonth()) {
+        QWidget* after = grid->dayWidget(today.day() + 1);
+        ASSERT_NE(after, nullptr);
+        EXPECT_FALSE(after->isEnabled());
+        EXPECT_EQ(after->findChild<app::ThrottleButton*>(), nullptr);
+    }
+    QWidget* todayCell = grid->dayWidget(today.day());
+    auto* face = todayCell->findChild<QLabel*>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->styleSheet().contains(QStringLiteral("color: white")));
+    EXPECT_TRUE(face->styleSheet().contains(QStringLiteral("#6715FF")));
+    // A leap day of an earlier year lies inside its month's range.
+    app::MonthGridWidget february(QDate(2024, 2, 1), app::historyLastDay(QStringLiteral("2/2024"), today));
+    EXPECT_TRUE(february.isLive(QDate(2024, 2, 29)));
+    EXPECT_EQ(february.rowCount(), 5);
+}
+
+TEST_F(DesktopPanelTest, ADayWithMessagesClosesThePanelAndLeavesTheSearch) {
+    row({{"mType", "text"}, {"text", "leap"}}, tokenOn(2024, 2, 29));
+    auto& registry = framework::Registry::instance();
+    registry.put(std::make_unique<app::SearchHistoryHomeController>());
+    app::PCDateListHistoryItemViewController dates(peer);
+    dates.chatController = controller.get();
+    int closed = 0;
+    dates.closePanel = [&] { ++closed; };
+    testing_support::await(dates.getAllMessage());
+    app::PCDateListHistoryItemView view(&dates, QDate(2024, 5, 17));
+    auto* grid = qobject_cast<app::MonthGridWidget*>(view.calendar());
+    ASSERT_NE(grid, nullptr);
+
+    tap(grid->dayWidget(28)->findChild<app::ThrottleButton*>());
+    drain();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(registry.isRegistered<app::SearchHistoryHomeController>());
+
+    tap(grid->dayWidget(29)->findChild<app::ThrottleButton*>());
+    EXPECT_EQ(closed, 0) << "the jump waits for the next loop turn";
+    drain();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(registry.isRegistered<app::SearchHistoryHomeController>());
+}
+
+TEST_F(DesktopPanelTest, TheCellRulesOfThumbnailsBadgesIconsAndNames) {
+    struct Thumb {
+        const char* text;
+        const char* shown;
+    };
+    for (const Thumb& c : std::vector<Thumb>{{R"({"smallUrl":"https://s/1.png"})", "https://s/1.png"},
+                                             {"{}", "/p.png"},
+                                             {R"({"originUrl":"o"})", "/p.png"},
+                                             {"plain words", "/p.png"}}) {
+        SCOPED_TRACE(c.text);
+        ChatMessagePtr picture = unstored({{"mType", "image"}, {"path", "/p.png"}, {"text", c.text}}, 1);
+        EXPECT_EQ(app::historyPictureThumbnail(*picture), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(app::historyVideoBadge(*unstored({{"mType", "video"}, {"timeLength", 65}, {"size", 10}}, 1)),
+              QStringLiteral("01:05"));
+    EXPECT_EQ(app::historyVideoBadge(*unstored({{"mType", "video"}, {"size", 2048}}, 1)),
+              app::LocalFiles::formatBytes(2048));
+
+    for (const auto& [name, icon] :
+         std::vector<std::pair<const char*, const char*>>{{"a.pdf", "icon_file_type_pdf"},
+                                                          {"a.PDF", "icon_file_type_unknown"},
+                                                          {"x.heic", "icon_file_type_jpeg"},
+                                                          {"nodot", "icon_file_type_unknown"}}) {
+        EXPECT_EQ(app::singleFileIconName(QString::fromLatin1(name)), QString::fromLatin1(icon)) << name;
+    }
+
+    // Someone who took the user's name is not the user: the uuid decides.
+    ChatMessagePtr own = unstored({{"mType", "text"}}, 1, true);
+    ChatMessagePtr impostor = unstored({{"mType", "text"}, {"uuid", "other"}}, 1);
+    impostor->nickName = app::PreferencesStore::instance().getString(QStringLiteral("user_name"));
+    EXPECT_TRUE(app::isOwnHistoryMessage(*own));
+    EXPECT_FALSE(app::isOwnHistoryMessage(*impostor));
+    EXPECT_EQ(app::historySenderName(*own), framework::translate(QStringLiteral("me")));
+    EXPECT_NE(app::historySenderName(*impostor), framework::translate(QStringLiteral("me")));
+}
+
+TEST_F(DesktopPanelTest, TileBlocksAndMenus) {
+    // Six pictures in one month: two tile heights with five columns or more, the rows' height below that.
+    EXPECT_DOUBLE_EQ(app::historyTileBlockHeight(6, 5), 2 * 91.24);
+    EXPECT_DOUBLE_EQ(app::historyTileBlockHeight(6, 7), 2 * 91.24);
+    EXPECT_DOUBLE_EQ(app::historyTileBlockHeight(6, 2), 3 * 91.24);
+    EXPECT_DOUBLE_EQ(app::historyTileBlockHeight(6, 1), 6 * 91.24);
+    EXPECT_EQ(app::historyTileColumns(500), 6);
+    EXPECT_EQ(app::historyTileMenu(true, false).size(), 4);
+    EXPECT_EQ(app::historyTileMenu(false, false).size(), 5);
+    EXPECT_TRUE(app::historyTileMenu(false, false).contains(app::ChatMenu::multiple));
+    EXPECT_TRUE(app::historyTileMenu(false, true).isEmpty());
+}
+
+TEST_F(DesktopPanelTest, PicturesInSelectionModeShowTheBottomBar) {
+    for (int day = 1; day <= 3; ++day) {
+        row(picture("https://cdn.example/p.png"), tokenOn(2024, 1, day));
+    }
+    app::PictureListHistoryController pictures(peer);
+    pictures.start();
+    testing_support::await(pictures.getSearchData());
+    app::PCImageListHistoryView view(&pictures);
+    view.resize(700, 600);
+    view.show();
+    drain();
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_EQ(view.tiles().size(), 3);
+    EXPECT_FALSE(view.bottomBar()->isVisible());
+    pictures.isMultiSelect.setValue(true);
+    drain();
+    EXPECT_TRUE(view.bottomBar()->isVisible());
+    tap(view.tiles().first());
+    drain();
+    EXPECT_TRUE(pictures.hasSelected());
+}
+
+} // namespace

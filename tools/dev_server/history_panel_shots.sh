@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Shots of the desktop history panel in the running client: Grace Hopper's conversation opened from the list,
+# the header's button at its right end opening the friend pane, the pane's history row opening the panel, and
+# its date category. Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
+#   tools/dev_server/history_panel_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+out="${1:-$ROOT/docs/screenshots}"
+wait_seconds="${MURVEL_SCREENSHOT_WAIT:-20}"
+command -v xdotool >/dev/null || { echo "xdotool is needed (apt-get install xdotool)" >&2; exit 1; }
+mkdir -p "$out"
+if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
+    install_packages
+    build_all
+fi
+export MURVEL_SKIP_BUILD=1
+xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+    root="$1" wait_seconds="$2" out="$3"
+    grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
+    bash "$root/scripts/run" &
+    run_pid=$!
+    sleep "$wait_seconds"
+    window=$(xdotool search --onlyvisible --name "." | tail -1)
+    width=$(xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: \([0-9]*\)x.*/\1/p")
+    # The second row of the conversation list (under the title and the search box): Grace Hopper.
+    xdotool mousemove --window "$window" 200 208 click 1
+    sleep 4
+    # The header'"'"'s button at its right end opens the friend pane.
+    xdotool mousemove --window "$window" $((width - 36)) 40 click 1
+    sleep 3
+    grab history_friend_pane_client.png
+    # The pane'"'"'s "Chat history" row opens the panel (767 by 733, centred in the window).
+    xdotool mousemove --window "$window" $((width - 248)) 354 click 1
+    sleep 4
+    left=$(( (width - 767) / 2 ))
+    # The search box of the text category.
+    xdotool mousemove --window "$window" $((left + 300)) 153 click 1
+    xdotool type --delay 80 "the"
+    sleep 3
+    grab history_panel_client.png
+    # The date category, second on the bar.
+    xdotool mousemove --window "$window" $((left + 240)) 103 click 1
+    sleep 3
+    grab history_panel_date_client.png
+    kill "$run_pid"
+    wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out"
+echo "wrote the history panel shots to $out"
