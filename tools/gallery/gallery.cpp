@@ -395,6 +395,7 @@ int main(int argc, char** argv)
              captureSettingsPanes,
              captureDownFile,
              captureCallWindow,
+             captureHistoryPanel,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
