@@ -8,10 +8,6 @@ const app::TextRowsRegistration callWindowTexts{
      "Звонок ещё не начался, попробуйте позже", "Chưa trong cuộc gọi, vui lòng thử lại sau"},
     {"屏幕共享数量已达上限", "Someone is sharing a screen already", "螢幕共享數量已達上限",
      "Экран уже показывает другой участник", "Đã có người chia sẻ màn hình"},
-    {"voice_tips", "invites you to a voice call", "邀請你語音通話", "приглашает вас на звонок",
-     "mời bạn gọi thoại"},
-    {"multi_voice_tips", "invites you to a group voice call", "邀請你加入多人語音通話",
-     "приглашает вас на групповой звонок", "mời bạn gọi thoại nhóm"},
     {"select_members", "Select members", "選擇成員", "Выбор участников", "Chọn thành viên"},
     {"finished", "Done", "完成", "Готово", "Xong"},
 };

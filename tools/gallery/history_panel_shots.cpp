@@ -26,7 +26,7 @@
 
 namespace {
 
-using Capture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
+using Capture = std::function<bool(QWidget*, const QString&, int)>;
 
 qint64 tokenAt(int year, int month, int day, int hour) {
     return app::localToTimeToken(QDateTime(QDate(year, month, day), QTime(hour, 15)));
