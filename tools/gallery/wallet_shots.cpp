@@ -43,6 +43,8 @@ bool captureWalletFrame(const QDir& out, const Capture& capture)
     app::PCSettingsView::registerPane(app::SettingsPane::wallet, [] { return new app::PCWalletView; });
     app::PCSettingsView::registerPane(app::SettingsPane::information, [] { return new app::PcInformationView; });
     framework::Registry& registry = framework::Registry::instance();
+    // An earlier scene's settings frame made a wallet controller over its own repository: start afresh.
+    registry.remove<app::PcWalletController>({}, true);
     auto& me = registry.put<app::MeController>(std::make_unique<app::MeController>());
     {
         QWidget window;
