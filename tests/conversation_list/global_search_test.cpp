@@ -2,6 +2,7 @@
 
 #include "app/chat_screen/nav_search_view.h"
 #include "app/core/translation_service.h"
+#include "app/messaging/task_without_result.h"
 #include "app/contacts/search_message_row.h"
 #include "app/messaging/chat_pane_link.h"
 #include "app/service/usage_tracking.h"
@@ -10,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTest>
 
 namespace list_test {
@@ -205,11 +207,17 @@ TEST_F(GlobalSearchTest, ASlowOlderSearchAddsNothingToANewerOne) {
     EXPECT_EQ(hitTexts(), (QStringList{"Peer:apple pie", "Other:apple tart"}));
     EXPECT_EQ(search->searchText.value(), QStringLiteral("apple"));
 
-    // Overtaken while still reading the stored messages: it stops before it asks the server.
+    // Overtaken while still reading the stored messages: it stops before it asks the server. The database is
+    // held until the newer search has started, so the older one's read ends only after that.
     server.clearRequests();
+    QSemaphore held;
+    framework::startTask(app::withoutResult(
+        messages->useConnection([&held](SQLite::Database&) { held.acquire(); })));
     framework::startTask(search->searchValueChanged(QStringLiteral("apri")));
-    type(QStringLiteral("tart"));
-    EXPECT_EQ(hitTexts(), QStringList{"Other:apple tart"});
+    framework::startTask(search->searchValueChanged(QStringLiteral("tart")));
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return hitTexts() == QStringList{"Other:apple tart"}; }));
+    settle();
     EXPECT_EQ(server.requestsTo(kSearchPath).size(), 1);
 }
 
