@@ -10,6 +10,7 @@
 #include "app/messaging/task_without_result.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/records/message_values.h"
+#include "app/service/records/record_json.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -39,14 +40,7 @@ std::optional<double> numberValueAt(const Json& map, const char* key) {
 
 std::optional<QDateTime> dateAt(const Json& map, const char* key) {
     const std::optional<QString> text = message_values::textAt(map, key);
-    if (!text) {
-        return std::nullopt;
-    }
-    QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        parsed = QDateTime::fromString(*text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+    return text ? records::serverDateTime(*text) : std::nullopt;
 }
 
 template <typename T> Json optionalJson(const std::optional<T>& value) {

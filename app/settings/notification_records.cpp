@@ -32,14 +32,7 @@ constexpr std::array<NotificationMessageType, 7> kMessageTypes{
 
 std::optional<QDateTime> notificationDateAt(const records::Json& map, const char* key) {
     const std::optional<QString> text = records::textAt(map, key);
-    if (!text || text->isEmpty()) {
-        return std::nullopt;
-    }
-    QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!time.isValid()) {
-        time = QDateTime::fromString(*text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+    return text ? records::serverDateTime(*text) : std::nullopt;
 }
 
 NotificationConfigElement NotificationConfigElement::fromJson(const records::Json& map) {

@@ -5,6 +5,7 @@
 #include "app/service/files/file_manager.h"
 #include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
+#include "app/service/records/record_json.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
@@ -230,17 +231,8 @@ void TransactionDetailController::onClose()
 
 std::optional<qint64> TransactionDetailController::instantMs(const QString& text)
 {
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    if (!parsed.isValid()) {
-        return std::nullopt;
-    }
-    return parsed.toMSecsSinceEpoch();
+    const std::optional<QDateTime> parsed = records::serverDateTime(text);
+    return parsed ? std::optional<qint64>(parsed->toMSecsSinceEpoch()) : std::nullopt;
 }
 
 int TransactionDetailController::expireSecondsOf(const TransactionData& order, qint64 nowMs)

@@ -85,4 +85,15 @@ Json valueOf(const std::optional<QString>& value) {
     return value ? Json(value->toStdString()) : Json();
 }
 
+std::optional<QDateTime> serverDateTime(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
+
 } // namespace app::records

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,9 @@ public:
 [[nodiscard]] const Json* mapAt(const Json& map, const char* key);
 // The value itself must be a map.
 void requireMap(const Json& value, const char* record);
+// A server date-time text: ISO 8601 (milliseconds and zone optional), else "yyyy-MM-dd HH:mm:ss" in local time;
+// nothing for an empty or unreadable text.
+[[nodiscard]] std::optional<QDateTime> serverDateTime(const QString& text);
 
 // Writers: nothing becomes null.
 [[nodiscard]] Json valueOf(const std::optional<qint64>& value);
