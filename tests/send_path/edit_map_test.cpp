@@ -162,6 +162,9 @@ TEST_F(SendPathTest, AnEditThatWentOutUpdatesTheRowTheCopyAndEndsEditMode) {
         listedMessage(peer, Json{{"mType", "transfer"}, {"text", "{}"}, {"trade_status", 1}});
     ASSERT_FALSE(testing_support::await(sender->sendChatMessage(kPeerChannel, transfer)).isError);
     settle();
+    // The message's own copy is saved without being awaited: on a loaded machine it can land after the
+    // clearing below and be counted with the edit's two.
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSavePath).size() == 1; }));
     server.clearRequests();
 
     testing_support::await(sender->editTransferMessage(kPeerChannel, transfer));
