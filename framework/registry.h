@@ -50,6 +50,19 @@ public:
         return *raw;
     }
 
+    // The live instance, or the one make() builds, registered now. Views that may be built before or after
+    // their controller find it through here: an instance whose route has left is deleted after the current
+    // frame, so it is replaced, not handed out again (tryFind would answer it).
+    template <typename T, typename Make> T& findOrPut(Make make, const QString& tag = {})
+    {
+        if (Entry* existing = live(keyFor<T>(tag))) {
+            if (existing->object || existing->builder) {
+                return *static_cast<T*>(resolve(keyFor<T>(tag), *existing));
+            }
+        }
+        return put<T>(make(), tag);
+    }
+
     // Registers a builder; the instance is made and started at its first lookup. fenix keeps the builder
     // after the instance is deleted, so a later lookup makes a new one.
     template <typename T>

@@ -165,11 +165,7 @@ QWidget* settingsPaneTitleBar(const QString& title) { return paneTitleBar(title)
 
 MeController& findOrCreateMeController()
 {
-    framework::Registry& registry = framework::Registry::instance();
-    if (MeController* found = registry.tryFind<MeController>()) {
-        return *found;
-    }
-    return registry.put<MeController>(std::make_unique<MeController>());
+    return framework::Registry::instance().findOrPut<MeController>([] { return std::make_unique<MeController>(); });
 }
 
 // ---- The user card ----

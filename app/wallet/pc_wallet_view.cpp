@@ -77,11 +77,7 @@ QWidget* makeWalletPane(int index)
 
 PcWalletController& findOrCreatePcWalletController()
 {
-    framework::Registry& registry = framework::Registry::instance();
-    if (auto* found = registry.tryFind<PcWalletController>()) {
-        return *found;
-    }
-    return registry.put<PcWalletController>(std::make_unique<PcWalletController>());
+    return framework::Registry::instance().findOrPut<PcWalletController>([] { return std::make_unique<PcWalletController>(); });
 }
 
 // ---- Shared pieces ----

@@ -142,11 +142,7 @@ QString TransactionsHistoryController::getStatusTransaction(std::optional<qint64
 
 TransactionsHistoryController& findOrCreateTransactionsHistoryController()
 {
-    framework::Registry& registry = framework::Registry::instance();
-    if (auto* found = registry.tryFind<TransactionsHistoryController>()) {
-        return *found;
-    }
-    return registry.put<TransactionsHistoryController>(std::make_unique<TransactionsHistoryController>());
+    return framework::Registry::instance().findOrPut<TransactionsHistoryController>([] { return std::make_unique<TransactionsHistoryController>(); });
 }
 
 // ---- Rows ----

@@ -106,6 +106,25 @@ TEST_F(RegistryTest, FindOfAnUnregisteredTypeFailsClearly)
     EXPECT_EQ(registry.tryFind<Service>(), nullptr);
 }
 
+TEST_F(RegistryTest, FindOrPutReplacesAnInstanceWhoseRouteHasLeft)
+{
+    makeNavigator();
+    navigator->open(QStringLiteral("/c"));
+    navigator->open(QStringLiteral("/b"));
+    A& first = registry.findOrPut<A>([] { return std::make_unique<A>(QStringLiteral("first")); });
+    EXPECT_EQ(&registry.findOrPut<A>([] { return std::make_unique<A>(QStringLiteral("unused")); }), &first);
+    spin();
+    navigator->back();
+    // Still registered until the frame ends; a view built now must not be handed the leaving one.
+    ASSERT_TRUE(registry.isRegistered<A>());
+    A& second = registry.findOrPut<A>([] { return std::make_unique<A>(QStringLiteral("second")); });
+    spin();
+    EXPECT_EQ(registry.tryFind<A>(), &second);
+    EXPECT_EQ(second.label, QStringLiteral("second"));
+    EXPECT_FALSE(g_events.contains(QStringLiteral("P1unused init")));
+    EXPECT_FALSE(g_events.contains(QStringLiteral("P1second deleted")));
+}
+
 TEST_F(RegistryTest, TagsKeepInstancesOfOneTypeApart)
 {
     registry.put(std::make_unique<Service>(Service{1}));
