@@ -134,7 +134,10 @@ TEST_F(FeedbackTest, ASuccessRemovesOnlyTheReportedEntriesAndLeavesThePage)
     server.releaseHeld(ApiAnswer::success());
     EXPECT_TRUE(toastSeen(framework::translate(QStringLiteral("feedback_tip_upload_success"))));
     EXPECT_TRUE(testing_support::waitUntil([&] { return plain->currentName() == QLatin1String("/pcmain"); }));
-    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::FeedbackController>()) << "gone with its page";
+    // The controller leaves after the frame in which its page went, which a loaded machine may not have ended.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [] { return !framework::Registry::instance().isRegistered<app::FeedbackController>(); }))
+        << "gone with its page";
     EXPECT_FALSE(indicatorShown());
     EXPECT_EQ(documents().logRecords(), QStringList{late.text()});
     EXPECT_FALSE(documents().logRecords().contains(reported.text()));
