@@ -397,9 +397,19 @@ int main(int argc, char** argv)
              captureCallWindow,
              captureHistoryPanel,
          }) {
-        ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
+        const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });
+        if (!sceneOk) {
+            const char* name = "(one without a name)";
+            for (const auto& [aloneName, aloneScene] : alone) {
+                if (aloneScene == scene) {
+                    name = aloneName;
+                }
+            }
+            std::fprintf(stderr, "scene %s did not finish\n", name);
+        }
+        ok &= sceneOk;
     }
     {
         // The overlay of a first sign-in while the contacts load.

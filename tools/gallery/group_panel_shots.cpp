@@ -127,7 +127,12 @@ bool capturePicker(GroupPanelWindow& panel, app::GroupMembersMode mode, const QS
     }
     ok &= capture(&panel.window, path, 700);
     app::OverlayHost::current()->dismissAll();
-    settleEventsUntil([] { return !framework::Registry::instance().isRegistered<app::GroupMembersController>(); });
+    // The picker leaves with a deferred delete, which the gallery's own event handling outside an event loop
+    // does not carry out by itself; its controller goes with it.
+    settleEventsUntil([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !framework::Registry::instance().isRegistered<app::GroupMembersController>();
+    });
     return ok;
 }
 
