@@ -45,7 +45,7 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     for (const Json& media : mediaHistory(origin)) {
         seeded.push_back(media);
     }
-    for (const Json& entry : messageWorkHistory()) {
+    for (const Json& entry : messageWorkHistory(origin)) {
         seeded.push_back(entry);
     }
     for (const Json& entry : chatAreaHistory()) {

@@ -39,15 +39,17 @@ qint64 DevWorld::historyNow() {
     return now;
 }
 
-Json DevWorld::messageWorkHistory() {
+Json DevWorld::messageWorkHistory(const QString& origin) {
+    // A picture body loads its address as it stands: unlike an avatar, a path alone reaches no server.
+    const std::string sketch = (QStringLiteral("https://") + origin + avatarPath(10002)).toStdString();
     const Json mentionOfAda = "{\"index\":\"1\",\"userId\":\"10001\",\"name\":\"Ada Lovelace\"}";
     Json entries = Json::array();
     entries.push_back(Json{{"between", {10001, 10002}},
                            {"from", 10002},
                            {"minutes_ago", 9},
                            {"m_type", "image"},
-                           {"text", "{\"originUrl\":\"/dev/avatar/10002.svg\",\"smallUrl\":\"/dev/avatar/10002.svg\"}"},
-                           {"fields", {{"file_path", "/dev/avatar/10002.svg"}}}});
+                           {"text", Json{{"originUrl", sketch}, {"smallUrl", sketch}}.dump()},
+                           {"fields", {{"file_path", sketch}}}});
     entries.push_back(Json{{"between", {10001, 10002}},
                            {"from", 10001},
                            {"minutes_ago", 8},
@@ -98,7 +100,7 @@ void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString& ori
     for (const Json& entry : m_history) {
         remember(entry);
     }
-    for (const Json& entry : messageWorkHistory()) {
+    for (const Json& entry : messageWorkHistory(origin)) {
         remember(entry);
     }
     for (const Json& entry : newerChatHistory()) {

@@ -158,7 +158,7 @@ private:
     // The messages that show replies, pins and mentions (beside the seed's history), the pins and their
     // changes, and deletions.
     void installPinRoutes(fakes::FakeApiServer& server, const QString& origin) const;
-    [[nodiscard]] static Json messageWorkHistory();
+    [[nodiscard]] static Json messageWorkHistory(const QString& origin);
     // The newer conversation page's messages and the group's pins by age in minutes (dev_newer_chat.cpp).
     [[nodiscard]] static Json newerChatHistory();
     [[nodiscard]] static std::vector<std::pair<std::string, std::vector<qint64>>> newerChatPins();
