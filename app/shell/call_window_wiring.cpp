@@ -4,6 +4,8 @@
 #include "app/calls/pc_video_call_page.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
+#include "app/history/preview/pc_preview_development.h"
+#include "app/history/preview/pc_preview_view.h"
 #include "app/shell/sub_window.h"
 #include "framework/registry.h"
 #include "platform/multi_window.h"
@@ -19,6 +21,10 @@ using Json = nlohmann::ordered_json;
 
 QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, qint64 fromWindowId)
 {
+    if (PcPreviewDevelopment::handles(method)) {
+        auto answering = PcPreviewDevelopment::answer(method, fromWindowId);
+        co_return co_await answering;
+    }
     const QVariantMap map = arguments.toMap();
     LogUtil::d(QStringLiteral("window %1 asks the main window: %2 %3")
                    .arg(fromWindowId)
@@ -54,6 +60,9 @@ void installCallWindows()
 {
     SubWindow::setPageFactory(QStringLiteral("voice_call"), [](qint64 windowId, const Json& arguments) -> QWidget* {
         return PcVideoCallPage::create(windowId, arguments);
+    });
+    SubWindow::setPageFactory(QStringLiteral("preview"), [](qint64 windowId, const Json& arguments) -> QWidget* {
+        return PcPreviewView::create(windowId, arguments);
     });
     platform::MultiWindow::instance().setRootFactory([](qint64 windowId, const QString& argumentsJson) -> QWidget* {
         const Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);
@@ -94,10 +103,16 @@ qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
         LogUtil::e(QStringLiteral("--open window: ") + QString::fromUtf8(error.what()));
         return 0;
     }
+    if (kind == QLatin1String("preview")) {
+        PcPreviewDevelopment::follow(id, arguments);
+    }
     if (auto* logic = framework::Registry::instance().tryFind<PcVideoCallLogic>(PcVideoCallLogic::tagFor(id))) {
         logic->placeWindow();
     }
     if (QWidget* window = family.window(id)) {
+        if (kind == QLatin1String("preview")) {
+            window->resize(1000, 700);
+        }
         window->show();
     }
     return id;
