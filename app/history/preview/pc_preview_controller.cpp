@@ -153,7 +153,8 @@ QCoro::Task<QVariant> PcPreviewController::send(QString method) {
     try {
         auto calling = platform::MultiWindow::instance().invokeMethod(m_windowId, platform::MultiWindow::kMainWindowId,
                                                                      method);
-        co_return co_await calling;
+        const QVariant answer = co_await calling;
+        co_return answer;
     } catch (const std::exception& error) {
         LogUtil::e(QStringLiteral("the preview's ") + method + QStringLiteral(" got no answer: ") +
                    QString::fromUtf8(error.what()));
@@ -171,11 +172,26 @@ QCoro::Task<> PcPreviewController::switchImage(ImageDirection direction) {
     self->settingData(PcPreviewData::forMap(answer.toMap()));
 }
 
-QCoro::Task<> PcPreviewController::onClickDownloadImage() { co_await send(QStringLiteral("onClickDownloadImage")); }
-QCoro::Task<> PcPreviewController::onClickDeleted() { co_await send(QStringLiteral("onClickDeleted")); }
-QCoro::Task<> PcPreviewController::onClickForwardContent() { co_await send(QStringLiteral("onClickForwardContent")); }
-QCoro::Task<> PcPreviewController::onCopied() { co_await send(QStringLiteral("onCopied")); }
-QCoro::Task<> PcPreviewController::onLocationMessaged() { co_await send(QStringLiteral("onLocationMessaged")); }
+QCoro::Task<> PcPreviewController::onClickDownloadImage() {
+    auto sending = send(QStringLiteral("onClickDownloadImage"));
+    co_await sending;
+}
+QCoro::Task<> PcPreviewController::onClickDeleted() {
+    auto sending = send(QStringLiteral("onClickDeleted"));
+    co_await sending;
+}
+QCoro::Task<> PcPreviewController::onClickForwardContent() {
+    auto sending = send(QStringLiteral("onClickForwardContent"));
+    co_await sending;
+}
+QCoro::Task<> PcPreviewController::onCopied() {
+    auto sending = send(QStringLiteral("onCopied"));
+    co_await sending;
+}
+QCoro::Task<> PcPreviewController::onLocationMessaged() {
+    auto sending = send(QStringLiteral("onLocationMessaged"));
+    co_await sending;
+}
 
 void PcPreviewController::sendClose() {
     framework::startTask(

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -205,9 +206,12 @@ void PcPreviewView::attachWindow(platform::WindowManager* manager) {
             return;
         }
         m_controller->sendClose();
-        if (m_window) {
-            m_window->close();
-        }
+        // Closed on the next turn: the close that asked is still being refused.
+        QTimer::singleShot(0, this, [this] {
+            if (m_window) {
+                m_window->close();
+            }
+        });
     });
 }
 
