@@ -4,6 +4,7 @@
 #include "app/core/user_notices.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/file_store.h"
+#include "app/service/usage_tracking.h"
 #include "engine/engine.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
@@ -23,6 +24,19 @@
 
 namespace periphery_test {
 
+// The usage codes the pages post, in order.
+class RecordingUsage final : public app::RemoteDataSource {
+public:
+    explicit RecordingUsage(QStringList* codes) : m_codes(codes) {}
+    QCoro::Task<app::ApiResponse> addGoLangLog(QString code) const override {
+        *m_codes << code;
+        co_return app::ApiResponse{};
+    }
+
+private:
+    QStringList* m_codes;
+};
+
 // The app's assets, English texts, recorded toasts, and the file and temporary folders in a folder of
 // the test's own.
 class PeripheryTest : public ::testing::Test {
@@ -38,6 +52,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         app::FileStore::setFileDirectory(folder.filePath(QStringLiteral("file")));
         app::AppFileUtils::setLocalCachePath(folder.filePath(QStringLiteral("cache")));
+        framework::Registry::instance().put<app::RemoteDataSource>(
+            std::make_unique<RecordingUsage>(&usage), QString::fromLatin1(app::RemoteDataSource::kTag));
     }
     void TearDown() override {
         testing_support::spin(std::chrono::milliseconds(10));
@@ -64,6 +80,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<engine::Engine> assets;
     QStringList toasts;
+    QStringList usage;
 };
 
 } // namespace periphery_test
