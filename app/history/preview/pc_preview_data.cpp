@@ -8,7 +8,7 @@ namespace app {
 
 namespace {
 
-bool isNumber(const QVariant& value) {
+bool previewIsNumber(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -22,9 +22,9 @@ bool isNumber(const QVariant& value) {
 }
 
 // A whole number of the map; a fraction or any other type is none.
-std::optional<int> integerAt(const QVariantMap& map, const char* key) {
+std::optional<int> previewIntegerAt(const QVariantMap& map, const char* key) {
     const QVariant value = map.value(QLatin1String(key));
-    if (!isNumber(value)) {
+    if (!previewIsNumber(value)) {
         return std::nullopt;
     }
     const double number = value.toDouble();
@@ -34,7 +34,7 @@ std::optional<int> integerAt(const QVariantMap& map, const char* key) {
     return static_cast<int>(number);
 }
 
-std::optional<bool> boolAt(const QVariantMap& map, const char* key) {
+std::optional<bool> previewBoolAt(const QVariantMap& map, const char* key) {
     const QVariant value = map.value(QLatin1String(key));
     if (value.typeId() != QMetaType::Bool) {
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<bool> boolAt(const QVariantMap& map, const char* key) {
     return value.toBool();
 }
 
-std::optional<QString> textAt(const QVariantMap& map, const char* key) {
+std::optional<QString> previewTextAt(const QVariantMap& map, const char* key) {
     const QVariant value = map.value(QLatin1String(key));
     if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
@@ -54,25 +54,25 @@ std::optional<QString> textAt(const QVariantMap& map, const char* key) {
 
 PcPreviewData PcPreviewData::forMap(const QVariantMap& map) {
     PcPreviewData data;
-    if (const std::optional<int> sent = integerAt(map, "sendType"); sent && *sent >= 0 && *sent <= 6) {
+    if (const std::optional<int> sent = previewIntegerAt(map, "sendType"); sent && *sent >= 0 && *sent <= 6) {
         data.sendType = sent;
     }
-    data.url = textAt(map, "url").value_or(QString());
-    data.placeholder = textAt(map, "placeholder").value_or(QString());
-    data.type = integerAt(map, "type").value_or(0);
-    data.isLocal = boolAt(map, "isLocal").value_or(false);
-    data.burning = boolAt(map, "burning").value_or(false);
-    data.next = boolAt(map, "next").value_or(false);
-    data.previous = boolAt(map, "previous").value_or(false);
-    data.index = integerAt(map, "index");
-    data.showPublisher = boolAt(map, "showPublisher");
-    data.avatar = textAt(map, "avatar");
-    data.name = textAt(map, "name");
-    data.time = textAt(map, "time");
-    data.popLocateStr = textAt(map, "popLocateStr");
-    data.copyStr = textAt(map, "copyStr");
-    data.popSaveToOtherStr = textAt(map, "popSaveToOtherStr");
-    data.deleteStr = textAt(map, "deleteStr");
+    data.url = previewTextAt(map, "url").value_or(QString());
+    data.placeholder = previewTextAt(map, "placeholder").value_or(QString());
+    data.type = previewIntegerAt(map, "type").value_or(0);
+    data.isLocal = previewBoolAt(map, "isLocal").value_or(false);
+    data.burning = previewBoolAt(map, "burning").value_or(false);
+    data.next = previewBoolAt(map, "next").value_or(false);
+    data.previous = previewBoolAt(map, "previous").value_or(false);
+    data.index = previewIntegerAt(map, "index");
+    data.showPublisher = previewBoolAt(map, "showPublisher");
+    data.avatar = previewTextAt(map, "avatar");
+    data.name = previewTextAt(map, "name");
+    data.time = previewTextAt(map, "time");
+    data.popLocateStr = previewTextAt(map, "popLocateStr");
+    data.copyStr = previewTextAt(map, "copyStr");
+    data.popSaveToOtherStr = previewTextAt(map, "popSaveToOtherStr");
+    data.deleteStr = previewTextAt(map, "deleteStr");
     return data;
 }
 
