@@ -3,6 +3,7 @@
 #include "app/calls/call_operations.h"
 #include "app/calls/pc_video_call_page.h"
 #include "app/core/console_log.h"
+#include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
 #include "app/history/preview/pc_preview_development.h"
 #include "app/history/preview/pc_preview_view.h"
@@ -86,6 +87,9 @@ qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
         return 0;
     }
     arguments["type"] = kind.toStdString();
+    if (kind == QLatin1String("preview")) {
+        arguments = PcPreviewDevelopment::withServerAddresses(std::move(arguments), DeploymentSettings::current().apiHost);
+    }
     if (arguments.contains("data") && arguments["data"].is_string()) {
         const Json data = Json::parse(arguments["data"].get<std::string>(), nullptr, false);
         if (data.is_object()) {

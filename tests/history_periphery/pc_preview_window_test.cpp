@@ -5,6 +5,7 @@
 
 #include "app/history/preview/pc_preview_controller.h"
 #include "app/history/preview/pc_preview_data.h"
+#include "app/history/preview/pc_preview_development.h"
 #include "app/history/preview/pc_preview_view.h"
 #include "app/history/preview/preview_zoom.h"
 #include "app/service/files/file_store.h"
@@ -398,6 +399,27 @@ TEST_F(PcPreviewWindowTest, ASecondVideoAfterAFinishedDownloadShowsItsControlAga
     EXPECT_EQ(controller->player(), nullptr);
     ASSERT_NE(page->downloadButton(), nullptr);
     EXPECT_TRUE(page->downloadButton()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PcPreviewDevelopmentTest, ServerAddressesGetTheApiHostAndOthersStay) {
+    const nlohmann::ordered_json arguments{
+        {"currentUrl", "/dev/files/harbour.png"},
+        {"channel", "/dev/not-an-address-key"},
+        {"previewData",
+         nlohmann::ordered_json{{"url", "/dev/files/loom.mp4"}, {"placeholder", "/tmp/cover.png"}, {"type", 0}}.dump()}};
+    const nlohmann::ordered_json made =
+        app::PcPreviewDevelopment::withServerAddresses(arguments, QStringLiteral("127.0.0.1:4000"));
+    EXPECT_EQ(made["currentUrl"], "https://127.0.0.1:4000/dev/files/harbour.png");
+    EXPECT_EQ(made["channel"], "/dev/not-an-address-key");
+    const auto start = nlohmann::ordered_json::parse(made["previewData"].get<std::string>());
+    EXPECT_EQ(start["url"], "https://127.0.0.1:4000/dev/files/loom.mp4");
+    EXPECT_EQ(start["placeholder"], "/tmp/cover.png");
+    EXPECT_TRUE(app::PcPreviewDevelopment::handles(QStringLiteral("getNext")));
+    EXPECT_FALSE(app::PcPreviewDevelopment::handles(QStringLiteral("accept")));
 }
 
 } // namespace

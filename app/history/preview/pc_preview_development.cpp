@@ -32,6 +32,30 @@ QString pcPreviewText(const nlohmann::ordered_json& map, const char* key) {
 
 } // namespace
 
+nlohmann::ordered_json PcPreviewDevelopment::withServerAddresses(nlohmann::ordered_json arguments,
+                                                                const QString& apiHost) {
+    const std::string origin = "https://" + apiHost.toStdString();
+    const auto onServer = [&origin](nlohmann::ordered_json& map, const char* key) {
+        const auto found = map.find(key);
+        if (found != map.end() && found->is_string()) {
+            const std::string text = found->get<std::string>();
+            if (!text.empty() && text.front() == '/' && text.rfind("/dev/", 0) == 0) {
+                *found = origin + text;
+            }
+        }
+    };
+    onServer(arguments, "currentUrl");
+    if (const auto data = arguments.find("previewData"); data != arguments.end() && data->is_string()) {
+        nlohmann::ordered_json start = nlohmann::ordered_json::parse(data->get<std::string>(), nullptr, false);
+        if (start.is_object()) {
+            onServer(start, "url");
+            onServer(start, "placeholder");
+            *data = start.dump();
+        }
+    }
+    return arguments;
+}
+
 bool PcPreviewDevelopment::handles(const QString& method) {
     static const QStringList methods{QStringLiteral("getPrevious"),       QStringLiteral("getNext"),
                                      QStringLiteral("onClickDownloadImage"), QStringLiteral("onClickDeleted"),

@@ -14,6 +14,10 @@ namespace app {
 // The product opens no preview window, so nothing else answers these calls.
 class PcPreviewDevelopment final {
 public:
+    // The window's arguments with every address that starts with "/" ("currentUrl", and "url" and
+    // "placeholder" of "previewData") made one of the API host (the development server's "/dev/files/...").
+    [[nodiscard]] static nlohmann::ordered_json withServerAddresses(nlohmann::ordered_json arguments,
+                                                                    const QString& apiHost);
     // The preview window's methods.
     [[nodiscard]] static bool handles(const QString& method);
     // Pages window's arguments through the pictures of a conversation: its "channel", else the open chat's;
