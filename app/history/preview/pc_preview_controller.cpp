@@ -14,14 +14,14 @@ namespace app {
 
 namespace {
 
-PcPreviewController::PlayerFactory& installedPlayerFactory() {
+PcPreviewController::PlayerFactory& pcPreviewPlayerFactory() {
     static PcPreviewController::PlayerFactory factory;
     return factory;
 }
 
-QWidget* makePlayer(QWidget* parent, const QString& file, std::function<void()> onReady,
+QWidget* pcPreviewMakePlayer(QWidget* parent, const QString& file, std::function<void()> onReady,
                     std::function<void()> onError) {
-    if (const PcPreviewController::PlayerFactory& factory = installedPlayerFactory()) {
+    if (const PcPreviewController::PlayerFactory& factory = pcPreviewPlayerFactory()) {
         return factory(parent, file, std::move(onReady), std::move(onError));
     }
     const MediaLibraryTable* media = mediaLibrary();
@@ -36,7 +36,7 @@ QWidget* makePlayer(QWidget* parent, const QString& file, std::function<void()> 
 
 } // namespace
 
-void PcPreviewController::setPlayerFactory(PlayerFactory factory) { installedPlayerFactory() = std::move(factory); }
+void PcPreviewController::setPlayerFactory(PlayerFactory factory) { pcPreviewPlayerFactory() = std::move(factory); }
 
 PcPreviewController::PcPreviewController(qint64 windowId, PcPreviewData start, std::function<void()> rebuild,
                                          QObject* parent)
@@ -90,7 +90,7 @@ void PcPreviewController::settingVideo() {
     releasePlayer();
     QPointer<PcPreviewController> self(this);
     auto ready = std::make_shared<QPointer<QWidget>>();
-    QWidget* player = makePlayer(
+    QWidget* player = pcPreviewMakePlayer(
         m_playerHost, m_data.url,
         [self, ready] {
             // A player released before it loaded says nothing.
