@@ -3,7 +3,10 @@
 #include "app/calls/call_operations.h"
 #include "app/calls/pc_video_call_page.h"
 #include "app/core/console_log.h"
+#include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
+#include "app/history/preview/pc_preview_development.h"
+#include "app/history/preview/pc_preview_view.h"
 #include "app/shell/sub_window.h"
 #include "framework/registry.h"
 #include "platform/multi_window.h"
@@ -19,6 +22,10 @@ using Json = nlohmann::ordered_json;
 
 QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, qint64 fromWindowId)
 {
+    if (PcPreviewDevelopment::handles(method)) {
+        auto answering = PcPreviewDevelopment::answer(method, fromWindowId);
+        co_return co_await answering;
+    }
     const QVariantMap map = arguments.toMap();
     LogUtil::d(QStringLiteral("window %1 asks the main window: %2 %3")
                    .arg(fromWindowId)
@@ -55,6 +62,9 @@ void installCallWindows()
     SubWindow::setPageFactory(QStringLiteral("voice_call"), [](qint64 windowId, const Json& arguments) -> QWidget* {
         return PcVideoCallPage::create(windowId, arguments);
     });
+    SubWindow::setPageFactory(QStringLiteral("preview"), [](qint64 windowId, const Json& arguments) -> QWidget* {
+        return PcPreviewView::create(windowId, arguments);
+    });
     platform::MultiWindow::instance().setRootFactory([](qint64 windowId, const QString& argumentsJson) -> QWidget* {
         const Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);
         if (arguments.is_discarded() || !arguments.is_object()) {
@@ -77,6 +87,9 @@ qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
         return 0;
     }
     arguments["type"] = kind.toStdString();
+    if (kind == QLatin1String("preview")) {
+        arguments = PcPreviewDevelopment::withServerAddresses(std::move(arguments), DeploymentSettings::current().apiHost);
+    }
     if (arguments.contains("data") && arguments["data"].is_string()) {
         const Json data = Json::parse(arguments["data"].get<std::string>(), nullptr, false);
         if (data.is_object()) {
@@ -94,10 +107,16 @@ qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
         LogUtil::e(QStringLiteral("--open window: ") + QString::fromUtf8(error.what()));
         return 0;
     }
+    if (kind == QLatin1String("preview")) {
+        PcPreviewDevelopment::follow(id, arguments);
+    }
     if (auto* logic = framework::Registry::instance().tryFind<PcVideoCallLogic>(PcVideoCallLogic::tagFor(id))) {
         logic->placeWindow();
     }
     if (QWidget* window = family.window(id)) {
+        if (kind == QLatin1String("preview")) {
+            window->resize(1000, 700);
+        }
         window->show();
     }
     return id;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace devserver {
 
@@ -88,6 +89,36 @@ QByteArray animatedGif(int side, int frames) {
     return out;
 }
 
+// A one-page PDF drawn by Qt's PDF writer: a title band, lines of "text" and a chart of bars. The server
+// has no fonts, so the page is drawn in shapes only.
+QByteArray notesPdf() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    writer.setTitle(QStringLiteral("Engine notes"));
+    writer.setCreator(QStringLiteral("murvel_dev_server"));
+    QPainter painter(&writer);
+    const QRect page = painter.viewport();
+    painter.fillRect(QRect(0, 0, page.width(), 70), QColor(0xFF6C5CE7));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFF2D3436));
+    for (int line = 0; line < 12; ++line) {
+        const int width = page.width() - 80 - (line % 3) * 60;
+        painter.drawRoundedRect(QRect(40, 100 + line * 22, width, 8), 4, 4);
+    }
+    const QColor bars[] = {QColor(0xFF00B894), QColor(0xFF0984E3), QColor(0xFFE17055), QColor(0xFFFDCB6E)};
+    for (int bar = 0; bar < 4; ++bar) {
+        const int height = 40 + bar * 25;
+        painter.setBrush(bars[bar]);
+        painter.drawRect(QRect(60 + bar * 70, page.height() - 60 - height, 40, height));
+    }
+    painter.end();
+    return bytes;
+}
+
 QByteArray fileBytes(const char* path) {
     QFile file(QString::fromUtf8(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -120,7 +151,8 @@ Json DevWorld::mediaHistory(const QString& origin) const {
     const std::string wideVideo = keep("loom.mp4", wideBytes);
     const std::string tallVideo = keep("engine.mp4", tallBytes);
     const std::string voice = keep("greeting.mp3", fileBytes(MURVEL_DEV_VOICE_FILE));
-    const std::string pdf = keep("engine-notes.pdf", QByteArray("%PDF-1.4\n% development stand-in\n"));
+    const QByteArray pdfBytes = notesPdf();
+    const std::string pdf = keep("engine-notes.pdf", pdfBytes);
     const std::string sheet = keep("carry-table.xlsx", QByteArray(23 * 1024, 'x'));
     const std::string text = keep("README.TXT", QByteArray("Cards in order, please.\n"));
     const std::string burnPhoto =
@@ -173,7 +205,7 @@ Json DevWorld::mediaHistory(const QString& origin) const {
     media.push_back(adaGraceEntry(
         1443, 10001, "voice", {{"file_path", voice}, {"file_name", "greeting.mp3"}, {"time_length", 75}}));
     media.push_back(adaGraceEntry(1442, 10002, "file",
-                                  {{"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", 34}},
+                                  {{"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", pdfBytes.size()}},
                                   Json{{"localfileName", "engine-notes.pdf"}}.dump()));
     media.push_back(
         adaGraceEntry(1441, 10001, "file",
@@ -191,7 +223,7 @@ Json DevWorld::mediaHistory(const QString& origin) const {
                                   imageText(burnPhoto, 800, 600)));
     media.push_back(adaGraceEntry(
         28, 10002, "burning",
-        {{"reply_type", "file"}, {"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", 34}},
+        {{"reply_type", "file"}, {"file_path", pdf}, {"file_name", "engine-notes.pdf"}, {"file_size", pdfBytes.size()}},
         Json{{"localfileName", "engine-notes.pdf"}}.dump()));
     media.push_back(adaGraceEntry(27, 10001, "burning", {{"reply_type", "text"}}, "My own burning note."));
     media.push_back(adaGraceEntry(20, 10002, "notification",

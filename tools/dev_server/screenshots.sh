@@ -130,6 +130,8 @@ shoot "$out/feedback_page_client.png" --open /user-feedback
 # The download page of a seeded file, opened by route (the file history opens it for a file without a copy),
 # before and after its download.
 bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
+# The preview window, the photo editor, the drop page and the downloaded PDF in the document preview.
+bash "$ROOT/tools/dev_server/history_periphery_shots.sh" "$out"
 # A call that connects in the running client (in the call network, with the development peer) and its bubble.
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
