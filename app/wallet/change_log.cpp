@@ -90,7 +90,6 @@ QCoro::Task<> ChangeLogController::getChangeLogList()
         }
         if (std::optional<ChangeLogData> page = changePageOf(data)) {
             changeLog.setValue(std::move(*page));
-            changeLog.refresh();
         }
     };
     std::optional<records::Json> reply;
@@ -108,7 +107,6 @@ QCoro::Task<> ChangeLogController::getChangeLogList()
     if (reply) {
         if (std::optional<ChangeLogData> page = changePageOf(*reply)) {
             changeLog.setValue(std::move(*page));
-            changeLog.refresh();
         }
     }
 }

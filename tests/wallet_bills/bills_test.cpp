@@ -193,7 +193,8 @@ TEST_F(BillsTest, DoneWithoutTurningTakesTodayAndResetForgetsTheRangeButNotTheDa
     pickDay(*filter, 1, std::nullopt);
     EXPECT_EQ(filter->dateLabel(1), now.date().toString(Qt::ISODate));
     EXPECT_EQ(history().startSeconds, QDateTime(now.date(), QTime(0, 0)).toSecsSinceEpoch());
-    EXPECT_EQ(history().pickedStartDate, now);
+    ASSERT_TRUE(history().pickedStartDate.has_value());
+    EXPECT_LE(std::abs(now.msecsTo(*history().pickedStartDate)), 2000) << "the time the picker was done";
 
     tapAndSettle(filter->chips()->chip(6));
     tapAndSettle(filter->resetButton());
@@ -203,7 +204,8 @@ TEST_F(BillsTest, DoneWithoutTurningTakesTodayAndResetForgetsTheRangeButNotTheDa
     EXPECT_EQ(history().transactionType.value(), 0);
     EXPECT_EQ(history().startLabel.value(), shown("select_date"));
     EXPECT_EQ(history().endLabel.value(), shown("select_date"));
-    EXPECT_EQ(history().pickedStartDate, now) << "the picked days stay";
+    ASSERT_TRUE(history().pickedStartDate.has_value());
+    EXPECT_EQ(history().pickedStartDate->date(), now.date()) << "the picked days stay";
     filter = openFilter(bills);
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->dateLabel(1), shown("select_date"));
@@ -541,15 +543,16 @@ TEST_F(BillsTest, TheChangeListShowsItsRowsAndAPullReplacesThem)
     ScriptedChangeLog script;
     script.networkPage = Json{{"list", Json::array({Json{{"gold_change", 2500}, {"op_code", "QRCODEINFOLOCKGOLD"}},
                                                     Json{{"gold_change", -100}}})}};
-    auto& controller = framework::Registry::instance().put<app::ChangeLogController>(
-        std::make_unique<app::ChangeLogController>());
-    controller.fetch = script.fetch();
-    testing_support::await(controller.getChangeLogList());
+    // Registered as the page registers it, its first load through the scripted operation.
+    auto made = std::make_unique<app::ChangeLogController>();
+    made->fetch = script.fetch();
+    framework::Registry::instance().put<app::ChangeLogController>(std::move(made));
     auto* list = new app::ChangeListView(window.get());
     view = list;
     list->resize(600, 700);
     list->show();
-    ASSERT_EQ(list->cards().size(), 2);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return list->cards().size() == 2; }));
+    EXPECT_EQ(script.calls, 1);
     EXPECT_NE(list->cards().at(0)->causeChip(), nullptr);
     EXPECT_EQ(list->cards().at(1)->causeChip(), nullptr);
     script.networkPage = changePage({1});
@@ -557,7 +560,7 @@ TEST_F(BillsTest, TheChangeListShowsItsRowsAndAPullReplacesThem)
     ASSERT_TRUE(testing_support::waitUntil([&] { return list->cards().size() == 1; }));
     EXPECT_FALSE(list->refresher()->isSpinning());
     tap(list->refreshButton());
-    EXPECT_TRUE(testing_support::waitUntil([&] { return script.calls >= 4; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return script.calls == 3; }));
 }
 
 // The development server's bills, details and change log, asked through the client as the seeded "ada".
