@@ -166,6 +166,7 @@ void BillDetailsView::rebuild()
         m_body->deleteLater();
         m_body->hide();
         m_body = nullptr;
+        m_column->setStretch(1, 1);
         m_fees = nullptr;
         m_serviceFee = nullptr;
         m_amount = nullptr;
@@ -191,6 +192,8 @@ void BillDetailsView::rebuild()
     column->addStretch(1);
     m_body->setWidget(inner);
     m_column->insertWidget(1, m_body, 1);
+    // The body takes the height the empty page leaves to its spacer.
+    m_column->setStretch(2, 0);
 }
 
 QWidget* BillDetailsView::summaryPanel(const BillDetailTexts& texts, const PreTrade& trade)

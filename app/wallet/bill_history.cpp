@@ -267,6 +267,7 @@ void BillFilterBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
+    panel.setFillRule(Qt::WindingFill);
     panel.addRoundedRect(QRectF(rect()), 12, 12);
     panel.addRect(QRectF(0, height() / 2.0, width(), height() / 2.0));
     painter.fillPath(panel.simplified(), Qt::white);

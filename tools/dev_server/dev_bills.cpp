@@ -149,6 +149,59 @@ Json DevWorld::billTransfer(qint64 userId, qint64 id) const
     return nullptr;
 }
 
+Json DevWorld::changeLogPage(qint64 userId) const
+{
+    const std::vector<const Account*> friends = friendsOf(userId);
+    const std::string peer = friends.empty() ? std::string("Grace Hopper") : friends.front()->nickName().toStdString();
+    struct Change {
+        const char* code; // nullptr: no code at all
+        qint64 change;
+        bool named;
+    };
+    static const Change changes[] = {
+        {"PREORDEINCREASEGOLD", 100000, true},  {"PRETRADELOCKGOLD", -12345, false},
+        {"PREORDEDECREASEGOLD", -12345, true},  {"PRETRADEUNLOCKGOLD", 500, true},
+        {"MARKETORDERLOCKGOLD", -25000, false}, {"MARKETORDERUNLOCKGOLD", 25000, false},
+        {"TRADEORDERDECREASEGOLD", -12050, true}, {"TRADEORDERINCREASEGOLD", 25000, true},
+        {"QRCODEINFOLOCKGOLD", -3000, false},   {"TRADEORDERROLLBACKGOLD", 12050, false},
+        {"WALLETADJUSTGOLD", 0, true},          {"", 1250, false},
+        {nullptr, -750, false},
+    };
+    Json list = Json::array();
+    qint64 balance = 275050;
+    qint64 serial = 0;
+    for (const Change& change : changes) {
+        ++serial;
+        Json entry{{"id", billBase(userId) + 700 + serial},
+                   {"user_id", userId},
+                   {"src_type", 1},
+                   {"gold_type", 1},
+                   {"gold_before", balance - change.change},
+                   {"gold_change", change.change},
+                   {"gold_lock_before", 0},
+                   {"gold_Lock_change", 0},
+                   {"gold_lock_after", 0},
+                   {"op_id", serial},
+                   {"order_no", "CL" + std::to_string(202600000000 + serial)},
+                   {"create_time", billDaysAgo(static_cast<int>(serial), 3)},
+                   {"update_time", billDaysAgo(static_cast<int>(serial), 3)}};
+        // The balance after the last change is left out, as older entries of the server do.
+        if (serial != 13) {
+            entry["gold_after"] = balance;
+        }
+        if (change.code) {
+            entry["op_code"] = change.code;
+        }
+        if (change.named) {
+            entry["src_user_name"] = peer;
+        }
+        balance -= change.change;
+        list.push_back(std::move(entry));
+    }
+    // The server keeps more changes than its first page holds.
+    return Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", 26}};
+}
+
 void DevWorld::installBillRoutes(fakes::FakeApiServer& server) const
 {
     onSignedIn(server, QStringLiteral("payment/trade/cms/order_detail"), [this](const Account& caller, const ApiRequest& request) {
@@ -160,55 +213,7 @@ void DevWorld::installBillRoutes(fakes::FakeApiServer& server) const
         return ApiAnswer::success(Json{{"pre_trade", trade}});
     });
     onSignedIn(server, QStringLiteral("payment/wallet/wallet_change_log"), [this](const Account& caller, const ApiRequest&) {
-        const std::vector<const Account*> friends = friendsOf(caller.userId);
-        const std::string peer = friends.empty() ? std::string("Grace Hopper") : friends.front()->nickName().toStdString();
-        struct Change {
-            const char* code; // nullptr: no code at all
-            qint64 change;
-            bool named;
-        };
-        static const Change changes[] = {
-            {"PREORDEINCREASEGOLD", 100000, true},  {"PRETRADELOCKGOLD", -12345, false},
-            {"PREORDEDECREASEGOLD", -12345, true},  {"PRETRADEUNLOCKGOLD", 500, true},
-            {"MARKETORDERLOCKGOLD", -25000, false}, {"MARKETORDERUNLOCKGOLD", 25000, false},
-            {"TRADEORDERDECREASEGOLD", -12050, true}, {"TRADEORDERINCREASEGOLD", 25000, true},
-            {"QRCODEINFOLOCKGOLD", -3000, false},   {"TRADEORDERROLLBACKGOLD", 12050, false},
-            {"WALLETADJUSTGOLD", 0, true},          {"", 1250, false},
-            {nullptr, -750, false},
-        };
-        Json list = Json::array();
-        qint64 balance = 275050;
-        qint64 serial = 0;
-        for (const Change& change : changes) {
-            ++serial;
-            Json entry{{"id", billBase(caller.userId) + 700 + serial},
-                       {"user_id", caller.userId},
-                       {"src_type", 1},
-                       {"gold_type", 1},
-                       {"gold_before", balance - change.change},
-                       {"gold_change", change.change},
-                       {"gold_lock_before", 0},
-                       {"gold_Lock_change", 0},
-                       {"gold_lock_after", 0},
-                       {"op_id", serial},
-                       {"order_no", "CL" + std::to_string(202600000000 + serial)},
-                       {"create_time", billDaysAgo(static_cast<int>(serial), 3)},
-                       {"update_time", billDaysAgo(static_cast<int>(serial), 3)}};
-            // The balance after the last change is left out, as older entries of the server do.
-            if (serial != 13) {
-                entry["gold_after"] = balance;
-            }
-            if (change.code) {
-                entry["op_code"] = change.code;
-            }
-            if (change.named) {
-                entry["src_user_name"] = peer;
-            }
-            balance -= change.change;
-            list.push_back(std::move(entry));
-        }
-        // The server keeps more changes than its first page holds.
-        return ApiAnswer::success(Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", 26}});
+        return ApiAnswer::success(changeLogPage(caller.userId));
     });
 }
 

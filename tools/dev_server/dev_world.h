@@ -103,6 +103,8 @@ public:
     [[nodiscard]] const Account* accountByToken(const QString& token) const;
     [[nodiscard]] const Account* signedIn() const;
     [[nodiscard]] std::vector<const Account*> friendsOf(qint64 userId) const;
+    // The first page of an account's balance change log, as its operation answers it.
+    [[nodiscard]] Json changeLogPage(qint64 userId) const;
     [[nodiscard]] std::vector<FriendRequest> requestsTo(qint64 userId) const;
     [[nodiscard]] std::vector<const Group*> groupsOf(qint64 userId) const;
 

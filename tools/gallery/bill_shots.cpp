@@ -12,6 +12,7 @@
 #include "app/wallet/change_log.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
+#include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_history.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -58,8 +59,21 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
         window.show();
         auto* wallet = registry.tryFind<app::PcWalletController>();
         ok &= wallet != nullptr;
+        // The settings home's start closes every pane: wait for it before choosing one.
+        ok &= settleEventsUntil([&] {
+            return me.settingsPageIndex.value() == -1 && wallet->wallet.value().gold.hundredths() > 0;
+        });
+        // The change log's operation goes through the older client, which this scene does not point at its
+        // server: the page comes from the development world directly.
         auto* changes = registry.tryFind<app::ChangeLogController>();
-        ok &= changes != nullptr && settleEventsUntil([&] { return changes->hasLog(); });
+        ok &= changes != nullptr;
+        if (changes) {
+            changes->fetch = [&devServer](QString, qint64, app::Http::DataCallback) -> QCoro::Task<std::optional<nlohmann::ordered_json>> {
+                co_return devServer.world.changeLogPage(10001);
+            };
+            framework::startTask(changes->getChangeLogList());
+            ok &= settleEventsUntil([&] { return changes->hasLog(); });
+        }
         auto clearToasts = [] {
             if (app::OverlayHost* host = app::OverlayHost::current()) {
                 host->dismissAll();
@@ -79,6 +93,14 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
         });
         clearToasts();
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_bill_history.png")), 400);
+        history->statusFilter.setValue(1);
+        framework::startTask(history->getBillsHistory(2, 2));
+        ok &= settleEventsUntil([&] {
+            const auto& list = history->shownList.value().list;
+            return list && !list->empty() && app::OrderFacts(list->front()).integer("source_type") == 6;
+        });
+        clearToasts();
+        ok &= capture(&window, out.filePath(QStringLiteral("wallet_bill_history_transfers.png")), 400);
 
         // The filter dialog with a type chosen, then the start day's picker over it.
         app::FilterWidget::open(*history);
@@ -96,6 +118,10 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
         };
         for (const auto& [id, file] : bills) {
             wallet->gotToBillDetails(id, 6, QStringLiteral("2"));
+            // The hand-over's 100 ms run on the scene's clock, which stands still: load at once.
+            if (auto* bill = registry.tryFind<app::BillDetailsController>()) {
+                framework::startTask(bill->initPage());
+            }
             ok &= settleEventsUntil([&] {
                 auto* bill = registry.tryFind<app::BillDetailsController>();
                 return bill && bill->detail.value() && bill->detail.value()->preTrade &&
