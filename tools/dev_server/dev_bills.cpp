@@ -29,6 +29,8 @@ struct DevBill {
     qint64 amount;
     int tradeStatus;
     qint64 reviewAmount;
+    // False for the details of the bill-like market orders (dev_orders.cpp), which list themselves.
+    bool listed = true;
 };
 
 constexpr DevBill kDevBills[] = {
@@ -39,6 +41,8 @@ constexpr DevBill kDevBills[] = {
     {501, 4, 1, 2, true, 0, 3, 30000, 4, 0},
     {502, 4, 2, 2, false, 2, 11, 7500, 4, 0},
     {503, 4, 2, 4, false, 1, 16, 4200, 5, 200},
+    {9, 4, 1, 2, true, 0, 0, 25000, 4, 0, false},
+    {100, 6, 2, 2, false, 0, 0, 25000, 4, 0, false},
 };
 
 qint64 billBase(qint64 userId)
@@ -94,7 +98,7 @@ Json DevWorld::billRows(qint64 userId, const Json& body, const Json& marketOrder
     }
     for (const DevBill& bill : kDevBills) {
         const int billTrade = bill.source == 6 ? 2 : 4;
-        if (tradeType == 0 || tradeType == billTrade) {
+        if (bill.listed && (tradeType == 0 || tradeType == billTrade)) {
             rows.push_back(billRow(userId, bill));
         }
     }
