@@ -91,6 +91,18 @@ WalletAppbarPc::WalletAppbarPc(const QString& title, QWidget* leading, std::func
     row->addStretch(1);
 }
 
+void WalletAppbarPc::centreTitle()
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const int title = row->indexOf(m_title);
+    row->setStretch(title, 1);
+    row->setStretch(title + 1, 0);
+    // As much room after the title as the leading control and its gap take before it.
+    const QWidget* leading = row->itemAt(0)->widget();
+    row->addSpacing((leading && leading->minimumWidth() > 0 ? leading->minimumWidth() : 25) + 10);
+    m_title->setAlignment(Qt::AlignCenter);
+}
+
 void WalletAppbarPc::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] QWidget* backButton() const { return m_back; }
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
     [[nodiscard]] QColor dividerColor() const { return m_divider; }
+    // Centres the title in the bar instead of setting it after the leading control.
+    void centreTitle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,6 +13,9 @@
 #include "app/wallet/transaction_details_view.h"
 #include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_pane_parts.h"
+#include "app/wallet/bill_details_view.h"
+#include "app/wallet/bill_history.h"
+#include "app/wallet/change_log.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
@@ -68,6 +71,12 @@ QWidget* makeWalletPane(int index)
         return new TransactionDetailsView;
     case WalletPane::transactionHistory:
         return new TransactionHistory;
+    case WalletPane::changeList:
+        return new ChangeListView;
+    case WalletPane::billHistory:
+        return new BillHistoryView;
+    case WalletPane::billDetails:
+        return new BillDetailsView;
     default:
         return new WalletPanePlaceholder(QString::fromLatin1(kWalletPaneClasses[index]));
     }

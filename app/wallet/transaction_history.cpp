@@ -9,6 +9,7 @@
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/paging_list.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/transaction_detail_controller.h"
@@ -37,6 +38,7 @@ constexpr QRgb kRowGreen = 0xFF07C160;
 constexpr QRgb kRowRed = 0xFFF44336;
 constexpr QRgb kTabBlue = 0xFF376BF5;
 constexpr QRgb kTabGrey = 0xFFDEDEDE;
+constexpr QRgb kBillRed = 0xFFFA5151;
 constexpr int kHistoryWidth = 500;
 
 } // namespace
@@ -46,12 +48,16 @@ constexpr int kHistoryWidth = 500;
 TransactionsHistoryController::TransactionsHistoryController()
     : userId(preferredUserId())
 {
+    startLabel.setValue(text("select_date"));
+    endLabel.setValue(text("select_date"));
 }
 
 TransactionsHistoryController::TransactionsHistoryController(RepositoryImpl& repository)
     : BaseController(repository)
     , userId(preferredUserId())
 {
+    startLabel.setValue(text("select_date"));
+    endLabel.setValue(text("select_date"));
 }
 
 void TransactionsHistoryController::onInit()
@@ -140,6 +146,146 @@ QString TransactionsHistoryController::getStatusTransaction(std::optional<qint64
     }
 }
 
+// ---- The bill history's requests and filter ----
+
+namespace {
+
+constexpr BillType kBillTypes[kBillTypeCount] = {
+    {"all", 0, 0},
+    {"private_transfer", 2, 2},
+    {"private_receive", 2, 1},
+    {"sell", 3, 2},
+    {"buy", 3, 1},
+    {"platform_inc", 4, 1},
+    {"platform_rec", 4, 2},
+};
+
+QDateTime historyNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(uiTimers().nowMs());
+}
+
+} // namespace
+
+const BillType& billTypeOf(int selection)
+{
+    return kBillTypes[selection >= 0 && selection < kBillTypeCount ? selection : 0];
+}
+
+int billTradeTypeOf(int selection)
+{
+    switch (selection) {
+    case 1:
+    case 2:
+        return 2;
+    case 3:
+    case 4:
+        return 3;
+    case 5:
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+QCoro::Task<> TransactionsHistoryController::requestBills(qint64 tradeType, qint64 transactionType, qint64 start,
+                                                          qint64 end)
+{
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    RepositoryImpl::TransactionsQuery query;
+    query.tradeType = tradeType;
+    query.transactionType = transactionType;
+    query.startDate = start;
+    query.endDate = end;
+    CallOptions<TransactionHistoryData> options;
+    options.showLoad = false;
+    auto call = callDataService<TransactionHistoryData>(
+        repository().getTransactionsHistoryList(userId, query),
+        [this](const TransactionHistoryData& page) {
+            lastReply.setValue(page);
+            lastReply.refresh();
+            shownList.setValue(page);
+            shownList.refresh();
+        },
+        std::move(options));
+    co_await std::move(call);
+    closeWalletOverlay(box);
+}
+
+QCoro::Task<> TransactionsHistoryController::getBillsHistory(int tradeType, int transactionType)
+{
+    billTransactionType = transactionType;
+    auto request = requestBills(tradeType, transactionType, 0, 0);
+    co_await std::move(request);
+}
+
+QCoro::Task<> TransactionsHistoryController::getBillsHistoryFilter(int tradeType)
+{
+    auto request = requestBills(tradeType, transactionType.value(), startSeconds, endSeconds);
+    co_await std::move(request);
+}
+
+QDateTime TransactionsHistoryController::startDate()
+{
+    if (!pickedStartDate) {
+        pickedStartDate = historyNow();
+    }
+    return *pickedStartDate;
+}
+
+QDateTime TransactionsHistoryController::endDate()
+{
+    if (!pickedEndDate) {
+        pickedEndDate = historyNow();
+    }
+    return *pickedEndDate;
+}
+
+void TransactionsHistoryController::dayTurnedTo(const QDateTime& day)
+{
+    pickedDay = day;
+    pickedDayText = day.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+void TransactionsHistoryController::datePicked(int which)
+{
+    const QDateTime day = pickedDay.value_or(historyNow());
+    const QString dayText = pickedDay ? pickedDayText : day.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString label = dayText.left(10);
+    if (which == 1) {
+        startLabel.setValue(label);
+        pickedStartDate = day;
+        startSeconds = dateTimeToTimestampInSeconds(QDateTime(day.date(), QTime(0, 0, 0)));
+    } else {
+        endLabel.setValue(label);
+        pickedEndDate = day;
+        endSeconds = dateTimeToTimestampInSeconds(QDateTime(day.date(), QTime(23, 59, 59)));
+    }
+}
+
+bool TransactionsHistoryController::confirmBillFilter()
+{
+    // Days are compared, not times of day: a range of one day is accepted whichever end was picked first.
+    if (startDate().date() > endDate().date()) {
+        UserNotices::toastTextCenter(text("end data should not be before start date"));
+        return false;
+    }
+    framework::startTask(getBillsHistoryFilter(billTradeTypeOf(billTypeChoice.value())), QStringLiteral("bills"));
+    return true;
+}
+
+void TransactionsHistoryController::resetBillFilter()
+{
+    billTypeChoice.setValue(0);
+    transactionType.setValue(0);
+    startSeconds = 0;
+    endSeconds = 0;
+    startLabel.setValue(text("select_date"));
+    endLabel.setValue(text("select_date"));
+    framework::startTask(getBillsHistoryFilter(0), QStringLiteral("bills"));
+}
+
 TransactionsHistoryController& findOrCreateTransactionsHistoryController()
 {
     return framework::Registry::instance().findOrPut<TransactionsHistoryController>([] { return std::make_unique<TransactionsHistoryController>(); });
@@ -176,16 +322,47 @@ HistoryRowTexts HistoryRowTexts::of(const TransactionData& entry)
     } catch (const std::exception&) {
     }
     row.amount = amount ? amount->toShortText() : QString();
-    if (const std::optional<qint64> ms = TransactionDetailController::instantMs(o.textOf("create_time"))) {
-        // The time as the reply wrote it: an offset is turned into UTC, a plain text is kept as it is.
-        const QString written = o.textOf("create_time");
-        const bool zoned = written.endsWith(QLatin1Char('Z')) || written.lastIndexOf(QLatin1Char('+')) > 10 ||
-                           written.lastIndexOf(QLatin1Char('-')) > 10;
-        const QDateTime at = zoned ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC)
-                                   : QDateTime::fromMSecsSinceEpoch(*ms);
-        row.time = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.time = historyTimeText(o.textOf("create_time"));
+    return row;
+}
+
+HistoryRowTexts HistoryRowTexts::ofBill(const TransactionData& entry, bool darkTheme)
+{
+    HistoryRowTexts row = of(entry);
+    const OrderFacts o(entry);
+    const std::optional<qint64> trade =
+        o.has("trade_status") ? std::optional<qint64>(o.integer("trade_status")) : std::nullopt;
+    row.statusKey = trade.value_or(0) == 5 && o.integer("review_amount") >= 1
+                        ? QStringLiteral("abormal_transact")
+                        : TransactionsHistoryController::getStatusTransaction(trade);
+    const qint64 status = o.integer("status");
+    const qint64 source = o.integer("source_type");
+    const qint64 send = o.integer("send_money_status");
+    const qint64 receive = o.integer("receive_money_status");
+    if (source == 4 || source == 6) {
+        row.statusColour = QColor::fromRgba(kHistoryPurple);
+    } else if ((status == 1 && o.integer("channel_type") == 3 && (receive == 2 || send == 2 || send == 4)) ||
+               status == 2) {
+        row.statusColour = QColor::fromRgba(kRowGreen);
+    } else if (status == 3) {
+        row.statusColour = QColor::fromRgba(kBillRed);
+    } else {
+        row.statusColour = QColor::fromRgba(darkTheme ? kTabBlue : kHistoryPurple);
     }
     return row;
+}
+
+QString historyTimeText(const QString& written)
+{
+    const std::optional<qint64> ms = TransactionDetailController::instantMs(written);
+    if (!ms) {
+        return {};
+    }
+    // The time as the reply wrote it: an offset is turned into UTC, a plain text is kept as it is.
+    const bool zoned = written.endsWith(QLatin1Char('Z')) || written.lastIndexOf(QLatin1Char('+')) > 10 ||
+                       written.lastIndexOf(QLatin1Char('-')) > 10;
+    const QDateTime at = zoned ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(*ms);
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 qint64 billIdOf(const TransactionData& entry)

@@ -5,6 +5,7 @@
 #include "framework/rx.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -35,10 +36,46 @@ public:
     framework::Rx<int> redrawCounter{0};
     QString userId;
 
+    // The bill history's filter (the status filter above is also the bill type bar's selection, 0 to 6).
+    // The filter dialog's type choice, 0 to 6.
+    framework::Rx<int> billTypeChoice{0};
+    framework::Rx<QString> startLabel{QString()};
+    framework::Rx<QString> endLabel{QString()};
+    // The chosen days; the current time when first asked for.
+    std::optional<QDateTime> pickedStartDate;
+    std::optional<QDateTime> pickedEndDate;
+    // The chosen days as seconds since the epoch; 0 is no limit.
+    qint64 startSeconds = 0;
+    qint64 endSeconds = 0;
+    // The transaction type of the last bill bar request.
+    int billTransactionType = 0;
+    // The day last turned to in the date picker, shared by both ends, and its text.
+    std::optional<QDateTime> pickedDay;
+    QString pickedDayText;
+
     QCoro::Task<> getTransactionsHistory(int status);
     // Asks both types and keeps the current one.
     QCoro::Task<> refreshTransactionsHistory();
     void filterTransactions(int type);
+    // The bill shape of the list without time limits; transactionType is kept as the bill transaction type.
+    QCoro::Task<> getBillsHistory(int tradeType, int transactionType);
+    // The bill shape with the chosen days and the current transaction type.
+    QCoro::Task<> getBillsHistoryFilter(int tradeType);
+    // The modal date picker of the start (1) or the end (2) day.
+    void openDatePicker(int which);
+    // A turn of the date picker's wheel.
+    void dayTurnedTo(const QDateTime& day);
+    // The date picker's "done": the end's label, date and seconds from the picked day, else from now. The
+    // start counts from the first second of its day and the end to the last one, in local time, so a range
+    // covers its days whole.
+    void datePicked(int which);
+    // The filter dialog's "confirm": false, with the toast, when the start day lies after the end day;
+    // else asks with the dialog's choice.
+    bool confirmBillFilter();
+    // The filter dialog's "reset": no choice, no days, all bills asked for.
+    void resetBillFilter();
+    [[nodiscard]] QDateTime startDate();
+    [[nodiscard]] QDateTime endDate();
     [[nodiscard]] static qint64 dateTimeToTimestampInSeconds(const std::optional<QDateTime>& time);
     // The translation key of a trade_status; empty for any other value.
     [[nodiscard]] static QString getStatusTransaction(std::optional<qint64> tradeStatus);
@@ -49,7 +86,21 @@ protected:
 private:
     // The status shape of the list; filtered keeps the current type of the reply, else the reply is shown.
     QCoro::Task<> requestList(int status, std::optional<qint64> type, bool filtered);
+    // The bill shape under the loading box; the reply is shown.
+    QCoro::Task<> requestBills(qint64 tradeType, qint64 transactionType, qint64 start, qint64 end);
 };
+
+// The seven bill types of the bill type bar and the filter dialog, by selection (0 to 6).
+struct BillType {
+    const char* labelKey;
+    int tradeType;
+    int transactionType;
+};
+inline constexpr int kBillTypeCount = 7;
+[[nodiscard]] const BillType& billTypeOf(int selection);
+// The trade type of a selection: 1 and 2 private transfers (2), 3 and 4 market orders (3), 5 and 6
+// platform entries (4), anything else all (0).
+[[nodiscard]] int billTradeTypeOf(int selection);
 
 // The registered history controller, made and registered when none is.
 TransactionsHistoryController& findOrCreateTransactionsHistoryController();
@@ -61,7 +112,13 @@ struct HistoryRowTexts {
     QString amount;
     QString time;
     [[nodiscard]] static HistoryRowTexts of(const TransactionData& entry);
+    // A bill row: abnormal only for a failed trade, its own red and, in the dark theme, its own blue.
+    [[nodiscard]] static HistoryRowTexts ofBill(const TransactionData& entry, bool darkTheme);
 };
+
+// A wallet row's time: the first 19 characters of the reply's date-time, an offset turned into UTC and a
+// plain text kept as written; empty when it does not read.
+[[nodiscard]] QString historyTimeText(const QString& written);
 
 // The bill a history row stands for: a chat transfer (source 6) by its transfer order, a platform entry
 // (source 4) by its own id, as the bill details ask for them.

@@ -77,9 +77,13 @@ Json DevWorld::chatAreaHistory() {
 }
 
 void DevWorld::installChatAreaRoutes(fakes::FakeApiServer& server) const {
-    onSignedIn(server, QStringLiteral("payment/trade/chat/order_detail"), [](const Account&, const ApiRequest& request) {
+    onSignedIn(server, QStringLiteral("payment/trade/chat/order_detail"), [this](const Account& caller, const ApiRequest& request) {
         const Json id = request.json().value("pre_trade_id", Json());
-        const Json order = id.is_number_integer() ? orderOf(id.get<qint64>()) : Json();
+        Json order = id.is_number_integer() ? orderOf(id.get<qint64>()) : Json();
+        if (order.is_null() && id.is_number_integer()) {
+            // The chat transfers of the bill history.
+            order = billTransfer(caller.userId, id.get<qint64>());
+        }
         if (order.is_null()) {
             return ApiAnswer::failure(40004, QStringLiteral("no such order"));
         }

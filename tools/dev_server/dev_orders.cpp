@@ -161,8 +161,22 @@ void DevWorld::installOrderRoutes(fakes::FakeApiServer& server) const
         return found != all->end() && involves(found->second, userId) ? &found->second : nullptr;
     };
     onSignedIn(server, QStringLiteral("payment/exchange/transaction_list"),
-               [ordersOf](const Account& caller, const ApiRequest& request) {
+               [this, ordersOf](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
+                   if (!body.contains("status")) {
+                       // The bill history asks without a status: the bills with the orders among them.
+                       Json own = Json::array();
+                       for (const auto& [id, order] : *ordersOf(caller.userId)) {
+                           (void)id;
+                           if (involves(order, caller.userId)) {
+                               own.push_back(order);
+                           }
+                       }
+                       Json list = billRows(caller.userId, body, own);
+                       const qint64 total = static_cast<qint64>(list.size());
+                       return ApiAnswer::success(
+                           Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", total}});
+                   }
                    const qint64 status = body.value("status", Json(0)).is_number_integer() ? body.value("status", 0LL) : 0;
                    const Json type = body.value("transaction_type", Json());
                    Json list = Json::array();

@@ -481,6 +481,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installSettingsRoutes(server);
     installWalletRoutes(server);
     installOrderRoutes(server);
+    installBillRoutes(server);
     installNotificationRoutes(server, origin);
     installLanguageLineRoutes(server);
 

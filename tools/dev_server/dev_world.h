@@ -103,6 +103,8 @@ public:
     [[nodiscard]] const Account* accountByToken(const QString& token) const;
     [[nodiscard]] const Account* signedIn() const;
     [[nodiscard]] std::vector<const Account*> friendsOf(qint64 userId) const;
+    // The first page of an account's balance change log, as its operation answers it.
+    [[nodiscard]] Json changeLogPage(qint64 userId) const;
     [[nodiscard]] std::vector<FriendRequest> requestsTo(qint64 userId) const;
     [[nodiscard]] std::vector<const Group*> groupsOf(qint64 userId) const;
 
@@ -199,6 +201,12 @@ private:
         std::make_shared<std::map<qint64, std::vector<Json>>>();
     // The market orders of the seeded accounts and their decisions (dev_orders.cpp).
     void installOrderRoutes(fakes::FakeApiServer& server) const;
+    // The bills beside the market orders, their details and the balance change log (dev_bills.cpp).
+    void installBillRoutes(fakes::FakeApiServer& server) const;
+    // The bill history's page for a request of the bill shape, the account's market orders among the bills.
+    [[nodiscard]] Json billRows(qint64 userId, const Json& body, const Json& marketOrders) const;
+    // The transfer order of a bill ("pre_trade"), or null when the account has no such bill.
+    [[nodiscard]] Json billTransfer(qint64 userId, qint64 id) const;
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;

@@ -136,3 +136,8 @@ bash "$ROOT/tools/dev_server/history_periphery_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The desktop wallet's bill history and change log panes, and the bill history and change log pages by route.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
+shoot "$out/bill_history_page_client.png" --open /bill_history
+shoot "$out/change_log_page_client.png" --open /change_log

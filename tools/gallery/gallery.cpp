@@ -117,6 +117,8 @@ bool captureDownFile(const QDir& out, const std::function<bool(QWidget*, const Q
 // history_panel_shots.cpp
 bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// bill_shots.cpp
+bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -286,6 +288,7 @@ int main(int argc, char** argv)
         {"call_window", captureCallWindow},
         {"history_panel", captureHistoryPanel},
         {"history_periphery", captureHistoryPeriphery},
+        {"wallet_bills", captureWalletBills},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -399,6 +402,7 @@ int main(int argc, char** argv)
              captureCallWindow,
              captureHistoryPanel,
              captureHistoryPeriphery,
+             captureWalletBills,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
