@@ -286,7 +286,10 @@ void ZavezozorTextListSearchCell::viewContext() {
         host->dismiss();
     }
     auto& registry = framework::Registry::instance();
-    QPointer<ChatNewController> chat = registry.tryFind<ChatNewController>();
+    // The open chat the search controller found when it was made, else the registry's.
+    auto* home = registry.tryFind<SearchHistoryHomeController>();
+    QPointer<ChatNewController> chat =
+        home && home->chatController ? home->chatController : QPointer(registry.tryFind<ChatNewController>());
     if (chat) {
         const qint64 token = m_message->timetoken;
         uiTimers().start(kSearchContextDelayMs, [chat, token] {
