@@ -47,7 +47,8 @@ protected:
         auto made = std::make_unique<RecordingRemote>();
         remote = made.get();
         framework::Registry::instance().put<app::RemoteDataSource>(
-            std::unique_ptr<app::RemoteDataSource>(std::move(made)), QString::fromLatin1(app::RemoteDataSource::kTag));
+            std::unique_ptr<app::RemoteDataSource>(std::move(made)),
+            QString::fromLatin1(app::RemoteDataSource::kTag));
     }
     void TearDown() override {
         page.reset();
@@ -67,7 +68,8 @@ protected:
         HistoryTest::TearDown();
     }
 
-    // A navigator over the app's history routes, a stub "/chat-new-two" that keeps its parameters, and "/home".
+    // A navigator over the app's history routes, a stub "/chat-new-two" that keeps its parameters, and
+    // "/home".
     void useNavigator() {
         QList<framework::RoutePage> routes;
         framework::RoutePage home;
@@ -78,8 +80,8 @@ protected:
         chat.name = QStringLiteral("/chat-new-two");
         chat.page = [] { return new QWidget; };
         routes.append(chat);
-        for (const char* name : {"/search-histroy-message", "/search-calender", "/search-file", "/search-picture",
-                                 "/search-video", "/image-video-history"}) {
+        for (const char* name : {"/search-histroy-message", "/search-calender", "/search-file",
+                                 "/search-picture", "/search-video", "/image-video-history"}) {
             const app::PageSources::PageSource source = app::PageSources::find(QString::fromLatin1(name));
             framework::RoutePage route;
             route.name = QString::fromLatin1(name);
@@ -108,13 +110,17 @@ protected:
     }
     void breakPeerTable() {
         messages->useConnectionAndWait([](SQLite::Database& db) {
-            db.exec("ALTER TABLE \"" + kPeerChannel.toStdString() + "\" RENAME COLUMN timeToken TO brokenToken");
+            db.exec("ALTER TABLE \"" + kPeerChannel.toStdString() +
+                    "\" RENAME COLUMN timeToken TO brokenToken");
         });
     }
     // A picture, a video or a file of the peer, stored.
     ChatMessagePtr media(const char* kind, qint64 token) {
-        return row({{"mType", kind}, {"url", "https://cdn.example/m.mp4"}, {"path", "/p.png"},
-                    {"fileName", "notes.txt"}, {"size", 10}},
+        return row({{"mType", kind},
+                    {"url", "https://cdn.example/m.mp4"},
+                    {"path", "/p.png"},
+                    {"fileName", "notes.txt"},
+                    {"size", 10}},
                    token);
     }
 
@@ -163,8 +169,8 @@ TEST_F(NewerHistoryTest, TheMonthListNamesItsMonthsAndMeasuresThemOffTheUiThread
         QDate first;
         int height;
     };
-    for (const Month& m : std::vector<Month>{{QDate(2024, 9, 1), 322},  // 30 days from a Sunday: 5 rows
-                                             {QDate(2021, 2, 1), 322},  // 28 days from a Monday: 5 rows
+    for (const Month& m : std::vector<Month>{{QDate(2024, 9, 1), 322},    // 30 days from a Sunday: 5 rows
+                                             {QDate(2021, 2, 1), 322},    // 28 days from a Monday: 5 rows
                                              {QDate(2024, 6, 1), 374}}) { // 30 from a Saturday: 6 rows
         EXPECT_EQ(app::calendarMonthHeight(m.first), m.height) << m.first.toString().toStdString();
     }
@@ -206,8 +212,10 @@ TEST_F(NewerHistoryTest, TheChatPageOfADayCarriesTheConversationsParametersAndNo
     one.start();
     testing_support::await(one.getAllMessage());
     using Parameters = QMap<QString, QString>;
-    EXPECT_EQ(one.chatPageParameters(QStringLiteral("3/2024"), 5),
-              (Parameters{{"uid", "peer-uuid"}, {"fname", "Grace"}, {"historyMonth", "3/2024"}, {"historyDay", "5"}}));
+    EXPECT_EQ(
+        one.chatPageParameters(QStringLiteral("3/2024"), 5),
+        (Parameters{
+            {"uid", "peer-uuid"}, {"fname", "Grace"}, {"historyMonth", "3/2024"}, {"historyDay", "5"}}));
     EXPECT_EQ(one.chatPageParameters(QStringLiteral("3/2024"), 6), std::nullopt);
     EXPECT_EQ(one.chatPageParameters(QStringLiteral("4/2024"), 5), std::nullopt);
 
@@ -217,11 +225,14 @@ TEST_F(NewerHistoryTest, TheChatPageOfADayCarriesTheConversationsParametersAndNo
     controller->groupId = QStringLiteral("42");
     controller->currentMemberType.reset();
     team.monthDays.setValue({{QStringLiteral("3/2024"), {5}}});
-    EXPECT_EQ(team.chatPageParameters(QStringLiteral("3/2024"), 5),
-              (Parameters{{"groupId", "42"}, {"currentMemberType", "2"}, {"historyMonth", "3/2024"}, {"historyDay", "5"}}));
+    EXPECT_EQ(
+        team.chatPageParameters(QStringLiteral("3/2024"), 5),
+        (Parameters{
+            {"groupId", "42"}, {"currentMemberType", "2"}, {"historyMonth", "3/2024"}, {"historyDay", "5"}}));
     controller->currentMemberType = 1;
-    EXPECT_EQ(team.chatPageParameters(QStringLiteral("3/2024"), 5)->value(QStringLiteral("currentMemberType")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        team.chatPageParameters(QStringLiteral("3/2024"), 5)->value(QStringLiteral("currentMemberType")),
+        QStringLiteral("1"));
 
     useNavigator();
     one.jumpToChatPage(QStringLiteral("3/2024"), 6);
@@ -243,12 +254,14 @@ TEST_F(NewerHistoryTest, TheHistoryChatPageGoesToTheDayOnceItsListIsFirstPositio
         std::vector<int> itemPositions() const override { return {0, 1, 2, 3, 4}; }
     };
     // The day far back, then enough newer messages that it lies outside the rows on screen.
-    const qint64 day = app::ChatMessageActions::dayStartTimeToken(QStringLiteral("3/2024"), QStringLiteral("5"));
-    testing_support::await(app::MessageModelExt::insertMessage(peer, unstored({{"mType", "text"}, {"text", "that day"}},
-                                                                              tokenOn(2024, 3, 5))));
+    const qint64 day =
+        app::ChatMessageActions::dayStartTimeToken(QStringLiteral("3/2024"), QStringLiteral("5"));
+    testing_support::await(app::MessageModelExt::insertMessage(
+        peer, unstored({{"mType", "text"}, {"text", "that day"}}, tokenOn(2024, 3, 5))));
     for (int k = 0; k < 8; ++k) {
         testing_support::await(app::MessageModelExt::insertMessage(
-            peer, unstored({{"mType", "text"}, {"text", "later " + std::to_string(k)}}, tokenOn(2024, 4, 1 + k))));
+            peer,
+            unstored({{"mType", "text"}, {"text", "later " + std::to_string(k)}}, tokenOn(2024, 4, 1 + k))));
     }
     drain();
     const int dayIndex = app::MessageModelExt::indexByTimeToken(*peer, day);
@@ -339,19 +352,25 @@ TEST_F(NewerHistoryTest, ResultsKeepEightSlotsAndShowMentionsAndTheOwnName) {
     for (const Mention& m : std::vector<Mention>{
              {"a~`b", R"({"index":"0","userId":"7","name":"B"})", "@Bob ab"},
              {"a~`b", R"({"index":"2","userId":"99","name":"Eve"})", "ab@Eve "},
-             {"a~`b", R"({"index":"1","userId":"7","name":"B"}~{"index":"1","userId":"8","name":"Q"})", "a@Bob@ b"},
+             {"a~`b", R"({"index":"1","userId":"7","name":"B"}~{"index":"1","userId":"8","name":"Q"})",
+              "a@Bob@ b"},
              {"a~`b", R"({"index":"5","userId":"7","name":"B"})", "ab"},
          }) {
         ChatMessagePtr message = unstored({{"mType", "@"}, {"text", m.text}, {"userList", m.users}}, 1);
         EXPECT_EQ(app::searchCellText(*message, friends), QString::fromUtf8(m.shown)) << m.users;
     }
-    ChatMessagePtr reply = unstored(
-        {{"mType", "reply"}, {"replyType", "@"}, {"text", "x~`y"}, {"userList", R"({"index":"1","userId":"7"})"}}, 1);
+    ChatMessagePtr reply = unstored({{"mType", "reply"},
+                                     {"replyType", "@"},
+                                     {"text", "x~`y"},
+                                     {"userList", R"({"index":"1","userId":"7"})"}},
+                                    1);
     EXPECT_EQ(app::searchCellText(*reply, friends), QStringLiteral("x@Bob y"));
 
     // "me" by the uuid, not by a name anyone can take.
-    app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kUuid), QStringLiteral("my-uuid"));
-    app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kUserName), QStringLiteral("Mia"));
+    app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kUuid),
+                                                QStringLiteral("my-uuid"));
+    app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kUserName),
+                                                QStringLiteral("Mia"));
     ChatMessagePtr taken = unstored({{"mType", "text"}, {"text", "x"}, {"uuid", "other"}}, 2);
     taken->nickName = QStringLiteral("Mia");
     ChatMessagePtr mine = unstored({{"mType", "text"}, {"text", "x"}, {"uuid", "my-uuid"}}, 3);
@@ -361,12 +380,14 @@ TEST_F(NewerHistoryTest, ResultsKeepEightSlotsAndShowMentionsAndTheOwnName) {
 }
 
 TEST_F(NewerHistoryTest, CancelPostsOnceAndTheContextJumpScrollsTogglesAndClosesTheHome) {
-    const ChatMessagePtr found = stored(peer, {{"mType", "text"}, {"text", "look here"}}, tokenOn(2024, 3, 5));
+    const ChatMessagePtr found =
+        stored(peer, {{"mType", "text"}, {"text", "look here"}}, tokenOn(2024, 3, 5));
     for (int k = 0; k < 12; ++k) {
         stored(peer, {{"mType", "text"}, {"text", "newer " + std::to_string(k)}}, tokenOn(2024, 4, 1 + k));
     }
     useNavigator();
-    framework::Registry::instance().put(std::make_unique<SearchHistoryHomeController>(QVariant::fromValue(peer)));
+    framework::Registry::instance().put(
+        std::make_unique<SearchHistoryHomeController>(QVariant::fromValue(peer)));
     framework::Registry::instance().find<SearchHistoryHomeController>().chatController = controller.get();
     auto* home = qobject_cast<app::ZavezozorSearchHistoryHomeView*>(
         openPage(QStringLiteral("/search-histroy-message"), peer));
@@ -391,8 +412,9 @@ TEST_F(NewerHistoryTest, CancelPostsOnceAndTheContextJumpScrollsTogglesAndCloses
     EXPECT_FALSE(found->isHighlight.value()) << "the scroll waits 300 ms";
     timers.advance(300);
     drain();
-    EXPECT_TRUE(found->isHighlight.value() ||
-                app::MessageModelExt::getChatMessageByTimeToken(*peer, found->timetoken)->isHighlight.value());
+    EXPECT_TRUE(
+        found->isHighlight.value() ||
+        app::MessageModelExt::getChatMessageByTimeToken(*peer, found->timetoken)->isHighlight.value());
 
     // Cancel: one code, the home closed.
     home = qobject_cast<app::ZavezozorSearchHistoryHomeView*>(
@@ -437,7 +459,8 @@ TEST_F(NewerHistoryTest, TheDatePageShowsTheMonthsWithMessagesAndOpensOnlyTheirD
     row({{"mType", "text"}, {"text", "leap"}}, tokenOn(2024, 2, 10));
     row({{"mType", "text"}, {"text", "now"}}, tokenOn(today.year(), today.month(), today.day()));
     useNavigator();
-    auto* dates = qobject_cast<app::ZavezozorSearchCalendarView*>(openPage(QStringLiteral("/search-calender"), peer));
+    auto* dates =
+        qobject_cast<app::ZavezozorSearchCalendarView*>(openPage(QStringLiteral("/search-calender"), peer));
     ASSERT_NE(dates, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dates->grids().size() == 2; }));
     EXPECT_EQ(dates->monthTitles(), (QStringList{QStringLiteral("2/2024"), app::historyMonthKey(today)}));
@@ -457,10 +480,12 @@ TEST_F(NewerHistoryTest, TheDatePageShowsTheMonthsWithMessagesAndOpensOnlyTheirD
     EXPECT_EQ(look->property("look").toInt(), int(app::CalendarDayLook::today)) << "today before marked";
     auto* caption = todayCell->findChild<QLabel*>(QStringLiteral("searchCalendarToday"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_NE(caption->palette().color(QPalette::WindowText), QColor(0xFFF7F7F7)) << "the caption can be seen";
+    EXPECT_NE(caption->palette().color(QPalette::WindowText), QColor(0xFFF7F7F7))
+        << "the caption can be seen";
     EXPECT_EQ(february->dayWidget(11)->findChild<QLabel*>(QStringLiteral("searchCalendarToday")), nullptr);
-    EXPECT_EQ(february->dayWidget(10)->findChild<QWidget*>(QStringLiteral("searchCalendarCell"))->property("look"),
-              int(app::CalendarDayLook::marked));
+    EXPECT_EQ(
+        february->dayWidget(10)->findChild<QWidget*>(QStringLiteral("searchCalendarCell"))->property("look"),
+        int(app::CalendarDayLook::marked));
 
     remote->codes.clear();
     tap(february->dayWidget(11)->findChild<app::ThrottleButton*>());
@@ -477,8 +502,8 @@ TEST_F(NewerHistoryTest, TheDatePageShowsTheMonthsWithMessagesAndOpensOnlyTheirD
 // ---- The media pages ----
 
 TEST_F(NewerHistoryTest, GridBoxesAreAsTallAsTheirRows) {
-    for (const auto& [count, columns, rows] :
-         std::vector<std::tuple<int, int, int>>{{5, 4, 2}, {8, 4, 2}, {9, 4, 3}, {8, 7, 2}, {7, 7, 1}, {0, 4, 0}}) {
+    for (const auto& [count, columns, rows] : std::vector<std::tuple<int, int, int>>{
+             {5, 4, 2}, {8, 4, 2}, {9, 4, 3}, {8, 7, 2}, {7, 7, 1}, {0, 4, 0}}) {
         EXPECT_DOUBLE_EQ(app::historyGridBoxHeight(count, columns, 700), rows * 700.0 / columns) << count;
     }
     for (int k = 0; k < 9; ++k) {
@@ -486,8 +511,8 @@ TEST_F(NewerHistoryTest, GridBoxesAreAsTallAsTheirRows) {
     }
     useNavigator();
     window->resize(800, 900);
-    auto* pictures =
-        qobject_cast<app::ZavezozorPictureListHistoryView*>(openPage(QStringLiteral("/search-picture"), peer));
+    auto* pictures = qobject_cast<app::ZavezozorPictureListHistoryView*>(
+        openPage(QStringLiteral("/search-picture"), peer));
     ASSERT_NE(pictures, nullptr);
     ASSERT_TRUE(waitUntil([&] { return pictures->list()->blocks().size() == 1; }));
     EXPECT_EQ(pictures->list()->blocks().first()->height(), qRound(3 * pictures->window()->width() / 4.0));
@@ -499,8 +524,8 @@ TEST_F(NewerHistoryTest, SelectionOnThePictureAndImageVideoPagesPostsItsCodesAnd
         media("image", tokenOn(2024, 3, 1) + k);
     }
     useNavigator();
-    auto* pictures =
-        qobject_cast<app::ZavezozorPictureListHistoryView*>(openPage(QStringLiteral("/search-picture"), peer));
+    auto* pictures = qobject_cast<app::ZavezozorPictureListHistoryView*>(
+        openPage(QStringLiteral("/search-picture"), peer));
     ASSERT_NE(pictures, nullptr);
     ASSERT_TRUE(waitUntil([&] { return pictures->list()->blocks().size() == 1; }));
     ASSERT_NE(pictures->selectButton(), nullptr);
@@ -524,8 +549,8 @@ TEST_F(NewerHistoryTest, SelectionOnThePictureAndImageVideoPagesPostsItsCodesAnd
     navigator->back();
     drain();
 
-    auto* both = qobject_cast<app::ZavezozorImageVideoHistoryView*>(
-        openPage(QStringLiteral("/image-video-history"), peer, {{QStringLiteral("type"), QStringLiteral("1")}}));
+    auto* both = qobject_cast<app::ZavezozorImageVideoHistoryView*>(openPage(
+        QStringLiteral("/image-video-history"), peer, {{QStringLiteral("type"), QStringLiteral("1")}}));
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->titleText(), framework::translate(QStringLiteral("picture")));
     ASSERT_TRUE(waitUntil([&] { return both->list()->blocks().size() == 1; }));

@@ -134,3 +134,6 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
+# the date, file, image-and-video and picture pages.
+bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"

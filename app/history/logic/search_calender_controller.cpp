@@ -127,9 +127,9 @@ std::optional<QMap<QString, QString>> SearchCalenderController::chatPageParamete
     if (body && body->isGroupConversation()) {
         const ChatNewController* chat = chatController.data();
         parameters.insert(QStringLiteral("groupId"), chat ? chat->groupId : QString());
-        parameters.insert(QStringLiteral("currentMemberType"),
-                          chat && chat->currentMemberType ? QString::number(*chat->currentMemberType)
-                                                          : QStringLiteral("2"));
+        parameters.insert(QStringLiteral("currentMemberType"), chat && chat->currentMemberType
+                                                                   ? QString::number(*chat->currentMemberType)
+                                                                   : QStringLiteral("2"));
     } else {
         parameters.insert(QStringLiteral("uid"), body ? body->uuid : QString());
         parameters.insert(QStringLiteral("fname"), body ? body->nickName.value_or(QString()) : QString());
@@ -147,7 +147,8 @@ void SearchCalenderController::jumpToChatPage(const QString& monthKey, int day) 
     const MessageBodyPtr conversation = body;
     QTimer::singleShot(0, this, [conversation, parameters = *parameters] {
         if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->tryOpen(QStringLiteral("/chat-new-two"), QVariant::fromValue(conversation), parameters);
+            navigator->tryOpen(QStringLiteral("/chat-new-two"), QVariant::fromValue(conversation),
+                               parameters);
         }
     });
 }

@@ -62,6 +62,26 @@ template <typename T> T* mediaController() {
     return framework::Registry::instance().tryFind<T>();
 }
 
+// The layer of a tile's marks over its picture; clicks go through it to the tile.
+class HistoryTileMarks final : public QWidget {
+public:
+    explicit HistoryTileMarks(HistoryMediaTile* tile)
+        : QWidget(tile)
+        , m_tile(tile) {
+        setObjectName(QStringLiteral("historyTileMarks"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_tile->paintMarks(painter);
+    }
+
+private:
+    HistoryMediaTile* m_tile;
+};
+
 int mediaWindowWidth(const QWidget* widget) {
     const QWidget* page = widget->window();
     return std::max(1, page ? page->width() : widget->width());
@@ -90,7 +110,7 @@ PinnedGroupList::PinnedGroupList(Look look, GroupBuilder builder, QWidget* paren
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Scrollable even when short.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setVerticalScrollBarPolicy(m_look.scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(m_look.background.name()));
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pin(); });
     column->addWidget(m_scroll);
@@ -192,19 +212,33 @@ FileHistoryCellWidget::FileHistoryCellWidget(ChatMessagePtr message, FileListHis
     }
     auto* icon = new QLabel(this);
     icon->setFixedSize(40, 48);
-    icon->setPixmap(uiAssetPixmap(singleFileIconName(name), {40, 48}));
+    const QPixmap asset = uiAssetPixmap(singleFileIconName(name), {40, 48});
+    if (asset.isNull()) {
+        // Without the kind's picture: its extension on a tinted sheet.
+        const QString extension =
+            name.contains(QLatin1Char('.')) ? name.section(QLatin1Char('.'), -1).toUpper() : QString();
+        icon->setText(extension.left(4));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setFont(uiFont(10, 600));
+        icon->setStyleSheet(QStringLiteral("color: white; background: #A98BFF; border-radius: 4px;"));
+    } else {
+        icon->setPixmap(asset);
+    }
     row->addWidget(icon);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    auto* title = makePlainLabel(QString(), uiFont(14, 500), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, this);
+    auto* title =
+        makePlainLabel(QString(), uiFont(14, 500), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, this);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideMiddle, 360));
     lines->addWidget(title);
     const QString sender = m_message ? historySenderName(*m_message) : QString();
-    const QString details = (m_message ? historySizeText(*m_message) : QString()) + QStringLiteral("  ") + sender;
-    lines->addWidget(makePlainLabel(details, uiFont(12), QColor(0xFF918F99), Qt::AlignLeft | Qt::AlignVCenter, this));
+    const QString details =
+        (m_message ? historySizeText(*m_message) : QString()) + QStringLiteral("  ") + sender;
+    lines->addWidget(
+        makePlainLabel(details, uiFont(12), QColor(0xFF918F99), Qt::AlignLeft | Qt::AlignVCenter, this));
     row->addLayout(lines, 1);
-    row->addWidget(makePlainLabel(m_message ? getMessageTimeStamp(m_message->timetoken) : QString(), uiFont(12),
-                                  QColor(0xFF918F99), Qt::AlignRight | Qt::AlignVCenter, this));
+    row->addWidget(makePlainLabel(m_message ? getMessageTimeStamp(m_message->timetoken) : QString(),
+                                  uiFont(12), QColor(0xFF918F99), Qt::AlignRight | Qt::AlignVCenter, this));
 }
 
 void FileHistoryCellWidget::mousePressEvent(QMouseEvent* event) {
@@ -212,7 +246,8 @@ void FileHistoryCellWidget::mousePressEvent(QMouseEvent* event) {
         QPointer<FileListHistoryController> files = m_controller;
         const ChatMessagePtr message = m_message;
         const ChatMenu third = message->isDownload ? ChatMenu::findFileLocation : ChatMenu::save;
-        openHistoryMenu(m_controller->menuController, {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_},
+        openHistoryMenu(m_controller->menuController,
+                        {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_},
                         event->globalPosition().toPoint(), [files, message](ChatMenu action) {
                             if (files) {
                                 files->clickMenu(action, message);
@@ -254,6 +289,9 @@ HistoryMediaTile::HistoryMediaTile(ChatMessagePtr message, bool video, int side,
         badge->setGeometry(4, side - 16, side - 8, 12);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    m_marks = new HistoryTileMarks(this);
+    m_marks->setGeometry(0, 0, side, side);
+    m_marks->raise();
 }
 
 bool HistoryMediaTile::showsCheck() const {
@@ -272,7 +310,7 @@ void HistoryMediaTile::mouseReleaseEvent(QMouseEvent* event) {
         if (m_actions.toggle) {
             m_actions.toggle(m_message->timetoken);
         }
-        update();
+        m_marks->update();
         return;
     }
     if (m_actions.open) {
@@ -280,8 +318,7 @@ void HistoryMediaTile::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void HistoryMediaTile::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void HistoryMediaTile::paintMarks(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_video) {
         const QRectF play(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
@@ -398,7 +435,8 @@ ZavezozorMediaListHistoryView::ZavezozorMediaListHistoryView(bool videos, QWidge
     MediaListHistoryController* media = controller();
     // No selection without a conversation, nor in a group.
     if (media && media->body && !media->body->isGroupConversation()) {
-        m_selectLabel = makePlainLabel(mediaText("select"), uiFont(15, 500), QColor(kMediaLightText), Qt::AlignCenter);
+        m_selectLabel =
+            makePlainLabel(mediaText("select"), uiFont(15, 500), QColor(kMediaLightText), Qt::AlignCenter);
         m_selectLabel->setContentsMargins(10, 0, 10, 0);
         auto* select = new ThrottleButton(
             [this, selectCode] {
@@ -426,6 +464,7 @@ ZavezozorMediaListHistoryView::ZavezozorMediaListHistoryView(bool videos, QWidge
     look.headerBackground = QColor(255, 255, 255, 26);
     look.boldHeader = false;
     look.background = QColor(kMediaDarkPage);
+    look.scrollBar = false;
     m_list = new PinnedGroupList(
         look, [this](const HistoryGroup& group, QWidget* into) { return makeGrid(group, into); }, holder);
     m_stack->addWidget(m_list);
@@ -515,9 +554,10 @@ QWidget* ZavezozorMediaListHistoryView::makeGrid(const HistoryGroup& group, QWid
         }
     };
     for (int i = 0; i < group.messages.size(); ++i) {
-        HistoryMediaTile* tile = m_videos ? static_cast<HistoryMediaTile*>(
-                                                new VideoHistoryCell(group.messages[i], side, actions, box))
-                                          : new PictoryHistoryCell(group.messages[i], side, actions, box);
+        HistoryMediaTile* tile =
+            m_videos
+                ? static_cast<HistoryMediaTile*>(new VideoHistoryCell(group.messages[i], side, actions, box))
+                : new PictoryHistoryCell(group.messages[i], side, actions, box);
         tile->move(int(cell * (i % kColumns)), int(cell * (i / kColumns)));
     }
     return box;
@@ -540,8 +580,8 @@ void ZavezozorMediaListHistoryView::updateBar() {
     // Whether or not the selection mode is on: a selection can be deleted.
     m_bottom->setVisible(media && media->hasSelected());
     for (QWidget* block : m_list->blocks()) {
-        for (QWidget* tile : block->findChildren<HistoryMediaTile*>()) {
-            tile->update();
+        for (QWidget* marks : block->findChildren<QWidget*>(QStringLiteral("historyTileMarks"))) {
+            marks->update();
         }
     }
 }
@@ -585,6 +625,7 @@ ZavezozorImageVideoHistoryView::ZavezozorImageVideoHistoryView(QWidget* parent)
     PinnedGroupList::Look look;
     look.headerHeight = 40;
     look.headerBackground = QColor(255, 255, 255, 26);
+    look.scrollBar = false;
     m_list = new PinnedGroupList(
         look,
         [this](const HistoryGroup& group, QWidget* into) {
@@ -616,8 +657,8 @@ ZavezozorImageVideoHistoryView::ZavezozorImageVideoHistoryView(QWidget* parent)
             };
             for (int i = 0; i < group.messages.size(); ++i) {
                 const ChatMessagePtr& message = group.messages[i];
-                auto* tile = new ImageVideoHistoryCell(message, messageKind(*message) == QLatin1String("video"), side,
-                                                       actions, box);
+                auto* tile = new ImageVideoHistoryCell(
+                    message, messageKind(*message) == QLatin1String("video"), side, actions, box);
                 tile->move(int(cell * (i % kColumns)), int(cell * (i / kColumns)));
             }
             return box;
@@ -637,20 +678,23 @@ ZavezozorImageVideoHistoryView::ZavezozorImageVideoHistoryView(QWidget* parent)
     tools->setSpacing(16);
     tools->addStretch(1);
     const auto tool = [&](const char* icon, const char* name, std::function<void()> onTap) {
-        auto* button = new ThrottleButton(std::move(onTap), new AssetPicture(QString::fromLatin1(icon), {36, 36}),
-                                          m_toolbar, std::chrono::milliseconds(300));
+        auto* button =
+            new ThrottleButton(std::move(onTap), new AssetPicture(QString::fromLatin1(icon), {36, 36}),
+                               m_toolbar, std::chrono::milliseconds(300));
         button->setObjectName(QString::fromLatin1(name));
         button->setFixedSize(36, 36);
         tools->addWidget(button, 0, Qt::AlignTop);
     };
     tool("forward_button", "mediaForwardButton", [this] {
         if (ImageVideoHistoryController* owner = controller()) {
-            framework::startTask(owner->forwardSelectedImageVideos(), QStringLiteral("forwardSelectedImageVideos"));
+            framework::startTask(owner->forwardSelectedImageVideos(),
+                                 QStringLiteral("forwardSelectedImageVideos"));
         }
     });
     tool("save_button", "mediaSaveButton", [this] {
         if (ImageVideoHistoryController* owner = controller()) {
-            framework::startTask(owner->downloadSelectedImageVideos(), QStringLiteral("downloadSelectedImageVideos"));
+            framework::startTask(owner->downloadSelectedImageVideos(),
+                                 QStringLiteral("downloadSelectedImageVideos"));
         }
     });
     column->addWidget(m_toolbar);
@@ -716,8 +760,8 @@ void ZavezozorImageVideoHistoryView::updateBar() {
     ImageVideoHistoryController* media = controller();
     m_toolbar->setVisible(media && media->isMultiSelect.value() && media->hasSelected());
     for (QWidget* block : m_list->blocks()) {
-        for (QWidget* tile : block->findChildren<HistoryMediaTile*>()) {
-            tile->update();
+        for (QWidget* marks : block->findChildren<QWidget*>(QStringLiteral("historyTileMarks"))) {
+            marks->update();
         }
     }
 }

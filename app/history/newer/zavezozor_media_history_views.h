@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -33,6 +34,8 @@ public:
         QColor headerBackground = Qt::white;
         bool boldHeader = true;
         QColor background = Qt::white;
+        // Grids as wide as the window draw no scroll bar over their last column; the wheel still scrolls.
+        bool scrollBar = true;
     };
     // The items of one group, in a widget of their own.
     using GroupBuilder = std::function<QWidget*(const HistoryGroup& group, QWidget* parent)>;
@@ -62,7 +65,8 @@ private:
 class FileHistoryCellWidget final : public QWidget {
     Q_OBJECT
 public:
-    FileHistoryCellWidget(ChatMessagePtr message, FileListHistoryController* controller, QWidget* parent = nullptr);
+    FileHistoryCellWidget(ChatMessagePtr message, FileListHistoryController* controller,
+                          QWidget* parent = nullptr);
     [[nodiscard]] const ChatMessagePtr& message() const { return m_message; }
 
 protected:
@@ -93,21 +97,25 @@ public:
     [[nodiscard]] bool showsCheck() const;
     [[nodiscard]] bool isChecked() const;
 
+    // The play mark and the check mark, drawn above the picture.
+    void paintMarks(QPainter& painter) const;
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     ChatMessagePtr m_message;
     bool m_video;
     HistoryTileActions m_actions;
+    QWidget* m_marks = nullptr;
 };
 
 // The tiles of the picture page, the video page and the image-and-video page.
 class PictoryHistoryCell final : public HistoryMediaTile {
     Q_OBJECT
 public:
-    PictoryHistoryCell(ChatMessagePtr message, int side, HistoryTileActions actions, QWidget* parent = nullptr)
+    PictoryHistoryCell(ChatMessagePtr message, int side, HistoryTileActions actions,
+                       QWidget* parent = nullptr)
         : HistoryMediaTile(std::move(message), false, side, std::move(actions), parent) {}
 };
 class VideoHistoryCell final : public HistoryMediaTile {

@@ -113,7 +113,8 @@ void ZavezozorSearchCalendarView::rebuild() {
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(8);
-        auto* title = makePlainLabel(month.key, uiFont(16, 700), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, block);
+        auto* title =
+            makePlainLabel(month.key, uiFont(16, 700), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, block);
         title->setObjectName(QStringLiteral("searchCalendarMonthTitle"));
         m_titles.append(title);
         blockColumn->addWidget(title);
@@ -138,7 +139,8 @@ void ZavezozorSearchCalendarView::rebuild() {
         const QString key = month.key;
         auto* grid = new MonthGridWidget(historyMonthOf(key), historyLastDay(key, m_today), panel);
         grid->setRowHeight(kCalendarWeekRow, (kCalendarWeekRow - kCalendarDaySide) / 2);
-        grid->setDayBuilder([this, key](const QDate& day, QWidget* parent) { return makeDay(key, day, parent); });
+        grid->setDayBuilder(
+            [this, key](const QDate& day, QWidget* parent) { return makeDay(key, day, parent); });
         m_grids.append(grid);
         panelColumn->addWidget(grid);
         blockColumn->addWidget(panel);
@@ -166,17 +168,19 @@ QWidget* ZavezozorSearchCalendarView::makeDay(const QString& monthKey, const QDa
     const QString fill = look == CalendarDayLook::today    ? QColor::fromRgba(kCalendarBase).name()
                          : look == CalendarDayLook::marked ? QColor::fromRgba(kCalendarMarked).name()
                                                            : QStringLiteral("transparent");
-    cell->setStyleSheet(QStringLiteral("#searchCalendarCell { background: %1; border-radius: 10px; }").arg(fill));
+    cell->setStyleSheet(
+        QStringLiteral("#searchCalendarCell { background: %1; border-radius: 10px; }").arg(fill));
     cell->setProperty("look", int(look));
     auto* cellColumn = new QVBoxLayout(cell);
     cellColumn->setContentsMargins(0, 0, 0, 0);
     cellColumn->setSpacing(0);
     cellColumn->addStretch(1);
-    const QColor numberColor = look == CalendarDayLook::marked ? QColor(Qt::white)
+    const QColor numberColor = look == CalendarDayLook::marked  ? QColor(Qt::white)
                                : look == CalendarDayLook::today ? QColor(Qt::black)
                                                                 : QColor(0, 0, 0, 102);
-    auto* number = makePlainLabel(QString::number(day.day()), uiFont(12, look == CalendarDayLook::marked ? 700 : 400),
-                                  numberColor, Qt::AlignCenter, cell);
+    auto* number =
+        makePlainLabel(QString::number(day.day()), uiFont(12, look == CalendarDayLook::marked ? 700 : 400),
+                       numberColor, Qt::AlignCenter, cell);
     number->setObjectName(QStringLiteral("searchCalendarNumber"));
     cellColumn->addWidget(number);
     if (day == m_today) {

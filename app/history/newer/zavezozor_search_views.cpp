@@ -71,8 +71,9 @@ QScrollArea* searchScrollArea(QWidget* parent) {
 QString searchCellText(const ChatMessage& message, const std::vector<FriendList>& friends) {
     const QString text = messageTextAt(message, "text");
     const QString kind = messageKind(message);
-    const bool mention = kind == QLatin1String("@") ||
-                         (kind == QLatin1String("reply") && messageTextAt(message, "replyType") == QLatin1String("@"));
+    const bool mention =
+        kind == QLatin1String("@") ||
+        (kind == QLatin1String("reply") && messageTextAt(message, "replyType") == QLatin1String("@"));
     if (!mention) {
         return text;
     }
@@ -194,12 +195,14 @@ ZavezozorTextListSearchCell::ZavezozorTextListSearchCell(ChatMessagePtr message,
     first->addWidget(m_name);
     first->addStretch(1);
     first->addWidget(makePlainLabel(m_message ? getMessageTimeStamp(m_message->timetoken) : QString(),
-                                    uiFont(12), QColor(0xFF999999), Qt::AlignRight | Qt::AlignVCenter, block));
+                                    uiFont(12), QColor(0xFF999999), Qt::AlignRight | Qt::AlignVCenter,
+                                    block));
     lines->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
-    auto* text = new LightText(m_text, m_searchText, {uiFont(13), QColor(0, 0, 0, 128)},
-                               {uiFont(13), QColor::fromRgba(kSearchAccent)}, 1, TextOverflow::ellipsis, block);
+    auto* text =
+        new LightText(m_text, m_searchText, {uiFont(13), QColor(0, 0, 0, 128)},
+                      {uiFont(13), QColor::fromRgba(kSearchAccent)}, 1, TextOverflow::ellipsis, block);
     text->setObjectName(QStringLiteral("searchResultText"));
     second->addWidget(text, 1);
     auto* link = makePlainLabel(QStringLiteral("查看上下文"), uiFont(12), QColor::fromRgba(kSearchAccent),
@@ -269,13 +272,14 @@ void ZavezozorTextListSearchCell::showPopMenu(QPoint globalPosition) {
     }
     QPointer<SearchHistoryHomeController> owner = home;
     const ChatMessagePtr message = m_message;
-    openHistoryMenu(home->menuController, {ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, globalPosition,
-                    [owner, message](ChatMenu action) {
-                        if (owner) {
-                            owner->clickMenu(action, message);
-                        }
-                    },
-                    true);
+    openHistoryMenu(
+        home->menuController, {ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, globalPosition,
+        [owner, message](ChatMenu action) {
+            if (owner) {
+                owner->clickMenu(action, message);
+            }
+        },
+        true);
 }
 
 void ZavezozorTextListSearchCell::viewContext() {
@@ -327,8 +331,8 @@ ZavezozorTextListHistoryView::ZavezozorTextListHistoryView(SearchHistoryHomeCont
     m_panel = new QWidget(scroll);
     m_panel->setObjectName(QStringLiteral("searchResultPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral(
-        "#searchResultPanel { background: white; border-top-left-radius: 30px; border-top-right-radius: 30px; }"));
+    m_panel->setStyleSheet(QStringLiteral("#searchResultPanel { background: white; border-top-left-radius: "
+                                          "30px; border-top-right-radius: 30px; }"));
     auto* panelColumn = new QVBoxLayout(m_panel);
     panelColumn->setContentsMargins(0, 12, 0, 0);
     panelColumn->setSpacing(0);
@@ -352,7 +356,8 @@ void ZavezozorTextListHistoryView::refresh() {
         }
         delete item;
     }
-    const QList<ChatMessagePtr> found = m_controller ? m_controller->searchResults.value() : QList<ChatMessagePtr>();
+    const QList<ChatMessagePtr> found =
+        m_controller ? m_controller->searchResults.value() : QList<ChatMessagePtr>();
     const QString text = m_controller ? m_controller->searchText.value() : QString();
     m_stack->setCurrentIndex(found.isEmpty() ? 0 : 1);
     if (found.isEmpty()) {
