@@ -55,11 +55,14 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     sleep 2
     grab newer_image_video_toolbar_client.png
     kill "$run_pid"
-    wait "$run_pid" || true
-    # The client leaves its single-instance mark a moment after the run command has gone.
-    sleep 5
-
-    # The picture page, which nothing in the client opens: select, then two tiles.
+    wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out" "$conversation"
+# The first client goes with its display, a moment later.
+sleep 5
+# The picture page, which nothing in the client opens, on a display of its own (a client outlives its run
+# command until its display goes): select, then two tiles.
+xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+    root="$1" wait_seconds="$2" out="$3" conversation="$4"
+    grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
     bash "$root/scripts/run" --open /search-picture --open-argument "$conversation" &
     run_pid=$!
     sleep "$wait_seconds"
