@@ -85,7 +85,8 @@ QCoro::Task<> SearchCalenderController::getAllMessage() {
 QCoro::Task<> SearchCalenderController::computeHeights() {
     const framework::LifeGuard alive = guard();
     const QDate reference = openedAt.date();
-    QList<int> heights = co_await QtConcurrent::run([reference] { return getHeights(reference); });
+    QFuture<QList<int>> computing = QtConcurrent::run(getHeights, reference);
+    QList<int> heights = co_await computing;
     if (!alive) {
         co_return;
     }

@@ -40,7 +40,7 @@ namespace {
 constexpr QRgb kMediaDarkPage = 0xFF312B3E;
 constexpr QRgb kMediaLightText = 0xFFF7F7F7;
 
-QString mediaText(const char* key) {
+QString mediaPageText(const char* key) {
     return framework::translate(QString::fromLatin1(key));
 }
 
@@ -50,7 +50,7 @@ QWidget* mediaNoResult(QColor color, int lift, QWidget* parent) {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
-    auto* label = makePlainLabel(mediaText("no_search_result"), uiFont(14), color, Qt::AlignCenter, empty);
+    auto* label = makePlainLabel(mediaPageText("no_search_result"), uiFont(14), color, Qt::AlignCenter, empty);
     label->setObjectName(QStringLiteral("mediaNoResult"));
     column->addWidget(label);
     column->addSpacing(2 * lift);
@@ -208,7 +208,7 @@ FileHistoryCellWidget::FileHistoryCellWidget(ChatMessagePtr message, FileListHis
     row->setSpacing(12);
     QString name = m_message ? messageTextAt(*m_message, "fileName") : QString();
     if (name.isEmpty()) {
-        name = mediaText("unknown");
+        name = mediaPageText("unknown");
     }
     auto* icon = new QLabel(this);
     icon->setFixedSize(40, 48);
@@ -356,7 +356,7 @@ ZavezozorFileListHistoryView::ZavezozorFileListHistoryView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(imAppBar(mediaText("search_file_record"), this));
+    column->addWidget(imAppBar(mediaPageText("search_file_record"), this));
     column->addWidget(new PubnubNetStatusAniView(nullptr, this));
     auto* holder = new QWidget(this);
     m_stack = new QStackedLayout(holder);
@@ -415,7 +415,7 @@ ZavezozorMediaListHistoryView::ZavezozorMediaListHistoryView(bool videos, QWidge
 
     IMAppBarOptions bar;
     bar.beginColor = QColor(kMediaDarkPage);
-    auto* title = makePlainLabel(mediaText(videos ? "search_video_record" : "search_picture_record"),
+    auto* title = makePlainLabel(mediaPageText(videos ? "search_video_record" : "search_picture_record"),
                                  uiFont(videos ? 11.3 : 17, 500), Qt::white, Qt::AlignCenter);
     bar.title = title;
     const qreal arrow = videos ? 28 : 18.7;
@@ -436,7 +436,7 @@ ZavezozorMediaListHistoryView::ZavezozorMediaListHistoryView(bool videos, QWidge
     // No selection without a conversation, nor in a group.
     if (media && media->body && !media->body->isGroupConversation()) {
         m_selectLabel =
-            makePlainLabel(mediaText("select"), uiFont(15, 500), QColor(kMediaLightText), Qt::AlignCenter);
+            makePlainLabel(mediaPageText("select"), uiFont(15, 500), QColor(kMediaLightText), Qt::AlignCenter);
         m_selectLabel->setContentsMargins(10, 0, 10, 0);
         auto* select = new ThrottleButton(
             [this, selectCode] {
@@ -570,7 +570,7 @@ void ZavezozorMediaListHistoryView::rebuild() {
     m_list->setGroups(groups);
     m_stack->setCurrentIndex(groups.isEmpty() ? 1 : 0);
     if (m_selectLabel && media) {
-        m_selectLabel->setText(mediaText(media->isMultiSelect.value() ? "cancel" : "select"));
+        m_selectLabel->setText(mediaPageText(media->isMultiSelect.value() ? "cancel" : "select"));
     }
     updateBar();
 }
@@ -595,8 +595,8 @@ void ZavezozorMediaListHistoryView::resizeEvent(QResizeEvent* event) {
 
 void ZavezozorMediaListHistoryView::_showAlert(const ShowCupertinoDialogTwoActionsHMEvent& request) {
     CommonDialogOptions options;
-    options.cancel = mediaText("cancel");
-    options.conform = mediaText("add_group_sure");
+    options.cancel = mediaPageText("cancel");
+    options.conform = mediaPageText("add_group_sure");
     options.onCancel = request.onCancel;
     options.onSure = request.onSure;
     ZavezozorCommonDialog::show(kHistoryDeleteQuestion, options);
