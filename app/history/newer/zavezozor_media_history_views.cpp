@@ -594,12 +594,8 @@ void ZavezozorMediaListHistoryView::resizeEvent(QResizeEvent* event) {
 }
 
 void ZavezozorMediaListHistoryView::_showAlert(const ShowCupertinoDialogTwoActionsHMEvent& request) {
-    CommonDialogOptions options;
-    options.cancel = mediaPageText("cancel");
-    options.conform = mediaPageText("add_group_sure");
-    options.onCancel = request.onCancel;
-    options.onSure = request.onSure;
-    ZavezozorCommonDialog::show(kHistoryDeleteQuestion, options);
+    // The confirmation of a deletion: "确定删除吗?" with "cancel" and "add_group_sure"; each button closes it.
+    ZavezozorCommonDialog::show(request.onCancel, request.onSure);
 }
 
 // ---- The image-and-video page ----
