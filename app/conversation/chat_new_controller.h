@@ -439,6 +439,8 @@ private:
     std::optional<UiTimers::TimerId> m_voiceUserTimer;
     std::optional<UiTimers::TimerId> m_customReadTimer;
     std::optional<UiTimers::TimerId> m_positionDebounceTimer;
+    // The day (month key, day) the history's page was opened at: shown once the list is first positioned.
+    std::optional<std::pair<QString, QString>> m_pendingHistoryDay;
     std::optional<UiTimers::TimerId> m_scrollingTimer;
     IMEventSubscription m_exchangeRoomSubscription;
     std::shared_ptr<std::function<void()>> m_voicePoll;

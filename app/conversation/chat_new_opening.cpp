@@ -73,6 +73,12 @@ void ChatNewController::onInit() {
                     this);
             }
         }
+        // Opened from the history by date: that day once the first page is listed and positioned.
+        const QString month = parameters.value(QStringLiteral("historyMonth"));
+        const QString day = parameters.value(QStringLiteral("historyDay"));
+        if (!month.isEmpty() && !day.isEmpty()) {
+            m_pendingHistoryDay = std::make_pair(month, day);
+        }
     }
     setupPositionListener();
 }

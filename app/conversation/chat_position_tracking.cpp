@@ -3,6 +3,7 @@
 // operations other parts use.
 #include "app/conversation/chat_new_controller.h"
 
+#include "app/conversation/chat_message_actions.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/message_model_ext.h"
 #include "app/ui_kit/time_labels.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -102,6 +104,18 @@ void ChatNewController::scanPositions(const std::vector<ItemPosition>& positions
     if (lastMaxVisibleIndex == 0) {
         lastMaxVisibleIndex = std::max(first, last);
         lastMinVisibleIndex = std::min(first, last);
+        if (m_pendingHistoryDay && lastMaxVisibleIndex != 0) {
+            const std::pair<QString, QString> day = *std::exchange(m_pendingHistoryDay, std::nullopt);
+            QPointer<ChatNewController> self(this);
+            uiTimers().start(
+                0,
+                [self, day] {
+                    if (self) {
+                        ChatMessageActions::jumpToHistoryLocalPC(*self, day.first, day.second);
+                    }
+                },
+                this);
+        }
         return;
     }
     // 5.

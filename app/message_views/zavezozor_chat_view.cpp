@@ -11,6 +11,7 @@
 #include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/conversation/chat_top_pins.h"
+#include "app/conversation/conversation_open_arguments.h"
 #include "app/core/console_log.h"
 #include "app/message_views/bottom_panels.h"
 #include "app/message_views/zavezozor_chat_body.h"
@@ -107,46 +108,6 @@ void registerChatControllers(const std::optional<QString>& tag) {
             return chat;
         },
         key);
-}
-
-// A development run names the conversation by its channel (and "name", shown while the store has not listed
-// the conversation yet); the other texts are the route's parameters.
-OpenArguments conversationArguments(const QString& json) {
-    OpenArguments opened;
-    const auto document = nlohmann::json::parse(json.toStdString(), nullptr, false);
-    if (!document.is_object()) {
-        return opened;
-    }
-    QString channel;
-    QString name;
-    for (auto it = document.begin(); it != document.end(); ++it) {
-        if (!it.value().is_string()) {
-            continue;
-        }
-        const QString value = QString::fromStdString(it.value().get<std::string>());
-        if (it.key() == "channel") {
-            channel = value;
-        } else if (it.key() == "name") {
-            name = value;
-        } else {
-            opened.parameters.insert(QString::fromStdString(it.key()), value);
-        }
-    }
-    if (channel.isEmpty()) {
-        return opened;
-    }
-    MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
-    if (!conversation) {
-        // A run opened right after the start, before the store read its conversations: a record of the
-        // channel alone, whose messages and pins the conversation controller loads itself.
-        conversation = MessageBody::create(0, channel);
-        conversation->isGroup = channel.startsWith(QLatin1String("chgp"));
-        if (!name.isEmpty()) {
-            conversation->nickName = name;
-        }
-    }
-    opened.arguments = QVariant::fromValue(conversation);
-    return opened;
 }
 
 // "/chat-pin-list" over the open conversation: its list controller reads the conversation controller.

@@ -141,3 +141,6 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wall
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
 shoot "$out/bill_history_page_client.png" --open /bill_history
 shoot "$out/change_log_page_client.png" --open /change_log
+# The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
+# the date, file, image-and-video and picture pages.
+bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"

@@ -112,6 +112,13 @@ MonthGridWidget::MonthGridWidget(QDate month, QDate lastDay, QWidget* parent)
     rebuild();
 }
 
+void MonthGridWidget::setRowHeight(int rowHeight, int cellPadding) {
+    m_rowHeight = rowHeight;
+    m_cellPadding = cellPadding;
+    setFixedHeight(rowCount() * m_rowHeight);
+    place();
+}
+
 void MonthGridWidget::setDayBuilder(DayBuilder builder) {
     m_builder = std::move(builder);
     rebuild();
@@ -167,8 +174,8 @@ void MonthGridWidget::place() {
     for (std::size_t i = 0; i < m_days.size(); ++i) {
         const int cell = lead + int(i);
         const int x = int(column * (cell % 7));
-        const int y = (cell / 7) * kRowHeight;
-        m_days[i]->setGeometry(x, y + kCellPadding, int(column), kRowHeight - 2 * kCellPadding);
+        const int y = (cell / 7) * m_rowHeight;
+        m_days[i]->setGeometry(x, y + m_cellPadding, int(column), m_rowHeight - 2 * m_cellPadding);
     }
 }
 

@@ -59,6 +59,8 @@ public:
     // A widget for one live day, owned by the grid.
     using DayBuilder = std::function<QWidget*(const QDate& day, QWidget* parent)>;
     void setDayBuilder(DayBuilder builder);
+    // The height of a week row and the free space above and below each day in it.
+    void setRowHeight(int rowHeight, int cellPadding);
 
     [[nodiscard]] QDate month() const { return m_month; }
     [[nodiscard]] bool isLive(const QDate& day) const;
@@ -75,6 +77,8 @@ private:
 
     QDate m_month;
     QDate m_lastDay;
+    int m_rowHeight = kRowHeight;
+    int m_cellPadding = kCellPadding;
     DayBuilder m_builder;
     std::vector<QWidget*> m_days;
 };

@@ -293,19 +293,6 @@ QListView* makeHistoryListView(QWidget* parent) {
     return list;
 }
 
-// Opens a history menu at the pointer; the handle closes it.
-void openHistoryMenuAt(HistoryMenuHandle& handle, const QList<ChatMenu>& actions, QPoint global,
-                       std::function<void(ChatMenu)> onChoice) {
-    OverlayHost* host = OverlayHost::current();
-    if (!host || actions.isEmpty()) {
-        return;
-    }
-    PCChatMenuView* menu = PCChatMenuView::grid(actions, [onChoice](ChatMenu action) { onChoice(action); });
-    handle.isOpen.setValue(true);
-    const OverlayHost::Id id = host->showPanelAt(menu, global, [&handle] { handle.isOpen.setValue(false); });
-    handle.hide = [host, id] { host->dismissId(id); };
-}
-
 // The secondary press on a row of a history list: the row's message at the pointer.
 void onHistoryRowMenu(QListView* list, HistoryMessageModel* model,
                       std::function<void(const ChatMessagePtr&, QPoint)> open) {
@@ -322,31 +309,6 @@ void onHistoryRowMenu(QListView* list, HistoryMessageModel* model,
 
 // ---- The by-date view ----
 
-HistoryDateIndex historyDateIndex(const std::vector<ChatMessagePtr>& oldestFirst) {
-    HistoryDateIndex index;
-    for (const ChatMessagePtr& message : oldestFirst) {
-        const qint64 micros = (message->timetoken + 5) / 10;
-        const QDate day = QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime().date();
-        const QString key = historyMonthKey(day);
-        if (index.isEmpty() || index.back().key != key) {
-            auto found = std::find_if(index.begin(), index.end(),
-                                      [&](const HistoryMonthDays& m) { return m.key == key; });
-            if (found == index.end()) {
-                index.append({key, {day.day()}});
-                continue;
-            }
-            if (!found->days.contains(day.day())) {
-                found->days.append(day.day());
-            }
-            continue;
-        }
-        if (!index.back().days.contains(day.day())) {
-            index.back().days.append(day.day());
-        }
-    }
-    return index;
-}
-
 PCDateListHistoryItemViewController::PCDateListHistoryItemViewController(MessageBodyPtr body)
     : body(std::move(body))
     , chatController(framework::Registry::instance().tryFind<ChatNewController>()) {}
@@ -361,41 +323,19 @@ QCoro::Task<> PCDateListHistoryItemViewController::getAllMessage() {
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    const MessageBodyPtr conversation = body;
-    Rows rows;
-    try {
-        rows = co_await messagingDatabase().selectAllMessage(conversation->sendChannel);
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("history dates: ") + QString::fromUtf8(error.what()));
+    auto reading = readHistoryOldestFirst(body, alive);
+    const std::optional<std::vector<ChatMessagePtr>> messages = co_await reading;
+    if (!alive || !messages) {
         co_return;
     }
-    std::vector<ChatMessagePtr> messages;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        ChatMessagePtr message = co_await ChatMessage::fromDatabaseJson(*row);
-        if (!alive) {
-            co_return;
-        }
-        if (!message) {
-            continue;
-        }
-        messages.push_back(message);
-        // So that a jump to a day finds the day's messages in memory.
-        framework::startTask(MessageModelExt::insertMessage(conversation, message),
-                             QStringLiteral("history dates insertMessage"));
-    }
-    HistoryDateIndex index = historyDateIndex(messages);
+    HistoryDateIndex index = historyDateIndex(*messages);
     const int last = int(index.size()) - 1;
     date.setValue(std::move(index));
     selectYearOrMonth.setValue(std::max(0, last));
 }
 
 bool PCDateListHistoryItemViewController::hasDay(const QString& monthKey, int day) const {
-    for (const HistoryMonthDays& month : date.value()) {
-        if (month.key == monthKey) {
-            return month.days.contains(day);
-        }
-    }
-    return false;
+    return historyIndexHasDay(date.value(), monthKey, day);
 }
 
 void PCDateListHistoryItemViewController::stepYear(int wanted) {
@@ -680,7 +620,7 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
         if (!home) {
             return;
         }
-        openHistoryMenuAt(home->menuController,
+        openHistoryMenu(home->menuController,
                           {ChatMenu::locate, ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, global,
                           [home, message](ChatMenu action) {
                               if (home) {
@@ -731,7 +671,7 @@ PCFileListHistoryView::PCFileListHistoryView(FileListHistoryController* controll
             return;
         }
         const ChatMenu third = message->isDownload ? ChatMenu::findFileLocation : ChatMenu::save;
-        openHistoryMenuAt(files->menuController,
+        openHistoryMenu(files->menuController,
                           {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_}, global,
                           [files, message](ChatMenu action) {
                               if (files) {
@@ -943,7 +883,7 @@ bool PCMediaListHistoryView::eventFilter(QObject* watched, QEvent* event) {
             QPointer<MediaListHistoryController> owner = m_controller;
             QPointer<PCMediaListHistoryView> self = this;
             if (message) {
-                openHistoryMenuAt(m_controller->menuController,
+                openHistoryMenu(m_controller->menuController,
                                   historyTileMenu(isGroup, m_controller->isMultiSelect.value()),
                                   press->globalPosition().toPoint(), [owner, self, message](ChatMenu action) {
                                       if (owner && self) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/logic/history_dates.h"
 #include "app/history/logic/history_lists.h"
 #include "app/history/logic/search_history_home_controller.h"
 #include "app/messaging/message_body.h"
@@ -27,17 +28,6 @@ namespace app {
 class ThrottleButton;
 
 // ---- The by-date view ----
-
-// One month of a conversation's history: its key ("3/2024") and the days with messages, in the order met.
-struct HistoryMonthDays {
-    QString key;
-    QList<int> days;
-};
-using HistoryDateIndex = QList<HistoryMonthDays>;
-
-// The months and days of the messages, walked oldest first; local dates of the time tokens (100-ns units,
-// taken to whole microseconds).
-[[nodiscard]] HistoryDateIndex historyDateIndex(const std::vector<ChatMessagePtr>& oldestFirst);
 
 class PCDateListHistoryItemViewController final : public framework::Controller {
     Q_OBJECT

@@ -28,6 +28,19 @@ void locateInChat(QPointer<ChatNewController> chat, const ChatMessagePtr& messag
         QStringLiteral("historyLocate"));
 }
 
+void openHistoryMenu(HistoryMenuHandle& handle, const QList<ChatMenu>& actions, QPoint global,
+                     std::function<void(ChatMenu)> onChoice, bool extendLeft) {
+    OverlayHost* host = OverlayHost::current();
+    if (!host || actions.isEmpty()) {
+        return;
+    }
+    PCChatMenuView* menu = PCChatMenuView::grid(actions, [onChoice](ChatMenu action) { onChoice(action); });
+    handle.isOpen.setValue(true);
+    const OverlayHost::Id id =
+        host->showPanelAt(menu, global, [&handle] { handle.isOpen.setValue(false); }, extendLeft);
+    handle.hide = [host, id] { host->dismissId(id); };
+}
+
 void forwardInDialog(const ChatMessage& message) {
     if (CommonDialog::instance().hasStrategy()) {
         CommonDialog::instance().showForwardingChatMsg(*message.map);

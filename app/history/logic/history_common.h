@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/service/records/chat_message.h"
+#include "app/ui_kit/message_menus.h"
 #include "framework/rx.h"
 
 #include <QString>
 
+#include <QList>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
@@ -40,6 +43,11 @@ struct HistoryMenuHandle {
         }
     }
 };
+
+// Opens a history row's menu of actions at a screen point (towards the bottom left with extendLeft); the
+// handle closes it.
+void openHistoryMenu(HistoryMenuHandle& handle, const QList<ChatMenu>& actions, QPoint global,
+                     std::function<void(ChatMenu)> onChoice, bool extendLeft = false);
 
 // The row actions every history list shares. Locating closes every overlay, toggles the chat's side pane
 // and scrolls the open chat to the message; forwarding opens the desktop forward dialog for it.

@@ -1,8 +1,6 @@
 #include "app/core/deployment_settings.h"
 #include "app/history/logic/down_file_controller.h"
 #include "app/history/logic/down_file_view.h"
-#include "app/history/logic/history_lists.h"
-#include "app/history/logic/search_history_home_controller.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "framework/registry.h"
@@ -19,18 +17,9 @@ QWidget* downFilePage() {
     return new DownFileView(arguments, framework::Registry::instance().tryFind<DownFileController>());
 }
 
-// The history's routes: the download page, and the bindings of the search home and the lists, whose pages
-// (the desktop panel's and the newer layout's) come later; until then their routes show the placeholder.
+// The download page's route; the newer layout's history pages register theirs beside them.
 const bool kHistoryRoutesRegistered = [] {
     PageSources::registerPage(QStringLiteral("/down-file"), {downFilePage, std::make_shared<DownFileBinding>()});
-    PageSources::registerPage(QStringLiteral("/search-histroy-message"),
-                              {nullptr, std::make_shared<SearchHistoryHomeBinding>()});
-    PageSources::registerPage(QStringLiteral("/search-file"), {nullptr, std::make_shared<FileListHistoryBinding>()});
-    PageSources::registerPage(QStringLiteral("/search-picture"),
-                              {nullptr, std::make_shared<PictureListHistoryBinding>()});
-    PageSources::registerPage(QStringLiteral("/search-video"), {nullptr, std::make_shared<VideoListHistoryBinding>()});
-    PageSources::registerPage(QStringLiteral("/image-video-history"),
-                              {nullptr, std::make_shared<ImageVideoHistoryBinding>()});
     // A development run opens the download page with its argument map as a JSON object; a "filePath" that
     // starts with "/" names a file of the API host (the development server's "/dev/files/...").
     registerOpenArgument(QStringLiteral("/down-file"), [](const QString& json) {
