@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/groups/paging_list_data.h"
+#include "app/service/files/up_file_data.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
@@ -93,6 +94,28 @@ public:
     [[nodiscard]] QString getGroupOwnerUserUUid() const;
     // The members' names joined by "," when the group has none.
     [[nodiscard]] static QString defaultNameOf(const std::optional<GroupModel>& record);
+
+    // ---- The group's name, description and avatar ----
+    // The image picker and the camera (none when cancelled or failed) and the avatar upload; the platform's
+    // and the file upload's unless a test gives its own.
+    std::function<std::optional<QString>()> pickImage;
+    std::function<QCoro::Task<std::optional<QString>>()> takePicture;
+    std::function<QCoro::Task<UpFileData>(QString userId, QString channelName, QString path, QString fileName)>
+        uploadImage;
+    // Owners and administrators open the rename page; others get the only-owner alert.
+    void jumpToModifyName();
+    // Owners and administrators only: the description page.
+    void jumpToGroupDescription();
+    // The saved name: the record renamed and the members told on the group's channel.
+    void applyModifiedName(const QString& name);
+    void applyModifiedDescription(const QString& description);
+    QCoro::Task<> chooseAvatar();
+    QCoro::Task<> camera();
+    QCoro::Task<> uploadAvatar(QString path, QString fileName);
+    // The "more" page over the settings page.
+    void openGroupSettingPage();
+    // The rename notice, keys in their order.
+    [[nodiscard]] MessageMap groupNameModifyNotice(const QString& name) const;
 
 protected:
     void onInit() override;
