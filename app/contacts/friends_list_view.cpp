@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <memory>
+
 namespace app {
 
 namespace {
@@ -695,16 +697,23 @@ void ZavezozorFriendsListView::showSendCard(ShowSendCardWidgetEvent event) {
     if (!host) {
         return;
     }
+    // Each button closes the dialog first, then answers.
+    auto shown = std::make_shared<OverlayHost::Id>(0);
+    const auto close = [shown] {
+        if (OverlayHost* current = OverlayHost::current()) {
+            current->dismissId(*shown);
+        }
+    };
     auto* card = new ZavezozorSendCardWidget(
         event.avatarPath, event.title,
-        [confirm = event.confirm] {
-            UserNotices::dismiss();
+        [close, confirm = event.confirm] {
+            close();
             if (confirm) {
                 confirm();
             }
         },
-        [cancel = event.cancel] {
-            UserNotices::dismiss();
+        [close, cancel = event.cancel] {
+            close();
             if (cancel) {
                 cancel();
             }
@@ -712,7 +721,7 @@ void ZavezozorFriendsListView::showSendCard(ShowSendCardWidgetEvent event) {
         event.chosen);
     card->sendButton()->setObjectName(QStringLiteral("confirm"));
     card->cancelButton()->setObjectName(QStringLiteral("cancel"));
-    host->showDialog(card, false);
+    *shown = host->showDialog(card, false);
 }
 
 void ZavezozorFriendsListView::showTranspond(ShowTranspondWidgetEvent event) {

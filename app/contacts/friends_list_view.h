@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/contacts/friends_list_controller.h"
+#include "app/ui_kit/kit_buttons.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QVBoxLayout;
 
 namespace app {
 
-class ActionButton;
 class AzListView;
 class LightText;
 

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace app {
 
@@ -85,7 +86,7 @@ GroupChatManagerController* brRegisteredSettings() {
 }
 
 // The avatar's choice: the camera and the album, each row closing the sheet before it runs.
-QWidget* brAvatarSheet(QPointer<GroupChatManagerController> controller) {
+QWidget* brAvatarSheet(QPointer<GroupChatManagerController> controller, std::shared_ptr<OverlayHost::Id> shown) {
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("groupAvatarSheet"));
     sheet->setAttribute(Qt::WA_StyledBackground, true);
@@ -104,8 +105,10 @@ QWidget* brAvatarSheet(QPointer<GroupChatManagerController> controller) {
         line->addWidget(
             makePlainLabel(text(key), uiFont(15), QColor(kBrText), Qt::AlignLeft | Qt::AlignVCenter, content), 1);
         auto* button = new ThrottleButton(
-            [controller, camera] {
-                UserNotices::dismiss();
+            [controller, camera, shown] {
+                if (OverlayHost* host = OverlayHost::current()) {
+                    host->dismissId(*shown);
+                }
                 if (!controller) {
                     return;
                 }
@@ -381,7 +384,8 @@ void BrGroupChatHeaderWidget::modifyGroupAvatar() {
     }
     OverlayOptions options;
     options.alignment = Qt::AlignHCenter | Qt::AlignBottom;
-    host->showOverlay(brAvatarSheet(owner), std::move(options));
+    auto shown = std::make_shared<OverlayHost::Id>(0);
+    *shown = host->showOverlay(brAvatarSheet(owner, shown), std::move(options));
 }
 
 // ---- Member section ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/groups/paging_list_data.h"
-#include "app/service/files/up_file_data.h"
 #include "app/service/records/chat_message.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
@@ -18,6 +17,8 @@
 #include <optional>
 
 namespace app {
+
+class FileManager;
 
 // The newer layout's group settings: one group's record and the user's role in it, the first page of its
 // members with their search, and what the settings offer: mute, leave or dissolve, the time-limited page,
@@ -96,12 +97,11 @@ public:
     [[nodiscard]] static QString defaultNameOf(const std::optional<GroupModel>& record);
 
     // ---- The group's name, description and avatar ----
-    // The image picker and the camera (none when cancelled or failed) and the avatar upload; the platform's
-    // and the file upload's unless a test gives its own.
+    // The image picker and the camera (none when cancelled or failed) and the file manager of the avatar
+    // upload; the platform's and the app's unless a test gives its own.
     std::function<std::optional<QString>()> pickImage;
     std::function<QCoro::Task<std::optional<QString>>()> takePicture;
-    std::function<QCoro::Task<UpFileData>(QString userId, QString channelName, QString path, QString fileName)>
-        uploadImage;
+    FileManager* fileManager = nullptr;
     // Owners and administrators open the rename page; others get the only-owner alert.
     void jumpToModifyName();
     // Owners and administrators only: the description page.

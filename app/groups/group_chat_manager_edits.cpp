@@ -139,13 +139,9 @@ QCoro::Task<> GroupChatManagerController::uploadAvatar(QString path, QString fil
     const QString channelName = groupModel ? groupModel->chatGroupName.value_or(QString()) : QString();
     UpFileData uploaded = UpFileData::error();
     try {
-        if (uploadImage) {
-            auto sending = uploadImage(userId, channelName, path, fileName);
-            uploaded = co_await std::move(sending);
-        } else {
-            auto sending = FileManager::instance().uploadFile(userId, channelName, path, 1, fileName, false);
-            uploaded = co_await std::move(sending);
-        }
+        FileManager& files = fileManager ? *fileManager : FileManager::instance();
+        auto sending = files.uploadFile(userId, channelName, path, 1, fileName, false);
+        uploaded = co_await std::move(sending);
     } catch (const std::exception& failure) {
         LogUtil::e(QStringLiteral("group avatar upload: ") + QString::fromUtf8(failure.what()));
     }

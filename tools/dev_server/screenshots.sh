@@ -134,3 +134,6 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
+shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
+shoot "$out/friends_list_card_client.png" --open /friends-list --open-argument '{"type": "card"}'

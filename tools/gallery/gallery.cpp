@@ -98,6 +98,8 @@ bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, con
 bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_managers_shots.cpp
 bool captureGroupManagers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_settings_shots.cpp
+bool captureGroupSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_shots.cpp
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
@@ -284,6 +286,7 @@ int main(int argc, char** argv)
         {"down_file", captureDownFile},
         {"call_window", captureCallWindow},
         {"history_panel", captureHistoryPanel},
+        {"group_settings", captureGroupSettings},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -396,6 +399,7 @@ int main(int argc, char** argv)
              captureDownFile,
              captureCallWindow,
              captureHistoryPanel,
+             captureGroupSettings,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
