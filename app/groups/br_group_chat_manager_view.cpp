@@ -612,6 +612,19 @@ void BrGroupChatManagerView::build() {
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(qRound(value.toDouble())); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &BrGroupChatManagerView::scrolled);
+    m_scroll->viewport()->installEventFilter(this);
+}
+
+bool BrGroupChatManagerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_controller) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const bool refreshing = m_controller->hasRefresher() &&
+                                m_controller->refresher().refreshState() == RefreshLoadControl::Refresh::refreshing;
+        if (wheel->angleDelta().y() > 0 && m_scroll->verticalScrollBar()->value() == 0 && !refreshing) {
+            framework::startTask(m_controller->refreshData(), QStringLiteral("group members refresh"));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrGroupChatManagerView::scrolled(int value) {

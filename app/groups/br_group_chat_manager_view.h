@@ -121,6 +121,10 @@ public:
     void animateScrollTo(double offset, int durationMs);
     [[nodiscard]] QVariantAnimation* scrollAnimation() const { return m_animation; }
 
+protected:
+    // A pull past the top (a wheel turn up at offset 0) reloads the members.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void scrolled(int value);

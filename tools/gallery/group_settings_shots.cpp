@@ -41,13 +41,20 @@ app::GroupChatManagerController* openGroupSettings(const QString& groupId, bool&
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::GroupChatManagersController>({}, true);
     registry.remove<app::GroupChatManagerController>({}, true);
-    auto settings = std::make_unique<app::GroupChatManagerController>();
-    settings->routeArgument = [groupId] { return groupId; };
-    app::GroupChatManagerController& made = registry.put(std::move(settings));
-    ok &= settleEventsUntil([&made] {
-        return made.groupModel && made.groupModel->currentMemberType && !made.pagingData.items.isEmpty();
-    });
-    return &made;
+    // The first requests of a run may meet a server that is still starting: one more try then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        registry.remove<app::GroupChatManagerController>({}, true);
+        auto settings = std::make_unique<app::GroupChatManagerController>();
+        settings->routeArgument = [groupId] { return groupId; };
+        app::GroupChatManagerController& made = registry.put(std::move(settings));
+        if (settleEventsUntil([&made] {
+                return made.groupModel && made.groupModel->currentMemberType && !made.pagingData.items.isEmpty();
+            })) {
+            return &made;
+        }
+    }
+    ok = false;
+    return registry.tryFind<app::GroupChatManagerController>();
 }
 
 } // namespace
