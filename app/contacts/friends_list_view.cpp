@@ -323,7 +323,8 @@ FriendsSearchView::FriendsSearchView(FriendsListController* controller, QWidget*
         controller->selectedList.listen(this, [this](const QList<FriendList>&) { resizeStrip(); });
         controller->strip = this;
         for (const FriendList& ticked : controller->selectedList.value()) {
-            m_stripRow->insertWidget(m_stripRow->count() - 1, FriendsListController::buildFadeInAvatar(ticked, nullptr));
+            m_stripRow->insertWidget(m_stripRow->count() - 1,
+                                     FriendsListController::buildFadeInAvatar(ticked, nullptr, kStripAvatar));
         }
     }
     resizeStrip();
@@ -356,8 +357,7 @@ void FriendsSearchView::insertAvatar(int index, const FriendList& contact) {
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(kFadeInMs);
-    QWidget* avatar = FriendsListController::buildFadeInAvatar(contact, animation);
-    avatar->setFixedSize(qRound(kStripAvatar), qRound(kStripAvatar));
+    QWidget* avatar = FriendsListController::buildFadeInAvatar(contact, animation, kStripAvatar);
     m_stripRow->insertWidget(std::clamp(index, 0, stripAvatarCount()), avatar);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     resizeStrip();
@@ -377,12 +377,7 @@ void FriendsSearchView::removeAvatar(int index, const FriendList& contact, int d
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
     animation->setDuration(durationMs);
-    QWidget* leaving = FriendsListController::buildSizeTransitionAvatar(contact, animation);
-    leaving->setFixedHeight(qRound(kStripAvatar));
-    // The strip's avatars are narrower than the controller's own collapse assumes.
-    connect(animation, &QVariantAnimation::valueChanged, leaving,
-            [leaving](const QVariant& value) { leaving->setFixedWidth(qRound(kStripAvatar * value.toReal())); });
-    leaving->setFixedWidth(qRound(kStripAvatar));
+    QWidget* leaving = FriendsListController::buildSizeTransitionAvatar(contact, animation, kStripAvatar);
     m_stripRow->insertWidget(index, leaving);
     QPointer<QWidget> guarded(leaving);
     connect(animation, &QVariantAnimation::finished, this, [this, guarded] {
