@@ -33,7 +33,7 @@ records::Json editBody(const QString& userId, const std::optional<GroupModel>& r
     return body;
 }
 
-std::optional<GroupModel> recordOf(const QVariant& argument) {
+std::optional<GroupModel> groupEditRecordOf(const QVariant& argument) {
     if (argument.metaType() == QMetaType::fromType<GroupModel>()) {
         return argument.value<GroupModel>();
     }
@@ -41,12 +41,12 @@ std::optional<GroupModel> recordOf(const QVariant& argument) {
 }
 
 // The route of the page that is being built: the top one while its binding and controller are made.
-framework::Registry::RouteId currentRouteId() {
+framework::Registry::RouteId groupEditRouteId() {
     const framework::Navigator* navigator = framework::Navigator::instance();
     return navigator && navigator->current() ? navigator->current()->id : 0;
 }
 
-QVariant currentRouteArgument() {
+QVariant groupEditRouteArgument() {
     const framework::Navigator* navigator = framework::Navigator::instance();
     return navigator ? navigator->arguments() : QVariant();
 }
@@ -98,8 +98,8 @@ GroupModifyNameController::GroupModifyNameController(RepositoryImpl& repository)
 void GroupModifyNameController::onInit() {
     BaseController::onInit();
     userId = UserData::instance().userId();
-    m_route = routeArgument ? 0 : currentRouteId();
-    groupModel = recordOf(routeArgument ? routeArgument() : currentRouteArgument());
+    m_route = routeArgument ? 0 : groupEditRouteId();
+    groupModel = groupEditRecordOf(routeArgument ? routeArgument() : groupEditRouteArgument());
 }
 
 void GroupModifyNameController::onReady() {
@@ -151,8 +151,8 @@ GroupModifyDescriptionController::GroupModifyDescriptionController(RepositoryImp
 void GroupModifyDescriptionController::onInit() {
     BaseController::onInit();
     userId = UserData::instance().userId();
-    m_route = routeArgument ? 0 : currentRouteId();
-    groupModel = recordOf(routeArgument ? routeArgument() : currentRouteArgument());
+    m_route = routeArgument ? 0 : groupEditRouteId();
+    groupModel = groupEditRecordOf(routeArgument ? routeArgument() : groupEditRouteArgument());
 }
 
 void GroupModifyDescriptionController::onReady() {
