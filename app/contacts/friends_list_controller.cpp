@@ -690,23 +690,26 @@ qint64 forwardedNumber(const MessageMap& map, std::string_view key) {
 }
 
 // The strip's avatar: 48 by 48 screen-adapted units, radius 24, centred in a 50 by 50 box.
-QWidget* stripAvatar(const FriendList& contact) {
+QWidget* stripAvatar(const FriendList& contact, qreal side) {
     auto* box = new QWidget;
-    box->setFixedSize(50, 50);
+    const int boxSide = qRound(side);
+    box->setFixedSize(boxSide, boxSide);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(2, 2, 2, 2);
+    // The full box holds the screen-adapted 48; a squeezed one what is left inside its inset.
+    const qreal avatar = side >= FriendsListController::kStripBoxSide ? adaptHeight(48) : side - 4;
     ImageLoadOptions options;
-    options.width = qRound(adaptHeight(48));
-    options.height = qRound(adaptHeight(48));
-    options.radius = adaptHeight(24);
+    options.width = qRound(avatar);
+    options.height = qRound(avatar);
+    options.radius = avatar / 2;
     column->addWidget(new ImageLoad(contact.avatar.value_or(QString()), options, box), 0, Qt::AlignCenter);
     return box;
 }
 
 } // namespace
 
-QWidget* FriendsListController::buildFadeInAvatar(const FriendList& contact, QVariantAnimation* animation) {
-    QWidget* box = stripAvatar(contact);
+QWidget* FriendsListController::buildFadeInAvatar(const FriendList& contact, QVariantAnimation* animation, qreal side) {
+    QWidget* box = stripAvatar(contact, side);
     auto* fade = new QGraphicsOpacityEffect(box);
     fade->setOpacity(animation ? animation->currentValue().toReal() : 1.0);
     box->setGraphicsEffect(fade);
@@ -717,10 +720,11 @@ QWidget* FriendsListController::buildFadeInAvatar(const FriendList& contact, QVa
     return box;
 }
 
-QWidget* FriendsListController::buildSizeTransitionAvatar(const FriendList& contact, QVariantAnimation* animation) {
-    QWidget* box = stripAvatar(contact);
+QWidget* FriendsListController::buildSizeTransitionAvatar(const FriendList& contact, QVariantAnimation* animation,
+                                                          qreal side) {
+    QWidget* box = stripAvatar(contact, side);
     box->setMinimumWidth(0);
-    const auto collapse = [box](const QVariant& value) { box->setFixedWidth(qRound(50 * value.toReal())); };
+    const auto collapse = [box, side](const QVariant& value) { box->setFixedWidth(qRound(side * value.toReal())); };
     if (animation) {
         collapse(animation->currentValue());
         QObject::connect(animation, &QVariantAnimation::valueChanged, box, collapse);

@@ -163,8 +163,12 @@ public:
     QCoro::Task<int> forwardToTicked(QList<FriendList> friends, ChatMessagePtr message, QString leaveMessage);
 
     // The strip's items: an inserted avatar fading in with the animation, a removed one collapsing with it.
-    [[nodiscard]] static QWidget* buildFadeInAvatar(const FriendList& contact, QVariantAnimation* animation);
-    [[nodiscard]] static QWidget* buildSizeTransitionAvatar(const FriendList& contact, QVariantAnimation* animation);
+    // A box of side squeezes the 50 box and its avatar to what a lower strip holds.
+    static constexpr qreal kStripBoxSide = 50;
+    [[nodiscard]] static QWidget* buildFadeInAvatar(const FriendList& contact, QVariantAnimation* animation,
+                                                    qreal side = kStripBoxSide);
+    [[nodiscard]] static QWidget* buildSizeTransitionAvatar(const FriendList& contact, QVariantAnimation* animation,
+                                                            qreal side = kStripBoxSide);
 
     // The picker's route, closed by the jobs that end it.
     [[nodiscard]] framework::Registry::RouteId routeId() const { return m_route; }

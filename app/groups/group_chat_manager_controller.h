@@ -18,6 +18,8 @@
 
 namespace app {
 
+class FileManager;
+
 // The newer layout's group settings: one group's record and the user's role in it, the first page of its
 // members with their search, and what the settings offer: mute, leave or dissolve, the time-limited page,
 // member details, the history search and the entries to add and remove members. The writes into the open
@@ -93,6 +95,27 @@ public:
     [[nodiscard]] QString getGroupOwnerUserUUid() const;
     // The members' names joined by "," when the group has none.
     [[nodiscard]] static QString defaultNameOf(const std::optional<GroupModel>& record);
+
+    // ---- The group's name, description and avatar ----
+    // The image picker and the camera (none when cancelled or failed) and the file manager of the avatar
+    // upload; the platform's and the app's unless a test gives its own.
+    std::function<std::optional<QString>()> pickImage;
+    std::function<QCoro::Task<std::optional<QString>>()> takePicture;
+    FileManager* fileManager = nullptr;
+    // Owners and administrators open the rename page; others get the only-owner alert.
+    void jumpToModifyName();
+    // Owners and administrators only: the description page.
+    void jumpToGroupDescription();
+    // The saved name: the record renamed and the members told on the group's channel.
+    void applyModifiedName(const QString& name);
+    void applyModifiedDescription(const QString& description);
+    QCoro::Task<> chooseAvatar();
+    QCoro::Task<> camera();
+    QCoro::Task<> uploadAvatar(QString path, QString fileName);
+    // The "more" page over the settings page.
+    void openGroupSettingPage();
+    // The rename notice, keys in their order.
+    [[nodiscard]] MessageMap groupNameModifyNotice(const QString& name) const;
 
 protected:
     void onInit() override;

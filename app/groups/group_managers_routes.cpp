@@ -1,3 +1,4 @@
+#include "app/groups/br_group_chat_manager_view.h"
 #include "app/groups/group_chat_manager_controller.h"
 #include "app/groups/group_chat_managers_controller.h"
 #include "app/groups/group_managers_pages.h"
@@ -30,7 +31,8 @@ OpenArguments groupIdArgument(const QString& json) {
 }
 
 const bool kGroupManagersRoutesRegistered = [] {
-    PageSources::registerPage(QStringLiteral("/group-chat-manager"), {nullptr, std::make_shared<GroupChatBinding>()});
+    PageSources::registerPage(QStringLiteral("/group-chat-manager"),
+                              {[]() -> QWidget* { return new BrGroupChatManagerView; }, std::make_shared<GroupChatBinding>()});
     PageSources::registerPage(QStringLiteral("/group-chat-managers"),
                               {[]() -> QWidget* { return new GroupChatManagersView; },
                                std::make_shared<GroupChatManagersBinding>()});

@@ -144,3 +144,6 @@ shoot "$out/change_log_page_client.png" --open /change_log
 # The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
 # the date, file, image-and-video and picture pages.
 bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"
+# The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
+shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
+shoot "$out/friends_list_card_client.png" --open /friends-list --open-argument '{"type": "card"}'

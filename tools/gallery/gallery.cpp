@@ -98,6 +98,8 @@ bool captureMediaPreview(const QDir& out, const std::function<bool(QWidget*, con
 bool captureGroupPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_managers_shots.cpp
 bool captureGroupManagers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_settings_shots.cpp
+bool captureGroupSettings(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_shots.cpp
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
@@ -289,6 +291,7 @@ int main(int argc, char** argv)
         {"history_panel", captureHistoryPanel},
         {"history_periphery", captureHistoryPeriphery},
         {"wallet_bills", captureWalletBills},
+        {"group_settings", captureGroupSettings},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -403,6 +406,7 @@ int main(int argc, char** argv)
              captureHistoryPanel,
              captureHistoryPeriphery,
              captureWalletBills,
+             captureGroupSettings,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

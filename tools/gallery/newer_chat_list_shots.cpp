@@ -181,6 +181,24 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
         ok &= capture(&view, out.filePath(QStringLiteral("friends_list_create.png")), 400);
     }
     {
+        // Card mode: the friends to share, the send-card question over them for the first one.
+        app::FriendsListController picker(repository, pickerOptions);
+        picker.userId = user.userId();
+        picker.ownUuid = user.uuid();
+        picker.jumpType.setValue(app::JumpType::card);
+        picker.getFriendsList();
+        app::ZavezozorFriendsListView view(picker);
+        view.resize(390, 700);
+        app::OverlayHost::install(&view);
+        ok &= capture(&view, out.filePath(QStringLiteral("friends_list_card.png")), 400);
+        if (!picker.allList.isEmpty()) {
+            picker.addCheckItem(picker.allList.at(0).userUUid.value_or(QString()),
+                                &app::ZavezozorFriendsListView::showSendCard);
+            ok &= capture(&view, out.filePath(QStringLiteral("friends_list_card_send.png")), 400);
+        }
+        app::OverlayHost::current()->dismissAll();
+    }
+    {
         // Removing members of the seeded group as its owner: its member page from the server.
         app::FriendsListController picker(repository, pickerOptions);
         picker.userId = user.userId();
