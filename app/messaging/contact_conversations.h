@@ -75,6 +75,8 @@ public:
 
     // The control messages of the contact pages, through the send path.
     QCoro::Task<> sendApplyFriend(QString friendSelfChannel);
+    // "addTempFriend" to a new temporary contact's own channel, naming him by his uuid.
+    QCoro::Task<> sendAddTempFriend(QString contactSelfChannel, QString contactUuid);
     // An accepted request: "agreeApply" to the applicant, then "PcOrPhoneAgree" to the user's other clients.
     QCoro::Task<> sendAgreeApply(QString friendSelfChannel, QString friendName);
     QCoro::Task<> sendPcOrPhoneAgree(QString applicantUuid, QString applicantName);
