@@ -175,6 +175,11 @@ QCoro::Task<> ContactConversations::sendApplyFriend(QString friendSelfChannel) {
     co_await sending;
 }
 
+QCoro::Task<> ContactConversations::addTempFriend(FriendList contact) {
+    auto adding = m_store.contacts().addTempFriend(std::move(contact));
+    co_await std::move(adding);
+}
+
 QCoro::Task<> ContactConversations::sendAddTempFriend(QString contactSelfChannel, QString contactUuid) {
     const QString channel = contactSelfChannel;
     auto sending = publishToChannel(std::move(contactSelfChannel),

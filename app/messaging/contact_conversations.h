@@ -51,6 +51,8 @@ public:
     void removeFollowedService(qint64 serviceId);
     // The total of the server's friend list, as the last load counted it.
     [[nodiscard]] int friendCount() const;
+    // A temporary contact joins the contact store's list under his user id; one already there stays.
+    QCoro::Task<> addTempFriend(FriendList contact);
     // Stores a new friend with his row, or replaces the stored one.
     QCoro::Task<> updataOrAddFriend(FriendList contact);
     // The "agreeApply" notice posted into the new friend's conversation.

@@ -6,9 +6,7 @@
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/contact_conversations.h"
-#include "app/messaging/contact_manage_service.h"
 #include "app/messaging/message_controller.h"
-#include "app/messaging/message_management_service.h"
 #include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/common_button.h"
@@ -265,18 +263,8 @@ QCoro::Task<> TransactionController::checkPasswordPayment()
         co_return;
     }
     const Json& data = reply->data;
-    bool exists = false;
-    if (data.is_boolean()) {
-        exists = data.get<bool>();
-    } else if (data.is_object()) {
-        for (const char* key : {"is_exist", "exist", "is_exists"}) {
-            const auto found = data.find(key);
-            if (found != data.end()) {
-                exists = found->is_boolean() ? found->get<bool>() : (found->is_number() && found->get<double>() != 0);
-                break;
-            }
-        }
-    }
+    const bool exists = data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean() &&
+                        data["passwd_exist"].get<bool>();
     passwordExists.setValue(exists);
 }
 
@@ -879,7 +867,7 @@ QCoro::Task<> TransactionController::updateDetail()
     }
     serviceContact = record ? *record : std::nullopt;
     if (serviceContact && serviceContact->isFriend == 2) {
-        auto storing = MessageManagementService::instance().contacts().addTempFriend(*serviceContact);
+        auto storing = ContactConversations::current().addTempFriend(*serviceContact);
         co_await std::move(storing);
     }
 }

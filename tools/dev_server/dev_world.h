@@ -199,6 +199,8 @@ private:
         std::make_shared<std::map<qint64, std::vector<Json>>>();
     // The market orders of the seeded accounts and their decisions (dev_orders.cpp).
     void installOrderRoutes(fakes::FakeApiServer& server) const;
+    // Buying coins on the trading market (dev_trading.cpp).
+    void installTradingRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;
