@@ -204,9 +204,11 @@ TEST_F(TradingFixture, AnAmountWithoutChannelsOffersCustomerServiceOnce)
         }
     }
     ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kServiceRoute).isEmpty(); }));
-    timers.advance(150);
-    settle();
-    EXPECT_TRUE(shownTexts().contains(shown("empty")));
+    // The dialog follows 100 ms after the answer.
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        timers.advance(50);
+        return shownTexts().contains(shown("empty"));
+    }));
 }
 
 TEST_F(TradingFixture, StoredThenNetworkAccountsLeaveOneSelectionState)
