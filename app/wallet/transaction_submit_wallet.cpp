@@ -316,8 +316,9 @@ TransactionSubmitWallet::TransactionSubmitWallet(QWidget* parent)
 
     ImAppBarOptions options;
     MyButtonOptions supportLook;
-    supportLook.width = 96;
+    supportLook.width = 104;
     supportLook.height = 30;
+    supportLook.iconColor = kBuyBlue;
     supportLook.backgroundColor = Qt::white;
     supportLook.textColor = kBuyBlue;
     supportLook.textStyle = buyFont(13);
@@ -332,7 +333,12 @@ TransactionSubmitWallet::TransactionSubmitWallet(QWidget* parent)
         },
         text("support"), supportLook);
     support->setObjectName(QStringLiteral("supportButton"));
-    options.list = {support};
+    auto* supportRoom = new QWidget;
+    auto* supportRow = new QHBoxLayout(supportRoom);
+    supportRow->setContentsMargins(0, 0, 12, 0);
+    supportRow->addWidget(support);
+    supportRoom->setFixedSize(104 + 12, 30);
+    options.list = {supportRoom};
     options.onBack = [this] { back(); };
     const QString title = text(m_controller->arguments.transactionType == 1 ? "recharge" : "Withdraw");
     m_bar = imAppBar(title, this, std::move(options));
@@ -372,12 +378,11 @@ void TransactionSubmitWallet::resizeEvent(QResizeEvent* event)
 MyButton* TransactionSubmitWallet::nextButton(const QString& name, std::function<void()> onTap, QWidget* parent)
 {
     MyButtonOptions look;
+    look.width = kFillWidth;
     look.height = 38;
     look.backgroundColor = kBuyBlue;
     auto* button = new MyButton(std::move(onTap), text("next"), look, parent);
     button->setObjectName(name);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(38);
     return button;
 }
 
@@ -487,9 +492,12 @@ QWidget* TransactionSubmitWallet::accountsBox(QWidget* parent)
                 name->setMinimumWidth(10);
                 name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 row->addWidget(name, 3);
-                auto* number = buyLabel(account.payNumber.value_or(QString()), buyFont(14, true), kBuyText, rowArea,
-                                        Qt::AlignRight | Qt::AlignVCenter);
+                const QFont numberFont = buyFont(14, true);
+                const QString payNumber = account.payNumber.value_or(QString());
+                auto* number = buyLabel(QFontMetrics(numberFont).elidedText(payNumber, Qt::ElideRight, 130),
+                                        numberFont, kBuyText, rowArea, Qt::AlignRight | Qt::AlignVCenter);
                 number->setObjectName(QStringLiteral("accountNumber"));
+                number->setToolTip(payNumber);
                 number->setFixedWidth(130);
                 row->addWidget(number);
                 rows->addWidget(rowArea);

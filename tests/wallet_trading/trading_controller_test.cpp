@@ -5,6 +5,8 @@
 #include "app/ui_kit/kit_notices.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/payment_sheet.h"
+#include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/transaction_details_view.h"
 
 #include <QLineEdit>
 
@@ -360,6 +362,15 @@ TEST_F(TradingPasswordTest, AnAcceptedPasswordOpensTheOrderPageWithTheFigures)
     EXPECT_EQ(handed.value(QStringLiteral("service_amount")).toString(), QStringLiteral("0.15"));
     EXPECT_EQ(handed.value(QStringLiteral("total")).toString(), QStringLiteral("2.3"));
     EXPECT_EQ(handed.size(), 9);
+    // The order page's back arrow leaves its route.
+    auto* order = navigator->view()->currentWidget()->findChild<app::TransactionDetailsView*>();
+    if (!order) {
+        order = qobject_cast<app::TransactionDetailsView*>(navigator->view()->currentWidget());
+    }
+    ASSERT_NE(order, nullptr);
+    tap(order->backButton());
+    settle();
+    EXPECT_NE(navigator->currentName(), QStringLiteral("/transaction_detail_page"));
 }
 
 } // namespace

@@ -87,11 +87,11 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
             const qint64 base = caller.userId * 100 + type * 10;
             list.push_back(Json{{"id", base + 1}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Murvel Bank"}, {"bank_address", "1 Main Street"},
-                                {"pay_number", "6222 0200 1234 " + std::to_string(1000 + base % 1000)},
+                                {"pay_number", "6222 **** " + std::to_string(1000 + base % 1000)},
                                 {"status", 1}});
             list.push_back(Json{{"id", base + 2}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Second Bank"}, {"bank_address", "2 High Street"},
-                                {"pay_number", "6217 8800 5678 " + std::to_string(2000 + base % 1000)},
+                                {"pay_number", "6217 **** " + std::to_string(2000 + base % 1000)},
                                 {"status", 1}});
             list.push_back(Json{{"id", base + 3}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Closed Bank"}, {"bank_address", "3 Old Road"},
