@@ -595,6 +595,9 @@ QWidget* TransactionSubmitWallet::paymentStep()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("paymentBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#paymentBody { background: white; }"));
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(paymentTitle(body));
@@ -676,6 +679,9 @@ QWidget* TransactionSubmitWallet::buildSinglePage()
         },
         wrapper);
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("singleBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#singleBody { background: white; }"));
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(new TradingAmountBox(*m_controller, body));

@@ -134,3 +134,9 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The buy page of the trading market, which the development opener shows: the single page of coin type 6
+# (channels, saved accounts, the offer card) and the amount step of the two-step layout.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_single_client.png" --open /TransactionSubmitWallet \
+    --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 6}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /TransactionSubmitWallet \
+    --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 0}'

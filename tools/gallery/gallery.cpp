@@ -102,6 +102,8 @@ bool captureGroupManagers(const QDir& out, const std::function<bool(QWidget*, co
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// trading_shots.cpp
+bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // profile_shots.cpp
@@ -284,6 +286,7 @@ int main(int argc, char** argv)
         {"down_file", captureDownFile},
         {"call_window", captureCallWindow},
         {"history_panel", captureHistoryPanel},
+        {"trading", captureTradingBuyPage},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -396,6 +399,7 @@ int main(int argc, char** argv)
              captureDownFile,
              captureCallWindow,
              captureHistoryPanel,
+             captureTradingBuyPage,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
