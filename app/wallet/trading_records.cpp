@@ -3,7 +3,7 @@
 namespace app {
 
 namespace {
-using Json = records::Json;
+using Json = nlohmann::ordered_json;
 
 Money tradingAmountAt(const Json& map, const char* key)
 {
