@@ -175,6 +175,19 @@ QCoro::Task<> ContactConversations::sendApplyFriend(QString friendSelfChannel) {
     co_await sending;
 }
 
+QCoro::Task<> ContactConversations::addTempFriend(FriendList contact) {
+    auto adding = m_store.contacts().addTempFriend(std::move(contact));
+    co_await std::move(adding);
+}
+
+QCoro::Task<> ContactConversations::sendAddTempFriend(QString contactSelfChannel, QString contactUuid) {
+    const QString channel = contactSelfChannel;
+    auto sending = publishToChannel(std::move(contactSelfChannel),
+                                    ControlMessages::addTempFriend(channel, SendMessage::kDevice,
+                                                                   UserData::instance().uuid(), contactUuid));
+    co_await sending;
+}
+
 QCoro::Task<> ContactConversations::sendAgreeApply(QString friendSelfChannel, QString friendName) {
     const UserData& user = UserData::instance();
     auto sending = publishToChannel(std::move(friendSelfChannel),

@@ -51,6 +51,8 @@ public:
     void removeFollowedService(qint64 serviceId);
     // The total of the server's friend list, as the last load counted it.
     [[nodiscard]] int friendCount() const;
+    // A temporary contact joins the contact store's list under his user id; one already there stays.
+    QCoro::Task<> addTempFriend(FriendList contact);
     // Stores a new friend with his row, or replaces the stored one.
     QCoro::Task<> updataOrAddFriend(FriendList contact);
     // The "agreeApply" notice posted into the new friend's conversation.
@@ -75,6 +77,8 @@ public:
 
     // The control messages of the contact pages, through the send path.
     QCoro::Task<> sendApplyFriend(QString friendSelfChannel);
+    // "addTempFriend" to a new temporary contact's own channel, naming him by his uuid.
+    QCoro::Task<> sendAddTempFriend(QString contactSelfChannel, QString contactUuid);
     // An accepted request: "agreeApply" to the applicant, then "PcOrPhoneAgree" to the user's other clients.
     QCoro::Task<> sendAgreeApply(QString friendSelfChannel, QString friendName);
     QCoro::Task<> sendPcOrPhoneAgree(QString applicantUuid, QString applicantName);

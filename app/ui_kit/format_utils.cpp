@@ -116,6 +116,15 @@ bool checkRange(qint64 minimum, qint64 maximum, double amount)
     return false;
 }
 
+bool checkRange(Money minimum, Money maximum, Money amount)
+{
+    if (minimum <= amount && amount <= maximum) {
+        return true;
+    }
+    showToastTextCenter(framework::translate(QStringLiteral("Amount out of range, please re-enter.")));
+    return false;
+}
+
 QString VideoUtil::videoTime(qint64 seconds)
 {
     const qint64 belowHour = std::max<qint64>(seconds, 0) % 3600;

@@ -36,6 +36,8 @@ public:
 // Whether minimum <= amount <= maximum; otherwise the centred toast "Amount out of range, please re-enter."
 // (translated) and false.
 bool checkRange(qint64 minimum, qint64 maximum, double amount);
+// The same check for wallet amounts, exact on their hundredths, both ends included.
+bool checkRange(Money minimum, Money maximum, Money amount);
 
 class VideoUtil final {
 public:

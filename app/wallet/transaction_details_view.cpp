@@ -1,4 +1,5 @@
 #include "app/wallet/transaction_details_view.h"
+#include "framework/navigator.h"
 
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
@@ -306,6 +307,12 @@ TransactionDetailsView::TransactionDetailsView(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* bar = new WalletAppbarPc(QString(), nullptr, [] {
+        // Opened by route (the buy page's hand-off), the page leaves its route; its controller goes with it.
+        framework::Navigator* navigator = framework::Navigator::instance();
+        if (navigator && navigator->currentName() == QLatin1String("/transaction_detail_page")) {
+            navigator->maybeBack();
+            return;
+        }
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
         }

@@ -484,6 +484,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installBillRoutes(server);
     installNotificationRoutes(server, origin);
     installLanguageLineRoutes(server);
+    installTradingRoutes(server, origin);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

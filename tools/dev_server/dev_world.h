@@ -207,6 +207,8 @@ private:
     [[nodiscard]] Json billRows(qint64 userId, const Json& body, const Json& marketOrders) const;
     // The transfer order of a bill ("pre_trade"), or null when the account has no such bill.
     [[nodiscard]] Json billTransfer(qint64 userId, qint64 id) const;
+    // Buying coins on the trading market (dev_trading.cpp).
+    void installTradingRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;

@@ -147,3 +147,9 @@ bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"
 # The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
 shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
 shoot "$out/friends_list_card_client.png" --open /friends-list --open-argument '{"type": "card"}'
+# The buy page of the trading market, which the development opener shows: the single page of coin type 6
+# (channels, saved accounts, the offer card) and the amount step of the two-step layout.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_single_client.png" --open /TransactionSubmitWallet \
+    --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 6}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /TransactionSubmitWallet \
+    --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 0}'

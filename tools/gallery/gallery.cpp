@@ -104,6 +104,8 @@ bool captureGroupSettings(const QDir& out, const std::function<bool(QWidget*, co
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// trading_shots.cpp
+bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // profile_shots.cpp
@@ -292,6 +294,7 @@ int main(int argc, char** argv)
         {"history_periphery", captureHistoryPeriphery},
         {"wallet_bills", captureWalletBills},
         {"group_settings", captureGroupSettings},
+        {"trading", captureTradingBuyPage},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -407,6 +410,7 @@ int main(int argc, char** argv)
              captureHistoryPeriphery,
              captureWalletBills,
              captureGroupSettings,
+             captureTradingBuyPage,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

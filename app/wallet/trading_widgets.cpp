@@ -1,0 +1,234 @@
+#include "app/wallet/trading_widgets.h"
+
+#include "app/core/translation_service.h"
+#include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/format_utils.h"
+#include "app/ui_kit/payment_sheet.h"
+#include "app/ui_kit/ui_assets.h"
+#include "app/ui_kit/ui_text.h"
+#include "app/wallet/transaction_controller.h"
+#include "framework/nested_navigation.h"
+#include "framework/navigator.h"
+#include "framework/task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const QColor kOfferRing(0xFF376BF5);
+const QColor kOfferText(0xFF333333);
+const QColor kOfferGrey(0xFF8A8A8A);
+const QColor kOfferDivider(0xFFEDEDED);
+
+QFont offerFont(int pixels, bool bold = false)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString offerText(const ListElementMarketTrading& offer, const char* key)
+{
+    const auto found = offer.fields.find(key);
+    if (found == offer.fields.end() || found->is_null()) {
+        return QString();
+    }
+    return found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString::fromStdString(found->dump());
+}
+
+} // namespace
+
+// ---- RangeMessageWidget ----
+
+RangeMessageWidget::RangeMessageWidget(const QString& range, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RangeMessageWidget"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    m_label = makePlainLabel(text("Please Enter An amount between ") + QStringLiteral("(") + range +
+                                 QStringLiteral(")"),
+                             offerFont(12), kOfferGrey, Qt::AlignLeft | Qt::AlignVCenter, this);
+    m_label->setObjectName(QStringLiteral("rangeHint"));
+    row->addWidget(m_label);
+}
+
+QString RangeMessageWidget::shownText() const { return m_label->text(); }
+
+// ---- PaymentMethodItem ----
+
+PaymentMethodItem::PaymentMethodItem(const QString& asset, bool selected, std::function<void()> onTap,
+                                     QWidget* parent)
+    : TapArea(std::move(onTap), parent)
+    , m_asset(asset)
+    , m_selected(selected)
+{
+    setObjectName(QStringLiteral("PaymentMethodItem"));
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PaymentMethodItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.fillPath(clip, QColor(0xFFF3F4F8));
+    const QPixmap picture = uiAssetPixmap(m_asset, circle.size().toSize());
+    if (!picture.isNull()) {
+        painter.drawPixmap(circle.topLeft(), picture);
+    }
+    painter.restore();
+    if (m_selected) {
+        painter.setPen(QPen(kOfferRing, 2.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+}
+
+// ---- SelectedTradingMarketWidget ----
+
+SelectedTradingMarketWidget::SelectedTradingMarketWidget(const ListElementMarketTrading& offer,
+                                                         std::function<void()> onTap, QWidget* parent)
+    : TapArea(std::move(onTap), parent)
+{
+    setObjectName(QStringLiteral("SelectedTradingMarketWidget"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    QString seller = offerText(offer, "nick_name");
+    if (seller.isEmpty()) {
+        seller = offerText(offer, "user_name");
+    }
+    auto* name = makePlainLabel(seller, offerFont(14, true), kOfferText, Qt::AlignLeft | Qt::AlignVCenter, this);
+    name->setObjectName(QStringLiteral("offerSeller"));
+    column->addWidget(name);
+    std::optional<Money> original;
+    try {
+        original = offer.originalAmount();
+    } catch (const std::exception&) {
+        original.reset();
+    }
+    auto* amount = makePlainLabel(original ? formatNumber(*original) : QString(), offerFont(18, true),
+                                  kOfferRing, Qt::AlignLeft | Qt::AlignVCenter, this);
+    amount->setObjectName(QStringLiteral("offerAmount"));
+    column->addWidget(amount);
+    row->addLayout(column, 1);
+    const auto type = offer.fields.find("payment_type");
+    const QString asset = type != offer.fields.end() && type->is_number_integer()
+                              ? PaymentSheetAmounts::paymentTypeAsset(QVariant::fromValue(type->get<qint64>()))
+                              : QString();
+    if (!asset.isEmpty()) {
+        auto* icon = new QLabel(this);
+        icon->setPixmap(uiAssetPixmap(asset, QSize(28, 28)));
+        row->addWidget(icon);
+    }
+    auto* chevron = makePlainLabel(QStringLiteral("›"), offerFont(22), kOfferGrey, Qt::AlignCenter, this);
+    row->addWidget(chevron);
+}
+
+QCoro::Task<> selectItem(TransactionController& controller, ListElementMarketTrading offer)
+{
+    QPointer<TransactionController> self(&controller);
+    controller.selectedOffer = std::move(offer);
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        co_return;
+    }
+    QVariantMap handed;
+    handed.insert(QStringLiteral("walletBalance"), controller.arguments.walletBalance);
+    handed.insert(QStringLiteral("transactionType"), controller.arguments.transactionType);
+    handed.insert(QStringLiteral("gold_type"), controller.arguments.goldType);
+    auto opened = framework::openAndWait(*navigator, QStringLiteral("/TransactionSubmitWallet"), handed);
+    co_await std::move(opened);
+    if (!self) {
+        co_return;
+    }
+    auto reload = self->initTradingMarketList();
+    co_await std::move(reload);
+    if (self) {
+        self->selectedPaymentType.setValue(0);
+    }
+}
+
+// ---- CustomerServiceDialog ----
+
+CustomerServiceDialog::CustomerServiceDialog(const CustomerServiceData& agents,
+                                             std::function<void(const QString& uuid)> onAgent, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CustomerServiceDialog"));
+    setFixedWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(25, 20, 25, 20);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_customer_service"), QSize(24, 24)));
+    header->addWidget(icon);
+    header->addWidget(makePlainLabel(text("customer_service"), offerFont(17, true), kOfferText,
+                                     Qt::AlignLeft | Qt::AlignVCenter, this),
+                      1);
+    column->addLayout(header);
+    const std::vector<CustomerServiceAgent> list = agents.list.value_or(std::vector<CustomerServiceAgent>());
+    if (list.empty()) {
+        auto* empty = makePlainLabel(text("empty"), offerFont(14), kOfferGrey, Qt::AlignCenter, this);
+        empty->setObjectName(QStringLiteral("customerServiceEmpty"));
+        empty->setMinimumHeight(60);
+        column->addWidget(empty);
+        return;
+    }
+    bool first = true;
+    for (const CustomerServiceAgent& agent : list) {
+        if (!first) {
+            auto* divider = new QWidget(this);
+            divider->setFixedHeight(1);
+            divider->setAutoFillBackground(true);
+            QPalette palette = divider->palette();
+            palette.setColor(QPalette::Window, kOfferDivider);
+            divider->setPalette(palette);
+            column->addWidget(divider);
+        }
+        first = false;
+        const QString uuid = agent.imUuid.value_or(QString());
+        auto* rowArea = new TapArea([onAgent, uuid] { onAgent(uuid); }, this);
+        rowArea->setObjectName(QStringLiteral("customerServiceRow"));
+        rowArea->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(rowArea);
+        row->setContentsMargins(0, 6, 0, 6);
+        row->addWidget(new AvatarView(agent.imAvatarUrl.value_or(QString()), QStringLiteral("br_default_avatar.webp"),
+                                      20, rowArea));
+        auto* hours = makePlainLabel(agent.serviceBeginTime.value_or(QString()) + QStringLiteral(" - ") +
+                                         agent.serviceEndTime.value_or(QString()),
+                                     offerFont(14, true), kOfferText, Qt::AlignLeft | Qt::AlignVCenter, rowArea);
+        hours->setObjectName(QStringLiteral("customerServiceHours"));
+        row->addWidget(hours, 1);
+        row->addWidget(makePlainLabel(QStringLiteral("›"), offerFont(22), kOfferGrey, Qt::AlignCenter, rowArea));
+        column->addWidget(rowArea);
+    }
+}
+
+void CustomerServiceDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(rect(), 20, 20);
+}
+
+} // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/service/records/wallet_records.h"
+#include "app/ui_kit/kit_buttons.h"
+#include "app/wallet/trading_records.h"
+
+#include <QCoroTask>
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace app {
+
+class TransactionController;
+
+// The range hint under an amount: "Please Enter An amount between " and the range in brackets.
+class RangeMessageWidget final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RangeMessageWidget(const QString& range, QWidget* parent = nullptr);
+    [[nodiscard]] QString shownText() const;
+
+private:
+    QLabel* m_label = nullptr;
+};
+
+// A payment channel's circular icon, ringed when it is the chosen one.
+class PaymentMethodItem final : public TapArea {
+    Q_OBJECT
+public:
+    PaymentMethodItem(const QString& asset, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+    [[nodiscard]] QString asset() const { return m_asset; }
+    [[nodiscard]] bool selected() const { return m_selected; }
+    QSize sizeHint() const override { return {44, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_asset;
+    bool m_selected;
+};
+
+// A market sell offer as a card: its amount, seller and payment type; a tap runs the offer choice.
+class SelectedTradingMarketWidget final : public TapArea {
+    Q_OBJECT
+public:
+    SelectedTradingMarketWidget(const ListElementMarketTrading& offer, std::function<void()> onTap,
+                                QWidget* parent = nullptr);
+};
+
+// The offer choice of the market list: the offer stored, another buy page opened and awaited, then the
+// first market page loaded again and the chosen payment type reset.
+QCoro::Task<> selectItem(TransactionController& controller, ListElementMarketTrading offer);
+
+// The customer-service dialog: one row per agent (avatar, service hours, chevron) or "empty".
+class CustomerServiceDialog final : public QWidget {
+    Q_OBJECT
+public:
+    CustomerServiceDialog(const CustomerServiceData& agents, std::function<void(const QString& uuid)> onAgent,
+                          QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace app

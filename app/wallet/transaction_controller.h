@@ -1,0 +1,157 @@
+#pragma once
+
+#include "app/service/http/api_response.h"
+#include "app/service/records/contact_records.h"
+#include "app/service/records/wallet_records.h"
+#include "app/ui_kit/base_controller.h"
+#include "app/wallet/trading_records.h"
+#include "framework/rx.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+
+namespace app {
+
+class PasswordInputSheetContent;
+
+// What the buy page is opened with.
+struct TradingRouteArguments {
+    QString walletBalance;   // "walletBalance", shown as it comes
+    int transactionType = 1; // "transactionType": 1 titles the page "recharge"
+    int goldType = 0;        // "gold_type": 6 is the single-page layout
+
+    // From the route's map; numbers may come as numbers or texts.
+    [[nodiscard]] static TradingRouteArguments from(const QVariant& arguments);
+    [[nodiscard]] bool singlePage() const { return goldType == kSinglePageGoldType; }
+    static constexpr int kSinglePageGoldType = 6;
+};
+
+// Buying wallet coins on the trading market: the amount limits, fees and whether a payment password
+// exists; the market's sell offers page by page; the channels that serve an amount and the saved accounts
+// of the chosen channel; the checks, the payment password and the hand-off to the order page; and the
+// customer-service agents. Every amount is held in hundredths. One instance serves the buy page and the
+// market list.
+class TransactionController final : public BaseController {
+    Q_OBJECT
+public:
+    explicit TransactionController(TradingRouteArguments arguments = {});
+    TransactionController(RepositoryImpl& repository, TradingRouteArguments arguments);
+    ~TransactionController() override;
+
+    TradingRouteArguments arguments;
+    QString userId;
+    ListElementMarketTrading selectedOffer;
+
+    // The amount as typed, and its value; an empty or unreadable text leaves the value as it was.
+    framework::Rx<QString> amountText{QString()};
+    framework::Rx<Money> amount{Money()};
+    framework::Rx<int> amountRefresh{0};
+    framework::Rx<Money> minAmount{Money()};
+    framework::Rx<Money> maxAmount{Money()};
+    framework::Rx<FeeChargeModel> feeConfig{FeeChargeModel{}};
+    framework::Rx<bool> passwordExists{false};
+    framework::Rx<bool> pinComplete{false};
+    framework::Rx<DataPayment> paymentChannels{DataPayment{}};
+    framework::Rx<int> selectedPaymentType{3};
+    framework::Rx<int> channelRefresh{1};
+    framework::Rx<PaymentData> paymentAccounts{PaymentData{}};
+    framework::Rx<qint64> selectedAccountId{0};
+    framework::Rx<QString> selectedAccountAddress{QString()};
+    framework::Rx<QList<qint64>> selectedPaymentTypes{QList<qint64>()};
+    framework::Rx<int> accountsRefresh{0};
+    framework::Rx<MarketTradingData> marketList{MarketTradingData{}};
+    // The next-page counter, the offset sent for it and the total of the first page.
+    int loadedPages = 0;
+    qint64 pageOffset = 0;
+    qint64 marketTotal = 0;
+    // The step of the two-step layout: 0 amount, 1 payment.
+    framework::Rx<int> stepIndex{0};
+    QString minPriceFilter = QStringLiteral("0");
+    QString maxPriceFilter = QStringLiteral("0");
+    framework::Rx<int> splitFilter{0};
+    framework::Rx<int> paymentTypeFilter{4};
+    framework::Rx<CustomerServiceData> customerServices{CustomerServiceData{}};
+    std::optional<FriendList> serviceContact;
+
+    static constexpr qint64 kMarketPageSize = 20;
+    static constexpr qint64 kStartAmountHundredths = 50000;
+    static constexpr int kPinLength = 6;
+
+    // The field's changes.
+    void setAmountText(const QString& text);
+    // "+" and "−": one unit up or down; the single page never goes below 500.
+    void increaseAmount();
+    void decreaseAmount();
+
+    // The typed amount, 0 when the text is empty or unreadable.
+    [[nodiscard]] Money typedAmount() const;
+    [[nodiscard]] Money calculateFeeService() const;
+    [[nodiscard]] Money handlingFee() const;
+    // Typed amount + handling fee + service fee.
+    [[nodiscard]] Money totalAmount() const;
+    // The range hint's text: both limits in their short form.
+    [[nodiscard]] QString rangeText() const;
+    [[nodiscard]] bool rangeCheck() const;
+
+    void initPage();
+    QCoro::Task<> getPaymentRange();
+    QCoro::Task<> checkPasswordPayment();
+    QCoro::Task<> getChargeFees();
+    QCoro::Task<> initTradingMarketList();
+    QCoro::Task<> loadMoreTradingMarketList();
+    // The market list's scroll position: at its end, with fewer offers loaded than the total, the next page.
+    void marketScrolled(int position, int maximum);
+    QCoro::Task<> getPayments();
+    QCoro::Task<> fetchPaymentMethods(int paymentType);
+    void tapChannel(int paymentType);
+    void selectCard(const PaymentListElement& account, int index);
+
+    QCoro::Task<> checkTradeRecharge();
+    QCoro::Task<> getPaymentList();
+    void changePage(int index);
+
+    void securityCheck();
+    void pinChanged(const QString& typed);
+    QCoro::Task<> verifyCurrentPassword();
+    [[nodiscard]] bool sheetOpen() const;
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    // Closes the sheet; the typed password goes with it.
+    void closeSheet();
+    // The set-password prompt's "go_setting": the payment-password page, then the question asked again.
+    QCoro::Task<> goSetting();
+    // The hand-off to the order page, written from the integers.
+    [[nodiscard]] QVariantMap orderArguments() const;
+
+    QCoro::Task<> getCustomerServicesList();
+    QCoro::Task<> getFriendDetail(QString uuid);
+    QCoro::Task<> sendChannel();
+    QCoro::Task<> addTempFriend();
+    QCoro::Task<> updateDetail();
+
+protected:
+    void onInit() override;
+    void onReady() override;
+    void onClose() override;
+
+private:
+    void takeAccounts(const records::Json& data);
+    void takeChannelsForAmount(const ApiResponse& reply);
+    void showNoChannelPopUp();
+    void showCustomerServiceDialog();
+    void setShownAmount(Money value, QString text);
+
+    std::uint64_t m_sheet = 0;
+    std::uint64_t m_noChannelPopUp = 0;
+    PasswordInputSheetContent* m_sheetContent = nullptr;
+    QString m_pinText;
+    // Whether the temporary contact of the chosen agent was made during this flow.
+    bool m_tempFriendMade = false;
+    bool m_marketLoading = false;
+};
+
+} // namespace app
