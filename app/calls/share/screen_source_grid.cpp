@@ -4,6 +4,7 @@
 #include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/ui_text.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -69,11 +70,14 @@ ScreenSourceTile::ScreenSourceTile(rtc::ScreenCaptureSourceInfo source,
     m_picture = tilePictureOf(icon, thumbnail);
 
     auto* column = new QVBoxLayout(this);
+    // The grid sizes the tile; its contents never hold it larger.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
     column->setSpacing(6);
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("tilePictureArea"));
     m_area->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
     if (m_picture == TilePicture::emptyBox) {
         m_box = new QWidget(m_area);
@@ -128,20 +132,20 @@ void ScreenSourceTile::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    // Set anew every time, so the watchers hear of a tap on the selected tile too.
-    m_selected.setValue(m_source);
-    m_selected.refresh();
+    // Set anew every time (one notice), so the watchers hear of a tap on the selected tile too.
+    m_selected.update([this](std::optional<rtc::ScreenCaptureSourceInfo>& chosen) { chosen = m_source; });
 }
 
-void ScreenSourceTile::resizeEvent(QResizeEvent* event)
+bool ScreenSourceTile::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    placePicture();
+    if (watched == m_area && event->type() == QEvent::Resize) {
+        placePicture();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScreenSourceTile::placePicture()
 {
-    layout()->activate();
     const QSize free = m_area->size();
     QRect box;
     switch (m_picture) {
@@ -183,6 +187,7 @@ ScreenSourceGrid::ScreenSourceGrid(framework::RxList<rtc::ScreenCaptureSourceInf
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("screenSourceGridContent"));
     m_content->setAutoFillBackground(false);
@@ -217,10 +222,13 @@ void ScreenSourceGrid::rebuild()
     layoutTiles();
 }
 
-void ScreenSourceGrid::resizeEvent(QResizeEvent* event)
+// The viewport narrows when the scroll bar shows up: the tiles follow its width, not the grid's.
+bool ScreenSourceGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layoutTiles();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        layoutTiles();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScreenSourceGrid::layoutTiles()
