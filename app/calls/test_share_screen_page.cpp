@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds kTestShareThrottle{300};
 constexpr QColor kTestShareHighlight{0x9D, 0x6F, 0xFF};
 constexpr QSize kTestShareDialogSize{760, 560};
 
-QString testShareText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString testShareText(const char* key) { return framework::translate(QString::fromUtf8(key)); }
 
 QFont pingFang(qreal size, int weight = 400)
 {

@@ -16,6 +16,7 @@
 #include "rtc/loopback/fixed_capture_sources.h"
 #include "tests/support/test_support.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
@@ -326,6 +327,10 @@ TEST_F(ScreenShareDialogs, TheStopQuestionAnswersByItsButtonsAndNothingBesideIt)
 TEST_F(ScreenShareDialogs, TwoTapsWithin300MsAnswerOnce)
 {
     app::StopShareDialog dialog;
+    // The buttons' texts are translation keys; the title is shown as it stands.
+    EXPECT_EQ(dialog.continueButton()->findChild<QLabel*>()->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(dialog.endButton()->findChild<QLabel*>()->text(), QStringLiteral("End"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("stopShareTitle"))->text(), QStringLiteral("结束屏幕共享?"));
     QList<bool> answers;
     dialog.onAnswer = [&answers](bool stop) { answers << stop; };
     dialog.show();

@@ -31,7 +31,7 @@ constexpr QSize kPickerSize{760, 560};
 constexpr QSize kCloseMarkSize{28, 28};
 constexpr std::chrono::milliseconds kShareButtonThrottle{300};
 
-QString shareDialogText(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+QString shareDialogText(const char* key) { return framework::translate(QString::fromUtf8(key)); }
 
 // Settles once: by the answer's callback, the dialog's dismissal or the content's deletion (its window went).
 template <typename T> struct ShareDialogAnswer {
