@@ -773,6 +773,8 @@ QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> PcVideoCallPage::choose
         co_return std::nullopt;
     }
     auto* picker = new ScreenShareLiseView(PcVideoCallLogic::tagFor(m_logic->state.windowId));
+    // The call window is smaller than the picker's card before its share enlarges it.
+    picker->setFixedSize(picker->size().boundedTo(size() - QSize(24, 24)).expandedTo(QSize(320, 280)));
     auto answer = std::make_shared<ScreenShareLiseView::Result>();
     QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, picker, false, true);
     m_dialog = overlay;
