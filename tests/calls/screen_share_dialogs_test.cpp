@@ -337,9 +337,9 @@ TEST_F(ScreenShareDialogs, TwoTapsWithin300MsAnswerOnce)
     tap(dialog.endButton());
     tap(dialog.endButton());
     EXPECT_EQ(answers, QList<bool>{true});
-    QTest::qWait(350);
-    tap(dialog.endButton());
-    EXPECT_EQ(answers, (QList<bool>{true, true}));
+    // The other button throttles on its own.
+    tap(dialog.continueButton());
+    EXPECT_EQ(answers, (QList<bool>{true, false}));
 }
 
 } // namespace
