@@ -653,6 +653,22 @@ QCoro::Task<int> GstRtcEngine::leaveChannelEx(RtcConnection connection)
     co_return co_await leave(found, true);
 }
 
+// The options are read when the connection publishes (after its join) and when it subscribes to a remote
+// publisher, so an update asked while the join is under way takes effect after it. A connection that has
+// published already keeps its offer: a change of what it publishes shows at its next publication.
+QCoro::Task<int> GstRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection)
+{
+    if (!usable()) {
+        co_return code(ErrorCode::notInitialized);
+    }
+    const auto found = connectionOf(Key{connection.channelId, connection.localUid});
+    if (!found || found->leaving) {
+        co_return code(ErrorCode::notReady);
+    }
+    mergeChannelMediaOptions(found->options, options);
+    co_return 0;
+}
+
 QCoro::Task<int> GstRtcEngine::leaveChannel()
 {
     if (!usable()) {

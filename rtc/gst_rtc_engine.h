@@ -88,6 +88,7 @@ public:
                                    ChannelMediaOptions options) override;
     QCoro::Task<int> leaveChannelEx(RtcConnection connection) override;
     QCoro::Task<int> leaveChannel() override;
+    QCoro::Task<int> updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection) override;
 
     QCoro::Task<int> muteLocalAudioStreamEx(bool mute, RtcConnection connection) override;
     QCoro::Task<int> enableAudioVolumeIndicationEx(int interval, int smooth, bool reportVad,

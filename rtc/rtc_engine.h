@@ -142,10 +142,13 @@ struct RtcConnection {
     friend bool operator==(const RtcConnection&, const RtcConnection&) = default;
 };
 
-// Unset options keep the engine's defaults: publish the microphone, subscribe to everything, broadcaster.
+// Unset options keep the engine's defaults: publish the microphone, subscribe to everything, broadcaster. In
+// an update (updateChannelMediaOptionsEx) an unset option keeps the connection's current value.
 struct ChannelMediaOptions {
     std::optional<bool> publishCameraTrack;
     std::optional<bool> publishMicrophoneTrack;
+    std::optional<bool> publishScreenCaptureVideo; // the capture's video as the connection's screen stream
+    std::optional<bool> publishScreenCaptureAudio; // the shared screen's sound with it
     std::optional<bool> publishScreenTrack;
     std::optional<bool> publishSecondaryScreenTrack;
     std::optional<bool> autoSubscribeAudio;
@@ -153,6 +156,26 @@ struct ChannelMediaOptions {
     std::optional<ClientRoleType> clientRoleType;
     std::optional<ChannelProfileType> channelProfile;
 };
+
+// The given options of update written over into (the unset ones of update leave into's as they are).
+inline void mergeChannelMediaOptions(ChannelMediaOptions& into, const ChannelMediaOptions& update)
+{
+    const auto take = [](auto& target, const auto& given) {
+        if (given) {
+            target = given;
+        }
+    };
+    take(into.publishCameraTrack, update.publishCameraTrack);
+    take(into.publishMicrophoneTrack, update.publishMicrophoneTrack);
+    take(into.publishScreenCaptureVideo, update.publishScreenCaptureVideo);
+    take(into.publishScreenCaptureAudio, update.publishScreenCaptureAudio);
+    take(into.publishScreenTrack, update.publishScreenTrack);
+    take(into.publishSecondaryScreenTrack, update.publishSecondaryScreenTrack);
+    take(into.autoSubscribeAudio, update.autoSubscribeAudio);
+    take(into.autoSubscribeVideo, update.autoSubscribeVideo);
+    take(into.clientRoleType, update.clientRoleType);
+    take(into.channelProfile, update.channelProfile);
+}
 
 struct RtcStats {
     int duration = 0;  // seconds on the connection
@@ -307,6 +330,10 @@ public:
     // Leaves one connection, or all of them: onLeaveChannel for each, onUserOffline(quit) for the peers.
     virtual QCoro::Task<int> leaveChannelEx(RtcConnection connection) = 0;
     virtual QCoro::Task<int> leaveChannel() = 0;
+    // Changes the options given (the unset ones keep their values) of a connection that is joined or being
+    // joined. Updates apply in call order after the join of their connection: one asked while the join is
+    // under way takes effect once it is done. A connection that is neither is refused (notReady).
+    virtual QCoro::Task<int> updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection) = 0;
 
     // Stops or resumes sending the connection's microphone; the peers get onUserMuteAudio.
     virtual QCoro::Task<int> muteLocalAudioStreamEx(bool mute, RtcConnection connection) = 0;

@@ -1,6 +1,8 @@
 #include "app/calls/call_pickers.h"
 
-#include "app/calls/screen_sharing_logic.h"
+#include "app/calls/share/screen_sharing_logic.h"
+#include "app/calls/share/share_dialogs.h"
+#include "app/ui_kit/overlay_host.h"
 #include "framework/navigator.h"
 
 #include <QCoroFuture>
@@ -56,10 +58,11 @@ public:
         co_return future.result();
     }
 
-    // The picker's view comes with the room page; until then the source preselected by the room is taken.
-    QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> chooseScreenSource(ScreenSharingLogic& logic) override
+    // The picker over the main window, on the room's controller (registered without a tag).
+    QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> chooseScreenSource(ScreenSharingLogic&) override
     {
-        co_return logic.selectedScreenCaptureSourceInfo.value();
+        auto choosing = ScreenShareLiseView::open(OverlayHost::current());
+        co_return co_await std::move(choosing);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "app/calls/pc_video_call_logic.h"
 
-#include "app/calls/screen_sharing_logic.h"
+#include "app/calls/share/screen_sharing_logic.h"
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/user_notices.h"

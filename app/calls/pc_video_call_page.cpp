@@ -3,6 +3,7 @@
 #include "app/calls/call_invite_pickers.h"
 #include "app/calls/call_pickers.h"
 #include "app/calls/call_window_layout.h"
+#include "app/calls/share/share_dialogs.h"
 #include "app/core/console_log.h"
 #include "app/core/text_utils.h"
 #include "app/service/files/image_utils.h"
@@ -259,37 +260,6 @@ bool CallWindowOverlay::eventFilter(QObject* watched, QEvent* event)
         setGeometry(parentWidget()->rect());
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// The stop-share question.
-
-StopShareDialog::StopShareDialog(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("stopShareDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#stopShareDialog { background: white; border-radius: 12px; }"));
-    setFixedSize(300, 140);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 22, 20, 18);
-    column->addWidget(makePlainLabel(QStringLiteral("结束屏幕共享?"), uiFont(15, 500), QColor(0x262626),
-                                     Qt::AlignCenter, this));
-    column->addStretch();
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    const auto button = [this](const QString& text, const char* name, bool stop, const char* colours) {
-        auto* words = makePlainLabel(text, uiFont(14), stop ? Qt::white : QColor(0x6715FF), Qt::AlignCenter, nullptr);
-        auto* tap = new ThrottleButton([this, stop] { emit answered(stop); }, words, this);
-        tap->setObjectName(QString::fromLatin1(name));
-        tap->setAttribute(Qt::WA_StyledBackground);
-        tap->setStyleSheet(QStringLiteral("#%1 { %2 border-radius: 8px; }")
-                               .arg(QString::fromLatin1(name), QString::fromLatin1(colours)));
-        tap->setFixedHeight(36);
-        return tap;
-    };
-    row->addWidget(button(QStringLiteral("继续"), "continueShare", false, "background: #F1EBFF;"));
-    row->addWidget(button(QStringLiteral("结束"), "endShare", true, "background: #6715FF;"));
-    column->addLayout(row);
 }
 
 // The page.
@@ -796,24 +766,42 @@ QCoro::Task<QList<ChatUserModel>> PcVideoCallPage::pickFriends(PcFriendListArgum
     co_return *answer;
 }
 
-QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> PcVideoCallPage::chooseScreenSource(ScreenSharingLogic& logic)
+// The picker over this window's page, on the controller the call registered under the window's tag.
+QCoro::Task<std::optional<rtc::ScreenCaptureSourceInfo>> PcVideoCallPage::chooseScreenSource(ScreenSharingLogic&)
 {
-    auto choosing = callPickers().chooseScreenSource(logic);
-    co_return co_await std::move(choosing);
+    if (!m_logic) {
+        co_return std::nullopt;
+    }
+    auto* picker = new ScreenShareLiseView(PcVideoCallLogic::tagFor(m_logic->state.windowId));
+    // The call window is smaller than the picker's card before its share enlarges it.
+    picker->setFixedSize(picker->size().boundedTo(size() - QSize(24, 24)).expandedTo(QSize(320, 280)));
+    auto answer = std::make_shared<ScreenShareLiseView::Result>();
+    QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, picker, false, true);
+    m_dialog = overlay;
+    picker->onClose = [answer, overlay](ScreenShareLiseView::Result chosen) {
+        *answer = std::move(chosen);
+        if (overlay) {
+            overlay->dismiss();
+        }
+    };
+    picker->move(std::max(0, (width() - picker->width()) / 2), std::max(0, (height() - picker->height()) / 2));
+    co_await qCoro(overlay.data(), &CallWindowOverlay::dismissed);
+    co_return *answer;
 }
 
 QCoro::Task<bool> PcVideoCallPage::confirmStopShare()
 {
+    // A tap beside the question answers nothing, which keeps the share.
     auto* question = new StopShareDialog;
     auto answer = std::make_shared<bool>(false);
-    QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, question, true, true);
+    QPointer<CallWindowOverlay> overlay = new CallWindowOverlay(this, question, true, false);
     m_dialog = overlay;
-    connect(question, &StopShareDialog::answered, overlay, [answer, overlay](bool stop) {
+    question->onAnswer = [answer, overlay](bool stop) {
         *answer = stop;
         if (overlay) {
             overlay->dismiss();
         }
-    });
+    };
     question->move((width() - question->width()) / 2, std::max(0, (height() - question->height()) / 2));
     co_await qCoro(overlay.data(), &CallWindowOverlay::dismissed);
     co_return *answer;

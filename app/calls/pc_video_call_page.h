@@ -91,14 +91,4 @@ private:
     bool m_rebuildPending = false;
 };
 
-// The stop-share question until the dialogs of the share land: its text and its two buttons.
-class StopShareDialog final : public QWidget {
-    Q_OBJECT
-public:
-    explicit StopShareDialog(QWidget* parent = nullptr);
-
-signals:
-    void answered(bool stop);
-};
-
 } // namespace app

@@ -1,12 +1,11 @@
 #include "app/calls/call_pickers.h"
 #include "app/calls/call_room.h"
-#include "app/calls/screen_sharing_logic.h"
+#include "app/calls/share/screen_sharing_logic.h"
 #include "app/core/console_log.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
-#include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -33,16 +32,6 @@ rtc::ScreenCaptureParameters roomCaptureParameters()
 }
 
 } // namespace
-
-ScreenSharingLogic::ScreenSharingLogic() = default;
-ScreenSharingLogic::~ScreenSharingLogic() = default;
-
-void ScreenSharingLogic::onInit()
-{
-    const framework::Navigator* navigator = framework::Navigator::instance();
-    const QVariant arguments = navigator ? navigator->arguments() : QVariant();
-    ConsoleLog::write(QStringLiteral("ScreenSharingLogic") + arguments.toString());
-}
 
 void VideoRoomLogic::getIsCapturedOnPC()
 {

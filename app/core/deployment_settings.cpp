@@ -32,6 +32,8 @@ const Field kFields[] = {
     {"media_local_address", &DeploymentSettings::mediaLocalAddress},
     {"agreement_address", &DeploymentSettings::agreementAddress},
     {"trusted_certificate_file", &DeploymentSettings::trustedCertificateFile},
+    {"screen_share_test_channel", &DeploymentSettings::shareTestChannel},
+    {"screen_share_test_token", &DeploymentSettings::shareTestToken},
 };
 
 std::optional<DeploymentSettings>& overridden()

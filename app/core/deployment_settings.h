@@ -28,10 +28,16 @@ struct DeploymentSettings {
     // A PEM certificate trusted as one more authority for this run's TLS connections, beside the system's
     // own. Empty in production; only a development configuration (the local server) sets it.
     QString trustedCertificateFile;
+    // The channel of the screen-share test page and, when the deployment issues one, a fixed RTC token of its
+    // share connection. Neither has a built-in value: without a channel the page has nothing to try, and
+    // without a token it asks the server's token operation for one.
+    QString shareTestChannel;
+    QString shareTestToken;
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
-    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "call_signal_publisher", "media_server", "media_local_address", "agreement_address", "trusted_certificate_file"; the environment
+    // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "call_signal_publisher", "media_server", "media_local_address", "agreement_address", "trusted_certificate_file",
+    // "screen_share_test_channel", "screen_share_test_token"; the environment
     // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
     // value; a file that cannot be read or parsed changes nothing.
     static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);

@@ -2,6 +2,7 @@
 
 #include "app/calls/call_operations.h"
 #include "app/calls/pc_video_call_page.h"
+#include "app/calls/test_share_screen_page.h"
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
@@ -12,6 +13,7 @@
 #include "platform/multi_window.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -64,6 +66,16 @@ void installCallWindows()
     });
     SubWindow::setPageFactory(QStringLiteral("preview"), [](qint64 windowId, const Json& arguments) -> QWidget* {
         return PcPreviewView::create(windowId, arguments);
+    });
+    SubWindow::setPageFactory(QStringLiteral("test"), [](qint64 windowId, const Json&) -> QWidget* {
+        auto* page = new TestShareScreenPage(windowId);
+        // The two views side by side need room: a new window starts at the size of the test page.
+        QTimer::singleShot(0, page, [page] {
+            if (page->window()->width() < 900) {
+                page->window()->resize(1200, 800);
+            }
+        });
+        return page;
     });
     platform::MultiWindow::instance().setRootFactory([](qint64 windowId, const QString& argumentsJson) -> QWidget* {
         const Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);

@@ -19,6 +19,32 @@ QString flagText(bool flag)
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The options given, in declaration order ("publishCameraTrack=false clientRoleType=1"); unset ones are left out.
+QString optionsText(const ChannelMediaOptions& options)
+{
+    QStringList parts;
+    const auto flag = [&parts](const char* name, const std::optional<bool>& value) {
+        if (value) {
+            parts << QString::fromLatin1(name) + QLatin1Char('=') + flagText(*value);
+        }
+    };
+    flag("publishCameraTrack", options.publishCameraTrack);
+    flag("publishMicrophoneTrack", options.publishMicrophoneTrack);
+    flag("publishScreenCaptureVideo", options.publishScreenCaptureVideo);
+    flag("publishScreenCaptureAudio", options.publishScreenCaptureAudio);
+    flag("publishScreenTrack", options.publishScreenTrack);
+    flag("publishSecondaryScreenTrack", options.publishSecondaryScreenTrack);
+    flag("autoSubscribeAudio", options.autoSubscribeAudio);
+    flag("autoSubscribeVideo", options.autoSubscribeVideo);
+    if (options.clientRoleType) {
+        parts << QStringLiteral("clientRoleType=") + QString::number(static_cast<int>(*options.clientRoleType));
+    }
+    if (options.channelProfile) {
+        parts << QStringLiteral("channelProfile=") + QString::number(static_cast<int>(*options.channelProfile));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 bool isWellFormedAppId(const QString& appId)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
@@ -63,6 +89,16 @@ QList<RtcConnection> LoopbackRtcEngine::connections() const
         }
     }
     return all;
+}
+
+std::optional<ChannelMediaOptions> LoopbackRtcEngine::optionsOf(const RtcConnection& connection) const
+{
+    const auto channel = m_joined.find(connection.channelId);
+    if (channel == m_joined.end()) {
+        return std::nullopt;
+    }
+    const auto found = channel->second.find(connection.localUid);
+    return found == channel->second.end() ? std::nullopt : std::optional<ChannelMediaOptions>(found->second.options);
 }
 
 void LoopbackRtcEngine::record(const QString& name, const QString& arguments)
@@ -318,6 +354,22 @@ QCoro::Task<int> LoopbackRtcEngine::leaveChannelEx(RtcConnection connection)
         co_return code(ErrorCode::notReady);
     }
     leaveOne(connection, true);
+    co_return 0;
+}
+
+// A join here completes inside its call, so an update asked after it always finds the connection joined.
+QCoro::Task<int> LoopbackRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection)
+{
+    record(QStringLiteral("updateChannelMediaOptionsEx"), connectionText(connection) + QLatin1Char(' ') + optionsText(options));
+    if (const auto refused = refusal()) {
+        co_return *refused;
+    }
+    Joined* entry = joined(connection);
+    if (!entry) {
+        co_return code(ErrorCode::notReady);
+    }
+    mergeChannelMediaOptions(entry->options, options);
+    updateEncoding();
     co_return 0;
 }
 

@@ -58,6 +58,7 @@ public:
     QCoro::Task<int> joinChannelEx(QString token, RtcConnection connection, ChannelMediaOptions options) override;
     QCoro::Task<int> leaveChannelEx(RtcConnection connection) override;
     QCoro::Task<int> leaveChannel() override;
+    QCoro::Task<int> updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection) override;
     QCoro::Task<int> muteLocalAudioStreamEx(bool mute, RtcConnection connection) override;
     QCoro::Task<int> enableAudioVolumeIndicationEx(int interval, int smooth, bool reportVad,
                                                    RtcConnection connection) override;
@@ -77,6 +78,8 @@ public:
     [[nodiscard]] bool isInitialized() const { return m_initialized && !m_released; }
     [[nodiscard]] bool isReleased() const { return m_released; }
     [[nodiscard]] QList<RtcConnection> connections() const;
+    // The options a joined connection holds now (its join's, with every update since); none when not joined.
+    [[nodiscard]] std::optional<ChannelMediaOptions> optionsOf(const RtcConnection& connection) const;
     [[nodiscard]] bool isCapturing() const { return m_capture.has_value(); }
     [[nodiscard]] bool speakerphoneOn() const { return m_speakerphone; }
     [[nodiscard]] std::optional<AudioAinsMode> noiseSuppression() const { return m_noiseSuppression; }

@@ -3,6 +3,11 @@
 #include "app/calls/call_invite_pickers.h"
 #include "app/calls/call_window_layout.h"
 #include "app/calls/pc_video_call_page.h"
+#include "app/calls/share/screen_sharing_logic.h"
+#include "app/calls/share/screen_source_grid.h"
+#include "app/calls/share/share_dialogs.h"
+#include "app/ui_kit/common_button.h"
+#include "rtc/loopback/fixed_capture_sources.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/task.h"
 
@@ -322,6 +327,62 @@ TEST_F(CallWindowPageTest, TheInviteButtonOpensThePickerWhoseAnswerIsInvited)
     settle();
     EXPECT_FALSE(page->dialog());
     EXPECT_EQ(methods(), (QStringList{QStringLiteral("stopAudio"), QStringLiteral("invite")}));
+}
+
+// The share's dialogs over the call page: the picker on the window's own controller, fitted into the window,
+// and the stop question, whose tap beside it keeps the share.
+TEST_F(CallWindowPageTest, TheShareDialogsShowOverThePageOnTheWindowsController)
+{
+    const QString tag = app::PcVideoCallLogic::tagFor(logic->state.windowId);
+    app::ScreenSharingLogic& sharing = framework::Registry::instance().put(std::make_unique<app::ScreenSharingLogic>(), tag);
+    const QList<rtc::ScreenCaptureSourceInfo> sources = rtc::FixedCaptureSourceProvider::sampleSources();
+    sharing.sources.assign(sources);
+    sharing.selectedScreenCaptureSourceInfo.setValue(sources.first());
+
+    auto chosen = std::make_shared<std::optional<std::optional<rtc::ScreenCaptureSourceInfo>>>();
+    auto choose = [](app::PcVideoCallPage* on, app::ScreenSharingLogic* with,
+                     std::shared_ptr<std::optional<std::optional<rtc::ScreenCaptureSourceInfo>>> into) -> QCoro::Task<> {
+        auto choosing = on->chooseScreenSource(*with);
+        *into = co_await std::move(choosing);
+    };
+    framework::startTask(choose(page, &sharing, chosen));
+    settle();
+    ASSERT_TRUE(page->dialog());
+    auto* picker = qobject_cast<app::ScreenShareLiseView*>(page->dialog()->content());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->logic(), &sharing);
+    EXPECT_TRUE(page->rect().contains(picker->geometry())) << "the picker fits into the call window";
+    const QList<app::ScreenSourceTile*> tiles = picker->grid()->tiles();
+    ASSERT_EQ(tiles.size(), sources.size());
+    QTest::mouseClick(tiles[2], Qt::LeftButton, {}, tiles[2]->rect().center());
+    QTest::mouseClick(picker->sureButton(), Qt::LeftButton, {}, picker->sureButton()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return chosen->has_value(); }));
+    ASSERT_TRUE(chosen->value());
+    EXPECT_EQ(chosen->value()->sourceId, sources[2].sourceId);
+
+    const std::vector<std::pair<const char*, bool>> answers{{"beside", false}, {"endShare", true}, {"continueShare", false}};
+    for (const auto& [where, stop] : answers) {
+        SCOPED_TRACE(where);
+        auto answer = std::make_shared<std::optional<bool>>();
+        auto ask = [](app::PcVideoCallPage* on, std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<> {
+            auto asking = on->confirmStopShare();
+            *into = co_await std::move(asking);
+        };
+        framework::startTask(ask(page, answer));
+        settle();
+        ASSERT_TRUE(page->dialog());
+        auto* question = qobject_cast<app::StopShareDialog*>(page->dialog()->content());
+        ASSERT_NE(question, nullptr);
+        if (QByteArray(where) == "beside") {
+            QTest::mouseClick(page->dialog(), Qt::LeftButton, {}, QPoint(2, 2));
+        } else {
+            auto* button = question->findChild<app::ThrottleButton*>(QString::fromLatin1(where));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        }
+        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
+        EXPECT_EQ(answer->value(), stop);
+        settle();
+    }
 }
 
 TEST_F(CallWindowTest, ThePageOfAWindowCreatesItsControllerFromTheCallData)

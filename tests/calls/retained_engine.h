@@ -73,6 +73,16 @@ public:
         return m_engine->leaveChannelEx(connection);
     }
     QCoro::Task<int> leaveChannel() override { return m_engine->leaveChannel(); }
+    QCoro::Task<int> updateChannelMediaOptionsEx(rtc::ChannelMediaOptions options,
+                                                 rtc::RtcConnection connection) override
+    {
+        if (m_updates) {
+            m_updates->push_back({connection, options});
+        }
+        return m_engine->updateChannelMediaOptionsEx(options, connection);
+    }
+    // Where the updateChannelMediaOptionsEx requests go, with their options.
+    void setUpdates(std::vector<Join>* updates) { m_updates = updates; }
     QCoro::Task<int> muteLocalAudioStreamEx(bool mute, rtc::RtcConnection connection) override
     {
         return m_engine->muteLocalAudioStreamEx(mute, connection);
@@ -110,6 +120,7 @@ private:
     std::shared_ptr<rtc::LoopbackRtcEngine> m_engine;
     std::vector<Capture>* m_captures;
     std::vector<Join>* m_joins;
+    std::vector<Join>* m_updates = nullptr;
 };
 
 } // namespace calls_test

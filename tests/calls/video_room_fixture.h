@@ -3,7 +3,7 @@
 #include "app/calls/call_pickers.h"
 #include "app/calls/call_room.h"
 #include "app/calls/call_signals.h"
-#include "app/calls/screen_sharing_logic.h"
+#include "app/calls/share/screen_sharing_logic.h"
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"

@@ -51,6 +51,31 @@ TEST_P(RtcEngineContract, ASecondConnectionOfOneEngineAppearsAsAUserOnItsFirst)
                                  static_cast<int>(rtc::UserOfflineReasonType::quit)}));
 }
 
+// An update started right behind its join (neither awaited first) is taken once the join is done; one for a
+// connection that is neither joined nor being joined is refused, and no event follows either.
+TEST_P(RtcEngineContract, AnOptionsUpdateTakesEffectAfterItsJoinAndOnlyOnAJoinedConnection)
+{
+    const QString channel = backend->createChannel({kToken});
+    Party& a = party();
+    const rtc::RtcConnection atA{channel, 101};
+    rtc::ChannelMediaOptions update;
+    update.publishMicrophoneTrack = false;
+    update.autoSubscribeVideo = false;
+
+    auto joining = a.engine->joinChannelEx(kToken, atA, voiceOptions());
+    auto updating = a.engine->updateChannelMediaOptionsEx(update, atA);
+    EXPECT_EQ(testing_support::await(std::move(joining)), 0);
+    EXPECT_EQ(testing_support::await(std::move(updating)), 0);
+    ASSERT_TRUE(waitForEvent(a, {QStringLiteral("joined"), atA, 101, 0}));
+
+    const std::size_t before = a.handler->events.size();
+    EXPECT_LT(testing_support::await(a.engine->updateChannelMediaOptionsEx(update, {channel, 999})), 0);
+    backend->letTimePass(backend->quietSpan());
+    for (std::size_t index = before; index < a.handler->events.size(); ++index) {
+        EXPECT_NE(a.handler->events[index].name, QStringLiteral("error")) << "a refused update reports nothing";
+    }
+}
+
 TEST_P(RtcEngineContract, StatisticsCountTheLocalUser)
 {
     const QString channel = backend->createChannel({kToken});
@@ -251,6 +276,8 @@ TEST_P(RtcEngineContract, EveryCallAfterReleaseIsRefusedWithoutAnEvent)
         {"joinChannelEx", [&] { return testing_support::await(engine.joinChannelEx(kToken, atA, options)); }},
         {"leaveChannelEx", [&] { return testing_support::await(engine.leaveChannelEx(atA)); }},
         {"leaveChannel", [&] { return testing_support::await(engine.leaveChannel()); }},
+        {"updateChannelMediaOptionsEx",
+         [&] { return testing_support::await(engine.updateChannelMediaOptionsEx(options, atA)); }},
         {"muteLocalAudioStreamEx", [&] { return testing_support::await(engine.muteLocalAudioStreamEx(false, atA)); }},
         {"enableAudioVolumeIndicationEx",
          [&] { return testing_support::await(engine.enableAudioVolumeIndicationEx(255, 10, true, atA)); }},

@@ -381,6 +381,8 @@ int main(int argc, char** argv)
         deployment["call_signal_publisher"] = devserver::callSignalPublisher().toStdString();
         deployment["agreement_address"] = devserver::agreementAddress(api.origin()).toStdString();
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
+        // The screen-share test page's channel; its token comes from the server's token operation.
+        deployment["screen_share_test_channel"] = "dev_share_test_channel1";
         // The media server listens on 127.0.0.1; its media candidates are on the call network's server end, so
         // call media flow only where the client runs in that network too (rtc/README.md).
         fakes::MediaServer media;

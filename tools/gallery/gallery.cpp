@@ -123,6 +123,8 @@ bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, con
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // bill_shots.cpp
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// screen_share_shots.cpp
+bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -295,6 +297,7 @@ int main(int argc, char** argv)
         {"wallet_bills", captureWalletBills},
         {"group_settings", captureGroupSettings},
         {"trading", captureTradingBuyPage},
+        {"screen_share", captureScreenShare},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -411,6 +414,7 @@ int main(int argc, char** argv)
              captureWalletBills,
              captureGroupSettings,
              captureTradingBuyPage,
+             captureScreenShare,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -4,6 +4,8 @@
 #include "framework/rx.h"
 #include "rtc/rtc_engine.h"
 
+#include <QVariant>
+
 #include <optional>
 
 namespace app {
@@ -25,6 +27,10 @@ public:
     rtc::IRtcEventHandler* _rtcEngineEventHandler = nullptr;
     framework::RxList<rtc::ScreenCaptureSourceInfo> sources;
     framework::Rx<std::optional<rtc::ScreenCaptureSourceInfo>> selectedScreenCaptureSourceInfo;
+
+    // The debug line of a start with these route arguments: "ScreenSharingLogic" and the arguments as JSON
+    // with the values of secret keys (the room's "token" and "shareToken") masked.
+    [[nodiscard]] static QString debugLine(const QVariant& arguments);
 
 protected:
     void onInit() override;
