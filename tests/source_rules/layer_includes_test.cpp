@@ -98,6 +98,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/history/logic/receive_file_download.h"),
     // The desktop history panel, which the friend pane and the group panel open in their large dialog.
     QStringLiteral("app/history/desktop/pc_search_history_view.h"),
+    // The desktop group-member picker that the input bar's call button opens before a group call.
+    QStringLiteral("app/calls/window/pc_select_member_page.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
