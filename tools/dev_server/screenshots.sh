@@ -134,3 +134,6 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The voice room's group-member invitation page, which nothing opens: by route, with the seeded group.
+shoot "$out/group_member_list_client.png" --open /group_member_list --open-argument \
+    '{"groupId": "501", "groupChannel": "chgpdev501"}'

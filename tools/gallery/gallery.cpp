@@ -284,6 +284,7 @@ int main(int argc, char** argv)
         {"down_file", captureDownFile},
         {"call_window", captureCallWindow},
         {"history_panel", captureHistoryPanel},
+        {"call_people", captureCallPeople},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -396,6 +397,7 @@ int main(int argc, char** argv)
              captureDownFile,
              captureCallWindow,
              captureHistoryPanel,
+             captureCallPeople,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
