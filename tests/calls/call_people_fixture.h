@@ -10,6 +10,7 @@
 #include "app/service/preferences_store.h"
 #include "app/shell/app_pages.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/toasts.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -43,7 +44,7 @@ inline Json memberEntry(qint64 id, const QString& nickName, const QString& uuid,
     entry["friendRemark"] = remark.toStdString();
     entry["selfChannelName"] = ("chself" + std::to_string(id));
     entry["random_uid"] = 50000000 + id;
-    entry["isCancelAccount"] = cancelled;
+    entry["isCancelAccount"] = cancelled ? 1 : 0;
     return entry;
 }
 
@@ -103,8 +104,11 @@ protected:
         layout->addWidget(navigator->view());
         host = app::OverlayHost::install(window.get());
         QObject::connect(host, &app::OverlayHost::toastShown, host, [this](QWidget* content) {
-            for (QLabel* label : content->findChildren<QLabel*>()) {
-                toasts << label->text();
+            if (auto* text = qobject_cast<app::TextToastView*>(content)) {
+                toasts << text->text();
+            }
+            for (auto* text : content->findChildren<app::TextToastView*>()) {
+                toasts << text->text();
             }
         });
         navigator->open(QStringLiteral("/home"));
@@ -113,12 +117,15 @@ protected:
 
     void TearDown() override
     {
-        testing_support::spin();
+        // Pages still open close first, so that whoever awaits them is answered while the test lives.
+        navigator->backUntil([](const framework::Route& route) { return route.name == QLatin1String("/home"); });
+        testing_support::spin(std::chrono::milliseconds(20));
         platform::MultiWindow::instance().reset();
         framework::Navigator::setInstance(nullptr);
         framework::Registry::instance().clear();
         testing_support::spin();
         navigator.reset();
+        testing_support::spin();
         window.reset();
         app::ConsoleLog::setSink({});
         app::PreferencesStore::instance().unload();

@@ -127,6 +127,7 @@ TEST_F(GroupMemberPicker, LoadsTheFirstPageWithTheOwnRecordFirstPickedAndLocked)
         EXPECT_FALSE(chosen.isJoin);
     }
     EXPECT_FALSE(framework::Registry::instance().isRegistered<app::PcSelectMemberLogic>());
+    testing_support::spin();
     EXPECT_FALSE(controller);
 }
 

@@ -321,7 +321,9 @@ TEST_F(CallWindowPageTest, TheInviteButtonOpensThePickerWhoseAnswerIsInvited)
     picker->finish();
     settle();
     EXPECT_FALSE(page->dialog());
-    EXPECT_EQ(methods(), (QStringList{QStringLiteral("stopAudio"), QStringLiteral("invite")}));
+    // The picker asked the main window for the friends before the chosen one was invited.
+    EXPECT_EQ(methods(),
+              (QStringList{QStringLiteral("getFriendList"), QStringLiteral("stopAudio"), QStringLiteral("invite")}));
 }
 
 TEST_F(CallWindowTest, ThePageOfAWindowCreatesItsControllerFromTheCallData)

@@ -226,7 +226,17 @@ TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
 // members picked; closing the picker without them starts nothing.
 class InputBarGroupCallTest : public InputBarTest {
 protected:
+    void TearDown() override {
+        InputBarTest::TearDown();
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    }
     void openGroup() {
+        // The picker and the call reach the server through the registered repository.
+        framework::Registry::instance().put<app::RepositoryImpl>(
+            std::make_unique<app::RepositoryImpl>(*client, [this] {
+                return app::HttpSession{[this] { return token; }, [this] { return userId; }};
+            }),
+            QString::fromLatin1(app::Repository::kTag), true);
         app::UserData::instance().setOpenVoice(QStringLiteral("2"));
         auto group = app::MessageBody::create(std::nullopt, QStringLiteral("chgpdev501"));
         group->isGroup = true;

@@ -110,6 +110,7 @@ bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QS
 bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // call_window_shots.cpp
 bool captureCallWindow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureCallPeople(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_panes_shots.cpp
 bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // down_file_shots.cpp
