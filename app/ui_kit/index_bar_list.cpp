@@ -83,6 +83,8 @@ IndexBarList::IndexBarList(QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The letter bar stands where a scroll bar would.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #indexBarListContent { background: white; }"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("indexBarListContent"));

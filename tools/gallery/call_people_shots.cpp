@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -55,8 +56,9 @@ bool captureCallPeople(const QDir& out, const Capture& capture)
     if (!registry.isRegistered<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag))) {
         app::RepositoryImpl::registerInstance(registry);
     }
+    QTemporaryDir folder;
     app::PreferencesStore& prefs = app::PreferencesStore::instance();
-    const QString previousUuid = prefs.getString(QString::fromLatin1(app::prefs::kUuid));
+    prefs.load(QDir(folder.path()).filePath(QStringLiteral("prefs.json")));
     prefs.setString(QString::fromLatin1(app::prefs::kUuid), kPeopleOwnUuid);
 
     // The group-member picker, the own record and two more picked.
@@ -138,6 +140,6 @@ bool captureCallPeople(const QDir& out, const Capture& capture)
         ok &= capture(&window, out.filePath(QStringLiteral("call_group_member_list.png")), 400);
         registry.remove<app::GroupListLogic>({}, true);
     }
-    prefs.setString(QString::fromLatin1(app::prefs::kUuid), previousUuid);
+    prefs.unload();
     return ok;
 }

@@ -358,9 +358,14 @@ GroupListPage::GroupListPage(QWidget* parent)
     state.selectedScroll = m_strip->scrollArea();
     m_selectBox = new QWidget;
     m_selectBox->setObjectName(QStringLiteral("groupSelectBox"));
-    m_selectBox->setFixedSize(110, 40);
-    new QHBoxLayout(m_selectBox);
-    m_selectBox->layout()->setContentsMargins(0, 0, 0, 0);
+    {
+        // Wide enough for a two-digit count: the bar places its controls once, by their sizes then.
+        ActionButton widest(invitePageText("select") + QStringLiteral("(99)"), {});
+        m_selectBox->setFixedSize(widest.sizeHint().width(), 40);
+    }
+    auto* selectLine = new QHBoxLayout(m_selectBox);
+    selectLine->setContentsMargins(0, 0, 0, 0);
+    selectLine->addStretch();
     ImAppBarOptions bar;
     bar.list = {m_selectBox};
     bar.onBack = [] { closeInvitePage(std::nullopt); };
