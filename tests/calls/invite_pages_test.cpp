@@ -160,6 +160,26 @@ TEST_F(InvitePages, TheFriendPageListsTicksAndReturnsThePickedInOrder)
     }
 }
 
+TEST_F(InvitePages, TheLetterBarJumpsToALetterAndShowsItInTheHintBubble)
+{
+    openForResult(QStringLiteral("/invite_friends"), {});
+    auto* page = top<app::FriendListPage>();
+    ASSERT_TRUE(waitUntil([this] { return rows().size() == 7; }));
+    window->resize(420, 300);
+    testing_support::spin(std::chrono::milliseconds(50));
+    app::IndexBar* bar = page->list()->indexBar();
+    EXPECT_EQ(bar->height(), 7 * app::IndexBar::kLetterHeight);
+    EXPECT_EQ(bar->width(), app::IndexBar::kLetterWidth);
+    const QPoint onZ(10, 5 * app::IndexBar::kLetterHeight + 3);
+    EXPECT_EQ(bar->letterAt(onZ), QStringLiteral("Z"));
+    QTest::mousePress(bar, Qt::LeftButton, {}, onZ);
+    EXPECT_TRUE(page->list()->hint()->isVisible());
+    EXPECT_EQ(page->list()->hint()->text(), QStringLiteral("Z"));
+    EXPECT_GT(page->list()->scrollArea()->verticalScrollBar()->value(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, onZ);
+    EXPECT_FALSE(page->list()->hint()->isVisible());
+}
+
 TEST_F(InvitePages, NothingPickedReturnsAnEmptyListAndTheBackArrowNothing)
 {
     openForResult(QStringLiteral("/invite_friends"), {});
