@@ -3,7 +3,13 @@
 #include "framework/page_transition.h"
 #include "framework/task.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <memory>
 
 namespace framework {
 
@@ -181,6 +187,9 @@ void Navigator::push(std::unique_ptr<Route> route)
 
 void Navigator::dispose(std::unique_ptr<Route> route)
 {
+    const bool hasResult = m_results.contains(route->id);
+    const QVariant result = m_results.take(route->id);
+    emit routeClosed(route->id, result, hasResult);
     m_registry.routeRemoved(route->id);
     if (route->widget) {
         m_view->removeWidget(route->widget);
@@ -348,6 +357,53 @@ void Navigator::remove(Registry::RouteId id)
         dispose(std::move(removed));
         return;
     }
+}
+
+void Navigator::closeWithResult(const QVariant& result, std::optional<Registry::RouteId> route)
+{
+    const Route* top = current();
+    const Registry::RouteId id = route ? *route : (top ? top->id : 0);
+    const bool onStack = std::any_of(m_stack.begin(), m_stack.end(), [id](const auto& entry) { return entry->id == id; });
+    if (!onStack) {
+        return;
+    }
+    m_results.insert(id, result);
+    if (top && top->id == id) {
+        back();
+    } else {
+        remove(id);
+    }
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::openForResult(QString name, QVariant arguments,
+                                                              QMap<QString, QString> parameters)
+{
+    if (!tryOpen(name, arguments, parameters) || !current()) {
+        co_return std::nullopt;
+    }
+    const Registry::RouteId id = current()->id;
+    auto answer = std::make_shared<QPromise<std::optional<QVariant>>>();
+    answer->start();
+    const QMetaObject::Connection closed = connect(
+        this, &Navigator::routeClosed, this, [answer, id](Registry::RouteId route, const QVariant& result, bool hasResult) {
+            if (route != id || answer->future().isFinished()) {
+                return;
+            }
+            answer->addResult(hasResult ? std::optional<QVariant>(result) : std::nullopt);
+            answer->finish();
+        });
+    // A navigator deleted while the page is open cancels it.
+    const QMetaObject::Connection gone = connect(this, &QObject::destroyed, [answer] {
+        if (!answer->future().isFinished()) {
+            answer->addResult(std::nullopt);
+            answer->finish();
+        }
+    });
+    QFuture<std::optional<QVariant>> future = answer->future();
+    co_await future;
+    QObject::disconnect(closed);
+    QObject::disconnect(gone);
+    co_return future.result();
 }
 
 void Navigator::removeObserver(NavigatorObserver* observer)

@@ -2,6 +2,8 @@
 
 #include "framework/registry.h"
 
+#include <QCoroTask>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -125,6 +127,14 @@ public:
     // Removes one route wherever it is on the stack.
     void remove(Registry::RouteId route);
 
+    // A page that closes with a value: the route (the top one unless given) leaves the stack, and whoever
+    // awaits it gets the value. A route that leaves in any other way closes without one (cancelled).
+    void closeWithResult(const QVariant& result, std::optional<Registry::RouteId> route = std::nullopt);
+    // Opens like tryOpen and completes when that route has left the stack: with the value it closed with,
+    // or none when it closed without one or could not be opened.
+    QCoro::Task<std::optional<QVariant>> openForResult(QString name, QVariant arguments = {},
+                                                       QMap<QString, QString> parameters = {});
+
     const Route* current() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
     QString currentName() const { return current() ? current()->name : QString(); }
     QVariant arguments() const { return current() ? current()->arguments : QVariant(); }
@@ -145,6 +155,8 @@ public:
 
 signals:
     void routeChanged();
+    // A route left the stack; hasResult tells a value handed to closeWithResult from a plain close.
+    void routeClosed(framework::Registry::RouteId route, const QVariant& result, bool hasResult);
 
 private:
     std::unique_ptr<Route> build(const QString& name, const QVariant& arguments);
@@ -159,6 +171,7 @@ private:
     QPointer<QStackedWidget> m_view;
     std::vector<std::unique_ptr<Route>> m_stack;
     std::vector<NavigatorObserver*> m_observers;
+    QMap<Registry::RouteId, QVariant> m_results;
 };
 
 // The name with the parameters appended as a query ("/a?x=1&y=2").

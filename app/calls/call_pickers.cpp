@@ -23,39 +23,16 @@ public:
     QCoro::Task<Invitees> pickInvitees(QVariantMap arguments) override
     {
         framework::Navigator* navigator = framework::Navigator::instance();
-        if (!navigator || !navigator->tryOpen(QStringLiteral("/invite_friends"), arguments) ||
-            !navigator->current()) {
+        if (!navigator) {
             co_return std::nullopt;
         }
-        const framework::Registry::RouteId route = navigator->current()->id;
-        // The first answer counts: the people chosen, or none once the picker left the stack without a choice.
-        auto answer = std::make_shared<QPromise<Invitees>>();
-        answer->start();
-        const auto settle = [answer](Invitees chosen) {
-            if (!answer->future().isFinished()) {
-                answer->addResult(std::move(chosen));
-                answer->finish();
-            }
-        };
-        InviteFriendsOutcome& outcome = InviteFriendsOutcome::instance();
-        const QMetaObject::Connection chosen = QObject::connect(
-            &outcome, &InviteFriendsOutcome::finished, &outcome,
-            [settle] { settle(InviteFriendsOutcome::instance().chosen()); });
-        QPointer<framework::Navigator> watched(navigator);
-        const QMetaObject::Connection left =
-            QObject::connect(navigator, &framework::Navigator::routeChanged, &outcome, [watched, route, settle] {
-                for (int index = 0; watched && index < watched->depth(); ++index) {
-                    if (watched->routeAt(index)->id == route) {
-                        return;
-                    }
-                }
-                settle(std::nullopt);
-            });
-        QFuture<Invitees> future = answer->future();
-        co_await future;
-        QObject::disconnect(chosen);
-        QObject::disconnect(left);
-        co_return future.result();
+        auto opened = navigator->openForResult(QStringLiteral("/invite_friends"), arguments);
+        const std::optional<QVariant> result = co_await std::move(opened);
+        // The page closes with the people chosen; leaving it any other way chooses nobody.
+        if (!result || !result->canConvert<QList<ChatUserModel>>()) {
+            co_return std::nullopt;
+        }
+        co_return result->value<QList<ChatUserModel>>();
     }
 
     // The picker over the main window, on the room's controller (registered without a tag).

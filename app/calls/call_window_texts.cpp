@@ -10,5 +10,7 @@ const app::TextRowsRegistration callWindowTexts{
      "Экран уже показывает другой участник", "Đã có người chia sẻ màn hình"},
     {"select_members", "Select members", "選擇成員", "Выбор участников", "Chọn thành viên"},
     {"finished", "Done", "完成", "Готово", "Xong"},
+    {"Failed to load group members", "Failed to load group members", "載入群成員失敗",
+     "Не удалось загрузить участников группы", "Không tải được thành viên nhóm"},
 };
 } // namespace

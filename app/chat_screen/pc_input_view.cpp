@@ -2,6 +2,7 @@
 #include "app/core/translation_service.h"
 
 #include "app/calls/chat_action_controller.h"
+#include "app/calls/window/pc_select_member_page.h"
 #include "app/conversation/chat_drop_files.h"
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/chat_new_controller.h"
@@ -554,12 +555,46 @@ void ChatPCInputView::pickFiles() {
     }
 }
 
+QCoro::Task<> ChatPCInputView::callGroup() {
+    ChatNewController* chat = owner();
+    const MessageBodyPtr conversation = chat ? chat->messageBody : nullptr;
+    if (!conversation) {
+        co_return;
+    }
+    CallConversation call;
+    call.channel = conversation->sendChannel;
+    call.isGroup = true;
+    call.title = conversation->messageBodyName();
+    call.groupId = chat->groupId;
+    if (call.groupId.isEmpty()) {
+        if (const std::optional<GroupModel> group = messagingParts().contacts
+                                                        ? messagingParts().contacts->groupByChannel(call.channel)
+                                                        : std::nullopt;
+            group && group->id) {
+            call.groupId = QString::number(*group->id);
+        }
+    }
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("groupChannel"), call.channel);
+    arguments.insert(QStringLiteral("groupId"), call.groupId);
+    auto picking = openPcSelectMember(arguments);
+    const std::optional<QList<ChatUserModel>> picked = co_await std::move(picking);
+    if (!picked || picked->isEmpty()) {
+        co_return;
+    }
+    framework::Registry& registry = framework::Registry::instance();
+    ChatActionController* actions = registry.tryFind<ChatActionController>(call.channel);
+    if (!actions) {
+        actions = &registry.put(std::make_unique<ChatActionController>(call), call.channel);
+    }
+    co_await actions->selectActivelyJoin(true, *picked);
+}
+
 void ChatPCInputView::call() {
     ChatNewController* chat = owner();
     const MessageBodyPtr conversation = chat ? chat->messageBody : nullptr;
     if (conversation && conversation->isGroup) {
-        // The group call's member selection comes with the calls' own pages.
-        FileUtils::writeToLogFile(QStringLiteral("group call: no member selection yet"));
+        framework::startTask(callGroup(), QStringLiteral("group call"));
         return;
     }
     const CallConversation call = conversation ? oneToOneCall(*conversation, conversation->messageBodyName(),

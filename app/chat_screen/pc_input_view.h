@@ -80,6 +80,8 @@ private:
     void rebuildServiceMenu();
     void pickFiles();
     void call();
+    // A group call: the members picked in the group-member picker, then the call with them.
+    QCoro::Task<> callGroup();
     [[nodiscard]] ChatNewController* owner() const;
 
     MessageBodyPtr m_conversation;

@@ -8,6 +8,10 @@
 #include "app/core/file_utils.h"
 #include "app/history/preview/pc_preview_development.h"
 #include "app/history/preview/pc_preview_view.h"
+#include "app/messaging/contact_manage_service.h"
+#include "app/service/http/repository_impl.h"
+#include "app/service/preference_keys.h"
+#include "app/service/preferences_store.h"
 #include "app/shell/sub_window.h"
 #include "framework/registry.h"
 #include "platform/multi_window.h"
@@ -49,6 +53,34 @@ QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, q
             }
         } catch (const std::exception& error) {
             LogUtil::e(QStringLiteral("development call window: the member list failed: ") +
+                       QString::fromUtf8(error.what()));
+        }
+        Json answer = Json::object();
+        answer["friendList"] = list;
+        co_return QString::fromStdString(answer.dump());
+    }
+    if (method == QLatin1String("getFriendList")) {
+        Json list = Json::array();
+        for (const FriendList& person : ContactManageSevice::instance().friends.toList()) {
+            list.push_back(person.toJson());
+        }
+        Json answer = Json::object();
+        answer["friendList"] = list;
+        co_return QString::fromStdString(answer.dump());
+    }
+    if (method == QLatin1String("getFriendListFromServer")) {
+        Json list = Json::array();
+        try {
+            auto& repository =
+                framework::Registry::instance().find<RepositoryImpl>(QString::fromLatin1(RepositoryImpl::kTag));
+            auto loading = repository.getGroupMember(
+                PreferencesStore::instance().getString(QString::fromLatin1(prefs::kUserId)), arguments.toString());
+            const GroupMembersModel page = co_await std::move(loading);
+            for (const Members& member : page.list.value_or(std::vector<Members>())) {
+                list.push_back(FriendList::fromMember(member).toJson());
+            }
+        } catch (const std::exception& error) {
+            LogUtil::e(QStringLiteral("development call window: the group's members failed: ") +
                        QString::fromUtf8(error.what()));
         }
         Json answer = Json::object();

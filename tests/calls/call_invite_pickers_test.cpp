@@ -1,4 +1,6 @@
 #include "app/calls/call_invite_pickers.h"
+#include "app/calls/window/pc_select_member_page.h"
+#include "tests/calls/call_people_fixture.h"
 #include "app/core/translation_service.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
@@ -31,20 +33,8 @@ app::ChatUserModel memberWithUuid(const QString& uuid)
     return member;
 }
 
-class InvitePickers : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        framework::Registry::instance().clear();
-        app::TranslationService::installBuiltInTables();
-        framework::Translations::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-    }
-    void TearDown() override
-    {
-        framework::Registry::instance().clear();
-        testing_support::spin();
-    }
-};
+// The logics reach the repository, so the pickers run against the fake API.
+class InvitePickers : public people_test::PeopleFixture {};
 
 TEST_F(InvitePickers, TheRoomPickerIgnoresMembersAndTogglesOthers)
 {

@@ -326,7 +326,9 @@ TEST_F(CallWindowPageTest, TheInviteButtonOpensThePickerWhoseAnswerIsInvited)
     picker->finish();
     settle();
     EXPECT_FALSE(page->dialog());
-    EXPECT_EQ(methods(), (QStringList{QStringLiteral("stopAudio"), QStringLiteral("invite")}));
+    // The picker asked the main window for the friends before the chosen one was invited.
+    EXPECT_EQ(methods(),
+              (QStringList{QStringLiteral("getFriendList"), QStringLiteral("stopAudio"), QStringLiteral("invite")}));
 }
 
 // The share's dialogs over the call page: the picker on the window's own controller, fitted into the window,

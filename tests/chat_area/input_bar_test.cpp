@@ -1,6 +1,7 @@
 #include "chat_area_fixture.h"
 
 #include "app/calls/chat_action_controller.h"
+#include "app/calls/window/pc_select_member_page.h"
 #include "app/service/local_files.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/throttle_button.h"
@@ -218,6 +219,75 @@ TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
     QCoreApplication::processEvents();
     EXPECT_EQ(chat->iController().inputType.value(), 0);
     EXPECT_EQ(bar->height(), app::ChatPCInputView::kKeyboardHeight);
+}
+
+
+// The call button of a group conversation opens the group-member picker and starts the call with the
+// members picked; closing the picker without them starts nothing.
+class InputBarGroupCallTest : public InputBarTest {
+protected:
+    void TearDown() override {
+        InputBarTest::TearDown();
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    }
+    void openGroup() {
+        // The picker and the call reach the server through the registered repository.
+        framework::Registry::instance().put<app::RepositoryImpl>(
+            std::make_unique<app::RepositoryImpl>(*client, [this] {
+                return app::HttpSession{[this] { return token; }, [this] { return userId; }};
+            }),
+            QString::fromLatin1(app::Repository::kTag), true);
+        app::UserData::instance().setOpenVoice(QStringLiteral("2"));
+        auto group = app::MessageBody::create(std::nullopt, QStringLiteral("chgpdev501"));
+        group->isGroup = true;
+        chat->messageBody = group;
+        chat->groupId = QStringLiteral("501");
+        server.on(QStringLiteral("manage/group/member_list"),
+                  fakes::ApiAnswer::success(Json{
+                      {"pageNum", 0},
+                      {"pageSize", 50},
+                      {"total", 2},
+                      {"list",
+                       Json::array({Json{{"userId", 7}, {"userUUid", kOwnUuid.toStdString()}, {"nickName", "Me"}},
+                                    Json{{"userId", 8}, {"userUUid", "ann-uuid"}, {"nickName", "Ann"}}})}}));
+        server.on(QStringLiteral("agora/v1/channel/room/user/list"), fakes::ApiAnswer::success(Json{{"list", Json::array()}}));
+        chat->isBurning.setValue(true);
+        chat->isBurning.setValue(false);
+        QCoreApplication::processEvents();
+        QWidget* button = page->inputView()->findChild<QWidget*>(QStringLiteral("callButtonTap"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([this] { return picker() != nullptr; }));
+    }
+    app::PcSelectMemberPage* picker() const {
+        app::OverlayHost* host = app::OverlayHost::current();
+        return host ? qobject_cast<app::PcSelectMemberPage*>(host->topContent()) : nullptr;
+    }
+};
+
+TEST_F(InputBarGroupCallTest, TheMembersPickedStartTheCall) {
+    openGroup();
+    app::PcSelectMemberPage* open = picker();
+    ASSERT_TRUE(testing_support::waitUntil([open] { return open->logic().state.members.size() == 2; }));
+    open->logic().selectFriend(open->logic().state.members.at(1));
+    open->finish();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return !server.requestsTo(QStringLiteral("agora/v1/channel/room/user/list")).isEmpty(); }));
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::PcSelectMemberLogic>());
+    EXPECT_TRUE(framework::Registry::instance().isRegistered<app::ChatActionController>(QStringLiteral("chgpdev501")));
+    framework::Registry::instance().remove<app::ChatActionController>(QStringLiteral("chgpdev501"), true);
+}
+
+TEST_F(InputBarGroupCallTest, ClosingThePickerStartsNothing) {
+    openGroup();
+    picker()->cancel();
+    drain();
+    testing_support::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::PcSelectMemberLogic>());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("agora/v1/channel/room/user/list")).isEmpty());
+    EXPECT_FALSE(framework::Registry::instance().isRegistered<app::ChatActionController>(QStringLiteral("chgpdev501")));
 }
 
 } // namespace

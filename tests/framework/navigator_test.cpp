@@ -1,8 +1,12 @@
 #include "framework/navigator.h"
 #include "framework/page_transition.h"
+#include "framework/task.h"
 #include "tests/support/test_support.h"
 
 #include <QLabel>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,57 @@ TEST_F(NavigatorTest, PageOutsideTheTableIsPushedWithItsBindingAndGoesWithBack)
 } // namespace
 
 namespace {
+
+// Collects what an awaited route closed with.
+QCoro::Task<> awaitRoute(Navigator* navigator, QString name, std::optional<std::optional<QVariant>>* into)
+{
+    auto opened = navigator->openForResult(std::move(name));
+    *into = co_await std::move(opened);
+}
+
+TEST_F(NavigatorTest, AnAwaitedRouteAnswersTheValueItClosedWithOrNothing)
+{
+    struct Case {
+        const char* how;
+        std::function<void(Navigator&)> close;
+        std::optional<QVariant> expected;
+    };
+    const Case cases[] = {
+        {"closed with a value", [](Navigator& n) { n.closeWithResult(QStringLiteral("picked")); }, QVariant(QStringLiteral("picked"))},
+        {"closed with an empty list", [](Navigator& n) { n.closeWithResult(QVariantList{}); }, QVariant(QVariantList{})},
+        {"back", [](Navigator& n) { n.back(); }, std::nullopt},
+        {"removed from below a newer route",
+         [](Navigator& n) {
+             const auto id = n.current()->id;
+             n.open(QStringLiteral("/pcmain"));
+             n.remove(id);
+         },
+         std::nullopt},
+        {"value handed to a route below the top",
+         [](Navigator& n) {
+             const auto id = n.current()->id;
+             n.open(QStringLiteral("/pcmain"));
+             n.closeWithResult(7, id);
+         },
+         QVariant(7)},
+    };
+    for (const Case& test : cases) {
+        navigator->backUntil([](const Route& route) { return route.name == QLatin1String("/splash"); });
+        std::optional<std::optional<QVariant>> answer;
+        framework::startTask(awaitRoute(navigator.get(), QStringLiteral("/x"), &answer));
+        testing_support::spin();
+        ASSERT_EQ(navigator->currentName(), QStringLiteral("/x")) << test.how;
+        EXPECT_FALSE(answer) << test.how;
+        test.close(*navigator);
+        ASSERT_TRUE(testing_support::waitUntil([&answer] { return answer.has_value(); })) << test.how;
+        EXPECT_EQ(*answer, test.expected) << test.how;
+    }
+    // An unknown route answers nothing at once.
+    std::optional<std::optional<QVariant>> answer;
+    framework::startTask(awaitRoute(navigator.get(), QStringLiteral("/nowhere"), &answer));
+    ASSERT_TRUE(testing_support::waitUntil([&answer] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+}
 
 TEST(PageTransition, SlideCurvesRunFromStartToEnd)
 {

@@ -100,6 +100,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/history/desktop/pc_search_history_view.h"),
     // The friend picker's page, into which the conversation layer installs its forward confirmation.
     QStringLiteral("app/contacts/friends_list_view.h"),
+    // The desktop group-member picker that the input bar's call button opens before a group call.
+    QStringLiteral("app/calls/window/pc_select_member_page.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

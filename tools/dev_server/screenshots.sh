@@ -153,3 +153,6 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_single_client.png" --open /Tran
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 6}'
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /TransactionSubmitWallet \
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 0}'
+# The voice room's group-member invitation page, which nothing opens: by route, with the seeded group.
+shoot "$out/group_member_list_client.png" --open /group_member_list --open-argument \
+    '{"groupId": "501", "groupChannel": "chgpdev501"}'

@@ -114,6 +114,7 @@ bool captureProfile(const QDir& out, const std::function<bool(QWidget*, const QS
 bool captureVoiceRoom(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // call_window_shots.cpp
 bool captureCallWindow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureCallPeople(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // settings_panes_shots.cpp
 bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // down_file_shots.cpp
@@ -298,6 +299,7 @@ int main(int argc, char** argv)
         {"group_settings", captureGroupSettings},
         {"trading", captureTradingBuyPage},
         {"screen_share", captureScreenShare},
+        {"call_people", captureCallPeople},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -415,6 +417,7 @@ int main(int argc, char** argv)
              captureGroupSettings,
              captureTradingBuyPage,
              captureScreenShare,
+             captureCallPeople,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
