@@ -98,6 +98,13 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/history/logic/receive_file_download.h"),
     // The desktop history panel, which the friend pane and the group panel open in their large dialog.
     QStringLiteral("app/history/desktop/pc_search_history_view.h"),
+    // The group list page's controller, whose rows the contacts draw and which the new-friends page registers;
+    // the rows and the search head above them, which the group list page shows.
+    QStringLiteral("app/groups/contact_group_chat_list_controller.h"),
+    QStringLiteral("app/contacts/group_chat_rows.h"),
+    QStringLiteral("app/contacts/sub_group_search_head.h"),
+    // The friend picker's outcome, which the newer member list waits on after adding or removing members.
+    QStringLiteral("app/contacts/friends_list_controller.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
