@@ -2,6 +2,7 @@
 
 #include "app/service/records/contact_records.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,8 +26,11 @@ public:
     [[nodiscard]] QLabel* badge() const { return m_badge; }
     // Null unless the request waits for an answer.
     [[nodiscard]] QWidget* tapArea() const { return m_tap; }
+    // The colour of the state: purple waiting, green agreed, red refused.
+    [[nodiscard]] QColor badgeColor() const { return m_badgeColor; }
 
 private:
+    QColor m_badgeColor;
     QLabel* m_name = nullptr;
     QLabel* m_badge = nullptr;
     QWidget* m_tap = nullptr;
