@@ -86,6 +86,7 @@ void ContactGroupChatListController::onInit() {
 
 void ContactGroupChatListController::takeGroups(const QVariant& arguments) {
     m_arguments = arguments;
+    ++m_generation;
     const QList<GroupModel> given = groupsIn(arguments);
     groups.assign(given);
     shownGroups.assign(given);
@@ -100,6 +101,7 @@ void ContactGroupChatListController::reopen(const QString& kind, const QVariant&
 QCoro::Task<> ContactGroupChatListController::updateServiceList() {
     const framework::LifeGuard alive = guard();
     const QVariant arguments = m_arguments;
+    const quint64 generation = m_generation;
     if (reloadServices) {
         auto reloading = reloadServices();
         co_await std::move(reloading);
@@ -108,7 +110,7 @@ QCoro::Task<> ContactGroupChatListController::updateServiceList() {
         co_await std::move(reloading);
     }
     // Another opening may have handed over its lists meanwhile: the latest counts.
-    if (!alive || arguments != m_arguments) {
+    if (!alive || generation != m_generation) {
         co_return;
     }
     QList<ServiceModel> kept;
@@ -271,8 +273,9 @@ QCoro::Task<> ContactGroupChatSearchListController::searchOnServer(QString key) 
     try {
         auto asking = repository->getFriendAndGroupSearchList(UserData::instance().userId(), key);
         found = co_await std::move(asking);
-    } catch (...) {
+    } catch (const std::exception& failure) {
         // A failed search finds nothing.
+        ConsoleLog::write(QStringLiteral("group chat list search failed: ") + QString::fromUtf8(failure.what()));
         co_return;
     }
     if (!alive || !found) {

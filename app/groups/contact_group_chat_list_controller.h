@@ -63,6 +63,8 @@ private:
     void openConversation(const MessageBodyPtr& conversation);
 
     QVariant m_arguments;
+    // Raised by every opening's arguments, so a reload for older ones gives way.
+    quint64 m_generation = 0;
 };
 
 // "/group_chat_list": the list controller (the registered one, given this opening's kind and lists) and a
