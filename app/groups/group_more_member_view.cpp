@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -163,6 +164,17 @@ void ZavezozorGroupMoreMemberView::maybeLoadMore() {
 }
 
 bool ZavezozorGroupMoreMemberView::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's columns follow the width the list really has.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_controller &&
+        m_controller->searchKey.value().isEmpty() &&
+        GroupMoreMemberGrid::columnsFor(m_scroll->viewport()->width() - 2 * kMoreMemberPadding) != m_columns) {
+        QPointer<ZavezozorGroupMoreMemberView> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->rebuild();
+            }
+        });
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_controller) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QScrollBar* bar = m_scroll->verticalScrollBar();

@@ -116,6 +116,8 @@ bool captureSettingsPanes(const QDir& out, const std::function<bool(QWidget*, co
 bool captureDownFile(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // history_panel_shots.cpp
 bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_lists_shots.cpp
+bool captureGroupLists(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -284,6 +286,7 @@ int main(int argc, char** argv)
         {"down_file", captureDownFile},
         {"call_window", captureCallWindow},
         {"history_panel", captureHistoryPanel},
+        {"group_lists", captureGroupLists},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -396,6 +399,7 @@ int main(int argc, char** argv)
              captureDownFile,
              captureCallWindow,
              captureHistoryPanel,
+             captureGroupLists,
          }) {
         ok &= scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
