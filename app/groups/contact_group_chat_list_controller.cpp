@@ -297,8 +297,8 @@ QCoro::Task<> ContactGroupChatSearchListController::searchOnServer(QString key) 
 
 namespace {
 
-// {"type": "group"} lists the user's groups, any other kind his followed service numbers, as the contact
-// store holds them.
+// {"type": "group"} lists the user's groups, any other kind his followed service numbers: the records of its
+// "list" when it has one, else what the contact store holds when the page opens.
 OpenArguments groupChatListArguments(const QString& json) {
     OpenArguments opened;
     const auto document = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
@@ -307,13 +307,34 @@ OpenArguments groupChatListArguments(const QString& json) {
         kind = QString::fromStdString(document["type"].get<std::string>());
     }
     opened.parameters.insert(QStringLiteral("type"), kind);
+    const bool listed = document.is_object() && document.contains("list") && document["list"].is_array();
+    const bool groups = kind == QLatin1String("group");
     ContactManageSevice& store = ContactManageSevice::instance();
-    if (kind == QLatin1String("group")) {
-        const std::vector<GroupModel> all = store.groups.toList();
-        opened.arguments = QVariant::fromValue(QList<GroupModel>(all.begin(), all.end()));
+    if (groups) {
+        QList<GroupModel> records;
+        if (listed) {
+            for (const auto& entry : document["list"]) {
+                if (entry.is_object()) {
+                    records.append(GroupModel::fromJson(entry));
+                }
+            }
+        } else {
+            const std::vector<GroupModel> all = store.groups.toList();
+            records = QList<GroupModel>(all.begin(), all.end());
+        }
+        opened.arguments = QVariant::fromValue(records);
     } else {
-        opened.arguments =
-            QVariant::fromValue(QList<ServiceModel>(store.services.begin(), store.services.end()));
+        QList<ServiceModel> records;
+        if (listed) {
+            for (const auto& entry : document["list"]) {
+                if (entry.is_object()) {
+                    records.append(ServiceModel::fromJson(entry));
+                }
+            }
+        } else {
+            records = QList<ServiceModel>(store.services.begin(), store.services.end());
+        }
+        opened.arguments = QVariant::fromValue(records);
     }
     return opened;
 }

@@ -134,3 +134,10 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# The newer layout's member list of the seeded large group as its owner sees it, and the list of groups and of
+# service numbers, which nothing opens yet: through the development opener.
+shoot "$out/group_more_member_client.png" --open /group-more-member --open-argument '{"groupId": "503", "authorType": "1"}'
+shoot "$out/group_chat_list_client.png" --open /group_chat_list --open-argument \
+    '{"type": "group", "list": [{"id": 501, "chatGroupName": "Analytical Engine", "groupChannelName": "chgpdev501"}, {"id": 502, "chatGroupName": "Difference Engine Society", "groupChannelName": "chgpdev502"}, {"id": 503, "groupChannelName": "chgpdev503", "list": [{"nickName": "Ada Lovelace"}, {"nickName": "Alan Turing"}]}]}'
+shoot "$out/service_number_list_client.png" --open /group_chat_list --open-argument \
+    '{"type": "service", "list": [{"id": 301, "service_name": "Murvel News", "chatChannelName": "chsndev301"}, {"id": 302, "service_name": "Murvel Weather", "chatChannelName": "chsndev302"}]}'
