@@ -139,6 +139,13 @@ ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsN
 ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHeadView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("newFriendSearchHead"));
+    // The page's searches: the header's own and the request list, registered here when the page has not.
+    framework::Registry& registry = framework::Registry::instance();
+    m_search = registry.tryFind<NewFriendsSearchListController>();
+    m_list = registry.tryFind<NewFriendsListController>();
+    if (!m_list) {
+        m_list = &registry.put(std::make_unique<NewFriendsListController>());
+    }
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 10, 16, 10);
     auto* box = new QWidget;
@@ -167,6 +174,12 @@ ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHe
     m_field->setObjectName(QStringLiteral("newFriendSearchField"));
     outer->addWidget(m_field);
 }
+
+NewFriendsSearchListController* ZavezozorSubNewFriendContactSearchHeadView::searchController() const {
+    return m_search;
+}
+
+NewFriendsListController* ZavezozorSubNewFriendContactSearchHeadView::listController() const { return m_list; }
 
 ZavezozorNewFriendsListView::ZavezozorNewFriendsListView(NewFriendsListController& controller,
                                                          QWidget* parent)

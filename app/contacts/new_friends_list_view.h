@@ -13,6 +13,7 @@ namespace app {
 
 class ContactsNewController;
 class NewFriendsListController;
+class NewFriendsSearchListController;
 
 // A received friend request on the newer pages: avatar, nickname with the keyword highlighted, the
 // verification text and the state badge. A waiting request's tap opens its review; the others ignore taps.
@@ -43,9 +44,13 @@ class ZavezozorSubNewFriendContactSearchHeadView final : public QWidget {
 public:
     explicit ZavezozorSubNewFriendContactSearchHeadView(QWidget* parent = nullptr);
     [[nodiscard]] QWidget* field() const { return m_field; }
+    [[nodiscard]] NewFriendsSearchListController* searchController() const;
+    [[nodiscard]] NewFriendsListController* listController() const;
 
 private:
     QWidget* m_field = nullptr;
+    QPointer<NewFriendsSearchListController> m_search;
+    QPointer<NewFriendsListController> m_list;
 };
 
 // "/new_friends_list": the received requests of the last three days and the older ones under their
