@@ -3,6 +3,7 @@
 #include "app/contacts/contacts_new_controller.h"
 #include "app/core/console_log.h"
 #include "app/core/im_event_bus.h"
+#include "app/groups/contact_group_chat_list_controller.h"
 #include "app/groups/contact_group_chat_search_list_controller.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
@@ -216,7 +217,11 @@ QCoro::Task<> NewFriendsSearchListController::search(QString text) {
 void NewFriendsListBinding::dependencies() {
     framework::Registry& registry = framework::Registry::instance();
     registry.put(std::make_unique<NewFriendsSearchListController>());
-    // The group list's own controllers come with the group pages; its search is the one there is.
+    // The group list's controllers come along: the list when none is registered, then its search, which
+    // finds that list.
+    if (!registry.isRegistered<ContactGroupChatListController>()) {
+        registry.put(std::make_unique<ContactGroupChatListController>());
+    }
     if (!registry.isRegistered<ContactGroupChatSearchListController>()) {
         registry.put(std::make_unique<ContactGroupChatSearchListController>());
     }

@@ -3,7 +3,6 @@
 
 #include "app/contacts/contact_glyph.h"
 #include "app/contacts/contacts_new_controller.h"
-#include "app/contacts/keyword_highlight.h"
 #include "app/contacts/new_friends_list_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/ui_kit/avatar_views.h"
@@ -11,7 +10,9 @@
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"
 #include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/text_views.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -23,9 +24,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
+
+constexpr int kNewFriendAvatarSide = 44;
 
 // The request states as the list reports them.
 constexpr qint64 kWaiting = 1;
@@ -69,16 +74,18 @@ ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsN
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(12);
     ImageLoadOptions round;
-    round.width = 44;
-    round.height = 44;
-    round.radius = 88;
+    // The avatar follows the screen adaptation's scale.
+    const int side = int(std::lround(kNewFriendAvatarSide * kAdaptHeightScale));
+    round.width = side;
+    round.height = side;
+    round.radius = side * 2;
     row->addWidget(new ImageLoad(request.avatar.value_or(QString()), round, content));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    m_name = new QLabel(highlightedName(request.nickName.value_or(QString()), keyword), content);
+    // Every exact occurrence of the search text, case kept, in the accent colour.
+    m_name = new LightText(request.nickName.value_or(QString()), keyword, {uiFont(15, 500), QColor(0xFF1C1C1E)},
+                           {uiFont(15, 500), primaryColor()}, 1, TextOverflow::ellipsis, content);
     m_name->setObjectName(QStringLiteral("newFriendName"));
-    m_name->setTextFormat(Qt::RichText);
-    m_name->setFont(uiFont(15, 500));
     lines->addWidget(m_name);
     auto* desc = makePlainLabel(request.desc, uiFont(12), QColor(0xFF8E8E93), Qt::AlignLeft, content);
     desc->setObjectName(QStringLiteral("newFriendDesc"));
@@ -87,9 +94,28 @@ ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsN
     lines->addWidget(desc);
     row->addLayout(lines, 1);
     const Badge state = badgeOf(request);
-    m_badge = makePlainLabel(text(state.key), uiFont(12, 500), state.color, Qt::AlignCenter, content);
+    // The state's colour tints the badge; its text stays grey.
+    m_badge = makePlainLabel(text(state.key), uiFont(12, 500), QColor(0xFF8E8E93), Qt::AlignCenter, content);
     m_badge->setObjectName(QStringLiteral("newFriendBadge"));
+    QColor tint = state.color;
+    tint.setAlpha(0x24);
+    m_badge->setStyleSheet(QStringLiteral("#newFriendBadge{color:#8E8E93;background:%1;border:1px solid %2;"
+                                          "border-radius:10px;padding:2px 8px;}")
+                               .arg(tint.name(QColor::HexArgb), state.color.name(QColor::HexRgb)));
+    m_badgeColor = state.color;
     row->addWidget(m_badge);
+    // Redrawn when the contacts page's chosen request changes: the chosen one is shaded.
+    const qint64 ownId = request.id.value_or(-1);
+    QPointer<QWidget> shaded(content);
+    const auto shade = [shaded, ownId](const FriendList& chosen) {
+        if (shaded) {
+            fillBackground(shaded, chosen.id && *chosen.id == ownId ? QColor(0xFFF2EDFF) : QColor(Qt::white));
+        }
+    };
+    if (contacts) {
+        contacts->selectedNewFriend.listen(content, shade);
+        shade(contacts->selectedNewFriend.value());
+    }
     if (request.status.value_or(0) != kWaiting) {
         outer->addWidget(content);
         return;
@@ -113,6 +139,13 @@ ZavezozorBuildNewFriendsItemWidget::ZavezozorBuildNewFriendsItemWidget(ContactsN
 ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHeadView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("newFriendSearchHead"));
+    // The page's searches: the header's own and the request list, registered here when the page has not.
+    framework::Registry& registry = framework::Registry::instance();
+    m_search = registry.tryFind<NewFriendsSearchListController>();
+    m_list = registry.tryFind<NewFriendsListController>();
+    if (!m_list) {
+        m_list = &registry.put(std::make_unique<NewFriendsListController>());
+    }
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 10, 16, 10);
     auto* box = new QWidget;
@@ -141,6 +174,12 @@ ZavezozorSubNewFriendContactSearchHeadView::ZavezozorSubNewFriendContactSearchHe
     m_field->setObjectName(QStringLiteral("newFriendSearchField"));
     outer->addWidget(m_field);
 }
+
+NewFriendsSearchListController* ZavezozorSubNewFriendContactSearchHeadView::searchController() const {
+    return m_search;
+}
+
+NewFriendsListController* ZavezozorSubNewFriendContactSearchHeadView::listController() const { return m_list; }
 
 ZavezozorNewFriendsListView::ZavezozorNewFriendsListView(NewFriendsListController& controller,
                                                          QWidget* parent)
@@ -196,8 +235,10 @@ void ZavezozorNewFriendsListView::rebuild() {
     const QStringList three{text("Three")};
     const auto section = [&](const char* key, const QList<FriendList>& requests) {
         m_headings << framework::translateArgs(QString::fromLatin1(key), three);
-        auto* heading =
-            makePlainLabel(m_headings.last(), uiFont(13, 500), QColor(0xFF8E8E93), Qt::AlignLeft, m_content);
+        // The older requests' heading is in the secondary text colour.
+        const QColor colour = qstrcmp(key, "XdayAgo") == 0 ? QColor(0xFF8E8E93) : QColor(0xFF1C1C1E);
+        auto* heading = makePlainLabel(m_headings.last(), uiFont(13, 500), colour, Qt::AlignLeft, m_content);
+        heading->setObjectName(QStringLiteral("newFriendHeading"));
         heading->setContentsMargins(20, 14, 20, 6);
         m_list->addWidget(heading);
         for (qsizetype index = 0; index < requests.size(); ++index) {
@@ -209,8 +250,12 @@ void ZavezozorNewFriendsListView::rebuild() {
             m_list->addWidget(m_rows.last());
         }
     };
-    section("nearXDay", recent);
-    section("XdayAgo", older);
+    if (!recent.isEmpty()) {
+        section("nearXDay", recent);
+    }
+    if (!older.isEmpty()) {
+        section("XdayAgo", older);
+    }
     m_list->addStretch(1);
 }
 

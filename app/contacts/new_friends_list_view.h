@@ -2,6 +2,7 @@
 
 #include "app/service/records/contact_records.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ namespace app {
 
 class ContactsNewController;
 class NewFriendsListController;
+class NewFriendsSearchListController;
 
 // A received friend request on the newer pages: avatar, nickname with the keyword highlighted, the
 // verification text and the state badge. A waiting request's tap opens its review; the others ignore taps.
@@ -25,8 +27,11 @@ public:
     [[nodiscard]] QLabel* badge() const { return m_badge; }
     // Null unless the request waits for an answer.
     [[nodiscard]] QWidget* tapArea() const { return m_tap; }
+    // The colour of the state: purple waiting, green agreed, red refused.
+    [[nodiscard]] QColor badgeColor() const { return m_badgeColor; }
 
 private:
+    QColor m_badgeColor;
     QLabel* m_name = nullptr;
     QLabel* m_badge = nullptr;
     QWidget* m_tap = nullptr;
@@ -39,9 +44,13 @@ class ZavezozorSubNewFriendContactSearchHeadView final : public QWidget {
 public:
     explicit ZavezozorSubNewFriendContactSearchHeadView(QWidget* parent = nullptr);
     [[nodiscard]] QWidget* field() const { return m_field; }
+    [[nodiscard]] NewFriendsSearchListController* searchController() const;
+    [[nodiscard]] NewFriendsListController* listController() const;
 
 private:
     QWidget* m_field = nullptr;
+    QPointer<NewFriendsSearchListController> m_search;
+    QPointer<NewFriendsListController> m_list;
 };
 
 // "/new_friends_list": the received requests of the last three days and the older ones under their

@@ -8,11 +8,12 @@
 
 #include <memory>
 
+class QLineEdit;
+
 namespace app {
 
-// The search head above the group and service-account sub-lists of the group list page: it works on that
-// page's search controller (registered here when the page has not) with a focus node of its own. Its field
-// and look come with the group list page.
+// The search box above the group and service-number lists: its field is the group list's search (registered
+// here when the page has not), with a focus node of its own.
 class ZavezozorSubGroupContactSearchHeadView final : public QWidget {
     Q_OBJECT
 public:
@@ -20,10 +21,12 @@ public:
 
     [[nodiscard]] ContactGroupChatSearchListController* controller() const { return m_controller; }
     [[nodiscard]] FocusNode& focusNode() const { return *m_focus; }
+    [[nodiscard]] QLineEdit* field() const { return m_field; }
 
 private:
     QPointer<ContactGroupChatSearchListController> m_controller;
     std::unique_ptr<FocusNode> m_focus = std::make_unique<FocusNode>();
+    QLineEdit* m_field = nullptr;
 };
 
 } // namespace app

@@ -14,6 +14,9 @@ template <typename T> struct PagingListData {
     int pageCount = 0;
     int pageSize = 0;
 
+    [[nodiscard]] qsizetype length() const { return items.size(); }
+    [[nodiscard]] bool isNotEmpty() const { return items.size() > 0; }
+
     void reset()
     {
         pageCount = 0;

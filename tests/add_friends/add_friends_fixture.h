@@ -6,6 +6,7 @@
 #include "app/contacts/new_friends_list_controller.h"
 #include "app/contacts/zavezozor_add_channel_controller.h"
 #include "app/core/common_dialog.h"
+#include "app/groups/contact_group_chat_list_controller.h"
 #include "app/groups/contact_group_chat_search_list_controller.h"
 #include "tests/contact_details/details_fixture.h"
 
@@ -57,6 +58,7 @@ protected:
         registry.remove<app::NewFriendsSearchListController>({}, true);
         registry.remove<app::ZavezozorAddChannelController>({}, true);
         registry.remove<app::ContactGroupChatSearchListController>({}, true);
+        registry.remove<app::ContactGroupChatListController>({}, true);
         registry.remove<app::ContactsNewController>({}, true);
         app::CommonDialog::instance().setStrategy(nullptr);
         DetailsTest::TearDown();

@@ -76,7 +76,9 @@ TEST_F(DevFriendRequestsTest, AnAcceptanceMakesBothFriendsAndARefusalOnlyEndsThe
     EXPECT_EQ(requestsOf(ada).size(), 2u);
     const auto all = requestsOf(ada, Json("all"));
     EXPECT_EQ(
-        std::count_if(all.begin(), all.end(), [](const app::FriendList& one) { return one.status == 2; }), 1);
+        std::count_if(all.begin(), all.end(),
+                      [](const app::FriendList& one) { return one.status == 2 && one.userId == 10042; }),
+        1);
     const std::optional<app::FriendList> record =
         ada.run(ada.repository->getFriedInfo(ada.userId, fromBarbara->userUUid.value_or(QString())));
     ASSERT_TRUE(record.has_value());

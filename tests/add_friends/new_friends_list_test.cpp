@@ -191,7 +191,9 @@ TEST_F(NewFriendsSearchTest, TheRoutesBindingRegistersTheSearchesAndTheListLazil
     app::NewFriendsListBinding().dependencies();
     framework::Registry& registry = framework::Registry::instance();
     EXPECT_NE(registry.tryFind<app::NewFriendsSearchListController>(), nullptr);
-    EXPECT_NE(registry.tryFind<app::ContactGroupChatSearchListController>(), nullptr);
+    auto* groupSearch = registry.tryFind<app::ContactGroupChatSearchListController>();
+    ASSERT_NE(groupSearch, nullptr);
+    EXPECT_NE(groupSearch->listController, nullptr) << "the group list comes first, so its search finds it";
     EXPECT_TRUE(registry.isRegistered<app::NewFriendsListController>());
     EXPECT_TRUE(registry.isPrepared<app::NewFriendsListController>());
 }

@@ -261,6 +261,8 @@ TEST_F(NewerPagesTest, TheNewFriendsPageShowsBothAgeGroupsAndItsHeaderOpensTheRe
 
     auto* head = page->findChild<app::ZavezozorSubNewFriendContactSearchHeadView*>();
     ASSERT_NE(head, nullptr);
+    EXPECT_NE(head->searchController(), nullptr);
+    EXPECT_EQ(head->listController(), framework::Registry::instance().tryFind<app::NewFriendsListController>());
     QTest::mouseClick(head->field(), Qt::LeftButton);
     EXPECT_EQ(navigator->current()->name, QStringLiteral("/new_friends_list"));
     ASSERT_TRUE(waitUntil([&] { return navigator->current()->name == QStringLiteral("/add-channel"); }));

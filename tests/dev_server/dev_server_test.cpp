@@ -175,11 +175,13 @@ TEST_F(DevServerTest, ListsAnswerForTheCallerOfTheToken)
 
     const app::GroupsModel groups = run(repository->getAlreadyAddGroups(QStringLiteral("10001"), 0, std::nullopt));
     ASSERT_TRUE(groups.list);
-    ASSERT_EQ(groups.list->size(), 2u);
+    ASSERT_EQ(groups.list->size(), 3u);
     EXPECT_EQ(groups.list->at(0).memberCount, 8);
     // The second lists six member records without accounts after its eight seeded members.
     EXPECT_EQ(groups.list->at(1).memberCount, 14);
     EXPECT_EQ(groups.list->at(1).isAllowInvite, 1);
+    // The third, the large one, 110 of them after its five.
+    EXPECT_EQ(groups.list->at(2).memberCount, 115);
 
     // Another account's token sees that account's world.
     token = QStringLiteral("dev-token-10004");
@@ -807,6 +809,30 @@ TEST_F(DevServerTest, TheMemberPagesFollowTheQueryTypeAndTheOwnerChangesTheAdmin
     // In the group 502 the signed-in user is an ordinary member: the server refuses him.
     EXPECT_THROW(run(repository->groupManagerOperation(QStringLiteral("10001"), QStringLiteral("502"), {10004}, 0)),
                  app::BaseException);
+}
+
+// The large seeded group 503 answers its members page by page from "pageNum" as an offset, with "search"
+// keeping the matching names.
+TEST_F(DevServerTest, TheLargeGroupsMemberPagesStartAtTheOffsetAndFilterBySearch)
+{
+    token = kSeededToken;
+    const auto page = [this](qint64 offset, const QString& search) {
+        app::RepositoryImpl::GroupMemberQuery query;
+        query.pageNum = offset;
+        query.pageSize = 50;
+        query.queryType = 0;
+        query.search = search;
+        return run(repository->getGroupMember(QStringLiteral("10001"), QStringLiteral("503"), std::move(query)));
+    };
+    const app::GroupMembersModel first = page(0, QString());
+    EXPECT_EQ(first.total, 115);
+    ASSERT_EQ(first.list->size(), 50u);
+    EXPECT_EQ(first.list->front().memberType, 1) << "the owner first";
+    const app::GroupMembersModel third = page(100, QString());
+    EXPECT_EQ(third.list->size(), 15u);
+    EXPECT_EQ(third.list->back().nickName, QStringLiteral("Pioneer 110"));
+    const app::GroupMembersModel found = page(0, QStringLiteral("pioneer 10"));
+    EXPECT_EQ(found.total, 10) << "Pioneer 100 to 109";
 }
 
 } // namespace

@@ -102,6 +102,13 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/friends_list_view.h"),
     // The desktop group-member picker that the input bar's call button opens before a group call.
     QStringLiteral("app/calls/window/pc_select_member_page.h"),
+    // The group list page's controller, whose rows the contacts draw and which the new-friends page registers;
+    // the rows and the search head above them, which the group list page shows.
+    QStringLiteral("app/groups/contact_group_chat_list_controller.h"),
+    QStringLiteral("app/contacts/group_chat_rows.h"),
+    QStringLiteral("app/contacts/sub_group_search_head.h"),
+    // The friend picker's outcome, which the newer member list waits on after adding or removing members.
+    QStringLiteral("app/contacts/friends_list_controller.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

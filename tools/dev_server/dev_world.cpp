@@ -150,6 +150,11 @@ DevWorld DevWorld::fromJson(const Json& seed)
     for (const Json& entry : seed.value("friend_requests", Json::array())) {
         world.m_requests.push_back(FriendRequest{idOf(entry.value("id", Json())), idOf(entry.value("from", Json())),
                                                  idOf(entry.value("to", Json())), textOf(entry, "desc")});
+        // A request seeded as already agreed (2) or refused (3) is listed with that state and waits no more.
+        const qint64 status = idOf(entry.value("status", Json()));
+        if (status == 2 || status == 3) {
+            world.m_details->decidedRequests[world.m_requests.back().id] = int(status);
+        }
     }
     for (const Json& entry : seed.value("groups", Json::array())) {
         Group group;
@@ -164,6 +169,17 @@ DevWorld DevWorld::fromJson(const Json& seed)
             group.managers.push_back(idOf(manager));
         }
         group.extraMembers = entry.value("extra_members", Json::array());
+        group.record.erase("generated_members");
+        // A large group's members beyond the accounts: member records without an account of their own.
+        const qint64 generated = idOf(entry.value("generated_members", Json()));
+        for (qint64 index = 1; index <= generated; ++index) {
+            Json extra = Json::object();
+            extra["userId"] = 30000 + index;
+            extra["userUUid"] = QStringLiteral("d3f1a001-0000-4000-8000-0000000%1").arg(30000 + index, 5, 10, QLatin1Char('0'))
+                                    .toStdString();
+            extra["nickName"] = QStringLiteral("Pioneer %1").arg(index, 3, 10, QLatin1Char('0')).toStdString();
+            group.extraMembers.push_back(std::move(extra));
+        }
         world.m_groups->push_back(std::move(group));
     }
     for (const Json& entry : seed.value("service_numbers", Json::array())) {
@@ -578,15 +594,36 @@ void DevWorld::installConversationRoutes(fakes::FakeApiServer& server, const QSt
                        if (idOf(group->record.value("id", Json())) != groupId) {
                            continue;
                        }
-                       // "query_type" 3 lists the administrators, 2 the ordinary members, 0 or none everybody.
+                       // "query_type" 3 lists the administrators, 2 the ordinary members, 0 or none everybody;
+                       // "search" keeps the members whose name holds it; "pageNum" is the offset of the page and
+                       // "pageSize" its length (none: all of them).
                        const qint64 queryType = idOf(body.value("query_type", Json()));
-                       Json list = Json::array();
+                       const QString search = body.contains("search") && body["search"].is_string()
+                                                  ? QString::fromStdString(body["search"].get<std::string>()).trimmed()
+                                                  : QString();
+                       Json matching = Json::array();
                        for (const Json& member : groupRecord(*group, origin).value("list", Json::array())) {
-                           if (queryType == 0 || member.value("memberType", 0) == queryType) {
-                               list.push_back(member);
+                           const QString name = QString::fromStdString(member.value("nickName", std::string()));
+                           if ((queryType == 0 || member.value("memberType", 0) == queryType) &&
+                               (search.isEmpty() || name.contains(search, Qt::CaseInsensitive))) {
+                               matching.push_back(member);
                            }
                        }
-                       return ApiAnswer::success(page(list));
+                       const qint64 offset = std::max<qint64>(0, idOf(body.value("pageNum", Json())));
+                       const qint64 size = idOf(body.value("pageSize", Json()));
+                       if (size <= 0) {
+                           return ApiAnswer::success(page(matching));
+                       }
+                       Json list = Json::array();
+                       for (qint64 index = offset; index < qint64(matching.size()) && index < offset + size; ++index) {
+                           list.push_back(matching[std::size_t(index)]);
+                       }
+                       Json data = Json::object();
+                       data["pageNum"] = offset;
+                       data["pageSize"] = size;
+                       data["total"] = matching.size();
+                       data["list"] = std::move(list);
+                       return ApiAnswer::success(data);
                    }
                    return ApiAnswer::failure(90004, QStringLiteral("not a member of the group"));
                });

@@ -156,3 +156,10 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /Tran
 # The voice room's group-member invitation page, which nothing opens: by route, with the seeded group.
 shoot "$out/group_member_list_client.png" --open /group_member_list --open-argument \
     '{"groupId": "501", "groupChannel": "chgpdev501"}'
+# The newer layout's member list of the seeded large group as its owner sees it, and the list of groups and of
+# service numbers, which nothing opens yet: through the development opener.
+shoot "$out/group_more_member_client.png" --open /group-more-member --open-argument '{"groupId": "503", "authorType": "1"}'
+shoot "$out/group_chat_list_client.png" --open /group_chat_list --open-argument \
+    '{"type": "group", "list": [{"id": 501, "chatGroupName": "Analytical Engine", "groupChannelName": "chgpdev501"}, {"id": 502, "chatGroupName": "Difference Engine Society", "groupChannelName": "chgpdev502"}, {"id": 503, "groupChannelName": "chgpdev503", "list": [{"nickName": "Ada Lovelace"}, {"nickName": "Alan Turing"}]}]}'
+shoot "$out/service_number_list_client.png" --open /group_chat_list --open-argument \
+    '{"type": "service", "list": [{"id": 301, "service_name": "Murvel News", "chatChannelName": "chsndev301"}, {"id": 302, "service_name": "Murvel Weather", "chatChannelName": "chsndev302"}]}'

@@ -126,6 +126,8 @@ bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*,
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// group_lists_shots.cpp
+bool captureGroupLists(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
 namespace {
 
@@ -300,6 +302,7 @@ int main(int argc, char** argv)
         {"trading", captureTradingBuyPage},
         {"screen_share", captureScreenShare},
         {"call_people", captureCallPeople},
+        {"group_lists", captureGroupLists},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -418,6 +421,7 @@ int main(int argc, char** argv)
              captureTradingBuyPage,
              captureScreenShare,
              captureCallPeople,
+             captureGroupLists,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
