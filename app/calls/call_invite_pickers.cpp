@@ -7,6 +7,7 @@
 #include "app/messaging/contact_manage_service.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
+#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_dialog_strategy.h"
@@ -96,29 +97,6 @@ QLabel* pickerPicture(const QString& asset, QSize size, QWidget* parent)
     return label;
 }
 
-// A row of the candidate list: a tap anywhere on it chooses or unchooses the friend.
-class PickerCandidateRow final : public QWidget {
-public:
-    PickerCandidateRow(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("candidateRow"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 } // namespace
 
 bool isInCall(const FriendList& candidate, const QList<ChatUserModel>& members)
@@ -1024,13 +1002,15 @@ void PcFriendListPage::rebuildCandidates()
                 current = entry;
             }
         }
-        auto* row = new PickerCandidateRow(
+        // A tap anywhere on the row picks or unpicks.
+        auto* row = new TapArea(
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
                 }
             },
             m_candidates);
+        row->setObjectName(QStringLiteral("candidateRow"));
         row->setFixedHeight(44);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 0, 4, 0);

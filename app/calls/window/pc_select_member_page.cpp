@@ -3,6 +3,7 @@
 #include "app/calls/window/select_chips.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -43,29 +43,6 @@ protected:
     }
 };
 
-// A member row: a tap anywhere on it picks or unpicks.
-class SelectMemberRow final : public QWidget {
-public:
-    SelectMemberRow(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("memberRow"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 void clearSelectMemberLayout(QLayout* layout)
 {
@@ -240,13 +217,15 @@ void PcSelectMemberPage::rebuildMembers()
                 current = entry;
             }
         }
-        auto* row = new SelectMemberRow(
+        // A tap anywhere on the row picks or unpicks.
+        auto* row = new TapArea(
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
                 }
             },
             m_members);
+        row->setObjectName(QStringLiteral("memberRow"));
         row->setFixedHeight(60);
         auto* rowLine = new QHBoxLayout(row);
         rowLine->setContentsMargins(4, 0, 4, 0);
