@@ -4,6 +4,7 @@
 #include "app/core/translation_service.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
@@ -689,10 +690,7 @@ void BillHistoryView::placeActions()
 
 void BillHistoryView::rebuildRows()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_rows);
     if (!m_controller) {
         return;
     }

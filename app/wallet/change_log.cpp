@@ -3,6 +3,7 @@
 #include "app/core/translation_service.h"
 #include "app/service/http/apis.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/paging_list.h"
@@ -301,10 +302,7 @@ bool ChangeListView::eventFilter(QObject* watched, QEvent* event)
 
 void ChangeListView::rebuildRows()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_rows);
     if (!m_controller) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/core/user_notices.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
@@ -678,10 +679,7 @@ void TransactionHistory::placeRefresh()
 
 void TransactionHistory::rebuildRows()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_rows);
     if (!m_controller) {
         return;
     }

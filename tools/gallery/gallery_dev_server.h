@@ -50,6 +50,14 @@ struct GalleryDevServer {
                                                   }),
             QString::fromLatin1(app::Repository::kTag), true);
     }
+    // The repository goes with the client it calls through: a later scene that registers its own would
+    // otherwise keep this one, and its requests would reach a client that is gone.
+    ~GalleryDevServer()
+    {
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
+    }
+    GalleryDevServer(const GalleryDevServer&) = delete;
+    GalleryDevServer& operator=(const GalleryDevServer&) = delete;
 
     fakes::FakeApiServer server;
     const devserver::DevWorld world = devserver::DevWorld::fromFile(QString::fromLatin1(MURVEL_DEV_SEED_FILE));
