@@ -426,6 +426,9 @@ int main(int argc, char** argv)
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
         });
+        // What a scene let go of with deleteLater goes now, as an event loop would delete it: outside one it
+        // would live on, with timers of the scene's clock that a later scene's clock could still fire.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!sceneOk) {
             const char* name = "(one without a name)";
             for (const auto& [aloneName, aloneScene] : alone) {
