@@ -407,6 +407,10 @@ QWidget* PcVideoCallPage::buildStrip()
                                 QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, content);
     tips->setObjectName(QStringLiteral("stripTips"));
     words->addWidget(tips);
+    // The strip is 300 wide: long words are cut rather than pushing the buttons out.
+    for (QLabel* label : {name, tips}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     row->addLayout(words, 1);
     const QPointer<PcVideoCallLogic> logic = m_logic;
     row->addWidget(callControlButton(QStringLiteral("assets/images/chat/disinvite.png"), "rejectButton",

@@ -153,3 +153,5 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_single_client.png" --open /Tran
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 6}'
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /TransactionSubmitWallet \
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 0}'
+# The desktop call window of a development run: the incoming strip, the waiting window, an answered call.
+bash "$ROOT/tools/dev_server/call_window_shots.sh" "$out"
