@@ -11,10 +11,6 @@
 #include "platform/window_manager.h"
 #include "rtc/rtc_engine_factory.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <algorithm>
 #include <exception>
 
 namespace app {
@@ -23,36 +19,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 QString callText(const char* key) { return framework::translate(QString::fromUtf8(key)); }
-
-QString callDataText(const Json& data, const char* key)
-{
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null()) {
-        return {};
-    }
-    if (it->is_string()) {
-        return QString::fromStdString(it->get<std::string>());
-    }
-    return QString::fromStdString(it->dump());
-}
-
-qint64 callDataInteger(const Json& data, const char* key)
-{
-    const auto it = data.find(key);
-    if (it == data.end()) {
-        return 0;
-    }
-    if (it->is_number_integer()) {
-        return it->get<qint64>();
-    }
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()).toLongLong() : 0;
-}
-
-bool callDataFlag(const Json& data, const char* key)
-{
-    const auto it = data.find(key);
-    return it != data.end() && it->is_boolean() && it->get<bool>();
-}
 
 // The capture of a shared screen or window: 1280 by 720 at 15 frames, the cursor shown.
 rtc::ScreenCaptureParameters windowCaptureParameters(int bitrate)
@@ -70,12 +36,6 @@ constexpr QSize kCallWindowPreviewSize{1061, 663};
 constexpr int kCallWindowVolumeMs = 255;
 constexpr int kCallWindowVolumeSmoothing = 10;
 
-QCoro::Task<> retireCallEngine(std::unique_ptr<rtc::IRtcEngine> engine, rtc::RtcConnection connection)
-{
-    (void)co_await engine->leaveChannelEx(connection);
-    (void)co_await engine->release(true);
-}
-
 // A window without a page: nobody chosen, no source, nothing stopped.
 struct NoCallWindowDialogs final : CallWindowDialogs {
     QCoro::Task<QList<ChatUserModel>> pickFriends(PcFriendListArguments) override { co_return {}; }
@@ -92,137 +52,21 @@ platform::WindowManager* PcVideoCallLogic::window() const
     return m_window ? m_window : platform::MultiWindow::instance().windowManager(state.windowId);
 }
 
-void PcVideoCallLogic::placeWindow()
-{
-    platform::WindowManager* manager = window();
-    if (!manager) {
-        return;
-    }
-    switch (state.status.value()) {
-    case ChatStatus::minimized: {
-        // At the top right of the primary screen, inside it: a window placed beyond the screen's width would
-        // not show at all.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int screenWidth = screen ? screen->geometry().width() : kStripWidth;
-        manager->setSize(QSize(kStripWidth, state.isGroup.value() ? kGroupStripHeight : kStripHeight));
-        manager->setPosition(QPoint(std::max(0, screenWidth - kStripWidth), 0));
-        manager->setResizable(false);
-        manager->setClosable(false);
-        manager->setMinimizable(false);
-        break;
-    }
-    case ChatStatus::waiting:
-        changeToVoicePage();
-        break;
-    case ChatStatus::inCall:
-        manager->setPosition(kCallPosition);
-        manager->setSize(kAfterShareSize);
-        manager->setResizable(true);
-        manager->setClosable(true);
-        manager->setMinimizable(true);
-        break;
-    }
-}
-
 CallWindowDialogs& PcVideoCallLogic::dialogs()
 {
     static NoCallWindowDialogs none;
     return m_dialogs ? *m_dialogs : none;
 }
 
-PcVideoCallLogic::PcVideoCallLogic(platform::WindowManager* window)
+PcVideoCallLogic::PcVideoCallLogic(platform::WindowManager* window, std::optional<Json> data)
     : m_window(window)
+    , m_data(std::move(data))
 {
 }
 
 PcVideoCallLogic::~PcVideoCallLogic() = default;
 
 QString PcVideoCallLogic::tagFor(qint64 windowId) { return QStringLiteral("voice_call:") + QString::number(windowId); }
-
-void PcVideoCallLogic::onClose()
-{
-    if (m_quitTimer) {
-        m_quitTimer->dispose();
-    }
-    if (state.ringTimer) {
-        state.ringTimer->dispose();
-    }
-    if (state.engine) {
-        framework::startTask(retireCallEngine(std::move(state.engine), state.mainConnection()),
-                             QStringLiteral("call window engine release"));
-    }
-}
-
-void PcVideoCallLogic::readParameters(const Json& data)
-{
-    state.userIdText = callDataText(data, "userId");
-    state.uuid = callDataText(data, "uuid");
-    state.randomId = callDataInteger(data, "userRandomId");
-    state.groupId = callDataText(data, "groupId");
-    if (data.contains("windowId")) {
-        state.windowId = callDataInteger(data, "windowId");
-    }
-    state.isGroup.setValue(callDataFlag(data, "isGroup"));
-    state.channelName = callDataText(data, "engineChannel");
-    state.chatChannel = callDataText(data, "chatChannel");
-    state.token = callDataText(data, "token");
-    state.shareToken = callDataText(data, "shareToken");
-    state.callerName = callDataText(data, "nickName");
-    state.callerAvatar = callDataText(data, "avatar");
-    const QString chatName = callDataText(data, "chatName");
-    if (state.callerName.isEmpty()) {
-        state.callerName = chatName;
-    }
-    QList<ChatUserModel> members;
-    const auto list = data.find("friedModel");
-    if (list != data.end() && list->is_array()) {
-        for (const Json& entry : *list) {
-            try {
-                members.append(ChatUserModel::fromJson(entry));
-            } catch (const std::exception& error) {
-                ConsoleLog::write(QStringLiteral("call window: a member entry is unreadable: ") +
-                                      QString::fromUtf8(error.what()),
-                                  true);
-            }
-        }
-    }
-    state.userList.assign(members);
-    // A ringing invitation starts as the small strip; a call placed or answered elsewhere starts in the call.
-    state.status.setValue(callDataFlag(data, "needRing") ? ChatStatus::inCall : ChatStatus::minimized);
-}
-
-QCoro::Task<> PcVideoCallLogic::initEngine(bool autoJoin)
-{
-    if (state.engine) {
-        co_return;
-    }
-    const framework::LifeGuard alive = guard();
-    state.engine = rtc::createRtcEngine();
-    rtc::IRtcEngine* engine = state.engine.get();
-    rtc::RtcEngineContext context;
-    context.appId = DeploymentSettings::current().rtcAppId;
-    const int initialized = co_await engine->initialize(context);
-    if (!alive || state.engine.get() != engine) {
-        co_return;
-    }
-    if (initialized < 0) {
-        ConsoleLog::write(QStringLiteral("call window engine failed: ") + QString::number(initialized), true);
-        co_return;
-    }
-    (void)co_await engine->enableAudio();
-    if (!alive || state.engine.get() != engine) {
-        co_return;
-    }
-    (void)co_await engine->setClientRole(rtc::ClientRoleType::broadcaster);
-    if (!alive || state.engine.get() != engine) {
-        co_return;
-    }
-    engine->setAudioProfile(rtc::AudioProfileType::speechStandard, rtc::AudioScenarioType::defaultScenario);
-    engine->setAINSMode(true, rtc::AudioAinsMode::aggressive);
-    if (autoJoin) {
-        co_await joinChannelEx();
-    }
-}
 
 // The main window's methods.
 
@@ -268,7 +112,7 @@ QVariantMap PcVideoCallLogic::channelArguments() const { return {{QStringLiteral
 
 QVariantMap PcVideoCallLogic::shareArguments() const
 {
-    return {{QStringLiteral("channelName"), state.channelName}, {QStringLiteral("userId"), state.userId()}};
+    return {{QStringLiteral("channelName"), state.channelName}, {QStringLiteral("userId"), state.ownUid()}};
 }
 
 // Answering and ending.
@@ -345,18 +189,6 @@ QCoro::Task<> PcVideoCallLogic::requestLeaveRoom(bool quit)
     }
 }
 
-void PcVideoCallLogic::changeToVoicePage()
-{
-    state.status.setValue(ChatStatus::waiting);
-    if (platform::WindowManager* manager = window()) {
-        manager->setPosition(kRingingPosition);
-        manager->setSize(kRingingSize);
-        manager->setResizable(true);
-        manager->setClosable(true);
-        manager->setMinimizable(true);
-    }
-}
-
 void PcVideoCallLogic::onHangUpVideoTap()
 {
     UserNotices::toastTextCenter(callText("chat_quit"));
@@ -372,9 +204,13 @@ void PcVideoCallLogic::onHangUpVideoTap()
 
 QCoro::Task<> PcVideoCallLogic::onHangUpTap(bool flag)
 {
+    if (m_ending) {
+        co_return;
+    }
+    m_ending = true;
     framework::startTask(stopScreenShare(), QStringLiteral("call window share stop"));
-    state.userList.clear();
-    state.shareList.clear();
+    state.memberList.clear();
+    state.shareUidList.clear();
     if (state.ringTimer) {
         state.ringTimer->dispose();
         state.ringTimer.reset();
@@ -398,11 +234,11 @@ QCoro::Task<> PcVideoCallLogic::onHangUpTap(bool flag)
 QCoro::Task<> PcVideoCallLogic::onMicrophoneTap(bool self, QString name)
 {
     const framework::LifeGuard alive = guard();
-    if (!self && state.isMuted.value()) {
+    if (!self && state.isMute.value()) {
         // Muted by another member while the microphone is off already: it stays off.
         co_return;
     }
-    const bool mute = !state.isMuted.value();
+    const bool mute = !state.isMute.value();
     if (state.engine) {
         framework::startTask(
             [](rtc::IRtcEngine* engine, bool muted, rtc::RtcConnection connection) -> QCoro::Task<> {
@@ -410,7 +246,7 @@ QCoro::Task<> PcVideoCallLogic::onMicrophoneTap(bool self, QString name)
             }(state.engine.get(), mute, state.mainConnection()),
             QStringLiteral("call window microphone"));
     }
-    state.isMuted.setValue(mute);
+    state.isMute.setValue(mute);
     if (self) {
         co_await updateServiceMute();
         if (!alive) {
@@ -419,10 +255,10 @@ QCoro::Task<> PcVideoCallLogic::onMicrophoneTap(bool self, QString name)
     } else {
         UserNotices::toastTextCenter(name + callText("Mute you"));
     }
-    state.userList.update([this](QList<ChatUserModel>& members) {
+    state.memberList.update([this](QList<ChatUserModel>& members) {
         for (ChatUserModel& member : members) {
             if (isOwn(member)) {
-                member.isMute = state.isMuted.value();
+                member.isMute = state.isMute.value();
             }
         }
     });
@@ -431,7 +267,7 @@ QCoro::Task<> PcVideoCallLogic::onMicrophoneTap(bool self, QString name)
 QCoro::Task<> PcVideoCallLogic::updateServiceMute()
 {
     const framework::LifeGuard alive = guard();
-    if (state.isMuted.value()) {
+    if (state.isMute.value()) {
         QVariantMap arguments = channelArguments();
         arguments.insert(QStringLiteral("userId"), 0);
         auto closing = callMainForBool(QStringLiteral("closeMute"), arguments);
@@ -457,28 +293,28 @@ QString PcVideoCallLogic::getNickName(const ChatUserModel& member) const
 
 bool PcVideoCallLogic::isShowInvite(int index) const
 {
-    if (index < 0 || index >= state.userList.size()) {
+    if (index < 0 || index >= state.memberList.size()) {
         return false;
     }
-    const ChatUserModel& member = state.userList.at(index);
+    const ChatUserModel& member = state.memberList.at(index);
     return !member.isJoin && !isOwn(member);
 }
 
 bool PcVideoCallLogic::muteEnable(int index) const
 {
-    if (index < 0 || index >= state.userList.size()) {
+    if (index < 0 || index >= state.memberList.size()) {
         return false;
     }
-    const ChatUserModel& member = state.userList.at(index);
+    const ChatUserModel& member = state.memberList.at(index);
     return !member.isMute && member.isJoin;
 }
 
 QCoro::Task<> PcVideoCallLogic::muteUser(int index)
 {
-    if (index < 0 || index >= state.userList.size()) {
+    if (index < 0 || index >= state.memberList.size()) {
         co_return;
     }
-    const ChatUserModel member = state.userList.at(index);
+    const ChatUserModel member = state.memberList.at(index);
     ConsoleLog::write(QStringLiteral("当前用户id:") + member.userId);
     if (!muteEnable(index)) {
         co_return;
@@ -521,8 +357,8 @@ void PcVideoCallLogic::sendInvite(const QList<ChatUserModel>& members)
 
 void PcVideoCallLogic::reInviteUser(int index)
 {
-    if (index >= 0 && index < state.userList.size()) {
-        sendInvite({state.userList.at(index)});
+    if (index >= 0 && index < state.memberList.size()) {
+        sendInvite({state.memberList.at(index)});
     }
 }
 
@@ -531,19 +367,18 @@ QCoro::Task<> PcVideoCallLogic::onInviteTap()
     const framework::LifeGuard alive = guard();
     PcFriendListArguments arguments;
     arguments.uuid = state.uuid;
-    arguments.userId = state.userIdText;
+    arguments.userId = state.userId;
     arguments.isGroup = state.isGroup.value();
     arguments.groupId = state.groupId;
     arguments.windowId = state.windowId;
     arguments.channelName = state.channelName;
     arguments.chatChannel = state.chatChannel;
-    arguments.roomMembers = state.userList.value();
+    arguments.roomMembers = state.memberList.value();
     auto picking = dialogs().pickFriends(arguments);
     const QList<ChatUserModel> chosen = co_await std::move(picking);
     if (!alive || chosen.isEmpty()) {
         co_return;
     }
-    state.countdown = PcVideoCallState::kRingSeconds;
     updateTimer();
     co_await _handleNewInvitations(chosen);
 }
@@ -556,7 +391,7 @@ QCoro::Task<> PcVideoCallLogic::_handleNewInvitations(QList<ChatUserModel> list)
 
 void PcVideoCallLogic::updateTimer()
 {
-    state.countdown = PcVideoCallState::kRingSeconds;
+    state.ringCount = PcVideoCallState::kRingCount;
     sendMain(QStringLiteral("stopAudio"));
     if (state.ringTimer) {
         state.ringTimer->dispose();
@@ -623,7 +458,7 @@ QCoro::Task<> PcVideoCallLogic::engineSettings()
 
 QCoro::Task<> PcVideoCallLogic::onScreenShareTap()
 {
-    if (!state.connected.value()) {
+    if (!state.isConnected.value()) {
         UserNotices::toastTextCenter(callText("不在通话中，请稍后再试"));
         co_return;
     }
@@ -636,7 +471,7 @@ QCoro::Task<> PcVideoCallLogic::onScreenShareTap()
 
 QCoro::Task<> PcVideoCallLogic::getScreenList()
 {
-    if (!state.shareList.isEmpty()) {
+    if (!state.shareUidList.isEmpty()) {
         UserNotices::toastTextCenter(callText("屏幕共享数量已达上限"));
         co_return;
     }
@@ -772,7 +607,7 @@ QCoro::Task<> PcVideoCallLogic::stopScreenShare()
             }
         }
     }
-    state.shareList.update([this](QList<qint64>& shares) { shares.removeAll(state.randomId); });
+    state.shareUidList.update([this](QList<qint64>& shares) { shares.removeAll(state.userRandomId); });
     state.isSharing.setValue(false);
 }
 

@@ -28,39 +28,46 @@ enum class ChatStatus { minimized, waiting, inCall };
 // methods; the RTC engine is the window's own, on two connections to the channel: the voice one (the user's
 // id) and the share one (the user's random id).
 struct PcVideoCallState {
-    static constexpr qreal kTileSide = 150;
-    static constexpr int kRingSeconds = 60;
+    static constexpr int kRingCount = 60;
 
-    framework::Rx<ChatStatus> status{ChatStatus::waiting};
-    QString userIdText; // decimal
+    framework::Rx<ChatStatus> status{ChatStatus::minimized};
     QString uuid;
-    qint64 randomId = 0;
-    framework::Rx<bool> isGroup{false};
+    QString userId; // decimal
+    qint64 userRandomId = 0; // the uid of the own share connection
+    framework::Rx<QString> avatar; // of the calling peer or group
     QString groupId;
+    framework::Rx<QString> nickName; // of the calling peer
     qint64 windowId = 0;
-    QString chatChannel;
+    framework::Rx<bool> autoJoin{false};
+    bool isCallOut = true;
+    bool needRing = false;
+    framework::Rx<bool> isGroup{false};
+    framework::Rx<QString> chatName;
     QString channelName; // the RTC channel of the call
+    QString chatChannel;
+    framework::RxList<ChatUserModel> memberList;
+    framework::RxList<ChatUserModel> otherList; // everyone but oneself, shown by the strip
+    framework::RxList<qint64> shareUidList; // uids of the share connections sharing now
+    framework::Rx<bool> isConnected{false}; // a remote participant joined the channel
+    std::unique_ptr<rtc::IRtcEngine> engine;
     QString token;
     QString shareToken;
-    // Who rings: shown by the strip and the title bar.
-    QString callerName;
-    QString callerAvatar;
-    std::unique_ptr<rtc::IRtcEngine> engine;
-    framework::RxList<ChatUserModel> userList;
-    framework::RxList<qint64> shareList; // uids of the share connections sharing now
-    framework::Rx<bool> connected{false}; // another member joined the channel
-    framework::Rx<bool> isMuted{true};
-    framework::Rx<bool> isSharing{false};
-    framework::Rx<bool> isRemoteSharing{false};
-    framework::Rx<bool> reinvitePressed{false};
-    framework::Rx<bool> mutePressed{false};
+    framework::Rx<bool> reinviteMenuHover{false};
+    framework::Rx<bool> muteMenuHover{false};
+    std::unique_ptr<rtc::IRtcEventHandler> eventHandler;
     std::unique_ptr<LifecycleTimer> ringTimer;
-    int countdown = kRingSeconds;
+    int ringCount = kRingCount;
+    framework::Rx<bool> isMute{true};
+    framework::Rx<bool> isSharing{false};
+    framework::Rx<bool> isOtherSharing{false};
+    qreal tileSize = 150;
+    framework::Rx<qreal> screenWidth{0};
+    framework::Rx<qreal> screenHeight{0};
 
-    // The user's id as an integer; 0 when it is not a decimal number.
-    [[nodiscard]] qint64 userId() const { return userIdText.toLongLong(); }
-    [[nodiscard]] rtc::RtcConnection mainConnection() const { return {channelName, userId()}; }
-    [[nodiscard]] rtc::RtcConnection shareConnection() const { return {channelName, randomId}; }
+    // The user's id as an integer RTC uid; 0 when it is not a decimal number.
+    [[nodiscard]] qint64 ownUid() const { return userId.toLongLong(); }
+    [[nodiscard]] rtc::RtcConnection mainConnection() const { return {channelName, ownUid()}; }
+    [[nodiscard]] rtc::RtcConnection shareConnection() const { return {channelName, userRandomId}; }
 };
 
 // What the desktop invite picker is given.
@@ -106,10 +113,15 @@ public:
     static constexpr QPoint kRingingPosition{580, 350};
     static constexpr QSizeF kRingingSize{412, 289.33};
     static constexpr int kQuitDelayMs = 1000;
+    static constexpr int kRingIntervalMs = 3000;
+    static constexpr int kReloadDelayMs = 3000;
 
     // window: the manager of this call's own window; without one, the manager of the window the facility
     // opened under the state's window id (none in tests without a window).
-    explicit PcVideoCallLogic(platform::WindowManager* window = nullptr);
+    // data: the window's call parameters (the route parameter "data"), read once when the controller starts;
+    // none for a window opened without any.
+    explicit PcVideoCallLogic(platform::WindowManager* window = nullptr,
+                              std::optional<nlohmann::ordered_json> data = std::nullopt);
     ~PcVideoCallLogic() override;
 
     // The registry tag of the controller of a window: each call window has its own.
@@ -119,13 +131,38 @@ public:
     // Where the dialogs show; without any, nobody is chosen and nothing is stopped.
     void setDialogs(CallWindowDialogs* dialogs) { m_dialogs = dialogs; }
 
-    // Fills the state from the call data (the JSON text or map under the window arguments' "data").
+    // Fills the state from the call data; a missing key or one of another type keeps its default.
     void readParameters(const nlohmann::ordered_json& data);
-    // Creates and initialises the engine; joins the main connection when asked to.
-    QCoro::Task<> initEngine(bool autoJoin);
+    // Creates and initialises the engine with its event handler; joins the main connection with autoJoin.
+    QCoro::Task<> initEngine();
 
-    // Places the window for its status: the strip at the top right, the ringing page, or the call.
-    void placeWindow();
+    // The window's first geometry for its status, then the window events followed and the window shown.
+    QCoro::Task<> setWindowPosition();
+    // The caller's ring: a tick every 3 s until someone joins or the count runs out.
+    void _initTimer();
+    // Installs the handler of the method calls that reach this window.
+    void windowListener();
+    QCoro::Task<> _handleMethodCallback(QString method, QVariant arguments, qint64 fromWindowId);
+    void onWindowMove();
+    // The user closed the window: the invitation refused, or the call left.
+    QCoro::Task<> onWindowClose();
+    // Reloads the participants through the main window; only the newest reload's answer is applied.
+    QCoro::Task<> getFriendListFromServer();
+    void updateMuteState(qint64 uid, bool muted);
+
+    // The engine's events.
+    void handleJoinChannelSuccess(const rtc::RtcConnection& connection);
+    void handleError(int err);
+    void handleLeaveChannel(const rtc::RtcConnection& connection);
+    void handleRtcStats(const rtc::RtcStats& stats);
+    void onLocalVideoStateChanged(rtc::VideoSourceType source, rtc::LocalVideoStreamState localState,
+                                  rtc::LocalVideoStreamReason reason);
+    void onUserJoined(qint64 remoteUid);
+    void onUserOffline(const rtc::RtcConnection& connection, qint64 remoteUid, rtc::UserOfflineReasonType reason);
+    void onRemoteAudioStateChanged(qint64 remoteUid, rtc::RemoteAudioState audioState);
+
+    // Whether a reload of the participants waits for its 3 s.
+    [[nodiscard]] bool reloadPending() const { return m_reloadTimer != nullptr; }
     // From the strip to the ringing page in a normal window.
     void changeToVoicePage();
     QCoro::Task<> acceptInvite();
@@ -170,6 +207,7 @@ public:
     void sendMain(QString method, QVariantMap arguments = {});
 
 protected:
+    void onInit() override;
     void onClose() override;
 
 private:
@@ -182,9 +220,22 @@ private:
     CallWindowDialogs& dialogs();
     platform::WindowManager* window() const;
 
+    void scheduleReload();
+    void reload();
+    // Leaves the main connection and releases the engine, its handler unregistered first so that the leave's
+    // own event cannot end the call again.
+    QCoro::Task<> _dispose();
+
     platform::WindowManager* m_window;
+    std::optional<nlohmann::ordered_json> m_data;
     CallWindowDialogs* m_dialogs = nullptr;
     std::unique_ptr<LifecycleTimer> m_quitTimer;
+    std::unique_ptr<LifecycleTimer> m_reloadTimer;
+    quint64 m_reloadSerial = 0;
+    QMetaObject::Connection m_windowEvents;
+    bool m_placeRetried = false;
+    bool m_ending = false;        // a hang-up is under way: every further end is ignored
+    bool m_userClosing = false;   // the user's close of the window is being carried out
 };
 
 } // namespace app

@@ -266,25 +266,24 @@ bool CallWindowOverlay::eventFilter(QObject* watched, QEvent* event)
 
 PcVideoCallPage* PcVideoCallPage::create(qint64 windowId, const Json& arguments)
 {
-    Json data = Json::object();
+    // The call parameters come as the JSON text of a map (a map is taken as well); anything else is none.
+    std::optional<Json> data;
     const auto found = arguments.find("data");
-    if (found != arguments.end() && found->is_object()) {
-        data = *found;
+    if (found != arguments.end()) {
+        Json decoded = found->is_string() ? Json::parse(found->get<std::string>(), nullptr, false) : *found;
+        if (decoded.is_object()) {
+            decoded["windowId"] = windowId;
+            data = std::move(decoded);
+        }
     }
-    data["windowId"] = windowId;
-    // The RTC tokens are credentials: the console line leaves them out.
-    Json shown = data;
-    shown.erase("token");
-    shown.erase("shareToken");
-    ConsoleLog::write(QStringLiteral("初始化视频通话参数：") + QString::fromStdString(shown.dump()));
+    // A fresh controller of the window's own, started by its registration.
     framework::Registry& registry = framework::Registry::instance();
     const QString tag = PcVideoCallLogic::tagFor(windowId);
     registry.remove<PcVideoCallLogic>(tag, true);
-    PcVideoCallLogic& logic = registry.put(std::make_unique<PcVideoCallLogic>(windowManagerOf(windowId)), tag);
-    logic.readParameters(data);
-    const auto autoJoin = data.find("autoJoin");
-    const bool join = autoJoin != data.end() && autoJoin->is_boolean() && autoJoin->get<bool>();
-    framework::startTask(logic.initEngine(join), QStringLiteral("call window engine"));
+    auto made = std::make_unique<PcVideoCallLogic>(windowManagerOf(windowId), std::move(data));
+    made->state.windowId = windowId;
+    registry.put(std::move(made), tag);
+    PcVideoCallLogic& logic = registry.find<PcVideoCallLogic>(tag);
     return new PcVideoCallPage(logic);
 }
 
@@ -302,12 +301,16 @@ PcVideoCallPage::PcVideoCallPage(PcVideoCallLogic& logic, QWidget* parent)
     PcVideoCallState& state = logic.state;
     const auto later = [this](const auto&) { scheduleRebuild(); };
     state.status.listen(this, later);
-    state.userList.listen(this, later);
-    state.shareList.listen(this, later);
-    state.isMuted.listen(this, later);
+    state.memberList.listen(this, later);
+    state.shareUidList.listen(this, later);
+    state.isMute.listen(this, later);
     state.isSharing.listen(this, later);
-    state.isRemoteSharing.listen(this, later);
+    state.isOtherSharing.listen(this, later);
     state.isGroup.listen(this, later);
+    state.otherList.listen(this, later);
+    state.chatName.listen(this, later);
+    state.nickName.listen(this, later);
+    state.avatar.listen(this, later);
     rebuild();
 }
 
@@ -363,7 +366,7 @@ void PcVideoCallPage::rebuild()
         column->addWidget(buildStrip());
     } else {
         column->addWidget(buildTitleBar());
-        const bool sharing = state.isSharing.value() || state.isRemoteSharing.value();
+        const bool sharing = state.isSharing.value() || state.isOtherSharing.value();
         column->addWidget(sharing ? buildShareLayout() : buildTiles(), 1);
         column->addWidget(buildControlBar());
     }
@@ -373,9 +376,12 @@ void PcVideoCallPage::rebuild()
 
 QWidget* PcVideoCallPage::buildStrip()
 {
-    // A plain strip for now: the caller, the answer and the reject buttons.
     const PcVideoCallState& state = m_logic->state;
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("stripContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#stripContent { background: black; }"));
+    // The buttons on it take their own taps: a press on them never reaches the strip.
     auto* strip = new ThrottleButton(
         [logic = m_logic] {
             if (logic) {
@@ -384,15 +390,27 @@ QWidget* PcVideoCallPage::buildStrip()
         },
         content, m_body);
     strip->setObjectName(QStringLiteral("callStrip"));
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(14, 10, 14, 10);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 10, 14, 8);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(roundedAvatar(state.callerAvatar, 44, 8, content));
+    auto* avatar = roundedAvatar(state.avatar.value(), 44, 22, content);
+    avatar->setObjectName(QStringLiteral("stripAvatar"));
+    row->addWidget(avatar);
     auto* words = new QVBoxLayout;
-    words->addWidget(makePlainLabel(IMStringUtils::ellipsis(state.callerName, cw::kTileNameChars), uiFont(14, 500),
-                                    Qt::white, Qt::AlignLeft | Qt::AlignVCenter, content));
-    words->addWidget(makePlainLabel(windowText(state.isGroup.value() ? "multi_voice_tips" : "voice_tips"), uiFont(12),
-                                    QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, content));
+    auto* name = makePlainLabel(state.nickName.value(), uiFont(14, 500), Qt::white, Qt::AlignLeft | Qt::AlignVCenter,
+                                content);
+    name->setObjectName(QStringLiteral("stripName"));
+    words->addWidget(name);
+    auto* tips = makePlainLabel(windowText(state.isGroup.value() ? "multi_voice_tips" : "voice_tips"), uiFont(12),
+                                QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, content);
+    tips->setObjectName(QStringLiteral("stripTips"));
+    words->addWidget(tips);
+    // The strip is 300 wide: long words are cut rather than pushing the buttons out.
+    for (QLabel* label : {name, tips}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     row->addLayout(words, 1);
     const QPointer<PcVideoCallLogic> logic = m_logic;
     row->addWidget(callControlButton(QStringLiteral("assets/images/chat/disinvite.png"), "rejectButton",
@@ -409,12 +427,56 @@ QWidget* PcVideoCallPage::buildStrip()
                                      }
                                  },
                                  content));
+    column->addLayout(row);
+    if (QWidget* others = buildOtherVoiceCall(content)) {
+        column->addWidget(others);
+    }
+    column->addStretch();
     return strip;
+}
+
+QWidget* PcVideoCallPage::buildOtherVoiceCall(QWidget* parent)
+{
+    const PcVideoCallState& state = m_logic->state;
+    if (!state.isGroup.value()) {
+        return nullptr;
+    }
+    auto* part = new QWidget(parent);
+    part->setObjectName(QStringLiteral("stripOthers"));
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* line = makePlainLabel(windowText("left") + QString::number(state.otherList.size()) +
+                                    windowText("chat_with_people"),
+                                uiFont(12), QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, part);
+    line->setObjectName(QStringLiteral("stripOthersLine"));
+    column->addWidget(line);
+    auto* scroll = new QScrollArea(part);
+    scroll->setObjectName(QStringLiteral("stripOthersRow"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(16);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #stripOthersList { background: transparent; }"));
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("stripOthersList"));
+    auto* avatars = new QHBoxLayout(list);
+    avatars->setContentsMargins(0, 0, 0, 0);
+    avatars->setSpacing(4);
+    for (const ChatUserModel& member : state.otherList.value()) {
+        QWidget* avatar = roundedAvatar(member.avatar, 16, 8, list);
+        avatar->setObjectName(QStringLiteral("stripOtherAvatar"));
+        avatars->addWidget(avatar);
+    }
+    avatars->addStretch();
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    column->addWidget(scroll);
+    return part;
 }
 
 QWidget* PcVideoCallPage::buildTitleBar()
 {
-    // A plain title bar for now: who rings and how many are in the call.
     const PcVideoCallState& state = m_logic->state;
     auto* bar = new QWidget(m_body);
     bar->setObjectName(QStringLiteral("titleBar"));
@@ -422,11 +484,12 @@ QWidget* PcVideoCallPage::buildTitleBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(6);
-    auto* name = makePlainLabel(IMStringUtils::ellipsis(state.callerName, cw::kTileNameChars), uiFont(14, 500),
+    row->addStretch();
+    auto* name = makePlainLabel(IMStringUtils::ellipsis(state.chatName.value(), cw::kTileNameChars), uiFont(14, 500),
                                 Qt::white, Qt::AlignLeft | Qt::AlignVCenter, bar);
     name->setObjectName(QStringLiteral("titleName"));
     row->addWidget(name);
-    auto* count = makePlainLabel(QString::number(state.userList.size()) + windowText("number_of_members"), uiFont(12),
+    auto* count = makePlainLabel(QString::number(state.memberList.size()) + windowText("number_of_members"), uiFont(12),
                                  QColor(0xC8C2D8), Qt::AlignLeft | Qt::AlignVCenter, bar);
     count->setObjectName(QStringLiteral("titleCount"));
     row->addWidget(count);
@@ -463,7 +526,7 @@ QWidget* PcVideoCallPage::buildControlBar()
         *buttons << callControlButton(QStringLiteral("assets/images/chat/answer.png"), "answerButton",
                                  run(&PcVideoCallLogic::acceptInvite, "call window answer"), bar);
     } else {
-        *buttons << callControlButton(state.isMuted.value() ? QStringLiteral("assets/images/chat/microphone_off.png")
+        *buttons << callControlButton(state.isMute.value() ? QStringLiteral("assets/images/chat/microphone_off.png")
                                                        : QStringLiteral("assets/images/chat/microphone_on.png"),
                                  "microphoneButton",
                                  [this, logic] {
@@ -507,7 +570,7 @@ ThrottleButton* PcVideoCallPage::menuButton(int index, QWidget* parent)
 
 QWidget* PcVideoCallPage::buildTile(int index, qreal side, QWidget* parent)
 {
-    const ChatUserModel member = m_logic->state.userList.at(index);
+    const ChatUserModel member = m_logic->state.memberList.at(index);
     const bool own = m_logic->isOwn(member);
     const int length = qRound(side);
     auto* tile = new QWidget(parent);
@@ -549,8 +612,8 @@ QWidget* PcVideoCallPage::buildTiles()
     m_tileScroll->viewport()->setAutoFillBackground(false);
     m_tileGrid = new QWidget;
     m_tileGrid->setObjectName(QStringLiteral("tileGrid"));
-    for (int index = 0; index < m_logic->state.userList.size(); ++index) {
-        m_tiles.append(buildTile(index, PcVideoCallState::kTileSide, m_tileGrid));
+    for (int index = 0; index < m_logic->state.memberList.size(); ++index) {
+        m_tiles.append(buildTile(index, m_logic->state.tileSize, m_tileGrid));
     }
     m_tileScroll->setWidget(m_tileGrid);
     m_tileScroll->viewport()->installEventFilter(this);
@@ -564,7 +627,7 @@ void PcVideoCallPage::layoutTiles()
         return;
     }
     const qreal width = std::max(1, m_tileScroll->viewport()->width());
-    const qreal side = PcVideoCallState::kTileSide;
+    const qreal side = m_logic->state.tileSize;
     const QList<QRectF> rects = cw::tileRects(static_cast<int>(m_tiles.size()), width - 2 * cw::kTileGap, side);
     m_tileGrid->setFixedSize(qRound(width), qRound(cw::tilesHeight(static_cast<int>(m_tiles.size()),
                                                                     width - 2 * cw::kTileGap, side) +
@@ -576,28 +639,36 @@ void PcVideoCallPage::layoutTiles()
 
 QWidget* PcVideoCallPage::buildShareCell(qint64 uid, QWidget* parent)
 {
+    const PcVideoCallState& state = m_logic->state;
+    const bool own = uid == state.userRandomId;
     auto* cell = new QWidget(parent);
     cell->setObjectName(QStringLiteral("shareCell"));
     cell->setProperty("uid", uid);
     cell->setAttribute(Qt::WA_StyledBackground);
-    cell->setStyleSheet(QStringLiteral("#shareCell { background: #15131C; border-radius: 8px; }"));
+    // The own share is the local preview on black; another's is the remote view, rounded less.
+    cell->setStyleSheet(own ? QStringLiteral("#shareCell { background: black; border-radius: %1px; }").arg(32.0 / 3)
+                            : QStringLiteral("#shareCell { background: #15131C; border-radius: 8px; }"));
     auto* video = new rtc::RtcVideoView(cell);
     video->setObjectName(QStringLiteral("shareVideo"));
     auto* fill = new QVBoxLayout(cell);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(video);
-    const PcVideoCallState& state = m_logic->state;
-    const bool own = uid == state.randomId;
     video->setProperty("local", own);
-    if (state.engine) {
-        rtc::VideoCanvas canvas;
-        canvas.view = video;
+    rtc::VideoCanvas canvas;
+    canvas.view = video;
+    canvas.sourceType = rtc::VideoSourceType::screenPrimary;
+    if (own) {
+        canvas.uid = 0;
+        canvas.renderMode = rtc::RenderModeType::hidden;
+    } else {
+        canvas.uid = uid;
         canvas.renderMode = rtc::RenderModeType::fit;
+    }
+    video->setProperty("renderMode", static_cast<int>(canvas.renderMode));
+    if (state.engine) {
         if (own) {
-            canvas.sourceType = rtc::VideoSourceType::screenPrimary;
             (void)state.engine->setupLocalVideo(canvas);
         } else {
-            canvas.uid = uid;
             (void)state.engine->setupRemoteVideoEx(canvas, state.mainConnection());
         }
     }
@@ -606,7 +677,7 @@ QWidget* PcVideoCallPage::buildShareCell(qint64 uid, QWidget* parent)
 
 QWidget* PcVideoCallPage::buildColumnEntry(int index, QWidget* parent)
 {
-    const ChatUserModel member = m_logic->state.userList.at(index);
+    const ChatUserModel member = m_logic->state.memberList.at(index);
     const int side = qRound(cw::kMemberColumnWidth);
     auto* entry = new QWidget(parent);
     entry->setObjectName(QStringLiteral("columnEntry"));
@@ -639,7 +710,7 @@ QWidget* PcVideoCallPage::buildShareLayout()
     gridScroll->setStyleSheet(QStringLiteral("QScrollArea, #shareGrid { background: transparent; }"));
     m_shareGrid = new PlacedBlock([this] { layoutShares(); }, nullptr);
     m_shareGrid->setObjectName(QStringLiteral("shareGrid"));
-    for (qint64 uid : m_logic->state.shareList.value()) {
+    for (qint64 uid : m_logic->state.shareUidList.value()) {
         m_cells.append(buildShareCell(uid, m_shareGrid));
     }
     gridScroll->setWidget(m_shareGrid);
@@ -657,7 +728,7 @@ QWidget* PcVideoCallPage::buildShareLayout()
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 0, 0);
     entries->setSpacing(qRound(cw::kShareSideGap));
-    for (int index = 0; index < m_logic->state.userList.size(); ++index) {
+    for (int index = 0; index < m_logic->state.memberList.size(); ++index) {
         entries->addWidget(buildColumnEntry(index, list));
     }
     entries->addStretch();
@@ -693,10 +764,10 @@ bool PcVideoCallPage::eventFilter(QObject* watched, QEvent* event)
 
 void PcVideoCallPage::openMemberMenu(int index, QWidget* button)
 {
-    if (!m_logic || index < 0 || index >= m_logic->state.userList.size() || m_menu) {
+    if (!m_logic || index < 0 || index >= m_logic->state.memberList.size() || m_menu) {
         return;
     }
-    const ChatUserModel member = m_logic->state.userList.at(index);
+    const ChatUserModel member = m_logic->state.memberList.at(index);
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("memberMenu"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -711,7 +782,7 @@ void PcVideoCallPage::openMemberMenu(int index, QWidget* button)
         }
     };
     auto* reinvite = new CallMenuRow(QStringLiteral("assets/images/chat/isJoin.png"), windowText("resend_tips"),
-                                     !member.isJoin, logic, &PcVideoCallState::reinvitePressed,
+                                     !member.isJoin, logic, &PcVideoCallState::reinviteMenuHover,
                                      [closeMenu, logic, index] {
                                          closeMenu();
                                          if (logic) {
@@ -729,7 +800,7 @@ void PcVideoCallPage::openMemberMenu(int index, QWidget* button)
     column->addWidget(divider);
     auto* mute = new CallMenuRow(QStringLiteral("assets/images/chat/other_banned_speaking.png"),
                                  windowText("mute_microphone"), m_logic->muteEnable(index), logic,
-                                 &PcVideoCallState::mutePressed,
+                                 &PcVideoCallState::muteMenuHover,
                                  [this, closeMenu, logic, index] {
                                      closeMenu();
                                      if (logic) {

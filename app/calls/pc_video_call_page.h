@@ -67,6 +67,7 @@ protected:
 private:
     void scheduleRebuild();
     QWidget* buildStrip();
+    QWidget* buildOtherVoiceCall(QWidget* parent);
     QWidget* buildTitleBar();
     QWidget* buildControlBar();
     QWidget* buildTiles();

@@ -6,6 +6,7 @@
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
+#include "app/core/im_event_bus.h"
 #include "app/history/preview/pc_preview_development.h"
 #include "app/history/preview/pc_preview_view.h"
 #include "app/messaging/contact_manage_service.h"
@@ -14,11 +15,14 @@
 #include "app/service/preferences_store.h"
 #include "app/shell/sub_window.h"
 #include "framework/registry.h"
+#include "framework/task.h"
 #include "platform/multi_window.h"
 
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace app {
@@ -89,6 +93,69 @@ QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, q
     }
     co_return QVariant();
 }
+// The call windows a development run opened, with their call's RTC channel.
+std::map<qint64, QString>& developmentCallWindows()
+{
+    static std::map<qint64, QString> windows;
+    return windows;
+}
+
+// The method a call signal reaches an open call window by; empty for signals the window does not take.
+QString callWindowMethod(SignalingEventType type)
+{
+    switch (type) {
+    case SignalingEventType::mute:
+        return QStringLiteral("mute");
+    case SignalingEventType::close:
+        return QStringLiteral("close");
+    case SignalingEventType::busy:
+        return QStringLiteral("busy");
+    case SignalingEventType::addMember:
+        return QStringLiteral("addMember");
+    case SignalingEventType::callTimeOut:
+        return QStringLiteral("callTimeOut");
+    case SignalingEventType::rejectCall:
+        return QStringLiteral("rejectCall");
+    case SignalingEventType::removeMember:
+        return QStringLiteral("removeMember");
+    case SignalingEventType::closeAllDialog:
+        return QStringLiteral("closeWindow");
+    default:
+        return {};
+    }
+}
+
+// Hands the signals of an open call window's call on to it as the main window's method calls.
+void forwardCallSignals()
+{
+    static std::optional<IMEventSubscription> subscription;
+    if (subscription) {
+        return;
+    }
+    subscription = IMEventBus::instance().on<SignalingEvent>([](const SignalingEvent& event) {
+        const QString method = callWindowMethod(event.type);
+        if (method.isEmpty()) {
+            return;
+        }
+        const QVariant payload =
+            QJsonDocument::fromJson(QByteArray::fromStdString(event.model.toJson().dump())).toVariant();
+        platform::MultiWindow& family = platform::MultiWindow::instance();
+        for (const auto& [windowId, channel] : developmentCallWindows()) {
+            if (channel == event.model.engineChannel && family.hasMethodHandler(windowId)) {
+                framework::startTask(
+                    [](qint64 target, QString name, QVariant arguments) -> QCoro::Task<> {
+                        try {
+                            (void)co_await platform::MultiWindow::instance().invokeMethod(
+                                platform::MultiWindow::kMainWindowId, target, name, arguments);
+                        } catch (const std::exception& error) {
+                            LogUtil::e(QStringLiteral("development call window: ") + QString::fromUtf8(error.what()));
+                        }
+                    }(windowId, method, payload),
+                    QStringLiteral("development call signal"));
+            }
+        }
+    });
+}
 } // namespace
 
 void installCallWindows()
@@ -154,8 +221,12 @@ qint64 openDevelopmentWindow(const QString& kind, const QString& argument)
     if (kind == QLatin1String("preview")) {
         PcPreviewDevelopment::follow(id, arguments);
     }
-    if (auto* logic = framework::Registry::instance().tryFind<PcVideoCallLogic>(PcVideoCallLogic::tagFor(id))) {
-        logic->placeWindow();
+    if (kind == QLatin1String("voice_call") && arguments.contains("data") && arguments["data"].is_object()) {
+        const Json& data = arguments["data"];
+        const auto channel = data.find("engineChannel");
+        developmentCallWindows()[id] =
+            channel != data.end() && channel->is_string() ? QString::fromStdString(channel->get<std::string>()) : QString();
+        forwardCallSignals();
     }
     if (QWidget* window = family.window(id)) {
         if (kind == QLatin1String("preview")) {

@@ -137,13 +137,15 @@ protected:
         logic->setDialogs(&dialogs);
         app::PcVideoCallState& state = logic->state;
         state.windowId = kWindowId;
-        state.userIdText = QString::number(kOwnId);
+        // Past the strip, whose window stays where it is put.
+        state.status.setValue(app::ChatStatus::waiting);
+        state.userId = QString::number(kOwnId);
         state.uuid = kOwnUuid;
-        state.randomId = kOwnRandomId;
+        state.userRandomId = kOwnRandomId;
         state.channelName = kChannel;
         state.token = QStringLiteral("rtc-token");
         state.shareToken = QStringLiteral("share-token");
-        state.userList.assign({participant(QString::number(kOwnId), QStringLiteral("Me"), kOwnUuid, true, true,
+        state.memberList.assign({participant(QString::number(kOwnId), QStringLiteral("Me"), kOwnUuid, true, true,
                                            kOwnRandomId),
                                participant(QStringLiteral("8"), QStringLiteral("Ann"), QStringLiteral("ann-uuid"),
                                            true, false, kAnnRandomId)});
@@ -167,7 +169,7 @@ protected:
     }
 
     // Gives the controller its engine, initialised and not joined.
-    void withEngine() { testing_support::await(logic->initEngine(false)); }
+    void withEngine() { testing_support::await(logic->initEngine()); }
     [[nodiscard]] rtc::LoopbackRtcEngine* engine() const { return engines.empty() ? nullptr : engines.front().get(); }
     // The engine's calls from the first one of that name on.
     [[nodiscard]] QStringList engineCallsFrom(const QString& first) const

@@ -9,6 +9,7 @@
 #include "app/ui_kit/common_button.h"
 #include "rtc/loopback/fixed_capture_sources.h"
 #include "app/ui_kit/throttle_button.h"
+#include "rtc/rtc_video_view.h"
 #include "framework/task.h"
 
 #include <QLabel>
@@ -115,7 +116,7 @@ TEST_F(CallWindowPageTest, TheControlBarFollowsTheStatus)
     EXPECT_EQ(buttons[0]->property("asset").toString(), QStringLiteral("assets/images/chat/microphone_off.png"));
     EXPECT_EQ(buttons[1]->property("asset").toString(), QStringLiteral("assets/images/chat/projection_off.png"));
     EXPECT_EQ(buttons[2]->property("asset").toString(), QStringLiteral("assets/images/chat/Invite.png"));
-    logic->state.isMuted.setValue(false);
+    logic->state.isMute.setValue(false);
     logic->state.isSharing.setValue(true);
     settle();
     EXPECT_EQ(one(QStringLiteral("microphoneButton"))->property("asset").toString(),
@@ -135,10 +136,87 @@ TEST_F(CallWindowPageTest, TheStripStandsAloneWhileMinimised)
     EXPECT_FALSE(one(QStringLiteral("titleBar")));
 }
 
+TEST_F(CallWindowPageTest, TheTitleCutsTheCallsNameAtTwentyTwoAndCountsTheMembers)
+{
+    logic->state.status.setValue(ChatStatus::inCall);
+    for (const auto& [name, shown] : {std::pair{twentyThree(), twentyThree().left(22) + QStringLiteral("…")},
+                                      std::pair{twentyThree().left(22), twentyThree().left(22)}}) {
+        logic->state.chatName.setValue(name);
+        rebuilt();
+        auto* title = qobject_cast<QLabel*>(one(QStringLiteral("titleName")));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), shown);
+    }
+    EXPECT_EQ(one(QStringLiteral("titleBar"))->height(), 40);
+    auto* count = qobject_cast<QLabel*>(one(QStringLiteral("titleCount")));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("2") + text("number_of_members"));
+}
+
+TEST_F(CallWindowPageTest, TheStripsButtonsTakeTheirTapsAndTheRestExpands)
+{
+    logic->state.status.setValue(ChatStatus::minimized);
+    logic->state.nickName.setValue(QStringLiteral("Ann"));
+    rebuilt();
+    auto* tips = qobject_cast<QLabel*>(one(QStringLiteral("stripTips")));
+    ASSERT_TRUE(tips);
+    EXPECT_EQ(tips->text(), text("voice_tips"));
+    EXPECT_FALSE(one(QStringLiteral("stripOthers"))); // a one-to-one call has no group part
+
+    logic->state.isGroup.setValue(true);
+    rebuilt();
+    EXPECT_EQ(qobject_cast<QLabel*>(one(QStringLiteral("stripTips")))->text(), text("multi_voice_tips"));
+    auto* line = qobject_cast<QLabel*>(one(QStringLiteral("stripOthersLine")));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), text("left") + QStringLiteral("0") + text("chat_with_people"));
+    logic->state.otherList.assign({participant(QStringLiteral("8"), QStringLiteral("Ann"), QStringLiteral("ann-uuid"),
+                                               false, false)});
+    settle();
+    EXPECT_EQ(qobject_cast<QLabel*>(one(QStringLiteral("stripOthersLine")))->text(),
+              text("left") + QStringLiteral("1") + text("chat_with_people"));
+    EXPECT_EQ(visible(QStringLiteral("stripOtherAvatar")).size(), 1);
+    EXPECT_EQ(one(QStringLiteral("stripOthersRow"))->height(), 16);
+
+    QWidget* answer = one(QStringLiteral("answerButton"));
+    ASSERT_TRUE(answer);
+    QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+    settle();
+    EXPECT_EQ(logic->state.status.value(), ChatStatus::inCall);
+    EXPECT_TRUE(methods().contains(QStringLiteral("pc_accept")));
+    EXPECT_NE(manager->size(), QSize(412, 289)); // answered, never expanded on the way
+
+    logic->state.status.setValue(ChatStatus::minimized);
+    rebuilt();
+    QWidget* strip = one(QStringLiteral("callStrip"));
+    ASSERT_TRUE(strip);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, strip->height() - 4));
+    settle();
+    EXPECT_EQ(logic->state.status.value(), ChatStatus::waiting);
+}
+
+TEST_F(CallWindowPageTest, TheOwnShareIsTheLocalPreviewAndAnothersTheRemoteView)
+{
+    withEngine();
+    logic->state.status.setValue(ChatStatus::inCall);
+    logic->state.shareUidList.assign({kOwnRandomId, kAnnRandomId});
+    logic->state.isSharing.setValue(true);
+    host->resize(1229, 807);
+    rebuilt();
+    const QList<QWidget*> cells = visible(QStringLiteral("shareCell"));
+    ASSERT_EQ(cells.size(), 2);
+    auto* own = cells[0]->findChild<rtc::RtcVideoView*>(QStringLiteral("shareVideo"));
+    auto* other = cells[1]->findChild<rtc::RtcVideoView*>(QStringLiteral("shareVideo"));
+    ASSERT_TRUE(own && other);
+    EXPECT_EQ(own->renderMode(), rtc::RenderModeType::hidden);
+    EXPECT_EQ(other->renderMode(), rtc::RenderModeType::fit);
+    EXPECT_TRUE(engine()->callNames().contains(QStringLiteral("setupLocalVideo")));
+    EXPECT_TRUE(engine()->callNames().contains(QStringLiteral("setupRemoteVideoEx")));
+}
+
 TEST_F(CallWindowPageTest, TilesShowInvitesNamesAndMenuButtons)
 {
     logic->state.status.setValue(ChatStatus::inCall);
-    logic->state.userList.append(participant(QStringLiteral("9"), twentyThree(), QStringLiteral("bea"), false, true));
+    logic->state.memberList.append(participant(QStringLiteral("9"), twentyThree(), QStringLiteral("bea"), false, true));
     rebuilt();
     ASSERT_EQ(visible(QStringLiteral("memberTile")).size(), 3);
     QWidget* own = tile(0);
@@ -213,7 +291,7 @@ TEST_F(CallWindowPageTest, TheMemberMenuRowsFollowTheMember)
                               Case{"not joined", false, false, true, false},
                               Case{"joined and speaking", true, false, false, true}}) {
         SCOPED_TRACE(entry.name);
-        logic->state.userList.update([&](QList<app::ChatUserModel>& members) {
+        logic->state.memberList.update([&](QList<app::ChatUserModel>& members) {
             members[1].isJoin = entry.joined;
             members[1].isMute = entry.muted;
         });
@@ -240,14 +318,14 @@ TEST_F(CallWindowPageTest, TheMemberMenuRowsFollowTheMember)
 TEST_F(CallWindowPageTest, ThePressedFlagLastsFromPressToRelease)
 {
     logic->state.status.setValue(ChatStatus::inCall);
-    logic->state.userList.update([](QList<app::ChatUserModel>& members) { members[1].isJoin = false; });
+    logic->state.memberList.update([](QList<app::ChatUserModel>& members) { members[1].isJoin = false; });
     rebuilt();
     page->openMemberMenu(1, tile(1)->findChild<QWidget*>(QStringLiteral("memberMenuButton")));
     QWidget* reinvite = page->memberMenu()->content()->findChild<QWidget*>(QStringLiteral("menuReInvite"));
     QTest::mousePress(reinvite, Qt::LeftButton);
-    EXPECT_TRUE(logic->state.reinvitePressed.value());
+    EXPECT_TRUE(logic->state.reinviteMenuHover.value());
     QTest::mouseRelease(reinvite, Qt::LeftButton);
-    EXPECT_FALSE(logic->state.reinvitePressed.value());
+    EXPECT_FALSE(logic->state.reinviteMenuHover.value());
     settle();
     EXPECT_FALSE(page->memberMenu());
     EXPECT_EQ(methods(), QStringList{QStringLiteral("invite")});
@@ -257,11 +335,11 @@ TEST_F(CallWindowPageTest, TheShareLayoutShowsTheGridAndTheMemberColumn)
 {
     withEngine();
     logic->state.status.setValue(ChatStatus::inCall);
-    logic->state.userList.update([](QList<app::ChatUserModel>& members) { members[1].nickName = twentyThree(); });
+    logic->state.memberList.update([](QList<app::ChatUserModel>& members) { members[1].nickName = twentyThree(); });
     host->resize(1229, 807);
     for (const QList<qint64>& shares : {QList<qint64>{kOwnRandomId}, QList<qint64>{kOwnRandomId, kAnnRandomId}}) {
         SCOPED_TRACE(shares.size());
-        logic->state.shareList.assign(shares);
+        logic->state.shareUidList.assign(shares);
         logic->state.isSharing.setValue(true);
         rebuilt();
         ASSERT_TRUE(one(QStringLiteral("shareLayout")));
@@ -289,7 +367,7 @@ TEST_F(CallWindowPageTest, TheShareLayoutShowsTheGridAndTheMemberColumn)
         EXPECT_FALSE(entries[0]->findChild<QWidget*>(QStringLiteral("memberMenuButton")));
         EXPECT_TRUE(entries[1]->findChild<QWidget*>(QStringLiteral("memberMenuButton")));
     }
-    logic->state.userList.update([](QList<app::ChatUserModel>& members) { members[1].isMute = true; });
+    logic->state.memberList.update([](QList<app::ChatUserModel>& members) { members[1].isMute = true; });
     rebuilt();
     const QList<QWidget*> entries = visible(QStringLiteral("columnEntry"));
     EXPECT_EQ(labelText(entries[1]->findChild<QWidget*>(QStringLiteral("columnName"))),
@@ -299,7 +377,7 @@ TEST_F(CallWindowPageTest, TheShareLayoutShowsTheGridAndTheMemberColumn)
     logic->state.isSharing.setValue(false);
     settle();
     EXPECT_TRUE(one(QStringLiteral("memberTiles")));
-    logic->state.isRemoteSharing.setValue(true);
+    logic->state.isOtherSharing.setValue(true);
     settle();
     EXPECT_TRUE(one(QStringLiteral("shareLayout")));
 }
@@ -400,14 +478,14 @@ TEST_F(CallWindowTest, ThePageOfAWindowCreatesItsControllerFromTheCallData)
     EXPECT_EQ(page->logic(), created);
     const app::PcVideoCallState& state = created->state;
     EXPECT_EQ(state.windowId, 5);
-    EXPECT_EQ(state.userId(), kOwnId);
-    EXPECT_EQ(state.randomId, kOwnRandomId);
+    EXPECT_EQ(state.ownUid(), kOwnId);
+    EXPECT_EQ(state.userRandomId, kOwnRandomId);
     EXPECT_EQ(state.channelName, kChannel);
     EXPECT_EQ(state.token, QStringLiteral("secret-rtc-token"));
     EXPECT_TRUE(state.isGroup.value());
     EXPECT_EQ(state.status.value(), ChatStatus::inCall);
-    ASSERT_EQ(state.userList.size(), 1);
-    EXPECT_EQ(state.userList.at(0).nickName, QStringLiteral("Ann"));
+    ASSERT_EQ(state.memberList.size(), 1);
+    EXPECT_EQ(state.memberList.at(0).nickName, QStringLiteral("Ann"));
     EXPECT_TRUE(waitUntil([&] { return engines.size() == 1 && engines[0]->isInitialized(); }));
     EXPECT_TRUE(joins.empty()); // no "autoJoin"
     const QString log = console.join(QLatin1Char('\n'));

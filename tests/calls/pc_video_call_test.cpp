@@ -120,7 +120,7 @@ TEST_F(CallWindowTest, LeavingWhileSharingEndsTheShareFirst)
 {
     withEngine();
     logic->state.isSharing.setValue(true);
-    logic->state.shareList.assign({kAnnRandomId, kOwnRandomId});
+    logic->state.shareUidList.assign({kAnnRandomId, kOwnRandomId});
     manager->setSize(QSize(1229, 807));
 
     await(logic->requestLeaveRoom());
@@ -131,7 +131,7 @@ TEST_F(CallWindowTest, LeavingWhileSharingEndsTheShareFirst)
     EXPECT_EQ(manager->size(), QSize(618, 434));
     EXPECT_EQ(manager->position(), QPoint(444, 300));
     EXPECT_FALSE(logic->state.isSharing.value());
-    EXPECT_EQ(logic->state.shareList.value(), QList<qint64>{kAnnRandomId});
+    EXPECT_EQ(logic->state.shareUidList.value(), QList<qint64>{kAnnRandomId});
     EXPECT_TRUE(engine()->callNames().contains(QStringLiteral("leaveChannelEx")));
     EXPECT_EQ(toasts, QStringList{text("chat_quit")});
     advance(1000);
@@ -154,18 +154,18 @@ TEST_F(CallWindowTest, TheOwnMicrophoneReportsToTheMainWindowAndMarksTheOwnEntry
     withEngine();
     await(logic->onMicrophoneTap());
     settle();
-    EXPECT_FALSE(logic->state.isMuted.value());
+    EXPECT_FALSE(logic->state.isMute.value());
     EXPECT_EQ(methods(), QStringList{QStringLiteral("openMute")});
     EXPECT_EQ(toasts, QStringList{text("Microphone is on")});
-    EXPECT_FALSE(logic->state.userList.at(0).isMute);
+    EXPECT_FALSE(logic->state.memberList.at(0).isMute);
     EXPECT_TRUE(engine()->callNames().contains(QStringLiteral("muteLocalAudioStreamEx")));
 
     await(logic->onMicrophoneTap());
-    EXPECT_TRUE(logic->state.isMuted.value());
+    EXPECT_TRUE(logic->state.isMute.value());
     EXPECT_EQ(methods().last(), QStringLiteral("closeMute"));
     EXPECT_EQ(lastCall(QStringLiteral("closeMute"))->arguments.value(QStringLiteral("userId")).toInt(), 0);
     EXPECT_EQ(toasts.last(), QStringLiteral("麦克风已关闭"));
-    EXPECT_TRUE(logic->state.userList.at(0).isMute);
+    EXPECT_TRUE(logic->state.memberList.at(0).isMute);
 
     // A refused report keeps quiet.
     answers[QStringLiteral("openMute")] = false;
@@ -175,16 +175,16 @@ TEST_F(CallWindowTest, TheOwnMicrophoneReportsToTheMainWindowAndMarksTheOwnEntry
 
 TEST_F(CallWindowTest, AMemberMutingTheUserOnlyEverMutes)
 {
-    logic->state.isMuted.setValue(false);
+    logic->state.isMute.setValue(false);
     await(logic->onMicrophoneTap(false, QStringLiteral("Ann")));
-    EXPECT_TRUE(logic->state.isMuted.value());
+    EXPECT_TRUE(logic->state.isMute.value());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Ann") + text("Mute you")});
     EXPECT_TRUE(mainCalls.empty());
-    EXPECT_TRUE(logic->state.userList.at(0).isMute);
+    EXPECT_TRUE(logic->state.memberList.at(0).isMute);
 
     // Already muted: the microphone stays off.
     await(logic->onMicrophoneTap(false, QStringLiteral("Ann")));
-    EXPECT_TRUE(logic->state.isMuted.value());
+    EXPECT_TRUE(logic->state.isMute.value());
     EXPECT_EQ(toasts.size(), 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(CallWindowTest, MutingAMemberNeedsAJoinedUnmutedMemberWithANumericId)
         mainCalls.clear();
         toasts.clear();
         console.clear();
-        logic->state.userList.update([&](QList<app::ChatUserModel>& members) {
+        logic->state.memberList.update([&](QList<app::ChatUserModel>& members) {
             members[1].userId = entry.userId;
             members[1].isJoin = entry.joined;
             members[1].isMute = entry.muted;
@@ -225,16 +225,16 @@ TEST_F(CallWindowTest, MutingAMemberNeedsAJoinedUnmutedMemberWithANumericId)
             EXPECT_EQ(mainCalls[0].arguments.value(QStringLiteral("userId")).toLongLong(), 8);
         }
         // The engine's report changes the member's flag, not the request.
-        EXPECT_EQ(logic->state.userList.at(1).isMute, entry.muted);
+        EXPECT_EQ(logic->state.memberList.at(1).isMute, entry.muted);
     }
 }
 
 TEST_F(CallWindowTest, TheQueriesOfThePage)
 {
-    logic->state.userList.append(participant(QStringLiteral("9"), QStringLiteral("Bea"), QStringLiteral("bea"), false,
+    logic->state.memberList.append(participant(QStringLiteral("9"), QStringLiteral("Bea"), QStringLiteral("bea"), false,
                                              true));
-    EXPECT_EQ(logic->getNickName(logic->state.userList.at(0)), text("you"));
-    EXPECT_EQ(logic->getNickName(logic->state.userList.at(1)), QStringLiteral("Ann"));
+    EXPECT_EQ(logic->getNickName(logic->state.memberList.at(0)), text("you"));
+    EXPECT_EQ(logic->getNickName(logic->state.memberList.at(1)), QStringLiteral("Ann"));
     EXPECT_FALSE(logic->isShowInvite(0)); // the user, even while not joined
     EXPECT_FALSE(logic->isShowInvite(1));
     EXPECT_TRUE(logic->isShowInvite(2));
@@ -251,7 +251,7 @@ TEST_F(CallWindowTest, InvitingSendsOneEntryPerChosenMemberWithTheCallsChatType)
         SCOPED_TRACE(group);
         mainCalls.clear();
         logic->state.isGroup.setValue(group);
-        logic->state.countdown = 17;
+        logic->state.ringCount = 17;
         logic->state.ringTimer = std::make_unique<app::LifecycleTimer>(std::chrono::seconds(3), [](app::LifecycleTimer&) {},
                                                                       true);
         dialogs.friends = {participant(QStringLiteral("21"), QStringLiteral("Cy"), QStringLiteral("cy"), false, true, 521),
@@ -262,7 +262,7 @@ TEST_F(CallWindowTest, InvitingSendsOneEntryPerChosenMemberWithTheCallsChatType)
         ASSERT_TRUE(dialogs.pickedWith);
         EXPECT_EQ(dialogs.pickedWith->roomMembers.size(), 2);
         EXPECT_EQ(dialogs.pickedWith->channelName, kChannel);
-        EXPECT_EQ(logic->state.countdown, 60);
+        EXPECT_EQ(logic->state.ringCount, 60);
         EXPECT_FALSE(logic->state.ringTimer);
         EXPECT_EQ(methods(), (QStringList{QStringLiteral("stopAudio"), QStringLiteral("invite")}));
         const QVariantMap invite = lastCall(QStringLiteral("invite"))->arguments;
@@ -279,16 +279,16 @@ TEST_F(CallWindowTest, InvitingSendsOneEntryPerChosenMemberWithTheCallsChatType)
 TEST_F(CallWindowTest, ClosingThePickerWithNobodyInvitesNobody)
 {
     dialogs.friends = {};
-    logic->state.countdown = 17;
+    logic->state.ringCount = 17;
     await(logic->onInviteTap());
     EXPECT_TRUE(mainCalls.empty());
-    EXPECT_EQ(logic->state.countdown, 17);
+    EXPECT_EQ(logic->state.ringCount, 17);
 }
 
 TEST_F(CallWindowTest, AReInviteLeavesTheCountdownAlone)
 {
-    logic->state.countdown = 17;
-    logic->state.userList.update([](QList<app::ChatUserModel>& members) { members[1].isGroupMember = true; });
+    logic->state.ringCount = 17;
+    logic->state.memberList.update([](QList<app::ChatUserModel>& members) { members[1].isGroupMember = true; });
     logic->reInviteUser(1);
     settle();
     ASSERT_EQ(methods(), QStringList{QStringLiteral("invite")});
@@ -298,7 +298,7 @@ TEST_F(CallWindowTest, AReInviteLeavesTheCountdownAlone)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].toMap().value(QStringLiteral("user_id")).toLongLong(), 8);
     EXPECT_EQ(entries[0].toMap().value(QStringLiteral("is_stranger")).toInt(), 1);
-    EXPECT_EQ(logic->state.countdown, 17);
+    EXPECT_EQ(logic->state.ringCount, 17);
 }
 
 // Sharing.
@@ -345,8 +345,8 @@ TEST_F(CallWindowTest, SharingFromTheShareButton)
         SetUp();
         withEngine();
         manager->setSize(QSize(618, 444));
-        logic->state.connected.setValue(entry.connected);
-        logic->state.shareList.assign(entry.shares);
+        logic->state.isConnected.setValue(entry.connected);
+        logic->state.shareUidList.assign(entry.shares);
         answers[start] = entry.granted;
         dialogs.cancelSource = entry.cancel;
         QList<rtc::ScreenCaptureSourceInfo> sources;
@@ -397,9 +397,9 @@ TEST_F(CallWindowTest, SharingFromTheShareButton)
 TEST_F(CallWindowTest, StoppingAShareGoesBackToTheCallSizeAndRemovesOnlyTheOwnShare)
 {
     withEngine();
-    logic->state.connected.setValue(true);
+    logic->state.isConnected.setValue(true);
     logic->state.isSharing.setValue(true);
-    logic->state.shareList.assign({kAnnRandomId, kOwnRandomId});
+    logic->state.shareUidList.assign({kAnnRandomId, kOwnRandomId});
     manager->setSize(QSize(1229, 807));
     manager->setPosition(QPoint(80, 80));
     dialogs.stop = false;
@@ -414,7 +414,7 @@ TEST_F(CallWindowTest, StoppingAShareGoesBackToTheCallSizeAndRemovesOnlyTheOwnSh
     EXPECT_EQ(methods(), QStringList{QStringLiteral("stopShareScreen")});
     EXPECT_EQ(manager->size(), QSize(618, 434));
     EXPECT_EQ(manager->position(), QPoint(444, 300));
-    EXPECT_EQ(logic->state.shareList.value(), QList<qint64>{kAnnRandomId});
+    EXPECT_EQ(logic->state.shareUidList.value(), QList<qint64>{kAnnRandomId});
     EXPECT_EQ(engineCallsFrom(QStringLiteral("leaveChannelEx")),
               (QStringList{QStringLiteral("leaveChannelEx"), QStringLiteral("stopScreenCapture")}));
 }
@@ -422,7 +422,7 @@ TEST_F(CallWindowTest, StoppingAShareGoesBackToTheCallSizeAndRemovesOnlyTheOwnSh
 TEST_F(CallWindowTest, WithoutAnEngineEveryEngineStepIsSkipped)
 {
     await(logic->joinChannelEx());
-    logic->state.connected.setValue(true);
+    logic->state.isConnected.setValue(true);
     await(logic->onScreenShareTap());
     EXPECT_TRUE(engines.empty());
     EXPECT_EQ(methods(), QStringList{QStringLiteral("startShareScreen")});

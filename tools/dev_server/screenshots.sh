@@ -163,3 +163,5 @@ shoot "$out/group_chat_list_client.png" --open /group_chat_list --open-argument 
     '{"type": "group", "list": [{"id": 501, "chatGroupName": "Analytical Engine", "groupChannelName": "chgpdev501"}, {"id": 502, "chatGroupName": "Difference Engine Society", "groupChannelName": "chgpdev502"}, {"id": 503, "groupChannelName": "chgpdev503", "list": [{"nickName": "Ada Lovelace"}, {"nickName": "Alan Turing"}]}]}'
 shoot "$out/service_number_list_client.png" --open /group_chat_list --open-argument \
     '{"type": "service", "list": [{"id": 301, "service_name": "Murvel News", "chatChannelName": "chsndev301"}, {"id": 302, "service_name": "Murvel Weather", "chatChannelName": "chsndev302"}]}'
+# The desktop call window of a development run: the incoming strip, the waiting window, an answered call.
+bash "$ROOT/tools/dev_server/call_window_shots.sh" "$out"

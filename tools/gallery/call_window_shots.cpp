@@ -68,9 +68,10 @@ app::PcVideoCallLogic& registerCallWindow()
     app::PcVideoCallState& state = logic.state;
     state.windowId = 90;
     state.uuid = kWindowOwnUuid;
-    state.userIdText = QStringLiteral("10");
-    state.randomId = kWindowOwnRandomId;
-    state.callerName = QStringLiteral("Design team");
+    state.userId = QStringLiteral("10");
+    state.userRandomId = kWindowOwnRandomId;
+    state.nickName.setValue(QStringLiteral("Design team"));
+    state.chatName.setValue(QStringLiteral("Design team"));
     state.isGroup.setValue(true);
     return logic;
 }
@@ -116,23 +117,29 @@ bool captureCallWindow(const QDir& out, const Capture& capture)
         framework::Registry::instance().remove<app::PcVideoCallLogic>(app::PcVideoCallLogic::tagFor(90), true);
     };
 
+    shoot(QStringLiteral("call_window_strip.png"), QSize(300, 120), [](app::PcVideoCallLogic& logic) {
+        logic.state.status.setValue(app::ChatStatus::minimized);
+        logic.state.otherList.assign({windowMember("Grace Hopper", QStringLiteral("grace"), true, false),
+                                      windowMember("Alan Turing", QStringLiteral("alan"), false, true)});
+    });
     shoot(QStringLiteral("call_window_ringing.png"), QSize(412, 289), [](app::PcVideoCallLogic& logic) {
-        logic.state.callerName = QStringLiteral("Grace Hopper");
+        logic.state.nickName.setValue(QStringLiteral("Grace Hopper"));
+        logic.state.chatName.setValue(QStringLiteral("Grace Hopper"));
         logic.state.isGroup.setValue(false);
         logic.state.status.setValue(app::ChatStatus::waiting);
-        logic.state.userList.assign({windowMember("Grace Hopper", QStringLiteral("grace"), true, false),
+        logic.state.memberList.assign({windowMember("Grace Hopper", QStringLiteral("grace"), true, false),
                                      windowMember("Me", kWindowOwnUuid, false, true)});
     });
     const auto inCall = [](app::PcVideoCallLogic& logic) {
         logic.state.status.setValue(app::ChatStatus::inCall);
-        logic.state.userList.assign(sixMembers());
-        logic.state.connected.setValue(true);
-        logic.state.isMuted.setValue(false);
+        logic.state.memberList.assign(sixMembers());
+        logic.state.isConnected.setValue(true);
+        logic.state.isMute.setValue(false);
     };
     shoot(QStringLiteral("call_window_in_call.png"), QSize(618, 434), inCall);
     shoot(QStringLiteral("call_window_share.png"), QSize(1229, 807), [inCall](app::PcVideoCallLogic& logic) {
         inCall(logic);
-        logic.state.shareList.assign({kWindowOwnRandomId, kWindowPeerRandomId});
+        logic.state.shareUidList.assign({kWindowOwnRandomId, kWindowPeerRandomId});
         logic.state.isSharing.setValue(true);
     });
     shoot(QStringLiteral("call_window_member_menu.png"), QSize(618, 434), inCall, [](app::PcVideoCallPage& page) {
