@@ -153,3 +153,9 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_single_client.png" --open /Tran
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 6}'
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/trading_buy_amount_client.png" --open /TransactionSubmitWallet \
     --open-argument '{"walletBalance": "123.45", "transactionType": 1, "gold_type": 0}'
+# The desktop wallet's cards pane and add-card form, the bank-cards page of the signed-in account and the sell
+# route, whose controller loads its set-up against the server behind its placeholder.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_cards_list_client.png" --open wallet:1
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_add_card_client.png" --open wallet:2
+shoot "$out/bank_cards_client.png" --open /bank_cards
+shoot "$out/sell_coins_client.png" --open /sell_coins --open-argument '{"bool": true, "gold_type": 6}'

@@ -123,6 +123,8 @@ bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, con
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // bill_shots.cpp
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// card_shots.cpp
+bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 
@@ -298,6 +300,7 @@ int main(int argc, char** argv)
         {"group_settings", captureGroupSettings},
         {"trading", captureTradingBuyPage},
         {"screen_share", captureScreenShare},
+        {"wallet_cards", captureWalletCards},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -415,6 +418,7 @@ int main(int argc, char** argv)
              captureGroupSettings,
              captureTradingBuyPage,
              captureScreenShare,
+             captureWalletCards,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
