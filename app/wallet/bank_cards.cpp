@@ -300,7 +300,7 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
     const auto field = [this, owner](const char* label, framework::Rx<QString>& value,
                                      void (PaymentManagementController::*compare)(const QString&), const QString& hint) {
         CommenTextFiledOptions options;
-        options.labelText = text(label);
+        options.labelText = label ? text(label) : QString();
         options.hintText = hint;
         options.onChanged = [owner, &value, compare, this](const QString& typed) {
             if (!owner) {
@@ -325,7 +325,8 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
     fields->addWidget(m_bankName);
     fields->addWidget(m_bankBranch);
     fields->addLayout(bankCardsHeading(text("card_number"), new BankCardsWalletIcon));
-    m_number = field("card_number", m_controller->numberInput, &PaymentManagementController::validateEditNumber,
+    // The heading above names it.
+    m_number = field(nullptr, m_controller->numberInput, &PaymentManagementController::validateEditNumber,
                      QStringLiteral("**** **** **** ****"));
     fields->addWidget(m_number);
     column->addLayout(fields);
