@@ -1,4 +1,5 @@
 #include "app/wallet/change_log.h"
+#include "app/wallet/wallet_route_bindings.h"
 
 #include "app/core/translation_service.h"
 #include "app/service/http/apis.h"
@@ -314,9 +315,9 @@ void ChangeListView::rebuildRows()
 }
 
 namespace {
-// The page registers its controller when it is built.
+// The route's binding registers the controller unless one is registered; the page finds it.
 const bool kChangeLogPageRegistered = PageSources::registerPage(
-    QStringLiteral("/change_log"), {[]() -> QWidget* { return new ChangeListView; }, {}});
+    QStringLiteral("/change_log"), {[]() -> QWidget* { return new ChangeListView; }, walletRouteBinding(QStringLiteral("/change_log"))});
 } // namespace
 
 } // namespace app

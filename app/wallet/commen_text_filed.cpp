@@ -36,6 +36,8 @@ CommenTextFiled::CommenTextFiled(CommenTextFiledOptions options, QWidget* parent
     column->setSpacing(8);
     m_label = makePlainLabel(m_options.labelText, uiFont(12, 700), QColor(0xFF312B3E), Qt::AlignLeft, this);
     column->addWidget(m_label);
+    // A field named by the heading above it shows no label of its own.
+    m_label->setVisible(!m_options.labelText.isEmpty());
     m_box = new QWidget(this);
     m_box->setObjectName(QStringLiteral("commenTextFiledBox"));
     m_box->setFixedHeight(44);

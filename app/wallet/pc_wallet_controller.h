@@ -108,8 +108,25 @@ public:
     // Marks a notice read, refreshes the settings home's unread count, then loads the notices again.
     QCoro::Task<> readMessage(qint64 id);
 
+    // The add-card form's button: "Fill all fields" unless all four inputs hold text, else addNewCard.
+    void submitNewCard();
+    [[nodiscard]] bool addCardFormFilled() const;
+    // Sends the form under the loading box: success shows the cards pane with the form cleared and reloads
+    // the cards; any failure keeps the pane and what was typed, with "card_failed_added".
+    QCoro::Task<> addNewCard();
+    // The saved methods of paymentMethodType into cardPaymentData; any failure leaves it.
+    QCoro::Task<> fetchBankCards();
+    // Clears the four add-card inputs.
+    void clearControllers();
+    // The saved methods in use of one payment type, from the stored copy and again from the server: each
+    // delivery sets both method fields and raises paymentMethodsVersion once.
+    QCoro::Task<> fetchPaymentMethods(int paymentType);
+
 protected:
     void onInit() override;
+
+private:
+    void takePaymentMethods(const records::Json& data);
 };
 
 // The bill details: the bill handed over by its opener, and its detail as the server answers it.

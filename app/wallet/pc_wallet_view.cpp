@@ -7,6 +7,7 @@
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
+#include "app/wallet/pc_card_views.h"
 #include "app/wallet/pc_transaction_views.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/transaction_detail_controller.h"
@@ -59,6 +60,10 @@ QWidget* makeWalletPane(int index)
         return new PcBankCardsView;
     case WalletPane::messages:
         return new PcWalletMessagesView;
+    case WalletPane::cardsList:
+        return new PcCardsListView;
+    case WalletPane::addCard:
+        return new PcAddNewCartView;
     case WalletPane::empty:
         return new QWidget;
     case WalletPane::transaction:

@@ -1,4 +1,5 @@
 #include "app/wallet/transaction_history.h"
+#include "app/wallet/wallet_route_bindings.h"
 
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
@@ -751,9 +752,9 @@ void PcHistoryView::restyle()
 }
 
 namespace {
-// The page registers its controller when it is built.
+// The route's binding registers the controller unless one is registered; the page finds it.
 const bool kHistoryPageRegistered = PageSources::registerPage(
-    QStringLiteral("/transaction_history"), {[]() -> QWidget* { return new TransactionHistory; }, {}});
+    QStringLiteral("/transaction_history"), {[]() -> QWidget* { return new TransactionHistory; }, walletRouteBinding(QStringLiteral("/transaction_history"))});
 } // namespace
 
 } // namespace app

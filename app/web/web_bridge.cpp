@@ -62,6 +62,12 @@ QString requiredEncodedText(const WebJson& json, const char* key) {
     return QUrl::fromPercentEncoding(value->toUtf8());
 }
 
+WebJson pageValue(const std::optional<QString>& value) {
+    return value ? WebJson(value->toStdString()) : WebJson();
+}
+
+std::string encodedText(const QString& value) { return QUrl::toPercentEncoding(value).toStdString(); }
+
 } // namespace
 
 BridgeAction bridgeActionOf(const QString& url) {
@@ -113,8 +119,12 @@ std::optional<QString> bridgeQueryValue(const QUrl& url, const QString& key) {
     return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
-ClubUserModel ClubUserModel::fromJsonText(const QString& text) {
-    const WebJson json = parseObject(text);
+ClubUserModel ClubUserModel::fromJsonText(const QString& text) { return fromJson(parseObject(text)); }
+
+ClubUserModel ClubUserModel::fromJson(const WebJson& json) {
+    if (!json.is_object()) {
+        throw BridgeValueError("the page value is not a JSON object");
+    }
     ClubUserModel model;
     model.area = pageTextAt(json, "area");
     model.phone = pageTextAt(json, "phone");
@@ -134,8 +144,12 @@ ClubUserModel ClubUserModel::fromJsonText(const QString& text) {
     return model;
 }
 
-OrderModel OrderModel::fromJsonText(const QString& text) {
-    const WebJson json = parseObject(text);
+OrderModel OrderModel::fromJsonText(const QString& text) { return fromJson(parseObject(text)); }
+
+OrderModel OrderModel::fromJson(const WebJson& json) {
+    if (!json.is_object()) {
+        throw BridgeValueError("the page value is not a JSON object");
+    }
     OrderModel model;
     model.orderNo = pageTextAt(json, "order_no");
     model.storeId = pageTextAt(json, "store_id");
@@ -144,6 +158,7 @@ OrderModel OrderModel::fromJsonText(const QString& text) {
     model.payee = pageTextAt(json, "payee");
     if (const auto it = json.find("amount"); it != json.end() && it->is_number()) {
         model.amount = it->get<double>();
+        model.amountValue = *it;
     }
     if (const auto it = json.find("order_type"); it != json.end() && it->is_number()) {
         if (it->is_number_integer()) {
@@ -157,6 +172,36 @@ OrderModel OrderModel::fromJsonText(const QString& text) {
     model.ciphertext = requiredEncodedText(json, "ciphertext");
     model.sign = requiredEncodedText(json, "sign");
     return model;
+}
+
+WebJson ClubUserModel::toJson() const {
+    return WebJson{{"area", pageValue(area)},
+                   {"phone", pageValue(phone)},
+                   {"email", pageValue(email)},
+                   {"club_id", pageValue(clubId)},
+                   {"club_random_id", pageValue(clubRandomId)},
+                   {"club_name", pageValue(clubName)},
+                   {"club_logo", pageValue(clubLogo)},
+                   {"nickname", pageValue(nickname)},
+                   {"avatar", pageValue(avatar)},
+                   {"ciphertext", encodedText(ciphertext)},
+                   {"sign", encodedText(sign)},
+                   {"store_id", pageValue(storeId)},
+                   {"status", status ? WebJson(*status) : WebJson()},
+                   {"im_account", pageValue(imAccount)},
+                   {"im_name", pageValue(imName)}};
+}
+
+WebJson OrderModel::toJson() const {
+    return WebJson{{"order_no", pageValue(orderNo)},
+                   {"store_id", pageValue(storeId)},
+                   {"ciphertext", encodedText(ciphertext)},
+                   {"sign", encodedText(sign)},
+                   {"amount", amountValue},
+                   {"currency", pageValue(currency)},
+                   {"description", pageValue(description)},
+                   {"order_type", orderType ? WebJson(*orderType) : WebJson()},
+                   {"payee", pageValue(payee)}};
 }
 
 QString scriptStringLiteral(const QString& text) {

@@ -63,6 +63,10 @@ struct ClubUserModel {
 
     // Throws BridgeValueError for text that is not a JSON object or lacks "ciphertext" or "sign".
     static ClubUserModel fromJsonText(const QString& text);
+    // From a decoded object; "ciphertext" and "sign" are URL-decoded and must be texts (BridgeValueError).
+    static ClubUserModel fromJson(const nlohmann::json& map);
+    // Every key, the two signed ones URL-encoded, absent values as null.
+    [[nodiscard]] nlohmann::json toJson() const;
 };
 
 // The order a page asks the app to pay ("order").
@@ -70,11 +74,15 @@ struct OrderModel {
     std::optional<QString> orderNo, storeId, currency, description, payee;
     // Numbers as the page sends them (amounts may carry a fraction); whole order types compare exactly.
     std::optional<double> amount;
+    // The amount exactly as the page sent it, written back unchanged.
+    nlohmann::json amountValue;
     std::optional<qint64> orderType;
     QString ciphertext;
     QString sign;
 
     static OrderModel fromJsonText(const QString& text);
+    static OrderModel fromJson(const nlohmann::json& map);
+    [[nodiscard]] nlohmann::json toJson() const;
 };
 
 // Page local-storage keys the bridge writes.

@@ -26,10 +26,10 @@ TEST_F(WalletOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
         {"addNewCard",
          [&] {
              return discard(repository->addNewCard(kUser7, QStringLiteral("Li"), QStringLiteral("6222"),
-                                                   QStringLiteral("ICBC")));
+                                                   QStringLiteral("ICBC"), QStringLiteral("Main St 1")));
          },
          "payment/bank/add_bank",
-         R"({"user_id":7,"real_name":"Li","bank_type":1,"bank_code":"ICBC","bank_number":"6222","bank_address":""})",
+         R"({"user_id":7,"real_name":"Li","bank_type":1,"bank_code":"ICBC","bank_number":"6222","bank_address":"Main St 1"})",
          false, false},
         {"paymentMethods", [&] { return discard(repository->paymentMethods({}, 2)); },
          "payment/pay/pay_info_list", R"({"user_id":7,"payment_type":2,"pageNum":0,"pageSize":20})", true},

@@ -167,3 +167,38 @@ TEST(LinkPages, OnlyWebAddressesAreOpened) {
 }
 
 } // namespace
+
+TEST(BridgeRecords, SignedFieldsRoundTripThroughUrlCodingAndEveryKeyIsWritten) {
+    const nlohmann::json page{{"nickname", "Ann"}, {"status", 3}, {"ciphertext", "a%2Bb"}, {"sign", "x%2Fy%3D"}};
+    const auto user = app::ClubUserModel::fromJson(page);
+    EXPECT_EQ(user.ciphertext, QStringLiteral("a+b"));
+    EXPECT_EQ(user.sign, QStringLiteral("x/y="));
+    const nlohmann::json written = user.toJson();
+    EXPECT_EQ(written.at("ciphertext"), "a%2Bb");
+    EXPECT_EQ(written.at("sign"), "x%2Fy%3D");
+    EXPECT_EQ(written.at("nickname"), "Ann");
+    EXPECT_EQ(written.at("status"), 3);
+    EXPECT_TRUE(written.at("phone").is_null());
+    EXPECT_EQ(written.size(), 15u);
+
+    // The page's amount goes back exactly as it came.
+    const nlohmann::json order{{"order_no", "N7"}, {"amount", 0.1}, {"order_type", 2}, {"ciphertext", "c%20d"},
+                               {"sign", "s"}};
+    const nlohmann::json back = app::OrderModel::fromJson(order).toJson();
+    EXPECT_EQ(back.at("amount").dump(), order.at("amount").dump());
+    EXPECT_EQ(back.at("ciphertext"), "c%20d");
+    EXPECT_EQ(back.size(), 9u);
+
+    // Records without values write empty signed texts and nulls.
+    const nlohmann::json empty = app::OrderModel{}.toJson();
+    EXPECT_EQ(empty.at("ciphertext"), "");
+    EXPECT_EQ(empty.at("sign"), "");
+    EXPECT_TRUE(empty.at("amount").is_null());
+    EXPECT_EQ(app::ClubUserModel{}.toJson().at("sign"), "");
+
+    for (const nlohmann::json& missing : {nlohmann::json{{"sign", "s"}}, nlohmann::json{{"ciphertext", "c"}, {"sign", 2}},
+                                          nlohmann::json::array()}) {
+        EXPECT_THROW(app::ClubUserModel::fromJson(missing), app::BridgeValueError) << missing.dump();
+        EXPECT_THROW(app::OrderModel::fromJson(missing), app::BridgeValueError) << missing.dump();
+    }
+}

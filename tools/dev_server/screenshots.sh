@@ -165,3 +165,9 @@ shoot "$out/service_number_list_client.png" --open /group_chat_list --open-argum
     '{"type": "service", "list": [{"id": 301, "service_name": "Murvel News", "chatChannelName": "chsndev301"}, {"id": 302, "service_name": "Murvel Weather", "chatChannelName": "chsndev302"}]}'
 # The desktop call window of a development run: the incoming strip, the waiting window, an answered call.
 bash "$ROOT/tools/dev_server/call_window_shots.sh" "$out"
+# The desktop wallet's cards pane and add-card form, the bank-cards page of the signed-in account and the sell
+# route, whose controller loads its set-up against the server behind its placeholder.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_cards_list_client.png" --open wallet:1
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_add_card_client.png" --open wallet:2
+shoot "$out/bank_cards_client.png" --open /bank_cards
+shoot "$out/sell_coins_client.png" --open /sell_coins --open-argument '{"bool": true, "gold_type": 6}'

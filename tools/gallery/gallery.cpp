@@ -124,6 +124,8 @@ bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, con
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // bill_shots.cpp
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// card_shots.cpp
+bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -303,6 +305,7 @@ int main(int argc, char** argv)
         {"screen_share", captureScreenShare},
         {"call_people", captureCallPeople},
         {"group_lists", captureGroupLists},
+        {"wallet_cards", captureWalletCards},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -422,6 +425,7 @@ int main(int argc, char** argv)
              captureScreenShare,
              captureCallPeople,
              captureGroupLists,
+             captureWalletCards,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

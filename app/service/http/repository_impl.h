@@ -259,7 +259,8 @@ public:
     QCoro::Task<ApiResponse> fetchUnreadCount(QString userId) const;
     QCoro::Task<ApiResponse> readMessage(QString userId, qint64 messageId) const;
     QCoro::Task<ApiResponse> fetchBankCards(QString userId) const;
-    QCoro::Task<ApiResponse> addNewCard(QString userId, QString realName, QString bankNumber, QString bankCode) const;
+    QCoro::Task<ApiResponse> addNewCard(QString userId, QString realName, QString bankNumber, QString bankCode,
+                                        QString bankAddress = QString()) const;
     QCoro::Task<ApiResponse> paymentMethods(CacheCallback cacheCallback, qint64 paymentType) const;
     QCoro::Task<ApiResponse> deleteCard(QString userId, qint64 payInfoId) const;
     QCoro::Task<TransactionHistoryData> getTransactionsHistoryList(QString userId, TransactionsQuery query = {}) const;

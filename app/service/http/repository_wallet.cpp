@@ -57,13 +57,14 @@ QCoro::Task<ApiResponse> RepositoryImpl::fetchBankCards(QString userId) const {
 }
 
 QCoro::Task<ApiResponse> RepositoryImpl::addNewCard(QString userId, QString realName, QString bankNumber,
-                                                    QString bankCode) const {
+                                                    QString bankCode, QString bankAddress) const {
     Call request = userCall("payment/bank/add_bank", userId);
     request.body["real_name"] = wireText(realName);
     request.body["bank_type"] = 1;
     request.body["bank_code"] = wireText(bankCode);
     request.body["bank_number"] = wireText(bankNumber);
-    request.body["bank_address"] = "";
+    // The address the user typed travels with the card rather than being dropped.
+    request.body["bank_address"] = wireText(bankAddress);
     request.idempotent = false;
     co_return co_await call(std::move(request));
 }

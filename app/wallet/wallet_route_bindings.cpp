@@ -1,0 +1,96 @@
+#include "app/wallet/wallet_route_bindings.h"
+
+#include "app/top_up/collection_details_controller.h"
+#include "app/ui_kit/open_arguments.h"
+#include "app/ui_kit/page_sources.h"
+#include "app/wallet/bank_cards.h"
+#include "app/wallet/change_log.h"
+#include "app/wallet/payment_management_controller.h"
+#include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/sell_coins_controller.h"
+#include "app/wallet/transaction_controller.h"
+#include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/transaction_history.h"
+#include "app/wallet/wallet_controller.h"
+
+#include <QHash>
+#include <QJsonDocument>
+
+namespace app {
+
+namespace {
+
+using BindingMap = QHash<QString, std::shared_ptr<framework::Binding>>;
+
+// The order page: an order named by "transactionId" replaces whatever order was registered, since the
+// opener asks for that one; without a name the registered order is kept, else one without an id is made.
+class TransactionDetailsBinding final : public framework::Binding {
+public:
+    void dependencies() override
+    {
+        framework::Navigator* navigator = framework::Navigator::instance();
+        const QVariantMap arguments = navigator ? navigator->arguments().toMap() : QVariantMap();
+        bool ok = false;
+        const qint64 named = arguments.value(QStringLiteral("transactionId")).toLongLong(&ok);
+        auto& registry = framework::Registry::instance();
+        if (ok) {
+            registry.remove<TransactionDetailController>();
+        }
+        auto& order = registry.findOrPut<TransactionDetailController>([ok, named] {
+            return std::make_unique<TransactionDetailController>(ok ? std::optional<qint64>(named) : std::nullopt);
+        });
+        order.routeFrom = arguments.value(QStringLiteral("from")).toString();
+    }
+};
+
+// The payment-method form outlives the page that opens it, as the buy page's preparation does.
+class PaymentManagementBinding final : public framework::Binding {
+public:
+    void dependencies() override { paymentManagementController(); }
+};
+
+const BindingMap& walletBindings()
+{
+    static const BindingMap map{
+        {QStringLiteral("/bill_details"), std::make_shared<WalletRouteBinding<BillDetailsController>>()},
+        {QStringLiteral("/bank_cards"), std::make_shared<WalletRouteBinding<BankCardsController>>()},
+        {QStringLiteral("/withdraw_page"), std::make_shared<WalletRouteBinding<TransactionController>>()},
+        {QStringLiteral("/wallet"), std::make_shared<WalletRouteBinding<WalletController>>()},
+        {QStringLiteral("/transaction_detail_page"), std::make_shared<TransactionDetailsBinding>()},
+        {QStringLiteral("/transaction_history"), std::make_shared<WalletRouteBinding<TransactionsHistoryController>>()},
+        {QStringLiteral("/wallet_messages"), std::make_shared<WalletRouteBinding<WalletMessagesController>>()},
+        {QStringLiteral("/change_log"), std::make_shared<WalletRouteBinding<ChangeLogController>>()},
+        {QStringLiteral("/transfer_money"), std::make_shared<WalletRouteBinding<TransferDetailsController>>()},
+        {QStringLiteral("/collection_details"), std::make_shared<WalletRouteBinding<CollectionDetailsController>>()},
+        {QStringLiteral("/success_transfer"), std::make_shared<WalletRouteBinding<SuccessTransferController>>()},
+        {QStringLiteral("/sell_coins"), std::make_shared<WalletRouteBinding<SellCoinsController>>()},
+        {QStringLiteral("/payment_management"), std::make_shared<PaymentManagementBinding>()},
+        {QStringLiteral("/verify_account"), std::make_shared<WalletRouteBinding<VerifyController>>()},
+    };
+    return map;
+}
+
+// The routes whose pages come later: their placeholders show with the binding.
+const bool kWalletBindingsRegistered = [] {
+    for (const char* route : {"/bill_details", "/withdraw_page", "/wallet", "/wallet_messages", "/transfer_money",
+                              "/collection_details", "/success_transfer", "/sell_coins", "/payment_management",
+                              "/verify_account"}) {
+        const QString name = QString::fromLatin1(route);
+        PageSources::registerPage(name, {{}, walletRouteBinding(name)});
+    }
+    registerOpenArgument(QStringLiteral("/sell_coins"), [](const QString& json) {
+        OpenArguments opened;
+        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+        return opened;
+    });
+    return true;
+}();
+
+} // namespace
+
+std::shared_ptr<framework::Binding> walletRouteBinding(const QString& route)
+{
+    return walletBindings().value(route);
+}
+
+} // namespace app

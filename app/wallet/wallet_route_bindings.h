@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/service/records/wallet_records.h"
+#include "app/ui_kit/base_controller.h"
+#include "framework/navigator.h"
+#include "framework/registry.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace app {
+
+// The transfer page's controller; its state comes with the transfer page.
+class TransferDetailsController final : public BaseController {
+    Q_OBJECT
+};
+
+// The result page after a transfer: its three texts and the transfer, empty until the page fills them.
+class SuccessTransferController final : public BaseController {
+    Q_OBJECT
+public:
+    QString amountText;
+    QString payeeText;
+    QString timeText;
+    PreTrade trade;
+};
+
+// The account verification page's controller; its state comes with that page.
+class VerifyController final : public BaseController {
+    Q_OBJECT
+};
+
+// A wallet route's binding: registers a T made by make() when no T is registered, else keeps the one there.
+template <typename T> class WalletRouteBinding final : public framework::Binding {
+public:
+    using Make = std::function<std::unique_ptr<T>()>;
+    explicit WalletRouteBinding(Make make = [] { return std::make_unique<T>(); })
+        : m_make(std::move(make))
+    {
+    }
+    void dependencies() override { framework::Registry::instance().findOrPut<T>(m_make); }
+
+private:
+    Make m_make;
+};
+
+// The binding named for a route of the wallet route table; null for any other route.
+[[nodiscard]] std::shared_ptr<framework::Binding> walletRouteBinding(const QString& route);
+
+} // namespace app
