@@ -344,6 +344,11 @@ TransactionDetailsView::TransactionDetailsView(QWidget* parent)
     rebuild();
 }
 
+TransactionDetailController& TransactionDetailsView::controller() const
+{
+    return *m_controller;
+}
+
 TransactionDetailsView::~TransactionDetailsView() = default;
 
 QString TransactionDetailsView::titleText() const

@@ -47,7 +47,7 @@ public:
     explicit TransactionDetailsView(QWidget* parent = nullptr);
     ~TransactionDetailsView() override;
 
-    [[nodiscard]] TransactionDetailController& controller() const { return *m_controller; }
+    [[nodiscard]] TransactionDetailController& controller() const;
     [[nodiscard]] QString titleText() const;
     // The texts shown by the labels of an object name ("headerValue", "secondCard", ...).
     [[nodiscard]] QStringList shownTexts(const QString& objectName) const;
