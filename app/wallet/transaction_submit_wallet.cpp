@@ -346,6 +346,8 @@ TransactionSubmitWallet::TransactionSubmitWallet(QWidget* parent)
     column->addWidget(singlePage() ? buildSinglePage() : buildTwoSteps(), 1);
 }
 
+TransactionController& TransactionSubmitWallet::controller() const { return *m_controller; }
+
 TransactionSubmitWallet::~TransactionSubmitWallet() = default;
 
 bool TransactionSubmitWallet::singlePage() const { return m_controller->arguments.singlePage(); }

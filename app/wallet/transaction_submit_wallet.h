@@ -50,7 +50,8 @@ public:
     explicit TransactionSubmitWallet(QWidget* parent = nullptr);
     ~TransactionSubmitWallet() override;
 
-    [[nodiscard]] TransactionController& controller() const { return *m_controller; }
+    // Out of line: the controller's type is only declared here.
+    [[nodiscard]] TransactionController& controller() const;
     [[nodiscard]] ImAppBar* appBar() const { return m_bar; }
     [[nodiscard]] bool singlePage() const;
     // The page of the two-step layout now in view (0 amount, 1 payment); 0 in the single page.
