@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTransform>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -78,7 +79,7 @@ QWidget* meRowWidget(const BuildItem& item, QWidget* parent)
     }
     if (item.showRight) {
         auto* arrow = new QLabel(body);
-        arrow->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(12, 12), QColor(0xFF918F99)));
+        arrow->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(12, 12), QColor(0xFF918F99)).transformed(QTransform().scale(-1, 1)));
         row->addWidget(arrow);
     }
     return new ThrottleButton(item.onTap, body, parent, kThrottleInterval, HitBehavior::Opaque);
@@ -240,7 +241,7 @@ void MeView::rebuildHeader()
     names->addWidget(m_imLine);
     person->addLayout(names, 1);
     auto* arrow = new QLabel(m_headerBody);
-    arrow->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(12, 12), QColor(0xFF918F99)));
+    arrow->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(12, 12), QColor(0xFF918F99)).transformed(QTransform().scale(-1, 1)));
     person->addWidget(arrow);
     column->addLayout(person);
 }
@@ -389,7 +390,8 @@ void MyQrCodeView::rebuild()
 {
     delete m_card;
     m_card = new QrWidget({}, this);
-    m_column->addWidget(m_card, 1);
+    // The card keeps its own size, centred; the page's white fills the rest.
+    m_column->insertWidget(1, m_card, 1, Qt::AlignCenter);
     // The card is the boundary the settings home makes the picture of.
     if (auto* me = framework::Registry::instance().tryFind<MeController>()) {
         me->setGlobalKey(m_card->card());

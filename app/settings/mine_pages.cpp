@@ -25,6 +25,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTransform>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -185,7 +186,7 @@ ZavezozorMinePage::ZavezozorMinePage(QWidget* parent)
     m_editInfo->setObjectName(QStringLiteral("mineEditInfo"));
     profileRow->addWidget(m_editInfo);
     auto* chevron = new QLabel(cardBody);
-    chevron->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(16, 16), QColor(0xFF918F99)));
+    chevron->setPixmap(uiAssetPixmap(QStringLiteral("white_arrow"), QSize(16, 16), QColor(0xFF918F99)).transformed(QTransform().scale(-1, 1)));
     profileRow->addWidget(chevron);
     cardColumn->addLayout(profileRow);
     m_card = new ThrottleButton(

@@ -163,3 +163,11 @@ shoot "$out/group_chat_list_client.png" --open /group_chat_list --open-argument 
     '{"type": "group", "list": [{"id": 501, "chatGroupName": "Analytical Engine", "groupChannelName": "chgpdev501"}, {"id": 502, "chatGroupName": "Difference Engine Society", "groupChannelName": "chgpdev502"}, {"id": 503, "groupChannelName": "chgpdev503", "list": [{"nickName": "Ada Lovelace"}, {"nickName": "Alan Turing"}]}]}'
 shoot "$out/service_number_list_client.png" --open /group_chat_list --open-argument \
     '{"type": "service", "list": [{"id": 301, "service_name": "Murvel News", "chatChannelName": "chsndev301"}, {"id": 302, "service_name": "Murvel Weather", "chatChannelName": "chsndev302"}]}'
+# The user's own pages: the newer settings page, the page "other", the older profile page and the QR card.
+shoot "$out/mine_setting_client.png" --open /mine_setting
+shoot "$out/other_page_client.png" --open /other_page
+shoot "$out/me_page_client.png" --open /me
+shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
+# A seeded service number's page, followed.
+shoot "$out/service_number_client.png" --open /service-number-manager --open-argument \
+    '{"nickName": "Murvel News", "avatar": "", "status": 1, "serviceId": 301, "serviceRandomId": "sn301"}'
