@@ -116,7 +116,7 @@ BrServiceNumberDetailView::BrServiceNumberDetailView(QWidget* parent)
                                    std::nullopt, this);
     m_name = card->title();
     m_number = card->imLine();
-    m_number->setText(QStringLiteral("服务号：") + m_controller->serviceRandomId);
+    card->setImText(QStringLiteral("服务号：") + m_controller->serviceRandomId);
     auto* cardBox = new QVBoxLayout;
     cardBox->setContentsMargins(16, 16, 16, 16);
     cardBox->addWidget(card);
