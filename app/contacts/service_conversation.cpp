@@ -1,5 +1,6 @@
 #include "app/contacts/service_conversation.h"
 
+#include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
@@ -7,8 +8,44 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/service/http/repository_impl.h"
+#include "app/ui_kit/time_labels.h"
+#include "framework/navigator.h"
 
 namespace app {
+
+namespace {
+
+// Once the route leaves the stack, the channel stops being the open chat (unless another one took its place).
+void clearOpenChannelWhenClosed(framework::Navigator* navigator, framework::Registry::RouteId route, QString channel) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(navigator, &framework::Navigator::routeChanged, navigator,
+                                   [navigator, route, channel, connection] {
+                                       for (int index = 0; index < navigator->depth(); ++index) {
+                                           if (navigator->routeAt(index)->id == route) {
+                                               return;
+                                           }
+                                       }
+                                       ContactConversations& conversations = ContactConversations::current();
+                                       if (conversations.openChannel() == channel) {
+                                           conversations.setOpenChannel(QString());
+                                       }
+                                       QObject::disconnect(*connection);
+                                   });
+}
+
+} // namespace
+
+QCoro::Task<> addServiceDetails(RepositoryImpl& repository, qint64 serviceId) {
+    try {
+        auto asking = repository.getServiceDetail(serviceId);
+        const RepositoryImpl::Json data = co_await asking;
+        ContactsNewController::addFollowedService(
+            ServiceModel::fromJson(data.is_object() ? data : RepositoryImpl::Json::object()));
+    } catch (...) {
+        FileUtils::writeToLogFile(QStringLiteral("getServiceDetail: ") + exceptionText(std::current_exception()));
+    }
+}
+
 
 QCoro::Task<std::optional<qint64>> followServiceAccount(RepositoryImpl& repository, qint64 serviceId, bool followed) {
     constexpr int kFollow = 1;
@@ -72,6 +109,43 @@ QCoro::Task<> openServiceConversation(RepositoryImpl& repository, QString userId
     if (!afterFollow) {
         co_return;
     }
+    conversations.addNewSubscribe({channel});
+    auto creating = conversations.createTable(channel);
+    const bool created = co_await creating;
+    if (!alive || !created) {
+        co_return;
+    }
+    auto greeting = conversations.sendInitFollow(channel);
+    co_await greeting;
+}
+
+QCoro::Task<> openServiceChatPage(RepositoryImpl& repository, QString userId, QString number, bool afterFollow,
+                                  framework::LifeGuard alive) {
+    auto finding = findServiceConversation(repository, std::move(userId), std::move(number), false, alive);
+    const std::optional<ServiceConversation> found = co_await finding;
+    if (!found) {
+        co_return;
+    }
+    const QString channel = found->record.chatChannelName.value_or(QString());
+    ContactConversations& conversations = ContactConversations::current();
+    ContactConversations::setUpdateTime(found->conversation, nowTimeToken());
+    conversations.setOpenChannel(channel);
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        co_return;
+    }
+    const QMap<QString, QString> parameters{
+        {QStringLiteral("unReadTimeTokens"), QString()},
+        {QStringLiteral("uid"), ContactConversations::partnerUuid(found->conversation)},
+        {QStringLiteral("fname"), ContactConversations::title(found->conversation)}};
+    if (navigator->tryOpen(QStringLiteral("/chat-new"), QVariant::fromValue(found->conversation), parameters) &&
+        navigator->current()) {
+        clearOpenChannelWhenClosed(navigator, navigator->current()->id, channel);
+    }
+    if (!afterFollow) {
+        co_return;
+    }
+    // The greeting goes once the channel is listened to and its table exists.
     conversations.addNewSubscribe({channel});
     auto creating = conversations.createTable(channel);
     const bool created = co_await creating;

@@ -37,4 +37,13 @@ QCoro::Task<std::optional<ServiceConversation>> findServiceConversation(Reposito
 QCoro::Task<> openServiceConversation(RepositoryImpl& repository, QString userId, QString number, bool afterFollow,
                                       bool openChannelFirst, framework::LifeGuard alive);
 
+// The followed accounts gain the service account's details; a failure goes to the app log.
+QCoro::Task<> addServiceDetails(RepositoryImpl& repository, qint64 serviceId);
+
+// Opens a service account's conversation on the newer chat page ("/chat-new"): found as above, its activity
+// moved to now, its channel the open one until that page closes. After a follow the channel is subscribed,
+// its table created and the follow greeting sent, without holding the chat page up.
+QCoro::Task<> openServiceChatPage(RepositoryImpl& repository, QString userId, QString number, bool afterFollow,
+                                  framework::LifeGuard alive);
+
 } // namespace app

@@ -38,36 +38,6 @@ FriendList recordOfMap(const QVariantMap& map) {
     return FriendList::fromJson(parsed.is_object() ? parsed : nlohmann::ordered_json::object());
 }
 
-// Once the route leaves the stack, the channel stops being the open chat (unless another one took its place).
-void clearOpenChannelWhenClosed(framework::Navigator* navigator, framework::Registry::RouteId route, QString channel) {
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(navigator, &framework::Navigator::routeChanged, navigator,
-                                   [navigator, route, channel, connection] {
-                                       for (int index = 0; index < navigator->depth(); ++index) {
-                                           if (navigator->routeAt(index)->id == route) {
-                                               return;
-                                           }
-                                       }
-                                       ContactConversations& conversations = ContactConversations::current();
-                                       if (conversations.openChannel() == channel) {
-                                           conversations.setOpenChannel(QString());
-                                       }
-                                       QObject::disconnect(*connection);
-                                   });
-}
-
-// The followed accounts gain the service account's details; a failure goes to the app log.
-QCoro::Task<> addServiceDetails(RepositoryImpl& repository, qint64 serviceId) {
-    try {
-        auto asking = repository.getServiceDetail(serviceId);
-        const RepositoryImpl::Json data = co_await asking;
-        ContactsNewController::addFollowedService(
-            ServiceModel::fromJson(data.is_object() ? data : RepositoryImpl::Json::object()));
-    } catch (...) {
-        FileUtils::writeToLogFile(QStringLiteral("getServiceDetail: ") + exceptionText(std::current_exception()));
-    }
-}
-
 } // namespace
 
 ZavezozorAddChannelController::ZavezozorAddChannelController()
@@ -226,29 +196,8 @@ QCoro::Task<> ZavezozorAddChannelController::attentionServiceRandomNo(FriendList
 }
 
 QCoro::Task<> ZavezozorAddChannelController::goToChatPage(FriendList record, bool /*afterFollow*/) {
-    const framework::LifeGuard alive = guard();
-    auto finding = findServiceConversation(repository(), UserData::instance().userId(),
-                                           record.randomNo.value_or(QString()), false, alive);
-    const std::optional<ServiceConversation> found = co_await finding;
-    if (!found) {
-        co_return;
-    }
-    const QString channel = found->record.chatChannelName.value_or(QString());
-    ContactConversations& conversations = ContactConversations::current();
-    ContactConversations::setUpdateTime(found->conversation, nowTimeToken());
-    conversations.setOpenChannel(channel);
-    framework::Navigator* navigator = framework::Navigator::instance();
-    if (!navigator) {
-        co_return;
-    }
-    const QMap<QString, QString> parameters{
-        {QStringLiteral("unReadTimeTokens"), QString()},
-        {QStringLiteral("uid"), ContactConversations::partnerUuid(found->conversation)},
-        {QStringLiteral("fname"), ContactConversations::title(found->conversation)}};
-    if (navigator->tryOpen(QStringLiteral("/chat-new"), QVariant::fromValue(found->conversation), parameters) &&
-        navigator->current()) {
-        clearOpenChannelWhenClosed(navigator, navigator->current()->id, channel);
-    }
+    return openServiceChatPage(repository(), UserData::instance().userId(), record.randomNo.value_or(QString()), false,
+                               guard());
 }
 
 void ZavezozorAddChannelBinding::dependencies() {

@@ -34,6 +34,7 @@ const Field kFields[] = {
     {"trusted_certificate_file", &DeploymentSettings::trustedCertificateFile},
     {"screen_share_test_channel", &DeploymentSettings::shareTestChannel},
     {"screen_share_test_token", &DeploymentSettings::shareTestToken},
+    {"club_service_host", &DeploymentSettings::clubServiceHost},
 };
 
 std::optional<DeploymentSettings>& overridden()

@@ -33,11 +33,13 @@ struct DeploymentSettings {
     // without a token it asks the server's token operation for one.
     QString shareTestChannel;
     QString shareTestToken;
+    // The host of the club service web site that the newer layout's own page opens (host and port only).
+    QString clubServiceHost;
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",
     // "realtime_publish_key", "realtime_cipher_key", "realtime_origin", "rtc_app_id", "call_signal_publisher", "media_server", "media_local_address", "agreement_address", "trusted_certificate_file",
-    // "screen_share_test_channel", "screen_share_test_token"; the environment
+    // "screen_share_test_channel", "screen_share_test_token", "club_service_host"; the environment
     // variables are the same names in upper case with the prefix "MURVEL_". Missing ones keep the earlier
     // value; a file that cannot be read or parsed changes nothing.
     static DeploymentSettings load(const QString& settingsFile, const QProcessEnvironment& environment);

@@ -36,6 +36,13 @@ public:
         setText(m_full);
     }
     [[nodiscard]] QString fullText() const { return m_full; }
+    void setFullText(QString text)
+    {
+        m_full = std::move(text);
+        setAccessibleName(m_full);
+        setText(width() > 0 ? fontMetrics().elidedText(m_full, Qt::ElideRight, width()) : m_full);
+        updateGeometry();
+    }
     QSize sizeHint() const override
     {
         return {fontMetrics().horizontalAdvance(m_full) + 1, fontMetrics().height()};
@@ -222,6 +229,11 @@ void ZavezozorSendCardWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The name is exactly the screen's width less 180; this widget spans the screen it is shown on.
     m_recipient->setFixedWidth(std::max(0, width() - 180));
+}
+
+void NewCommonInfo::setImText(const QString& text)
+{
+    static_cast<ElidedLabel*>(m_im)->setFullText(text);
 }
 
 } // namespace app

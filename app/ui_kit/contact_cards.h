@@ -52,6 +52,8 @@ public:
     // Null when no remark is shown.
     [[nodiscard]] QLabel* nicknameLine() const { return m_nickname; }
     [[nodiscard]] QLabel* imLine() const { return m_im; }
+    // Another text in place of the IM line (a service number shows its own label).
+    void setImText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

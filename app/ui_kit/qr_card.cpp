@@ -2,6 +2,7 @@
 
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
+#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
@@ -50,69 +51,29 @@ QString userQrText(const QString& autoId) { return QStringLiteral("Torlim:") + a
 
 namespace {
 
-// A local picture; web addresses wait for the network picture cache, so they show the default avatar.
-QImage avatarPicture(const QString& faceUrl)
+// The card's avatars go through the app's one avatar loader: the network picture of a web address, the
+// default one for anything it does not show.
+ImageLoad* qrCardFace(const QString& faceUrl, int side, QWidget* parent)
 {
-    if (faceUrl.isEmpty() || faceUrl == u"null") {
-        return {};
-    }
-    const QUrl url(faceUrl);
-    if (url.scheme() == u"http" || url.scheme() == u"https") {
-        return {};
-    }
-    return QImage(url.isLocalFile() ? url.toLocalFile() : faceUrl);
+    ImageLoadOptions options;
+    options.width = side;
+    options.height = side;
+    options.radius = side;
+    auto* face = new ImageLoad(faceUrl, options, parent);
+    face->setFixedSize(side, side);
+    return face;
 }
-
-// A round avatar of the given side: the picture, or the default one.
-class QrCardAvatar final : public QWidget {
-public:
-    QrCardAvatar(QImage picture, int side, QWidget* parent)
-        : QWidget(parent)
-        , m_picture(std::move(picture))
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath circle;
-        circle.addEllipse(QRectF(rect()));
-        painter.setClipPath(circle);
-        if (!m_picture.isNull()) {
-            painter.drawImage(QRectF(rect()), m_picture);
-            return;
-        }
-        const QPixmap fallback = uiAssetPixmap(QStringLiteral("default_avatar"), size());
-        if (!fallback.isNull()) {
-            painter.drawPixmap(rect(), fallback);
-            return;
-        }
-        // Without the asset: a grey disc with a head and shoulders.
-        painter.fillRect(rect(), QColor(0xFFC7C7CC));
-        painter.setBrush(Qt::white);
-        painter.setPen(Qt::NoPen);
-        const qreal s = width();
-        painter.drawEllipse(QPointF(s / 2, s * 0.4), s * 0.18, s * 0.18);
-        painter.drawEllipse(QPointF(s / 2, s * 0.95), s * 0.34, s * 0.3);
-    }
-
-private:
-    QImage m_picture;
-};
 
 // The 250 by 250 square: background picture, the code centred and the avatar over the code's centre.
 class QrSquare final : public QWidget {
 public:
-    QrSquare(const QImage& code, const QImage& avatar, QWidget* parent)
+    QrSquare(const QImage& code, const QString& faceUrl, QWidget* parent)
         : QWidget(parent)
         , m_code(code)
         , m_background(uiAssetFile(QStringLiteral("qr_background")))
     {
         setFixedSize(250, 250);
-        auto* face = new QrCardAvatar(avatar, 45, this);
+        QWidget* face = qrCardFace(faceUrl, 45, this);
         face->move((250 - 45) / 2, (250 - 45) / 2);
     }
 
@@ -156,13 +117,14 @@ QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
     PreferencesStore& prefs = PreferencesStore::instance();
     m_text = userQrText(prefs.getString(QString::fromLatin1(prefs::kAutoId)));
     m_code = qrCodeImage(m_text);
-    m_avatar = avatarPicture(prefs.getString(QString::fromLatin1(prefs::kFaceUrl)));
+    const QString faceUrl = prefs.getString(QString::fromLatin1(prefs::kFaceUrl));
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new QrCardAvatar(m_avatar, 50, content), 0, Qt::AlignHCenter);
+    m_face = qrCardFace(faceUrl, 50, content);
+    column->addWidget(m_face, 0, Qt::AlignHCenter);
     column->addWidget(makePlainLabel(prefs.getString(QString::fromLatin1(prefs::kUserName)), uiFont(11, 700),
                                      Qt::black, Qt::AlignHCenter, content));
     column->addSpacing(3);
@@ -170,7 +132,7 @@ QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
                                          prefs.getString(QString::fromLatin1(prefs::kAutoId)),
                                      uiFont(14, 700), Qt::black, Qt::AlignHCenter, content));
     column->addSpacing(20);
-    column->addWidget(new QrSquare(m_code, m_avatar, content), 0, Qt::AlignHCenter);
+    column->addWidget(new QrSquare(m_code, faceUrl, content), 0, Qt::AlignHCenter);
 
     m_card = new ThrottleButton(
         [this] {
@@ -202,5 +164,7 @@ QrWidget::QrWidget(QrCardActions actions, QWidget* parent)
     m_back->setGeometry(19, 13, 33, 33);
     m_back->raise();
 }
+
+bool QrWidget::showsDefaultAvatar() const { return m_face->showsDefaultAvatar(); }
 
 } // namespace app

@@ -8,6 +8,8 @@
 
 namespace app {
 
+class ImageLoad;
+
 // The QR code of text at error-correction level H, so that an avatar over its centre does not stop it
 // being read: black modules on white, side pixels wide with padding free on every side. A null image
 // when the text cannot be encoded.
@@ -59,13 +61,15 @@ public:
     // The code as drawn in the card.
     [[nodiscard]] QImage codeImage() const { return m_code; }
     // Whether the avatar is the default one (no usable "face_url").
-    [[nodiscard]] bool showsDefaultAvatar() const { return m_avatar.isNull(); }
+    [[nodiscard]] bool showsDefaultAvatar() const;
+    // The card's avatar, drawn by ImageLoad.
+    [[nodiscard]] ImageLoad* avatar() const { return m_face; }
 
 private:
     QrCardActions m_actions;
     QString m_text;
     QImage m_code;
-    QImage m_avatar;
+    ImageLoad* m_face = nullptr;
     QWidget* m_card = nullptr;
     QWidget* m_back = nullptr;
 };

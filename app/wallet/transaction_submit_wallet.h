@@ -50,6 +50,7 @@ public:
     explicit TransactionSubmitWallet(QWidget* parent = nullptr);
     ~TransactionSubmitWallet() override;
 
+    // Out of line: the controller's type is only declared here.
     [[nodiscard]] TransactionController& controller() const;
     [[nodiscard]] ImAppBar* appBar() const { return m_bar; }
     [[nodiscard]] bool singlePage() const;

@@ -23,7 +23,8 @@ bool LinkPage::acceptNavigationRequest(const QUrl& url, NavigationType /*type*/,
     return isLinkNavigationAllowed(url);
 }
 
-LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize) {
+LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize,
+                                 std::function<void()> onBack) {
     fillBackground(page, Qt::white);
 
     auto* layout = new QVBoxLayout(page);
@@ -33,6 +34,7 @@ LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titleP
     AppBarOptions options;
     options.color = Qt::white;
     options.titleColor = Qt::black;
+    options.onBack = std::move(onBack);
     LinkPageFrame frame;
     frame.bar = appBar(title, page, options);
     if (QLabel* label = frame.bar->titleLabel()) {

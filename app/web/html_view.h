@@ -6,6 +6,8 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <functional>
+
 class QWebEngineView;
 
 namespace app {
@@ -28,7 +30,9 @@ struct LinkPageFrame {
     AppBar* bar = nullptr;
     QWebEngineView* view = nullptr;
 };
-LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize);
+// onBack replaces the arrow's plain close.
+LinkPageFrame buildLinkPageFrame(QWidget* page, const QString& title, int titlePixelSize,
+                                 std::function<void()> onBack = {});
 
 // A web address from a link message, under a white title bar with the title "webpage" and a back arrow
 // that closes the page.

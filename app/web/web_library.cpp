@@ -3,6 +3,8 @@
 #include "app/core/app_libraries.h"
 #include "platform/shared_gl_context.h"
 
+#include <QWidget>
+
 namespace app {
 
 namespace {
@@ -35,6 +37,11 @@ bool WebLibrary::openAgreementPage(const QString& type) {
         web->openAgreementPage(type);
     }
     return web != nullptr;
+}
+
+QWidget* WebLibrary::makeWebViewPage(const QString& tag) {
+    const WebLibraryTable* web = loadedWebTable();
+    return web ? web->makeWebViewPage(tag) : new QWidget;
 }
 
 } // namespace app

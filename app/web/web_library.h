@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 namespace app {
 
 // The browser windows (WebViewWindow, HtmlView) are a library of their own, "app_web", beside the app code:
@@ -15,6 +17,8 @@ struct WebLibraryTable {
     void (*openLinkPage)(const QString& url);
     // An agreement document page (UserAgreementView::open).
     void (*openAgreementPage)(const QString& type);
+    // The page of "/webview_page" over the controller registered under the tag (WebViewPage).
+    QWidget* (*makeWebViewPage)(const QString& tag);
 };
 
 inline constexpr char kWebLibraryName[] = "app_web";
@@ -27,6 +31,8 @@ public:
     static bool openLinkPage(const QString& url);
     // Type "1" the privacy policy, "2" the user agreement.
     static bool openAgreementPage(const QString& type);
+    // The in-app web page of the tag; an empty page when the library cannot be loaded.
+    static QWidget* makeWebViewPage(const QString& tag);
 };
 
 } // namespace app

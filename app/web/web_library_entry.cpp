@@ -3,6 +3,7 @@
 #include "app/web/user_agreement_view.h"
 #include "app/web/web_library.h"
 #include "app/web/web_profiles.h"
+#include "app/web/web_view_page.h"
 #include "app/web/web_view_window.h"
 
 namespace {
@@ -19,7 +20,11 @@ void openAgreementPage(const QString& type) {
     app::UserAgreementView::open(type);
 }
 
-const app::WebLibraryTable kWebTable{openWindow, openLinkPage, openAgreementPage};
+QWidget* makeWebViewPage(const QString& tag) {
+    return new app::WebViewPage(tag);
+}
+
+const app::WebLibraryTable kWebTable{openWindow, openLinkPage, openAgreementPage, makeWebViewPage};
 
 } // namespace
 

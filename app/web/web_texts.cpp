@@ -3,6 +3,7 @@
 // Texts of the web-view windows' payment prompts.
 namespace {
 const app::TextRowsRegistration webTexts{
+    {"service", "Service", "服務", "Сервис", "Dịch vụ"},
     {"set_payment_pwd_tips", "You have not set a payment password yet. Set one now?",
      "您尚未设置支付密码，是否立即设置？", "Вы ещё не установили платёжный пароль. Установить сейчас?",
      "Bạn chưa đặt mật khẩu thanh toán. Đặt ngay?"},

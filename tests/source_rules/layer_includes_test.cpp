@@ -40,6 +40,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/calls/chat_action_controller.h"),
     // The browser pages, loaded on first use: the agreement documents of the login page, a message's links.
     QStringLiteral("app/web/web_library.h"),
+    // The web-view window: the newer own page opens the club service page in it.
+    QStringLiteral("app/web/web_view_util.h"),
+    // The follow of a service number and its conversation: the service-number page follows through it.
+    QStringLiteral("app/contacts/service_conversation.h"),
     // The contacts page's state, its search and the desktop contacts pane: the forward screens read the
     // search, the conversation list's empty state resets the pane, the message rows read the friends.
     QStringLiteral("app/contacts/contacts_new_controller.h"),

@@ -1,10 +1,13 @@
 #define ZX_USE_UTF8
 #include "app/service/preference_keys.h"
+#include "app/service/local_files.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/qr_card.h"
 #include "app/ui_kit/throttle.h"
 #include "picture_files.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,16 +66,27 @@ protected:
         prefs.setString(prefs::kAutoId, QString::fromLatin1(GetParam().autoId));
         prefs.setString(prefs::kUserName, QStringLiteral("<b>Ann</b>"));
         if (GetParam().withAvatar) {
-            const QString face = dir.filePath("face.png");
+            // The user's own avatar as the app keeps it: a file in its temporary folder.
+            const std::optional<QString> temp = LocalFiles::getTempDir();
+            ASSERT_TRUE(temp.has_value());
+            ASSERT_TRUE(QDir().mkpath(*temp));
+            face = QDir(*temp).filePath(QStringLiteral("qr_card_face.png"));
             ASSERT_TRUE(ui_kit_more::halvesPicture(200, 200, Qt::red, Qt::darkRed).save(face));
             prefs.setString(prefs::kFaceUrl, face);
         } else {
             prefs.setString(prefs::kFaceUrl, QString());
         }
     }
-    void TearDown() override { PreferencesStore::instance().unload(); }
+    void TearDown() override
+    {
+        PreferencesStore::instance().unload();
+        if (!face.isEmpty()) {
+            QFile::remove(face);
+        }
+    }
 
     QTemporaryDir dir;
+    QString face;
 };
 
 TEST_P(QrCard, TheRenderedCardReadsBackAsTheUsersId)

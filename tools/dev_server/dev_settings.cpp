@@ -1,5 +1,7 @@
 #include "tools/dev_server/dev_world.h"
 
+#include <memory>
+
 namespace devserver {
 
 namespace {
@@ -39,6 +41,13 @@ void DevWorld::installSettingsRoutes(fakes::FakeApiServer& server) const
                                          {"real_name", caller.nickName().toStdString()},
                                          {"status", status}}}});
     });
+    // The one-time page token of the in-app web page: a fresh one for every request.
+    onSignedIn(server, QStringLiteral("usercenter/user/inner/generate/token"),
+               [counter = std::make_shared<int>(0)](const Account& caller, const ApiRequest&) {
+                   ++*counter;
+                   return ApiAnswer::success(
+                       Json{{"token_temp", QStringLiteral("page-%1-%2").arg(caller.userId).arg(*counter).toStdString()}});
+               });
 }
 
 } // namespace devserver

@@ -383,6 +383,8 @@ int main(int argc, char** argv)
         deployment["trusted_certificate_file"] = certificateFile.toStdString();
         // The screen-share test page's channel; its token comes from the server's token operation.
         deployment["screen_share_test_channel"] = "dev_share_test_channel1";
+        // The club service page is a page of the development server's own.
+        deployment["club_service_host"] = api.origin().mid(api.origin().indexOf(QStringLiteral("://")) + 3).toStdString();
         // The media server listens on 127.0.0.1; its media candidates are on the call network's server end, so
         // call media flow only where the client runs in that network too (rtc/README.md).
         fakes::MediaServer media;

@@ -171,3 +171,11 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_cards_list_client.png" --open wallet
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_add_card_client.png" --open wallet:2
 shoot "$out/bank_cards_client.png" --open /bank_cards
 shoot "$out/sell_coins_client.png" --open /sell_coins --open-argument '{"bool": true, "gold_type": 6}'
+# The user's own pages: the newer settings page, the page "other", the older profile page and the QR card.
+shoot "$out/mine_setting_client.png" --open /mine_setting
+shoot "$out/other_page_client.png" --open /other_page
+shoot "$out/me_page_client.png" --open /me
+shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
+# A seeded service number's page, followed.
+shoot "$out/service_number_client.png" --open /service-number-manager --open-argument \
+    '{"nickName": "Murvel News", "avatar": "", "status": 1, "serviceId": 301, "serviceRandomId": "sn301"}'
