@@ -161,8 +161,11 @@ TEST_F(PickerPageTest, PresentMembersAreTickedDimmedAndDeafButStillCounted) {
     tapRow(rowOf(QStringLiteral("uuid-13")));
     EXPECT_EQ(uuidsOf(picker->selectedList.value()), (QStringList{QStringLiteral("uuid-12"), QStringLiteral("uuid-13")}));
     ASSERT_TRUE(waitUntil([&] { return usageCodes().size() >= 4; }));
-    EXPECT_EQ(usageCodes(), (QStringList{QStringLiteral("aeh***001"), QStringLiteral("aeh***002"),
-                                         QStringLiteral("aeh***002"), QStringLiteral("aeh***001")}));
+    // Each code goes out in a request of its own, not awaited: they may reach the server in any order.
+    QStringList codes = usageCodes();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("aeh***001"), QStringLiteral("aeh***001"),
+                                  QStringLiteral("aeh***002"), QStringLiteral("aeh***002")}));
 }
 
 TEST_F(PickerPageTest, RemovalTicksShowInTheResultsAndATickReturnsToTheFullList) {
