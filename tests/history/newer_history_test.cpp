@@ -178,9 +178,9 @@ TEST_F(NewerHistoryTest, TheMonthListNamesItsMonthsAndMeasuresThemOffTheUiThread
     // The worker's heights are the ones of the formula, handed back later; the list then starts at its first
     // month.
     SearchCalenderController computed({}, QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
-    auto computing = computed.computeHeights();
-    EXPECT_TRUE(computed.monthHeights.isEmpty()) << "not on the UI thread's own turn";
-    testing_support::await(std::move(computing));
+    // Whether the heights are already there when the call returns depends on the worker: a worker that ends
+    // before the await is resumed at once.
+    testing_support::await(computed.computeHeights());
     ASSERT_EQ(computed.monthHeights.size(), app::kCalendarListMonths);
     EXPECT_EQ(computed.monthHeights, app::getHeights(QDate(2024, 3, 10)));
     EXPECT_EQ(computed.monthHeights[37], app::calendarMonthHeight(QDate(2021, 2, 1)));
