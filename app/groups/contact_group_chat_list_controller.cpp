@@ -142,17 +142,19 @@ void ContactGroupChatListController::openConversation(const MessageBodyPtr& conv
     selectMainDestination(MainDestination::conversations);
 }
 
+QCoro::Task<MessageBodyPtr> ContactGroupChatListController::conversationFor(QString channel) {
+    if (conversationOf) {
+        auto finding = conversationOf(std::move(channel));
+        co_return co_await std::move(finding);
+    }
+    auto finding = MessageManagementService::instance().getOrCreateMessageBody(channel);
+    co_return co_await std::move(finding);
+}
+
 QCoro::Task<> ContactGroupChatListController::gotoGroupChat(GroupModel group) {
     const framework::LifeGuard alive = guard();
-    const QString channel = group.groupChannelName.value_or(QString());
-    MessageBodyPtr conversation;
-    if (conversationOf) {
-        auto finding = conversationOf(channel);
-        conversation = co_await std::move(finding);
-    } else {
-        auto finding = MessageManagementService::instance().getOrCreateMessageBody(channel);
-        conversation = co_await std::move(finding);
-    }
+    auto finding = conversationFor(group.groupChannelName.value_or(QString()));
+    const MessageBodyPtr conversation = co_await std::move(finding);
     if (!alive || !conversation) {
         co_return;
     }
@@ -166,15 +168,8 @@ QCoro::Task<> ContactGroupChatListController::gotoGroupChat(GroupModel group) {
 
 QCoro::Task<> ContactGroupChatListController::gotoServiceChat(ServiceModel service) {
     const framework::LifeGuard alive = guard();
-    const QString channel = service.chatChannelName.value_or(QString());
-    MessageBodyPtr conversation;
-    if (conversationOf) {
-        auto finding = conversationOf(channel);
-        conversation = co_await std::move(finding);
-    } else {
-        auto finding = MessageManagementService::instance().getOrCreateMessageBody(channel);
-        conversation = co_await std::move(finding);
-    }
+    auto finding = conversationFor(service.chatChannelName.value_or(QString()));
+    const MessageBodyPtr conversation = co_await std::move(finding);
     if (!alive || !conversation) {
         co_return;
     }

@@ -60,6 +60,8 @@ private:
     void takeGroups(const QVariant& arguments);
     [[nodiscard]] QVariant currentArguments() const;
     [[nodiscard]] QString currentType() const;
+    // The conversation of a channel, found or made through conversationOf when a test sets it.
+    QCoro::Task<MessageBodyPtr> conversationFor(QString channel);
     void openConversation(const MessageBodyPtr& conversation);
 
     QVariant m_arguments;
