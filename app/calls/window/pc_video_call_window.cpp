@@ -62,6 +62,16 @@ void readReal(const Json& data, const char* key, qreal& into)
     }
 }
 
+// An observable field read through the reader of its type: it keeps its value unless the key holds that type.
+template <typename T>
+void readObserved(const Json& data, const char* key, framework::Rx<T>& into,
+                  void (*read)(const Json&, const char*, T&))
+{
+    T value = into.value();
+    read(data, key, value);
+    into.setValue(value);
+}
+
 QList<ChatUserModel> readParticipants(const Json& data, const char* key)
 {
     QList<ChatUserModel> members;
@@ -222,36 +232,22 @@ void PcVideoCallLogic::readParameters(const Json& data)
     readText(data, "userId", state.userId);
     readText(data, "uuid", state.uuid);
     readText(data, "groupId", state.groupId);
-    QString avatar = state.avatar.value();
-    readText(data, "avatar", avatar);
-    state.avatar.setValue(avatar);
-    QString nickName = state.nickName.value();
-    readText(data, "nickName", nickName);
-    state.nickName.setValue(nickName);
+    readObserved(data, "avatar", state.avatar, readText);
+    readObserved(data, "nickName", state.nickName, readText);
     readInteger(data, "windowId", state.windowId);
     readText(data, "token", state.token);
     readInteger(data, "userRandomId", state.userRandomId);
     readText(data, "shareToken", state.shareToken);
-    bool isGroup = state.isGroup.value();
-    readFlag(data, "isGroup", isGroup);
-    state.isGroup.setValue(isGroup);
+    readObserved(data, "isGroup", state.isGroup, readFlag);
     QString fromChannelName; // tested for its type; the window has no use for it
     readText(data, "fromChannelName", fromChannelName);
     readText(data, "chatChannel", state.chatChannel);
     readText(data, "engineChannel", state.channelName);
-    QString chatName = state.chatName.value();
-    readText(data, "chatName", chatName);
-    state.chatName.setValue(chatName);
-    bool autoJoin = state.autoJoin.value();
-    readFlag(data, "autoJoin", autoJoin);
-    state.autoJoin.setValue(autoJoin);
+    readObserved(data, "chatName", state.chatName, readText);
+    readObserved(data, "autoJoin", state.autoJoin, readFlag);
     readFlag(data, "needRing", state.needRing);
-    qreal screenWidth = state.screenWidth.value();
-    readReal(data, "screenWidth", screenWidth);
-    state.screenWidth.setValue(screenWidth);
-    qreal screenHeight = state.screenHeight.value();
-    readReal(data, "screenHeight", screenHeight);
-    state.screenHeight.setValue(screenHeight);
+    readObserved(data, "screenWidth", state.screenWidth, readReal);
+    readObserved(data, "screenHeight", state.screenHeight, readReal);
     readFlag(data, "isCallOut", state.isCallOut);
     if (data.contains("friedModel")) {
         state.memberList.update([&](QList<ChatUserModel>& list) { list.append(readParticipants(data, "friedModel")); });
