@@ -314,12 +314,7 @@ void MeController::getVerify()
 namespace {
 qint64 verificationStatus(const VerifyData& data)
 {
-    const Json& record = data.userVerification;
-    if (!record.is_object()) {
-        return 0;
-    }
-    const auto status = record.find("status");
-    return status != record.end() && status->is_number_integer() ? status->get<qint64>() : 0;
+    return data.userVerification ? data.userVerification->status.value_or(0) : 0;
 }
 } // namespace
 

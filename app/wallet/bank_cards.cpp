@@ -92,23 +92,6 @@ QHBoxLayout* bankCardsHeading(const QString& title, QWidget* icon)
 
 } // namespace
 
-// ---- The record ----
-
-BankCard BankCard::fromJson(const records::Json& map)
-{
-    records::requireMap(map, "BankCard");
-    // Checked for their kind only.
-    (void)records::textAt(map, "real_name");
-    (void)records::textAt(map, "bank_address");
-    (void)records::idAt(map, "id");
-    (void)records::textAt(map, "bank_number");
-    (void)records::intAt(map, "status");
-    BankCard card;
-    card.bankName = records::textAt(map, "bank_name").value_or(QString());
-    card.bankCode = records::textAt(map, "bank_code").value_or(QString());
-    return card;
-}
-
 // ---- The controller ----
 
 void BankCardsController::onInit()

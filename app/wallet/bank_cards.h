@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/service/records/record_json.h"
+#include "app/service/records/wallet_account_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
 
@@ -17,17 +17,6 @@ namespace app {
 class CommenTextFiled;
 class PaymentManagementController;
 class ThrottleButton;
-
-// One entry of the bank list: its name and code, not selected when read. The entry's other fields are
-// checked for their kind but not kept.
-struct BankCard {
-    QString bankName;
-    QString bankCode;
-    bool selected = false;
-
-    [[nodiscard]] static BankCard fromJson(const records::Json& map);
-    friend bool operator==(const BankCard&, const BankCard&) = default;
-};
 
 // The bank-cards page's controller: the bank list, loaded at start.
 class BankCardsController final : public BaseController {

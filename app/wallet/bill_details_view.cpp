@@ -121,9 +121,8 @@ BillDetailTexts BillDetailTexts::of(const PreTrade& trade, const QString& transa
     texts.finalAmountKey = sender ? QStringLiteral("payment_amount") : QStringLiteral("received_amount");
     texts.finalAmount = Money::fromHundredths(hundredthsOf(trade.finalAmount)).toShortText();
     texts.statusKey = trade.status ? BillDetailsController::getStatus(trade.status) : QString();
-    texts.transferTime = historyTimeText(trade.createTime.value_or(QString()));
-    const QString collected = trade.transferTime.value_or(QString());
-    texts.collectionTime = collected.isEmpty() ? QString() : historyTimeText(collected);
+    texts.transferTime = trade.createTime ? trade.createTime->shown() : QString();
+    texts.collectionTime = trade.transferTime ? trade.transferTime->shown() : QString();
     texts.paymentMethod = trade.paymentType.value_or(-1) == 0 ? QStringLiteral("IM Wallet") : QStringLiteral("Wallet");
     texts.orderNo = trade.infoNo.value_or(QString());
     return texts;
@@ -171,10 +170,10 @@ void BillDetailsView::rebuild()
         m_serviceFee = nullptr;
         m_amount = nullptr;
     }
-    if (!m_controller || !m_controller->detail.value() || !m_controller->detail.value()->preTrade) {
+    if (!m_controller || !m_controller->detail.value() || !m_controller->detail.value()->preTrade()) {
         return;
     }
-    const PreTrade& trade = *m_controller->detail.value()->preTrade;
+    const PreTrade& trade = *m_controller->detail.value()->preTrade();
     const BillDetailTexts texts = BillDetailTexts::of(trade, m_controller->transactionTypeText, m_controller->userId);
     m_body = new QScrollArea(this);
     m_body->setObjectName(QStringLiteral("billDetailBody"));

@@ -37,23 +37,6 @@ constexpr QRgb kChangeGrey = 0xFF8E8E93;
 constexpr int kChangeWidth = 500;
 constexpr int kChangeMargin = 50;
 
-struct ChangeCode {
-    const char* code;
-    const char* key;
-};
-constexpr ChangeCode kChangeCodes[] = {
-    {"MARKETORDERLOCKGOLD", "market_order_lock_gold"},
-    {"TRADEORDERDECREASEGOLD", "trade_order_sell_gold"},
-    {"TRADEORDERINCREASEGOLD", "trade_order_buy_gold"},
-    {"MARKETORDERUNLOCKGOLD", "market_order_cancel"},
-    {"PRETRADEUNLOCKGOLD", "transfer_rollback"},
-    {"PREORDEDECREASEGOLD", "transfer_transfer"},
-    {"PREORDEINCREASEGOLD", "receive_come_from"},
-    {"PRETRADELOCKGOLD", "transfer_frozen"},
-    {"QRCODEINFOLOCKGOLD", "scan_qrcode_decrease"},
-    {"TRADEORDERROLLBACKGOLD", "cancel_order_return_gold"},
-};
-
 // A page of the change log, or nothing when the data is no page.
 std::optional<ChangeLogData> changePageOf(const records::Json& data)
 {
@@ -115,12 +98,8 @@ QCoro::Task<> ChangeLogController::getChangeLogList()
 
 QString ChangeLogController::getTitle(const QString& opCode)
 {
-    for (const ChangeCode& entry : kChangeCodes) {
-        if (opCode == QLatin1String(entry.code)) {
-            return text(entry.key);
-        }
-    }
-    return QStringLiteral("xxxxxxxxx");
+    const std::optional<const char*> key = change_log::titleKeyOf(opCode);
+    return key ? text(*key) : QStringLiteral("xxxxxxxxx");
 }
 
 ChangeLogController& findOrCreateChangeLogController()
@@ -134,7 +113,7 @@ ChangeLogController& findOrCreateChangeLogController()
 
 // ---- Rows ----
 
-ChangeRowTexts ChangeRowTexts::of(const ChangeLogElement& entry)
+ChangeRowTexts ChangeRowTexts::of(const change_log::ListElement& entry)
 {
     ChangeRowTexts row;
     const QString code = entry.opCode.value_or(QString());
@@ -143,15 +122,15 @@ ChangeRowTexts ChangeRowTexts::of(const ChangeLogElement& entry)
     }
     row.orderNo = text("order_no") + QLatin1Char(' ') + entry.orderNo.value_or(QString());
     row.balance = text("wallet_balance") + QLatin1Char(':') +
-                  Money::fromHundredths(entry.goldAfter.value_or(0)).toShortText();
-    row.time = historyTimeText(entry.createTime.value_or(QString()));
-    const qint64 change = entry.goldChange.value_or(0);
-    row.change = (change >= 1 ? QStringLiteral("+") : QString()) + Money::fromHundredths(change).toText();
-    row.changeColour = QColor::fromRgba(change >= 1 ? kChangeGreen : kChangeRed);
+                  entry.goldAfter.value_or(Money()).toShortText();
+    row.time = entry.createTime ? entry.createTime->shown() : QString();
+    const Money change = entry.goldChange.value_or(Money());
+    row.change = (change.hundredths() >= 1 ? QStringLiteral("+") : QString()) + change.toText();
+    row.changeColour = QColor::fromRgba(change.hundredths() >= 1 ? kChangeGreen : kChangeRed);
     return row;
 }
 
-ChangeCard::ChangeCard(const ChangeLogElement& entry, QWidget* parent)
+ChangeCard::ChangeCard(const change_log::ListElement& entry, QWidget* parent)
     : QWidget(parent)
     , m_texts(ChangeRowTexts::of(entry))
 {
@@ -307,7 +286,7 @@ void ChangeListView::rebuildRows()
     if (!m_controller) {
         return;
     }
-    for (const ChangeLogElement& entry : m_controller->changeLog.value().list.value_or(std::vector<ChangeLogElement>{})) {
+    for (const change_log::ListElement& entry : m_controller->changeLog.value().list.value_or(std::vector<change_log::ListElement>{})) {
         auto* card = new ChangeCard(entry);
         card->setMinimumHeight(96);
         m_rows->addWidget(card);

@@ -64,14 +64,14 @@ struct ChangeRowTexts {
     QString time;
     QString change;
     QColor changeColour;
-    [[nodiscard]] static ChangeRowTexts of(const ChangeLogElement& entry);
+    [[nodiscard]] static ChangeRowTexts of(const change_log::ListElement& entry);
 };
 
 // One change of the balance; it does not react to clicks.
 class ChangeCard final : public QWidget {
     Q_OBJECT
 public:
-    explicit ChangeCard(const ChangeLogElement& entry, QWidget* parent = nullptr);
+    explicit ChangeCard(const change_log::ListElement& entry, QWidget* parent = nullptr);
     [[nodiscard]] const ChangeRowTexts& texts() const { return m_texts; }
     // Null when the entry has no code.
     [[nodiscard]] QWidget* causeChip() const { return m_cause; }

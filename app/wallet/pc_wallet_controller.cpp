@@ -166,8 +166,7 @@ void PcWalletController::filterTransactions()
     TransactionHistoryData shown = shownHistory.value();
     std::vector<TransactionData> passing;
     for (const TransactionData& entry : fullHistory.value().list.value_or(std::vector<TransactionData>{})) {
-        const auto type = entry.fields.find("transaction_type");
-        if (type != entry.fields.end() && type->is_number_integer() && type->get<qint64>() == wanted) {
+        if (entry.transactionType == wanted) {
             passing.push_back(entry);
         }
     }
@@ -237,7 +236,10 @@ QCoro::Task<> BillDetailsController::initPage()
         std::move(request),
         [this](const ApiResponse& reply) {
             if (reply.data.is_object()) {
-                detail.setValue(CollectionDetails::fromData(reply.data, reply.status, reply.msg));
+                CollectionDetailsData data = sourceType == kChatTransferSource
+                                                 ? CollectionDetailsData::fromJson(reply.data)
+                                                 : CollectionDetailsData{PreTrade::fromJson(reply.data)};
+                detail.setValue(CollectionDetails{reply.status, reply.msg, std::move(data)});
             }
         },
         std::move(options));

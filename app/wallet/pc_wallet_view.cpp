@@ -267,7 +267,7 @@ MessageCard::MessageCard(const WalletMessage& message, std::function<void()> onO
     content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(content);
     auto* foot = new QHBoxLayout;
-    m_time = walletLabel(formatTime(message.createTime), 12, 400, QColor(kGreyText), this);
+    m_time = walletLabel(formatTime(message.createTime.dateTime()), 12, 400, QColor(kGreyText), this);
     foot->addWidget(m_time);
     foot->addStretch(1);
     const char* buttonKey = message.processing == WalletMessage::Processing::none        ? "view"

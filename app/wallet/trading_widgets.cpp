@@ -35,13 +35,13 @@ QFont offerFont(int pixels, bool bold = false)
     return font;
 }
 
-QString offerText(const ListElementMarketTrading& offer, const char* key)
+// The icon of an order's first accepted payment kind, "" when it has none the table knows.
+QString offerKindAsset(const ListElementMarketTrading& offer)
 {
-    const auto found = offer.fields.find(key);
-    if (found == offer.fields.end() || found->is_null()) {
+    if (offer.receiveMoneyPayTypeArray.empty()) {
         return QString();
     }
-    return found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString::fromStdString(found->dump());
+    return PaymentSheetAmounts::paymentTypeAsset(QVariant::fromValue(offer.receiveMoneyPayTypeArray.front()));
 }
 
 } // namespace
@@ -110,28 +110,17 @@ SelectedTradingMarketWidget::SelectedTradingMarketWidget(const ListElementMarket
     row->setContentsMargins(16, 12, 16, 12);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    QString seller = offerText(offer, "nick_name");
-    if (seller.isEmpty()) {
-        seller = offerText(offer, "user_name");
-    }
+    const QString seller = offer.receiveMoneyUserNikename.value_or(QString());
     auto* name = makePlainLabel(seller, offerFont(14, true), kOfferText, Qt::AlignLeft | Qt::AlignVCenter, this);
     name->setObjectName(QStringLiteral("offerSeller"));
     column->addWidget(name);
-    std::optional<Money> original;
-    try {
-        original = offer.originalAmount();
-    } catch (const std::exception&) {
-        original.reset();
-    }
+    const std::optional<Money> original = offer.originalAmount;
     auto* amount = makePlainLabel(original ? formatNumber(*original) : QString(), offerFont(18, true),
                                   kOfferRing, Qt::AlignLeft | Qt::AlignVCenter, this);
     amount->setObjectName(QStringLiteral("offerAmount"));
     column->addWidget(amount);
     row->addLayout(column, 1);
-    const auto type = offer.fields.find("payment_type");
-    const QString asset = type != offer.fields.end() && type->is_number_integer()
-                              ? PaymentSheetAmounts::paymentTypeAsset(QVariant::fromValue(type->get<qint64>()))
-                              : QString();
+    const QString asset = offerKindAsset(offer);
     if (!asset.isEmpty()) {
         auto* icon = new QLabel(this);
         icon->setPixmap(uiAssetPixmap(asset, QSize(28, 28)));

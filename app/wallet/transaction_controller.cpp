@@ -120,12 +120,7 @@ void TransactionController::onInit()
 void TransactionController::onReady()
 {
     BaseController::onReady();
-    std::optional<Money> offered;
-    try {
-        offered = selectedOffer.originalAmount();
-    } catch (const std::exception&) {
-        offered.reset();
-    }
+    const std::optional<Money> offered = selectedOffer.originalAmount;
     const Money start = offered.value_or(Money::fromHundredths(kStartAmountHundredths));
     setShownAmount(start, formatNumber(start));
 }
@@ -186,7 +181,7 @@ Money TransactionController::typedAmount() const
 Money TransactionController::calculateFeeService() const
 {
     const std::optional<FeeData>& fee = feeConfig.value().feeData;
-    return fee ? serviceFeeOf(typedAmount(), fee->serviceRatePerMille) : Money();
+    return fee ? ServiceFee::of(typedAmount(), fee->serviceRatePerMille).rounded() : Money();
 }
 
 Money TransactionController::handlingFee() const

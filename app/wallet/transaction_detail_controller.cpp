@@ -121,14 +121,14 @@ QList<OrderAction> normalChannelActions(const OrderFacts& o, OrderRoles roles)
 // ---- Reading an order ----
 
 OrderFacts::OrderFacts(const TransactionData& order)
-    : order(order)
+    : fields(order.toJson())
 {
 }
 
 qint64 OrderFacts::integer(const char* key) const
 {
-    const auto found = order.fields.find(key);
-    if (found == order.fields.end() || !found->is_number_integer()) {
+    const auto found = fields.find(key);
+    if (found == fields.end() || !found->is_number_integer()) {
         return 0;
     }
     return found->get<qint64>();
@@ -136,8 +136,8 @@ qint64 OrderFacts::integer(const char* key) const
 
 QString OrderFacts::textOf(const char* key) const
 {
-    const auto found = order.fields.find(key);
-    if (found == order.fields.end() || found->is_null()) {
+    const auto found = fields.find(key);
+    if (found == fields.end() || found->is_null()) {
         return {};
     }
     if (found->is_string()) {
@@ -148,8 +148,8 @@ QString OrderFacts::textOf(const char* key) const
 
 bool OrderFacts::has(const char* key) const
 {
-    const auto found = order.fields.find(key);
-    return found != order.fields.end() && !found->is_null();
+    const auto found = fields.find(key);
+    return found != fields.end() && !found->is_null();
 }
 
 OrderRoles OrderRoles::of(const TransactionData& order, const QString& userId)

@@ -23,7 +23,7 @@ struct OrderFacts {
     [[nodiscard]] QString textOf(const char* key) const;
     [[nodiscard]] bool has(const char* key) const;
 
-    const TransactionData& order;
+    records::Json fields;
 };
 
 // The viewer's role in an order: user ids are compared as text.

@@ -248,14 +248,9 @@ DisplayPicturesWidget::DisplayPicturesWidget(TransactionDetailController& contro
     setObjectName(QStringLiteral("displayPicturesWidget"));
     const OrderFacts order(controller.transactionData.value());
     const QString storedRemark = order.textOf("transaction_pic_remark");
-    const auto pictures = controller.transactionData.value().fields.find("transaction_picture_list");
     QStringList addresses;
-    if (pictures != controller.transactionData.value().fields.end() && pictures->is_array()) {
-        for (const auto& address : *pictures) {
-            if (address.is_string()) {
-                addresses.append(QString::fromStdString(address.get<std::string>()));
-            }
-        }
+    for (const QString& address : controller.transactionData.value().transactionPictureList) {
+        addresses.append(address);
     }
     if (storedRemark.isEmpty() && addresses.isEmpty()) {
         hide();

@@ -62,7 +62,8 @@ TEST_F(WalletOperations, SendTheirBodiesWithTheirCacheAndRepeatRules) {
          R"({"user_id":7,"status":2,"trade_type":3,"transaction_type":4,"pageNum":0,"pageSize":20})", false,
          true, page},
         {"getTransactionDetail", [&] { return discard(repository->getTransactionDetail(kUser7, 99)); },
-         "payment/exchange/transaction_detail", R"({"user_id":7,"transaction_id":99})"},
+         "payment/exchange/transaction_detail", R"({"user_id":7,"transaction_id":99})", false, true,
+         {{"create_time", "2024-05-01 13:45:10"}, {"update_time", "2024-05-01 13:45:10"}}},
         {"getVerifyWallet", [&] { return discard(repository->getVerifyWallet()); },
          "payment/user/get_verification", ""},
         {"checkPasswordPayment", [&] { return discard(repository->checkPasswordPayment()); },
@@ -116,8 +117,8 @@ TEST_F(WalletOperations, DedicatedTextsEmptyDataAndRecords) {
     EXPECT_EQ(Money::fromWire(range->data["man_amount"]), Money::fromHundredths(500000));
 
     server.on(QStringLiteral("payment/exchange/transaction_detail"),
-              ApiAnswer::success(
-                  {{"id", 5}, {"transaction_amount", 123456}, {"fee_amount", "250"}, {"unknown", 1}}));
+              ApiAnswer::success({{"id", 5}, {"transaction_amount", 123456}, {"fee_amount", 250}, {"unknown", 1},
+                                  {"create_time", "2024-05-01 13:45:10"}, {"update_time", "2024-05-01 13:45:10"}}));
     const app::TransactionData detail = run(repository->getTransactionDetail(kUser7, 5));
     EXPECT_EQ(detail.amount("transaction_amount")->toText(), QStringLiteral("1234.56"));
     EXPECT_EQ(detail.amount("fee_amount")->toText(), QStringLiteral("2.50"));

@@ -89,14 +89,14 @@ TEST_F(PcWalletControllerTest, TheAmountMirrorFollowsTheTypedAmountWithTwoDecima
 TEST_F(PcWalletControllerTest, TheHistoryFilterKeepsTheTabsTypeAndTheRestOfTheRecord)
 {
     app::PcWalletController& wallet = registerWallet();
-    const Json page{{"pageNum", 1},
-                    {"total", 5},
-                    {"list", Json::array({Json{{"id", 1}, {"transaction_type", 1}},
-                                          Json{{"id", 2}, {"transaction_type", 2}},
-                                          Json{{"id", 3}},
-                                          Json{{"id", 4}, {"transaction_type", 1}},
-                                          Json{{"id", 5}, {"transaction_type", "2"}}})}};
-    wallet.fullHistory.setValue(app::TransactionHistoryData::fromJson(page));
+    using app::TransactionData;
+    app::TransactionHistoryData page;
+    page.pageNum = 1;
+    page.total = 5;
+    page.list = std::vector<TransactionData>{TransactionData{.id = 1, .transactionType = 1},
+                                             TransactionData{.id = 2, .transactionType = 2}, TransactionData{.id = 3},
+                                             TransactionData{.id = 4, .transactionType = 1}, TransactionData{.id = 5}};
+    wallet.fullHistory.setValue(page);
     wallet.shownHistory.setValue(app::TransactionHistoryData::fromJson(Json{{"total", 9}, {"list", Json::array()}}));
     struct Case {
         int tab;
@@ -110,7 +110,7 @@ TEST_F(PcWalletControllerTest, TheHistoryFilterKeepsTheTabsTypeAndTheRestOfTheRe
         wallet.filterTransactions();
         std::vector<qint64> ids;
         for (const app::TransactionData& entry : wallet.shownHistory.value().list.value()) {
-            ids.push_back(entry.fields.at("id").get<qint64>());
+            ids.push_back(entry.id.value_or(0));
         }
         EXPECT_EQ(ids, c.ids) << c.tab;
         EXPECT_EQ(wallet.shownHistory.value().total, 9) << "the shown record's other fields stay";
@@ -146,7 +146,7 @@ TEST_F(PcWalletControllerTest, ABillIsHandedOverAtOnceAndLoadedAHundredMilliseco
 {
     server.on(kChatOrderRoute,
               ApiAnswer::success(Json{{"pre_trade", {{"info_no", "P-1"}, {"trade_amount", 12345}, {"status", 2}}}}));
-    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"pre_trade", {{"info_no", "C-9"}, {"trade_amount", 500}}}}));
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"info_no", "C-9"}, {"trade_amount", 500}}));
     app::PcWalletController& wallet = registerWallet();
     wallet.gotToBillDetails(31, 6, QStringLiteral("2"));
     auto* bill = framework::Registry::instance().tryFind<app::BillDetailsController>();
@@ -162,9 +162,9 @@ TEST_F(PcWalletControllerTest, ABillIsHandedOverAtOnceAndLoadedAHundredMilliseco
     timers.advance(1);
     ASSERT_TRUE(testing_support::waitUntil([&] { return bill->detail.value().has_value(); }));
     EXPECT_EQ(server.requestsTo(kChatOrderRoute).first().json(), (Json{{"pre_trade_id", 31}}));
-    EXPECT_EQ(bill->detail.value()->preTrade->infoNo, QStringLiteral("P-1"));
-    EXPECT_EQ(bill->detail.value()->preTrade->tradeAmount, app::Money::fromHundredths(12345));
-    EXPECT_EQ(app::BillDetailsController::getStatus(bill->detail.value()->preTrade->status), shown("received"));
+    EXPECT_EQ(bill->detail.value()->preTrade()->infoNo, QStringLiteral("P-1"));
+    EXPECT_EQ(bill->detail.value()->preTrade()->tradeAmount, app::Money::fromHundredths(12345));
+    EXPECT_EQ(app::BillDetailsController::getStatus(bill->detail.value()->preTrade()->status), shown("received"));
 
     // A second bill goes to the same controller with its own values, by its transaction.
     wallet.paneIndex.setValue(11);
@@ -172,7 +172,7 @@ TEST_F(PcWalletControllerTest, ABillIsHandedOverAtOnceAndLoadedAHundredMilliseco
     EXPECT_EQ(framework::Registry::instance().tryFind<app::BillDetailsController>(), bill);
     EXPECT_EQ(bill->transactionTypeText, QStringLiteral("1"));
     timers.advance(100);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return bill->detail.value()->preTrade->infoNo == QStringLiteral("C-9"); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return bill->detail.value()->preTrade()->infoNo == QStringLiteral("C-9"); }));
     EXPECT_EQ(server.requestsTo(kCmsOrderRoute).first().json(), (Json{{"transaction_id", 32}}));
 
     // A refused detail leaves the bill shown.
@@ -181,7 +181,7 @@ TEST_F(PcWalletControllerTest, ABillIsHandedOverAtOnceAndLoadedAHundredMilliseco
     timers.advance(100);
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kCmsOrderRoute).size() == 2; }));
     settle();
-    EXPECT_EQ(bill->detail.value()->preTrade->infoNo, QStringLiteral("C-9"));
+    EXPECT_EQ(bill->detail.value()->preTrade()->infoNo, QStringLiteral("C-9"));
 }
 
 TEST_F(PcWalletControllerTest, TheResetClearsTheWorkingStateAndLeavesTheRest)
@@ -191,7 +191,9 @@ TEST_F(PcWalletControllerTest, TheResetClearsTheWorkingStateAndLeavesTheRest)
     app::PcWalletController& wallet = registerWallet();
     ASSERT_TRUE(testing_support::waitUntil([&] { return wallet.messages.size() == 1; }));
     wallet.paneIndex.setValue(6);
-    wallet.channelList.setValue(app::ChannelList{{Json{{"id", 1}}}});
+    int channelResets = 0;
+    QObject channelWatch;
+    wallet.channelList.listen(&channelWatch, [&channelResets](const app::ChannelList&) { ++channelResets; });
     wallet.selectedCardLabel.setValue(QStringLiteral("card 1"));
     wallet.coinType.setValue(3);
     wallet.presetAmount.setValue(QStringLiteral("3000"));
@@ -204,7 +206,9 @@ TEST_F(PcWalletControllerTest, TheResetClearsTheWorkingStateAndLeavesTheRest)
     wallet.successAmount.setValue(QStringLiteral("12"));
     wallet.successPaymentMethod.setValue(QStringLiteral("Bank"));
     wallet.detailsSource.setValue(QStringLiteral("successPage"));
-    wallet.fullHistory.setValue(app::TransactionHistoryData::fromJson(Json{{"list", Json::array({Json{{"id", 1}}})}}));
+    app::TransactionHistoryData oneEntry;
+    oneEntry.list = std::vector<app::TransactionData>{app::TransactionData{.id = 1}};
+    wallet.fullHistory.setValue(oneEntry);
     wallet.historyTab.setValue(2);
     wallet.marketStartPriceInput.setValue(QStringLiteral("5"));
     wallet.marketEndPriceInput.setValue(QStringLiteral("9"));
@@ -214,7 +218,7 @@ TEST_F(PcWalletControllerTest, TheResetClearsTheWorkingStateAndLeavesTheRest)
     app::PreferencesStore::instance().setString(QString::fromLatin1(prefs::kUserId), QStringLiteral("43"));
 
     wallet.initializeDate();
-    EXPECT_TRUE(wallet.channelList.value().list.empty());
+    EXPECT_EQ(channelResets, 1);
     EXPECT_EQ(wallet.selectedCardLabel.value(), shown("select_bank_card"));
     EXPECT_EQ(wallet.coinType.value(), 0);
     EXPECT_EQ(wallet.presetAmount.value(), QStringLiteral("100"));

@@ -34,9 +34,20 @@ Json billBody(qint64 tradeType, qint64 transactionType, qint64 start = 0, qint64
                 {"pageSize", 20}};
 }
 
+// A transaction read from a partial map, with the two times every transaction carries.
+Json timed(Json fields)
+{
+    for (const char* key : {"create_time", "update_time"}) {
+        if (!fields.contains(key)) {
+            fields[key] = "2023-11-14T22:00:00Z";
+        }
+    }
+    return fields;
+}
+
 app::TransactionData entry(Json fields)
 {
-    return app::TransactionData::fromJson(fields);
+    return app::TransactionData::fromJson(timed(std::move(fields)));
 }
 
 class BillsTest : public WalletFixture {
@@ -287,14 +298,14 @@ TEST_F(BillsTest, ABillRowOpensItsBillByItsSourceAndAnOrderRowTheOrder)
 {
     app::PcWalletController& wallet = registerWallet();
     server.on(kChatOrderRoute, ApiAnswer::success(Json{{"pre_trade", Json{{"trade_amount", 100}}}}));
-    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"pre_trade", Json{{"trade_amount", 200}}}}));
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"trade_amount", 200}}));
     server.on(kDetailRoute, ApiAnswer::success(Json{{"id", 9}, {"update_time", "2023-11-14T22:13:20Z"},
                                                    {"create_time", "2023-11-14T22:13:20Z"}}));
     server.on(kListRoute,
               ApiAnswer::success(Json{{"list", Json::array({
-                                                   Json{{"id", 6}, {"source_type", 6}, {"pre_trade_id", 60}, {"transaction_type", 2}},
-                                                   Json{{"id", 4}, {"source_type", 4}, {"pre_trade_id", 40}, {"transaction_type", 1}},
-                                                   Json{{"id", 9}, {"source_type", 1}, {"transaction_type", 1}},
+                                                   timed({{"id", 6}, {"source_type", 6}, {"pre_trade_id", 60}, {"transaction_type", 2}}),
+                                                   timed({{"id", 4}, {"source_type", 4}, {"pre_trade_id", 40}, {"transaction_type", 1}}),
+                                                   timed({{"id", 9}, {"source_type", 1}, {"transaction_type", 1}}),
                                                })}}));
     app::BillHistoryView& bills = openBills();
     ASSERT_EQ(bills.cards().size(), 3);
@@ -347,7 +358,7 @@ TEST_F(BillsTest, DetailTextsFollowDirectionFeesRateAndCollection)
          "1", "+123.45", 0xFF03AA64, true, "2%", "IM Wallet"},
         {Json{{"trade_type", 2}, {"trade_amount", 500}, {"fee_user_id", 7}, {"service_rate", 14}, {"payment_type", 1}},
          "2", "-5.0", 0xFFF9003C, false, "1%", "Wallet"},
-        {Json{{"trade_type", 2}, {"fee_user_id", "42"}, {"payment_type", 2}}, "2", "-0.0", 0xFFF9003C, true, "0%",
+        {Json{{"trade_type", 2}, {"fee_user_id", 42}, {"payment_type", 2}}, "2", "-0.0", 0xFFF9003C, true, "0%",
          "Wallet"},
     };
     for (const Case& c : cases) {
@@ -371,7 +382,7 @@ TEST_F(BillsTest, DetailTextsFollowDirectionFeesRateAndCollection)
     EXPECT_EQ(collected.collectionTime, QStringLiteral("2024-05-01 14:00:00"));
     EXPECT_EQ(collected.serviceFee, QStringLiteral("3.75"));
     EXPECT_EQ(collected.serviceFeeToast, QStringLiteral("375"));
-    const app::BillDetailTexts open = app::BillDetailTexts::of(trade(Json{{"status", 5}, {"transfer_time", ""}}),
+    const app::BillDetailTexts open = app::BillDetailTexts::of(trade(Json{{"status", 5}, {"transfer_time", nullptr}}),
                                                                QStringLiteral("1"), 42);
     EXPECT_TRUE(open.statusKey.isEmpty());
     EXPECT_TRUE(open.collectionTime.isEmpty());
@@ -409,9 +420,8 @@ TEST_F(BillsTest, TheDetailsPaneShowsFeesOnlyToThePayerAndKeepsTheBillOnAFailedL
     EXPECT_TRUE(toastSeen(QStringLiteral("8")));
 
     // Another user pays the fees: no fee panel.
-    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"pre_trade", Json{{"trade_type", 1}, {"trade_amount", 12345},
-                                                                         {"fee_user_id", 7}, {"payment_type", 1},
-                                                                         {"transfer_time", "2024-05-01T10:00:00Z"}}}}));
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"trade_type", 1}, {"trade_amount", 12345}, {"fee_user_id", 7},
+                                                       {"payment_type", 1}, {"transfer_time", "2024-05-01T10:00:00Z"}}));
     wallet.gotToBillDetails(4, 4, QStringLiteral("1"));
     timers.advance(100);
     ASSERT_TRUE(testing_support::waitUntil([&] { return details->feePanel() == nullptr && details->body(); }));
@@ -436,7 +446,7 @@ TEST_F(BillsTest, TheDetailsPaneShowsFeesOnlyToThePayerAndKeepsTheBillOnAFailedL
 
 TEST_F(BillsTest, ChangeRowsFollowTheirTable)
 {
-    const auto row = [](Json fields) { return app::ChangeRowTexts::of(app::ChangeLogElement::fromJson(fields)); };
+    const auto row = [](Json fields) { return app::ChangeRowTexts::of(app::change_log::ListElement::fromJson(fields)); };
     struct Case {
         Json fields;
         QString cause;
@@ -612,7 +622,8 @@ TEST_F(BillsTest, TheDevelopmentServerAnswersBillsDetailsAndTheChangeLog)
         }
         const app::ApiResponse reply = testing_support::await(
             source == 6 ? repo.getOrderCollectionDetail(app::billIdOf(row)) : repo.getOrderCmsDetail(app::billIdOf(row)));
-        const app::PreTrade trade = *app::CollectionDetails::fromData(reply.data).preTrade;
+        const app::PreTrade trade = source == 6 ? *app::CollectionDetailsData::fromJson(reply.data).preTrade
+                                                : app::PreTrade::fromJson(reply.data);
         (trade.feeUserId == 10001 ? withFees : withoutFees) = true;
         (trade.transferTime ? collected : open) = true;
     }

@@ -15,7 +15,8 @@ Json savedMethod(qint64 id, qint64 status)
 {
     return Json{{"id", id}, {"payment_type", 1}, {"user_id", 42}, {"real_name", "Ada"}, {"bank_type", 1},
                 {"bank_name", "Bank " + std::to_string(id)}, {"bank_code", "B"}, {"bank_address", "Road"},
-                {"status", status}, {"pay_number", "6222"}};
+                {"status", status}, {"create_time", "2026-11-01 09:00:00"}, {"update_time", "2026-11-01 09:00:00"},
+                {"pay_number", "6222"}};
 }
 
 Json savedPage(std::initializer_list<Json> entries)

@@ -34,11 +34,17 @@ protected:
         server.on(kFeeRoute, ApiAnswer::success(Json{{"fee_data", Json{{"fee_type", 2}, {"fee_amount", 500},
                                                                          {"service_amount", 8}}}}));
         server.on(kPasswordStateRoute, ApiAnswer::success(Json{{"passwd_exist", true}}));
-        plainServer().on(kChannelsRoute, ApiAnswer::success(Json{{"list", Json::array({Json{{"id", 1}, {"payment_type", 4}},
-                                                                                 Json{{"id", 2}, {"payment_type", 1}}})}}));
-        server.on(kAccountsRoute,
-                  ApiAnswer::success(Json{{"list", Json::array({Json{{"id", 7}, {"status", 0}},
-                                                                Json{{"id", 8}, {"status", 1}}})}}));
+        const Json times{{"create_time", "2026-11-01 09:00:00"}, {"update_time", "2026-11-01 09:00:00"}};
+        Json four{{"id", 1}, {"payment_type", 4}};
+        Json one{{"id", 2}, {"payment_type", 1}};
+        four.update(times);
+        one.update(times);
+        plainServer().on(kChannelsRoute, ApiAnswer::success(Json{{"list", Json::array({four, one})}}));
+        Json closed{{"id", 7}, {"status", 0}};
+        Json open{{"id", 8}, {"status", 1}};
+        closed.update(times);
+        open.update(times);
+        server.on(kAccountsRoute, ApiAnswer::success(Json{{"list", Json::array({closed, open})}}));
     }
 
     void TearDown() override

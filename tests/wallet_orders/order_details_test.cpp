@@ -29,6 +29,17 @@ const QString kPasswordRoute = QStringLiteral("payment/wallet/check/password");
 const QString kConfirmRoute = QStringLiteral("payment/trade/order/confirm_pay");
 const QString kMatchRoute = QStringLiteral("payment/trade/order/confirm_match");
 
+// A transaction read from a partial map, with the two times every transaction carries.
+app::TransactionData timedOrder(Json fields)
+{
+    for (const char* key : {"create_time", "update_time"}) {
+        if (!fields.contains(key)) {
+            fields[key] = "2023-11-14T22:00:00Z";
+        }
+    }
+    return app::TransactionData::fromJson(fields);
+}
+
 // An order as the server answers it; the signed-in user is 42.
 Json order(qint64 id, Json extra = Json::object())
 {
@@ -43,7 +54,8 @@ Json order(qint64 id, Json extra = Json::object())
               {"receive_money_user_id", 42},
               {"original_amount", 12345},
               {"transaction_amount", 1250},
-              {"update_time", "2023-11-14T22:13:20Z"}};
+              {"update_time", "2023-11-14T22:13:20Z"},
+              {"create_time", "2023-11-14T22:00:00Z"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         data[it.key()] = it.value();
     }
@@ -183,7 +195,7 @@ TEST_F(OrderDetailsTest, CountDownFormatterAndStatusTexts)
     for (const Case& c : cases) {
         app::OrderRoles roles;
         roles.receiver = c.receiver;
-        EXPECT_EQ(app::TransactionDetailController::statusTextOf(app::TransactionData::fromJson(c.fields), roles),
+        EXPECT_EQ(app::TransactionDetailController::statusTextOf(timedOrder(c.fields), roles),
                   QString::fromLatin1(c.key))
             << c.fields.dump();
     }
@@ -225,7 +237,7 @@ TEST_F(OrderDetailsTest, ActionAreasFollowTheirTables)
                           {"source_type", c.source}};
         app::OrderRoles roles;
         roles.sender = c.sender;
-        EXPECT_EQ(app::TransactionDetailController::actionAreaOf(app::TransactionData::fromJson(fields), roles,
+        EXPECT_EQ(app::TransactionDetailController::actionAreaOf(timedOrder(fields), roles,
                                                                  c.countdown),
                   c.actions)
             << fields.dump() << " sender " << c.sender;
@@ -299,7 +311,7 @@ TEST_F(OrderDetailsTest, ARefusedMatchStillReloads)
 
 TEST_F(OrderDetailsTest, HistoryRowsPickTheirBillAndEveryOrderClickPointsTheDetailsAtIt)
 {
-    const auto entry = [](Json fields) { return app::TransactionData::fromJson(fields); };
+    const auto entry = [](Json fields) { return timedOrder(fields); };
     EXPECT_EQ(app::billIdOf(entry(Json{{"id", 1}, {"source_type", 6}, {"pre_trade_id", 60}})), 60);
     EXPECT_EQ(app::billIdOf(entry(Json{{"id", 2}, {"source_type", 4}, {"pre_trade_id", 40}})), 2);
 
@@ -319,7 +331,8 @@ TEST_F(OrderDetailsTest, HistoryRowsPickTheirBillAndEveryOrderClickPointsTheDeta
 
 TEST_F(OrderDetailsTest, HistoryListsByTabAndChipAndPullToRefreshKeepsTheType)
 {
-    const Json page{{"list", Json::array({Json{{"id", 1}, {"transaction_type", 1}}, Json{{"id", 2}, {"transaction_type", 2}}})}};
+    const Json page{{"list", Json::array({timedOrder({{"id", 1}, {"transaction_type", 1}}).toJson(),
+                                          timedOrder({{"id", 2}, {"transaction_type", 2}}).toJson()})}};
     server.on(kListRoute, ApiAnswer::success(page));
     auto& history = app::findOrCreateTransactionsHistoryController();
     ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kListRoute).isEmpty(); }));
@@ -332,7 +345,7 @@ TEST_F(OrderDetailsTest, HistoryListsByTabAndChipAndPullToRefreshKeepsTheType)
     EXPECT_EQ(server.requestsTo(kListRoute).last().json().at("transaction_type"), Json());
     EXPECT_EQ(server.requestsTo(kListRoute).last().json().at("status"), 3);
     ASSERT_EQ(history.shownList.value().list->size(), 1u);
-    EXPECT_EQ(history.shownList.value().list->front().fields.at("id"), 2);
+    EXPECT_EQ(history.shownList.value().list->front().id, 2);
 
     // A reply without "list" is a failure: the list stays.
     server.on(kListRoute, ApiAnswer::success(Json{{"total", 0}}));
@@ -355,7 +368,7 @@ TEST_F(OrderDetailsTest, ThePageShowsTheReviewedPairsTheRateAndRefusesA171stRema
     EXPECT_NE(view.findPart(QStringLiteral("secondCard")), nullptr);
 
     Json failed = order(30, Json{{"status", 3}, {"receive_money_status", 2}, {"review_amount", 250}});
-    details.transactionData.setValue(app::TransactionData::fromJson(failed));
+    details.transactionData.setValue(timedOrder(failed));
     EXPECT_TRUE(view.shownTexts(QStringLiteral("reviewAfter")).isEmpty());
 
     app::UploadPictureWidget proof(details);
@@ -421,8 +434,9 @@ TEST_F(OrderDetailsTest, HistoryRepliesLandInArrivalOrderAndABadUserIdSendsNothi
     int asked = 0;
     server.on(kListRoute, [&asked](const fakes::ApiRequest&) {
         ++asked;
-        const Json first{{"list", Json::array({Json{{"id", 1}, {"transaction_type", 1}}})}};
-        const Json second{{"list", Json::array({Json{{"id", 2}, {"transaction_type", 1}}, Json{{"id", 3}, {"transaction_type", 1}}})}};
+        const Json first{{"list", Json::array({timedOrder({{"id", 1}, {"transaction_type", 1}}).toJson()})}};
+        const Json second{{"list", Json::array({timedOrder({{"id", 2}, {"transaction_type", 1}}).toJson(),
+                                                timedOrder({{"id", 3}, {"transaction_type", 1}}).toJson()})}};
         return asked == 1 ? ApiAnswer::success(first).after(std::chrono::milliseconds(300)) : ApiAnswer::success(second);
     });
     framework::startTask(history.getTransactionsHistory(1));
@@ -444,7 +458,7 @@ TEST_F(OrderDetailsTest, ABillRowOpensItsBillAndTheDetailsBackArrowReturnsToTheH
 {
     app::PcWalletController& wallet = registerWallet();
     server.on(kCmsOrderRoute, ApiAnswer::success(Json::object()));
-    app::openHistoryEntry(app::TransactionData::fromJson(Json{{"id", 5}, {"source_type", 4}, {"pre_trade_id", 50},
+    app::openHistoryEntry(timedOrder(Json{{"id", 5}, {"source_type", 4}, {"pre_trade_id", 50},
                                                               {"transaction_type", 2}}));
     EXPECT_EQ(wallet.paneIndex.value(), static_cast<int>(app::WalletPane::billDetails));
     auto* bill = framework::Registry::instance().tryFind<app::BillDetailsController>();

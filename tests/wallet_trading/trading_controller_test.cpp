@@ -25,7 +25,7 @@ TEST_F(TradingFixture, TheStartAmountIsTheOffersOriginalAmountOr500)
     framework::Registry::instance().remove<app::TransactionController>({}, true);
     settle();
 
-    auto& offered = registerTrading(0, app::ListElementMarketTrading::fromJson(Json{{"original_amount", 12345}}));
+    auto& offered = registerTrading(0, app::ListElementMarketTrading{.originalAmount = hundredths(12345)});
     EXPECT_EQ(offered.amountText.value(), QStringLiteral("123.45"));
     EXPECT_EQ(offered.amount.value(), hundredths(12345));
 }
@@ -243,7 +243,7 @@ TEST_F(TradingFixture, FeesAreComputedFromHundredths)
         qint64 fee;
     } cases[] = {{100, 5, 1}, {30, 15, 0}, {300, 15, 5}, {-300, 15, -5}, {12345, 15, 185}, {50000, 15, 750}};
     for (const auto& row : cases) {
-        EXPECT_EQ(app::serviceFeeOf(hundredths(row.amount), row.rate), hundredths(row.fee))
+        EXPECT_EQ(app::ServiceFee::of(hundredths(row.amount), row.rate).rounded(), hundredths(row.fee))
             << row.amount << " at " << row.rate;
     }
     auto& trading = registerTrading();

@@ -37,7 +37,8 @@ inline Json channels(std::initializer_list<qint64> types)
     Json list = Json::array();
     qint64 id = 1;
     for (qint64 type : types) {
-        list.push_back(Json{{"id", id++}, {"payment_type", type}, {"status", 1}});
+        list.push_back(Json{{"id", id++}, {"payment_type", type}, {"status", 1}, {"create_time", "2026-12-01 10:00:00"},
+                            {"update_time", "2026-12-01 10:00:00"}});
     }
     return Json{{"list", list}};
 }
@@ -46,7 +47,8 @@ inline Json offers(qint64 from, qint64 count, qint64 total)
 {
     Json list = Json::array();
     for (qint64 index = from; index < from + count; ++index) {
-        list.push_back(Json{{"id", index}, {"original_amount", 10000 + index}});
+        list.push_back(Json{{"id", index}, {"original_amount", 10000 + index}, {"create_time", "2026-12-01 10:00:00"},
+                            {"update_time", "2026-12-01 10:00:00"}});
     }
     return Json{{"list", list}, {"pageNum", from}, {"pageSize", 20}, {"total", total}};
 }
@@ -56,7 +58,8 @@ inline Json accounts(std::initializer_list<std::pair<qint64, qint64>> idAndStatu
     Json list = Json::array();
     for (const auto& [id, status] : idAndStatus) {
         list.push_back(Json{{"id", id}, {"payment_type", type}, {"real_name", "Ada"}, {"bank_address", "Street " + std::to_string(id)},
-                            {"pay_number", "6222" + std::to_string(id)}, {"status", status}});
+                            {"pay_number", "6222" + std::to_string(id)}, {"status", status},
+                            {"create_time", "2026-12-01 10:00:00"}, {"update_time", "2026-12-01 10:00:00"}});
     }
     return Json{{"list", list}, {"pageNum", 0}, {"pageSize", 20}, {"total", list.size()}};
 }

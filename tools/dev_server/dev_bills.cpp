@@ -65,6 +65,7 @@ Json billRow(qint64 userId, const DevBill& bill)
                 {"trade_status", bill.tradeStatus},
                 {"review_amount", bill.reviewAmount},
                 {"create_time", billDaysAgo(bill.daysAgo, 2)},
+                {"update_time", billDaysAgo(bill.daysAgo, 2)},
                 {"source_type", bill.source},
                 {"pre_trade_id", bill.source == 6 ? id : 0}};
 }
@@ -214,7 +215,7 @@ void DevWorld::installBillRoutes(fakes::FakeApiServer& server) const
         if (trade.is_null()) {
             return ApiAnswer::failure(40004, QStringLiteral("no such bill"));
         }
-        return ApiAnswer::success(Json{{"pre_trade", trade}});
+        return ApiAnswer::success(trade);
     });
     onSignedIn(server, QStringLiteral("payment/wallet/wallet_change_log"), [this](const Account& caller, const ApiRequest&) {
         return ApiAnswer::success(changeLogPage(caller.userId));

@@ -20,7 +20,7 @@ constexpr qint64 kTradingNoAccountsType = 2;
 Json tradingChannel(qint64 id, qint64 type)
 {
     return Json{{"id", id}, {"payment_type", type}, {"status", 1}, {"description", "channel " + std::to_string(type)},
-                {"psort", id}};
+                {"create_time", "2026-11-01 09:00:00"}, {"update_time", "2026-11-01 09:00:00"}, {"psort", id}};
 }
 
 Json tradingOffer(qint64 index)
@@ -29,11 +29,11 @@ Json tradingOffer(qint64 index)
                                           "Barbara Liskov"};
     return Json{{"id", 9000 + index},
                 {"original_amount", 50000 + index * 2500},
-                {"surplus_amount", 50000 + index * 2500},
-                {"nick_name", sellers[index % 5]},
-                {"payment_type", 1 + index % 4},
-                {"is_split", index % 2 == 0 ? 2 : 1},
-                {"create_time", "2026-12-01T10:00:00"}};
+                {"receive_money_user_nikename", sellers[index % 5]},
+                {"receive_money_pay_type_array", Json::array({std::to_string(1 + index % 4)})},
+                {"is_splite", index % 2 == 0 ? 2 : 1},
+                {"create_time", "2026-12-01T10:00:00"},
+                {"update_time", "2026-12-01T10:00:00"}};
 }
 
 qint64 tradingInteger(const Json& body, const char* key)
@@ -88,14 +88,17 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
             list.push_back(Json{{"id", base + 1}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Murvel Bank"}, {"bank_address", "1 Main Street"},
                                 {"pay_number", "6222 **** " + std::to_string(1000 + base % 1000)},
-                                {"status", 1}});
+                                {"status", 1}, {"create_time", "2026-11-02 09:00:00"},
+                                {"update_time", "2026-11-02 09:00:00"}});
             list.push_back(Json{{"id", base + 2}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Second Bank"}, {"bank_address", "2 High Street"},
                                 {"pay_number", "6217 **** " + std::to_string(2000 + base % 1000)},
-                                {"status", 1}});
+                                {"status", 1}, {"create_time", "2026-11-03 09:00:00"},
+                                {"update_time", "2026-11-03 09:00:00"}});
             list.push_back(Json{{"id", base + 3}, {"payment_type", type}, {"user_id", caller.userId},
                                 {"real_name", name}, {"bank_name", "Closed Bank"}, {"bank_address", "3 Old Road"},
-                                {"pay_number", "6200 0000 0000 0003"}, {"status", 2}});
+                                {"pay_number", "6200 0000 0000 0003"}, {"status", 2},
+                                {"create_time", "2026-11-04 09:00:00"}, {"update_time", "2026-11-04 09:00:00"}});
         }
         const qint64 total = static_cast<qint64>(list.size());
         return ApiAnswer::success(Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", total}});
