@@ -54,8 +54,9 @@ TEST_F(TopUpOperationsTest, OrderDetailAndListComeBackAsRecords) {
     server.on(kTopUpList, ApiAnswer::success(Json::parse(
                               R"({"pageNum":0,"pageSize":20,"total":2,"list":[{"id":1},{"id":2,"trade_type":2}]})")));
     const app::OrderListModel page = run(repository->getClubTopUpOrderList(0, QStringLiteral("7")));
-    ASSERT_EQ(page.list.size(), 2u);
-    EXPECT_EQ(page.list[1].tradeType, 2);
+    ASSERT_TRUE(page.list.has_value());
+    ASSERT_EQ(page.list->size(), 2u);
+    EXPECT_EQ((*page.list)[1].tradeType, 2);
     EXPECT_EQ(page.total, 2);
 }
 

@@ -222,8 +222,8 @@ TEST_F(TopUpRecordsTest, ReadFieldsHoldTheValuesSent) {
 
     const app::OrderListModel page = app::OrderListModel::fromJson(
         Json{{"pageNum", 0}, {"total", 2}, {"list", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}});
-    ASSERT_EQ(page.list.size(), 2u);
-    EXPECT_EQ(page.list[1].id, 2);
+    ASSERT_EQ(page.list->size(), 2u);
+    EXPECT_EQ((*page.list)[1].id, 2);
     EXPECT_EQ(page.total, 2);
 
     const app::ClubMemberListModel club = app::ClubMemberListModel::fromJson(
@@ -246,13 +246,14 @@ TEST_F(TopUpRecordsTest, OrderTimesBecomeLocalWhileMemberTimesStayAsWritten) {
         qint64 utcSeconds;      // the instant, seconds since 2024-05-01T00:00:00Z
         const char* localClock; // the order's time, as the user's clock shows it
         bool memberUtc;         // the member's time stays a UTC time
+        const char* memberShown;
     };
     const Case cases[] = {
-        {"2024-05-01T10:00:00Z", 36000, "15:30:00.000", true},
-        {"2024-05-01 10:00:00Z", 36000, "15:30:00.000", true},
-        {"2024-05-01T12:00:00.250+02:00", 36000, "15:30:00.250", true},
-        {"2024-05-01T10:00:00", 36000 - 19800, "10:00:00.000", false},
-        {"2024-05-01 10:00:00", 36000 - 19800, "10:00:00.000", false},
+        {"2024-05-01T10:00:00Z", 36000, "15:30:00.000", true, "2024-05-01 10:00:00"},
+        {"2024-05-01 10:00:00Z", 36000, "15:30:00.000", true, "2024-05-01 10:00:00"},
+        {"2024-05-01T12:00:00.250+02:00", 36000, "15:30:00.250", true, "2024-05-01 10:00:00"},
+        {"2024-05-01T10:00:00", 36000 - 19800, "10:00:00.000", false, "2024-05-01 10:00:00"},
+        {"2024-05-01 10:00:00", 36000 - 19800, "10:00:00.000", false, "2024-05-01 10:00:00"},
     };
     const QDateTime midnight(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC);
     for (const Case& c : cases) {
@@ -265,11 +266,12 @@ TEST_F(TopUpRecordsTest, OrderTimesBecomeLocalWhileMemberTimesStayAsWritten) {
 
         const app::ClubMemberModel member = app::ClubMemberModel::fromJson(Json{{"create_time", c.text}});
         ASSERT_TRUE(member.createTime.has_value());
-        EXPECT_EQ(member.createTime->time.timeSpec() == Qt::UTC, c.memberUtc);
-        EXPECT_EQ(midnight.secsTo(member.createTime->time), c.utcSeconds);
+        EXPECT_EQ(member.createTime->utc, c.memberUtc);
+        EXPECT_EQ(member.createTime->shown(), QString::fromLatin1(c.memberShown));
         const app::UserBankAccountModel account = app::UserBankAccountModel::fromJson(Json{{"update_time", c.text}});
         ASSERT_TRUE(account.updateTime.has_value());
-        EXPECT_EQ(account.updateTime->time.timeSpec() == Qt::UTC, c.memberUtc);
+        EXPECT_EQ(account.updateTime->utc, c.memberUtc);
+        EXPECT_EQ(account.updateTime->shown(), QString::fromLatin1(c.memberShown));
     }
 }
 
@@ -284,7 +286,11 @@ TEST_F(TopUpRecordsTest, WrittenRecordsReadBackEqual) {
     infoAnswer["status"] = infoWritten.at("status");
     infoAnswer["msg"] = infoWritten.at("msg");
     EXPECT_EQ(app::OrderInfo::fromJson(infoAnswer), info);
-    const app::OrderListModel orders{0, 20, 1, {order}};
+    app::OrderListModel orders;
+    orders.pageNum = 0;
+    orders.pageSize = 20;
+    orders.total = 1;
+    orders.list = {order};
     EXPECT_EQ(app::OrderListModel::fromJson(orders.toJson()), orders);
 
     const app::ClubMemberModel member = app::ClubMemberModel::fromJson(Json::parse(kTopUpMember));
@@ -295,7 +301,9 @@ TEST_F(TopUpRecordsTest, WrittenRecordsReadBackEqual) {
 
     const app::UserBankAccountModel account = app::UserBankAccountModel::fromJson(Json::parse(kTopUpAccount));
     EXPECT_EQ(app::UserBankAccountModel::fromJson(account.toJson()), account);
-    const app::BankAccountListModel accounts{{account}, 0, 100, 1};
+    app::BankAccountListModel accounts;
+    accounts.list = {account};
+    accounts.total = 1;
     EXPECT_EQ(app::BankAccountListModel::fromJson(accounts.toJson()), accounts);
 
     const app::HandlingFeeModel fee{11, 15, app::Money::fromHundredths(50), {}, app::Money::fromHundredths(100), 2};

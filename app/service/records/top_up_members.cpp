@@ -13,14 +13,10 @@ using Json = nlohmann::ordered_json;
 // ---- One field list per record: the reader and the writer walk the same list, so they take and give the
 // same keys in the same order.
 
-enum class TopUpTimes {
-    local,     // the instant the server wrote, as local time
-    asWritten, // zone and wall-clock time as the server wrote them
-};
-
 template <typename Record> struct TopUpField {
     using Member = std::variant<std::optional<qint64> Record::*, std::optional<QString> Record::*,
-                                std::optional<Money> Record::*, std::optional<RecordDateTime> Record::*>;
+                                std::optional<Money> Record::*, std::optional<RecordDateTime> Record::*,
+                                std::optional<records::WrittenDateTime> Record::*>;
     const char* key;
     Member member;
 };
@@ -29,48 +25,29 @@ template <typename... Visitors> struct TopUpVisit : Visitors... {
     using Visitors::operator()...;
 };
 
-std::optional<Money> topUpAmountAt(const Json& map, const char* key) {
-    const std::optional<qint64> hundredths = records::intAt(map, key);
-    return hundredths ? std::optional<Money>(Money::fromHundredths(*hundredths)) : std::nullopt;
-}
-
-std::optional<RecordDateTime> topUpTimeAt(const Json& map, const char* key, TopUpTimes times) {
-    const std::optional<QString> text = records::textAt(map, key);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::optional<RecordDateTime> value = RecordDateTime::parse(*text);
-    if (!value) {
-        throw records::RecordFormatError(std::string("\"") + key + "\" is no date-time: " + text->toStdString());
-    }
-    if (times == TopUpTimes::local) {
-        value->time = value->time.toLocalTime();
-    }
-    return value;
-}
-
-// ISO 8601 with the "T", the fraction and "Z" for a UTC time.
-Json topUpTimeValue(const std::optional<RecordDateTime>& value) {
-    if (!value) {
-        return Json();
-    }
-    QString text = value->text();
-    text[10] = QLatin1Char('T');
-    return text.toStdString();
+// An order's date-time: the instant the server wrote ("T" or a blank; a zone-less text a local time), shown
+// in local time.
+std::optional<RecordDateTime> topUpLocalTimeAt(const Json& map, const char* key) {
+    const std::optional<RecordDateTime> written = RecordDateTime::at(map, key);
+    return written ? std::optional<RecordDateTime>(written->toLocal()) : std::nullopt;
 }
 
 template <typename Record, std::size_t N>
-void readTopUpFields(Record& record, const Json& map, const std::array<TopUpField<Record>, N>& fields,
-                     TopUpTimes times) {
+void readTopUpFields(Record& record, const Json& map, const std::array<TopUpField<Record>, N>& fields) {
     for (const TopUpField<Record>& field : fields) {
         std::visit(TopUpVisit{
                        [&](std::optional<qint64> Record::*member) { record.*member = records::intAt(map, field.key); },
                        [&](std::optional<QString> Record::*member) {
                            record.*member = records::textAt(map, field.key);
                        },
-                       [&](std::optional<Money> Record::*member) { record.*member = topUpAmountAt(map, field.key); },
+                       [&](std::optional<Money> Record::*member) {
+                           record.*member = records::amountAt(map, field.key);
+                       },
                        [&](std::optional<RecordDateTime> Record::*member) {
-                           record.*member = topUpTimeAt(map, field.key, times);
+                           record.*member = topUpLocalTimeAt(map, field.key);
+                       },
+                       [&](std::optional<records::WrittenDateTime> Record::*member) {
+                           record.*member = records::dateTimeAt(map, field.key);
                        },
                    },
                    field.member);
@@ -84,11 +61,11 @@ void writeTopUpFields(const Record& record, Json& map, const std::array<TopUpFie
             TopUpVisit{
                 [&](std::optional<qint64> Record::*member) { return records::valueOf(record.*member); },
                 [&](std::optional<QString> Record::*member) { return records::valueOf(record.*member); },
-                [&](std::optional<Money> Record::*member) {
-                    const std::optional<Money>& amount = record.*member;
-                    return amount ? amount->toWire() : Json();
+                [&](std::optional<Money> Record::*member) { return records::valueOf(record.*member); },
+                [&](std::optional<RecordDateTime> Record::*member) { return RecordDateTime::isoValue(record.*member); },
+                [&](std::optional<records::WrittenDateTime> Record::*member) {
+                    return records::valueOf(record.*member);
                 },
-                [&](std::optional<RecordDateTime> Record::*member) { return topUpTimeValue(record.*member); },
             },
             field.member);
     }
@@ -203,11 +180,10 @@ const std::array<TopUpField<HandlingFeeModel>, 6> kFeeFields{{
 }};
 
 template <typename Record, std::size_t N>
-Record readTopUpRecord(const Json& map, const char* name, const std::array<TopUpField<Record>, N>& fields,
-                       TopUpTimes times) {
+Record readTopUpRecord(const Json& map, const char* name, const std::array<TopUpField<Record>, N>& fields) {
     records::requireMap(map, name);
     Record record;
-    readTopUpFields(record, map, fields, times);
+    readTopUpFields(record, map, fields);
     return record;
 }
 
@@ -216,23 +192,6 @@ Json writeTopUpRecord(const Record& record, const std::array<TopUpField<Record>,
     Json map = Json::object();
     writeTopUpFields(record, map, fields);
     return map;
-}
-
-// A list of records; an element that is no map or fails its reader fails the list.
-template <typename Item> std::vector<Item> topUpItemsAt(const Json& map, const char* key, bool required) {
-    const Json* list = records::listAt(map, key);
-    if (!list) {
-        if (required) {
-            throw records::RecordFormatError(std::string("\"") + key + "\" is missing");
-        }
-        return {};
-    }
-    std::vector<Item> items;
-    items.reserve(list->size());
-    for (const Json& element : *list) {
-        items.push_back(Item::fromJson(element));
-    }
-    return items;
 }
 
 // ---- The request message's members, read leniently for the cards.
@@ -273,7 +232,7 @@ int handleStatusOf(const Json& map) {
 // ---- Orders
 
 OrderItem OrderItem::fromJson(const Json& map) {
-    return readTopUpRecord(map, "OrderItem", kOrderFields, TopUpTimes::local);
+    return readTopUpRecord(map, "OrderItem", kOrderFields);
 }
 
 Json OrderItem::toJson() const {
@@ -325,22 +284,9 @@ Json OrderInfo::toJson() const {
 }
 
 OrderListModel OrderListModel::fromJson(const Json& map) {
-    records::requireMap(map, "OrderListModel");
     OrderListModel page;
-    page.pageNum = records::intAt(map, "pageNum");
-    page.pageSize = records::intAt(map, "pageSize");
-    page.total = records::intAt(map, "total");
-    page.list = topUpItemsAt<OrderItem>(map, "list", true);
+    page.readPage(map, "OrderListModel", records::MissingList::fails);
     return page;
-}
-
-Json OrderListModel::toJson() const {
-    Json map = Json::object();
-    map["pageNum"] = records::valueOf(pageNum);
-    map["pageSize"] = records::valueOf(pageSize);
-    map["total"] = records::valueOf(total);
-    map["list"] = records::listOf(list);
-    return map;
 }
 
 // ---- Members
@@ -350,7 +296,7 @@ QString ClubMemberModel::idString() const {
 }
 
 ClubMemberModel ClubMemberModel::fromJson(const Json& map) {
-    return readTopUpRecord(map, "ClubMemberModel", kMemberFields, TopUpTimes::asWritten);
+    return readTopUpRecord(map, "ClubMemberModel", kMemberFields);
 }
 
 Json ClubMemberModel::toJson() const {
@@ -363,7 +309,7 @@ ClubMemberListModel ClubMemberListModel::fromJson(const Json& map) {
     members.clubName = records::textAt(map, "th_club_name");
     members.clubId = records::intAt(map, "th_club_id");
     members.clubRandomId = records::intAt(map, "th_club_random_id");
-    members.list = topUpItemsAt<ClubMemberModel>(map, "list", false);
+    members.list = records::itemsOrEmptyAt<ClubMemberModel>(map, "list");
     members.pageNum = records::intAt(map, "pageNum");
     members.pageSize = records::intAt(map, "pageSize");
     members.total = records::intAt(map, "total");
@@ -443,7 +389,7 @@ QList<ClubMemberMessageModel> clubMemberFromJsonStrict(const Json& list) {
 // ---- Payment accounts and fees
 
 UserBankAccountModel UserBankAccountModel::fromJson(const Json& map) {
-    return readTopUpRecord(map, "UserBankAccountModel", kAccountFields, TopUpTimes::asWritten);
+    return readTopUpRecord(map, "UserBankAccountModel", kAccountFields);
 }
 
 Json UserBankAccountModel::toJson() const {
@@ -451,26 +397,13 @@ Json UserBankAccountModel::toJson() const {
 }
 
 BankAccountListModel BankAccountListModel::fromJson(const Json& map) {
-    records::requireMap(map, "BankAccountListModel");
     BankAccountListModel accounts;
-    accounts.list = topUpItemsAt<UserBankAccountModel>(map, "list", false);
-    accounts.pageNum = records::intAt(map, "pageNum");
-    accounts.pageSize = records::intAt(map, "pageSize");
-    accounts.total = records::intAt(map, "total");
+    accounts.readPage(map, "BankAccountListModel", records::MissingList::empty);
     return accounts;
 }
 
-Json BankAccountListModel::toJson() const {
-    Json map = Json::object();
-    map["list"] = records::listOf(list);
-    map["pageNum"] = records::valueOf(pageNum);
-    map["pageSize"] = records::valueOf(pageSize);
-    map["total"] = records::valueOf(total);
-    return map;
-}
-
 HandlingFeeModel HandlingFeeModel::fromJson(const Json& map) {
-    return readTopUpRecord(map, "HandlingFeeModel", kFeeFields, TopUpTimes::asWritten);
+    return readTopUpRecord(map, "HandlingFeeModel", kFeeFields);
 }
 
 HandlingFeeModel HandlingFeeModel::fromFeeConfig(const Json& data) {

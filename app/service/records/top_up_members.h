@@ -106,16 +106,10 @@ struct OrderInfo {
     friend bool operator==(const OrderInfo&, const OrderInfo&) = default;
 };
 
-// One page of the user's pre-pay orders; an answer without "list" fails.
-struct OrderListModel {
-    std::optional<qint64> pageNum;
-    std::optional<qint64> pageSize;
-    std::optional<qint64> total;
-    std::vector<OrderItem> list;
-
-    [[nodiscard]] static OrderListModel fromJson(const records::Json& map);
-    [[nodiscard]] records::Json toJson() const;
-    friend bool operator==(const OrderListModel&, const OrderListModel&) = default;
+// One page of the user's pre-pay orders; an answer without "list" fails, so a read page always has one.
+struct OrderListModel : records::Page<OrderItem> {
+    [[nodiscard]] static OrderListModel fromJson(const Json& map);
+    [[nodiscard]] Json toJson() const { return pageJson(records::ListFirst::no); }
 };
 
 // One club member as the member picker lists him. A record made locally (no member chosen) has every
@@ -139,8 +133,8 @@ struct ClubMemberModel {
     std::optional<qint64> isLocal; // 1: the user may switch him on and off; 2 on the first: the full list
     std::optional<qint64> latestOperate;
     std::optional<qint64> status; // 2 disabled, anything else enabled
-    std::optional<RecordDateTime> createTime;
-    std::optional<RecordDateTime> updateTime;
+    std::optional<records::WrittenDateTime> createTime;
+    std::optional<records::WrittenDateTime> updateTime;
 
     // The public id as text, "0" when unknown.
     [[nodiscard]] QString idString() const;
@@ -215,24 +209,18 @@ struct UserBankAccountModel {
     std::optional<qint64> bankType;
     std::optional<QString> bankCode;
     std::optional<qint64> status;
-    std::optional<RecordDateTime> createTime;
-    std::optional<RecordDateTime> updateTime;
+    std::optional<records::WrittenDateTime> createTime;
+    std::optional<records::WrittenDateTime> updateTime;
 
     [[nodiscard]] static UserBankAccountModel fromJson(const records::Json& map);
     [[nodiscard]] records::Json toJson() const;
     friend bool operator==(const UserBankAccountModel&, const UserBankAccountModel&) = default;
 };
 
-// One page of a member's payment accounts; a missing list is empty.
-struct BankAccountListModel {
-    std::vector<UserBankAccountModel> list;
-    std::optional<qint64> pageNum;
-    std::optional<qint64> pageSize;
-    std::optional<qint64> total;
-
-    [[nodiscard]] static BankAccountListModel fromJson(const records::Json& map);
-    [[nodiscard]] records::Json toJson() const;
-    friend bool operator==(const BankAccountListModel&, const BankAccountListModel&) = default;
+// One page of a member's payment accounts; a missing list reads as empty, so a read page always has one.
+struct BankAccountListModel : records::Page<UserBankAccountModel> {
+    [[nodiscard]] static BankAccountListModel fromJson(const Json& map);
+    [[nodiscard]] Json toJson() const { return pageJson(records::ListFirst::yes); }
 };
 
 // The fee configuration of one direction ("fee_data" of the fee query).
