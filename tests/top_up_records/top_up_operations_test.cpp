@@ -51,8 +51,9 @@ TEST_F(TopUpOperationsTest, OrderDetailAndListComeBackAsRecords) {
     EXPECT_FALSE(none.preTrade.has_value());
     EXPECT_TRUE(none.toJson().at("data").is_null());
 
-    server.on(kTopUpList, ApiAnswer::success(Json::parse(
-                              R"({"pageNum":0,"pageSize":20,"total":2,"list":[{"id":1},{"id":2,"trade_type":2}]})")));
+    server.on(kTopUpList,
+              ApiAnswer::success(Json::parse(
+                  R"({"pageNum":0,"pageSize":20,"total":2,"list":[{"id":1},{"id":2,"trade_type":2}]})")));
     const app::OrderListModel page = run(repository->getClubTopUpOrderList(0, QStringLiteral("7")));
     ASSERT_TRUE(page.list.has_value());
     ASSERT_EQ(page.list->size(), 2u);
@@ -69,16 +70,19 @@ TEST_F(TopUpOperationsTest, AnAnswerTheRecordsRefuseFailsTheCall) {
     };
     const Case cases[] = {
         {"an order amount as text", kTopUpDetail, Json{{"pre_trade", {{"trade_amount", "100"}}}}, true},
-        {"an order time that is no date-time", kTopUpDetail, Json{{"pre_trade", {{"update_time", "soon"}}}}, true},
+        {"an order time that is no date-time", kTopUpDetail, Json{{"pre_trade", {{"update_time", "soon"}}}},
+         true},
         {"a page without its list", kTopUpList, Json{{"total", 0}, {"list", nullptr}}, false},
         {"a page with one malformed order", kTopUpList,
          Json{{"list", Json::array({Json{{"id", 1}}, Json{{"id", "2"}}})}}, false},
     };
     for (const Case& c : cases) {
         server.on(c.path, ApiAnswer::success(c.data));
-        const QString message = c.detail ? topUpFailure(repository->getClubTopUpOrderDetail(1))
-                                         : topUpFailure(repository->getClubTopUpOrderList(0, QStringLiteral("7")));
-        EXPECT_TRUE(message.startsWith(QStringLiteral("type error"))) << c.name << ": " << message.toStdString();
+        const QString message = c.detail
+                                    ? topUpFailure(repository->getClubTopUpOrderDetail(1))
+                                    : topUpFailure(repository->getClubTopUpOrderList(0, QStringLiteral("7")));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("type error")))
+            << c.name << ": " << message.toStdString();
     }
 }
 

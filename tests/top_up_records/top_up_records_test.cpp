@@ -107,8 +107,9 @@ TEST_F(TopUpRecordsTest, WritersGiveTheWireKeysInTheirOrder) {
          R"("create_time":"2024-05-01T10:00:00.000Z","update_time":null})"},
         {"HandlingFeeModel",
          [] {
-             return app::HandlingFeeModel::fromJson(Json::parse(
-                                                        R"({"payment_role":2,"fee_amount":100,"min_amount":5000,
+             return app::HandlingFeeModel::fromJson(
+                        Json::parse(
+                            R"({"payment_role":2,"fee_amount":100,"min_amount":5000,
                                                             "min_fee_amount":50,"service_amount":15,"fee_type":10})"))
                  .toJson();
          },
@@ -126,7 +127,8 @@ TEST_F(TopUpRecordsTest, WritersGiveTheWireKeysInTheirOrder) {
                          {"data keys", written.at("data").size()}};
          },
          R"({"keys":["status","msg","data"],"id":8,"data keys":1})"},
-        {"OrderListModel", [] { return app::OrderListModel::fromJson(Json::parse(R"({"list":[]})")).toJson(); },
+        {"OrderListModel",
+         [] { return app::OrderListModel::fromJson(Json::parse(R"({"list":[]})")).toJson(); },
          R"({"pageNum":null,"pageSize":null,"total":null,"list":[]})"},
         {"ClubMemberListModel", [] { return app::ClubMemberListModel::fromJson(Json::object()).toJson(); },
          R"({"th_club_name":null,"th_club_id":null,"th_club_random_id":null,"list":[],"pageNum":null,)"
@@ -136,7 +138,8 @@ TEST_F(TopUpRecordsTest, WritersGiveTheWireKeysInTheirOrder) {
          R"({"list":[],"pageNum":null,"pageSize":null,"total":0})"},
         {"ClubMemberMessageModel",
          [] {
-             return app::ClubMemberMessageModel::fromJsonStrict(Json::parse(R"({"trade_status":2,"user_id":"11"})"))
+             return app::ClubMemberMessageModel::fromJsonStrict(
+                        Json::parse(R"({"trade_status":2,"user_id":"11"})"))
                  .toJson();
          },
          R"({"avatar":"","nick_name":"","user_id":"11","handle_status":null})"},
@@ -157,7 +160,9 @@ TEST_F(TopUpRecordsTest, ReadersTakeOrRefuseWholeAnswers) {
     const Read accounts = [](const Json& map) { (void)app::BankAccountListModel::fromJson(map); };
     const Read fee = [](const Json& map) { (void)app::HandlingFeeModel::fromJson(map); };
     const Read feeConfig = [](const Json& map) { (void)app::HandlingFeeModel::fromFeeConfig(map); };
-    const Read messageMember = [](const Json& map) { (void)app::ClubMemberMessageModel::fromJsonStrict(map); };
+    const Read messageMember = [](const Json& map) {
+        (void)app::ClubMemberMessageModel::fromJsonStrict(map);
+    };
     struct Case {
         const char* name;
         const Read& read;
@@ -191,7 +196,8 @@ TEST_F(TopUpRecordsTest, ReadersTakeOrRefuseWholeAnswers) {
         {"a member page's club id as text", members, Json{{"th_club_random_id", "77"}}, false},
         {"an account's status as text", account, Json{{"status", "1"}}, false},
         {"an account page with a null list", accounts, Json{{"list", nullptr}}, true},
-        {"an account page with one bad account", accounts, Json{{"list", Json::array({Json{{"id", "3"}}})}}, false},
+        {"an account page with one bad account", accounts, Json{{"list", Json::array({Json{{"id", "3"}}})}},
+         false},
         {"a fee whose threshold is text", fee, Json{{"min_amount", "5000"}}, false},
         {"a fee with nothing", fee, Json::object(), true},
         {"a fee query without fee_data", feeConfig, Json{{"fee", Json::object()}}, false},
@@ -226,15 +232,17 @@ TEST_F(TopUpRecordsTest, ReadFieldsHoldTheValuesSent) {
     EXPECT_EQ((*page.list)[1].id, 2);
     EXPECT_EQ(page.total, 2);
 
-    const app::ClubMemberListModel club = app::ClubMemberListModel::fromJson(
-        Json{{"th_club_random_id", 77}, {"th_club_name", "Lions"}, {"list", Json::array({Json::parse(kTopUpMember)})}});
+    const app::ClubMemberListModel club =
+        app::ClubMemberListModel::fromJson(Json{{"th_club_random_id", 77},
+                                                {"th_club_name", "Lions"},
+                                                {"list", Json::array({Json::parse(kTopUpMember)})}});
     EXPECT_EQ(club.clubRandomId, 77);
     ASSERT_EQ(club.list.size(), 1u);
     EXPECT_EQ(club.list[0].thUserName, QStringLiteral("Ann"));
     EXPECT_EQ(club.list[0].isLocal, 1);
 
-    const app::HandlingFeeModel fee =
-        app::HandlingFeeModel::fromFeeConfig(Json{{"fee_data", {{"min_fee_amount", 50}, {"service_amount", 15}}}});
+    const app::HandlingFeeModel fee = app::HandlingFeeModel::fromFeeConfig(
+        Json{{"fee_data", {{"min_fee_amount", 50}, {"service_amount", 15}}}});
     EXPECT_EQ(fee.minFeeAmount, app::Money::fromHundredths(50));
     EXPECT_EQ(fee.serviceAmount, 15);
     EXPECT_FALSE(fee.feeAmount.has_value());
@@ -262,13 +270,15 @@ TEST_F(TopUpRecordsTest, OrderTimesBecomeLocalWhileMemberTimesStayAsWritten) {
         ASSERT_TRUE(order.createTime.has_value());
         EXPECT_EQ(order.createTime->time.timeSpec(), Qt::LocalTime);
         EXPECT_EQ(midnight.secsTo(order.createTime->time), c.utcSeconds);
-        EXPECT_EQ(order.createTime->time.toString(QStringLiteral("HH:mm:ss.zzz")), QString::fromLatin1(c.localClock));
+        EXPECT_EQ(order.createTime->time.toString(QStringLiteral("HH:mm:ss.zzz")),
+                  QString::fromLatin1(c.localClock));
 
         const app::ClubMemberModel member = app::ClubMemberModel::fromJson(Json{{"create_time", c.text}});
         ASSERT_TRUE(member.createTime.has_value());
         EXPECT_EQ(member.createTime->utc, c.memberUtc);
         EXPECT_EQ(member.createTime->shown(), QString::fromLatin1(c.memberShown));
-        const app::UserBankAccountModel account = app::UserBankAccountModel::fromJson(Json{{"update_time", c.text}});
+        const app::UserBankAccountModel account =
+            app::UserBankAccountModel::fromJson(Json{{"update_time", c.text}});
         ASSERT_TRUE(account.updateTime.has_value());
         EXPECT_EQ(account.updateTime->utc, c.memberUtc);
         EXPECT_EQ(account.updateTime->shown(), QString::fromLatin1(c.memberShown));
@@ -296,7 +306,8 @@ TEST_F(TopUpRecordsTest, WrittenRecordsReadBackEqual) {
     const app::ClubMemberModel member = app::ClubMemberModel::fromJson(Json::parse(kTopUpMember));
     EXPECT_EQ(app::ClubMemberModel::fromJson(member.toJson()), member);
     EXPECT_EQ(app::ClubMemberModel::fromJson(member.toJson()).toJson(), member.toJson());
-    const app::ClubMemberListModel club{QStringLiteral("Lions"), 40, 77, {member, app::ClubMemberModel{}}, 0, 20, 2};
+    const app::ClubMemberListModel club{
+        QStringLiteral("Lions"), 40, 77, {member, app::ClubMemberModel{}}, 0, 20, 2};
     EXPECT_EQ(app::ClubMemberListModel::fromJson(club.toJson()), club);
 
     const app::UserBankAccountModel account = app::UserBankAccountModel::fromJson(Json::parse(kTopUpAccount));
@@ -306,7 +317,8 @@ TEST_F(TopUpRecordsTest, WrittenRecordsReadBackEqual) {
     accounts.total = 1;
     EXPECT_EQ(app::BankAccountListModel::fromJson(accounts.toJson()), accounts);
 
-    const app::HandlingFeeModel fee{11, 15, app::Money::fromHundredths(50), {}, app::Money::fromHundredths(100), 2};
+    const app::HandlingFeeModel fee{
+        11, 15, app::Money::fromHundredths(50), {}, app::Money::fromHundredths(100), 2};
     EXPECT_EQ(app::HandlingFeeModel::fromJson(fee.toJson()), fee);
 
     for (const app::ClubMemberMessageModel& messageMember :
@@ -363,7 +375,8 @@ TEST_F(TopUpRecordsTest, MemberIdsDirectionsAndTheRequestText) {
     for (const auto type : {app::TransactionType::topup, app::TransactionType::withdraw}) {
         EXPECT_EQ(app::transactionTypeFromText(app::transactionTypeText(type)), type);
     }
-    EXPECT_EQ(app::transactionTypeText(app::TransactionType::withdraw), QStringLiteral("TransactionType.withdraw"));
+    EXPECT_EQ(app::transactionTypeText(app::TransactionType::withdraw),
+              QStringLiteral("TransactionType.withdraw"));
     EXPECT_FALSE(app::transactionTypeFromText(QStringLiteral("topup")).has_value());
 
     const app::ClubMemberModel ann{.thUserRandomId = 11, .thUserName = QStringLiteral("Ann")};
@@ -395,8 +408,8 @@ TEST_F(TopUpRecordsTest, TheFailingMemberListRefusesWhatTheCardsReadLeniently) {
         std::size_t cardMembers; // what the lenient card reading shows
     };
     const Case cases[] = {
-        {"a text trade_status", Json::parse(R"([{"user_id":"11","trade_status":1},{"user_id":"12","trade_status":"1"}])"),
-         2},
+        {"a text trade_status",
+         Json::parse(R"([{"user_id":"11","trade_status":1},{"user_id":"12","trade_status":"1"}])"), 2},
         {"an entry that is no map", Json::parse(R"([{"user_id":"11"},"12"])"), 1},
         {"a numeric user id", Json::parse(R"([{"user_id":11}])"), 1},
         {"a text handle_status", Json::parse(R"([{"user_id":"11","handle_status":"x"}])"), 1},
@@ -410,7 +423,8 @@ TEST_F(TopUpRecordsTest, TheFailingMemberListRefusesWhatTheCardsReadLeniently) {
         R"([{"avatar":"a","nick_name":"Ann","user_id":"11","handle_status":1,"trade_status":2},{"user_id":"12"}])");
     const QList<app::ClubMemberMessageModel> members = app::clubMemberFromJsonStrict(good);
     ASSERT_EQ(members.size(), 2);
-    EXPECT_EQ(members[0], (app::ClubMemberMessageModel{QStringLiteral("a"), QStringLiteral("Ann"), QStringLiteral("11"), 1}));
+    EXPECT_EQ(members[0], (app::ClubMemberMessageModel{QStringLiteral("a"), QStringLiteral("Ann"),
+                                                       QStringLiteral("11"), 1}));
     EXPECT_EQ(members[1].handleStatus, app::ClubMemberMessageModel::kNoStatus);
     EXPECT_EQ(members, app::clubMemberFromJson(good));
 }

@@ -21,9 +21,7 @@ template <typename Record> struct TopUpField {
     Member member;
 };
 
-template <typename... Visitors> struct TopUpVisit : Visitors... {
-    using Visitors::operator()...;
-};
+template <typename... Visitors> struct TopUpVisit : Visitors... { using Visitors::operator()...; };
 
 // An order's date-time: the instant the server wrote ("T" or a blank; a zone-less text a local time), shown
 // in local time.
@@ -36,7 +34,9 @@ template <typename Record, std::size_t N>
 void readTopUpFields(Record& record, const Json& map, const std::array<TopUpField<Record>, N>& fields) {
     for (const TopUpField<Record>& field : fields) {
         std::visit(TopUpVisit{
-                       [&](std::optional<qint64> Record::*member) { record.*member = records::intAt(map, field.key); },
+                       [&](std::optional<qint64> Record::*member) {
+                           record.*member = records::intAt(map, field.key);
+                       },
                        [&](std::optional<QString> Record::*member) {
                            record.*member = records::textAt(map, field.key);
                        },
@@ -62,7 +62,9 @@ void writeTopUpFields(const Record& record, Json& map, const std::array<TopUpFie
                 [&](std::optional<qint64> Record::*member) { return records::valueOf(record.*member); },
                 [&](std::optional<QString> Record::*member) { return records::valueOf(record.*member); },
                 [&](std::optional<Money> Record::*member) { return records::valueOf(record.*member); },
-                [&](std::optional<RecordDateTime> Record::*member) { return RecordDateTime::isoValue(record.*member); },
+                [&](std::optional<RecordDateTime> Record::*member) {
+                    return RecordDateTime::isoValue(record.*member);
+                },
                 [&](std::optional<records::WrittenDateTime> Record::*member) {
                     return records::valueOf(record.*member);
                 },
