@@ -53,6 +53,7 @@ TopUpInputCostController::TopUpInputCostController(QVariantMap arguments)
     , handlingFeeLabel(topUpCostText("Handling_fee"))
     , m_arguments(std::move(arguments))
 {
+    setClosesLoadingFirst(true);
 }
 
 TopUpInputCostController::TopUpInputCostController(RepositoryImpl& repository, QVariantMap arguments)
@@ -61,6 +62,7 @@ TopUpInputCostController::TopUpInputCostController(RepositoryImpl& repository, Q
     , handlingFeeLabel(topUpCostText("Handling_fee"))
     , m_arguments(std::move(arguments))
 {
+    setClosesLoadingFirst(true);
 }
 
 void TopUpInputCostController::onInit()

@@ -13,12 +13,12 @@
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/kit_buttons.h"
-#include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/route_pane.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/toasts.h"
 #include "app/wallet/wallet_controller.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
@@ -432,11 +432,14 @@ void TopUpHandleSuccessPage::rebuild()
     column->setSpacing(0);
     TopUpHandleSuccessController& c = *m_controller;
     QPointer<TopUpHandleSuccessPage> self(this);
-    auto* bar = new WalletAppbarPc(resultText("transfer_detail"), nullptr, [self] {
+    wallet::WalletAppbarPcOptions barOptions;
+    barOptions.title = resultText("transfer_detail");
+    barOptions.onBack = [self] {
         if (self) {
             self->back();
         }
-    }, false, m_content);
+    };
+    auto* bar = new wallet::WalletAppbarPc(std::move(barOptions), m_content);
     m_back = bar->backButton();
     column->addWidget(bar);
 

@@ -118,6 +118,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/web/service_list_page.h"),
     // The shared balance and its coin type: the top-up amount page asks its fees and range for that type.
     QStringLiteral("app/wallet/wallet_controller.h"),
+    // The desktop wallet's title bar: the top-up handle-success page, also a pane of the chat area, wears it.
+    QStringLiteral("app/wallet/wallet_form_controls.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
