@@ -25,19 +25,6 @@ void topUpCostToast(const QString& text)
 {
     showToastTextCenter(text);
 }
-
-// STAND-IN until the shared money forms land: the rate's percentage and the rounded service fee.
-QString topUpPercentText(qint64 perMille)
-{
-    return Money::fromHundredths(perMille * 10).toShortText();
-}
-
-QString topUpServiceFeeText(Money amount, qint64 perMille)
-{
-    const qint64 product = amount.hundredths() * perMille;
-    const qint64 rounded = product >= 0 ? (product + 500) / 1000 : -((-product + 500) / 1000);
-    return Money::fromHundredths(rounded).toText();
-}
 } // namespace
 
 qint64 topUpGoldType()
@@ -102,7 +89,7 @@ QString TopUpInputCostController::rangeText() const
 
 std::optional<Money> TopUpInputCostController::typedAmount() const
 {
-    return Money::parse(amountController.value(), Money::ExtraDigits::truncate);
+    return Money::parse(amountController.value(), Money::ExtraDigits::round);
 }
 
 QCoro::Task<> TopUpInputCostController::requestFeeConfig()
@@ -191,10 +178,10 @@ void TopUpInputCostController::computeHandlingFee()
     const Money threshold = feeAmount != Money() ? config->minAmount.value_or(Money()) : Money();
     if (amount > threshold) {
         const qint64 rate = config->serviceAmount.value_or(0);
-        serviceFeeLabel.setValue(topUpCostText("service_fee") + QStringLiteral(" (") + topUpPercentText(rate) +
+        serviceFeeLabel.setValue(topUpCostText("service_fee") + QStringLiteral(" (") + PerMille::percentShortText(rate) +
                                  QStringLiteral("%)"));
         handlingFeeLabel.setValue(topUpCostText("Handling_fee"));
-        serviceFeeText.setValue(topUpServiceFeeText(amount, rate));
+        serviceFeeText.setValue(ServiceFee::of(amount, rate).toText());
         handlingFeeText.setValue(feeAmount.toShortText());
         return;
     }
