@@ -119,7 +119,7 @@ TEST_F(AmountPageTest, ARangeAnswerForTheTabNoLongerChosenIsDropped)
         return ApiAnswer::success(Json{{"min_amount", 5000}, {"man_amount", 9000}});
     });
     auto* page = openAmountPage();
-    ASSERT_EQ(server.heldCount(), 1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldCount() == 1; }));
     tap(page->tab(1));
     settle();
     EXPECT_EQ(page->controller().rangeText(), QStringLiteral("50-90"));

@@ -3,6 +3,7 @@
 // under the submit-success page.
 #include "tests/open_chat/open_chat_fixture.h"
 
+#include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "app/top_up/top_up_input_cost_controller.h"
 #include "app/top_up/top_up_routes.h"
@@ -27,6 +28,7 @@ protected:
         framework::Navigator::setInstance(nullptr);
         app::MaintenanceGate::setRepository(nullptr);
         framework::Registry::instance().remove<app::TopUpSelectMemberController>({}, true);
+        framework::Registry::instance().remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
         OpenChatTest::TearDown();
     }
 
@@ -50,6 +52,10 @@ TEST_F(TopUpSendTest, TheConversationsActionOpensThePickerForItsPartnerUnlessSti
     server.on(kMaintenanceRoute, ApiAnswer::success(Json{{"maintenance_status", 1}, {"start_time", "01:00"},
                                                          {"end_time", "02:00"}}));
     app::MaintenanceGate::setRepository(repository.get());
+    // The picker's controller finds the API facade in the registry, as every page controller does.
+    framework::Registry::instance().put<app::RepositoryImpl>(
+        std::make_unique<app::RepositoryImpl>(*client, [] { return app::HttpSession{}; }),
+        QString::fromLatin1(app::Repository::kTag));
     framework::Navigator navigator(routes({QStringLiteral("/chat-new")},
                                           {QString::fromLatin1(app::topup_routes::kSelectMember)}));
     framework::Navigator::setInstance(&navigator);
