@@ -1,6 +1,7 @@
 #include "app/top_up/top_up_input_cost_page.h"
 
 #include "app/top_up/information_confirm_dialog.h"
+#include "app/top_up/top_up_app_bar.h"
 #include "app/top_up/top_up_input_cost_controller.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/common_button.h"
@@ -110,10 +111,8 @@ TopUpInputCostPage::TopUpInputCostPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    IMAppBarOptions bar;
     auto* title = makePlainLabel(c.clubName, uiFont(17, 700), QColor(kCostText), Qt::AlignCenter);
     title->setObjectName(QStringLiteral("clubTitle"));
-    bar.title = title;
     auto* record = new ActionButton(QStringLiteral("record"), [self] {
         if (self) {
             self->toOrderRecordList();
@@ -121,8 +120,7 @@ TopUpInputCostPage::TopUpInputCostPage(QWidget* parent)
     });
     record->setObjectName(QStringLiteral("recordAction"));
     m_record = record;
-    bar.actions = {record};
-    column->addWidget(new IMAppBar(bar, this));
+    column->addWidget(topUpAppBar(title, {record}, this));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 0);

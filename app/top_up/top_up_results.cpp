@@ -4,6 +4,7 @@
 #include "app/core/file_utils.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
+#include "app/top_up/top_up_app_bar.h"
 #include "app/top_up/top_up_routes.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/chat_area_panes.h"
@@ -165,8 +166,8 @@ TopUpSubmitSuccessPage::TopUpSubmitSuccessPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    IMAppBarOptions bar;
-    bar.title = resultLabel(m_controller->clubName, 17, 700, QColor(kResultText), nullptr);
+    QLabel* title = resultLabel(m_controller->clubName, 17, 700, QColor(kResultText), nullptr);
+    title->setWordWrap(false);
     auto* record = new ActionButton(QStringLiteral("record"), [self] {
         if (self) {
             self->toOrderRecordList();
@@ -174,8 +175,7 @@ TopUpSubmitSuccessPage::TopUpSubmitSuccessPage(QWidget* parent)
     });
     record->setObjectName(QStringLiteral("recordAction"));
     m_record = record;
-    bar.actions = {record};
-    column->addWidget(new IMAppBar(bar, this));
+    column->addWidget(topUpAppBar(title, {record}, this));
 
     column->addSpacing(60);
     auto* picture = resultPicture(QStringLiteral("ic_payment_ok"), 96, this);

@@ -1,6 +1,7 @@
 #include "app/top_up/top_up_select_member_page.h"
 
 #include "app/messaging/messaging_events.h"
+#include "app/top_up/top_up_app_bar.h"
 #include "app/top_up/top_up_select_member_controller.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/avatar_views.h"
@@ -35,7 +36,7 @@ constexpr QRgb kEnableColour = 0xFFD31D3B;
 constexpr QRgb kDisableColour = 0xFFF9003C;
 constexpr auto kMemberThrottle = std::chrono::milliseconds(300);
 
-QString memberText(const char* key)
+QString topUpPickerText(const char* key)
 {
     return framework::translate(QString::fromLatin1(key));
 }
@@ -146,7 +147,7 @@ SelectMemberItem::~SelectMemberItem() = default;
 
 QString SelectMemberItem::switchLabel() const
 {
-    return memberText(switchedOff() ? "enable" : "disable");
+    return topUpPickerText(switchedOff() ? "enable" : "disable");
 }
 
 void SelectMemberItem::onActionsOpen(bool open)
@@ -183,10 +184,8 @@ TopUpSelectMemberPage::TopUpSelectMemberPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    IMAppBarOptions bar;
     m_title = makePlainLabel(m_controller->clubName.value(), uiFont(17, 700), QColor(kMemberText), Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("clubTitle"));
-    bar.title = m_title;
     auto* record = new ActionButton(QStringLiteral("record"), [self] {
         cancelMemberActions();
         if (self) {
@@ -195,8 +194,8 @@ TopUpSelectMemberPage::TopUpSelectMemberPage(QWidget* parent)
     });
     record->setObjectName(QStringLiteral("recordAction"));
     m_record = record;
-    bar.actions = {record};
-    column->addWidget(new IMAppBar(bar, this));
+    IMAppBar* bar = topUpAppBar(m_title, {record}, this);
+    column->addWidget(bar);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 8, 16, 8);
@@ -210,7 +209,7 @@ TopUpSelectMemberPage::TopUpSelectMemberPage(QWidget* parent)
     m_header->setObjectName(QStringLiteral("memberHeader"));
     header->addWidget(m_header);
     header->addStretch(1);
-    auto* selectAllText = makePlainLabel(memberText("select_all"), uiFont(13, 600), QColor(kMemberAccent),
+    auto* selectAllText = makePlainLabel(topUpPickerText("select_all"), uiFont(13, 600), QColor(kMemberAccent),
                                          Qt::AlignRight | Qt::AlignVCenter);
     m_selectAll = new ThrottleButton([self] {
         cancelMemberActions();
@@ -243,7 +242,7 @@ TopUpSelectMemberPage::TopUpSelectMemberPage(QWidget* parent)
         if (self) {
             self->toInputCostPage();
         }
-    }, memberText("next_step"), look, this);
+    }, topUpPickerText("next_step"), look, this);
     m_next->setObjectName(QStringLiteral("nextStep"));
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 10, 0, 24);
@@ -253,7 +252,10 @@ TopUpSelectMemberPage::TopUpSelectMemberPage(QWidget* parent)
     column->addLayout(foot);
 
     m_controller->updates.listen(this, [this](int) { rebuild(); });
-    m_controller->clubName.listen(this, [this](const QString& name) { m_title->setText(name); });
+    m_controller->clubName.listen(this, [this, bar](const QString& name) {
+        m_title->setText(name);
+        refreshTopUpAppBar(bar);
+    });
     m_controller->selectedMember.listen(this, [this](const ClubMemberModel&) { rebuild(); });
     rebuild();
 }
@@ -267,7 +269,7 @@ void TopUpSelectMemberPage::rebuild()
     }
     TopUpSelectMemberController& c = *m_controller;
     const bool all = c.showAllMember();
-    m_header->setText(memberText(all ? "member_list" : "member_other_list"));
+    m_header->setText(topUpPickerText(all ? "member_list" : "member_other_list"));
     m_selectAll->setVisible(!all);
     for (SelectMemberItem* row : m_rows) {
         row->hide();

@@ -61,6 +61,5 @@ const app::TextRowsRegistration topUpFlowTexts{
     {"payment_account", "Paying account", "付款帳戶", "Счёт оплаты", "Tài khoản thanh toán"},
     {"receiver_account", "Receiving account", "收款帳戶", "Счёт получения", "Tài khoản nhận"},
     {"payment_image", "Payment code", "付款碼", "Код оплаты", "Mã thanh toán"},
-    {"message_reminding", "Reminder", "消息提醒", "Напоминание", "Nhắc nhở"},
 };
 } // namespace
