@@ -113,6 +113,13 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/sub_group_search_head.h"),
     // The friend picker's outcome, which the newer member list waits on after adding or removing members.
     QStringLiteral("app/contacts/friends_list_controller.h"),
+    // The web service's customer-service list page: the top-up amount page opens it when the balance does
+    // not suffice, the own page for the club service.
+    QStringLiteral("app/web/service_list_page.h"),
+    // The shared balance and its coin type: the top-up amount page asks its fees and range for that type.
+    QStringLiteral("app/wallet/wallet_controller.h"),
+    // The desktop wallet's title bar: the top-up handle-success page, also a pane of the chat area, wears it.
+    QStringLiteral("app/wallet/wallet_form_controls.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

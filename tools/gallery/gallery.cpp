@@ -106,6 +106,8 @@ bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, co
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // trading_shots.cpp
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// top_up_shots.cpp
+bool captureTopUpFlow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // profile_shots.cpp
@@ -306,6 +308,7 @@ int main(int argc, char** argv)
         {"call_people", captureCallPeople},
         {"group_lists", captureGroupLists},
         {"wallet_cards", captureWalletCards},
+        {"top_up", captureTopUpFlow},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
