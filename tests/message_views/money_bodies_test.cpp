@@ -313,8 +313,9 @@ TEST_F(MoneyRowsTest, ATransferTapLoadsTheOrderFromTheServer) {
     EXPECT_EQ(server.requests().front().json().value("pre_trade_id", Json()), Json(881));
 
     app::CollectMoneyDetails pane;
-    EXPECT_TRUE(pane.orderText().endsWith(QStringLiteral("T-881")));
-    EXPECT_EQ(pane.stateText(), app::text("rejected")) << "the server's state, not the card's open one";
+    EXPECT_EQ(pane.headlineText(), app::text("please_collect_payment_page_paid"))
+        << "the server's settled state, not the card's open one";
+    EXPECT_EQ(pane.actionButton(), nullptr);
 
     // An order id that is no number is never sent.
     server.clearRequests();
