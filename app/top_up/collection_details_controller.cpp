@@ -13,7 +13,6 @@
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/kit_notices.h"
-#include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/route_pane.h"
@@ -22,6 +21,7 @@
 #include "app/ui_kit/ui_timers.h"
 #include "app/wallet/transfer_success.h"
 #include "app/wallet/wallet_controller.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "framework/navigator.h"
 #include "framework/nested_navigation.h"
 #include "framework/registry.h"
@@ -111,6 +111,13 @@ QString CollectionDetailsController::statusText(std::optional<qint64> status) {
     default:
         return QString();
     }
+}
+
+CollectionDetailsController::CollectionDetailsController() { setClosesLoadingFirst(true); }
+
+CollectionDetailsController::CollectionDetailsController(RepositoryImpl& repository)
+    : BaseController(repository) {
+    setClosesLoadingFirst(true);
 }
 
 CollectionDetailsController::~CollectionDetailsController() { closeSheet(); }
@@ -499,12 +506,12 @@ CollectMoneyDetails::CollectMoneyDetails(QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(14);
-    auto* bar = new WalletAppbarPc(text("transfer_detail"), nullptr,
-                                   [this] { m_route->leave([] { ChatAreaPanes::setMode(kChatAreaConversation); }); },
-                                   false, body);
-    bar->centreTitle();
-    m_bar = bar;
-    column->addWidget(bar);
+    wallet::WalletAppbarPcOptions title;
+    title.title = text("transfer_detail");
+    title.centerTitle = true;
+    title.onBack = [this] { m_route->leave([] { ChatAreaPanes::setMode(kChatAreaConversation); }); };
+    m_bar = new wallet::WalletAppbarPc(std::move(title), body);
+    column->addWidget(m_bar);
     column->addSpacing(16);
     m_picture = new QLabel(body);
     m_picture->setObjectName(QStringLiteral("collectPicture"));
@@ -599,7 +606,7 @@ QString CollectMoneyDetails::headlineText() const { return m_headline->isHidden(
 QString CollectMoneyDetails::amountLabelText() const { return m_amountLabel->text(); }
 QString CollectMoneyDetails::amountText() const { return m_amount->text(); }
 MyButton* CollectMoneyDetails::actionButton() const { return m_button; }
-QWidget* CollectMoneyDetails::backButton() const { return static_cast<WalletAppbarPc*>(m_bar)->backButton(); }
+QWidget* CollectMoneyDetails::backButton() const { return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton(); }
 
 QString CollectMoneyDetails::timeShown(const QString& row) const {
     const bool create = row == QLatin1String("transfer_time");

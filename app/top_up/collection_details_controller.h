@@ -32,9 +32,8 @@ class RoutePane;
 class CollectionDetailsController final : public BaseController {
     Q_OBJECT
 public:
-    CollectionDetailsController() = default;
-    explicit CollectionDetailsController(RepositoryImpl& repository)
-        : BaseController(repository) {}
+    CollectionDetailsController();
+    explicit CollectionDetailsController(RepositoryImpl& repository);
     ~CollectionDetailsController() override;
 
     // What the transfer card's tap sets: the message's "transaction_id" as written, the conversation (its

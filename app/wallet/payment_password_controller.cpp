@@ -32,6 +32,15 @@ void paymentPasswordToast(const char* key) { UserNotices::toastTextCenter(text(k
 
 } // namespace
 
+// A failed request's error display closes the loading indicator first, so a dialog under it stays for its
+// error handler to close.
+PaymentPasswordController::PaymentPasswordController() { setClosesLoadingFirst(true); }
+
+PaymentPasswordController::PaymentPasswordController(RepositoryImpl& repository)
+    : BaseController(repository) {
+    setClosesLoadingFirst(true);
+}
+
 PaymentPasswordController::~PaymentPasswordController() { clearAllEntries(); }
 
 void PaymentPasswordController::onInit() {

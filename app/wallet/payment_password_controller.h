@@ -18,9 +18,8 @@ namespace app {
 class PaymentPasswordController final : public BaseController {
     Q_OBJECT
 public:
-    PaymentPasswordController() = default;
-    explicit PaymentPasswordController(RepositoryImpl& repository)
-        : BaseController(repository) {}
+    PaymentPasswordController();
+    explicit PaymentPasswordController(RepositoryImpl& repository);
     ~PaymentPasswordController() override;
 
     static constexpr int kPinLength = 6;

@@ -5,7 +5,6 @@
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/chat_area_panes.h"
 #include "app/ui_kit/common_button.h"
-#include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/payment_sheet.h"
@@ -14,6 +13,7 @@
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/commen_text_filed.h"
 #include "app/wallet/transfer_details_controller.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "app/wallet/wallet_route_bindings.h"
 #include "framework/registry.h"
 
@@ -114,10 +114,12 @@ TransferDetail::TransferDetail(QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(12);
-    auto* bar = new WalletAppbarPc(text("transfer_detail"), nullptr, [this] { back(); }, false, body);
-    bar->centreTitle();
-    m_bar = bar;
-    column->addWidget(bar);
+    wallet::WalletAppbarPcOptions title;
+    title.title = text("transfer_detail");
+    title.centerTitle = true;
+    title.onBack = [this] { back(); };
+    m_bar = new wallet::WalletAppbarPc(std::move(title), body);
+    column->addWidget(m_bar);
     m_avatar = new QWidget(body);
     m_avatar->setFixedSize(68, 68);
     new QVBoxLayout(m_avatar);
@@ -133,6 +135,7 @@ TransferDetail::TransferDetail(QWidget* parent)
     CommenTextFiledOptions amount;
     amount.labelText = text("enter_the_amount");
     amount.hintText = QStringLiteral("0");
+    amount.keyboardType = Qt::ImhFormattedNumbersOnly;
     amount.onChanged = [this](const QString& typed) {
         if (m_bound) {
             m_bound->amountEdited(typed);
@@ -141,7 +144,6 @@ TransferDetail::TransferDetail(QWidget* parent)
     auto* field = new CommenTextFiled(amount, body);
     m_amount = field->field();
     m_amount->setObjectName(QStringLiteral("transferAmount"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* padded = new QVBoxLayout;
     padded->setContentsMargins(24, 0, 24, 0);
     padded->setSpacing(12);
@@ -241,7 +243,7 @@ void TransferDetail::rebuildFeeCard() {
                                    QStringLiteral("total"), m_card));
 }
 
-QWidget* TransferDetail::backButton() const { return static_cast<WalletAppbarPc*>(m_bar)->backButton(); }
+QWidget* TransferDetail::backButton() const { return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton(); }
 
 QString TransferDetail::headingText() const { return m_heading->text(); }
 

@@ -139,17 +139,23 @@ QString TransferAmounts::totalText(Money amount, Money handlingFee, qint64 rateP
 
 TransferDetailsController::TransferDetailsController()
     : conversation(transferConversationArgument())
-    , direction(transferDirectionArgument()) {}
+    , direction(transferDirectionArgument()) {
+    setClosesLoadingFirst(true);
+}
 
 TransferDetailsController::TransferDetailsController(MessageBodyPtr conversation, int direction)
     : conversation(std::move(conversation))
-    , direction(direction) {}
+    , direction(direction) {
+    setClosesLoadingFirst(true);
+}
 
 TransferDetailsController::TransferDetailsController(RepositoryImpl& repository, MessageBodyPtr conversation,
                                                      int direction)
     : BaseController(repository)
     , conversation(std::move(conversation))
-    , direction(direction) {}
+    , direction(direction) {
+    setClosesLoadingFirst(true);
+}
 
 TransferDetailsController::~TransferDetailsController() { closeSheet(); }
 

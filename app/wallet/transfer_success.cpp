@@ -3,12 +3,12 @@
 #include "app/core/translation_service.h"
 #include "app/ui_kit/chat_area_panes.h"
 #include "app/ui_kit/common_button.h"
-#include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/route_pane.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/transfer_details_controller.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "app/wallet/wallet_route_bindings.h"
 #include "framework/registry.h"
 
@@ -83,10 +83,12 @@ TransferSuccess::TransferSuccess(QWidget* parent)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(14);
-    auto* bar = new WalletAppbarPc(text("transfer_detail"), nullptr, [this] { leave(); }, false, body);
-    bar->centreTitle();
-    m_bar = bar;
-    column->addWidget(bar);
+    wallet::WalletAppbarPcOptions title;
+    title.title = text("transfer_detail");
+    title.centerTitle = true;
+    title.onBack = [this] { leave(); };
+    m_bar = new wallet::WalletAppbarPc(std::move(title), body);
+    column->addWidget(m_bar);
     column->addSpacing(20);
     auto* picture = new QLabel(body);
     picture->setPixmap(uiAssetPixmap(QStringLiteral("ic_payment_ok"), QSize(92, 92)));
@@ -141,7 +143,7 @@ QString TransferSuccess::timeShown(const QString& row) const {
     return shownRow->isHidden() ? QString() : (create ? m_createTime : m_receiveTime)->text();
 }
 
-QWidget* TransferSuccess::backButton() const { return static_cast<WalletAppbarPc*>(m_bar)->backButton(); }
+QWidget* TransferSuccess::backButton() const { return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton(); }
 
 void TransferSuccess::leave() {
     m_route->leave([] { ChatAreaPanes::setMode(kChatAreaConversation); });

@@ -103,6 +103,8 @@ TEST_F(TransferPageTest, ATransferCreatesTheOrderPostsTheMessageAndShowsTheResul
 
         press(page->sendButton());
         ASSERT_NE(sheet(), nullptr) << "the PIN sheet";
+        EXPECT_EQ(sheet()->shown(QStringLiteral("totalValue")), QString::fromLatin1(c.total));
+        EXPECT_EQ(sheet()->shown(QStringLiteral("amountLabel")), app::text(c.amountLabel));
         typePin(kPin);
         press(sheet()->okButton());
         ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(kCreateOrderRoute).isEmpty(); }));
