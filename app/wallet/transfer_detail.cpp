@@ -83,7 +83,12 @@ const bool kTransferPagesRegistered = [] {
         const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
         const QString channel = object.value(QStringLiteral("channel")).toString();
         QVariantMap arguments;
-        if (MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel)) {
+        MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
+        if (!conversation && !channel.isEmpty()) {
+            // A run opened before the store read its conversations: the channel alone.
+            conversation = MessageBody::create(0, channel);
+        }
+        if (conversation) {
             arguments.insert(QStringLiteral("msgBody"), QVariant::fromValue(conversation));
         }
         arguments.insert(QStringLiteral("type"), object.value(QStringLiteral("type")).toInt(1));

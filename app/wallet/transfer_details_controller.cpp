@@ -104,24 +104,14 @@ std::optional<Money> TransferAmounts::typed(const QString& text) {
     if (text.trimmed().isEmpty()) {
         return Money();
     }
-    return Money::parse(text, Money::ExtraDigits::truncate);
+    return Money::parse(text, Money::ExtraDigits::round);
 }
 
 QString TransferAmounts::serviceFeeText(Money amount, qint64 ratePerMille) {
-    // amount × rate / 1000 hundredths, that is amount × rate / 100000 units.
-    const qint64 scaled = amount.hundredths() * ratePerMille;
-    const qint64 magnitude = scaled < 0 ? -scaled : scaled;
-    QString fraction = QStringLiteral("%1").arg(magnitude % 100000, 5, 10, QLatin1Char('0'));
-    while (fraction.size() > 1 && fraction.endsWith(QLatin1Char('0'))) {
-        fraction.chop(1);
-    }
-    return (scaled < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100000) + QLatin1Char('.') +
-           fraction;
+    return ServiceFee::of(amount, ratePerMille).toShortText();
 }
 
-qint64 TransferAmounts::percent(qint64 ratePerMille) {
-    return ratePerMille >= 0 ? (ratePerMille + 5) / 10 : -((-ratePerMille + 5) / 10);
-}
+qint64 TransferAmounts::percent(qint64 ratePerMille) { return PerMille::percentRounded(ratePerMille); }
 
 QString TransferAmounts::totalText(Money amount, Money handlingFee, qint64 ratePerMille, int direction) {
     const qint64 a = amount.hundredths();

@@ -1,6 +1,7 @@
 #include "app/wallet/transfer_success.h"
 
 #include "app/core/translation_service.h"
+#include "app/service/records/record_json.h"
 #include "app/ui_kit/chat_area_panes.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/page_sources.h"
@@ -12,7 +13,6 @@
 #include "app/wallet/wallet_route_bindings.h"
 #include "framework/registry.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,13 +58,9 @@ QString TransferSuccess::timeForm(const std::optional<QString>& time) {
     if (!time || time->trimmed().isEmpty()) {
         return QString();
     }
-    // As the server wrote it, without a change of zone.
-    const QString written = time->trimmed().left(19);
-    QDateTime read = QDateTime::fromString(written, Qt::ISODate);
-    if (!read.isValid()) {
-        read = QDateTime::fromString(written, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    return read.isValid() ? read.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : written;
+    // As the server wrote it, without a change of zone; a text that does not read shows its first 19 characters.
+    const std::optional<records::WrittenDateTime> written = records::WrittenDateTime::parse(*time);
+    return written ? written->shown() : time->trimmed().left(19);
 }
 
 TransferSuccess::TransferSuccess(QWidget* parent)

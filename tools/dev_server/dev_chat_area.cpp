@@ -28,7 +28,8 @@ Json member(qint64 userId, const char* name, int handleStatus) {
 }
 
 // The orders behind the seeded transfers, as the server keeps them: the state is the server's own. Grace's
-// request (880003) asks Ada to pay; the collected one (880002) has its time of collection.
+// request (880003) asks Ada to pay; the collected one (880002) has its time of collection; 880004 waits for Ada
+// to collect it and 880005 expired.
 std::map<qint64, Json> seededChatOrders() {
     struct Order {
         qint64 id;
@@ -40,7 +41,9 @@ std::map<qint64, Json> seededChatOrders() {
     };
     static const Order orders[] = {{880001, 1, 1250, kAdaUserId, kGraceUserId, 1},
                                    {880002, 1, 100000, kGraceUserId, kAdaUserId, 2},
-                                   {880003, 2, 5, kGraceUserId, kAdaUserId, 1}};
+                                   {880003, 2, 5, kGraceUserId, kAdaUserId, 1},
+                                   {880004, 1, 2500, kGraceUserId, kAdaUserId, 1},
+                                   {880005, 1, 800, kGraceUserId, kAdaUserId, 3}};
     std::map<qint64, Json> kept;
     for (const Order& order : orders) {
         Json made{{"id", order.id},         {"info_no", "TR" + std::to_string(order.id)},
@@ -90,6 +93,13 @@ Json DevWorld::chatAreaHistory() {
     entries.push_back(adaGraceEntry(
         15, kGraceUserId, "transfer",
         {{"is_increase", 2}, {"amount_trensfered", 5}, {"trade_status", 1}, {"transaction_id", 880003}}));
+    // Grace's transfer to Ada, still to collect, and an older one that expired.
+    entries.push_back(adaGraceEntry(
+        12, kGraceUserId, "transfer",
+        {{"is_increase", 1}, {"amount_trensfered", 2500}, {"trade_status", 1}, {"transaction_id", 880004}}));
+    entries.push_back(adaGraceEntry(
+        11, kGraceUserId, "transfer",
+        {{"is_increase", 1}, {"amount_trensfered", 800}, {"trade_status", 1}, {"transaction_id", 880005}}));
     // Grace's top-up request naming Ada alone, open.
     entries.push_back(adaGraceEntry(14, kGraceUserId, "topUpWithdraw",
                                     {{"is_increase", 1}, {"amount_trensfered", 123456}, {"trade_status", 1}},
