@@ -16,6 +16,8 @@
 #include "app/wallet/transfer_details_controller.h"
 #include "app/wallet/transfer_success.h"
 #include "framework/registry.h"
+#include "framework/task.h"
+#include "framework/translations.h"
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
