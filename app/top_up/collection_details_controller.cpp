@@ -72,7 +72,7 @@ std::optional<QString> collectVerified(const ApiResponse& reply) {
     return message_values::textAt(data, "check_random").value_or(QString());
 }
 
-std::optional<PreTrade> tradeOf(const std::optional<MessageMap>& map) {
+std::optional<PreTrade> collectTradeOf(const std::optional<MessageMap>& map) {
     if (!map || !map->is_object()) {
         return std::nullopt;
     }
@@ -84,7 +84,7 @@ std::optional<PreTrade> tradeOf(const std::optional<MessageMap>& map) {
 }
 
 // The answer's order, or none when the answer carries none.
-std::optional<MessageMap> orderIn(const ApiResponse& reply) {
+std::optional<MessageMap> collectOrderIn(const ApiResponse& reply) {
     const MessageMap trade = valueAt(reply.data, "pre_trade");
     return trade.is_object() ? std::optional(trade) : std::nullopt;
 }
@@ -132,7 +132,7 @@ void CollectionDetailsController::onClose() {
     BaseController::onClose();
 }
 
-std::optional<PreTrade> CollectionDetailsController::loadedOrder() const { return tradeOf(order.value()); }
+std::optional<PreTrade> CollectionDetailsController::loadedOrder() const { return collectTradeOf(order.value()); }
 
 bool CollectionDetailsController::ownMessage() const { return message && message->position; }
 
@@ -184,7 +184,7 @@ void CollectionDetailsController::takeOrder(const MessageMap& trade) {
     order.setValue(trade);
     // The card is its sender's claim: say so when it does not match the server's order (ids only).
     if (message && message->map) {
-        const std::optional<PreTrade> typed = tradeOf(trade);
+        const std::optional<PreTrade> typed = collectTradeOf(trade);
         const std::optional<Money> claimed = Money::fromWire(valueAt(*message->map, "amount_trensfered"));
         const std::optional<qint64> increase = decimalOf(valueAt(*message->map, "is_increase"));
         const bool claimedIncoming = (increase == 1 && !ownMessage()) || (increase == 2 && ownMessage());
@@ -246,7 +246,7 @@ QCoro::Task<> CollectionDetailsController::getCollectionOrderDetails() {
     if (!alive || !reply || asked != orderId) {
         co_return;
     }
-    const std::optional<MessageMap> trade = orderIn(*reply);
+    const std::optional<MessageMap> trade = collectOrderIn(*reply);
     if (!trade) {
         answers.setValue(answers.value() + 1);
         co_return;
@@ -437,7 +437,7 @@ QCoro::Task<> CollectionDetailsController::refreshCollectionOrderDetails() {
     if (!alive || !reply || asked != tradeOrderId) {
         co_return;
     }
-    const std::optional<MessageMap> trade = orderIn(*reply);
+    const std::optional<MessageMap> trade = collectOrderIn(*reply);
     if (!trade) {
         co_return;
     }
