@@ -10,6 +10,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/pwd_input_box.h"
+#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/payment_password_controller.h"
 #include "app/wallet/payment_password_views.h"
 #include "app/wallet/transfer_detail.h"
@@ -41,9 +42,18 @@ template <typename T> T* transferShotsShown(QWidget& window) {
     return nullptr;
 }
 
+// The gallery runs the UI kit's timers by hand: the waits of the flows (the 300 ms step, a button's throttle)
+// pass when it moves them on.
+void transferShotsAdvance(int ms) {
+    if (auto* manual = dynamic_cast<app::ManualUiTimers*>(&app::uiTimers())) {
+        manual->advance(ms);
+    }
+}
+
 void transferShotsClick(QWidget* button) {
     if (button) {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        transferShotsAdvance(400);
     }
 }
 
@@ -97,7 +107,7 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
         app::OverlayHost::install(&window);
         window.show();
         auto& pins = registry.find<app::PaymentPasswordController>();
-        ok &= settleEventsUntil([&] { return !pins.passwordExists.value() && pins.pageState().value() == app::PageState::DEFAULT; });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return !pins.passwordExists.value() && pins.pageState().value() == app::PageState::DEFAULT; });
         clearOverlays();
         ok &= capture(&window, out.filePath(QStringLiteral("payment_password_settings.png")), 300);
         view->operateSwitch();
@@ -106,20 +116,20 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
             transferShotsType(sheet->passwordBox()->findChild<QLineEdit*>(), QStringLiteral("dev-password-ada"));
             transferShotsClick(sheet->okButton());
         }
-        ok &= settleEventsUntil([&] { return transferShotsShown<app::PaymentPasswordInputView>(window) != nullptr; });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return transferShotsShown<app::PaymentPasswordInputView>(window) != nullptr; });
         if (auto* first = transferShotsShown<app::PaymentPasswordInputView>(window)) {
             transferShotsType(first->pinInput()->field(), QStringLiteral("12345"));
             ok &= capture(&window, out.filePath(QStringLiteral("payment_password_set_first.png")), 300);
             transferShotsType(first->pinInput()->field(), QStringLiteral("6"));
             transferShotsClick(first->okButton());
         }
-        ok &= settleEventsUntil([&] { return transferShotsShown<app::PaymentPasswordInputSecondStepView>(window) != nullptr; });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return transferShotsShown<app::PaymentPasswordInputSecondStepView>(window) != nullptr; });
         if (auto* second = transferShotsShown<app::PaymentPasswordInputSecondStepView>(window)) {
             transferShotsType(second->pinInput()->field(), QStringLiteral("123456"));
             ok &= capture(&window, out.filePath(QStringLiteral("payment_password_set_second.png")), 300);
             transferShotsClick(second->okButton());
         }
-        ok &= settleEventsUntil([&] { return pins.passwordExists.value(); });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return pins.passwordExists.value(); });
         clearOverlays();
         ok &= capture(&window, out.filePath(QStringLiteral("payment_password_set_done.png")), 300);
         view->openChange();
@@ -139,6 +149,7 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
         app::OverlayHost::install(&window);
         window.show();
         ok &= settleEventsUntil([&] {
+            transferShotsAdvance(20);
             return transfer.feeCharge.value().feeData.has_value() && transfer.partner.value().randomNo.has_value() &&
                    transfer.hasPaymentPassword.value();
         });
@@ -146,7 +157,7 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
         clearOverlays();
         ok &= capture(&window, out.filePath(QStringLiteral("transfer_page_fees.png")), 300);
         transferShotsClick(page->sendButton());
-        ok &= settleEventsUntil([&] { return transfer.sheetOpen(); });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return transfer.sheetOpen(); });
         if (transfer.sheetContent()) {
             transferShotsType(transfer.sheetContent()->pinInput()->field(), QStringLiteral("12"));
         }
@@ -179,7 +190,7 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
             details.message = transferShotsCard(look.order, look.increase, look.own);
             const int before = details.answers.value();
             framework::startTask(details.getCollectionOrderDetails(), QStringLiteral("gallery order"));
-            ok &= settleEventsUntil([&] { return details.answers.value() > before && details.order.value().has_value(); });
+            ok &= settleEventsUntil([&] { transferShotsAdvance(20); return details.answers.value() > before && details.order.value().has_value(); });
             clearOverlays();
             ok &= capture(&window, out.filePath(QString::fromLatin1(look.shot)), 300);
         }
@@ -188,10 +199,10 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
         details.message = transferShotsCard(880004, 1, false);
         const int before = details.answers.value();
         framework::startTask(details.getCollectionOrderDetails(), QStringLiteral("gallery order"));
-        ok &= settleEventsUntil([&] { return details.answers.value() > before && pane->actionButton() != nullptr; });
-        ok &= settleEventsUntil([&] { return details.hasPaymentPassword.value(); });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return details.answers.value() > before && pane->actionButton() != nullptr; });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return details.hasPaymentPassword.value(); });
         transferShotsClick(pane->actionButton());
-        ok &= settleEventsUntil([&] { return details.sheetOpen(); });
+        ok &= settleEventsUntil([&] { transferShotsAdvance(20); return details.sheetOpen(); });
         ok &= capture(&window, out.filePath(QStringLiteral("collection_pin_sheet.png")), 300);
         clearOverlays();
         registry.remove<app::CollectionDetailsController>({}, true);
