@@ -10,6 +10,8 @@
 #include "app/ui_kit/ui_timers.h"
 #include "app/wallet/payment_password_views.h"
 #include "app/wallet/wallet_controller.h"
+#include "framework/task.h"
+#include "framework/task.h"
 
 namespace app {
 
