@@ -11,7 +11,6 @@
 #include "app/wallet/payment_password_views.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/task.h"
-#include "framework/task.h"
 
 namespace app {
 
