@@ -199,6 +199,7 @@ void tap(const ChatMessagePtr& message) {
     details->orderId = transferFacts(*message).orderId;
     const auto* chat = registry.tryFind<ChatNewController>();
     details->conversationChannel = chat && chat->messageBody ? chat->messageBody->sendChannel : QString();
+    details->conversation = chat ? chat->messageBody : nullptr;
     details->message = message;
     framework::startTask(details->getCollectionOrderDetails(), QStringLiteral("getCollectionOrderDetails"));
 }

@@ -145,6 +145,12 @@ QString MeController::ainsMode() const { return m_ainsMode.value(); }
 void MeController::onInit()
 {
     BaseController::onInit();
+    paymentPasswordPaneIndex.listen(this, [](int pane) {
+        framework::Navigator* navigator = framework::Navigator::instance();
+        if (pane == 1 && navigator && navigator->currentName() != QLatin1String("/payment_password")) {
+            navigator->tryOpen(QStringLiteral("/payment_password"));
+        }
+    });
     m_ainsMode.setValue(knownAinsMode(preference(prefs::kAinsMode)));
     m_changeLanguageSubscription =
         IMEventBus::instance().on<ChangeLanguageEvent>([this](const ChangeLanguageEvent&) { changeLocal(); }, this);

@@ -57,6 +57,11 @@ public:
     framework::Rx<bool> hasNewVersion{false};
     framework::Rx<QString> newVersionName{QString()};
     framework::Rx<VerifyData> verifyData{VerifyData{}};
+    // The payment-password settings: 1 asks for them (the page "/payment_password" opens over the current
+    // one), 0 leaves them. The reset step of the payment password: 1 security questions, 2 the new password
+    // after verification, 0 done; no page shows it yet.
+    framework::Rx<int> paymentPasswordPaneIndex{0};
+    framework::Rx<int> paymentPasswordResetStep{0};
 
     // The noise-suppression mode of voice calls: the stored "ainsMode" when it is one the call room knows,
     // else "ainsModeAggressive".

@@ -72,12 +72,14 @@ const BindingMap& walletBindings()
 
 // The routes whose pages come later: their placeholders show with the binding.
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details", "/withdraw_page", "/wallet", "/wallet_messages", "/transfer_money",
-                              "/collection_details", "/success_transfer", "/sell_coins", "/payment_management",
-                              "/verify_account"}) {
+    for (const char* route : {"/bill_details", "/withdraw_page", "/wallet", "/wallet_messages",
+                              "/sell_coins", "/payment_management", "/verify_account"}) {
         const QString name = QString::fromLatin1(route);
         PageSources::registerPage(name, {{}, walletRouteBinding(name)});
     }
+    // The collection pane as a route of its own: nothing opens it with an order.
+    PageSources::registerPage(QStringLiteral("/collection_details"),
+                              {[] { return new CollectMoneyDetails; }, walletRouteBinding(QStringLiteral("/collection_details"))});
     registerOpenArgument(QStringLiteral("/sell_coins"), [](const QString& json) {
         OpenArguments opened;
         opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();

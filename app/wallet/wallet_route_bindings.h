@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/service/records/wallet_records.h"
+#include "app/wallet/transfer_details_controller.h"
+#include "app/wallet/transfer_success.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -10,21 +12,6 @@
 #include <memory>
 
 namespace app {
-
-// The transfer page's controller; its state comes with the transfer page.
-class TransferDetailsController final : public BaseController {
-    Q_OBJECT
-};
-
-// The result page after a transfer: its three texts and the transfer, empty until the page fills them.
-class SuccessTransferController final : public BaseController {
-    Q_OBJECT
-public:
-    QString amountText;
-    QString payeeText;
-    QString timeText;
-    PreTrade trade;
-};
 
 // The account verification page's controller; its state comes with that page.
 class VerifyController final : public BaseController {

@@ -308,19 +308,21 @@ TEST_F(MoneyRowsTest, ATransferTapLoadsTheOrderFromTheServer) {
     EXPECT_EQ(details->orderId, QStringLiteral("881"));
     EXPECT_EQ(details->message, card);
     ASSERT_TRUE(testing_support::waitUntil([&] { return details->order.value().has_value(); }));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().front().path, QStringLiteral("payment/trade/chat/order_detail"));
-    EXPECT_EQ(server.requests().front().json().value("pre_trade_id", Json()), Json(881));
+    // Once for the order (the controller also asks, once, whether a payment password exists).
+    const QList<fakes::ApiRequest> asked = server.requestsTo(QStringLiteral("payment/trade/chat/order_detail"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().json().value("pre_trade_id", Json()), Json(881));
 
     app::CollectMoneyDetails pane;
-    EXPECT_TRUE(pane.orderText().endsWith(QStringLiteral("T-881")));
-    EXPECT_EQ(pane.stateText(), app::text("rejected")) << "the server's state, not the card's open one";
+    EXPECT_EQ(pane.headlineText(), app::text("please_collect_payment_page_paid"))
+        << "the server's settled state, not the card's open one";
+    EXPECT_EQ(pane.actionButton(), nullptr);
 
     // An order id that is no number is never sent.
     server.clearRequests();
     app::TransferBody::tap(moneyMessage(transfer({{"transaction_id", "1; drop"}}), true));
     settle();
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("payment/trade/chat/order_detail")).isEmpty());
     EXPECT_FALSE(details->order.value().has_value());
     registry.remove<app::CollectionDetailsController>({}, true);
     registry.remove<app::PcMainChatController>({}, true);

@@ -91,6 +91,12 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.
     QStringLiteral("app/top_up/collection_details_controller.h"),
+    // The shared balance, whose coin type the collection's fee request reads, and the transfer result,
+    // which the collection fills after a confirmed order.
+    QStringLiteral("app/wallet/wallet_controller.h"),
+    QStringLiteral("app/wallet/transfer_success.h"),
+    // The wallet's desktop title bar, which the chat area's collection pane shows as the transfer panes do.
+    QStringLiteral("app/wallet/wallet_form_controls.h"),
     // The settings controllers: the voice room reads the profile controller's noise-suppression setting.
     QStringLiteral("app/settings/settings_controllers.h"),
     // The language choosers of the settings, which the account pages show in their language dialogs.

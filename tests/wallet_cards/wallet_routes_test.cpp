@@ -135,8 +135,8 @@ TEST_F(WalletRoutesTest, EveryWalletRouteRegistersItsControllerOnlyWhenNoneIsReg
     backToMain();
     // The success page's values start empty.
     const app::SuccessTransferController success;
-    EXPECT_TRUE(success.amountText.isEmpty() && success.payeeText.isEmpty() && success.timeText.isEmpty());
-    EXPECT_EQ(success.trade, app::PreTrade{});
+    EXPECT_TRUE(success.resultTitle.isEmpty() && success.amountText.isEmpty());
+    EXPECT_EQ(success.order, app::PreTrade{});
 }
 
 TEST_F(WalletRoutesTest, TheSellSetUpLoadsTheChannelsForCoinTypeSixOnly)

@@ -506,6 +506,11 @@ TEST_F(OrderDetailsTest, TheDevelopmentServerListsOrdersInEveryStateAndMovesThem
     EXPECT_EQ(channels, (QSet<qint64>{1, 3}));
     EXPECT_TRUE(sender && receiver);
 
+    // Ada starts without a payment password: she sets "123456" after the login check, as the set flow does.
+    EXPECT_THROW(testing_support::await(repo.checkCurrentPaymentPassword(QStringLiteral("123456"))), app::BaseException);
+    const app::ApiResponse login = testing_support::await(repo.checkLoginPassword(QStringLiteral("dev-password-ada")));
+    testing_support::await(repo.createPaymentPassword(QStringLiteral("123456"),
+                                                      QString::fromStdString(login.data.value("check_random", std::string()))));
     EXPECT_THROW(testing_support::await(repo.checkCurrentPaymentPassword(QStringLiteral("000000"))), app::BaseException);
     EXPECT_EQ(testing_support::await(repo.checkCurrentPaymentPassword(QStringLiteral("123456"))).data.at("is_verify"),
               true);

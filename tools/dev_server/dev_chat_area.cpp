@@ -1,6 +1,11 @@
 #include "tools/dev_server/ada_grace_history.h"
 #include "tools/dev_server/dev_world.h"
 
+#include <QDateTime>
+
+#include <map>
+#include <memory>
+
 // What the desktop chat area shows of money: transfers of both sides, open and collected, and top-up
 // requests with one and with two members, in the pair of the signed-in account and Grace; and the order
 // details the collection pane asks for their transaction ids.
@@ -22,27 +27,51 @@ Json member(qint64 userId, const char* name, int handleStatus) {
                 {"trade_status", 1}};
 }
 
-// The orders behind the seeded transfers, as the server keeps them: the state is the server's own.
-Json orderOf(qint64 id) {
+// The orders behind the seeded transfers, as the server keeps them: the state is the server's own. Grace's
+// request (880003) asks Ada to pay; the collected one (880002) has its time of collection; 880004 waits for Ada
+// to collect it and 880005 expired.
+std::map<qint64, Json> seededChatOrders() {
     struct Order {
         qint64 id;
+        qint64 tradeType;
         qint64 amount;
         qint64 from;
         qint64 to;
         int status;
     };
-    static const Order orders[] = {{880001, 1250, kAdaUserId, kGraceUserId, 1},
-                                   {880002, 100000, kGraceUserId, kAdaUserId, 2},
-                                   {880003, 5, kGraceUserId, kAdaUserId, 1}};
+    static const Order orders[] = {{880001, 1, 1250, kAdaUserId, kGraceUserId, 1},
+                                   {880002, 1, 100000, kGraceUserId, kAdaUserId, 2},
+                                   {880003, 2, 5, kGraceUserId, kAdaUserId, 1},
+                                   {880004, 1, 2500, kGraceUserId, kAdaUserId, 1},
+                                   {880005, 1, 800, kGraceUserId, kAdaUserId, 3}};
+    std::map<qint64, Json> kept;
     for (const Order& order : orders) {
-        if (order.id == id) {
-            return Json{{"id", order.id},         {"info_no", "TR" + std::to_string(order.id)},
-                        {"trade_amount", order.amount}, {"user_id", order.from},
-                        {"receive_user_id", order.to},  {"status", order.status},
-                        {"chat_channel_name", "chdev_10001_10002"}, {"chat_type", 1}};
+        Json made{{"id", order.id},         {"info_no", "TR" + std::to_string(order.id)},
+                  {"trade_type", order.tradeType},
+                  {"trade_amount", order.amount}, {"final_amount", order.amount},
+                  {"user_id", order.from},
+                  {"receive_user_id", order.to},  {"fee_user_id", order.from}, {"status", order.status},
+                  {"chat_channel_name", "chdev_10001_10002"}, {"chat_type", 1},
+                  {"create_time", "2026-12-16T09:30:00"}};
+        if (order.status == 2) {
+            made["transfer_time"] = "2026-12-16T10:02:00";
         }
+        kept.emplace(order.id, std::move(made));
     }
-    return nullptr;
+    return kept;
+}
+
+std::string chatOrderNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).left(19).toStdString(); }
+
+qint64 chatOrderInteger(const Json& body, const char* key) {
+    const auto found = body.is_object() ? body.find(key) : body.end();
+    if (found == body.end()) {
+        return 0;
+    }
+    if (found->is_number_integer()) {
+        return found->get<qint64>();
+    }
+    return found->is_string() ? QString::fromStdString(found->get<std::string>()).toLongLong() : 0;
 }
 
 } // namespace
@@ -64,6 +93,13 @@ Json DevWorld::chatAreaHistory() {
     entries.push_back(adaGraceEntry(
         15, kGraceUserId, "transfer",
         {{"is_increase", 2}, {"amount_trensfered", 5}, {"trade_status", 1}, {"transaction_id", 880003}}));
+    // Grace's transfer to Ada, still to collect, and an older one that expired.
+    entries.push_back(adaGraceEntry(
+        12, kGraceUserId, "transfer",
+        {{"is_increase", 1}, {"amount_trensfered", 2500}, {"trade_status", 1}, {"transaction_id", 880004}}));
+    entries.push_back(adaGraceEntry(
+        11, kGraceUserId, "transfer",
+        {{"is_increase", 1}, {"amount_trensfered", 800}, {"trade_status", 1}, {"transaction_id", 880005}}));
     // Grace's top-up request naming Ada alone, open.
     entries.push_back(adaGraceEntry(14, kGraceUserId, "topUpWithdraw",
                                     {{"is_increase", 1}, {"amount_trensfered", 123456}, {"trade_status", 1}},
@@ -77,18 +113,58 @@ Json DevWorld::chatAreaHistory() {
 }
 
 void DevWorld::installChatAreaRoutes(fakes::FakeApiServer& server) const {
-    onSignedIn(server, QStringLiteral("payment/trade/chat/order_detail"), [this](const Account& caller, const ApiRequest& request) {
-        const Json id = request.json().value("pre_trade_id", Json());
-        Json order = id.is_number_integer() ? orderOf(id.get<qint64>()) : Json();
-        if (order.is_null() && id.is_number_integer()) {
-            // The chat transfers of the bill history.
-            order = billTransfer(caller.userId, id.get<qint64>());
-        }
-        if (order.is_null()) {
-            return ApiAnswer::failure(40004, QStringLiteral("no such order"));
-        }
-        return ApiAnswer::success(Json{{"pre_trade", order}});
-    });
+    auto orders = std::make_shared<std::map<qint64, Json>>(seededChatOrders());
+    auto nextId = std::make_shared<qint64>(890001);
+    onSignedIn(server, QStringLiteral("payment/trade/chat/order_detail"),
+               [this, orders](const Account& caller, const ApiRequest& request) {
+                   const Json id = request.json().value("pre_trade_id", Json());
+                   Json order;
+                   if (id.is_number_integer()) {
+                       const auto kept = orders->find(id.get<qint64>());
+                       // The chat transfers of the bill history otherwise.
+                       order = kept != orders->end() ? kept->second : billTransfer(caller.userId, id.get<qint64>());
+                   }
+                   if (order.is_null()) {
+                       return ApiAnswer::failure(40004, QStringLiteral("no such order"));
+                   }
+                   return ApiAnswer::success(Json{{"pre_trade", order}});
+               });
+    // A chat order after a checked payment password; the service does not tell a transfer from a request in
+    // this body, so every order made here is a transfer (trade type 1).
+    onSignedIn(server, QStringLiteral("payment/trade/chat/create/order"),
+               [orders, nextId](const Account& caller, const ApiRequest& request) {
+                   const Json body = request.json();
+                   const qint64 amount = chatOrderInteger(body, "trade_amount");
+                   if (body.value("check_random", Json()) != Json("dev-pin-check") || amount <= 0) {
+                       return ApiAnswer::failure(90004, QStringLiteral("The order cannot be created"));
+                   }
+                   const qint64 id = (*nextId)++;
+                   (*orders)[id] = Json{{"id", id},
+                                        {"info_no", "TR" + std::to_string(id)},
+                                        {"trade_type", 1},
+                                        {"trade_amount", amount},
+                                        {"final_amount", amount},
+                                        {"user_id", caller.userId},
+                                        {"receive_user_id", chatOrderInteger(body, "receive_user_id")},
+                                        {"fee_user_id", caller.userId},
+                                        {"status", 1},
+                                        {"chat_channel_name", body.value("chat_channel_name", Json(""))},
+                                        {"chat_type", 1},
+                                        {"create_time", chatOrderNow()}};
+                   return ApiAnswer::success(Json{{"transaction_id", id}});
+               });
+    // The partner confirms an open order: it is settled with its time of collection.
+    onSignedIn(server, QStringLiteral("payment/trade/chat/confirm/order"),
+               [orders](const Account& caller, const ApiRequest& request) {
+                   const auto kept = orders->find(chatOrderInteger(request.json(), "pre_trade_id"));
+                   if (kept == orders->end() || kept->second.value("status", 0) != 1 ||
+                       kept->second.value("user_id", qint64(0)) == caller.userId) {
+                       return ApiAnswer::failure(90003, QStringLiteral("The order cannot be confirmed"));
+                   }
+                   kept->second["status"] = 2;
+                   kept->second["transfer_time"] = chatOrderNow();
+                   return ApiAnswer::success();
+               });
 }
 
 } // namespace devserver

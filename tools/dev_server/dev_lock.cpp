@@ -89,7 +89,7 @@ void DevWorld::installLockRoutes(fakes::FakeApiServer& server) const
                                                 ? QString::fromStdString(caller.record.value("password", std::string()))
                                                 : QString();
                    const bool right = !expected.isEmpty() && fieldText(request.json(), "login_password") == expected;
-                   return ApiAnswer::success(Json{{"is_verify", right}});
+                   return ApiAnswer::success(Json{{"is_verify", right}, {"check_random", right ? "dev-login-check" : ""}});
                });
 }
 

@@ -15,9 +15,6 @@ namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
 
-// Every seeded account's payment password on this server only.
-constexpr char kDevPaymentPassword[] = "123456";
-
 std::string minutesAgo(int minutes)
 {
     return QDateTime::currentDateTimeUtc().addSecs(-60LL * minutes).toString(Qt::ISODate).toStdString();
@@ -201,13 +198,6 @@ void DevWorld::installOrderRoutes(fakes::FakeApiServer& server) const
                    }
                    return ApiAnswer::failure(90001, QStringLiteral("no such order"));
                });
-    onSignedIn(server, QStringLiteral("payment/wallet/check/password"), [](const Account&, const ApiRequest& request) {
-        const Json typed = request.json().value("wallet_password", Json());
-        if (!typed.is_string() || typed.get<std::string>() != kDevPaymentPassword) {
-            return ApiAnswer::failure(90001, QStringLiteral("wrong payment password"));
-        }
-        return ApiAnswer::success(Json{{"is_verify", true}, {"check_random", "dev"}});
-    });
     onSignedIn(server, QStringLiteral("payment/trade/order/confirm_pay"),
                [findOrder](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();

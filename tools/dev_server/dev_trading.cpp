@@ -54,18 +54,20 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
         return ApiAnswer::success(Json{{"min_amount", 15000}, {"man_amount", 5000000}});
     });
     onSignedIn(server, QStringLiteral("payment/trade/query/fee/config"), [](const Account&, const ApiRequest& request) {
-        const qint64 feeType = tradingInteger(request.json(), "fee_type");
-        if (feeType == 10 || feeType == 11) {
-            return ApiAnswer::success(topUpFeeConfig(feeType));
+        // Buying: 2.00 handling fee and 1.5 % service; selling: 5.00 and 0.8 %; a chat transfer: 1.00 and 0.5 %;
+        // a chat payment request: 0.50 and 1.0 %.
+        const qint64 kind = tradingInteger(request.json(), "fee_type");
+        if (kind == 10 || kind == 11) {
+            return ApiAnswer::success(topUpFeeConfig(kind));
         }
-        // Buying: 2.00 handling fee and 1.5 % service; selling: 5.00 and 0.8 %.
-        const bool buying = tradingInteger(request.json(), "fee_type") == 1;
-        return ApiAnswer::success(Json{{"fee_data", Json{{"fee_type", buying ? 1 : 2},
-                                                         {"fee_amount", buying ? 200 : 500},
-                                                         {"service_amount", buying ? 15 : 8}}}});
-    });
-    onSignedIn(server, QStringLiteral("payment/wallet/check/passwd_exist"), [](const Account&, const ApiRequest&) {
-        return ApiAnswer::success(Json{{"passwd_exist", true}});
+        struct Fee {
+            qint64 type;
+            qint64 amount;
+            qint64 rate;
+        };
+        const Fee fee = kind == 1 ? Fee{1, 200, 15} : kind == 3 ? Fee{3, 100, 5} : kind == 4 ? Fee{4, 50, 10} : Fee{2, 500, 8};
+        return ApiAnswer::success(
+            Json{{"fee_data", Json{{"fee_type", fee.type}, {"fee_amount", fee.amount}, {"service_amount", fee.rate}}}});
     });
     onSignedIn(server, QStringLiteral("payment/market/order/list"), [](const Account&, const ApiRequest& request) {
         const qint64 offset = std::clamp<qint64>(tradingInteger(request.json(), "pageNum"), 0, kTradingOfferCount);

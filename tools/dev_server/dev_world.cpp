@@ -322,6 +322,8 @@ Json DevWorld::friendRecord(const Account& account, qint64 viewer, const QString
     record["isBlackState"] = 0;
     record["isBlackStatedBy"] = 0;
     record["is_friend"] = 1;
+    // 2 for the contacts seeded with an opened wallet.
+    record["open_wallet"] = account.record.value("open_wallet", Json(1));
     record["isCancelAccount"] = 0;
     record["status"] = 1;
     return record;
@@ -503,6 +505,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installTradingRoutes(server, origin);
     installTopUpRoutes(server);
     installCardRoutes(server);
+    installPaymentPasswordRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

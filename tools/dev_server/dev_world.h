@@ -207,6 +207,9 @@ private:
     [[nodiscard]] Json billRows(qint64 userId, const Json& body, const Json& marketOrders) const;
     // The transfer order of a bill ("pre_trade"), or null when the account has no such bill.
     [[nodiscard]] Json billTransfer(qint64 userId, qint64 id) const;
+    // The payment password of each account (the signed-in development account starts without one) and the PIN
+    // check: dev_payment_password.cpp.
+    void installPaymentPasswordRoutes(fakes::FakeApiServer& server) const;
     // Buying coins on the trading market (dev_trading.cpp).
     void installTradingRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // Club top-up and withdraw requests towards Grace Hopper's club (dev_top_up.cpp).

@@ -128,6 +128,8 @@ bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*,
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// transfer_shots.cpp
+bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -309,6 +311,7 @@ int main(int argc, char** argv)
         {"group_lists", captureGroupLists},
         {"wallet_cards", captureWalletCards},
         {"top_up", captureTopUpFlow},
+        {"transfers", captureTransfers},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -429,6 +432,8 @@ int main(int argc, char** argv)
              captureCallPeople,
              captureGroupLists,
              captureWalletCards,
+             captureTransfers,
+             captureTopUpFlow,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
