@@ -564,7 +564,7 @@ void CollectMoneyDetails::bind() {
 void CollectMoneyDetails::refresh() {
     const std::optional<PreTrade> trade = m_bound ? m_bound->loadedOrder() : std::nullopt;
     const bool incoming = m_bound && m_bound->incoming();
-    const bool settledAt = trade && trade->transferTime && !trade->transferTime->isEmpty();
+    const bool settledAt = trade && trade->transferTime.has_value();
     if (settledAt) {
         m_pictureAsset = QStringLiteral("ic_payment_ok");
         m_picture->setStyleSheet(QString());

@@ -54,13 +54,9 @@ QString TransferSuccess::amountForm(const QString& amountText) {
     return TransferAmounts::typed(amountText).value_or(Money()).toShortText();
 }
 
-QString TransferSuccess::timeForm(const std::optional<QString>& time) {
-    if (!time || time->trimmed().isEmpty()) {
-        return QString();
-    }
-    // As the server wrote it, without a change of zone; a text that does not read shows its first 19 characters.
-    const std::optional<records::WrittenDateTime> written = records::WrittenDateTime::parse(*time);
-    return written ? written->shown() : time->trimmed().left(19);
+QString TransferSuccess::timeForm(const std::optional<records::WrittenDateTime>& time) {
+    // As the server wrote it, without a change of zone.
+    return time ? time->shown() : QString();
 }
 
 TransferSuccess::TransferSuccess(QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/service/records/record_json.h"
 #include "app/service/records/wallet_records.h"
 #include "framework/controller.h"
 
@@ -43,7 +44,7 @@ public:
     // The amount text read exactly and written in its shortest form; "0.0" for an empty or unreadable text.
     [[nodiscard]] static QString amountForm(const QString& amountText);
     // A wallet date-time written "yyyy-MM-dd HH:mm:ss" as the server wrote it; empty when there is none.
-    [[nodiscard]] static QString timeForm(const std::optional<QString>& time);
+    [[nodiscard]] static QString timeForm(const std::optional<records::WrittenDateTime>& time);
 
 protected:
     void showEvent(QShowEvent* event) override;

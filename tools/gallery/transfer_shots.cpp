@@ -218,8 +218,8 @@ bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const 
         }
         result->resultTitle = framework::translate(QStringLiteral("collection_successful"));
         result->amountText = QStringLiteral("25.0");
-        result->order.createTime = QStringLiteral("2026-12-16T09:30:00");
-        result->order.transferTime = QStringLiteral("2026-12-16T10:02:00");
+        result->order.createTime = app::records::WrittenDateTime::parse(QStringLiteral("2026-12-16T09:30:00"));
+        result->order.transferTime = app::records::WrittenDateTime::parse(QStringLiteral("2026-12-16T10:02:00"));
         layout->addWidget(new app::TransferSuccess(&window));
         app::OverlayHost::install(&window);
         window.show();
