@@ -132,7 +132,7 @@ VerifyAccountView::VerifyAccountView(QWidget* parent)
     body->addWidget(m_name);
     body->addStretch(1);
     MyButtonOptions button;
-    button.width = 0;
+    button.width = kFillWidth;
     const bool held = !m_controller->nameController.value().isEmpty();
     QPointer<VerifyController> controller = m_controller;
     m_button = new MyButton(
@@ -142,8 +142,6 @@ VerifyAccountView::VerifyAccountView(QWidget* parent)
             }
         },
         text(held ? "update" : "done"), button, this);
-    m_button->setMinimumWidth(0);
-    m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(16, 0, 16, 0);
     buttonRow->addWidget(m_button);

@@ -104,6 +104,8 @@ bool captureGroupSettings(const QDir& out, const std::function<bool(QWidget*, co
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// wallet_home_shots.cpp
+bool captureWalletHomePages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // trading_shots.cpp
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
@@ -306,6 +308,7 @@ int main(int argc, char** argv)
         {"call_people", captureCallPeople},
         {"group_lists", captureGroupLists},
         {"wallet_cards", captureWalletCards},
+        {"wallet_home", captureWalletHomePages},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -426,6 +429,7 @@ int main(int argc, char** argv)
              captureCallPeople,
              captureGroupLists,
              captureWalletCards,
+             captureWalletHomePages,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
