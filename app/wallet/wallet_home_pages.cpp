@@ -61,6 +61,25 @@ void openThenRefreshWallet(QString name, QVariantMap arguments)
         QStringLiteral("wallet page and balance"));
 }
 
+// The place of a strip icon whose asset is missing.
+class WalletStripRing final : public QWidget {
+public:
+    explicit WalletStripRing(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(QRectF(rect()).adjusted(3, 3, -3, -3));
+    }
+};
+
 // An icon asset above its label, as one tap target.
 QWidget* walletStripEntry(const QString& icon, const QString& label, std::function<void()> onTap, QWidget* parent)
 {
@@ -68,11 +87,16 @@ QWidget* walletStripEntry(const QString& icon, const QString& label, std::functi
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
-    auto* picture = new QLabel(content);
-    picture->setFixedSize(28, 28);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(uiAssetPixmap(icon, QSize(28, 28), QColor(Qt::white)));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
+    const QPixmap drawn = uiAssetPixmap(icon, QSize(28, 28), QColor(Qt::white));
+    if (drawn.isNull()) {
+        // Without the asset: a white ring in its place.
+        column->addWidget(new WalletStripRing(content), 0, Qt::AlignHCenter);
+    } else {
+        auto* picture = new QLabel(content);
+        picture->setFixedSize(28, 28);
+        picture->setPixmap(drawn);
+        column->addWidget(picture, 0, Qt::AlignHCenter);
+    }
     column->addWidget(walletLabel(label, 12, 500, Qt::white, content, Qt::AlignCenter));
     auto* button = new ThrottleButton(std::move(onTap), content, parent);
     return button;
@@ -104,8 +128,8 @@ CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidg
     setObjectName(QStringLiteral("newerCardPackage"));
     setFixedHeight(m_strip ? kHeightWithStrip : kHeightWithoutStrip);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 20, 16, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(16, 22, 16, 16);
+    column->setSpacing(0);
     QColor pale(Qt::white);
     pale.setAlphaF(0.7);
     auto* amounts = new QHBoxLayout;
@@ -138,6 +162,7 @@ CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidg
         amounts->addLayout(cell, 1);
     }
     column->addLayout(amounts);
+    column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     const auto chip = [this](const char* key, std::function<void()> onTap) {
@@ -156,6 +181,7 @@ CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidg
     }), 1);
     column->addLayout(buttons);
     if (m_strip) {
+        column->addStretch(1);
         auto* strip = new QHBoxLayout;
         strip->setSpacing(0);
         const qint64 goldType = wallet.goldType;
@@ -188,7 +214,6 @@ CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidg
         }
         column->addLayout(strip);
     }
-    column->addStretch(1);
 }
 
 QString CardPackage::availableText() const { return m_available->text(); }
@@ -252,10 +277,13 @@ MessageCard::MessageCard(const WalletMessage& message, QWidget* parent)
     column->addWidget(content);
     auto* time = new QHBoxLayout;
     time->setSpacing(6);
-    auto* clock = new QLabel(this);
-    clock->setFixedSize(14, 14);
-    clock->setPixmap(uiAssetPixmap(QStringLiteral("ic_clock"), QSize(14, 14), QColor(kHomeGreyText)));
-    time->addWidget(clock);
+    const QPixmap clockIcon = uiAssetPixmap(QStringLiteral("ic_clock"), QSize(14, 14), QColor(kHomeGreyText));
+    if (!clockIcon.isNull()) {
+        auto* clock = new QLabel(this);
+        clock->setFixedSize(14, 14);
+        clock->setPixmap(clockIcon);
+        time->addWidget(clock);
+    }
     time->addWidget(walletLabel(text("time"), 12, 400, QColor(kHomeGreyText), this));
     time->addStretch(1);
     m_time = walletLabel(formatTime(message.createTime), 12, 400, QColor(kHomeGreyText), this);

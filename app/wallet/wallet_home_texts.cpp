@@ -3,6 +3,7 @@
 // Texts of the newer layout's wallet notices and of the account verification page.
 namespace {
 const app::TextRowsRegistration walletHomeTexts{
+    {"orders", "Orders", "訂單", "Заказы", "Đơn hàng"},
     {"seen", "Seen", "已讀", "Прочитано", "Đã xem"},
     {"verify_account", "Verify account", "驗證賬戶", "Подтверждение аккаунта", "Xác minh tài khoản"},
     {"name_id", "Full name", "姓名", "Полное имя", "Họ và tên"},
