@@ -45,6 +45,7 @@ std::optional<Money> Money::parse(QStringView text, ExtraDigits extra) {
         }
     }
     quint64 fraction = 0;
+    bool roundUp = false;
     if (at < body.size() && body[at] == QLatin1Char('.')) {
         ++at;
         int places = 0;
@@ -54,6 +55,9 @@ std::optional<Money> Money::parse(QStringView text, ExtraDigits extra) {
             } else if (extra == ExtraDigits::reject && body[at] != QLatin1Char('0')) {
                 // "1.230" is still an exact amount; "1.235" is not.
                 return std::nullopt;
+            } else if (extra == ExtraDigits::round && places == 2) {
+                // The rest is at least half a hundredth exactly when its first digit is 5 or more.
+                roundUp = body[at] >= QLatin1Char('5');
             }
         }
         for (; places < 2; ++places) {
@@ -63,7 +67,7 @@ std::optional<Money> Money::parse(QStringView text, ExtraDigits extra) {
     if (digits == 0 || at != body.size()) {
         return std::nullopt;
     }
-    const quint64 total = whole * 100 + fraction;
+    const quint64 total = whole * 100 + fraction + (roundUp ? 1 : 0);
     if (total > kLimit) {
         return std::nullopt;
     }
@@ -106,10 +110,75 @@ QString Money::toShortText() const {
     return signedText(m_hundredths < 0, size / 100, fraction);
 }
 
+QString Money::toTrimmedText() const {
+    const quint64 size = magnitude(m_hundredths);
+    QString fraction;
+    if (size % 100 != 0) {
+        fraction = QStringLiteral("%1").arg(size % 100, 2, 10, QLatin1Char('0'));
+        if (fraction.endsWith(QLatin1Char('0'))) {
+            fraction.chop(1);
+        }
+    }
+    return signedText(m_hundredths < 0, size / 100, fraction);
+}
+
 qint64 Money::roundedUnits() const {
     const quint64 size = magnitude(m_hundredths);
     const auto units = static_cast<qint64>(size / 100 + (size % 100 >= 50 ? 1 : 0));
     return m_hundredths < 0 ? -units : units;
+}
+
+QString PerMille::percentShortText(qint64 rate) {
+    const quint64 size = magnitude(rate);
+    return signedText(rate < 0, size / 10, QString::number(size % 10));
+}
+
+QString PerMille::percentTrimmedText(qint64 rate) {
+    const quint64 size = magnitude(rate);
+    return signedText(rate < 0, size / 10, size % 10 == 0 ? QString() : QString::number(size % 10));
+}
+
+qint64 PerMille::percentRounded(qint64 rate) {
+    const quint64 size = magnitude(rate);
+    const auto whole = static_cast<qint64>(size / 10 + (size % 10 >= 5 ? 1 : 0));
+    return rate < 0 ? -whole : whole;
+}
+
+ServiceFee ServiceFee::of(Money amount, qint64 rate) {
+    // The product may pass the 64-bit range before the division; the quotient stays within it for any
+    // rate up to 1000 (and is held at the range's ends beyond).
+    __extension__ typedef __int128 Wide;
+    const Wide product = static_cast<Wide>(amount.hundredths()) * rate;
+    const Wide quotient = product / 1000; // cut towards zero, the rest keeps the sign
+    ServiceFee fee;
+    fee.m_rest = static_cast<qint64>(product % 1000);
+    const Wide high = std::numeric_limits<qint64>::max();
+    const Wide low = std::numeric_limits<qint64>::min();
+    fee.m_hundredths = static_cast<qint64>(quotient > high ? high : quotient < low ? low : quotient);
+    return fee;
+}
+
+Money ServiceFee::rounded() const {
+    if (m_rest >= 500 && m_hundredths < std::numeric_limits<qint64>::max()) {
+        return Money::fromHundredths(m_hundredths + 1);
+    }
+    if (m_rest <= -500 && m_hundredths > std::numeric_limits<qint64>::min()) {
+        return Money::fromHundredths(m_hundredths - 1);
+    }
+    return Money::fromHundredths(m_hundredths);
+}
+
+QString ServiceFee::toShortText() const {
+    const bool negative = m_hundredths < 0 || m_rest < 0;
+    const quint64 size = magnitude(m_hundredths);
+    const quint64 rest = magnitude(m_rest);
+    QString fraction = QStringLiteral("%1%2")
+                           .arg(size % 100, 2, 10, QLatin1Char('0'))
+                           .arg(rest, 3, 10, QLatin1Char('0'));
+    while (fraction.size() > 1 && fraction.endsWith(QLatin1Char('0'))) {
+        fraction.chop(1);
+    }
+    return signedText(negative, size / 100, fraction);
 }
 
 } // namespace app

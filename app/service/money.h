@@ -24,6 +24,8 @@ public:
     enum class ExtraDigits {
         reject,   // server text: "1.005" is no amount
         truncate, // typed text: the amount is the typed value times 100, cut to a whole number
+        round,    // typed text: the typed value times 100 rounded to a whole number, halves away from zero
+                  // ("1.005" -> 101, "1.0049" -> 100, "-1.005" -> -101)
     };
 
     // A decimal text of wallet units ("12", "12.3", "12.34", "-0.5", ".5", "7."), blanks around it
@@ -41,6 +43,9 @@ public:
     [[nodiscard]] QString toText() const;
     // The shortest decimal form with at least one decimal: 100000 -> "1000.0", 150 -> "1.5", 1 -> "0.01".
     [[nodiscard]] QString toShortText() const;
+    // Whole numbers without a point, else at most two decimals without trailing zeros: 1000 -> "10",
+    // 150 -> "1.5", 5 -> "0.05", -1250 -> "-12.5".
+    [[nodiscard]] QString toTrimmedText() const;
     // Whole units, halves rounded away from zero: 250 -> 3, -250 -> -3, 249 -> 2.
     [[nodiscard]] qint64 roundedUnits() const;
 
@@ -52,6 +57,40 @@ private:
         : m_hundredths(hundredths) {}
 
     qint64 m_hundredths = 0;
+};
+
+// A rate in per-mille (thousandths), as the fee configurations send it, shown as a percentage: the value
+// divided by 10.
+class PerMille final {
+public:
+    // The shortest form with one decimal: 15 -> "1.5", 10 -> "1.0", 0 -> "0.0", -5 -> "-0.5".
+    [[nodiscard]] static QString percentShortText(qint64 rate);
+    // Whole numbers without a point: 15 -> "1.5", 10 -> "1", 0 -> "0".
+    [[nodiscard]] static QString percentTrimmedText(qint64 rate);
+    // A whole percentage, halves away from zero: 15 -> 2, 14 -> 1, -15 -> -2.
+    [[nodiscard]] static qint64 percentRounded(qint64 rate);
+};
+
+// The service fee of an amount: amount × rate / 1000, held exactly (to a thousandth of a hundredth).
+class ServiceFee final {
+public:
+    constexpr ServiceFee() = default;
+    // rate in per-mille.
+    [[nodiscard]] static ServiceFee of(Money amount, qint64 rate);
+
+    // Rounded to hundredths, halves away from zero: 100.00 at 15 -> 1.50; 0.01 at 500 -> 0.01 (0.005).
+    [[nodiscard]] Money rounded() const;
+    // The exact value in its shortest form with at least one decimal: "1.5", "0.00125", "-0.5".
+    [[nodiscard]] QString toShortText() const;
+    // The rounded value with two decimals: "1.50".
+    [[nodiscard]] QString toText() const { return rounded().toText(); }
+
+    friend constexpr bool operator==(ServiceFee, ServiceFee) = default;
+
+private:
+    // Whole hundredths (cut towards zero) and the rest in thousandths of a hundredth, of the same sign.
+    qint64 m_hundredths = 0;
+    qint64 m_rest = 0;
 };
 
 } // namespace app

@@ -43,16 +43,7 @@ QString AmountUtils::getFormatStepCount(Money amount)
 
 QString formatNumber(Money value)
 {
-    QString written = value.toText();
-    if (written.contains(QLatin1Char('.'))) {
-        while (written.endsWith(QLatin1Char('0'))) {
-            written.chop(1);
-        }
-        if (written.endsWith(QLatin1Char('.'))) {
-            written.chop(1);
-        }
-    }
-    return written;
+    return value.toTrimmedText();
 }
 
 QString formatNumber(double value, int fixed)

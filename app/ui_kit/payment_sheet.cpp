@@ -44,22 +44,6 @@ PinTheme makePinTheme(QSizeF size, qreal borderAlpha)
     return theme;
 }
 
-// An exact decimal text of numerator / 10^scale: the shortest form with at least one decimal.
-QString shortDecimal(qint64 numerator, int scale)
-{
-    const bool negative = numerator < 0;
-    const quint64 value = negative ? static_cast<quint64>(-(numerator + 1)) + 1 : static_cast<quint64>(numerator);
-    quint64 unit = 1;
-    for (int i = 0; i < scale; ++i) {
-        unit *= 10;
-    }
-    QString fraction = QString::number(value % unit).rightJustified(scale, QLatin1Char('0'));
-    while (fraction.size() > 1 && fraction.endsWith(QLatin1Char('0'))) {
-        fraction.chop(1);
-    }
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(value / unit) + QLatin1Char('.') + fraction;
-}
-
 // The amount as the wallet writes it: plain, or with "," between groups of three.
 std::optional<Money> readAmount(const QString& amountText)
 {
@@ -222,9 +206,7 @@ QString PaymentSheetAmounts::handlingFee(qint64 feeAmount) { return Money::fromH
 
 qint64 PaymentSheetAmounts::serviceRate(qint64 serviceAmount)
 {
-    // Halves away from zero.
-    const qint64 magnitude = (std::llabs(serviceAmount) + 5) / 10;
-    return serviceAmount < 0 ? -magnitude : magnitude;
+    return PerMille::percentRounded(serviceAmount);
 }
 
 std::optional<QString> PaymentSheetAmounts::serviceFee(const QString& amountText, qint64 serviceAmount)
@@ -233,8 +215,7 @@ std::optional<QString> PaymentSheetAmounts::serviceFee(const QString& amountText
     if (!amount) {
         return std::nullopt;
     }
-    // hundredths × rate / 1000 in wallet units is numerator / 10^5.
-    return shortDecimal(amount->hundredths() * serviceAmount, 5);
+    return ServiceFee::of(*amount, serviceAmount).toShortText();
 }
 
 QString PaymentSheetAmounts::paymentTypeAsset(const QVariant& type)

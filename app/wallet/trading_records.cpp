@@ -41,12 +41,7 @@ FeeChargeModel FeeChargeModel::fromJson(const Json& map)
 
 Money serviceFeeOf(Money amount, qint64 serviceRatePerMille)
 {
-    const qint64 product = amount.hundredths() * serviceRatePerMille;
-    const qint64 whole = product / 1000;
-    const qint64 rest = product % 1000;
-    // Halves away from zero, on the integers.
-    const qint64 rounded = rest >= 500 ? whole + 1 : rest <= -500 ? whole - 1 : whole;
-    return Money::fromHundredths(rounded);
+    return ServiceFee::of(amount, serviceRatePerMille).rounded();
 }
 
 ListElementPayment ListElementPayment::fromJson(const Json& map)

@@ -188,6 +188,31 @@ TEST(FormatHelpers, RangeCheckIncludesBothBoundsAndToastsOutside)
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("Amount out of range, please re-enter."));
     host->clearToasts();
+
+    // Wallet amounts compare exactly on their hundredths, both ends included, with the same toast outside.
+    struct Case {
+        qint64 minimum;
+        qint64 maximum;
+        qint64 amount;
+        bool inside;
+    };
+    const Case cases[] = {
+        {15000, 5000000, 15000, true}, {15000, 5000000, 5000000, true}, {15000, 5000000, 14999, false},
+        {15000, 5000000, 5000001, false}, {29, 29, 29, true}, // 0.29 is no exact double
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkRange(Money::fromHundredths(c.minimum), Money::fromHundredths(c.maximum),
+                             Money::fromHundredths(c.amount)),
+                  c.inside)
+            << c.amount;
+        if (!c.inside) {
+            ASSERT_TRUE(testing_support::waitUntil([&] { return host->visibleToast() != nullptr; })) << c.amount;
+            EXPECT_EQ(qobject_cast<TextToastView*>(host->visibleToast())->text(),
+                      QStringLiteral("Amount out of range, please re-enter."));
+            host->clearToasts();
+        }
+    }
+    EXPECT_EQ(host->visibleToast(), nullptr);
 }
 
 } // namespace

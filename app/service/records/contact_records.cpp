@@ -33,34 +33,15 @@ QString remarkOrNickName(const std::optional<QString>& remark, const std::option
 } // namespace
 
 std::optional<RecordDateTime> RecordDateTime::parse(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?\s?(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const QString fraction = match.captured(7).leftJustified(6, QLatin1Char('0'));
-    const int micros = fraction.toInt();
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
-                     micros / 1000);
-    if (!date.isValid() || !time.isValid()) {
+    const std::optional<records::DateTimeParts> parts = records::DateTimeParts::read(text);
+    if (!parts) {
         return std::nullopt;
     }
     RecordDateTime value;
-    value.microseconds = micros % 1000;
-    const QString zone = match.captured(8);
-    if (zone.isEmpty()) {
-        value.time = QDateTime(date, time);
-    } else {
-        qint64 offsetSeconds = 0;
-        if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) != 0) {
-            const QString digits = QString(zone).remove(QLatin1Char(':'));
-            offsetSeconds = (digits.mid(1, 2).toInt() * 3600 + digits.mid(3, 2).toInt() * 60) *
-                            (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
-        }
-        value.time = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
-    }
+    value.microseconds = parts->microseconds;
+    value.time = parts->offsetSeconds
+                     ? QDateTime(parts->date, parts->time, Qt::UTC).addSecs(-*parts->offsetSeconds)
+                     : QDateTime(parts->date, parts->time);
     return value;
 }
 
@@ -73,6 +54,40 @@ QString RecordDateTime::text() const {
         written += QLatin1Char('Z');
     }
     return written;
+}
+
+QString RecordDateTime::isoText() const {
+    QString written = text();
+    written[10] = QLatin1Char('T');
+    return written;
+}
+
+RecordDateTime RecordDateTime::toLocal() const {
+    return RecordDateTime{time.toLocalTime(), microseconds};
+}
+
+std::optional<RecordDateTime> RecordDateTime::at(const Json& map, const char* key) {
+    const std::optional<QString> text = records::textAt(map, key);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<RecordDateTime> value = parse(*text);
+    if (!value) {
+        throw records::RecordFormatError(std::string("\"") + key + "\" is not a date-time: " + text->toStdString());
+    }
+    return value;
+}
+
+RecordDateTime RecordDateTime::requiredAt(const Json& map, const char* key) {
+    std::optional<RecordDateTime> value = at(map, key);
+    if (!value) {
+        throw records::RecordFormatError(std::string("\"") + key + "\" is missing");
+    }
+    return *value;
+}
+
+records::Json RecordDateTime::isoValue(const std::optional<RecordDateTime>& value) {
+    return value ? Json(value->isoText().toStdString()) : Json();
 }
 
 QString indexLetterOf(const QString& name) {

@@ -27,6 +27,17 @@ struct RecordDateTime {
     [[nodiscard]] static std::optional<RecordDateTime> parse(const QString& text);
     // "yyyy-MM-dd HH:mm:ss.zzz", three more digits when the microseconds are not 0, "Z" for UTC.
     [[nodiscard]] QString text() const;
+    // The same in ISO 8601, with "T" between date and time, as the wallet's order records write it.
+    [[nodiscard]] QString isoText() const;
+    // The same instant in local time.
+    [[nodiscard]] RecordDateTime toLocal() const;
+
+    // A date-time key of a wallet record: nothing when missing or null; no text, or a text that is no
+    // date-time, throws RecordFormatError; requiredAt throws for a missing or null key too.
+    [[nodiscard]] static std::optional<RecordDateTime> at(const records::Json& map, const char* key);
+    [[nodiscard]] static RecordDateTime requiredAt(const records::Json& map, const char* key);
+    // isoText(), or null when absent.
+    [[nodiscard]] static records::Json isoValue(const std::optional<RecordDateTime>& value);
     bool operator==(const RecordDateTime& other) const = default;
 };
 
