@@ -25,4 +25,6 @@ void UserNotices::dismiss() { callIfSet(handlers().dismiss); }
 
 void UserNotices::backFromDialog() { callIfSet(handlers().backFromDialog); }
 
+void UserNotices::dismissLoadingOrNewest() { callIfSet(handlers().dismissLoadingOrNewest); }
+
 } // namespace app

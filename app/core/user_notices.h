@@ -18,6 +18,9 @@ public:
         std::function<void()> dismiss;
         // Closes the top-most dialog route, as its back navigation does.
         std::function<void()> backFromDialog;
+        // Closes the loading indicator when one is shown, else the newest overlay or dialog (the close of
+        // the wallet's requests).
+        std::function<void()> dismissLoadingOrNewest;
     };
 
     static void install(Handlers handlers);
@@ -25,6 +28,7 @@ public:
     static void toastTextCenter(const QString& text);
     static void dismiss();
     static void backFromDialog();
+    static void dismissLoadingOrNewest();
 };
 
 } // namespace app

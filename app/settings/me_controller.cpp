@@ -293,28 +293,26 @@ void MeController::fetchUnreadCount()
 
 void MeController::getVerify()
 {
-    QPointer<MeController> self(this);
+    framework::startTask(loadVerify(), QStringLiteral("verification record"));
+}
+
+QCoro::Task<> MeController::loadVerify()
+{
+    const framework::LifeGuard alive = guard();
     auto request = repository().getVerifyWallet();
-    framework::startTask(
-        [](QPointer<MeController> owner, QCoro::Task<VerifyData> pending) -> QCoro::Task<> {
-            if (!owner) {
-                co_return;
+    // A background load: a refusal, a failure or a reply without a record keeps the record as it was,
+    // without a toast over whatever page the user is on.
+    CallOptions<VerifyData> options;
+    options.showError = false;
+    auto call = callDataService<VerifyData>(
+        std::move(request),
+        [this, alive](const VerifyData& record) {
+            if (alive) {
+                verifyData.setValue(record);
             }
-            // A background load: a refusal, a failure or a reply without a record keeps the record as it was,
-            // without a toast over whatever page the user is on.
-            CallOptions<VerifyData> options;
-            options.showError = false;
-            auto call = owner->callDataService<VerifyData>(
-                std::move(pending),
-                [owner](const VerifyData& record) {
-                    if (owner) {
-                        owner->verifyData.setValue(record);
-                    }
-                },
-                std::move(options));
-            co_await std::move(call);
-        }(self, std::move(request)),
-        QStringLiteral("verification record"));
+        },
+        std::move(options));
+    co_await std::move(call);
 }
 
 namespace {

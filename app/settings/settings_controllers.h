@@ -88,7 +88,10 @@ public:
     void changeIm();
     void changeAvatar();
     void fetchUnreadCount();
+    // Loads the verification record without waiting (loadVerify).
     void getVerify();
+    // Loads the verification record; completes once it is stored or the request failed (the record stays).
+    QCoro::Task<> loadVerify();
     [[nodiscard]] QString getStatus() const;
     [[nodiscard]] QColor getColor() const;
 

@@ -180,6 +180,11 @@ void installUiKitStrategies()
                 host->backFromDialog();
             }
         },
+        [] {
+            if (OverlayHost* host = OverlayHost::current()) {
+                host->dismissLoadingOrNewest();
+            }
+        },
     });
 }
 

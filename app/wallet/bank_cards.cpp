@@ -18,6 +18,7 @@
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -261,7 +262,7 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
 
     QPointer<PaymentManagementController> owner(m_controller);
     const bool ownsPage = m_ownPage;
-    auto* bar = new WalletAppbarPc(text("payment_management"), nullptr, [owner, ownsPage] {
+    auto* bar = new wallet::WalletAppbarPc({.title = text("payment_management"), .centerTitle = true, .onBack = [owner, ownsPage] {
         const int back = owner && owner->returnPane.value() != 0 ? owner->returnPane.value() : kBankCardsDefaultPane;
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(back);
@@ -271,8 +272,7 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
                 navigator->maybeBack();
             }
         }
-    });
-    bar->centreTitle();
+    }});
     m_back = bar->backButton();
     column->addWidget(bar);
 

@@ -10,6 +10,7 @@
 #include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,11 +147,11 @@ BillDetailsView::BillDetailsView(QWidget* parent)
     m_column = new QVBoxLayout(page);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    auto* bar = new WalletAppbarPc(QStringLiteral("Bill detail"), nullptr, [] {
+    auto* bar = new wallet::WalletAppbarPc({.title = QStringLiteral("Bill detail"), .onBack = [] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::billHistory));
         }
-    });
+    }});
     m_back = bar->backButton();
     m_column->addWidget(bar);
     m_column->addStretch(1);

@@ -22,6 +22,7 @@
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -599,12 +600,11 @@ BillHistoryView::BillHistoryView(QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new WalletAppbarPc(text("bills_history"), nullptr, [] {
+    auto* bar = new wallet::WalletAppbarPc({.title = text("bills_history"), .centerTitle = true, .onBack = [] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
         }
-    });
-    bar->centreTitle();
+    }});
     m_bar = bar;
     column->addWidget(m_bar);
     QPointer<TransactionsHistoryController> controller = m_controller;
@@ -669,7 +669,7 @@ QList<BillCard*> BillHistoryView::cards() const
 
 QWidget* BillHistoryView::backButton() const
 {
-    return static_cast<WalletAppbarPc*>(m_bar)->backButton();
+    return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton();
 }
 
 bool BillHistoryView::eventFilter(QObject* watched, QEvent* event)
@@ -684,7 +684,7 @@ void BillHistoryView::placeActions()
 {
     m_actions->adjustSize();
     m_actions->move(m_bar->width() - m_actions->width() - 20,
-                    (WalletAppbarPc::kBarHeight - m_actions->height()) / 2);
+                    (wallet::WalletAppbarPc::kBarHeight - m_actions->height()) / 2);
     m_actions->raise();
 }
 

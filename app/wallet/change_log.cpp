@@ -15,6 +15,7 @@
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -185,11 +186,11 @@ ChangeListView::ChangeListView(QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new WalletAppbarPc(text("change_list"), nullptr, [] {
+    auto* bar = new wallet::WalletAppbarPc({.title = text("change_list"), .onBack = [] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::home));
         }
-    });
+    }});
     m_bar = bar;
     m_back = bar->backButton();
     column->addWidget(m_bar);
@@ -268,7 +269,7 @@ bool ChangeListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bar && event->type() == QEvent::Resize) {
         m_refresh->move(m_bar->width() - m_refresh->width() - 20,
-                        (WalletAppbarPc::kBarHeight - m_refresh->height()) / 2);
+                        (wallet::WalletAppbarPc::kBarHeight - m_refresh->height()) / 2);
         m_refresh->raise();
     }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {

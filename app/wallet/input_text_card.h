@@ -1,16 +1,29 @@
 #pragma once
 
+#include "framework/rx.h"
+
 #include <QLineEdit>
+#include <QMargins>
 #include <QString>
+
+#include <optional>
 
 namespace app {
 
-// A white rounded one-line input without border, showing its hint while empty; innerPadding adds room
-// between the text and the rounded edge.
+// The input row of the add-card pane: a white box with radius 8, 55 high and full width, 5 free below it;
+// inside, a borderless one-line input with black text, the hint in grey at 16, the plain-text keyboard and
+// nothing obscured. innerPadding adds room between the text and the box's edge (none when not given).
 class InputTextCard final : public QLineEdit {
     Q_OBJECT
 public:
-    explicit InputTextCard(const QString& hint, bool innerPadding = false, QWidget* parent = nullptr);
+    static constexpr int kBoxHeight = 55;
+    static constexpr int kSpaceBelow = 5;
+
+    explicit InputTextCard(const QString& hint, std::optional<QMargins> innerPadding = std::nullopt,
+                           QWidget* parent = nullptr);
+    // Bound to controller both ways.
+    InputTextCard(const QString& hint, framework::Rx<QString>& controller,
+                  std::optional<QMargins> innerPadding = std::nullopt, QWidget* parent = nullptr);
 };
 
 } // namespace app

@@ -1,7 +1,9 @@
 #include "app/wallet/pc_wallet_controller.h"
 
+#include "app/core/file_utils.h"
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
+#include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -40,6 +42,7 @@ constexpr int kChatTransferSource = 6;
 PcWalletController::PcWalletController()
     : userId(preferredUserId())
 {
+    setClosesLoadingFirst(true);
     selectedCardLabel.setValue(text("select_bank_card"));
 }
 
@@ -47,6 +50,7 @@ PcWalletController::PcWalletController(RepositoryImpl& repository)
     : BaseController(repository)
     , userId(preferredUserId())
 {
+    setClosesLoadingFirst(true);
     selectedCardLabel.setValue(text("select_bank_card"));
 }
 
@@ -128,6 +132,7 @@ void PcWalletController::initializeDate()
 
 void PcWalletController::goToWalletMessages()
 {
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::messages));
     framework::startTask(fetchMessages(), QStringLiteral("desktop wallet notices"));
 }
@@ -135,6 +140,7 @@ void PcWalletController::goToWalletMessages()
 void PcWalletController::goToTransDetails(const QString& source)
 {
     detailsSource.setValue(source);
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::orderDetails));
 }
 
@@ -157,6 +163,7 @@ void PcWalletController::gotToBillDetails(qint64 id, int sourceType, const QStri
             }
         },
         bill);
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::billDetails));
 }
 
@@ -185,6 +192,7 @@ void PcWalletController::transactMoney()
 
 void PcWalletController::goToHistory()
 {
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
     if (auto* history = framework::Registry::instance().tryFind<TransactionsHistoryController>()) {
         framework::startTask(history->getTransactionsHistory(0), QStringLiteral("transaction history"));
@@ -193,23 +201,60 @@ void PcWalletController::goToHistory()
 
 void PcWalletController::goToBillHistory()
 {
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::billHistory));
 }
 
 void PcWalletController::goToChangeList()
 {
+    previousPaneIndex.setValue(paneIndex.value());
     paneIndex.setValue(static_cast<int>(WalletPane::changeList));
 }
 
 QCoro::Task<> PcWalletController::readMessage(qint64 id)
 {
     const framework::LifeGuard alive = guard();
-    auto mark = markWalletMessageRead(*this, userId, id);
-    co_await std::move(mark);
-    if (alive) {
+    auto mark = markWalletMessageRead(*this, preferredUserId(), id);
+    const bool marked = co_await std::move(mark);
+    if (alive && marked) {
         auto reload = fetchMessages();
         co_await std::move(reload);
     }
+}
+
+QCoro::Task<> PcWalletController::getTradingMarketList()
+{
+    const framework::LifeGuard alive = guard();
+    bool startOk = false;
+    bool endOk = false;
+    const qint64 start = marketStartPriceInput.value().toLongLong(&startOk);
+    const qint64 end = marketEndPriceInput.value().toLongLong(&endOk);
+    if (!startOk || !endOk) {
+        co_return;
+    }
+    std::optional<records::Json> data;
+    try {
+        auto request = Apis::getTradingMarketList(records::Json(start * 100), records::Json(end * 100),
+                                                  records::Json(marketSplit.value()),
+                                                  records::Json(marketPaymentType.value()), 0);
+        data = co_await std::move(request);
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("trading market: %1").arg(QString::fromUtf8(error.what())));
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (data && data->is_object()) {
+        try {
+            marketList.setValue(MarketTradingData::fromJson(*data));
+        } catch (const std::exception& error) {
+            FileUtils::writeToLogFile(QStringLiteral("trading market: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    marketStartPriceInput.setValue(QStringLiteral("0"));
+    marketEndPriceInput.setValue(QStringLiteral("0"));
+    marketSplit.setValue(0);
+    marketPaymentType.setValue(4);
 }
 
 // ---- The bill details ----

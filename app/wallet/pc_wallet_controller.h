@@ -41,6 +41,9 @@ public:
 
     // The visible pane (WalletPane).
     framework::Rx<int> paneIndex{0};
+    // The pane shown before the last switch that remembers it (the balance card's buttons, the notices, the
+    // order and bill details).
+    framework::Rx<int> previousPaneIndex{0};
     // The user type as decimal text; empty when the preference is absent.
     framework::Rx<QString> userType{QString()};
     framework::Rx<Wallet> wallet{Wallet{}};
@@ -102,11 +105,18 @@ public:
     void filterTransactions();
     // The trading pane's "next": a toast only, nothing is sent.
     void transactMoney();
+    // The balance card's buttons: each remembers the pane shown, then shows the transaction history (and
+    // asks its first page again), the bill history or the balance change list.
     void goToHistory();
     void goToBillHistory();
     void goToChangeList();
-    // Marks a notice read, refreshes the settings home's unread count, then loads the notices again.
+    // Marks a notice read for the stored "userId"; once the server took it, refreshes the settings home's
+    // unread count and loads the notices again. A failed request ends there.
     QCoro::Task<> readMessage(qint64 id);
+    // Loads the trading market with the filter: both price texts must read as whole numbers (else nothing is
+    // sent and the filter stays), sent in hundredths. The reply's list replaces the market list when there
+    // is one; the filter returns to "0", "0", split 0 and payment type 4 in every case.
+    QCoro::Task<> getTradingMarketList();
 
     // The add-card form's button: "Fill all fields" unless all four inputs hold text, else addNewCard.
     void submitNewCard();

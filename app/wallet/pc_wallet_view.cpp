@@ -5,7 +5,9 @@
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/newer_app_bars.h"
+#include "app/ui_kit/throttle.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/pc_card_views.h"
 #include "app/wallet/pc_transaction_views.h"
@@ -13,6 +15,7 @@
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_details_view.h"
 #include "app/wallet/transaction_history.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "app/wallet/wallet_pane_parts.h"
 #include "app/wallet/bill_details_view.h"
 #include "app/wallet/bill_history.h"
@@ -36,6 +39,8 @@ constexpr QRgb kPaneBackground = 0xFFF5F5F7;
 constexpr QRgb kCardColour = 0xFF376BF5;
 constexpr QRgb kTitleColour = 0xFF181E23;
 constexpr QRgb kGreyText = 0xFF8E8E93;
+constexpr QRgb kFrozenRed = 0xFFFF5A5A;
+constexpr QRgb kTotalGreen = 0xFF35D07F;
 // The settings frame's pane that lists the notices.
 constexpr int kInformationSettingsPane = 9;
 constexpr int kWalletSettingsPane = 1;
@@ -138,43 +143,55 @@ CardPackage::CardPackage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardPackage"));
-    setFixedHeight(220);
+    setFixedHeight(kHeight);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 24, 32, 20);
-    column->setSpacing(6);
-    const QColor white(Qt::white);
+    column->setContentsMargins(24, 18, 24, 16);
+    column->setSpacing(12);
     QColor pale(Qt::white);
-    pale.setAlphaF(0.75);
-    column->addWidget(walletLabel(text("total_balance"), 14, 400, pale, this));
-    m_total = walletLabel(QString(), 32, 700, white, this);
-    m_total->setObjectName(QStringLiteral("totalBalance"));
-    column->addWidget(m_total);
-    column->addSpacing(8);
+    pale.setAlphaF(0.5);
     auto* amounts = new QHBoxLayout;
-    amounts->setSpacing(48);
-    for (const auto& [key, target] : {std::pair{"available_balance", &m_available}, std::pair{"frozen_amount", &m_frozen}}) {
-        auto* part = new QVBoxLayout;
-        part->setSpacing(2);
-        part->addWidget(walletLabel(text(key), 13, 400, pale, this));
-        *target = walletLabel(QString(), 18, 600, white, this);
-        part->addWidget(*target);
-        amounts->addLayout(part);
+    amounts->setSpacing(0);
+    const struct {
+        const char* key;
+        QColor colour;
+        QLabel** target;
+        const char* name;
+    } parts[] = {
+        {"available_balance", Qt::white, &m_available, "availableBalance"},
+        {"frozen_amount", QColor(kFrozenRed), &m_frozen, "frozenAmount"},
+        {"total_balance", QColor(kTotalGreen), &m_total, "totalBalance"},
+    };
+    bool first = true;
+    for (const auto& part : parts) {
+        if (!first) {
+            auto* line = new QWidget(this);
+            line->setObjectName(QStringLiteral("cardPackageDivider"));
+            line->setFixedSize(1, 40);
+            line->setAttribute(Qt::WA_StyledBackground);
+            line->setStyleSheet(QStringLiteral("#cardPackageDivider { background: rgba(255, 255, 255, 90); }"));
+            amounts->addWidget(line, 0, Qt::AlignVCenter);
+        }
+        first = false;
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(6);
+        cell->addWidget(walletLabel(text(part.key), 12, 400, pale, this, Qt::AlignCenter));
+        *part.target = walletLabel(QString(), 20, 700, part.colour, this, Qt::AlignCenter);
+        (*part.target)->setObjectName(QString::fromLatin1(part.name));
+        cell->addWidget(*part.target);
+        amounts->addLayout(cell, 1);
     }
-    amounts->addStretch(1);
     column->addLayout(amounts);
-    column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    buttons->addStretch(1);
     for (const char* key : {"change_list", "record", "bills"}) {
         auto* label = walletLabel(text(key), 13, 600, QColor(kCardColour), nullptr, Qt::AlignCenter);
         auto* chip = new ThrottleButton({}, label, this);
         chip->setObjectName(QString::fromLatin1(key));
-        chip->setFixedSize(qMax(96, label->sizeHint().width() + 32), 32);
+        chip->setFixedHeight(32);
         chip->setAttribute(Qt::WA_StyledBackground);
         chip->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; }").arg(QLatin1String(key)));
         m_buttons[QString::fromLatin1(key)] = chip;
-        buttons->addWidget(chip);
+        buttons->addWidget(chip, 1);
     }
     column->addLayout(buttons);
     auto run = [](void (PcWalletController::*go)()) {
@@ -192,6 +209,7 @@ void CardPackage::setAmounts(Money available, Money frozen)
 {
     m_available->setText(available.toShortText());
     m_frozen->setText(frozen.toShortText());
+    // Added as hundredths: no rounding between the parts and their sum.
     m_total->setText(Money::fromHundredths(available.hundredths() + frozen.hundredths()).toShortText());
 }
 
@@ -209,11 +227,18 @@ void CardPackage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    painter.setClipPath(shape);
+    const QPixmap picture = uiAssetPixmap(QStringLiteral("wallet_background"), size());
+    if (!picture.isNull()) {
+        painter.drawPixmap(rect(), picture);
+        return;
+    }
+    // Without the picture: its colours.
     QLinearGradient fill(0, 0, width(), height());
     fill.setColorAt(0, QColor(kCardColour));
     fill.setColorAt(1, QColor(0xFF6715FF));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
     painter.fillPath(shape, fill);
 }
 
@@ -228,7 +253,10 @@ PcBankCardsView::PcBankCardsView(QWidget* parent)
     // An empty leading place: no back arrow, the title 10 pixels after it.
     auto* leading = new QWidget;
     leading->setFixedSize(0, 0);
-    column->addWidget(new WalletAppbarPc(text("wallet"), leading, {}, false, this));
+    wallet::WalletAppbarPcOptions bar;
+    bar.title = text("wallet");
+    bar.leading = leading;
+    column->addWidget(new wallet::WalletAppbarPc(std::move(bar), this));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(62, 24, 62, 24);
     m_card = new CardPackage(this);
@@ -256,46 +284,52 @@ MessageCard::MessageCard(const WalletMessage& message, std::function<void()> onO
     head->addStretch(1);
     if (message.read) {
         head->addWidget(new WalletCheckMark(14, QColor(kGreyText), this));
-        m_seen = walletLabel(text("Seen"), 12, 400, QColor(kGreyText), this);
+        // The same word in every language.
+        m_seen = walletLabel(QStringLiteral("Seen"), 12, 400, QColor(kGreyText), this);
         head->addWidget(m_seen);
     }
     column->addLayout(head);
-    column->addWidget(walletLabel(message.title, 15, 600, QColor(kTitleColour), this));
+    auto* body = new QHBoxLayout;
+    body->setSpacing(16);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(walletLabel(message.title, 15, 600, QColor(kTitleColour), this));
     QLabel* content = walletLabel(message.content, 13, 400, QColor(0xFF48484A), this);
+    content->setObjectName(QStringLiteral("messageCardContent"));
     content->setWordWrap(true);
     content->setMaximumHeight(content->fontMetrics().lineSpacing() * 3);
     content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(content);
-    auto* foot = new QHBoxLayout;
+    texts->addWidget(content);
     m_time = walletLabel(formatTime(message.createTime.dateTime()), 12, 400, QColor(kGreyText), this);
-    foot->addWidget(m_time);
-    foot->addStretch(1);
+    texts->addWidget(m_time);
+    body->addLayout(texts, 1);
     const char* buttonKey = message.processing == WalletMessage::Processing::none        ? "view"
                             : message.processing == WalletMessage::Processing::processed ? "processed"
                                                                                          : "audit";
-    const bool done = message.processing == WalletMessage::Processing::processed;
+    m_done = message.processing == WalletMessage::Processing::processed;
     m_buttonLabel = walletLabel(text(buttonKey), 13, 600, Qt::white, nullptr, Qt::AlignCenter);
-    auto* button = new ThrottleButton(std::move(onOpen), m_buttonLabel, this);
+    auto* button = new ThrottleButton(std::move(onOpen), m_buttonLabel, this, kThrottleInterval);
     button->setObjectName(QStringLiteral("messageCardButton"));
     button->setFixedSize(100, 36);
     button->setAttribute(Qt::WA_StyledBackground);
     button->setStyleSheet(QStringLiteral("#messageCardButton { background: %1; border-radius: 8px; }")
-                              .arg(done ? QStringLiteral("#B0B0B8") : QStringLiteral("#376BF5")));
+                              .arg(m_done ? QStringLiteral("#B0B0B8") : QStringLiteral("#376BF5")));
     m_button = button;
-    foot->addWidget(button);
-    column->addLayout(foot);
+    body->addWidget(button, 0, Qt::AlignVCenter);
+    column->addLayout(body);
 }
 
 QString MessageCard::formatTime(const QDateTime& time)
 {
-    return formatDatePattern(time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime(),
-                             u"yyyy-MM-dd \u2013 kk:mm");
+    // As the server wrote it: no conversion to local time.
+    return formatDatePattern(time, u"yyyy-MM-dd \u2013 kk:mm");
 }
 
 QString MessageCard::kindText() const { return m_kind->text(); }
 QString MessageCard::timeText() const { return m_time->text(); }
 QString MessageCard::buttonText() const { return m_buttonLabel->text(); }
 bool MessageCard::showsSeen() const { return m_seen != nullptr; }
+QString MessageCard::seenText() const { return m_seen ? m_seen->text() : QString(); }
 
 void MessageCard::paintEvent(QPaintEvent*)
 {
@@ -355,11 +389,13 @@ void PcWalletMessagesView::rebuild()
                 return;
             }
             framework::startTask(controller->readMessage(id), QStringLiteral("wallet notice read"));
-            // A notice without an order shows the empty order.
+            // A fresh order controller for this notice: one registered before (an earlier notice, a history
+            // row) holds another order, and its late replies must not land on this one. A notice without an
+            // order shows the empty order.
+            auto& registry = framework::Registry::instance();
+            registry.remove<TransactionDetailController>();
             if (order != -1) {
-                pointOrderDetailsAt(order);
-            } else {
-                framework::Registry::instance().remove<TransactionDetailController>();
+                registry.put<TransactionDetailController>(std::make_unique<TransactionDetailController>(order));
             }
             controller->goToTransDetails(QStringLiteral("walletMessages"));
         }, m_body));

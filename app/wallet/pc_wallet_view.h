@@ -50,12 +50,15 @@ public:
     explicit WalletPanePlaceholder(const QString& className, QWidget* parent = nullptr);
 };
 
-// The desktop balance card: "available_balance", "frozen_amount" and "total_balance" (their sum) in wallet
-// units, and the buttons "change_list", "record" and "bills" leading to the change log, the transaction
-// history and the bill history.
+// The desktop balance card, 150 high on the wallet picture: three columns "available_balance", "frozen_amount"
+// (red) and "total_balance" (their sum, green) with labels at 50 %, amounts in their shortest form, and the
+// buttons "change_list", "record" and "bills" leading to the change log, the transaction history and the
+// bill history. It does not depend on the account kind. (The newer layout's card of the same name is in
+// app/wallet/wallet_home_pages.h.)
 class CardPackage final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 150;
     explicit CardPackage(QWidget* parent = nullptr);
 
     void setAmounts(Money available, Money frozen);
@@ -88,9 +91,10 @@ private:
     CardPackage* m_card = nullptr;
 };
 
-// One wallet notice of pane 3: "recharge" or "withdraw", "Seen" with a check mark when read, the title, the
-// content (at most three lines), the time ("yyyy-MM-dd – kk:mm") and one button by the processing state
-// ("view", "processed" or "audit"), which marks the notice read and opens the order details.
+// One wallet notice of pane 3: "recharge" or "withdraw", the fixed "Seen" with a check mark when read, the
+// title, the content (at most three lines), the time as written ("yyyy-MM-dd – kk:mm", kk the hour 1 to 24)
+// and the 100 by 36 action box by the processing state ("view", "processed" in grey, or "audit"), whose taps,
+// one per 300 ms, run onOpen.
 class MessageCard final : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +104,9 @@ public:
     [[nodiscard]] QString timeText() const;
     [[nodiscard]] QString buttonText() const;
     [[nodiscard]] bool showsSeen() const;
+    [[nodiscard]] QString seenText() const;
+    // Whether the action box is grey (the order was processed).
+    [[nodiscard]] bool buttonIsGrey() const { return m_done; }
     [[nodiscard]] QWidget* button() const { return m_button; }
 
     // The time as the card writes it.
@@ -114,6 +121,7 @@ private:
     QLabel* m_time = nullptr;
     QLabel* m_buttonLabel = nullptr;
     QWidget* m_button = nullptr;
+    bool m_done = false;
 };
 
 // Pane 3: the notices of the frame, one card each, or "you_don't_have_messages". The back icon reloads the

@@ -16,6 +16,7 @@
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -301,7 +302,7 @@ TransactionDetailsView::TransactionDetailsView(QWidget* parent)
     }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new WalletAppbarPc(QString(), nullptr, [] {
+    auto* bar = new wallet::WalletAppbarPc({.title = QString(), .onBack = [] {
         // Opened by route (the buy page's hand-off), the page leaves its route; its controller goes with it.
         framework::Navigator* navigator = framework::Navigator::instance();
         if (navigator && navigator->currentName() == QLatin1String("/transaction_detail_page")) {
@@ -312,7 +313,7 @@ TransactionDetailsView::TransactionDetailsView(QWidget* parent)
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
         }
         framework::Registry::instance().remove<TransactionDetailController>();
-    });
+    }});
     m_bar = bar;
     m_title = bar->titleLabel();
     column->addWidget(bar);
@@ -367,7 +368,7 @@ QWidget* TransactionDetailsView::findPart(const QString& objectName) const
 
 QWidget* TransactionDetailsView::backButton() const
 {
-    return static_cast<WalletAppbarPc*>(m_bar)->backButton();
+    return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton();
 }
 
 void TransactionDetailsView::rebuild()

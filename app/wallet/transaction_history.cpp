@@ -19,6 +19,7 @@
 #include "app/wallet/wallet_pane_parts.h"
 #include "framework/registry.h"
 #include "framework/task.h"
+#include "app/wallet/wallet_form_controls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -535,11 +536,11 @@ TransactionHistory::TransactionHistory(QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_bar = new WalletAppbarPc(text("transaction_History"), nullptr, [] {
+    m_bar = new wallet::WalletAppbarPc({.title = text("transaction_History"), .onBack = [] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
             wallet->paneIndex.setValue(static_cast<int>(WalletPane::home));
         }
-    });
+    }});
     column->addWidget(m_bar);
     QPointer<TransactionsHistoryController> controller = m_controller;
     m_refresh = new PcRefreshButton(
@@ -642,7 +643,7 @@ QWidget* TransactionHistory::chip(int status) const
 
 QWidget* TransactionHistory::backButton() const
 {
-    return static_cast<WalletAppbarPc*>(m_bar)->backButton();
+    return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton();
 }
 
 void TransactionHistory::pullToRefresh()

@@ -38,9 +38,12 @@ QCoro::Task<bool> markWalletMessageRead(BaseController& controller, QString user
 class WalletController final : public BaseController {
     Q_OBJECT
 public:
-    WalletController() = default;
+    WalletController() { setClosesLoadingFirst(true); }
     explicit WalletController(RepositoryImpl& repository)
-        : BaseController(repository) {}
+        : BaseController(repository)
+    {
+        setClosesLoadingFirst(true);
+    }
 
     framework::Rx<Wallet> wallet{Wallet{}};
     // The user type as decimal text; "0" when the preference is absent.
@@ -61,9 +64,12 @@ protected:
 class WalletMessagesController final : public BaseController {
     Q_OBJECT
 public:
-    WalletMessagesController() = default;
+    WalletMessagesController() { setClosesLoadingFirst(true); }
     explicit WalletMessagesController(RepositoryImpl& repository)
-        : BaseController(repository) {}
+        : BaseController(repository)
+    {
+        setClosesLoadingFirst(true);
+    }
 
     framework::RxList<WalletMessage> messages;
 

@@ -11,6 +11,7 @@
 #include "app/wallet/transaction_controller.h"
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_history.h"
+#include "app/wallet/verify_account.h"
 #include "app/wallet/wallet_controller.h"
 
 #include <QHash>
@@ -72,8 +73,7 @@ const BindingMap& walletBindings()
 
 // The routes whose pages come later: their placeholders show with the binding.
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details", "/withdraw_page", "/wallet", "/wallet_messages",
-                              "/sell_coins", "/payment_management", "/verify_account"}) {
+    for (const char* route : {"/bill_details", "/withdraw_page", "/sell_coins", "/payment_management"}) {
         const QString name = QString::fromLatin1(route);
         PageSources::registerPage(name, {{}, walletRouteBinding(name)});
     }

@@ -13,11 +13,6 @@
 
 namespace app {
 
-// The account verification page's controller; its state comes with that page.
-class VerifyController final : public BaseController {
-    Q_OBJECT
-};
-
 // A wallet route's binding: registers a T made by make() when no T is registered, else keeps the one there.
 template <typename T> class WalletRouteBinding final : public framework::Binding {
 public:

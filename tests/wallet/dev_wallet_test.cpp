@@ -3,6 +3,10 @@
 #include "app/service/http/repository_impl.h"
 #include "tools/dev_server/dev_world.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 namespace {
 
 using namespace wallet_tests;
@@ -76,6 +80,38 @@ TEST_F(DevWalletTest, TheBalanceReadsAndTheUnreadCountFollowsTheReads)
     EXPECT_FALSE(ask(repo.readMessage(QStringLiteral("10001"), firstUnread)).contains("failed"));
     EXPECT_EQ(unread(), unreadSeen - 1) << "a second read changes nothing";
     EXPECT_TRUE(ask(repo.readMessage(QStringLiteral("10001"), 99)).contains("failed"));
+}
+
+TEST_F(DevWalletTest, EachNoticesOrderAnswersAndASecondVerificationWaitsForReview)
+{
+    app::RepositoryImpl& repo = repository();
+    const Json page = ask(repo.fetchWalletMessages(QStringLiteral("10001")));
+    ASSERT_TRUE(page.contains("list"));
+    for (const Json& entry : page.at("list")) {
+        const app::WalletMessage notice = app::WalletMessage::fromJson(entry);
+        ASSERT_NE(notice.extraId, -1);
+        const app::TransactionData order =
+            testing_support::await(repo.getTransactionDetail(QStringLiteral("10001"), notice.extraId));
+        EXPECT_EQ(order.fields.value("id", Json()), Json(notice.extraId)) << notice.id;
+    }
+
+    // The verification goes out on the client's plain path; here as the same plain request.
+    QNetworkAccessManager manager;
+    const auto submit = [&] {
+        QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("payment/user/add_verification")));
+        request.setSslConfiguration(server.clientConfiguration());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "dev-token-10001");
+        const Json body{{"user_id", 10001}, {"real_name", "Ada Lovelace"}, {"card_number", ""},
+                        {"image_url_array", Json::array()}};
+        QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(body.dump()));
+        EXPECT_TRUE(testing_support::waitUntil([reply] { return reply->isFinished(); }));
+        const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return answer.is_object() ? answer.value("status", Json(-1)) : Json(-1);
+    };
+    EXPECT_EQ(submit(), Json(0));
+    EXPECT_EQ(submit(), Json(90008)) << "the first one waits for review";
 }
 
 } // namespace

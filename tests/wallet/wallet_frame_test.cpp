@@ -6,6 +6,7 @@
 #include "app/ui_kit/throttle_button.h"
 #include "app/wallet/pc_transaction_views.h"
 #include "app/wallet/pc_wallet_view.h"
+#include "app/wallet/wallet_form_controls.h"
 #include "app/wallet/wallet_pane_parts.h"
 
 #include <QLineEdit>
@@ -58,8 +59,8 @@ TEST_F(WalletFrameTest, TheHomePaneShowsTheBalanceAndItsButtonsLeadToTheirPanes)
     ASSERT_TRUE(testing_support::waitUntil([&] { return home->card()->availableText() == QStringLiteral("123.45"); }));
     EXPECT_EQ(home->card()->frozenText(), QStringLiteral("0.5"));
     EXPECT_EQ(home->card()->totalText(), QStringLiteral("123.95"));
-    EXPECT_EQ(home->findChild<app::WalletAppbarPc*>()->backButton(), nullptr) << "no back arrow";
-    EXPECT_EQ(home->findChild<app::WalletAppbarPc*>()->titleLabel()->text(), shown("wallet"));
+    EXPECT_EQ(home->findChild<app::wallet::WalletAppbarPc*>()->backButton(), nullptr) << "no back arrow";
+    EXPECT_EQ(home->findChild<app::wallet::WalletAppbarPc*>()->titleLabel()->text(), shown("wallet"));
 
     // Redrawn when the frame's balance changes.
     server.on(kWalletRoute, ApiAnswer::success(walletData(100000, 0)));

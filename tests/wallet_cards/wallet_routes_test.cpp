@@ -12,6 +12,7 @@
 #include "app/wallet/transaction_controller.h"
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_history.h"
+#include "app/wallet/verify_account.h"
 #include "app/wallet/wallet_route_bindings.h"
 #include "app/wallet/web_wallet_controllers.h"
 

@@ -104,6 +104,8 @@ bool captureGroupSettings(const QDir& out, const std::function<bool(QWidget*, co
 bool captureSettingsFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // wallet_shots.cpp
 bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// wallet_home_shots.cpp
+bool captureWalletHomePages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // trading_shots.cpp
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // top_up_shots.cpp
@@ -312,6 +314,7 @@ int main(int argc, char** argv)
         {"wallet_cards", captureWalletCards},
         {"top_up", captureTopUpFlow},
         {"transfers", captureTransfers},
+        {"wallet_home", captureWalletHomePages},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -434,6 +437,7 @@ int main(int argc, char** argv)
              captureWalletCards,
              captureTransfers,
              captureTopUpFlow,
+             captureWalletHomePages,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -33,7 +33,8 @@ PlainHttpHooks withDefaultHooks(PlainHttpHooks hooks)
         };
     }
     if (!hooks.dismissDialog) {
-        hooks.dismissDialog = [] { UserNotices::dismiss(); };
+        // The loading dialog of the request is a dialog entry, which a plain dismiss passes by.
+        hooks.dismissDialog = [] { UserNotices::dismissLoadingOrNewest(); };
     }
     if (!hooks.toast) {
         hooks.toast = [](const QString& text) { UserNotices::toastTextCenter(text); };
