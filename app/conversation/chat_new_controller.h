@@ -340,7 +340,9 @@ public:
     // A wallet notification ("collectGold", "sendGold").
     QCoro::Task<> sendInnerMessageToPubnub(MessageBodyPtr conversation, QString text, QString transactionId,
                                            Money tradeAmount);
-    void sendTopUpWithdrawMessage(Money amount, QString clubId, QList<ClubMemberModel> members,
+    // A top-up or withdraw request for the picked members; the club's public id goes out as an integer,
+    // null when unknown.
+    void sendTopUpWithdrawMessage(Money amount, std::optional<qint64> clubId, QList<ClubMemberModel> members,
                                   MessageBodyPtr conversation, QString transactionId, TransactionType type);
     ChatMessagePtr buildTopUpWithdrawMessage(MessageBodyPtr conversation, QString jsonText, Money amount,
                                              int isIncrease, QString transactionId);

@@ -19,8 +19,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <string>
-
 namespace app {
 
 namespace {
@@ -179,22 +177,13 @@ QCoro::Task<> ChatNewController::sendInnerMessageToPubnub(MessageBodyPtr convers
     }
 }
 
-void ChatNewController::sendTopUpWithdrawMessage(Money amount, QString clubId, QList<ClubMemberModel> members,
-                                                 MessageBodyPtr conversation, QString transactionId,
-                                                 TransactionType type) {
+void ChatNewController::sendTopUpWithdrawMessage(Money amount, std::optional<qint64> clubId,
+                                                 QList<ClubMemberModel> members, MessageBodyPtr conversation,
+                                                 QString transactionId, TransactionType type) {
     if (!conversation) {
         return;
     }
-    Json list = Json::array();
-    for (const ClubMemberModel& member : members) {
-        list.push_back(Json{
-            {"avatar", utf8Text(member.thUserAvatar.value_or(QString()))},
-            {"nick_name", utf8Text(member.thUserName.value_or(QString()))},
-            {"user_id", member.thUserRandomId ? std::to_string(*member.thUserRandomId) : std::string("0")},
-            {"handle_status", 0},
-            {"trade_status", 1}});
-    }
-    const Json text{{"gold_type", 1}, {"clubId", utf8Text(clubId)}, {"members", std::move(list)}};
+    const Json text = topUpWithdrawRequestText(clubId, members);
     const int isIncrease = type == TransactionType::topup ? 1 : 2;
     ChatMessagePtr message = buildTopUpWithdrawMessage(conversation, QString::fromStdString(text.dump()),
                                                        amount, isIncrease, transactionId);
@@ -230,11 +219,9 @@ QCoro::Task<> ChatNewController::sendConfirmTopUpWithdrawMessage(QList<ClubMembe
     }
     Json list = Json::array();
     for (const ClubMemberMessageModel& member : members) {
-        list.push_back(Json{{"avatar", utf8Text(member.avatar)},
-                            {"nick_name", utf8Text(member.nickName)},
-                            {"user_id", utf8Text(member.userId)},
-                            {"handle_status", member.handleStatus},
-                            {"trade_status", 2}});
+        Json entry = member.toJson();
+        entry["trade_status"] = 2;
+        list.push_back(std::move(entry));
     }
     const Json text{{"gold_type", 1}, {"members", std::move(list)}, {"trade_status", 2}};
     Json map{{"mType", "handleTransaction"},

@@ -364,8 +364,19 @@ TEST_F(SendKindsTest, TopUpRequestAndConfirmationCarryTheirKeysInOrder) {
     struct Case {
         app::TransactionType type;
         int isIncrease;
+        std::optional<qint64> clubId;
+        const char* text; // exactly as published
     };
-    const Case cases[] = {{app::TransactionType::topup, 1}, {app::TransactionType::withdraw, 2}};
+    const Case cases[] = {
+        {app::TransactionType::topup, 1, 77,
+         R"({"gold_type":1,"clubId":77,"members":[{"avatar":"https://cdn.example/a.png","nick_name":"Ann",)"
+         R"("user_id":"9001","handle_status":0,"trade_status":1},{"avatar":"","nick_name":"","user_id":"0",)"
+         R"("handle_status":0,"trade_status":1}]})"},
+        {app::TransactionType::withdraw, 2, std::nullopt,
+         R"({"gold_type":1,"clubId":null,"members":[{"avatar":"https://cdn.example/a.png","nick_name":"Ann",)"
+         R"("user_id":"9001","handle_status":0,"trade_status":1},{"avatar":"","nick_name":"","user_id":"0",)"
+         R"("handle_status":0,"trade_status":1}]})"},
+    };
     std::size_t count = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isIncrease);
@@ -374,8 +385,8 @@ TEST_F(SendKindsTest, TopUpRequestAndConfirmationCarryTheirKeysInOrder) {
         first.thUserName = QStringLiteral("Ann");
         first.thUserRandomId = 9001;
         const app::ClubMemberModel second; // nothing known of him
-        controller->sendTopUpWithdrawMessage(app::Money::fromHundredths(1250), QStringLiteral("club-9"),
-                                             {first, second}, peer, QStringLiteral("tx-1"), c.type);
+        controller->sendTopUpWithdrawMessage(app::Money::fromHundredths(1250), c.clubId, {first, second}, peer,
+                                             QStringLiteral("tx-1"), c.type);
         const std::vector<Json> sent = published(kPeerChannel, ++count);
         ASSERT_EQ(sent.size(), count);
         const Json& request = sent.back();
@@ -386,6 +397,7 @@ TEST_F(SendKindsTest, TopUpRequestAndConfirmationCarryTheirKeysInOrder) {
         EXPECT_EQ(request.at("amountTrensfered"), 1250) << "hundredths, an integer";
         EXPECT_EQ(request.at("isIncrease"), c.isIncrease);
         EXPECT_EQ(request.at("trade_status"), 1);
+        EXPECT_EQ(request.at("text"), c.text) << "the club's public id an integer";
         const Json text = Json::parse(request.at("text").get<std::string>());
         EXPECT_EQ(keysOf(text), (std::vector<std::string>{"gold_type", "clubId", "members"}));
         ASSERT_EQ(text.at("members").size(), 2u);
@@ -419,8 +431,39 @@ TEST_F(SendKindsTest, TopUpRequestAndConfirmationCarryTheirKeysInOrder) {
     EXPECT_EQ(keysOf(text), (std::vector<std::string>{"gold_type", "members", "trade_status"}));
     EXPECT_EQ(text.at("members")[0].at("handle_status"), 1);
     EXPECT_EQ(text.at("members")[0].at("trade_status"), 2);
+    EXPECT_EQ(confirmation.at("text"),
+              R"({"gold_type":1,"members":[{"avatar":"https://cdn.example/a.png","nick_name":"Ann",)"
+              R"("user_id":"9001","handle_status":1,"trade_status":2}],"trade_status":2})");
     drain();
     EXPECT_EQ(newestOwn(peer), nullptr) << "a confirmation is not listed";
+}
+
+TEST_F(SendKindsTest, TopUpRequestForTwoPickedMembersOfAClub) {
+    const app::ClubMemberListModel picked = app::ClubMemberListModel::fromJson(Json::parse(R"({
+        "th_club_random_id": 77,
+        "list": [{"th_user_random_id": 11, "th_user_name": "Ann", "th_user_avatar": "https://cdn.example/a.png"},
+                 {"th_user_random_id": 12, "th_user_name": "Bo"}]})"));
+    const std::optional<app::Money> amount = app::Money::parse(u"10.50");
+    ASSERT_TRUE(amount.has_value());
+    controller->sendTopUpWithdrawMessage(*amount, picked.clubRandomId,
+                                         QList<app::ClubMemberModel>(picked.list.begin(), picked.list.end()),
+                                         peer, QStringLiteral("5001"), app::TransactionType::topup);
+    const std::vector<Json> sent = published(kPeerChannel, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& request = sent.back();
+    EXPECT_EQ(request.at("amountTrensfered"), 1050);
+    EXPECT_EQ(request.at("isIncrease"), 1);
+    EXPECT_EQ(request.at("text"),
+              R"({"gold_type":1,"clubId":77,"members":[)"
+              R"({"avatar":"https://cdn.example/a.png","nick_name":"Ann","user_id":"11","handle_status":0,"trade_status":1},)"
+              R"({"avatar":"","nick_name":"Bo","user_id":"12","handle_status":0,"trade_status":1}]})");
+    const Json text = Json::parse(request.at("text").get<std::string>());
+    EXPECT_EQ(app::topUpWithdrawClubId(text), 77);
+    const QList<app::ClubMemberMessageModel> members = app::clubMemberFromJsonStrict(text.at("members"));
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members[1].userId, QStringLiteral("12"));
+    EXPECT_EQ(members, app::clubMemberFromJson(text.at("members"))) << "the card reads the same members";
+    (void)newestOwn(peer);
 }
 
 TEST_F(SendKindsTest, TransfersAndWalletNoticesRefuseNothingToSay) {

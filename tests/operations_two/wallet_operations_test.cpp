@@ -260,10 +260,11 @@ TEST_F(TransferOperations, OrderFailuresKeepTheirOwnTexts) {
 
     server.on(QStringLiteral("payment/trade/chat/pre_pay_order/detail"),
               ApiAnswer::success(
-                  {{"pre_trade", {{"id", 77}, {"amount", 20000}}}, {"status", 1}, {"msg", nullptr}}));
+                  {{"pre_trade", {{"id", 77}, {"trade_amount", 20000}}}, {"status", 1}, {"msg", nullptr}}));
     const app::OrderInfo order = run(repository->getClubTopUpOrderDetail(77));
     ASSERT_TRUE(order.preTrade.has_value());
-    EXPECT_EQ(order.preTrade->fields["amount"], 20000);
+    EXPECT_EQ(order.preTrade->id, 77);
+    EXPECT_EQ(order.preTrade->tradeAmount, Money::fromHundredths(20000));
     EXPECT_EQ(order.status, 1);
     EXPECT_FALSE(order.msg.has_value());
 }

@@ -5,6 +5,7 @@
 #include "app/service/http/http_types.h"
 #include "app/service/records/agora_token.h"
 #include "app/service/records/contact_records.h"
+#include "app/service/records/top_up_members.h"
 #include "app/service/records/wallet_records.h"
 #include "app/service/login_model.h"
 

@@ -1,10 +1,245 @@
 #include "app/service/records/top_up_members.h"
 
+#include <array>
+#include <string>
+#include <variant>
+
 namespace app {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = records::Json;
+
+// ---- One field list per record: the reader and the writer walk the same list, so they take and give the
+// same keys in the same order.
+
+enum class TopUpTimes {
+    local,     // the instant the server wrote, as local time
+    asWritten, // zone and wall-clock time as the server wrote them
+};
+
+template <typename Record> struct TopUpField {
+    using Member = std::variant<std::optional<qint64> Record::*, std::optional<QString> Record::*,
+                                std::optional<Money> Record::*, std::optional<RecordDateTime> Record::*>;
+    const char* key;
+    Member member;
+};
+
+template <typename... Visitors> struct TopUpVisit : Visitors... {
+    using Visitors::operator()...;
+};
+
+std::optional<Money> topUpAmountAt(const Json& map, const char* key) {
+    const std::optional<qint64> hundredths = records::intAt(map, key);
+    return hundredths ? std::optional<Money>(Money::fromHundredths(*hundredths)) : std::nullopt;
+}
+
+std::optional<RecordDateTime> topUpTimeAt(const Json& map, const char* key, TopUpTimes times) {
+    const std::optional<QString> text = records::textAt(map, key);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<RecordDateTime> value = RecordDateTime::parse(*text);
+    if (!value) {
+        throw records::RecordFormatError(std::string("\"") + key + "\" is no date-time: " + text->toStdString());
+    }
+    if (times == TopUpTimes::local) {
+        value->time = value->time.toLocalTime();
+    }
+    return value;
+}
+
+// ISO 8601 with the "T", the fraction and "Z" for a UTC time.
+Json topUpTimeValue(const std::optional<RecordDateTime>& value) {
+    if (!value) {
+        return Json();
+    }
+    QString text = value->text();
+    text[10] = QLatin1Char('T');
+    return text.toStdString();
+}
+
+template <typename Record, std::size_t N>
+void readTopUpFields(Record& record, const Json& map, const std::array<TopUpField<Record>, N>& fields,
+                     TopUpTimes times) {
+    for (const TopUpField<Record>& field : fields) {
+        std::visit(TopUpVisit{
+                       [&](std::optional<qint64> Record::*member) { record.*member = records::intAt(map, field.key); },
+                       [&](std::optional<QString> Record::*member) {
+                           record.*member = records::textAt(map, field.key);
+                       },
+                       [&](std::optional<Money> Record::*member) { record.*member = topUpAmountAt(map, field.key); },
+                       [&](std::optional<RecordDateTime> Record::*member) {
+                           record.*member = topUpTimeAt(map, field.key, times);
+                       },
+                   },
+                   field.member);
+    }
+}
+
+template <typename Record, std::size_t N>
+void writeTopUpFields(const Record& record, Json& map, const std::array<TopUpField<Record>, N>& fields) {
+    for (const TopUpField<Record>& field : fields) {
+        map[field.key] = std::visit(
+            TopUpVisit{
+                [&](std::optional<qint64> Record::*member) { return records::valueOf(record.*member); },
+                [&](std::optional<QString> Record::*member) { return records::valueOf(record.*member); },
+                [&](std::optional<Money> Record::*member) {
+                    const std::optional<Money>& amount = record.*member;
+                    return amount ? amount->toWire() : Json();
+                },
+                [&](std::optional<RecordDateTime> Record::*member) { return topUpTimeValue(record.*member); },
+            },
+            field.member);
+    }
+}
+
+using O = OrderItem;
+// The wire order: the table's, with "status" after "final_amount", "receive_expire_time" after
+// "user_random_no" and the two review amounts last.
+const std::array<TopUpField<OrderItem>, 51> kOrderFields{{
+    {"id", &O::id},
+    {"chat_channel_name", &O::chatChannelName},
+    {"chat_type", &O::chatType},
+    {"info_no", &O::infoNo},
+    {"trade_type", &O::tradeType},
+    {"goods_amount", &O::goodsAmount},
+    {"goods_unit", &O::goodsUnit},
+    {"trade_amount", &O::tradeAmount},
+    {"fee_rate", &O::feeRate},
+    {"service_rate", &O::serviceRate},
+    {"gold_type", &O::goldType},
+    {"fee_amount", &O::feeAmount},
+    {"service_amount", &O::serviceAmount},
+    {"fee_user_id", &O::feeUserId},
+    {"final_amount", &O::finalAmount},
+    {"status", &O::status},
+    {"user_id", &O::userId},
+    {"user_type", &O::userType},
+    {"th_club_id", &O::clubId},
+    {"th_club_random_id", &O::clubRandomId},
+    {"th_club_name", &O::clubName},
+    {"payment_type", &O::paymentType},
+    {"matching_expire_time", &O::matchingExpireTime},
+    {"receive_user_id", &O::receiveUserId},
+    {"th_user_id", &O::thUserId},
+    {"th_user_random_id", &O::thUserRandomId},
+    {"th_user_name", &O::thUserName},
+    {"real_name", &O::realName},
+    {"bank_ibam", &O::bankIbam},
+    {"bank_number", &O::bankNumber},
+    {"bank_address", &O::bankAddress},
+    {"bank_name", &O::bankName},
+    {"contact_info", &O::contactInfo},
+    {"transfer_time", &O::transferTime},
+    {"remark", &O::remark},
+    {"operator_id", &O::operatorId},
+    {"r_log_id", &O::rLogId},
+    {"create_time", &O::createTime},
+    {"update_time", &O::updateTime},
+    {"user_avatar", &O::userAvatar},
+    {"user_nickname", &O::userNickname},
+    {"payment_role", &O::paymentRole},
+    {"min_amount", &O::minAmount},
+    {"bank_code", &O::bank_code},
+    {"transaction_no", &O::transaction_no},
+    {"receive_money_image_url", &O::receive_money_image_url},
+    {"image_url", &O::image_url},
+    {"user_random_no", &O::user_random_no},
+    {"receive_expire_time", &O::receive_expire_time},
+    {"review_amount", &O::review_amount},
+    {"review_service_amount", &O::review_service_amount},
+}};
+
+using M = ClubMemberModel;
+const std::array<TopUpField<ClubMemberModel>, 20> kMemberFields{{
+    {"id", &M::id},
+    {"user_id", &M::userId},
+    {"friend_user_id", &M::friendUserId},
+    {"th_user_id", &M::thUserId},
+    {"th_user_random_id", &M::thUserRandomId},
+    {"th_user_name", &M::thUserName},
+    {"th_user_avatar", &M::thUserAvatar},
+    {"real_name", &M::realName},
+    {"bank_ibam", &M::bankIbam},
+    {"bank_number", &M::bankNumber},
+    {"bank_address", &M::bankAddress},
+    {"bank_name", &M::bankName},
+    {"contact_info", &M::contactInfo},
+    {"bank_type", &M::bankType},
+    {"bank_code", &M::bankCode},
+    {"is_local", &M::isLocal},
+    {"latest_operate", &M::latestOperate},
+    {"status", &M::status},
+    {"create_time", &M::createTime},
+    {"update_time", &M::updateTime},
+}};
+
+using A = UserBankAccountModel;
+const std::array<TopUpField<UserBankAccountModel>, 17> kAccountFields{{
+    {"id", &A::id},
+    {"user_id", &A::userId},
+    {"friend_user_id", &A::friendUserId},
+    {"th_user_id", &A::thUserId},
+    {"th_user_random_id", &A::thUserRandomId},
+    {"th_user_name", &A::thUserName},
+    {"real_name", &A::realName},
+    {"bank_ibam", &A::bankIbam},
+    {"bank_number", &A::bankNumber},
+    {"bank_address", &A::bankAddress},
+    {"bank_name", &A::bankName},
+    {"contact_info", &A::contactInfo},
+    {"bank_type", &A::bankType},
+    {"bank_code", &A::bankCode},
+    {"status", &A::status},
+    {"create_time", &A::createTime},
+    {"update_time", &A::updateTime},
+}};
+
+using F = HandlingFeeModel;
+const std::array<TopUpField<HandlingFeeModel>, 6> kFeeFields{{
+    {"fee_type", &F::feeType},
+    {"service_amount", &F::serviceAmount},
+    {"min_fee_amount", &F::minFeeAmount},
+    {"min_amount", &F::minAmount},
+    {"fee_amount", &F::feeAmount},
+    {"payment_role", &F::paymentRole},
+}};
+
+template <typename Record, std::size_t N>
+Record readTopUpRecord(const Json& map, const char* name, const std::array<TopUpField<Record>, N>& fields,
+                       TopUpTimes times) {
+    records::requireMap(map, name);
+    Record record;
+    readTopUpFields(record, map, fields, times);
+    return record;
+}
+
+template <typename Record, std::size_t N>
+Json writeTopUpRecord(const Record& record, const std::array<TopUpField<Record>, N>& fields) {
+    Json map = Json::object();
+    writeTopUpFields(record, map, fields);
+    return map;
+}
+
+// A list of records; an element that is no map or fails its reader fails the list.
+template <typename Item> std::vector<Item> topUpItemsAt(const Json& map, const char* key, bool required) {
+    const Json* list = records::listAt(map, key);
+    if (!list) {
+        if (required) {
+            throw records::RecordFormatError(std::string("\"") + key + "\" is missing");
+        }
+        return {};
+    }
+    std::vector<Item> items;
+    items.reserve(list->size());
+    for (const Json& element : *list) {
+        items.push_back(Item::fromJson(element));
+    }
+    return items;
+}
+
+// ---- The request message's members, read leniently for the cards.
 
 QString memberText(const Json& map, const char* key, bool digitsToo) {
     const auto found = map.find(key);
@@ -39,7 +274,124 @@ int handleStatusOf(const Json& map) {
 
 } // namespace
 
-ClubMemberMessageModel ClubMemberMessageModel::fromJson(const records::Json& map) {
+// ---- Orders
+
+OrderItem OrderItem::fromJson(const Json& map) {
+    return readTopUpRecord(map, "OrderItem", kOrderFields, TopUpTimes::local);
+}
+
+Json OrderItem::toJson() const {
+    return writeTopUpRecord(*this, kOrderFields);
+}
+
+QString goodsUnitText(std::optional<qint64> goodsUnit) {
+    return goodsUnit == 1 ? QStringLiteral("UC") : QStringLiteral("GC");
+}
+
+OrderStateText orderStateText(const OrderItem& order) {
+    const bool topUp = order.tradeType == 1;
+    const auto pick = [topUp](const char* topUpKey, const char* withdrawKey) {
+        return QString::fromLatin1(topUp ? topUpKey : withdrawKey);
+    };
+    const qint64 review = order.review_amount ? order.review_amount->hundredths() : 0;
+    if (order.status == 4 && review == 0) {
+        return {pick("top_up_rejected", "withdraw_rejected"), {}};
+    }
+    if (order.status == 7 && review > 0) {
+        return {QStringLiteral("abormal_transact"), {}};
+    }
+    if (!order.status || *order.status <= 5) {
+        return {pick("await_top_up_2", "await_withdraw_1"), {}};
+    }
+    if (*order.status == 6 || *order.status == 8) {
+        return {pick("await_top_up_success", "await_withdraw_success"), {goodsUnitText(order.goodsUnit)}};
+    }
+    return {pick("await_top_up_fail", "await_withdraw_fail"), {}};
+}
+
+OrderInfo OrderInfo::fromJson(const Json& map) {
+    records::requireMap(map, "OrderInfo");
+    OrderInfo order;
+    order.status = records::intAt(map, "status");
+    order.msg = records::textAt(map, "msg");
+    if (const Json* item = records::mapAt(map, "pre_trade")) {
+        order.preTrade = OrderItem::fromJson(*item);
+    }
+    return order;
+}
+
+Json OrderInfo::toJson() const {
+    Json map = Json::object();
+    map["status"] = records::valueOf(status);
+    map["msg"] = records::valueOf(msg);
+    map["data"] = preTrade ? Json{{"pre_trade", preTrade->toJson()}} : Json();
+    return map;
+}
+
+OrderListModel OrderListModel::fromJson(const Json& map) {
+    records::requireMap(map, "OrderListModel");
+    OrderListModel page;
+    page.pageNum = records::intAt(map, "pageNum");
+    page.pageSize = records::intAt(map, "pageSize");
+    page.total = records::intAt(map, "total");
+    page.list = topUpItemsAt<OrderItem>(map, "list", true);
+    return page;
+}
+
+Json OrderListModel::toJson() const {
+    Json map = Json::object();
+    map["pageNum"] = records::valueOf(pageNum);
+    map["pageSize"] = records::valueOf(pageSize);
+    map["total"] = records::valueOf(total);
+    map["list"] = records::listOf(list);
+    return map;
+}
+
+// ---- Members
+
+QString ClubMemberModel::idString() const {
+    return thUserRandomId ? QString::number(*thUserRandomId) : QStringLiteral("0");
+}
+
+ClubMemberModel ClubMemberModel::fromJson(const Json& map) {
+    return readTopUpRecord(map, "ClubMemberModel", kMemberFields, TopUpTimes::asWritten);
+}
+
+Json ClubMemberModel::toJson() const {
+    return writeTopUpRecord(*this, kMemberFields);
+}
+
+ClubMemberListModel ClubMemberListModel::fromJson(const Json& map) {
+    records::requireMap(map, "ClubMemberListModel");
+    ClubMemberListModel members;
+    members.clubName = records::textAt(map, "th_club_name");
+    members.clubId = records::intAt(map, "th_club_id");
+    members.clubRandomId = records::intAt(map, "th_club_random_id");
+    members.list = topUpItemsAt<ClubMemberModel>(map, "list", false);
+    members.pageNum = records::intAt(map, "pageNum");
+    members.pageSize = records::intAt(map, "pageSize");
+    members.total = records::intAt(map, "total");
+    return members;
+}
+
+Json ClubMemberListModel::toJson() const {
+    Json map = Json::object();
+    map["th_club_name"] = records::valueOf(clubName);
+    map["th_club_id"] = records::valueOf(clubId);
+    map["th_club_random_id"] = records::valueOf(clubRandomId);
+    map["list"] = records::listOf(list);
+    map["pageNum"] = records::valueOf(pageNum);
+    map["pageSize"] = records::valueOf(pageSize);
+    map["total"] = records::valueOf(total);
+    return map;
+}
+
+ClubMemberMessageModel ClubMemberMessageModel::ofMember(const ClubMemberModel& member) {
+    return {member.thUserAvatar.value_or(QString()), member.thUserName.value_or(QString()), member.idString(),
+            0};
+}
+
+ClubMemberMessageModel ClubMemberMessageModel::fromJson(const Json& map) {
     ClubMemberMessageModel member;
     member.avatar = memberText(map, "avatar", false);
     member.nickName = memberText(map, "nick_name", false);
@@ -48,17 +400,131 @@ ClubMemberMessageModel ClubMemberMessageModel::fromJson(const records::Json& map
     return member;
 }
 
-QList<ClubMemberMessageModel> clubMemberFromJson(const records::Json& list) {
+ClubMemberMessageModel ClubMemberMessageModel::fromJsonStrict(const Json& map) {
+    records::requireMap(map, "ClubMemberMessageModel");
+    ClubMemberMessageModel member;
+    member.avatar = records::textAt(map, "avatar").value_or(QString());
+    member.nickName = records::textAt(map, "nick_name").value_or(QString());
+    member.userId = records::textAt(map, "user_id").value_or(QString());
+    const std::optional<qint64> handled = records::intAt(map, "handle_status");
+    member.handleStatus = handled ? static_cast<int>(*handled) : kNoStatus;
+    (void)records::intAt(map, "trade_status");
+    return member;
+}
+
+Json ClubMemberMessageModel::toJson() const {
+    return Json{{"avatar", avatar.toStdString()},
+                {"nick_name", nickName.toStdString()},
+                {"user_id", userId.toStdString()},
+                {"handle_status", handleStatus == kNoStatus ? Json() : Json(handleStatus)}};
+}
+
+QList<ClubMemberMessageModel> clubMemberFromJson(const Json& list) {
     QList<ClubMemberMessageModel> members;
     if (!list.is_array()) {
         return members;
     }
-    for (const records::Json& entry : list) {
+    for (const Json& entry : list) {
         if (entry.is_object()) {
             members.append(ClubMemberMessageModel::fromJson(entry));
         }
     }
     return members;
+}
+
+QList<ClubMemberMessageModel> clubMemberFromJsonStrict(const Json& list) {
+    if (!list.is_array()) {
+        throw records::RecordFormatError("\"members\" is not a list: " + list.dump());
+    }
+    QList<ClubMemberMessageModel> members;
+    members.reserve(static_cast<qsizetype>(list.size()));
+    for (const Json& entry : list) {
+        members.append(ClubMemberMessageModel::fromJsonStrict(entry));
+    }
+    return members;
+}
+
+// ---- Payment accounts and fees
+
+UserBankAccountModel UserBankAccountModel::fromJson(const Json& map) {
+    return readTopUpRecord(map, "UserBankAccountModel", kAccountFields, TopUpTimes::asWritten);
+}
+
+Json UserBankAccountModel::toJson() const {
+    return writeTopUpRecord(*this, kAccountFields);
+}
+
+BankAccountListModel BankAccountListModel::fromJson(const Json& map) {
+    records::requireMap(map, "BankAccountListModel");
+    BankAccountListModel accounts;
+    accounts.list = topUpItemsAt<UserBankAccountModel>(map, "list", false);
+    accounts.pageNum = records::intAt(map, "pageNum");
+    accounts.pageSize = records::intAt(map, "pageSize");
+    accounts.total = records::intAt(map, "total");
+    return accounts;
+}
+
+Json BankAccountListModel::toJson() const {
+    Json map = Json::object();
+    map["list"] = records::listOf(list);
+    map["pageNum"] = records::valueOf(pageNum);
+    map["pageSize"] = records::valueOf(pageSize);
+    map["total"] = records::valueOf(total);
+    return map;
+}
+
+HandlingFeeModel HandlingFeeModel::fromJson(const Json& map) {
+    return readTopUpRecord(map, "HandlingFeeModel", kFeeFields, TopUpTimes::asWritten);
+}
+
+HandlingFeeModel HandlingFeeModel::fromFeeConfig(const Json& data) {
+    records::requireMap(data, "fee configuration");
+    const Json* fees = records::mapAt(data, "fee_data");
+    if (!fees) {
+        throw records::RecordFormatError("\"fee_data\" is missing");
+    }
+    return fromJson(*fees);
+}
+
+Json HandlingFeeModel::toJson() const {
+    return writeTopUpRecord(*this, kFeeFields);
+}
+
+// ---- The direction and the request message
+
+QString transactionTypeText(TransactionType type) {
+    return type == TransactionType::topup ? QStringLiteral("TransactionType.topup")
+                                          : QStringLiteral("TransactionType.withdraw");
+}
+
+std::optional<TransactionType> transactionTypeFromText(const QString& text) {
+    for (const TransactionType type : {TransactionType::topup, TransactionType::withdraw}) {
+        if (text == transactionTypeText(type)) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+Json topUpWithdrawRequestText(std::optional<qint64> clubId, const QList<ClubMemberModel>& members) {
+    Json list = Json::array();
+    for (const ClubMemberModel& member : members) {
+        Json entry = ClubMemberMessageModel::ofMember(member).toJson();
+        entry["trade_status"] = 1;
+        list.push_back(std::move(entry));
+    }
+    return Json{{"gold_type", 1}, {"clubId", records::valueOf(clubId)}, {"members", std::move(list)}};
+}
+
+std::optional<qint64> topUpWithdrawClubId(const Json& text) {
+    if (!text.is_object()) {
+        return std::nullopt;
+    }
+    try {
+        return records::idAt(text, "clubId");
+    } catch (const records::RecordFormatError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace app

@@ -156,26 +156,6 @@ struct VerifyData {
     [[nodiscard]] static VerifyData fromJson(const records::Json& map);
 };
 
-// One top-up or withdraw order, the server's map.
-struct OrderItem {
-    records::Json fields = records::Json::object();
-
-    [[nodiscard]] static OrderItem fromJson(const records::Json& map);
-    [[nodiscard]] records::Json toJson() const { return fields; }
-};
-
-struct OrderInfo {
-    std::optional<OrderItem> preTrade; // "pre_trade"
-    std::optional<qint64> status;
-    std::optional<QString> msg;
-
-    [[nodiscard]] static OrderInfo fromJson(const records::Json& map);
-};
-
-struct OrderListModel : records::Page<OrderItem> {
-    [[nodiscard]] static OrderListModel fromJson(const Json& map);
-};
-
 // One change of the balance in the change log. The shown fields are typed; amounts in hundredths.
 struct ChangeLogElement {
     std::optional<qint64> id;
