@@ -126,6 +126,8 @@ bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*,
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// club_order_shots.cpp
+bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -306,6 +308,7 @@ int main(int argc, char** argv)
         {"call_people", captureCallPeople},
         {"group_lists", captureGroupLists},
         {"wallet_cards", captureWalletCards},
+        {"club_orders", captureClubOrders},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -426,6 +429,7 @@ int main(int argc, char** argv)
              captureCallPeople,
              captureGroupLists,
              captureWalletCards,
+             captureClubOrders,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
