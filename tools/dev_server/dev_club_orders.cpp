@@ -20,7 +20,7 @@ std::string clubOrderTime(qint64 ms)
 }
 } // namespace
 
-Json clubOrderSeeds(qint64 userId, const std::string& nickName, const std::string& randomNo, const QString& origin,
+Json clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, const std::string& randomNo, const QString& origin,
                     qint64 startedMs)
 {
     struct Seed {
@@ -41,18 +41,19 @@ Json clubOrderSeeds(qint64 userId, const std::string& nickName, const std::strin
         {1, 3, 6, 1, 200000, 0},   {2, 3, 2, 2, 15000, 0},   {1, 1, 1, 3, 5000, 0},   {2, 5, 42, 2, 70000, 0},
     };
     Json orders = Json::array();
-    qint64 id = 0;
+    qint64 number = 0;
     for (const Seed& seed : seeds) {
-        ++id;
+        ++number;
+        const qint64 id = firstId + number;
         const qint64 service = (seed.amount * 15 + 500) / 1000;
         // A day apart back from the start, the open order 21 three minutes before it.
-        const qint64 created = id == 21 ? startedMs - 3 * 60 * 1000 : startedMs - (25 - id) * 86'400'000LL;
+        const qint64 created = number == 21 ? startedMs - 3 * 60 * 1000 : startedMs - (25 - number) * 86'400'000LL;
         Json order{{"id", id},
                    {"chat_channel_name", ""},
                    {"chat_type", 1},
-                   {"info_no", "CT2026" + std::to_string(10000 + id * 37)},
+                   {"info_no", "CT2026" + std::to_string(10000 + number * 37)},
                    {"trade_type", seed.tradeType},
-                   {"goods_unit", id % 3 == 0 ? 2 : 1},
+                   {"goods_unit", number % 3 == 0 ? 2 : 1},
                    {"trade_amount", seed.amount},
                    {"service_rate", 15},
                    {"gold_type", seed.goldType},
@@ -65,10 +66,10 @@ Json clubOrderSeeds(qint64 userId, const std::string& nickName, const std::strin
                    {"th_club_name", "Harbour Club"},
                    {"payment_type", seed.paymentType},
                    {"real_name", "Lin Moreau"},
-                   {"bank_number", "6222 0200 " + std::to_string(1000 + id) + " 5678"},
+                   {"bank_number", "6222 0200 " + std::to_string(1000 + number) + " 5678"},
                    {"bank_address", "1 Harbour Street"},
                    {"bank_name", "Murvel Bank, Harbour branch"},
-                   {"contact_info", "+44 20 7946 00" + std::to_string(10 + id)},
+                   {"contact_info", "+44 20 7946 00" + std::to_string(10 + number)},
                    {"create_time", clubOrderTime(created)},
                    {"update_time", clubOrderTime(created + 60'000)},
                    {"user_nickname", nickName},
@@ -77,12 +78,12 @@ Json clubOrderSeeds(qint64 userId, const std::string& nickName, const std::strin
             order["review_amount"] = seed.review;
             order["review_service_amount"] = (seed.review * 15 + 500) / 1000;
         }
-        if (id == 13) {
+        if (number == 13) {
             order["real_name"] = "xxxx";
             order["bank_number"] = "xxxx";
             order["bank_address"] = "xxxx";
         }
-        if (id == 14) {
+        if (number == 14) {
             order["bank_number"] = (QStringLiteral("https://") + origin + QStringLiteral("/dev/avatar/2.svg")).toStdString();
         }
         orders.push_back(std::move(order));

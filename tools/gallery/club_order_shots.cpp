@@ -93,7 +93,7 @@ bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const
 
     // The open order made just before the server started, with the agents' dialog over it.
     ok &= captureClubOrderDetail(
-        21, out.filePath(QStringLiteral("club_order_detail_open.png")), true, capture, [&](QWidget& window) {
+        121, out.filePath(QStringLiteral("club_order_detail_open.png")), true, capture, [&](QWidget& window) {
             auto* detail = framework::Registry::instance().tryFind<app::TopUpOrderDetailController>();
             framework::startTask(detail->getCustomerServicesList(), QStringLiteral("gallery agents"));
             bool shown = settleEventsUntil([&] { return detail->customerService.dialogOpen(); });
@@ -107,8 +107,8 @@ bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const
             return shown;
         });
     // Done at 20 instead of 25 after review.
-    ok &= captureClubOrderDetail(19, out.filePath(QStringLiteral("club_order_detail_reviewed.png")), false, capture);
+    ok &= captureClubOrderDetail(119, out.filePath(QStringLiteral("club_order_detail_reviewed.png")), false, capture);
     // The account the server withholds.
-    ok &= captureClubOrderDetail(13, out.filePath(QStringLiteral("club_order_detail_withheld.png")), false, capture);
+    ok &= captureClubOrderDetail(113, out.filePath(QStringLiteral("club_order_detail_withheld.png")), false, capture);
     return ok;
 }
