@@ -9,7 +9,7 @@
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
-#include "app/top_up/collection_details_controller.h"
+#include "app/ui_kit/chat_area_panes.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/route_trace.h"
 #include "engine/engine.h"
@@ -204,6 +204,21 @@ void ChatAreaDivider::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+// The pages of other subsystems move the right pane through the kit's access (app/ui_kit/chat_area_panes.h).
+const bool kChatAreaModeInstalled = [] {
+    ChatAreaPanes::installModeAccess(
+        {[](int mode) {
+             framework::Registry& registry = framework::Registry::instance();
+             registry.findOrPut<PcMainChatController>([] { return std::make_unique<PcMainChatController>(); })
+                 .rightPaneMode.setValue(mode);
+         },
+         [] {
+             auto* area = framework::Registry::instance().tryFind<PcMainChatController>();
+             return area ? area->rightPaneMode.value() : 0;
+         }});
+    return true;
+}();
+
 // ---- The page ----
 
 PcMainChatPage::PcMainChatPage(QWidget* parent)
@@ -237,13 +252,8 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_default->setStyleSheet(QStringLiteral("background: #F5F5F8; color: #B0B0B8; font-size: 28px;"));
     static_cast<QLabel*>(m_default)->setText(QStringLiteral("Murvel"));
     m_chat = new ChatNewView(std::nullopt, m_right);
-    m_walletPage = new QLabel(m_right);
-    m_walletPage->setObjectName(QStringLiteral("chatWalletPage"));
     m_right->addWidget(m_default);
     m_right->addWidget(m_chat);
-    m_collection = new CollectMoneyDetails(m_right);
-    m_right->addWidget(m_walletPage);
-    m_right->addWidget(m_collection);
     row->addWidget(m_right, 1);
 
     connect(m_divider, &ChatAreaDivider::dragged, this, [this](double dx) { m_controller->dragDivider(dx); });
@@ -274,32 +284,39 @@ void PcMainChatPage::refreshRightPane() {
     Analytics::screenView(QStringLiteral("PcMainChatPage"));
     auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
     const bool open = chat && chat->messageBody && !chat->messageBody->sendChannel.isEmpty();
-    if (m_controller->rightPaneMode.value() == 3) {
-        // The collection details of a transfer card.
-        m_right->setCurrentWidget(m_collection);
-        return;
-    }
-    if (m_controller->openChatCounter.value() == 0) {
-        m_right->setCurrentWidget(m_default);
-        return;
-    }
-    switch (m_controller->rightPaneMode.value()) {
-    case 0:
-        if (open) {
-            m_chat->bind();
-            m_right->setCurrentWidget(m_chat);
-        } else {
+    const int mode = m_controller->rightPaneMode.value();
+    // The wallet's pages (the transfer, its result, the collection of a transfer card, the top-up's handled
+    // request) are the chat's own steps: they show over whatever the pane showed, each from its registration.
+    if (mode >= kChatAreaTransfer && mode <= kChatAreaTopUpHandleSuccess) {
+        if (!showWalletPane(mode)) {
             m_right->setCurrentWidget(m_default);
         }
-        break;
-    case 2:
-        // The wallet's pages come with the wallet; until then the pane keeps its place.
-        m_right->setCurrentWidget(m_walletPage);
-        break;
-    default:
-        m_right->setCurrentWidget(m_default);
-        break;
+        return;
     }
+    if (m_controller->openChatCounter.value() == 0 || mode != kChatAreaConversation || !open) {
+        m_right->setCurrentWidget(m_default);
+        return;
+    }
+    m_chat->bind();
+    m_right->setCurrentWidget(m_chat);
+}
+
+bool PcMainChatPage::showWalletPane(int mode) {
+    const ChatAreaPaneSource source = ChatAreaPanes::find(mode);
+    if (!source.make || (source.ready && !source.ready())) {
+        return false;
+    }
+    QWidget* page = m_walletPanes.value(mode);
+    if (!page) {
+        page = source.make(m_right);
+        if (!page) {
+            return false;
+        }
+        m_walletPanes.insert(mode, page);
+        m_right->addWidget(page);
+    }
+    m_right->setCurrentWidget(page);
+    return true;
 }
 
 platform::WindowManager* PcMainChatPage::windowManager() {

@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_pane_link.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class WindowManager;
 namespace app {
 
 class ChatNewView;
-class CollectMoneyDetails;
 class MessagePcView;
 class PcMainChatController;
 
@@ -61,10 +61,13 @@ public:
     [[nodiscard]] QStackedWidget* rightPane() const { return m_right; }
     [[nodiscard]] ChatNewView* conversationPage() const { return m_chat; }
     [[nodiscard]] QWidget* defaultView() const { return m_default; }
-    [[nodiscard]] CollectMoneyDetails* collectionPane() const { return m_collection; }
+    // The page of a wallet mode (1 to 4) once the pane has shown it; null before.
+    [[nodiscard]] QWidget* walletPane(int mode) const { return m_walletPanes.value(mode); }
 
 private:
     void refreshRightPane();
+    // Shows the registered page of a wallet mode, built on first use; false when it has none or is not ready.
+    bool showWalletPane(int mode);
     void dragEnded();
     [[nodiscard]] platform::WindowManager* windowManager();
 
@@ -75,8 +78,7 @@ private:
     QStackedWidget* m_right = nullptr;
     QWidget* m_default = nullptr;
     ChatNewView* m_chat = nullptr;
-    QWidget* m_walletPage = nullptr;
-    CollectMoneyDetails* m_collection = nullptr;
+    QHash<int, QWidget*> m_walletPanes;
     std::unique_ptr<ChatPaneLink> m_pane;
     std::unique_ptr<platform::WindowManager> m_ownWindowManager;
 };

@@ -28,7 +28,8 @@ public:
 
     framework::Rx<int> openChatCounter{0};
     framework::Rx<double> listWidth{400.0};
-    // 0 the open conversation; 2 a wallet detail page; 3 the collection details of a transfer.
+    // 0 the open conversation; 1 the transfer page, 2 its result, 3 the collection of a transfer, 4 the
+    // top-up's handled request (kChatAreaMode of app/ui_kit/chat_area_panes.h).
     framework::Rx<int> rightPaneMode{0};
     Qt::CursorShape dividerCursor = Qt::ArrowCursor;
     framework::Rx<int> dividerHoverCounter{0};

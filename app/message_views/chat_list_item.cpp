@@ -311,9 +311,9 @@ void ChatListItem::resizeEvent(QResizeEvent* event) {
 
 void ChatListItem::place() {
     const int rowWidth = width();
-    m_track->setGeometry(-qRound(m_slide->offset()), 0, rowWidth + int(SlideOffset::kPanelWidth), height());
+    m_track->setGeometry(-qRound(m_slide->offset()), 0, rowWidth + int(m_slide->panelWidth()), height());
     m_content->setGeometry(0, 0, rowWidth, height());
-    m_panel->setGeometry(rowWidth, 0, int(SlideOffset::kPanelWidth), height());
+    m_panel->setGeometry(rowWidth, 0, int(m_slide->panelWidth()), height());
 }
 
 void ChatListItem::onOffsetChanged(qreal offset) {
@@ -328,7 +328,7 @@ void ChatListItem::onOffsetChanged(qreal offset) {
 }
 
 void ChatListItem::settle() {
-    const qreal target = SlideOffset::settleTarget(m_slide->offset(), m_slide->lastDelta());
+    const qreal target = m_slide->settleTarget();
     if (target == m_slide->offset()) {
         return;
     }

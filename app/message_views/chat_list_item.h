@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/message_views/slide_row.h"
+#include "app/ui_kit/slide_offset.h"
 #include "app/messaging/message_body.h"
 
 #include <QCoroTask>

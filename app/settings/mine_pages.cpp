@@ -16,6 +16,7 @@
 #include "app/ui_kit/settings_rows.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
+#include "app/web/service_list_page.h"
 #include "app/web/web_view_util.h"
 #include "framework/navigator.h"
 #include "framework/nested_navigation.h"
@@ -96,13 +97,7 @@ QWidget* mineTitleBar(QLabel*& title, QWidget* parent)
 
 QString clubServiceAddress(const QString& host, const QString& serviceToken, const QString& locale)
 {
-    const auto item = [](const char* key, const QString& value) {
-        return QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    };
-    QString address = QStringLiteral("https://") + host + QStringLiteral("/#/route/service/list?");
-    address += serviceToken.isEmpty() ? QStringLiteral("loginOut=1") : item("token", serviceToken);
-    address += QLatin1Char('&') + item("language", locale);
-    return address;
+    return serviceListAddress(host, serviceToken, locale);
 }
 
 // ---- the own page

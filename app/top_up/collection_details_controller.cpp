@@ -6,6 +6,7 @@
 #include "app/service/http/api_response.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/records/message_values.h"
+#include "app/ui_kit/chat_area_panes.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
 
@@ -32,6 +33,11 @@ std::optional<QString> textOrDigits(const MessageMap& map, std::string_view key)
 
 constexpr qint64 kBalanceTooLow = 20004;
 constexpr qint64 kNoPermission = 90006;
+
+// The chat area's collection pane, shown while the collection's controller is registered.
+const bool kCollectionPaneRegistered = ChatAreaPanes::registerPane(
+    kChatAreaCollection, {[](QWidget* parent) { return new CollectMoneyDetails(parent); },
+                          [] { return framework::Registry::instance().isRegistered<CollectionDetailsController>(); }});
 
 } // namespace
 

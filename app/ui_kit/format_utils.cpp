@@ -164,4 +164,11 @@ QString IMDateUtil::formatDate(const QDateTime& time)
     return formatDatePattern(time, u"yyyy-MM-dd-hh-mm-ss");
 }
 
+QString formatMinutesSeconds(int seconds)
+{
+    const int minutes = std::max(0, seconds / 60);
+    const int rest = ((seconds % 60) + 60) % 60;
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace app

@@ -33,6 +33,10 @@ public:
 // The same form for a wallet amount, exact from its hundredths: 1250 -> "12.5", 10000 -> "100", -5 -> "-0.05".
 [[nodiscard]] QString formatNumber(Money value);
 
+// Seconds as minutes and seconds, each at least two digits: 75 -> "01:15", 3600 -> "60:00"; below 0 the
+// minutes read 00.
+[[nodiscard]] QString formatMinutesSeconds(int seconds);
+
 // Whether minimum <= amount <= maximum; otherwise the centred toast "Amount out of range, please re-enter."
 // (translated) and false.
 bool checkRange(qint64 minimum, qint64 maximum, double amount);

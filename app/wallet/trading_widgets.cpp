@@ -44,23 +44,6 @@ QString offerText(const ListElementMarketTrading& offer, const char* key)
 
 } // namespace
 
-// ---- RangeMessageWidget ----
-
-RangeMessageWidget::RangeMessageWidget(const QString& range, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("RangeMessageWidget"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    m_label = makePlainLabel(text("Please Enter An amount between ") + QStringLiteral("(") + range +
-                                 QStringLiteral(")"),
-                             offerFont(12), kOfferGrey, Qt::AlignLeft | Qt::AlignVCenter, this);
-    m_label->setObjectName(QStringLiteral("rangeHint"));
-    row->addWidget(m_label);
-}
-
-QString RangeMessageWidget::shownText() const { return m_label->text(); }
-
 // ---- PaymentMethodItem ----
 
 PaymentMethodItem::PaymentMethodItem(const QString& asset, bool selected, std::function<void()> onTap,

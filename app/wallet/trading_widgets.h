@@ -2,6 +2,7 @@
 
 #include "app/service/records/wallet_records.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/range_message_widget.h"
 #include "app/wallet/trading_records.h"
 
 #include <QCoroTask>
@@ -16,17 +17,6 @@ class QLabel;
 namespace app {
 
 class TransactionController;
-
-// The range hint under an amount: "Please Enter An amount between " and the range in brackets.
-class RangeMessageWidget final : public QWidget {
-    Q_OBJECT
-public:
-    explicit RangeMessageWidget(const QString& range, QWidget* parent = nullptr);
-    [[nodiscard]] QString shownText() const;
-
-private:
-    QLabel* m_label = nullptr;
-};
 
 // A payment channel's circular icon, ringed when it is the chosen one.
 class PaymentMethodItem final : public TapArea {

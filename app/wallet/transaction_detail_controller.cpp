@@ -1,5 +1,7 @@
 #include "app/wallet/transaction_detail_controller.h"
 
+#include "app/ui_kit/format_utils.h"
+
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/service/files/file_manager.h"
@@ -569,9 +571,7 @@ void TransactionDetailController::setRemark(const QString& typed)
 
 QString TransactionDetailController::formatSecondsToMMSS(int seconds)
 {
-    const int minutes = std::max(0, seconds / 60);
-    const int rest = ((seconds % 60) + 60) % 60;
-    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+    return formatMinutesSeconds(seconds);
 }
 
 QString TransactionDetailController::statusTextOf(const TransactionData& order, OrderRoles roles)

@@ -124,7 +124,15 @@ UserData& WebViewUtil::userData() const {
 void WebViewUtil::openWebView(const QString& url) {
     const auto& translations = framework::Translations::instance();
     const QString tagged = languageTaggedUrl(url, translations.language(), translations.country());
+    if (m_windowOpener) {
+        m_windowOpener(QUrl(tagged));
+        return;
+    }
     WebLibrary::openWindow(QUrl(tagged));
+}
+
+void WebViewUtil::setWindowOpener(WindowOpener opener) {
+    m_windowOpener = std::move(opener);
 }
 
 bool WebViewUtil::handleNavigation(BridgeWindow& window, const QUrl& url, bool isMainFrame,

@@ -78,6 +78,10 @@ public:
 
     // Opens url, tagged with the app's language, in a new web-view window and shows it.
     void openWebView(const QString& url);
+    // Where openWebView sends the tagged address; tests hand in a stand-in window. Null restores the
+    // web-view window.
+    using WindowOpener = std::function<void(const QUrl& url)>;
+    void setWindowOpener(WindowOpener opener);
 
     // Called for every address a page in a bridge window asks to open. Answers whether the browser should
     // go on to the address itself: true for web addresses, false for "sw://" addresses, which are the
@@ -106,6 +110,7 @@ private:
     PasswordExistSource m_passwordExist;
     UserData* m_userData = nullptr;
     QString m_webServiceHost;
+    WindowOpener m_windowOpener;
 };
 
 // Reports a failed flow to the app's last-chance error handler; the message carries no page values.

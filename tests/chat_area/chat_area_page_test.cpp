@@ -6,6 +6,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
+#include "app/ui_kit/chat_area_panes.h"
 
 #include <QListWidget>
 #include <QStackedWidget>
@@ -141,3 +142,37 @@ TEST_F(ChatAreaPageTest, TheListOpensThroughTheConversationListSoTheShownOneIsTh
 }
 
 } // namespace
+
+// The wallet modes show the page their subsystem registered, built once, while it is ready; a mode without
+// a page, or whose page is not ready, shows the default view; mode 0 shows the conversation again.
+TEST_F(ChatAreaPageTest, WalletModesShowTheirRegisteredPagesWhileReady) {
+    page->controller().updateChat(peer, {{QStringLiteral("uid"), QStringLiteral("peer-uuid")}});
+    drain();
+    ASSERT_EQ(page->rightPane()->currentWidget(), page->conversationPage());
+    const app::ChatAreaPaneSource kept = app::ChatAreaPanes::find(app::kChatAreaTopUpHandleSuccess);
+    bool ready = false;
+    int built = 0;
+    app::ChatAreaPanes::registerPane(app::kChatAreaTopUpHandleSuccess,
+                                     {[&built](QWidget* parent) {
+                                          ++built;
+                                          return new QLabel(QStringLiteral("handled"), parent);
+                                      },
+                                      [&ready] { return ready; }});
+    app::ChatAreaPanes::setMode(app::kChatAreaTopUpHandleSuccess);
+    EXPECT_EQ(app::ChatAreaPanes::mode(), 4);
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->defaultView()) << "not ready";
+    ready = true;
+    app::ChatAreaPanes::setMode(0);
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->conversationPage());
+    app::ChatAreaPanes::setMode(app::kChatAreaTopUpHandleSuccess);
+    ASSERT_NE(page->walletPane(4), nullptr);
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->walletPane(4));
+    app::ChatAreaPanes::setMode(0);
+    app::ChatAreaPanes::setMode(app::kChatAreaTopUpHandleSuccess);
+    EXPECT_EQ(built, 1) << "built once";
+    app::ChatAreaPanes::setMode(9);
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->defaultView());
+    app::ChatAreaPanes::setMode(0);
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->conversationPage());
+    app::ChatAreaPanes::registerPane(app::kChatAreaTopUpHandleSuccess, kept);
+}

@@ -116,6 +116,11 @@ const std::set<QString> kExposedHeaders{
     // The customer-service contact (the agent dialog and the chat with the chosen agent), which the order
     // pages of the club top-ups offer as the wallet's trading pages do.
     QStringLiteral("app/wallet/customer_service_contact.h"),
+    // The web service's customer-service list page: the top-up amount page opens it when the balance does
+    // not suffice, the own page for the club service.
+    QStringLiteral("app/web/service_list_page.h"),
+    // The shared balance and its coin type: the top-up amount page asks its fees and range for that type.
+    QStringLiteral("app/wallet/wallet_controller.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

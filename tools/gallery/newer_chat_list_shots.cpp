@@ -147,7 +147,7 @@ bool captureNewerChatList(const QDir& out, const Capture& capture) {
         settleEventsUntil([&] { return page->rows().size() == int(std::size(samples)); });
         QCoreApplication::processEvents();
         if (page->rows().size() > 1) {
-            page->rows().at(1)->slide()->jumpTo(app::SlideOffset::kPanelWidth);
+            page->rows().at(1)->slide()->jumpTo(app::SlideOffset::kDefaultPanelWidth);
         }
         ok &= capture(&window, out.filePath(QStringLiteral("newer_chat_list.png")), 600);
         app::ChatListItemController::instance().setScrollView(nullptr);

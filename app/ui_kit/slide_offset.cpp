@@ -1,4 +1,4 @@
-#include "app/message_views/slide_row.h"
+#include "app/ui_kit/slide_offset.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -8,8 +8,9 @@
 
 namespace app {
 
-SlideOffset::SlideOffset(QObject* parent)
-    : QObject(parent) {}
+SlideOffset::SlideOffset(qreal panelWidth, QObject* parent)
+    : QObject(parent)
+    , m_panelWidth(std::max<qreal>(1, panelWidth)) {}
 
 SlideOffset::~SlideOffset() {
     stop();
@@ -22,11 +23,11 @@ QEasingCurve SlideOffset::ease() {
     return curve;
 }
 
-qreal SlideOffset::settleTarget(qreal offset, qreal lastDelta) {
+qreal SlideOffset::settleTarget(qreal offset, qreal lastDelta, qreal panelWidth) {
     if (lastDelta != 0 && std::abs(lastDelta) > kFlingDelta) {
-        return lastDelta > 0 ? kPanelWidth : 0;
+        return lastDelta > 0 ? panelWidth : 0;
     }
-    return offset > kOpenThreshold ? kPanelWidth : 0;
+    return offset > panelWidth * kOpenShare ? panelWidth : 0;
 }
 
 void SlideOffset::setOffset(qreal offset) {
@@ -110,10 +111,10 @@ void SlideOffset::dragBy(qreal delta) {
         return;
     }
     const qreal wanted = m_offset + delta;
-    const qreal clamped = std::clamp(wanted, qreal(0), kPanelWidth);
+    const qreal clamped = std::clamp(wanted, qreal(0), m_panelWidth);
     setOffset(clamped);
     // Pushed past an end: the offset stays there and the bounce plays.
-    if (wanted != clamped && (m_offset <= 0 || m_offset >= kPanelWidth)) {
+    if (wanted != clamped && (m_offset <= 0 || m_offset >= m_panelWidth)) {
         bounce();
     }
 }

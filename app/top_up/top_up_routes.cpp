@@ -1,0 +1,143 @@
+#include "app/top_up/top_up_routes.h"
+
+#include "app/service/records/contact_records.h"
+#include "app/top_up/top_up_input_cost_controller.h"
+#include "app/top_up/top_up_input_cost_page.h"
+#include "app/top_up/top_up_results.h"
+#include "app/top_up/top_up_select_member_controller.h"
+#include "app/top_up/top_up_select_member_page.h"
+#include "app/ui_kit/open_arguments.h"
+#include "app/ui_kit/page_sources.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace app {
+
+QVariantMap currentTopUpArguments()
+{
+    const framework::Navigator* navigator = framework::Navigator::instance();
+    const QVariant arguments = navigator ? navigator->arguments() : QVariant();
+    return arguments.typeId() == QMetaType::QVariantMap ? arguments.toMap() : QVariantMap();
+}
+
+std::optional<qint64> topUpIntegerArgument(const QVariantMap& arguments, const QString& key)
+{
+    const auto found = arguments.constFind(key);
+    if (found == arguments.constEnd()) {
+        return std::nullopt;
+    }
+    switch (found->typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return found->toLongLong();
+    case QMetaType::Double: {
+        // A JSON number of the development opener: only a whole one counts.
+        const double value = found->toDouble();
+        const auto whole = static_cast<qint64>(value);
+        return static_cast<double>(whole) == value ? std::optional<qint64>(whole) : std::nullopt;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 value = found->toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString topUpTextArgument(const QVariantMap& arguments, const QString& key)
+{
+    const auto found = arguments.constFind(key);
+    return found != arguments.constEnd() && found->typeId() == QMetaType::QString ? found->toString() : QString();
+}
+
+std::optional<FriendList> topUpFriendArgument(const QVariantMap& arguments, const QString& key)
+{
+    const auto found = arguments.constFind(key);
+    if (found == arguments.constEnd()) {
+        return std::nullopt;
+    }
+    if (found->canConvert<FriendList>() && found->metaType() == QMetaType::fromType<FriendList>()) {
+        return found->value<FriendList>();
+    }
+    if (found->typeId() == QMetaType::QVariantMap) {
+        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(found->toMap())).toJson(QJsonDocument::Compact);
+        const records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
+        if (map.is_object()) {
+            return FriendList::fromJson(map);
+        }
+    }
+    return std::nullopt;
+}
+
+void openAboveConversation(framework::Navigator& navigator, const QString& name, const QVariant& arguments)
+{
+    const auto anchorWhere = [&navigator](const auto& matches) -> std::optional<framework::Registry::RouteId> {
+        for (int index = navigator.depth() - 1; index >= 0; --index) {
+            const framework::Route* route = navigator.routeAt(index);
+            if (route && matches(*route)) {
+                return route->id;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<framework::Registry::RouteId> anchor = anchorWhere(
+        [](const framework::Route& route) { return route.name.startsWith(QLatin1String("/chat-new")); });
+    if (!anchor) {
+        anchor = anchorWhere([](const framework::Route& route) {
+            return framework::Navigator::routeNamed(route, QStringLiteral("/pcmain")) ||
+                   framework::Navigator::routeNamed(route, QStringLiteral("/main"));
+        });
+    }
+    if (!anchor) {
+        navigator.open(name, arguments);
+        return;
+    }
+    const framework::Registry::RouteId kept = *anchor;
+    navigator.openAndRemoveUntil(
+        name, [kept](const framework::Route& route) { return route.id == kept; }, arguments);
+}
+
+} // namespace app
+
+// ---- The flow's pages ----
+
+namespace app {
+
+namespace {
+// A development run opens the flow's pages with their argument map as a JSON object ("--open-argument");
+// "friendModel" stays an object, which the controllers read as the club account's record.
+OpenArguments topUpOpenArguments(const QString& json)
+{
+    OpenArguments opened;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (document.isObject()) {
+        opened.arguments = document.object().toVariantMap();
+    }
+    return opened;
+}
+
+template <typename Page, typename Controller> bool registerTopUpPage(const char* route)
+{
+    const QString name = QString::fromLatin1(route);
+    PageSources::registerPage(name, {[]() -> QWidget* { return new Page; },
+                                     std::make_shared<TopUpRouteBinding<Controller>>()});
+    registerOpenArgument(name, topUpOpenArguments);
+    return true;
+}
+
+const bool kTopUpPagesRegistered = [] {
+    registerTopUpPage<TopUpSelectMemberPage, TopUpSelectMemberController>(topup_routes::kSelectMember);
+    registerTopUpPage<TopUpInputCostPage, TopUpInputCostController>(topup_routes::kInputCost);
+    registerTopUpPage<TopUpSubmitSuccessPage, TopUpSubmitSuccessController>(topup_routes::kSubmitSuccess);
+    registerTopUpPage<TopUpHandleSuccessPage, TopUpHandleSuccessController>(topup_routes::kHandleSuccess);
+    registerTopUpPage<TopUpResultPage, TopUpResultController>(topup_routes::kResult);
+    return true;
+}();
+} // namespace
+
+} // namespace app
