@@ -3,9 +3,9 @@
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/service/http/repository_impl.h"
+#include "app/top_up/top_up_routes.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/overlay_host.h"
-#include "framework/navigator.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 
@@ -19,7 +19,7 @@ namespace app {
 namespace {
 
 constexpr char kWithheld[] = "xxxx";
-constexpr int kOrderTickMs = 1000;
+constexpr int kClubOrderTickMs = 1000;
 constexpr qint64 kGoldTypeCard = 6;
 
 qint64 orderDetailReview(const OrderItem& order)
@@ -50,20 +50,14 @@ QString orderDetailTrimmed(const std::optional<Money>& amount)
     return amount ? orderDetailTrimmedText(amount->hundredths()) : QString();
 }
 
-std::optional<qint64> orderDetailRouteArguments()
-{
-    framework::Navigator* navigator = framework::Navigator::instance();
-    return navigator ? TopUpOrderDetailController::orderIdOf(navigator->arguments()) : std::nullopt;
-}
-
 } // namespace
 
-TopUpOrderDetailController::TopUpOrderDetailController(QVariant arguments)
-    : orderId(arguments.isValid() ? orderIdOf(arguments) : orderDetailRouteArguments())
+TopUpOrderDetailController::TopUpOrderDetailController(const QVariantMap& arguments)
+    : orderId(orderIdOf(arguments))
 {
 }
 
-TopUpOrderDetailController::TopUpOrderDetailController(RepositoryImpl& repository, QVariant arguments)
+TopUpOrderDetailController::TopUpOrderDetailController(RepositoryImpl& repository, const QVariantMap& arguments)
     : BaseController(repository)
     , orderId(orderIdOf(arguments))
 {
@@ -73,24 +67,7 @@ TopUpOrderDetailController::~TopUpOrderDetailController() { stopTimer(); }
 
 std::optional<qint64> TopUpOrderDetailController::orderIdOf(const QVariant& arguments)
 {
-    const QVariant value = arguments.toMap().value(QStringLiteral("orderId"));
-    // Only a whole number names an order: a text, a fraction or nothing asks for none.
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number))) {
-            return static_cast<qint64>(number);
-        }
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return topUpIntegerArgument(arguments.toMap(), QStringLiteral("orderId"));
 }
 
 void TopUpOrderDetailController::onInit()
@@ -246,7 +223,7 @@ void TopUpOrderDetailController::initTimer()
     m_remaining = remainingSeconds(order.value(), uiTimers().nowMs());
     QPointer<TopUpOrderDetailController> self(this);
     m_timer = uiTimers().start(
-        kOrderTickMs,
+        kClubOrderTickMs,
         [self] {
             if (self) {
                 self->tick();
@@ -272,7 +249,7 @@ void TopUpOrderDetailController::tick()
     --m_remaining;
     QPointer<TopUpOrderDetailController> self(this);
     m_timer = uiTimers().start(
-        kOrderTickMs,
+        kClubOrderTickMs,
         [self] {
             if (self) {
                 self->tick();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -32,8 +33,9 @@ struct OrderDetailRow {
 class TopUpOrderDetailController final : public BaseController {
     Q_OBJECT
 public:
-    explicit TopUpOrderDetailController(QVariant arguments = {});
-    TopUpOrderDetailController(RepositoryImpl& repository, QVariant arguments);
+    // From the route's argument map, as the flow's route binding makes it.
+    explicit TopUpOrderDetailController(const QVariantMap& arguments = {});
+    TopUpOrderDetailController(RepositoryImpl& repository, const QVariantMap& arguments);
     ~TopUpOrderDetailController() override;
 
     std::optional<qint64> orderId;
@@ -45,7 +47,7 @@ public:
     CustomerServiceContact customerService{*this};
 
     static constexpr int kCountDownSeconds = 900;
-    // The order number of the route's argument map, none unless "orderId" holds an integer.
+    // The order number of the route's argument map, none unless "orderId" holds an integer (or its digits).
     [[nodiscard]] static std::optional<qint64> orderIdOf(const QVariant& arguments);
 
     // Loads the order under the loading box and rebuilds the rows; the first load also starts the

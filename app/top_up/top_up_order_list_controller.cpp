@@ -5,6 +5,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
+#include "app/top_up/top_up_routes.h"
 #include "framework/navigator.h"
 #include "framework/nested_navigation.h"
 #include "framework/task.h"
@@ -26,7 +27,7 @@ QString orderListUserId()
 
 } // namespace
 
-TopUpOrderListController::TopUpOrderListController()
+TopUpOrderListController::TopUpOrderListController(const QVariantMap& /*arguments*/)
     : userId(orderListUserId())
 {
 }
@@ -126,7 +127,7 @@ QCoro::Task<> TopUpOrderListController::openDetail(OrderItem order)
     }
     const framework::LifeGuard alive = guard();
     const QVariantMap arguments{{QStringLiteral("orderId"), *order.id}};
-    auto visiting = framework::openAndWait(*navigator, QString::fromLatin1(kDetailRoute), arguments);
+    auto visiting = framework::openAndWait(*navigator, QString::fromLatin1(topup_routes::kOrderDetail), arguments);
     co_await std::move(visiting);
     if (!alive) {
         co_return;

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace app {
 
@@ -18,7 +19,8 @@ namespace app {
 class TopUpOrderListController final : public BaseController {
     Q_OBJECT
 public:
-    TopUpOrderListController();
+    // The route takes no arguments; the map is the flow's route binding's.
+    explicit TopUpOrderListController(const QVariantMap& arguments = {});
     explicit TopUpOrderListController(RepositoryImpl& repository);
 
     // The last page asked for; the first is 0.
@@ -30,7 +32,6 @@ public:
     framework::Rx<RefreshLoadControl::Load> loadState{RefreshLoadControl::Load::idle};
     framework::Rx<QList<OrderItem>> orders{QList<OrderItem>()};
 
-    static constexpr const char* kDetailRoute = "/TopUpOrderDetail";
 
     void onRefresh();
     void onLoading();

@@ -4,6 +4,7 @@
 #include "app/service/files/image_utils.h"
 #include "app/top_up/top_up_order_detail_controller.h"
 #include "app/top_up/top_up_order_list_controller.h"
+#include "app/top_up/top_up_routes.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/layout_utils.h"
@@ -570,23 +571,15 @@ void TopUpOrderListPage::rebuild()
 
 namespace {
 
-// A detail opened for another order replaces the one registered before: each visit shows its own order.
+// The two order routes of the flow, each with a fresh controller from its argument map.
 const bool kClubOrderPagesRegistered = [] {
-    PageSources::registerPage(
-        QStringLiteral("/TopUpOrderDetail"),
-        {[]() -> QWidget* { return new TopUpOrderDetailPage; },
-         std::make_shared<framework::BindingFn>([] {
-             framework::Registry& registry = framework::Registry::instance();
-             registry.remove<TopUpOrderDetailController>();
-             registry.put<TopUpOrderDetailController>(std::make_unique<TopUpOrderDetailController>());
-         })});
-    PageSources::registerPage(QStringLiteral("/TopUpOrderList"),
+    PageSources::registerPage(QString::fromLatin1(topup_routes::kOrderDetail),
+                              {[]() -> QWidget* { return new TopUpOrderDetailPage; },
+                               std::make_shared<TopUpRouteBinding<TopUpOrderDetailController>>()});
+    PageSources::registerPage(QString::fromLatin1(topup_routes::kOrderList),
                               {[]() -> QWidget* { return new TopUpOrderListPage; },
-                               std::make_shared<framework::BindingFn>([] {
-                                   framework::Registry::instance().findOrPut<TopUpOrderListController>(
-                                       [] { return std::make_unique<TopUpOrderListController>(); });
-                               })});
-    registerOpenArgument(QStringLiteral("/TopUpOrderDetail"), [](const QString& json) {
+                               std::make_shared<TopUpRouteBinding<TopUpOrderListController>>()});
+    registerOpenArgument(QString::fromLatin1(topup_routes::kOrderDetail), [](const QString& json) {
         OpenArguments opened;
         opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
         return opened;

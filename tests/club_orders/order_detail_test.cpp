@@ -169,7 +169,7 @@ TEST_F(OrderDetailTest, AWithdrawCopiesOnlyTheOrderNumber)
 TEST_F(OrderDetailTest, WithoutAnIntegerIdNothingIsAskedAndTheEmptyOrderShows)
 {
     for (const QVariant& arguments :
-         {QVariant(QVariantMap{{QStringLiteral("orderId"), QStringLiteral("12")}}), QVariant(QVariantMap()),
+         {QVariant(QVariantMap{{QStringLiteral("orderId"), QStringLiteral("twelve")}}), QVariant(QVariantMap()),
           QVariant(QVariantMap{{QStringLiteral("orderId"), 1.5}})}) {
         auto* page = openPage<app::TopUpOrderDetailPage>(QStringLiteral("/TopUpOrderDetail"), arguments);
         settle();

@@ -12,7 +12,7 @@
 namespace devserver {
 
 namespace {
-using Json = nlohmann::ordered_json;
+using ClubOrderJson = nlohmann::ordered_json;
 
 std::string clubOrderTime(qint64 ms)
 {
@@ -20,8 +20,8 @@ std::string clubOrderTime(qint64 ms)
 }
 } // namespace
 
-Json clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, const std::string& randomNo, const QString& origin,
-                    qint64 startedMs)
+ClubOrderJson clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, const std::string& randomNo,
+                             const QString& origin, qint64 startedMs)
 {
     struct Seed {
         qint64 tradeType;
@@ -40,7 +40,7 @@ Json clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, 
         {2, 4, 1, 2, 35000, 0},    {1, 7, 6, 1, 90000, 30000}, {1, 8, 6, 1, 2500, 2000}, {2, 8, 1, 2, 88800, 80000},
         {1, 3, 6, 1, 200000, 0},   {2, 3, 2, 2, 15000, 0},   {1, 1, 1, 3, 5000, 0},   {2, 5, 42, 2, 70000, 0},
     };
-    Json orders = Json::array();
+    ClubOrderJson orders = ClubOrderJson::array();
     qint64 number = 0;
     for (const Seed& seed : seeds) {
         ++number;
@@ -48,7 +48,7 @@ Json clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, 
         const qint64 service = (seed.amount * 15 + 500) / 1000;
         // A day apart back from the start, the open order 21 three minutes before it.
         const qint64 created = number == 21 ? startedMs - 3 * 60 * 1000 : startedMs - (25 - number) * 86'400'000LL;
-        Json order{{"id", id},
+        ClubOrderJson order{{"id", id},
                    {"chat_channel_name", ""},
                    {"chat_type", 1},
                    {"info_no", "CT2026" + std::to_string(10000 + number * 37)},
@@ -92,15 +92,15 @@ Json clubOrderSeeds(qint64 firstId, qint64 userId, const std::string& nickName, 
     return orders;
 }
 
-Json clubOrderPage(const Json& orders, qint64 pageNum)
+ClubOrderJson clubOrderPage(const ClubOrderJson& orders, qint64 pageNum)
 {
     const qint64 total = static_cast<qint64>(orders.size());
     const qint64 first = std::clamp<qint64>(pageNum, 0, total / 20 + 1) * 20;
-    Json list = Json::array();
+    ClubOrderJson list = ClubOrderJson::array();
     for (qint64 index = first; index < std::min(first + 20, total); ++index) {
         list.push_back(orders[static_cast<size_t>(index)]);
     }
-    return Json{{"list", std::move(list)}, {"pageNum", pageNum}, {"pageSize", 20}, {"total", total}};
+    return ClubOrderJson{{"list", std::move(list)}, {"pageNum", pageNum}, {"pageSize", 20}, {"total", total}};
 }
 
 } // namespace devserver

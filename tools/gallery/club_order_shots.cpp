@@ -40,7 +40,7 @@ bool captureClubOrderDetail(qint64 orderId, const QString& file, bool waitForCou
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::TopUpOrderDetailController>({}, true);
     auto& detail = registry.put<app::TopUpOrderDetailController>(std::make_unique<app::TopUpOrderDetailController>(
-        QVariant(QVariantMap{{QStringLiteral("orderId"), orderId}})));
+        QVariantMap{{QStringLiteral("orderId"), orderId}}));
     bool ok = true;
     {
         QWidget window;
