@@ -2,6 +2,7 @@
 // every state the order pages show (recharge and withdraw, matching and normal channel, either role,
 // reviewed, failed, and the bill-like source types 4, 6 and 7). The history, detail, payment-password,
 // decision, match and receipt operations answer from them and move an order to its next state.
+#include "tools/dev_server/dev_top_up.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <QDateTime>
@@ -232,6 +233,9 @@ void DevWorld::installOrderRoutes(fakes::FakeApiServer& server) const
                });
     onSignedIn(server, QStringLiteral("payment/trade/order/confirm/receive/amount"),
                [findOrder](const Account& caller, const ApiRequest& request) {
+                   if (std::optional<ApiAnswer> receipt = topUpReceipt(request.json())) {
+                       return *receipt;
+                   }
                    Json* order = findOrder(caller.userId, request.json().value("order_id", Json()));
                    if (!order || order->value("receive_money_status", 0) != 4) {
                        return ApiAnswer::failure(1, QStringLiteral("The receipt cannot be confirmed"));

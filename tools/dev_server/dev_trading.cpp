@@ -2,6 +2,7 @@
 // sell offers in pages of 20, the channels of a coin type and of an amount (777.00 finds none), the saved
 // accounts per channel (channel 2 has none), the amount check (666.00 has an order in progress), the
 // customer-service agents (the caller's first friend and a stranger) and the temporary contact.
+#include "tools/dev_server/dev_top_up.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <algorithm>
@@ -45,11 +46,18 @@ qint64 tradingInteger(const Json& body, const char* key)
 
 void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString& origin) const
 {
-    onSignedIn(server, QStringLiteral("payment/channel/link/amount/limit"), [](const Account&, const ApiRequest&) {
+    onSignedIn(server, QStringLiteral("payment/channel/link/amount/limit"), [](const Account&, const ApiRequest& request) {
+        if (tradingInteger(request.json(), "trade_type") == 2) {
+            return ApiAnswer::success(topUpAmountLimit(tradingInteger(request.json(), "transaction_type")));
+        }
         // 150.00 to 50,000.00, in hundredths.
         return ApiAnswer::success(Json{{"min_amount", 15000}, {"man_amount", 5000000}});
     });
     onSignedIn(server, QStringLiteral("payment/trade/query/fee/config"), [](const Account&, const ApiRequest& request) {
+        const qint64 feeType = tradingInteger(request.json(), "fee_type");
+        if (feeType == 10 || feeType == 11) {
+            return ApiAnswer::success(topUpFeeConfig(feeType));
+        }
         // Buying: 2.00 handling fee and 1.5 % service; selling: 5.00 and 0.8 %.
         const bool buying = tradingInteger(request.json(), "fee_type") == 1;
         return ApiAnswer::success(Json{{"fee_data", Json{{"fee_type", buying ? 1 : 2},

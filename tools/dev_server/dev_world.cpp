@@ -501,6 +501,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installNotificationRoutes(server, origin);
     installLanguageLineRoutes(server);
     installTradingRoutes(server, origin);
+    installTopUpRoutes(server);
     installCardRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {

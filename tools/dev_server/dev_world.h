@@ -209,6 +209,8 @@ private:
     [[nodiscard]] Json billTransfer(qint64 userId, qint64 id) const;
     // Buying coins on the trading market (dev_trading.cpp).
     void installTradingRoutes(fakes::FakeApiServer& server, const QString& origin) const;
+    // Club top-up and withdraw requests towards Grace Hopper's club (dev_top_up.cpp).
+    void installTopUpRoutes(fakes::FakeApiServer& server) const;
     // The bank cards: the bank list and the add-card operation (dev_cards.cpp).
     void installCardRoutes(fakes::FakeApiServer& server) const;
     // The notification pages: push options, the notification centre's groups, decisions and unread count
