@@ -164,7 +164,13 @@ TopUpOrderDetailPage::TopUpOrderDetailPage(QWidget* parent)
         },
         text("support"), look);
     support->setObjectName(QStringLiteral("supportButton"));
-    options.list.append(support);
+    // Kept off the window's edge.
+    auto* supportRoom = new QWidget;
+    auto* supportRow = new QHBoxLayout(supportRoom);
+    supportRow->setContentsMargins(0, 0, 16, 0);
+    supportRow->addWidget(support);
+    supportRoom->setFixedSize(104 + 16, 32);
+    options.list.append(supportRoom);
     auto* bar = imAppBar(text("recharge_detail_page"), this, std::move(options));
     m_bar = bar;
     column->addWidget(bar);
@@ -338,7 +344,8 @@ QWidget* TopUpOrderDetailPage::countDownArea()
     m_countDownBox->setVisible(!c.countDownText.value().isEmpty());
     column->addWidget(m_countDownBox);
     MyButtonOptions look;
-    look.width = qMax(200, window()->width() - 2 * kClubOrderMargin);
+    // As wide as the window less the margins.
+    look.width = kFillWidth;
     look.height = 46;
     QPointer<TopUpOrderDetailController> controller = m_controller;
     auto* refresh = new MyButton(
@@ -349,7 +356,6 @@ QWidget* TopUpOrderDetailPage::countDownArea()
         },
         text("refresh"), look, area);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(refresh);
     return area;
 }
@@ -421,10 +427,10 @@ OrderCard::OrderCard(const OrderItem& order, std::function<void()> onOpen, QWidg
     column->addLayout(second);
 
     MyButtonOptions look;
+    look.width = kFillWidth;
     look.height = 40;
     auto* details = new MyButton(onOpen, text("details"), look, face);
     details->setObjectName(QStringLiteral("orderDetailsButton"));
-    details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(details);
 
     auto* tap = new ThrottleButton(onOpen, face, this, kThrottleInterval, HitBehavior::Translucent, true);

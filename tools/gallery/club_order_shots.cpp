@@ -7,6 +7,7 @@
 #include "app/top_up/top_up_order_list_controller.h"
 #include "app/top_up/top_up_order_pages.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/customer_service_contact.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -23,6 +24,14 @@
 #include <memory>
 
 namespace {
+
+// The gallery's clock moves only when told: the count-down's tick and the dialog's delay need it moved.
+void clubOrderShotsAdvance(int ms)
+{
+    if (auto* manual = dynamic_cast<app::ManualUiTimers*>(&app::uiTimers())) {
+        manual->advance(ms);
+    }
+}
 
 void clubOrderShotsClear()
 {
@@ -52,6 +61,7 @@ bool captureClubOrderDetail(qint64 orderId, const QString& file, bool waitForCou
         window.show();
         ok &= settleEventsUntil([&] { return detail.order.value().id == orderId; });
         if (waitForCountDown) {
+            clubOrderShotsAdvance(1000);
             ok &= settleEventsUntil([&] { return !detail.countDownText.value().isEmpty(); });
         }
         clubOrderShotsClear();
@@ -96,7 +106,10 @@ bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const
         121, out.filePath(QStringLiteral("club_order_detail_open.png")), true, capture, [&](QWidget& window) {
             auto* detail = framework::Registry::instance().tryFind<app::TopUpOrderDetailController>();
             framework::startTask(detail->getCustomerServicesList(), QStringLiteral("gallery agents"));
-            bool shown = settleEventsUntil([&] { return detail->customerService.dialogOpen(); });
+            bool shown = settleEventsUntil([&] {
+                clubOrderShotsAdvance(50);
+                return detail->customerService.dialogOpen();
+            });
             shown &= capture(&window, out.filePath(QStringLiteral("club_order_agents.png")), 600);
             clubOrderShotsClear();
             // The dialog of an empty agent list.
