@@ -14,6 +14,7 @@
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -46,6 +47,10 @@ bool captureClubOrderDetail(qint64 orderId, const QString& file, bool waitForCou
                             const std::function<bool(QWidget*, const QString&, int)>& capture,
                             const std::function<bool(QWidget&)>& more = {})
 {
+    // The seeded orders are dated by the wall clock: the scene's own clock starts there, so the open order's
+    // count-down runs as in the client.
+    app::ManualUiTimers wallClock(QDateTime::currentMSecsSinceEpoch());
+    const app::ScopedUiTimers useWallClock(&wallClock);
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::TopUpOrderDetailController>({}, true);
     auto& detail = registry.put<app::TopUpOrderDetailController>(std::make_unique<app::TopUpOrderDetailController>(
