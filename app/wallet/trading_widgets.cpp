@@ -1,7 +1,6 @@
 #include "app/wallet/trading_widgets.h"
 
 #include "app/core/translation_service.h"
-#include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/ui_assets.h"
@@ -25,7 +24,6 @@ namespace {
 const QColor kOfferRing(0xFF376BF5);
 const QColor kOfferText(0xFF333333);
 const QColor kOfferGrey(0xFF8A8A8A);
-const QColor kOfferDivider(0xFFEDEDED);
 
 QFont offerFont(int pixels, bool bold = false)
 {
@@ -135,72 +133,6 @@ QCoro::Task<> selectItem(TransactionController& controller, ListElementMarketTra
     if (self) {
         self->selectedPaymentType.setValue(0);
     }
-}
-
-// ---- CustomerServiceDialog ----
-
-CustomerServiceDialog::CustomerServiceDialog(const CustomerServiceData& agents,
-                                             std::function<void(const QString& uuid)> onAgent, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("CustomerServiceDialog"));
-    setFixedWidth(420);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(25, 20, 25, 20);
-    column->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_customer_service"), QSize(24, 24)));
-    header->addWidget(icon);
-    header->addWidget(makePlainLabel(text("customer_service"), offerFont(17, true), kOfferText,
-                                     Qt::AlignLeft | Qt::AlignVCenter, this),
-                      1);
-    column->addLayout(header);
-    const std::vector<CustomerServiceAgent> list = agents.list.value_or(std::vector<CustomerServiceAgent>());
-    if (list.empty()) {
-        auto* empty = makePlainLabel(text("empty"), offerFont(14), kOfferGrey, Qt::AlignCenter, this);
-        empty->setObjectName(QStringLiteral("customerServiceEmpty"));
-        empty->setMinimumHeight(60);
-        column->addWidget(empty);
-        return;
-    }
-    bool first = true;
-    for (const CustomerServiceAgent& agent : list) {
-        if (!first) {
-            auto* divider = new QWidget(this);
-            divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, kOfferDivider);
-            divider->setPalette(palette);
-            column->addWidget(divider);
-        }
-        first = false;
-        const QString uuid = agent.imUuid.value_or(QString());
-        auto* rowArea = new TapArea([onAgent, uuid] { onAgent(uuid); }, this);
-        rowArea->setObjectName(QStringLiteral("customerServiceRow"));
-        rowArea->setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(rowArea);
-        row->setContentsMargins(0, 6, 0, 6);
-        row->addWidget(new AvatarView(agent.imAvatarUrl.value_or(QString()), QStringLiteral("br_default_avatar.webp"),
-                                      20, rowArea));
-        auto* hours = makePlainLabel(agent.serviceBeginTime.value_or(QString()) + QStringLiteral(" - ") +
-                                         agent.serviceEndTime.value_or(QString()),
-                                     offerFont(14, true), kOfferText, Qt::AlignLeft | Qt::AlignVCenter, rowArea);
-        hours->setObjectName(QStringLiteral("customerServiceHours"));
-        row->addWidget(hours, 1);
-        row->addWidget(makePlainLabel(QStringLiteral("›"), offerFont(22), kOfferGrey, Qt::AlignCenter, rowArea));
-        column->addWidget(rowArea);
-    }
-}
-
-void CustomerServiceDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(rect(), 20, 20);
 }
 
 } // namespace app

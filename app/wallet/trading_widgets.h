@@ -47,15 +47,4 @@ public:
 // first market page loaded again and the chosen payment type reset.
 QCoro::Task<> selectItem(TransactionController& controller, ListElementMarketTrading offer);
 
-// The customer-service dialog: one row per agent (avatar, service hours, chevron) or "empty".
-class CustomerServiceDialog final : public QWidget {
-    Q_OBJECT
-public:
-    CustomerServiceDialog(const CustomerServiceData& agents, std::function<void(const QString& uuid)> onAgent,
-                          QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 } // namespace app

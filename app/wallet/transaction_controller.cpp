@@ -1,12 +1,9 @@
 #include "app/wallet/transaction_controller.h"
 
-#include "app/contacts/pc_main_contact_controller.h"
 #include "app/core/app_theme.h"
 #include "app/core/file_utils.h"
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
-#include "app/messaging/contact_conversations.h"
-#include "app/messaging/message_controller.h"
 #include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
 #include "app/ui_kit/common_button.h"
@@ -14,12 +11,10 @@
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/kit_notices.h"
-#include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/ui_constants.h"
-#include "app/ui_kit/ui_timers.h"
 #include "app/wallet/payment_management_controller.h"
 #include "app/wallet/trading_widgets.h"
 #include "app/wallet/wallet_controller.h"
@@ -43,7 +38,6 @@ constexpr qint64 kMarketTradeType = 3;
 constexpr qint64 kBuyFeeType = 1;
 constexpr char kOrderPageRoute[] = "/transaction_detail_page";
 constexpr char kPaymentPasswordRoute[] = "/payment_password";
-constexpr int kServiceDialogDelayMs = 100;
 
 // The coin type of the current balance record: the limits, fees and channels are asked for it, whatever
 // the route said.
@@ -707,164 +701,6 @@ QCoro::Task<> TransactionController::goSetting()
     }
     auto asking = checkPasswordPayment();
     co_await std::move(asking);
-}
-
-// ---- Customer service ----
-
-QCoro::Task<> TransactionController::getCustomerServicesList()
-{
-    const framework::LifeGuard alive = guard();
-    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
-    CallOptions<ApiResponse> options;
-    options.showLoad = false;
-    auto call = callDataService<ApiResponse>(repository().getCustomerServiceList(), nullptr, std::move(options));
-    const std::optional<ApiResponse> reply = co_await std::move(call);
-    if (!alive) {
-        co_return;
-    }
-    closeWalletOverlay(box);
-    if (!reply || reply->data.is_null()) {
-        co_return;
-    }
-    try {
-        customerServices.setValue(reply->data.is_object() ? CustomerServiceData::fromJson(reply->data)
-                                                          : CustomerServiceData{});
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("customer service: %1").arg(QString::fromUtf8(error.what())));
-        co_return;
-    }
-    QPointer<TransactionController> self(this);
-    uiTimers().start(
-        kServiceDialogDelayMs,
-        [self] {
-            if (self) {
-                self->showCustomerServiceDialog();
-            }
-        },
-        this);
-}
-
-void TransactionController::showCustomerServiceDialog()
-{
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !host->window()) {
-        return;
-    }
-    QPointer<TransactionController> self(this);
-    auto dialog = std::make_shared<OverlayHost::Id>(0);
-    auto* content = new CustomerServiceDialog(customerServices.value(), [self, dialog](const QString& uuid) {
-        closeWalletOverlay(*dialog);
-        if (self) {
-            framework::startTask(self->getFriendDetail(uuid), QStringLiteral("customer service agent"));
-        }
-    });
-    *dialog = host->showDialog(content, true);
-}
-
-QCoro::Task<> TransactionController::getFriendDetail(QString uuid)
-{
-    const framework::LifeGuard alive = guard();
-    m_tempFriendMade = false;
-    CallOptions<std::optional<FriendList>> options;
-    options.showLoad = false;
-    auto request = repository().getFriedInfo(userId, uuid);
-    auto call = callDataService<std::optional<FriendList>>(std::move(request), nullptr, std::move(options));
-    const std::optional<std::optional<FriendList>> record = co_await std::move(call);
-    if (!alive) {
-        co_return;
-    }
-    serviceContact = record ? *record : std::nullopt;
-    auto next = sendChannel();
-    co_await std::move(next);
-}
-
-QCoro::Task<> TransactionController::sendChannel()
-{
-    if (!serviceContact) {
-        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-        co_return;
-    }
-    if (!framework::Registry::instance().isRegistered<MessageController>()) {
-        co_return;
-    }
-    const FriendList contact = *serviceContact;
-    if (contact.isFriend == 0) {
-        if (m_tempFriendMade) {
-            // The server still does not count the agent as a contact: asking again would not end.
-            FileUtils::writeToLogFile(QStringLiteral("customer service: the agent is still no contact after the temporary one"));
-            co_return;
-        }
-        auto adding = addTempFriend();
-        co_await std::move(adding);
-        co_return;
-    }
-    const framework::LifeGuard alive = guard();
-    const QString channel = contact.chatChannelName.value_or(QString());
-    ContactConversations& conversations = ContactConversations::current();
-    auto finding = conversations.getOrCreateMessageBody(channel);
-    const MessageBodyPtr conversation = co_await std::move(finding);
-    if (!alive || !conversation) {
-        co_return;
-    }
-    // buildInitSendMessage: the remark as the conversation's name, its channel the open one.
-    ContactConversations::setRemarkName(conversation, contact.friendRemark);
-    conversations.setOpenChannel(channel);
-    selectMainDestination(MainDestination::conversations);
-    pcMainContactController().gotoChat();
-    const QMap<QString, QString> parameters{{QStringLiteral("uid"), contact.userUUid.value_or(QString())},
-                                            {QStringLiteral("fname"), contact.nickName.value_or(QString())}};
-    conversations.updateChat(conversation, parameters);
-}
-
-QCoro::Task<> TransactionController::addTempFriend()
-{
-    if (!serviceContact) {
-        co_return;
-    }
-    const framework::LifeGuard alive = guard();
-    const FriendList agent = *serviceContact;
-    CallOptions<std::optional<ApiResponse>> options;
-    options.showLoad = false;
-    auto request = repository().addTempFriend(agent.userId.value_or(0));
-    auto call = callDataService<std::optional<ApiResponse>>(std::move(request), nullptr, std::move(options));
-    const std::optional<std::optional<ApiResponse>> created = co_await std::move(call);
-    if (!alive || !created) {
-        co_return;
-    }
-    m_tempFriendMade = true;
-    framework::startTask(ContactConversations::current().sendAddTempFriend(agent.selfChannelName.value_or(QString()),
-                                                                           agent.userUUid.value_or(QString())),
-                         QStringLiteral("addTempFriend"));
-    auto refreshing = updateDetail();
-    co_await std::move(refreshing);
-    if (!alive) {
-        co_return;
-    }
-    auto opening = sendChannel();
-    co_await std::move(opening);
-}
-
-QCoro::Task<> TransactionController::updateDetail()
-{
-    if (!serviceContact) {
-        co_return;
-    }
-    const framework::LifeGuard alive = guard();
-    CallOptions<std::optional<FriendList>> options;
-    options.showLoad = false;
-    auto request = repository().getFriedInfo(userId, serviceContact->userUUid.value_or(QString()));
-    auto call = callDataService<std::optional<FriendList>>(std::move(request), nullptr, std::move(options));
-    const std::optional<std::optional<FriendList>> record = co_await std::move(call);
-    if (!alive) {
-        co_return;
-    }
-    serviceContact = record ? *record : std::nullopt;
-    if (serviceContact && serviceContact->isFriend == 2) {
-        auto storing = ContactConversations::current().addTempFriend(*serviceContact);
-        co_await std::move(storing);
-    }
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/service/records/contact_records.h"
 #include "app/service/records/wallet_records.h"
 #include "app/ui_kit/base_controller.h"
+#include "app/wallet/customer_service_contact.h"
 #include "app/wallet/trading_records.h"
 #include "framework/rx.h"
 
@@ -75,8 +76,8 @@ public:
     QString maxPriceFilter = QStringLiteral("0");
     framework::Rx<int> splitFilter{0};
     framework::Rx<int> paymentTypeFilter{4};
-    framework::Rx<CustomerServiceData> customerServices{CustomerServiceData{}};
-    std::optional<FriendList> serviceContact;
+    // The customer-service agents and the chat with the chosen one.
+    CustomerServiceContact customerService{*this};
 
     static constexpr qint64 kMarketPageSize = 20;
     static constexpr qint64 kStartAmountHundredths = 50000;
@@ -127,11 +128,7 @@ public:
     // The hand-off to the order page, written from the integers.
     [[nodiscard]] QVariantMap orderArguments() const;
 
-    QCoro::Task<> getCustomerServicesList();
-    QCoro::Task<> getFriendDetail(QString uuid);
-    QCoro::Task<> sendChannel();
-    QCoro::Task<> addTempFriend();
-    QCoro::Task<> updateDetail();
+    QCoro::Task<> getCustomerServicesList() { return customerService.getCustomerServicesList(); }
 
 protected:
     void onInit() override;
@@ -142,15 +139,12 @@ private:
     void takeAccounts(const records::Json& data);
     void takeChannelsForAmount(const ApiResponse& reply);
     void showNoChannelPopUp();
-    void showCustomerServiceDialog();
     void setShownAmount(Money value, QString text);
 
     std::uint64_t m_sheet = 0;
     std::uint64_t m_noChannelPopUp = 0;
     PasswordInputSheetContent* m_sheetContent = nullptr;
     QString m_pinText;
-    // Whether the temporary contact of the chosen agent was made during this flow.
-    bool m_tempFriendMade = false;
     bool m_marketLoading = false;
 };
 

@@ -119,6 +119,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/sub_group_search_head.h"),
     // The friend picker's outcome, which the newer member list waits on after adding or removing members.
     QStringLiteral("app/contacts/friends_list_controller.h"),
+    // The customer-service contact (the agent dialog and the chat with the chosen agent), which the order
+    // pages of the club top-ups offer as the wallet's trading pages do.
+    QStringLiteral("app/wallet/customer_service_contact.h"),
     // The web service's customer-service list page: the top-up amount page opens it when the balance does
     // not suffice, the own page for the club service.
     QStringLiteral("app/web/service_list_page.h"),

@@ -75,7 +75,7 @@ TEST_F(CustomerServiceTest, AnAgentWhoIsAContactOpensInTheChat)
 {
     storeBob();
     api.on(kFriendInfoPath, ApiAnswer::success(bobMap(1)));
-    testing_support::await(trading->getFriendDetail(QStringLiteral("bob-uuid")));
+    testing_support::await(trading->customerService.getFriendDetail(QStringLiteral("bob-uuid")));
     drain();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front().parameters,
@@ -93,7 +93,7 @@ TEST_F(CustomerServiceTest, AStrangerIsMadeATemporaryContactOnceNotifiedAndOpene
         api.on(kFriendInfoPath, ApiAnswer::success(bobMap(2)));
         return ApiAnswer::success(Json{{"stranger_user_id", 12}});
     });
-    testing_support::await(trading->getFriendDetail(QStringLiteral("bob-uuid")));
+    testing_support::await(trading->customerService.getFriendDetail(QStringLiteral("bob-uuid")));
     drain();
     ASSERT_EQ(bodiesTo(kStrangerPath).size(), 1u);
     EXPECT_EQ(bodiesTo(kStrangerPath).front(), (Json{{"stranger_user_id", 12}}));
@@ -114,7 +114,7 @@ TEST_F(CustomerServiceTest, ARefreshedRecordStillNoContactEndsWithoutASecondCrea
 {
     api.on(kFriendInfoPath, ApiAnswer::success(bobMap(0)));
     api.on(kStrangerPath, ApiAnswer::success(Json{{"stranger_user_id", 12}}));
-    testing_support::await(trading->getFriendDetail(QStringLiteral("bob-uuid")));
+    testing_support::await(trading->customerService.getFriendDetail(QStringLiteral("bob-uuid")));
     drain();
     EXPECT_EQ(bodiesTo(kStrangerPath).size(), 1u);
     EXPECT_EQ(bodiesTo(kFriendInfoPath).size(), 2u);
@@ -124,10 +124,10 @@ TEST_F(CustomerServiceTest, ARefreshedRecordStillNoContactEndsWithoutASecondCrea
 TEST_F(CustomerServiceTest, NoRecordEndsTheFlow)
 {
     api.on(kFriendInfoPath, ApiAnswer::success());
-    testing_support::await(trading->getFriendDetail(QStringLiteral("nobody")));
+    testing_support::await(trading->customerService.getFriendDetail(QStringLiteral("nobody")));
     drain();
     EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(trading->serviceContact.has_value());
+    EXPECT_FALSE(trading->customerService.agent.has_value());
 }
 
 } // namespace

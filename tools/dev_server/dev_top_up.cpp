@@ -5,9 +5,11 @@
 // confirmation of a withdrawal.
 #include "tools/dev_server/dev_top_up.h"
 
+#include "tools/dev_server/dev_club_orders.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -225,22 +227,35 @@ void DevWorld::installTopUpRoutes(fakes::FakeApiServer& server) const
         }
         return nullptr;
     };
+    // Each caller's seeded club orders join the list on his first order request (dev_club_orders.cpp).
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    const QString origin = QUrl(server.baseUrl()).authority();
+    const auto seedOrders = [state, findOrder, started, origin](const Account& caller) {
+        const qint64 first = clubOrderFirstId(caller.userId);
+        if (findOrder(first + 1)) {
+            return;
+        }
+        const Json seeds = clubOrderSeeds(first, caller.userId, caller.nickName().toStdString(),
+                                          caller.record.value("randomNo", std::string()), origin, started);
+        state->orders.insert(state->orders.begin(), seeds.rbegin(), seeds.rend());
+    };
     onSignedIn(server, QStringLiteral("payment/trade/chat/pre_pay_order/detail"),
-               [findOrder](const Account&, const ApiRequest& request) {
+               [findOrder, seedOrders](const Account& caller, const ApiRequest& request) {
+                   seedOrders(caller);
                    const Json* order = findOrder(topUpInteger(request.json(), "pre_trade_id"));
                    return ApiAnswer::success(order ? Json{{"pre_trade", *order}} : Json{{"pre_trade", nullptr}});
                });
     onSignedIn(server, QStringLiteral("payment/trade/chat/pre_pay_order/list"),
-               [state](const Account& caller, const ApiRequest&) {
+               [state, seedOrders](const Account& caller, const ApiRequest& request) {
+                   seedOrders(caller);
                    Json list = Json::array();
                    for (auto order = state->orders.rbegin(); order != state->orders.rend(); ++order) {
                        if (order->value("user_id", qint64(0)) == caller.userId) {
                            list.push_back(*order);
                        }
                    }
-                   const auto total = static_cast<qint64>(list.size());
-                   return ApiAnswer::success(
-                       Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", total}});
+                   // 20 a page by "pageNum".
+                   return ApiAnswer::success(clubOrderPage(list, topUpInteger(request.json(), "pageNum")));
                });
 }
 

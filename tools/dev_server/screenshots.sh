@@ -179,3 +179,6 @@ shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
 # A seeded service number's page, followed.
 shoot "$out/service_number_client.png" --open /service-number-manager --open-argument \
     '{"nickName": "Murvel News", "avatar": "", "status": 1, "serviceId": 301, "serviceRandomId": "sn301"}'
+# The club orders of the signed-in account: the list, and the detail of the open order whose count-down runs.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_list_client.png" --open /TopUpOrderList
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_detail_client.png" --open /TopUpOrderDetail --open-argument '{"orderId": 121}'

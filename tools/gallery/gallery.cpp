@@ -132,6 +132,8 @@ bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // transfer_shots.cpp
 bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// club_order_shots.cpp
+bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -315,6 +317,7 @@ int main(int argc, char** argv)
         {"top_up", captureTopUpFlow},
         {"transfers", captureTransfers},
         {"wallet_home", captureWalletHomePages},
+        {"club_orders", captureClubOrders},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -438,6 +441,7 @@ int main(int argc, char** argv)
              captureTransfers,
              captureTopUpFlow,
              captureWalletHomePages,
+             captureClubOrders,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
