@@ -31,23 +31,9 @@ bool orderDetailDone(std::optional<qint64> status) { return status == 6 || statu
 
 bool orderDetailWithheld(const std::optional<QString>& value) { return value == QLatin1String(kWithheld); }
 
-// Stand-in for the money module's trimmed form until it lands: whole numbers without a point, else at most
-// two decimals without trailing zeros (1000 -> "10", 1050 -> "10.5", 5 -> "0.05").
-QString orderDetailTrimmedText(qint64 hundredths, int scale = 100)
-{
-    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
-    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
-    const int digits = scale == 100 ? 2 : 1;
-    QString fraction = QString::number(magnitude % scale).rightJustified(digits, QLatin1Char('0'));
-    while (fraction.endsWith(QLatin1Char('0'))) {
-        fraction.chop(1);
-    }
-    return sign + QString::number(magnitude / scale) + (fraction.isEmpty() ? QString() : QStringLiteral(".") + fraction);
-}
-
 QString orderDetailTrimmed(const std::optional<Money>& amount)
 {
-    return amount ? orderDetailTrimmedText(amount->hundredths()) : QString();
+    return amount ? amount->toTrimmedText() : QString();
 }
 
 } // namespace
@@ -165,13 +151,13 @@ void TopUpOrderDetailController::updateColumn()
     statusList.append({text(topUp ? "recharge_amount_new" : "withdraw_cost"),
                        [current] { return orderDetailTrimmed(current().tradeAmount); },
                        reviewed ? orderDetailTrimmed(held.review_amount) : QString()});
-    const QString rate = orderDetailTrimmedText(held.serviceRate.value_or(0), 10) + QStringLiteral("%");
+    const QString rate = PerMille::percentTrimmedText(held.serviceRate.value_or(0)) + QStringLiteral("%");
     statusList.append({framework::translateArgs(QStringLiteral("service_charge_%"), {rate}),
                        [current] {
                            const OrderItem now = current();
                            const qint64 fees = now.feeAmount.value_or(Money()).hundredths() +
                                                now.serviceAmount.value_or(Money()).hundredths();
-                           return orderDetailTrimmedText(fees);
+                           return Money::fromHundredths(fees).toTrimmedText();
                        },
                        reviewed ? orderDetailTrimmed(held.review_service_amount) : QString()});
     if (held.status != 1) {
