@@ -502,6 +502,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installLanguageLineRoutes(server);
     installTradingRoutes(server, origin);
     installCardRoutes(server);
+    installWebWalletRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

@@ -126,6 +126,7 @@ bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*,
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureWebWalletDialogs(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -306,6 +307,7 @@ int main(int argc, char** argv)
         {"call_people", captureCallPeople},
         {"group_lists", captureGroupLists},
         {"wallet_cards", captureWalletCards},
+        {"web_wallet", captureWebWalletDialogs},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -426,6 +428,7 @@ int main(int argc, char** argv)
              captureCallPeople,
              captureGroupLists,
              captureWalletCards,
+             captureWebWalletDialogs,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
