@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -23,11 +25,25 @@ constexpr int kWalletToastFlags = Qt::TextWordWrap | Qt::AlignCenter;
 } // namespace
 
 QSize ToastTool::textSize(const QString& text) {
-    const QFontMetrics metrics(walletToastFont());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, kTextWidth, 100000), kWalletToastFlags, text);
-    const int lines = std::max(1, (bounds.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing());
-    const int height = std::min(lines, kMaxLines) * metrics.lineSpacing();
-    return {std::min(bounds.width(), kTextWidth), std::min(bounds.height(), height)};
+    // Laid out as it is drawn: wrapped at 200, the lines after the third left out.
+    QTextLayout layout(text, walletToastFont());
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal width = 0;
+    qreal height = 0;
+    for (int lines = 0; lines < kMaxLines; ++lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(kTextWidth);
+        width = std::max(width, line.naturalTextWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
 QSize ToastTool::boxSize(const QString& text) {

@@ -16,12 +16,12 @@ namespace app {
 namespace {
 
 // The web wallet's answers that decide an outcome.
-constexpr qint64 kWrongPinStatus = 90001;
-constexpr qint64 kAlreadyBoundStatus = 90004;
-constexpr qint64 kBalanceTooLowStatus = 20004;
+constexpr qint64 kWebWalletWrongPin = 90001;
+constexpr qint64 kWebWalletAlreadyBound = 90004;
+constexpr qint64 kWebWalletBalanceTooLow = 20004;
 
 // The new binding's user id of a bind reply, text or number; none when the reply names none.
-std::optional<QString> boundUserUuid(const ApiResponse& reply) {
+std::optional<QString> webWalletBoundUuid(const ApiResponse& reply) {
     if (!reply.data.is_object()) {
         return std::nullopt;
     }
@@ -40,7 +40,7 @@ std::optional<QString> boundUserUuid(const ApiResponse& reply) {
 }
 
 // The status of a server or request failure; none for failures of another kind.
-std::optional<qint64> failureStatus(const BaseException& error) {
+std::optional<qint64> webWalletFailureStatus(const BaseException& error) {
     if (const auto* failure = dynamic_cast<const AppException*>(&error)) {
         return failure->status();
     }
@@ -48,16 +48,16 @@ std::optional<qint64> failureStatus(const BaseException& error) {
 }
 
 // Transport failures (no network, time-outs, cancelled requests), after which nothing more is said.
-bool isTransportFailure(const BaseException& error) {
+bool webWalletTransportFailure(const BaseException& error) {
     if (dynamic_cast<const NetworkException*>(&error) || dynamic_cast<const RequestTimeoutException*>(&error) ||
         dynamic_cast<const ConnectionErrorException*>(&error)) {
         return true;
     }
-    const std::optional<qint64> status = failureStatus(error);
+    const std::optional<qint64> status = webWalletFailureStatus(error);
     return status && (*status == 0 || *status == 5);
 }
 
-void closeLoadingBox(std::uint64_t box) {
+void webWalletCloseLoadingBox(std::uint64_t box) {
     if (OverlayHost* host = OverlayHost::current(); host && box != 0) {
         host->dismissId(box);
     }
@@ -95,13 +95,13 @@ QCoro::Task<> BindController::innerBindWallet(QString pin, ClubUserModel user,
     CallOptions<ApiResponse> options;
     options.onError = [&failed, &status](const BaseException& error) {
         failed = true;
-        status = failureStatus(error);
+        status = webWalletFailureStatus(error);
     };
     auto call = callDataService<ApiResponse>(
-        std::move(request), [&uuid](const ApiResponse& reply) { uuid = boundUserUuid(reply); }, std::move(options));
+        std::move(request), [&uuid](const ApiResponse& reply) { uuid = webWalletBoundUuid(reply); }, std::move(options));
     co_await std::move(call);
     // The runner's error notice may have closed the box already; closing by its id never closes another.
-    closeLoadingBox(box);
+    webWalletCloseLoadingBox(box);
     if (!alive) {
         co_return;
     }
@@ -109,11 +109,11 @@ QCoro::Task<> BindController::innerBindWallet(QString pin, ClubUserModel user,
         answer(*uuid);
         co_return;
     }
-    if (failed && status == kWrongPinStatus) {
+    if (failed && status == kWebWalletWrongPin) {
         answer(QStringLiteral("0"));
         co_return;
     }
-    if (failed && status == kAlreadyBoundStatus) {
+    if (failed && status == kWebWalletAlreadyBound) {
         ToastTool::showToast(text("IMAlreadyBind"));
         if (OverlayHost* host = OverlayHost::current()) {
             host->dismissTag(QString::fromLatin1(kBindDialogTag));
@@ -153,12 +153,12 @@ QCoro::Task<> PaymentController::passwordPayment(QString pin, std::function<void
     bool wrongPin = false;
     CallOptions<ApiResponse> options;
     options.onError = [&](const BaseException& error) {
-        status = failureStatus(error);
-        if (status == kBalanceTooLowStatus) {
+        status = webWalletFailureStatus(error);
+        if (status == kWebWalletBalanceTooLow) {
             laterToast = text("balance_not_enough");
-        } else if (status == kWrongPinStatus) {
+        } else if (status == kWebWalletWrongPin) {
             wrongPin = true;
-        } else if (!isTransportFailure(error)) {
+        } else if (!webWalletTransportFailure(error)) {
             laterToast = error.message();
         }
     };

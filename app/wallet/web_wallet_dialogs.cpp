@@ -62,7 +62,7 @@ QCoro::Task<> runWebPayment(std::shared_ptr<PaymentController> controller, QStri
     co_await controller->passwordPayment(std::move(pin), std::move(answer), std::move(finished));
 }
 
-QString shortestDecimal(double value) {
+QString webWalletShortestDecimal(double value) {
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (written.ec != std::errc()) {
@@ -115,7 +115,7 @@ QString webOrderAmountText(const OrderModel& order) {
     if (order.amountIsInteger) {
         return QString::fromStdString(order.amountValue.dump());
     }
-    return shortestDecimal(*order.amount);
+    return webWalletShortestDecimal(*order.amount);
 }
 
 QString webCurrencyText(const std::optional<QString>& currency) {
@@ -214,6 +214,7 @@ ZavezozorPaymentPasswordDialog::ZavezozorPaymentPasswordDialog(std::function<voi
     style.readOnly = true;
     m_field = new PasswordTextField({}, style, this);
     m_field->setObjectName(QStringLiteral("keypadPin"));
+    setFocusProxy(m_field->field());
     body()->addWidget(m_field, 0, Qt::AlignHCenter);
     body()->addSpacing(24);
 
@@ -575,6 +576,8 @@ ZavezozorPaymentDialog::ZavezozorPaymentDialog(OrderModel order, std::function<v
     style.borderColor = QColor(0xFFF6F2FF);
     m_field = new PasswordTextField([this](const QString& pin) { pinChanged(pin); }, style, this);
     m_field->setObjectName(QStringLiteral("paymentPin"));
+    // The overlay focuses what it shows: the PIN input takes it.
+    setFocusProxy(m_field->field());
     body()->addWidget(m_field, 0, Qt::AlignHCenter);
     body()->addSpacing(32);
 }

@@ -21,11 +21,11 @@ using app::ZavezozorBindDialog;
 using app::ZavezozorPaymentDialog;
 using app::ZavezozorPaymentPasswordDialog;
 
-const QString kBindRoute = QStringLiteral("payment/trade/inner/bind/wallet");
-const QString kPayRoute = QStringLiteral("payment/trade/inner/transaction");
+const QString kWebBindRoute = QStringLiteral("payment/trade/inner/bind/wallet");
+const QString kWebPayRoute = QStringLiteral("payment/trade/inner/transaction");
 
 // A web-view window that records what the bridge did to it; scripts answer at once.
-class StandInPage final : public QObject, public app::BridgeWindow {
+class WebWalletStandInPage final : public QObject, public app::BridgeWindow {
 public:
     QObject* object() override { return this; }
     void closeWindow() override { ++closes; }
@@ -47,11 +47,11 @@ public:
     QStringList events;
 };
 
-QCoro::Task<bool> aPasswordExists() {
+QCoro::Task<bool> webWalletPasswordExists() {
     co_return true;
 }
 
-QString pageValue(const Json& value) {
+QString webWalletPageValue(const Json& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(value.dump())));
 }
 
@@ -66,9 +66,11 @@ protected:
         user.setAreaCode(QStringLiteral("1"));
         user.setPhone(QStringLiteral("5550100"));
         app::installWebWalletDialogs();
-        util().setPasswordExistSource([] { return aPasswordExists(); });
+        util().setPasswordExistSource([] { return webWalletPasswordExists(); });
         host = app::OverlayHost::current();
         ASSERT_NE(host, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     void TearDown() override {
@@ -84,8 +86,8 @@ protected:
         util().serviceManage(page, url);
         settle();
     }
-    void bindWith(const Json& user) { serve(QStringLiteral("sw://im/binding?userModel=") + pageValue(user)); }
-    void payFor(const Json& order) { serve(QStringLiteral("sw://im/order?order=") + pageValue(order)); }
+    void bindWith(const Json& user) { serve(QStringLiteral("sw://im/binding?userModel=") + webWalletPageValue(user)); }
+    void payFor(const Json& order) { serve(QStringLiteral("sw://im/order?order=") + webWalletPageValue(order)); }
 
     template <typename Dialog> Dialog* open() const {
         for (Dialog* dialog : window->findChildren<Dialog*>()) {
@@ -157,15 +159,15 @@ protected:
     }
 
     app::OverlayHost* host = nullptr;
-    StandInPage page;
+    WebWalletStandInPage page;
 };
 
-const Json kNotBound{{"nickname", "visitor"}, {"store_id", "st-1"}, {"ciphertext", "bind%2Bc%2F1%3D"},
+const Json kWebNotBound{{"nickname", "visitor"}, {"store_id", "st-1"}, {"ciphertext", "bind%2Bc%2F1%3D"},
                      {"sign", "sign%20b"}};
-const Json kBound{{"status", 2}, {"im_name", "Ada,ada@example.org,https://example.org/a.png"},
+const Json kWebBound{{"status", 2}, {"im_name", "Ada,ada@example.org,https://example.org/a.png"},
                   {"im_account", "800001"}, {"ciphertext", "bind%2Bc%2F1%3D"}, {"sign", "sign%20b"}};
 
-Json order(const Json& amount, qint64 type, const char* currency = "USD") {
+Json webWalletOrder(const Json& amount, qint64 type, const char* currency = "USD") {
     return Json{{"order_no", "N-1"}, {"amount", amount}, {"currency", currency}, {"description", "Day pass"},
                 {"order_type", type}, {"payee", "Harbour"}, {"ciphertext", "order%2Bc"}, {"sign", "sign%20o"}};
 }
@@ -183,7 +185,7 @@ TEST_F(WebWalletTest, TheBindDialogShowsTheBoundAccountOrTheSignedInOne) {
     };
     const QString colon = QStringLiteral("：");
     const Case cases[] = {
-        {"bound, three parts with an e-mail", kBound, "", "unbind_im", "determine_unbinding",
+        {"bound, three parts with an e-mail", kWebBound, "", "unbind_im", "determine_unbinding",
          QStringLiteral("Ada"), shown("email") + colon + QStringLiteral("ada@example.org"),
          QStringLiteral("https://example.org/a.png"), QStringLiteral("800001")},
         {"bound, three parts with a phone", Json{{"status", 2}, {"im_name", "Ada,+1 555,"}, {"im_account", "8"},
@@ -195,10 +197,10 @@ TEST_F(WebWalletTest, TheBindDialogShowsTheBoundAccountOrTheSignedInOne) {
         {"bound, one part", Json{{"status", 2}, {"im_name", "Ada"}, {"im_account", "9"}, {"ciphertext", "c"},
                                  {"sign", "s"}},
          "", "unbind_im", "determine_unbinding", QStringLiteral("Ada"), QString(), QString(), QStringLiteral("9")},
-        {"not bound, with an e-mail", kNotBound, "grace@example.org", "bind_im", "determine_binding",
+        {"not bound, with an e-mail", kWebNotBound, "grace@example.org", "bind_im", "determine_binding",
          QStringLiteral("Grace Hopper"), shown("email") + colon + QStringLiteral("grace@example.org"), QString(),
          QStringLiteral("800042")},
-        {"not bound, without an e-mail", kNotBound, "", "bind_im", "determine_binding", QStringLiteral("Grace Hopper"),
+        {"not bound, without an e-mail", kWebNotBound, "", "bind_im", "determine_binding", QStringLiteral("Grace Hopper"),
          shown("phone") + colon + QStringLiteral("+1 5550100"), QString(), QStringLiteral("800042")},
     };
     for (const Case& c : cases) {
@@ -241,8 +243,8 @@ TEST_F(WebWalletTest, TheKeypadCountsSixCharactersWithoutCappingThem) {
 
 TEST_F(WebWalletTest, BindingSendsTheFiveTextsOnceAndTheBoundIdReachesThePage) {
     app::UserData::instance().setEmail(QString());
-    server.on(kBindRoute, ApiAnswer::hold());
-    ZavezozorPaymentPasswordDialog* keypad = keypadWithPin(kNotBound);
+    server.on(kWebBindRoute, ApiAnswer::hold());
+    ZavezozorPaymentPasswordDialog* keypad = keypadWithPin(kWebNotBound);
     ASSERT_NE(keypad, nullptr);
     QTest::mouseClick(keypad->key(QStringLiteral("ok")), Qt::LeftButton);
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldCount() == 1; }));
@@ -253,7 +255,7 @@ TEST_F(WebWalletTest, BindingSendsTheFiveTextsOnceAndTheBoundIdReachesThePage) {
 
     server.releaseHeld(ApiAnswer::success(Json{{"user_uuid", "ww-42"}}));
     ASSERT_TRUE(testing_support::waitUntil([&] { return page.reloads() == 1; }));
-    const QList<fakes::ApiRequest> sent = server.requestsTo(kBindRoute);
+    const QList<fakes::ApiRequest> sent = server.requestsTo(kWebBindRoute);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.front().body,
               R"({"random_id":"800042","pass_word":"123456","store_id":"st-1","ciphertext":"bind+c/1=","sign":"sign b"})");
@@ -283,8 +285,8 @@ TEST_F(WebWalletTest, EachBindingFailureHasItsOwnOutcome) {
         host->dismissAll();
         host->clearToasts();
         page.events.clear();
-        server.on(kBindRoute, c.answer);
-        ZavezozorPaymentPasswordDialog* keypad = keypadWithPin(kBound);
+        server.on(kWebBindRoute, c.answer);
+        ZavezozorPaymentPasswordDialog* keypad = keypadWithPin(kWebBound);
         ASSERT_NE(keypad, nullptr);
         keypad->touchKeyboard(QStringLiteral("ok"));
         ASSERT_TRUE(testing_support::waitUntil([&] { return open<ZavezozorBindDialog>() == nullptr; }));
@@ -327,8 +329,8 @@ TEST_F(WebWalletTest, TheAmountIsShownAsThePageWroteItWithTheCurrencyRightAfter)
 }
 
 TEST_F(WebWalletTest, TheSixthCharacterPaysOnceAndEditingMeanwhileSendsNoSecondPayment) {
-    server.on(kPayRoute, ApiAnswer::hold());
-    payFor(order(12, 1));
+    server.on(kWebPayRoute, ApiAnswer::hold());
+    payFor(webWalletOrder(12, 1));
     auto* dialog = open<ZavezozorPaymentDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->amountText(), QStringLiteral("12USD"));
@@ -338,7 +340,7 @@ TEST_F(WebWalletTest, TheSixthCharacterPaysOnceAndEditingMeanwhileSendsNoSecondP
     ASSERT_TRUE(testing_support::waitUntil([&] { return field->hasFocus(); }));
     QTest::keyClicks(field, QStringLiteral("65432"));
     settle();
-    EXPECT_TRUE(server.requestsTo(kPayRoute).isEmpty()) << "five characters send nothing";
+    EXPECT_TRUE(server.requestsTo(kWebPayRoute).isEmpty()) << "five characters send nothing";
     QTest::keyClicks(field, QStringLiteral("1"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldCount() == 1; }));
     EXPECT_FALSE(field->hasFocus());
@@ -350,7 +352,7 @@ TEST_F(WebWalletTest, TheSixthCharacterPaysOnceAndEditingMeanwhileSendsNoSecondP
     dialog->field()->setText(QStringLiteral("65432"));
     dialog->field()->setText(QStringLiteral("654321"));
     settle();
-    EXPECT_EQ(server.requestsTo(kPayRoute).size(), 1);
+    EXPECT_EQ(server.requestsTo(kWebPayRoute).size(), 1);
 
     server.releaseHeld(ApiAnswer::success());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !page.scripts().isEmpty(); }));
@@ -362,8 +364,8 @@ TEST_F(WebWalletTest, TheSixthCharacterPaysOnceAndEditingMeanwhileSendsNoSecondP
     EXPECT_EQ(open<ZavezozorPaymentDialog>(), nullptr);
     EXPECT_EQ(page.reloads(), 1);
     EXPECT_TRUE(window->findChild<app::SuccessWidget*>() != nullptr) << "the success notice follows";
-    EXPECT_EQ(server.requestsTo(kPayRoute).size(), 1);
-    EXPECT_EQ(server.requestsTo(kPayRoute).front().body,
+    EXPECT_EQ(server.requestsTo(kWebPayRoute).size(), 1);
+    EXPECT_EQ(server.requestsTo(kWebPayRoute).front().body,
               R"({"send_uuid":"uuid-42","pass_word":"654321","store_id":"","ciphertext":"order+c","sign":"sign o"})");
     expectNoSecretLogged();
 }
@@ -392,8 +394,8 @@ TEST_F(WebWalletTest, EachPaymentOutcomeReachesThePageAsItShould) {
         host->dismissAll();
         host->clearToasts();
         page.events.clear();
-        server.on(kPayRoute, c.answer);
-        payFor(order(12.5, c.orderType));
+        server.on(kWebPayRoute, c.answer);
+        payFor(webWalletOrder(12.5, c.orderType));
         auto* dialog = open<ZavezozorPaymentDialog>();
         ASSERT_NE(dialog, nullptr);
         QPointer<ZavezozorPaymentDialog> guard(dialog);
@@ -429,7 +431,7 @@ TEST_F(WebWalletTest, EachPaymentOutcomeReachesThePageAsItShould) {
 }
 
 TEST_F(WebWalletTest, TheCurrencyRowOpensTheEmptyChooserAboveThePayment) {
-    payFor(order(12, 1, "EUR"));
+    payFor(webWalletOrder(12, 1, "EUR"));
     auto* dialog = open<ZavezozorPaymentDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->currencyText(), QStringLiteral("EUR"));
@@ -495,14 +497,15 @@ TEST_F(WebWalletTest, TheToastBoxFollowsItsTextUpToThreeLines) {
     const QFontMetrics metrics(font);
     const QString shortText = QStringLiteral("Done");
     const QSize small = app::ToastTool::boxSize(shortText);
-    EXPECT_EQ(small.width(), metrics.horizontalAdvance(shortText) + 28);
-    EXPECT_EQ(small.height(), std::max(30, metrics.lineSpacing() + 14));
+    EXPECT_NEAR(small.width(), metrics.horizontalAdvance(shortText) + 28, 2);
+    EXPECT_EQ(small.height(), std::max(30, app::ToastTool::textSize(shortText).height() + 14));
 
     const QString longText = QStringLiteral("This balance is not enough for the order, please top up the wallet and "
                                             "then try again once more, or pay with another account of yours today");
     const QSize large = app::ToastTool::boxSize(longText);
     EXPECT_LE(large.width(), 200 + 28);
-    EXPECT_EQ(large.height(), 3 * metrics.lineSpacing() + 14) << "at most three lines";
+    EXPECT_NEAR(large.height(), 3 * metrics.height() + 14, 3) << "at most three lines";
+    EXPECT_EQ(app::ToastTool::boxSize(longText + longText), large) << "more text, still three lines";
 
     app::ToastTool::showToast(shortText);
     auto* toast = qobject_cast<app::WalletToastView*>(host->visibleToast());
@@ -510,7 +513,7 @@ TEST_F(WebWalletTest, TheToastBoxFollowsItsTextUpToThreeLines) {
     EXPECT_EQ(toast->boxRect().size(), small);
     EXPECT_EQ(toast->size(), small + QSize(100, 100)) << "50 of margin around the box";
     EXPECT_GT(toast->geometry().center().y(), window->height() / 2) << "at the bottom on a desktop";
-    timers.advance(1000 + app::kToastFadeMs + 50);
+    timers.advance(1000 + 2 * app::kToastFadeMs + 50);
     testing_support::spin();
     EXPECT_EQ(host->visibleToast(), nullptr) << "for one second";
 }

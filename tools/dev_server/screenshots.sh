@@ -179,3 +179,6 @@ shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
 # A seeded service number's page, followed.
 shoot "$out/service_number_client.png" --open /service-number-manager --open-argument \
     '{"nickName": "Murvel News", "avatar": "", "status": 1, "serviceId": 301, "serviceRandomId": "sn301"}'
+# The web wallet page of the web-service origin in a web-view window over the main page, with its bind and pay
+# links and the local storage the app writes.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/web_wallet_page_client.png" --open web:/
