@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 
 namespace framework {
 
@@ -37,10 +38,10 @@ QCoro::Task<> openAndWait(Navigator& navigator, QString name, QVariant arguments
     if (!pushed || pushed->id == previousTop || navigator.depth() < before) {
         co_return;
     }
-    // A child of the navigator, so that it goes with it; it is told of the navigator's end before that.
-    auto* departure = new RouteDeparture(navigator, pushed->id);
-    co_await qCoro(departure, &RouteDeparture::left);
-    departure->deleteLater();
+    // Owned here: the signal resumes this on a later turn, when a navigator that went is gone with its
+    // children.
+    const auto departure = std::make_unique<RouteDeparture>(navigator, pushed->id);
+    co_await qCoro(departure.get(), &RouteDeparture::left);
 }
 
 void NestedNavigators::add(int id, Navigator* navigator)

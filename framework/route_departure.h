@@ -7,13 +7,13 @@
 
 namespace framework {
 
-// Tells once that one route has left its navigator's stack.
+// Tells once that one route has left its navigator's stack, also when the navigator goes. It is no child
+// of the navigator: a waiter resumed on a later turn must still find it then.
 class RouteDeparture final : public QObject, public NavigatorObserver {
     Q_OBJECT
 public:
     RouteDeparture(Navigator& navigator, Registry::RouteId route)
-        : QObject(&navigator)
-        , m_navigator(&navigator)
+        : m_navigator(&navigator)
         , m_route(route)
     {
         navigator.addObserver(this);

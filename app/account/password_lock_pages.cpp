@@ -472,6 +472,8 @@ PasswordLockVerifyLoginPage::PasswordLockVerifyLoginPage(QWidget* parent)
     options.labelText = text("password");
     options.hintText = text("login_pwd");
     options.obscure = true;
+    // The row's own margins hold the field.
+    options.sideMargin = 0;
     QPointer<PasswordLockVerifyLoginController> controller = m_controller;
     options.onChanged = [controller](const QString& value) {
         if (controller) {

@@ -58,7 +58,11 @@ void BaseController::showErrorMessage(const QString& text, bool show)
         return;
     }
     if (OverlayHost* host = OverlayHost::current()) {
-        host->dismiss();
+        if (m_closesLoadingFirst) {
+            host->dismissLoadingOrNewest();
+        } else {
+            host->dismiss();
+        }
     }
     // A failure without a message (a refusal whose reply carries none) has nothing to show: an empty toast
     // tells the user nothing, and the caller's onError gives the page's own text.

@@ -56,7 +56,8 @@ public:
     void showLoading() { m_pageState.setValue(PageState::LOADING); }
     void resetPageState() { m_pageState.setValue(PageState::DEFAULT); }
     void updatePageState(PageState state) { m_pageState.setValue(state); }
-    // Dismisses the top overlay, shows text as the centred toast and keeps it as the error message for 2 s.
+    // Dismisses the top overlay (with closesLoadingFirst: the loading indicator when one is shown, else the
+    // newest overlay or dialog), shows text as the centred toast and keeps it as the error message for 2 s.
     void showErrorMessage(const QString& text, bool show);
 
     const framework::Rx<PageState>& pageState() const { return m_pageState; }
@@ -70,6 +71,9 @@ public:
 protected:
     void onInit() override;
     void onClose() override;
+    // The wallet's pages close with the loading-first rule (OverlayHost::dismissLoadingOrNewest): a failed
+    // request's error display then closes the loading indicator and leaves a dialog under it open.
+    void setClosesLoadingFirst(bool closesLoadingFirst) { m_closesLoadingFirst = closesLoadingFirst; }
 
 private:
     // Maps a failure to what the user sees; returns what onError receives.
@@ -81,6 +85,7 @@ private:
     framework::Rx<bool> m_flag{false};
     framework::Rx<QString> m_text{QString()};
     CancelTokenPtr m_cancelToken = CancelToken::create();
+    bool m_closesLoadingFirst = false;
 };
 
 template <typename T>

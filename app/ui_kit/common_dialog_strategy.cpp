@@ -104,14 +104,17 @@ void ImCommonDialogStrategy::clearHistoryMessage(const QString& channel)
     }
 }
 
-LoadingBox::LoadingBox(const QString& text, QWidget* parent)
+LoadingBox::LoadingBox(const QString& text, QWidget* parent, Mark mark)
     : QWidget(parent)
     , m_text(text)
+    , m_mark(mark)
 {
-    setObjectName(QStringLiteral("loadingBox"));
+    setObjectName(mark == Mark::success ? QStringLiteral("successNotice") : QStringLiteral("loadingBox"));
     setFixedSize(136, 132);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_timer = startTimer(50);
+    if (mark == Mark::spinner) {
+        m_timer = startTimer(50);
+    }
 }
 
 QString LoadingBox::text() const { return m_text; }
@@ -141,8 +144,16 @@ void LoadingBox::paintEvent(QPaintEvent*)
     const QRect spinner((width() - 40) / 2, top, 40, 40);
     QPen pen(Qt::white, 4);
     pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    painter.drawArc(spinner.adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
+    if (m_mark == Mark::success) {
+        const QPointF tick[] = {{spinner.left() + 6.0, spinner.center().y() + 1.0},
+                                {spinner.left() + 16.0, spinner.bottom() - 8.0},
+                                {spinner.right() - 4.0, spinner.top() + 8.0}};
+        painter.drawPolyline(tick, 3);
+    } else {
+        painter.drawArc(spinner.adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
+    }
 
     painter.setFont(font);
     QColor textColour(Qt::white);
@@ -182,7 +193,7 @@ std::uint64_t showLoadingBox(const QString& text, std::optional<int> durationMs,
         return 0;
     }
     auto* box = new LoadingBox(text);
-    const OverlayHost::Id id = host->showDialog(box, false, std::move(onClosed));
+    const OverlayHost::Id id = host->showLoading(box, std::move(onClosed));
     if (durationMs) {
         QPointer<OverlayHost> guard(host);
         uiTimers().start(*durationMs, [guard, id] {
@@ -191,6 +202,23 @@ std::uint64_t showLoadingBox(const QString& text, std::optional<int> durationMs,
             }
         }, box);
     }
+    return id;
+}
+
+std::uint64_t showSuccessNotice(const QString& text)
+{
+    OverlayHost* host = OverlayHost::current();
+    if (!host) {
+        return 0;
+    }
+    auto* notice = new LoadingBox(text, nullptr, LoadingBox::Mark::success);
+    const OverlayHost::Id id = host->showLoading(notice);
+    QPointer<OverlayHost> guard(host);
+    uiTimers().start(kSuccessNoticeMs, [guard, id] {
+        if (guard) {
+            guard->dismissId(id);
+        }
+    }, notice);
     return id;
 }
 

@@ -37,12 +37,15 @@ public:
     void clearHistoryMessage(const QString& channel) override;
 };
 
-// The loading box: a dark rounded box with a white spinner and the text below it.
+// The loading box: a dark rounded box with a white spinner and the text below it; as the success notice a
+// white check mark in the spinner's place.
 class LoadingBox : public QWidget {
     Q_OBJECT
 public:
-    explicit LoadingBox(const QString& text, QWidget* parent = nullptr);
+    enum class Mark { spinner, success };
+    explicit LoadingBox(const QString& text, QWidget* parent = nullptr, Mark mark = Mark::spinner);
     QString text() const;
+    [[nodiscard]] Mark mark() const { return m_mark; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,14 +53,22 @@ protected:
 
 private:
     QString m_text;
+    Mark m_mark = Mark::spinner;
     int m_angle = 0;
     int m_timer = 0;
 };
 
 // Shows the loading box with text over the window for durationMs (until something closes it when none).
-// onClosed runs once when it closes: after its time, or earlier when another part closes it (closing every
-// overlay, for example). Answers the overlay's id, 0 when there is no window.
+// It is the window's one loading indicator (OverlayHost::showLoading): a box shown while another is open
+// takes its place. onClosed runs once when it closes: after its time, or earlier when another part closes
+// it (a newer box, closing every overlay, for example). Answers the overlay's id, 0 when there is no window.
 std::uint64_t showLoadingBox(const QString& text, std::optional<int> durationMs, std::function<void()> onClosed = {});
+
+// How long the success notice stays.
+inline constexpr int kSuccessNoticeMs = 2000;
+// The loading indicator as the success notice: a check mark and text for kSuccessNoticeMs, in the place of
+// a loading box that is open. Answers the overlay's id, 0 when there is no window.
+std::uint64_t showSuccessNotice(const QString& text);
 
 // Installs the UI kit's dialog strategy and user notices (the full app only; the start-up calls it).
 void installUiKitStrategies();

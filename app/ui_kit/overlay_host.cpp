@@ -328,10 +328,39 @@ OverlayHost::Id OverlayHost::push(QWidget* content, bool dialog, OverlayOptions 
     return id;
 }
 
+OverlayHost::Id OverlayHost::showLoading(QWidget* content, std::function<void()> onDismiss)
+{
+    if (m_loadingId) {
+        dismissId(m_loadingId);
+    }
+    const Id id = showDialog(content, false, std::move(onDismiss));
+    if (isOpen(id)) {
+        m_loadingId = id;
+    }
+    return id;
+}
+
+bool OverlayHost::dismissLoadingOrNewest()
+{
+    if (m_loadingId && dismissId(m_loadingId)) {
+        return true;
+    }
+    for (auto it = m_stack.end(); it != m_stack.begin();) {
+        --it;
+        if (!it->permanent) {
+            return close(it);
+        }
+    }
+    return false;
+}
+
 bool OverlayHost::close(std::vector<Entry>::iterator entry)
 {
     Entry closing = std::move(*entry);
     m_stack.erase(entry);
+    if (closing.id == m_loadingId) {
+        m_loadingId = 0;
+    }
     if (closing.layer) {
         closing.layer->hide();
         closing.layer->deleteLater();

@@ -90,8 +90,18 @@ public:
     Id showPanelAt(QWidget* content, QPoint globalPoint, std::function<void()> onDismiss = {},
                    bool extendLeft = false);
 
+    // The loading indicator: at most one is shown, so content takes the place of an open one (whose onDismiss
+    // runs). It is a dialog entry over a barrier that a tap outside does not close.
+    Id showLoading(QWidget* content, std::function<void()> onDismiss = {});
+    // The id of the loading indicator on screen, 0 when none is.
+    [[nodiscard]] Id loadingId() const { return m_loadingId; }
+
     // Closes the top-most overlay that is not permanent; false when none is open.
     bool dismiss();
+    // The close without a tag of the wallet's pages: the loading indicator when one is shown, else the
+    // newest overlay or dialog that is not permanent; false when nothing is open. (dismiss() passes dialog
+    // routes by and closes an overlay opened under the loading indicator: its callers keep that rule.)
+    bool dismissLoadingOrNewest();
     bool dismissTag(const QString& tag);
     bool dismissId(Id id);
     void dismissAll();
@@ -144,6 +154,7 @@ private:
     QPointer<QWidget> m_window;
     std::vector<Entry> m_stack;
     Id m_nextId = 1;
+    Id m_loadingId = 0;
 
     QPointer<ToastLayer> m_toastLayer;
     std::deque<ToastRequest> m_toastQueue;

@@ -302,6 +302,8 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
         CommenTextFiledOptions options;
         options.labelText = label ? text(label) : QString();
         options.hintText = hint;
+        // The form's own margins hold the fields.
+        options.sideMargin = 0;
         options.onChanged = [owner, &value, compare, this](const QString& typed) {
             if (!owner) {
                 return;

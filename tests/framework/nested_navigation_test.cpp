@@ -81,6 +81,21 @@ TEST_F(NestedNavigationTest, AnAwaitedPushCompletesWhenItsPageLeavesByPopRemoval
     }
 }
 
+TEST_F(NestedNavigationTest, AnAwaitedPushCompletesOnceWhenItsNavigatorGoes)
+{
+    int completions = 0;
+    tasks.push_back([](Navigator& on, int* count) -> QCoro::Task<> {
+        co_await framework::openAndWait(on, QStringLiteral("/transpond"));
+        ++*count;
+    }(*navigator, &completions));
+    testing_support::spin();
+    EXPECT_EQ(completions, 0);
+    navigator.reset();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return completions > 0; }));
+    testing_support::spin();
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(NestedNavigationTest, AnIgnoredPushOrAnUnknownNameCompletesAtOnce)
 {
     QStringList errors;

@@ -1,6 +1,7 @@
 #include "operations_fixture.h"
 
 #include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/ui_timers.h"
@@ -183,6 +184,32 @@ TEST_F(BaseControllerTest, ErrorMessageIsClearedTwoSecondsAfterEachFailureAndClo
     EXPECT_EQ(controller->errorMessage().value(), QString()) << "the first failure's clearing";
     controller->showErrorMessage(QStringLiteral("hidden"), false);
     EXPECT_EQ(controller->errorMessage().value(), QString());
+}
+
+// A wallet page's controller: its error display closes with the loading-first rule.
+class LoadingFirstController final : public app::BaseController {
+public:
+    using app::BaseController::BaseController;
+    void useLoadingFirst() { setClosesLoadingFirst(true); }
+};
+
+TEST_F(BaseControllerTest, AWalletPagesFailedRequestClosesTheLoadingIndicatorAndLeavesTheDialogUnderIt)
+{
+    LoadingFirstController wallet(*repository);
+    wallet.useLoadingFirst();
+    wallet.start();
+    server.on("manage/config/app/language", ApiAnswer::http(503, "busy"));
+    const auto dialog = host->showOverlay(new QLabel(QStringLiteral("pin sheet")));
+    const auto loading = app::showLoadingBox(QString(), std::nullopt);
+    const auto failed = run(wallet.callDataService<app::ApiResponse>(repository->getSupportLanguages("en"),
+                                                                      [](const app::ApiResponse&) {}));
+    EXPECT_FALSE(failed.has_value());
+    EXPECT_EQ(toastText(), QStringLiteral("Service Temporarily Unavailable"));
+    EXPECT_FALSE(host->isOpen(loading));
+    EXPECT_TRUE(host->isOpen(dialog));
+    // Without a loading indicator the same display closes the newest dialog.
+    run(wallet.callDataService<app::ApiResponse>(repository->getSupportLanguages("en"), [](const app::ApiResponse&) {}));
+    EXPECT_FALSE(host->isOpen(dialog));
 }
 
 TEST_F(BaseControllerTest, ClosingCancelsTheTokenAndSilencesLateReplies)

@@ -2,6 +2,7 @@
 
 #include "app/core/translation_service.h"
 #include "app/ui_kit/common_button.h"
+#include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/throttle_button.h"
 #include "framework/translations.h"
@@ -83,6 +84,100 @@ TEST_F(OverlayTest, OverlaysFollowTheWindowSize)
     QCoreApplication::processEvents();
     EXPECT_EQ(host->layerOf(id)->size(), QSize(600, 500));
     EXPECT_EQ(content->geometry().center(), QRect(0, 0, 600, 500).center());
+}
+
+// The close without a tag of the wallet's pages, against the stack it finds: each case opens entries in
+// order ("L" a loading indicator, "D" an overlay dialog, "R" a dialog route, "P" a permanent overlay) and
+// names the order in which repeated closes take them away.
+TEST_F(OverlayTest, TheLoadingFirstCloseTakesTheLoadingIndicatorThenTheNewestDialog)
+{
+    struct Case {
+        const char* name;
+        const char* opened;
+        const char* closedInTurn;
+    };
+    const Case cases[] = {
+        {"loading over a dialog", "DL", "LD"},
+        {"a dialog over loading", "LD", "LD"},
+        {"dialogs only", "DRD", "DRD"},
+        {"a permanent overlay stays", "PDL", "LD"},
+        {"loading alone", "L", "L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<char, OverlayHost::Id>> open;
+        int index = 0;
+        for (const char* kind = c.opened; *kind; ++kind, ++index) {
+            OverlayOptions options;
+            options.permanent = *kind == 'P';
+            const OverlayHost::Id id = *kind == 'L'   ? host->showLoading(box())
+                                       : *kind == 'R' ? host->showDialog(box())
+                                                      : host->showOverlay(box(), options);
+            open.emplace_back(*kind, id);
+        }
+        QString closed;
+        while (host->dismissLoadingOrNewest()) {
+            for (auto it = open.begin(); it != open.end(); ++it) {
+                if (!host->isOpen(it->second)) {
+                    closed += QLatin1Char(it->first);
+                    open.erase(it);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(closed, QString::fromLatin1(c.closedInTurn));
+        EXPECT_EQ(host->loadingId(), 0u);
+        host->dismissAll();
+    }
+}
+
+TEST_F(OverlayTest, OneLoadingIndicatorAtATimeATaggedCloseAndTapsOutside)
+{
+    int firstClosed = 0;
+    const auto first = host->showLoading(box(), [&] { ++firstClosed; });
+    const auto second = host->showLoading(box());
+    EXPECT_FALSE(host->isOpen(first)) << "a second indicator takes the first one's place";
+    EXPECT_EQ(firstClosed, 1);
+    EXPECT_EQ(host->loadingId(), second);
+    EXPECT_EQ(host->dialogCount(), 1);
+    clickMask(second);
+    EXPECT_TRUE(host->isOpen(second)) << "a tap outside the loading indicator does nothing";
+
+    OverlayOptions tagged;
+    tagged.tag = QStringLiteral("ZavezozorBindDialog");
+    const auto bind = host->showOverlay(box(), tagged);
+    const auto newer = host->showOverlay(box());
+    EXPECT_TRUE(host->dismissTag(QStringLiteral("ZavezozorBindDialog")));
+    EXPECT_FALSE(host->isOpen(bind));
+    EXPECT_TRUE(host->isOpen(newer) && host->isOpen(second)) << "a tagged close takes only its own dialog";
+
+    // A dialog says whether a tap outside closes it; by default it does.
+    OverlayOptions keep;
+    keep.clickMaskDismiss = false;
+    host->dismissAll();
+    const auto kept = host->showOverlay(box(), keep);
+    clickMask(kept);
+    EXPECT_TRUE(host->isOpen(kept));
+    const auto closing = host->showOverlay(box());
+    clickMask(closing);
+    EXPECT_FALSE(host->isOpen(closing));
+}
+
+TEST_F(OverlayTest, TheSuccessNoticeTakesTheLoadingIndicatorsPlaceForTwoSeconds)
+{
+    const auto loading = showLoadingBox(QString(), std::nullopt);
+    const auto notice = showSuccessNotice(QStringLiteral("submit_successful"));
+    EXPECT_FALSE(host->isOpen(loading));
+    ASSERT_TRUE(host->isOpen(notice));
+    auto* shown = qobject_cast<LoadingBox*>(host->topContent());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->mark(), LoadingBox::Mark::success);
+    EXPECT_EQ(shown->text(), QStringLiteral("submit_successful"));
+    advance(kSuccessNoticeMs - 1);
+    EXPECT_TRUE(host->isOpen(notice));
+    advance(1);
+    EXPECT_FALSE(host->isOpen(notice));
+    EXPECT_EQ(host->loadingId(), 0u);
 }
 
 class AlertDialogTest : public UiKitTest {
