@@ -83,6 +83,15 @@ void SetPasswordPaymentController::onReady() {
     codeFocus.listen(this, [this](bool focused) { showClear.setValue(focused && !codeInput.value().isEmpty()); });
 }
 
+BindController::BindController() {
+    setClosesLoadingFirst(true);
+}
+
+BindController::BindController(RepositoryImpl& repository)
+    : BaseController(repository) {
+    setClosesLoadingFirst(true);
+}
+
 QCoro::Task<> BindController::innerBindWallet(QString pin, ClubUserModel user,
                                               std::function<void(const QString&)> answer) {
     const framework::LifeGuard alive = guard();

@@ -39,7 +39,9 @@ protected:
 class BindController final : public BaseController {
     Q_OBJECT
 public:
-    using BaseController::BaseController;
+    // Its error notice closes the loading box first, so the binding dialog under it stays for the outcome.
+    BindController();
+    explicit BindController(RepositoryImpl& repository);
 
     // Sends the PIN with the signed-in account ("autoId") and the page's signed values under the loading box.
     // answer gets the bound user's id, "0" for a wrong payment password (90001) or "-1" for any other
