@@ -137,7 +137,7 @@ WebWalletSheet::WebWalletSheet(int height, QColor color, const QString& title, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const bool dark = m_color.lightness() < 128;
+    const bool dark = qGray(m_color.rgb()) < 160;
     auto* header = new QWidget(this);
     header->setFixedHeight(56);
     auto* row = new QHBoxLayout(header);
@@ -193,12 +193,12 @@ QSize WebWalletSheet::sizeHint() const {
 void WebWalletSheet::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
     const QRectF area = rect();
+    QPainterPath path;
     path.addRoundedRect(area, kWebWalletRadius, kWebWalletRadius);
+    painter.fillPath(path, m_color);
     // Only the top corners are round.
-    path.addRect(area.adjusted(0, kWebWalletRadius, 0, 0));
-    painter.fillPath(path.simplified(), m_color);
+    painter.fillRect(area.adjusted(0, kWebWalletRadius, 0, 0), m_color);
 }
 
 // ---------------------------------------------------------------------------------------------------------
