@@ -51,7 +51,7 @@ bool isSecretKey(QStringView key)
     // Glued spellings ("paypassword", "oldpwd", "newPassWord") are caught on the flattened key.
     static const char* const glued[] = {"password", "passwd", "pwd", "secret", "authorization", "signature",
                                         "lockcode", "checkcode", "verifycode", "verificationcode", "smscode", "authcode",
-                                        "paycode", "checkrandom",
+                                        "paycode", "checkrandom", "ciphertext",
                                         "cipherkey", "privatekey", "apikey", "accesskey", "secretkey"};
     for (const char* part : glued) {
         if (flat.contains(QLatin1String(part))) {

@@ -9,6 +9,7 @@
 #include "app/ui_kit/open_arguments.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
+#include "app/web/web_view_util.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 
@@ -118,6 +119,13 @@ void openRouteOnStartPage(const QString& route, const QString& argument)
             const QString type = route.mid(7);
             LogUtil::d(QStringLiteral("--open: ") + route);
             openDevelopmentWindow(SubWindow::pageKind(type), argument);
+            return;
+        }
+        // "web:<path>": the web-service page at that path in a web-view window over the main page.
+        if (route.startsWith(QLatin1String("web:"))) {
+            LogUtil::d(QStringLiteral("--open: web page"));
+            WebViewUtil& web = WebViewUtil::instance();
+            web.openWebView(QStringLiteral("https://") + web.webServiceHost() + route.mid(4));
             return;
         }
         if (isFramePaneTarget(route)) {

@@ -15,7 +15,7 @@ namespace app {
 // route, so a page can be reached before anything in the app leads to it. With a JSON argument the route's
 // builder turns it into the route's arguments or parameters, and the page opens over the start page, where
 // its back leads. A route the route table does not know is refused on the console. Does nothing in
-// production builds.
+// production builds. "web:<path>" opens the web-service page at path ("web:/") in a web-view window.
 void openRouteOnStartPage(const QString& route, const QString& argument = {});
 
 } // namespace app

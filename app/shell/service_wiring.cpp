@@ -52,6 +52,7 @@
 #include "app/shell/startup.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/theme_controller.h"
+#include "app/wallet/web_wallet_dialogs.h"
 #include "engine/engine.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -364,6 +365,8 @@ void wireServices()
     installMessagingHooks();
     installNotificationHooks();
     installSettingsHooks();
+    // The web wallet pages bind the account and pay their orders through the wallet's dialogs.
+    installWebWalletDialogs();
 }
 
 void installMessagingHooks()

@@ -453,6 +453,16 @@ QWidget* OverlayHost::layerOf(Id id) const
     return nullptr;
 }
 
+OverlayHost::Id OverlayHost::idOf(const QWidget* content) const
+{
+    for (const auto& entry : m_stack) {
+        if (content && entry.layer && entry.layer->content() == content) {
+            return entry.id;
+        }
+    }
+    return 0;
+}
+
 void OverlayHost::showToast(ToastRequest request)
 {
     if (!request.builder) {

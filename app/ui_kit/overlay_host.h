@@ -116,6 +116,8 @@ public:
     [[nodiscard]] QWidget* topContent() const;
     // The mask widget of an open entry (what a click outside the content lands on).
     [[nodiscard]] QWidget* layerOf(Id id) const;
+    // The id of the open entry that shows content, 0 when none does: a dialog closes itself by it.
+    [[nodiscard]] Id idOf(const QWidget* content) const;
 
     void showToast(ToastRequest request);
     // The content of the toast on screen, or null.

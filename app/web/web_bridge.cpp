@@ -159,6 +159,7 @@ OrderModel OrderModel::fromJson(const WebJson& json) {
     if (const auto it = json.find("amount"); it != json.end() && it->is_number()) {
         model.amount = it->get<double>();
         model.amountValue = *it;
+        model.amountIsInteger = it->is_number_integer();
     }
     if (const auto it = json.find("order_type"); it != json.end() && it->is_number()) {
         if (it->is_number_integer()) {

@@ -76,6 +76,8 @@ struct OrderModel {
     std::optional<double> amount;
     // The amount exactly as the page sent it, written back unchanged.
     nlohmann::json amountValue;
+    // Whether the page wrote the amount as a JSON integer ("12", not "12.0"): it is shown as written.
+    bool amountIsInteger = false;
     std::optional<qint64> orderType;
     QString ciphertext;
     QString sign;
@@ -88,6 +90,10 @@ struct OrderModel {
 // Page local-storage keys the bridge writes.
 inline constexpr char kGoBackKey[] = "goBack";
 inline constexpr char kImUserUuidKey[] = "im_user_uuid";
+
+// The overlay tags of the wallet's dialogs that the bridge shows, by which they are found and closed.
+inline constexpr char kBindDialogTag[] = "ZavezozorBindDialog";
+inline constexpr char kPaymentDialogTag[] = "ZavezozorPaymentDialog";
 
 // A script that stores value under key in the page's local storage and evaluates to what is stored. Both
 // are written as JSON string literals, so no value can end the string and run as script.

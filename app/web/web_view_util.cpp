@@ -22,9 +22,6 @@ namespace app {
 
 namespace {
 
-constexpr char kBindDialogTag[] = "ZavezozorBindDialog";
-constexpr char kPaymentDialogTag[] = "ZavezozorPaymentDialog";
-
 void logBridge(const QString& text) {
     FileUtils::writeToLogFile(QStringLiteral("web view: ") + text);
 }

@@ -52,6 +52,18 @@ std::vector<Operation> operations()
                                         QStringLiteral("7"));
          },
          R"({"user_id":7,"description":"it hangs","log_url":"fileUrl","content":"slow"})"},
+        {"innerBindWallet", QStringLiteral("payment/trade/inner/bind/wallet"),
+         [](app::RepositoryImpl& repository) {
+             return repository.innerBindWallet(QStringLiteral("800042"), QStringLiteral("123456"), QString(),
+                                               QStringLiteral("c+1="), QStringLiteral("s 1"));
+         },
+         R"({"random_id":"800042","pass_word":"123456","store_id":"","ciphertext":"c+1=","sign":"s 1"})"},
+        {"innerTransaction", QStringLiteral("payment/trade/inner/transaction"),
+         [](app::RepositoryImpl& repository) {
+             return repository.innerTransaction(QStringLiteral("uuid-42"), QStringLiteral("654321"),
+                                                QStringLiteral("store-9"), QStringLiteral("c"), QStringLiteral("s"));
+         },
+         R"({"send_uuid":"uuid-42","pass_word":"654321","store_id":"store-9","ciphertext":"c","sign":"s"})"},
     };
 }
 

@@ -21,6 +21,7 @@ TEST(RedactionTest, SecretKeysAreRecognisedInEverySpelling)
         {"timeToken", false},     {"sendTimeToken", false},    {"time_token", false},    {"userId", false},
         {"text", false},          {"area_code", false},        {"country_code", false},  {"pinned", false},
         {"sign_in_time", false},  {"mType", false},            {"channel", false},       {"", false},
+        {"ciphertext", true},     {"pass_word", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isSecretKey(QString::fromLatin1(c.key)), c.secret) << c.key;

@@ -506,6 +506,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installTopUpRoutes(server);
     installCardRoutes(server);
     installPaymentPasswordRoutes(server);
+    installWebWalletRoutes(server);
 
     server.setFallback([this, unknownRoute](const ApiRequest& request) {
         if (std::optional<ApiAnswer> file = servedFile(request)) {

@@ -216,6 +216,10 @@ private:
     void installTopUpRoutes(fakes::FakeApiServer& server) const;
     // The bank cards: the bank list and the add-card operation (dev_cards.cpp).
     void installCardRoutes(fakes::FakeApiServer& server) const;
+    // The web wallet's page at "/" of the web-service origin and its bind and pay operations
+    // (dev_web_wallet.cpp); the bound accounts kept for the run.
+    void installWebWalletRoutes(fakes::FakeApiServer& server) const;
+    std::shared_ptr<std::set<qint64>> m_webWalletBound = std::make_shared<std::set<qint64>>();
     // The notification pages: push options, the notification centre's groups, decisions and unread count
     // (dev_notifications.cpp).
     void installNotificationRoutes(fakes::FakeApiServer& server, const QString& origin) const;

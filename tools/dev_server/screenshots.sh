@@ -182,3 +182,6 @@ shoot "$out/service_number_client.png" --open /service-number-manager --open-arg
 # The club orders of the signed-in account: the list, and the detail of the open order whose count-down runs.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_list_client.png" --open /TopUpOrderList
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_detail_client.png" --open /TopUpOrderDetail --open-argument '{"orderId": 121}'
+# The web wallet page of the web-service origin in a web-view window over the main page, with its bind and pay
+# links and the local storage the app writes.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/web_wallet_page_client.png" --open web:/

@@ -134,6 +134,7 @@ bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // club_order_shots.cpp
 bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureWebWalletDialogs(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // screen_share_shots.cpp
 bool captureScreenShare(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // group_lists_shots.cpp
@@ -318,6 +319,7 @@ int main(int argc, char** argv)
         {"transfers", captureTransfers},
         {"wallet_home", captureWalletHomePages},
         {"club_orders", captureClubOrders},
+        {"web_wallet", captureWebWalletDialogs},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -442,6 +444,7 @@ int main(int argc, char** argv)
              captureTopUpFlow,
              captureWalletHomePages,
              captureClubOrders,
+             captureWebWalletDialogs,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

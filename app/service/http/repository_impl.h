@@ -278,6 +278,12 @@ public:
                                                          qint64 tradeType) const;
     QCoro::Task<ApiResponse> getFeesCharge(qint64 feeType, qint64 goldType) const;
     QCoro::Task<ApiResponse> queryFeeConfig(qint64 feeType, qint64 goldType) const;
+    // The web wallet's two requests, each with the PIN as entered and the page's signed store values; both
+    // reach the server at most once.
+    QCoro::Task<ApiResponse> innerBindWallet(QString randomId, QString passWord, QString storeId, QString ciphertext,
+                                             QString sign) const;
+    QCoro::Task<ApiResponse> innerTransaction(QString sendUuid, QString passWord, QString storeId, QString ciphertext,
+                                              QString sign) const;
     // -- Transfers and orders
     QCoro::Task<ApiResponse> transferGold(QString channelName, QString checkRandom, QString receiveUserId,
                                           Money amount) const;

@@ -4,7 +4,8 @@
 #include "framework/translations.h"
 
 // The wallet's account-side operations under "payment/". Amounts are whole hundredths on the wire. The
-// payment password travels only as "wallet_password" in its own requests' bodies.
+// payment password travels only as "wallet_password" in its own requests' bodies, and the web wallet's PIN
+// only as "pass_word" in its two.
 
 namespace app {
 
@@ -192,6 +193,37 @@ QCoro::Task<ApiResponse> RepositoryImpl::queryFeeConfig(qint64 feeType, qint64 g
     Call request{QStringLiteral("payment/trade/query/fee/config")};
     request.body["fee_type"] = feeType;
     request.body["gold_type"] = goldType;
+    co_return co_await call(std::move(request));
+}
+
+namespace {
+// The web wallet's requests: the account, the PIN and the page's signed values, all as texts.
+RepositoryImpl::Call webWalletCall(const char* path, const char* accountKey, const QString& account,
+                                   const QString& passWord, const QString& storeId, const QString& ciphertext,
+                                   const QString& sign) {
+    RepositoryImpl::Call request{QString::fromLatin1(path)};
+    request.body[accountKey] = wireText(account);
+    request.body["pass_word"] = wireText(passWord);
+    request.body["store_id"] = wireText(storeId);
+    request.body["ciphertext"] = wireText(ciphertext);
+    request.body["sign"] = wireText(sign);
+    // Binding and paying change the account; a repeat could pay twice.
+    request.idempotent = false;
+    return request;
+}
+} // namespace
+
+QCoro::Task<ApiResponse> RepositoryImpl::innerBindWallet(QString randomId, QString passWord, QString storeId,
+                                                         QString ciphertext, QString sign) const {
+    Call request = webWalletCall("payment/trade/inner/bind/wallet", "random_id", randomId, passWord, storeId,
+                                 ciphertext, sign);
+    co_return co_await call(std::move(request));
+}
+
+QCoro::Task<ApiResponse> RepositoryImpl::innerTransaction(QString sendUuid, QString passWord, QString storeId,
+                                                          QString ciphertext, QString sign) const {
+    Call request = webWalletCall("payment/trade/inner/transaction", "send_uuid", sendUuid, passWord, storeId,
+                                 ciphertext, sign);
     co_return co_await call(std::move(request));
 }
 
