@@ -79,7 +79,8 @@ QCoro::Task<> TopUpOrderListController::getClubOrder()
         }
         co_return;
     }
-    QList<OrderItem> received(answer->list.begin(), answer->list.end());
+    const std::vector<OrderItem> rows = answer->list.value_or(std::vector<OrderItem>{});
+    QList<OrderItem> received(rows.begin(), rows.end());
     if (requested == 0) {
         orders.setValue(std::move(received));
     } else if (!received.isEmpty()) {

@@ -38,7 +38,7 @@
 namespace app {
 
 namespace {
-constexpr QRgb kResultText = 0xFF1A1A1A;
+constexpr QRgb kTopUpResultText = 0xFF1A1A1A;
 
 QString resultText(const char* key)
 {
@@ -166,7 +166,7 @@ TopUpSubmitSuccessPage::TopUpSubmitSuccessPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QLabel* title = resultLabel(m_controller->clubName, 17, 700, QColor(kResultText), nullptr);
+    QLabel* title = resultLabel(m_controller->clubName, 17, 700, QColor(kTopUpResultText), nullptr);
     title->setWordWrap(false);
     auto* record = new ActionButton(QStringLiteral("record"), [self] {
         if (self) {
@@ -181,7 +181,7 @@ TopUpSubmitSuccessPage::TopUpSubmitSuccessPage(QWidget* parent)
     auto* picture = resultPicture(QStringLiteral("ic_payment_ok"), 96, this);
     column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    m_tip = resultLabel(m_controller->submitSuccessTip(), 20, 700, QColor(kResultText), this);
+    m_tip = resultLabel(m_controller->submitSuccessTip(), 20, 700, QColor(kTopUpResultText), this);
     m_tip->setObjectName(QStringLiteral("submitSuccessTip"));
     column->addWidget(m_tip);
     column->addStretch(1);
@@ -448,7 +448,7 @@ void TopUpHandleSuccessPage::rebuild()
     column->addSpacing(40);
     column->addWidget(resultPicture(look.image, 96, m_content), 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    auto* result = resultLabel(resultText(look.resultKey.toLatin1().constData()), 20, 700, QColor(kResultText), m_content);
+    auto* result = resultLabel(resultText(look.resultKey.toLatin1().constData()), 20, 700, QColor(kTopUpResultText), m_content);
     result->setObjectName(QStringLiteral("resultText"));
     column->addWidget(result);
     if (look.changedAmount && c.order) {

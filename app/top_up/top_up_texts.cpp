@@ -48,7 +48,6 @@ const app::TextRowsRegistration topUpFlowTexts{
     {"withdraw_submit_success_tip", "Withdrawal request sent", "提現申請已提交", "Запрос на вывод отправлен",
      "Đã gửi yêu cầu rút"},
     {"view_order_detail", "View the order", "查看訂單詳情", "Открыть заказ", "Xem đơn hàng"},
-    {"transfer_detail", "Transfer details", "轉賬詳情", "Детали перевода", "Chi tiết chuyển khoản"},
     {"top_up_rejected", "The top-up was rejected", "充值已被拒絕", "Пополнение отклонено", "Yêu cầu nạp bị từ chối"},
     {"withdraw_rejected", "The withdrawal was rejected", "提現已被拒絕", "Вывод отклонён", "Yêu cầu rút bị từ chối"},
     {"withdrawal_completed_prompt", "The money was sent. Please confirm once it arrives.",

@@ -27,12 +27,7 @@ constexpr char kVerifyRoute[] = "/verify_account";
 // The earlier record's name, empty when there is none.
 QString verifiedName(const VerifyData& data)
 {
-    const records::Json& record = data.userVerification;
-    if (!record.is_object()) {
-        return QString();
-    }
-    const auto name = record.find("real_name");
-    return name != record.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
+    return data.userVerification ? data.userVerification->realName.value_or(QString()) : QString();
 }
 
 const bool kVerifyPageRegistered = PageSources::registerPage(

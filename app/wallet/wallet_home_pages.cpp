@@ -286,7 +286,7 @@ MessageCard::MessageCard(const WalletMessage& message, QWidget* parent)
     }
     time->addWidget(walletLabel(text("time"), 12, 400, QColor(kHomeGreyText), this));
     time->addStretch(1);
-    m_time = walletLabel(formatTime(message.createTime), 12, 400, QColor(kHomeGreyText), this);
+    m_time = walletLabel(message.createTime.shown(), 12, 400, QColor(kHomeGreyText), this);
     time->addWidget(m_time);
     column->addLayout(time);
     const char* buttonKey = message.processing == WalletMessage::Processing::none        ? "view"
@@ -311,11 +311,6 @@ MessageCard::MessageCard(const WalletMessage& message, QWidget* parent)
     button->setStyleSheet(QStringLiteral("#newerMessageButton { background: #6715FF; border-radius: 10px; }"));
     m_button = button;
     column->addWidget(button);
-}
-
-QString MessageCard::formatTime(const QDateTime& time)
-{
-    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
 QString MessageCard::kindText() const { return m_kind->text(); }

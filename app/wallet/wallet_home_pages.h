@@ -69,9 +69,6 @@ public:
     [[nodiscard]] QString buttonText() const;
     [[nodiscard]] QWidget* button() const { return m_button; }
 
-    // The creation time as the card writes it: year-month-day hours:minutes:seconds, as the server wrote it.
-    [[nodiscard]] static QString formatTime(const QDateTime& time);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

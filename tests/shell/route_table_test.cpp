@@ -77,12 +77,12 @@ TEST(RouteTable, TransitionsOfTheRoutesThatDifferFromTheSlide)
 TEST(RouteTable, RoutesWithoutTheirPageYetShowAPlaceholderWithTheirName)
 {
     framework::Navigator navigator(AppPages::allRouters());
-    navigator.open(QStringLiteral("/TopUpResult"));
+    navigator.open(QStringLiteral("/TopUpSelectCard"));
     auto* page = qobject_cast<QLabel*>(navigator.current()->widget.data());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->text(), QStringLiteral("/TopUpResult"));
+    EXPECT_EQ(page->text(), QStringLiteral("/TopUpSelectCard"));
     EXPECT_THROW(navigator.open(QStringLiteral("/no-such-page")), framework::RouteError);
-    EXPECT_EQ(navigator.stackNames(), QStringList{"/TopUpResult"});
+    EXPECT_EQ(navigator.stackNames(), QStringList{"/TopUpSelectCard"});
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(DevWalletTest, EachNoticesOrderAnswersAndASecondVerificationWaitsForRevie
         ASSERT_NE(notice.extraId, -1);
         const app::TransactionData order =
             testing_support::await(repo.getTransactionDetail(QStringLiteral("10001"), notice.extraId));
-        EXPECT_EQ(order.fields.value("id", Json()), Json(notice.extraId)) << notice.id;
+        EXPECT_EQ(order.id, std::optional<qint64>(notice.extraId)) << notice.id;
     }
 
     // The verification goes out on the client's plain path; here as the same plain request.

@@ -9,7 +9,7 @@ namespace {
 using app::Money;
 using fakes::ApiAnswer;
 using http_tests::run;
-using Json = nlohmann::ordered_json;
+using app::records::Json;
 
 const Json kOperationsTransaction = {{"id", 5}, {"transaction_amount", 123456}, {"create_time", "2024-05-01 13:45:10"},
                            {"update_time", "2024-05-01T13:50:00Z"}};

@@ -124,8 +124,8 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
             }
             ok &= settleEventsUntil([&] {
                 auto* bill = registry.tryFind<app::BillDetailsController>();
-                return bill && bill->detail.value() && bill->detail.value()->preTrade &&
-                       bill->detail.value()->preTrade->infoNo ==
+                return bill && bill->detail.value() && bill->detail.value()->preTrade() &&
+                       bill->detail.value()->preTrade()->infoNo ==
                            QStringLiteral("TR%1").arg(202600000000 + id);
             });
             clearToasts();
