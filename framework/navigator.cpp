@@ -49,9 +49,12 @@ QString withQuery(const QString& name, const QMap<QString, QString>& parameters)
     if (parameters.isEmpty()) {
         return name;
     }
+    // Each text goes in fully escaped: QUrlQuery takes its input as already escaped, so a "%25" in a
+    // value would come back as "%", and a "&", "=" or "#" would cut the pair.
     QUrlQuery query;
+    const auto escaped = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
-        query.addQueryItem(it.key(), it.value());
+        query.addQueryItem(escaped(it.key()), escaped(it.value()));
     }
     return name + (name.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
            query.toString(QUrl::FullyEncoded);

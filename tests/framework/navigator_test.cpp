@@ -91,6 +91,15 @@ TEST_F(NavigatorTest, NamesAreMatchedWholeAndQueriesBecomeParameters)
     EXPECT_EQ(navigator->arguments().toInt(), 5);
 }
 
+TEST_F(NavigatorTest, ParametersComeBackAsTheyWereGiven)
+{
+    const QMap<QString, QString> given{{QStringLiteral("remark"), QStringLiteral("100%25 sure")},
+                                       {QStringLiteral("a&b=c"), QStringLiteral("x=1&y=2#z+w")},
+                                       {QStringLiteral("name"), QStringLiteral("Grâce ?%")}};
+    navigator->open(QStringLiteral("/chat-new"), {}, given);
+    EXPECT_EQ(navigator->parameters(), given);
+}
+
 TEST_F(NavigatorTest, UnknownNameFailsAndLeavesTheStackAsItWas)
 {
     const QStringList before = navigator->stackNames();
