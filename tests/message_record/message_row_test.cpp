@@ -298,11 +298,20 @@ TEST_F(MessageRowTest, LocalNoticesAndFailedVideos) {
     const auto withText = std::make_shared<ChatMessage>(
         kToken, std::make_shared<Json>(Json{{"mType", "isInBlackList"}, {"text", notice.dump()}}), QString(),
         QString(), 0, options);
-    EXPECT_EQ(*roundTrip(*withText)->map, notice);
+    const ChatMessagePtr readBack = roundTrip(*withText);
+    EXPECT_EQ(*readBack->map, notice);
     const auto empty = std::make_shared<ChatMessage>(
         kToken + 1, std::make_shared<Json>(Json{{"mType", "isInBlackList"}, {"text", ""}}), QString(),
         QString(), 0, options);
     EXPECT_EQ((*roundTrip(*empty)->map)["mType"], "isInBlackList");
+    // Read back and written again, or with a text that holds no map, a notice still reads back whole.
+    const auto again =
+        std::make_shared<ChatMessage>(kToken + 6, readBack->map, QString(), QString(), 0, options);
+    EXPECT_EQ(*roundTrip(*again)->map, notice);
+    const Json plain{{"mType", "notification"}, {"text", "notice"}};
+    const auto plainText =
+        std::make_shared<ChatMessage>(kToken + 5, std::make_shared<Json>(plain), QString(), QString(), 0, options);
+    EXPECT_EQ(*roundTrip(*plainText)->map, plain);
 
     // A failed own video whose file is still there gets a fresh thumbnail beside it.
     const QString video = writeFile(dir.filePath(QStringLiteral("videos/clip.mp4")));

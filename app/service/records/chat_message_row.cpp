@@ -74,6 +74,15 @@ Row ChatMessage::toJson() const {
     copyKeyValues(row, m, {"path", "size", "fileName", "url", "timeLength", "sendTimeToken"});
     row["trade_status"] = valueOr(m, "trade_status", 2);
     copyKeyValues(row, m, {"text", "extraInfo"});
+    if (isNotifyMessage) {
+        // A local notice is read back from its text, which must hold a whole map: the builders write the map
+        // of what it shows there, and a notice whose text holds none (one read back already, whose map is
+        // that text's) keeps its whole map there instead, or the row would never read back.
+        const Json stored = Json::parse(toText(valueAt(m, "text")), nullptr, false);
+        if (stored.is_discarded() || !stored.is_object()) {
+            row["text"] = m.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    }
 
     const std::string kind = kindAt(m, "mType");
     const std::string contentKind = kindAt(m, "replyType");
