@@ -30,7 +30,12 @@ protected:
     }
 
     void open() {
-        picker();
+        app::MemberListSelectController& picked = picker();
+        // The member page comes over HTTP: on a busy machine it can land after the picker's rounds, and the
+        // list would then be looked at before its rows exist.
+        const auto expected = static_cast<qsizetype>(members.size());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return picked.memberList.size() == expected; },
+                                               std::chrono::seconds(10)));
         view = std::make_unique<app::ChatNewView>();
         view->resize(900, 700);
         view->show();
@@ -109,6 +114,7 @@ TEST_F(AtListTest, TwoQuickClicksInsertOneMention) {
     open();
     chat->iController().contentController.setValue(QStringLiteral("hi @"), 4);
     chat->iController().contentController.buildTextSpan();
+    ASSERT_FALSE(rows().isEmpty());
     QWidget* row = rows().at(0);
     QTest::mouseClick(row, Qt::LeftButton);
     QTest::mouseClick(row, Qt::LeftButton);

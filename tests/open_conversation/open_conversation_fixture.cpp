@@ -324,6 +324,11 @@ void OpenConversationTest::runFor(std::chrono::seconds span) {
         clock.advance(std::chrono::seconds(1));
         timers.advance(1000);
         testing_support::spin(std::chrono::milliseconds(3));
+        // An unread poll still on its way makes the next tick skip its own: on a busy machine the virtual
+        // clock would outrun the fake's real answers and the count would fall short. The clock waits.
+        if (summaries) {
+            testing_support::waitUntil([&] { return !summaries->isUnreadPolling(); }, std::chrono::seconds(5));
+        }
         testing_support::settleDatabase(*database, 2);
     }
 }
