@@ -81,6 +81,11 @@ enum class VideoSourceType {
 
 enum class LocalVideoStreamState { stopped = 0, capturing = 1, encoding = 2, failed = 3 };
 
+// Whether a local video source in this state is being captured or sent, as a share's on/off follows it.
+[[nodiscard]] constexpr bool isCapturingOrEncoding(LocalVideoStreamState state) {
+    return state == LocalVideoStreamState::capturing || state == LocalVideoStreamState::encoding;
+}
+
 enum class LocalVideoStreamReason {
     ok = 0,
     failure = 1,

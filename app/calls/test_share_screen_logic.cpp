@@ -405,16 +405,7 @@ void TestShareScreenLogic::localVideoStateChanged(rtc::VideoSourceType source, r
     if (source != rtc::VideoSourceType::screenPrimary) {
         return;
     }
-    switch (videoState) {
-    case rtc::LocalVideoStreamState::capturing:
-    case rtc::LocalVideoStreamState::encoding:
-        state.isSharing.setValue(true);
-        break;
-    case rtc::LocalVideoStreamState::stopped:
-    case rtc::LocalVideoStreamState::failed:
-        state.isSharing.setValue(false);
-        break;
-    }
+    state.isSharing.setValue(rtc::isCapturingOrEncoding(videoState));
 }
 
 void TestShareScreenLogic::statisticsReported(const rtc::RtcStats& stats) { state.memberCount.setValue(stats.userCount); }

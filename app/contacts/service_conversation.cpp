@@ -33,6 +33,19 @@ void clearOpenChannelWhenClosed(framework::Navigator* navigator, framework::Regi
                                    });
 }
 
+// After a follow, the greeting goes once the channel is listened to and its table exists.
+QCoro::Task<> sendServiceFollowGreeting(ContactConversations& conversations, QString channel,
+                                        framework::LifeGuard alive) {
+    conversations.addNewSubscribe({channel});
+    auto creating = conversations.createTable(channel);
+    const bool created = co_await creating;
+    if (!alive || !created) {
+        co_return;
+    }
+    auto greeting = conversations.sendInitFollow(channel);
+    co_await greeting;
+}
+
 } // namespace
 
 QCoro::Task<> addServiceDetails(RepositoryImpl& repository, qint64 serviceId) {
@@ -109,14 +122,7 @@ QCoro::Task<> openServiceConversation(RepositoryImpl& repository, QString userId
     if (!afterFollow) {
         co_return;
     }
-    conversations.addNewSubscribe({channel});
-    auto creating = conversations.createTable(channel);
-    const bool created = co_await creating;
-    if (!alive || !created) {
-        co_return;
-    }
-    auto greeting = conversations.sendInitFollow(channel);
-    co_await greeting;
+    co_await sendServiceFollowGreeting(conversations, channel, alive);
 }
 
 QCoro::Task<> openServiceChatPage(RepositoryImpl& repository, QString userId, QString number, bool afterFollow,
@@ -145,15 +151,7 @@ QCoro::Task<> openServiceChatPage(RepositoryImpl& repository, QString userId, QS
     if (!afterFollow) {
         co_return;
     }
-    // The greeting goes once the channel is listened to and its table exists.
-    conversations.addNewSubscribe({channel});
-    auto creating = conversations.createTable(channel);
-    const bool created = co_await creating;
-    if (!alive || !created) {
-        co_return;
-    }
-    auto greeting = conversations.sendInitFollow(channel);
-    co_await greeting;
+    co_await sendServiceFollowGreeting(conversations, channel, alive);
 }
 
 } // namespace app

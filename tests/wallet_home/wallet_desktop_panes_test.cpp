@@ -150,8 +150,8 @@ TEST_F(DesktopWalletTest, TheNoticeCardWritesTheHourFromOneToTwentyFourAndSeenIn
         const char* shownAs;
     } hours[] = {{QTime(0, 5), "2025-03-03 \u2013 24:05"}, {QTime(12, 30), "2025-03-03 \u2013 12:30"}};
     for (const auto& hour : hours) {
-        for (const Qt::TimeSpec spec : {Qt::UTC, Qt::LocalTime}) {
-            EXPECT_EQ(app::MessageCard::formatTime(QDateTime(QDate(2025, 3, 3), hour.time, spec)),
+        for (const Qt::TimeSpec zone : {Qt::UTC, Qt::LocalTime}) {
+            EXPECT_EQ(app::MessageCard::formatTime(QDateTime(QDate(2025, 3, 3), hour.time, zone)),
                       QString::fromUtf8(hour.shownAs));
         }
     }

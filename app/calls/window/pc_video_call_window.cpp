@@ -422,16 +422,7 @@ void PcVideoCallLogic::onLocalVideoStateChanged(rtc::VideoSourceType source, rtc
     if (!isScreenSource(source)) {
         return;
     }
-    switch (localState) {
-    case rtc::LocalVideoStreamState::capturing:
-    case rtc::LocalVideoStreamState::encoding:
-        state.isSharing.setValue(true);
-        break;
-    case rtc::LocalVideoStreamState::stopped:
-    case rtc::LocalVideoStreamState::failed:
-        state.isSharing.setValue(false);
-        break;
-    }
+    state.isSharing.setValue(rtc::isCapturingOrEncoding(localState));
 }
 
 void PcVideoCallLogic::onUserJoined(qint64 remoteUid)
