@@ -36,6 +36,13 @@ public:
         settle();
     }
 
+    // The list request reaches the fake over the loopback, a few turns of the loop after it was sent.
+    bool listAskedOnceMore() const
+    {
+        waitUntil([this] { return listRequests() > requestsBefore; });
+        return listRequests() == requestsBefore + 1;
+    }
+
     int requestsBefore = 0;
 };
 
@@ -54,7 +61,7 @@ const EventCase kEventCases[] = {
      [](RoomEvents& t, app::VideoRoomLogic&) { t.annJoins(); },
      [](RoomEvents& t) {
          EXPECT_TRUE(t.room()->state.isInCall.value());
-         EXPECT_EQ(t.listRequests(), t.requestsBefore + 1);
+         EXPECT_TRUE(t.listAskedOnceMore());
          EXPECT_TRUE(t.room()->state.screenShares.isEmpty());
      }},
     {"a quit gives the hang-up sound and the notice for 2 s",
@@ -112,7 +119,7 @@ const EventCase kEventCases[] = {
          t.advance(2999);
          EXPECT_EQ(t.listRequests(), t.requestsBefore);
          t.advance(1);
-         EXPECT_EQ(t.listRequests(), t.requestsBefore + 1);
+         EXPECT_TRUE(t.listAskedOnceMore());
          EXPECT_FALSE(t.ended());
      }},
     {"statistics of the user alone with an empty list end the call",
@@ -159,7 +166,7 @@ const EventCase kEventCases[] = {
          EXPECT_TRUE(t.room()->state.screenShares.isEmpty());
          EXPECT_FALSE(t.room()->state.isRemoteSharing.value());
          EXPECT_TRUE(t.room()->state.isInCall.value());
-         EXPECT_EQ(t.listRequests(), t.requestsBefore + 1);
+         EXPECT_TRUE(t.listAskedOnceMore());
      }},
     {"a member's audio report marks the entry",
      [](RoomEvents& t, app::VideoRoomLogic&) {

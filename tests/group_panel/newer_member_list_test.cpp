@@ -89,7 +89,8 @@ protected:
         };
         made->showLoadingBox = [this] { ++loadingShown; };
         made->dismissLoadingBox = [this] { ++loadingDismissed; };
-        // The open group conversation asks for members of its own; count from here.
+        // The open group conversation asks for members of its own; count from the moment that request landed.
+        EXPECT_TRUE(waitUntil([&] { return !bodiesTo(kMemberListPath).empty(); }));
         baseline = bodiesTo(kMemberListPath).size();
         auto& list = framework::Registry::instance().put(std::move(made));
         if (memberCount) {

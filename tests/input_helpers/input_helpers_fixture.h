@@ -80,6 +80,9 @@ protected:
         chat = &framework::Registry::instance().put(std::move(controller));
         chat->openConversation(group, {{QStringLiteral("groupId"), QStringLiteral("42")}});
         chat->groupId = QStringLiteral("42");
+        // Opening a group asks for its member total; that request must land before the log is cleared, or a
+        // loaded machine counts it as the test's own.
+        EXPECT_TRUE(waitUntil([this] { return !server.requestsTo(kMembersPath).empty(); }));
         drain();
         server.clearRequests();
     }
@@ -97,8 +100,10 @@ protected:
 
     // The picker for the open group, registered as the input registers it, its first page read.
     app::MemberListSelectController& picker() {
+        const auto asked = server.requestsTo(kMembersPath).size();
         auto& made = framework::Registry::instance().put(
             std::make_unique<app::MemberListSelectController>(*repository, QStringLiteral("42")));
+        waitUntil([&] { return server.requestsTo(kMembersPath).size() > asked; });
         drain();
         return made;
     }

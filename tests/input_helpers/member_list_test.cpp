@@ -30,6 +30,7 @@ TEST_F(InputHelpersTest, OneMemberPageIsListedWithoutTheUser) {
         }
         server.clearRequests();
         MemberListSelectController& list = picker();
+        waitUntil([&] { return list.memberList.value().size() == c.listed; });
         EXPECT_EQ(list.memberList.value().size(), c.listed) << c.name;
         ASSERT_EQ(server.requestsTo(kMembersPath).size(), 1) << c.name << ": one page, never more";
         const auto body = server.requestsTo(kMembersPath).front().json();

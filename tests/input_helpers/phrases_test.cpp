@@ -89,12 +89,22 @@ TEST_F(PhrasesTest, ThePhrasesArriveServerPageAfterPage) {
         servePhrases(c.stored, c.total, c.pageLength);
         server.clearRequests();
         phrases->requestList(true);
+        // The pages go out one after another, each after the answer before it: wait for the last one.
+        waitUntil([&] {
+            return requestedPages() == c.pages && int(phrases->phrases.value().size()) == c.held &&
+                   phrases->isEmpty.value() == c.chatEmpty;
+        });
         drain();
         EXPECT_EQ(requestedPages(), c.pages) << c.name;
         EXPECT_EQ(phrases->phrases.value().size(), c.held) << c.name;
         EXPECT_EQ(phrases->isEmpty.value(), c.chatEmpty) << c.name;
         server.clearRequests();
         UsefulExpressionsListController& list = listController();
+        waitUntil([&] {
+            return requestedPages() == c.pages && static_cast<int>(list.phrases.size()) == c.held &&
+                   list.isEmpty.value() == c.listEmpty;
+        });
+        drain();
         EXPECT_EQ(requestedPages(), c.pages) << c.name << " (edit list)";
         EXPECT_EQ(static_cast<int>(list.phrases.size()), c.held) << c.name << " (edit list)";
         EXPECT_EQ(list.isEmpty.value(), c.listEmpty) << c.name << " (edit list)";
