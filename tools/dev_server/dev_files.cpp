@@ -87,6 +87,10 @@ const UploadFormPart* filePart(const std::vector<UploadFormPart>& parts) {
 
 } // namespace
 
+QByteArray multipartTextField(const ApiRequest& request, const QByteArray& name) {
+    return formField(formParts(request), name);
+}
+
 struct DevWorld::FileStore {
     struct File {
         QString name;
