@@ -182,8 +182,8 @@ QCoro::Task<> PaymentManagementController::fetchBankCards()
 
 void PaymentManagementController::selectType(int paymentType)
 {
-    selectionCounter.setValue(selectionCounter.value() + 1);
     selectedType.setValue(paymentType);
+    selectionCounter.setValue(selectionCounter.value() + 1);
     framework::startTask(fetchPaymentMethods(), QStringLiteral("saved payment methods"));
 }
 

@@ -190,6 +190,7 @@ PaymentManagementView::PaymentManagementView(QWidget* parent)
     rebuildMethods();
     m_controller->paymentTypes.listen(this, [this](const DataPayment&) { rebuildTypes(); });
     m_controller->selectionCounter.listen(this, [this](int) { rebuildTypes(); });
+    m_controller->selectedType.listen(this, [this](int) { rebuildTypes(); });
     m_controller->paymentMethods.listen(this, [this](const PaymentData&) { rebuildMethods(); });
 }
 
@@ -275,6 +276,7 @@ void PaymentManagementView::rebuildMethods()
         line->addLayout(words, 1);
         line->addWidget(managementIcon(QStringLiteral("ic_right_arrow"), 18, content));
         row->setContent(content);
+        content->installEventFilter(this);
 
         const std::optional<qint64> id = method.id;
         QPointer<SwipeRevealRow> rowGuard(row);
@@ -321,9 +323,17 @@ void PaymentManagementView::closeReveals(const SwipeRevealRow* except)
 
 bool PaymentManagementView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A press in the list beside the open row shuts it.
-    if (watched == m_methodList && event->type() == QEvent::MouseButtonPress) {
-        closeReveals();
+    // A press in the list beside the open row, on the list or on another row, shuts it.
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_methodList) {
+            closeReveals();
+        } else {
+            for (SwipeRevealRow* row : std::as_const(m_methodRows)) {
+                if (row->content() == watched) {
+                    closeReveals(row);
+                }
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
