@@ -136,6 +136,43 @@ QCoro::Task<> BankCardsController::fetchBankCards()
     co_await std::move(call);
 }
 
+// ---- The form fields ----
+
+CommenTextFiled* paymentFormField(PaymentManagementController* controller, const QString& label,
+                                  framework::Rx<QString>& input,
+                                  void (PaymentManagementController::*compare)(const QString&), const QString& hint,
+                                  std::function<void()> after)
+{
+    QPointer<PaymentManagementController> owner(controller);
+    CommenTextFiledOptions options;
+    options.labelText = label;
+    options.hintText = hint;
+    // The form's own margins hold the fields.
+    options.sideMargin = 0;
+    options.onChanged = [owner, &input, compare, after = std::move(after)](const QString& typed) {
+        if (!owner) {
+            return;
+        }
+        input.setValue(typed);
+        if (owner->editsStoredMethod()) {
+            (owner.data()->*compare)(typed);
+        }
+        if (after) {
+            after();
+        }
+    };
+    auto* made = new CommenTextFiled(std::move(options));
+    made->field()->setText(input.value());
+    return made;
+}
+
+void showNameError(CommenTextFiled* holderField, PaymentManagementController* controller)
+{
+    // The complaint stays under the field until the next try clears it.
+    holderField->setErrorText(controller->nameError.value());
+    controller->nameError.listen(holderField, [holderField](const QString& complaint) { holderField->setErrorText(complaint); });
+}
+
 // ---- A row ----
 
 CardListItem::CardListItem(const PaymentListElement& method, QWidget* parent)
@@ -378,31 +415,12 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
     fields->setContentsMargins(20, 0, 20, 0);
     fields->setSpacing(12);
     fields->addLayout(bankCardsHeading(text("card_details"), new BankCardsEditIcon));
-    const auto field = [this, owner](const char* label, framework::Rx<QString>& value,
-                                     void (PaymentManagementController::*compare)(const QString&), const QString& hint) {
-        CommenTextFiledOptions options;
-        options.labelText = label ? text(label) : QString();
-        options.hintText = hint;
-        // The form's own margins hold the fields.
-        options.sideMargin = 0;
-        options.onChanged = [owner, &value, compare, this](const QString& typed) {
-            if (!owner) {
-                return;
-            }
-            value.setValue(typed);
-            if (owner->editsStoredMethod()) {
-                (owner.data()->*compare)(typed);
-            }
-            restyle();
-        };
-        auto* made = new CommenTextFiled(std::move(options));
-        made->field()->setText(value.value());
-        return made;
+    const auto field = [this](const char* label, framework::Rx<QString>& value,
+                              void (PaymentManagementController::*compare)(const QString&), const QString& hint) {
+        return paymentFormField(m_controller, label ? text(label) : QString(), value, compare, hint, [this] { restyle(); });
     };
     m_name = field("cardholders_name", m_controller->nameInput, &PaymentManagementController::validateEditName, QString());
-    // The server's complaint about the holder name stays under the field until the next try.
-    m_name->setErrorText(m_controller->nameError.value());
-    m_controller->nameError.listen(m_name, [this](const QString& complaint) { m_name->setErrorText(complaint); });
+    showNameError(m_name, m_controller);
     m_picker = new BankPicker(defaultBankPickerTexts(), [owner](int index) {
         if (owner) {
             owner->selectBankCard(index);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -23,6 +24,15 @@ class BankPicker;
 class CommenTextFiled;
 class PaymentManagementController;
 class ThrottleButton;
+
+// A field of a payment-method form on one of the controller's inputs: typing keeps the input and, while a
+// stored method is edited, runs compare with the typed text; then after. The field starts with the input.
+CommenTextFiled* paymentFormField(PaymentManagementController* controller, const QString& label,
+                                  framework::Rx<QString>& input,
+                                  void (PaymentManagementController::*compare)(const QString&),
+                                  const QString& hint = QString(), std::function<void()> after = {});
+// The holder field of a payment-method form shows the server's complaint about the name under it.
+void showNameError(CommenTextFiled* holderField, PaymentManagementController* controller);
 
 // The banks of a bank-list reply's "list"; nothing when an entry does not read (the reason goes to the log).
 [[nodiscard]] std::optional<QList<BankCard>> bankListOf(const ApiResponse& reply);

@@ -1,6 +1,7 @@
 #include "app/wallet/bank_picker.h"
 
 #include "app/core/translation_service.h"
+#include "app/service/files/image_utils.h"
 #include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,26 +23,6 @@ constexpr QRgb kBankPickerText = 0xFF181E23;
 constexpr QRgb kBankPickerGrey = 0xFF8E8E93;
 constexpr QRgb kBankPickerFrame = 0xFFDADCE3;
 constexpr int kBankPickerListWidth = 420;
-
-// A downward chevron.
-class BankPickerArrow final : public QWidget {
-public:
-    explicit BankPickerArrow(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(16, 16);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(kBankPickerGrey), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(3.5, 6), QPointF(8, 10.5), QPointF(12.5, 6)}));
-    }
-};
 
 QString bankShownName(const BankCard& bank, const BankPickerTexts& texts)
 {
@@ -153,7 +133,9 @@ BankPicker::BankPicker(BankPickerTexts texts, std::function<void(int)> onPick, Q
     words->addWidget(m_name);
     words->addWidget(m_code);
     line->addLayout(words, 1);
-    line->addWidget(new BankPickerArrow(this));
+    QLabel* arrow = IconUtils::assetsIcon(QStringLiteral("ic_drop_down"), std::nullopt, 16, 16, this);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(arrow);
     refresh();
 }
 

@@ -112,23 +112,33 @@ void PaymentManagementController::takePaymentTypes(const Json& data)
     }
 }
 
-QCoro::Task<> PaymentManagementController::getPayments()
+QCoro::Task<> PaymentManagementController::loadStoredThenServer(
+    std::function<QCoro::Task<ApiResponse>(std::function<void(const Json&)>)> request,
+    void (PaymentManagementController::*take)(const Json&), std::function<void(const BaseException&)> onError)
 {
     const framework::LifeGuard alive = guard();
     QPointer<PaymentManagementController> self(this);
-    RepositoryImpl::CacheCallback stored = [self](const Json& cached) {
+    RepositoryImpl::CacheCallback stored = [self, take](const Json& cached) {
         if (self) {
-            self->takePaymentTypes(cached.is_object() ? cached.value("data", Json()) : Json());
+            (self.data()->*take)(cached.is_object() ? cached.value("data", Json()) : Json());
         }
     };
     CallOptions<ApiResponse> options;
     options.showLoad = false;
-    auto request = repository().getPayment(std::move(stored));
-    auto call = callDataService<ApiResponse>(std::move(request), nullptr, std::move(options));
+    options.onError = std::move(onError);
+    auto call = callDataService<ApiResponse>(request(std::move(stored)), nullptr, std::move(options));
     const std::optional<ApiResponse> reply = co_await std::move(call);
     if (alive && reply) {
-        takePaymentTypes(reply->data);
+        (this->*take)(reply->data);
     }
+}
+
+QCoro::Task<> PaymentManagementController::getPayments()
+{
+    auto load = loadStoredThenServer(
+        [this](RepositoryImpl::CacheCallback stored) { return repository().getPayment(std::move(stored)); },
+        &PaymentManagementController::takePaymentTypes, {});
+    co_await std::move(load);
 }
 
 void PaymentManagementController::takePaymentMethods(const Json& data)
@@ -144,22 +154,12 @@ void PaymentManagementController::takePaymentMethods(const Json& data)
 
 QCoro::Task<> PaymentManagementController::fetchPaymentMethods()
 {
-    const framework::LifeGuard alive = guard();
-    QPointer<PaymentManagementController> self(this);
-    RepositoryImpl::CacheCallback stored = [self](const Json& cached) {
-        if (self) {
-            self->takePaymentMethods(cached.is_object() ? cached.value("data", Json()) : Json());
-        }
-    };
-    CallOptions<ApiResponse> options;
-    options.showLoad = false;
-    options.onError = [](const BaseException&) { UserNotices::dismissLoadingOrNewest(); };
-    auto request = repository().paymentMethods(std::move(stored), selectedType.value());
-    auto call = callDataService<ApiResponse>(std::move(request), nullptr, std::move(options));
-    const std::optional<ApiResponse> reply = co_await std::move(call);
-    if (alive && reply) {
-        takePaymentMethods(reply->data);
-    }
+    const int type = selectedType.value();
+    auto load = loadStoredThenServer(
+        [this, type](RepositoryImpl::CacheCallback stored) { return repository().paymentMethods(std::move(stored), type); },
+        &PaymentManagementController::takePaymentMethods,
+        [](const BaseException&) { UserNotices::dismissLoadingOrNewest(); });
+    co_await std::move(load);
 }
 
 QCoro::Task<> PaymentManagementController::fetchBankCards()

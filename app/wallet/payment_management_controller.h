@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/service/http/api_response.h"
 #include "app/service/records/wallet_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -122,6 +124,10 @@ protected:
     void onInit() override;
 
 private:
+    // One cache-first request: the stored copy's data and then the server's go to take.
+    QCoro::Task<> loadStoredThenServer(std::function<QCoro::Task<ApiResponse>(std::function<void(const records::Json&)>)> request,
+                                       void (PaymentManagementController::*take)(const records::Json&),
+                                       std::function<void(const BaseException&)> onError);
     void takePaymentTypes(const records::Json& data);
     void takePaymentMethods(const records::Json& data);
     void storedMethod();

@@ -386,28 +386,11 @@ PaymentAccountFormView::PaymentAccountFormView(bool ownPage, QWidget* parent)
     auto* fields = new QVBoxLayout;
     fields->setContentsMargins(kManagementSide, 0, kManagementSide, 0);
     fields->setSpacing(12);
-    const auto field = [owner](const char* label, framework::Rx<QString>& value,
-                               void (PaymentManagementController::*compare)(const QString&)) {
-        CommenTextFiledOptions options;
-        options.labelText = text(label);
-        options.sideMargin = 0;
-        options.onChanged = [owner, &value, compare](const QString& typed) {
-            if (!owner) {
-                return;
-            }
-            value.setValue(typed);
-            if (owner->editsStoredMethod()) {
-                (owner.data()->*compare)(typed);
-            }
-        };
-        auto* made = new CommenTextFiled(std::move(options));
-        made->field()->setText(value.value());
-        return made;
-    };
-    m_name = field("account_name", m_controller->accountNameInput, &PaymentManagementController::validateEditName);
-    m_name->setErrorText(m_controller->nameError.value());
-    m_controller->nameError.listen(m_name, [this](const QString& complaint) { m_name->setErrorText(complaint); });
-    m_number = field("account_number", m_controller->numberInput, &PaymentManagementController::validateEditNumber);
+    m_name = paymentFormField(m_controller, text("account_name"), m_controller->accountNameInput,
+                              &PaymentManagementController::validateEditName);
+    showNameError(m_name, m_controller);
+    m_number = paymentFormField(m_controller, text("account_number"), m_controller->numberInput,
+                                &PaymentManagementController::validateEditNumber);
     fields->addWidget(m_name);
     fields->addWidget(m_number);
 

@@ -3,7 +3,6 @@
 // edited and deleted during the run.
 #include "tools/dev_server/dev_world.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -51,11 +50,7 @@ QByteArray methodCodePicture()
         }
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // Three methods of each type for an account: two in use and one each of statuses 2 and 3 after them.

@@ -6,7 +6,6 @@
 #include "tools/dev_server/dev_top_up.h"
 #include "tools/dev_server/dev_world.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
@@ -121,11 +120,7 @@ QByteArray orderPicture(int width, int height, QColor colour)
     QPainter painter(&image);
     painter.fillRect(QRect(0, height / 3, width, height / 3), colour.lighter(150));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 bool involves(const Json& order, qint64 userId)

@@ -3,6 +3,7 @@
 #include "tests/fakes/fake_api_server.h"
 
 #include <QCommandLineOption>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -339,6 +340,9 @@ qint64 callRandomId(qint64 userId);
 // The real-time user id under which the development server publishes its call signals; the client's
 // deployment settings name it, so that the client takes them as the server's.
 QString callSignalPublisher();
+
+// A picture as PNG bytes.
+QByteArray pngBytes(const QImage& image);
 
 // One text field of a "multipart/form-data" request body; empty when it has none.
 QByteArray multipartTextField(const fakes::ApiRequest& request, const QByteArray& name);
