@@ -147,9 +147,10 @@ void PaymentManagementController::takePaymentMethods(const Json& data)
     if (!inUse) {
         return;
     }
-    // Each delivery (the stored copy, then the server's) replaces the list as a whole.
-    workingMethods.setValue(*inUse);
-    paymentMethods.setValue(std::move(*inUse));
+    // Each delivery (the stored copy, then the server's) replaces the list as a whole and is told, also when
+    // it equals the one before.
+    workingMethods.update([&inUse](PaymentData& working) { working = *inUse; });
+    paymentMethods.update([&inUse](PaymentData& shown) { shown = *inUse; });
 }
 
 QCoro::Task<> PaymentManagementController::fetchPaymentMethods()

@@ -56,7 +56,7 @@ TEST_F(PaymentManagementTest, AnIncompleteFormIsRefusedWithItsToastAndNothingIsS
     };
     const std::vector<Case> cases = {
         {"type 4 without a picture", 4, {}, "Ada", "acct-1", {}, {}, "please upload the payment code image"},
-        {"type 4 without a name", 4, {}, {}, "acct-1", {}, "https://files.test/code.png", "please check all field and try again"},
+        {"type 4 without a name", 4, {}, {}, "acct-1", {}, pictureUrl("code.png"), "please check all field and try again"},
         {"type 2 without a number", 2, {}, "Ada", {}, {}, {}, "please check all field and try again"},
         {"a card without its branch", 1, "Ada", {}, "6222", {}, {}, "please check all field and try again"},
         {"spaces fill a field", 3, {}, " ", " ", {}, {}, nullptr},
@@ -225,15 +225,15 @@ TEST_F(PaymentManagementTest, EditingComparesEachFieldWithTheStoredMethod)
     // Another type loads name, number and picture.
     management.selectedType.setValue(4);
     Json code = method(20, 1, 4);
-    code["image_url"] = "https://files.test/old.png";
+    code["image_url"] = pictureUrl("old.png").toStdString();
     management.fillParams(app::PaymentListElement::fromJson(code));
     EXPECT_EQ(management.accountNameInput.value(), QStringLiteral("Ada"));
-    EXPECT_EQ(management.imageUrl.value(), QStringLiteral("https://files.test/old.png"));
+    EXPECT_EQ(management.imageUrl.value(), pictureUrl("old.png"));
     // Sent as an edit of that method.
     testing_support::await(management.addPaymentMethod(4, management.formId()));
     ASSERT_EQ(adds().size(), 1);
     EXPECT_EQ(formPart(adds().first().body, "id"), std::optional<QByteArray>("20"));
-    EXPECT_EQ(formPart(adds().first().body, "image_url"), std::optional<QByteArray>("https://files.test/old.png"));
+    EXPECT_EQ(formPart(adds().first().body, "image_url"), std::optional<QByteArray>(pictureUrl("old.png").toUtf8()));
 }
 
 TEST_F(PaymentManagementTest, ADeletionSaysSoAndReloadsTheList)
@@ -258,7 +258,7 @@ TEST_F(PaymentManagementTest, ThePickedPaymentCodeIsUploadedAndItsAddressKept)
 {
     app::PaymentManagementController& management = registerManagement();
     testing_support::await(management.pickPaymentCode());
-    EXPECT_EQ(management.imageUrl.value(), QStringLiteral("https://files.test/code.png"));
+    EXPECT_EQ(management.imageUrl.value(), pictureUrl("code.png"));
     const QList<fakes::ApiRequest> uploads = plainServer().requestsTo(kUploadRoute);
     ASSERT_EQ(uploads.size(), 1);
     EXPECT_EQ(formPart(uploads.first().body, "channelName"), std::optional<QByteArray>("wallet"));
@@ -267,7 +267,7 @@ TEST_F(PaymentManagementTest, ThePickedPaymentCodeIsUploadedAndItsAddressKept)
     // A refused upload keeps the address there was and says so.
     plainServer().on(kUploadRoute, ApiAnswer::failure(500, QStringLiteral("too large")));
     testing_support::await(management.pickPaymentCode());
-    EXPECT_EQ(management.imageUrl.value(), QStringLiteral("https://files.test/code.png"));
+    EXPECT_EQ(management.imageUrl.value(), pictureUrl("code.png"));
     EXPECT_TRUE(toastSeen(QStringLiteral("too large")));
     EXPECT_FALSE(anyLoadingShown());
 }

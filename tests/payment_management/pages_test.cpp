@@ -197,7 +197,7 @@ TEST_F(PaymentPagesTest, AddForAPaymentCodeTypeOpensTheAccountFormWithItsPicture
     tap(form->uploadButton());
     app::PaymentManagementController& management = app::paymentManagementController();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !management.imageUrl.value().isEmpty(); }));
-    EXPECT_EQ(management.imageUrl.value(), QStringLiteral("https://files.test/code.png"));
+    EXPECT_EQ(management.imageUrl.value(), pictureUrl("code.png"));
     EXPECT_TRUE(testing_support::waitUntil([&] { return form->thumbnail() != nullptr; }));
     ASSERT_NE(form->cancelPictureButton(), nullptr);
 
@@ -206,7 +206,7 @@ TEST_F(PaymentPagesTest, AddForAPaymentCodeTypeOpensTheAccountFormWithItsPicture
     tap(form->saveButton());
     EXPECT_TRUE(testing_support::waitUntil([&] { return adds().size() == 1; }));
     EXPECT_EQ(formPart(adds().first().body, "payment_type"), std::optional<QByteArray>("4"));
-    EXPECT_EQ(formPart(adds().first().body, "image_url"), std::optional<QByteArray>("https://files.test/code.png"));
+    EXPECT_EQ(formPart(adds().first().body, "image_url"), std::optional<QByteArray>(pictureUrl("code.png").toUtf8()));
     EXPECT_EQ(formPart(adds().first().body, "real_name"), std::optional<QByteArray>("Ada"));
     EXPECT_TRUE(testing_support::waitUntil([&] { return plain->currentName() == kRoute; }));
 }

@@ -63,7 +63,7 @@ protected:
         server.on(kBanksRoute, ApiAnswer::success(bankPage()));
         server.on(kDeleteRoute, ApiAnswer::success(Json::object()));
         plainServer().on(kAddMethodRoute, ApiAnswer::success(Json::object()));
-        plainServer().on(kUploadRoute, ApiAnswer::success(Json{{"fileUrl", "https://files.test/code.png"}}));
+        plainServer().on(kUploadRoute, ApiAnswer::success(Json{{"fileUrl", pictureUrl("code.png").toStdString()}}));
         picture = folder.filePath(QStringLiteral("code.png"));
         QImage image(40, 40, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
@@ -113,6 +113,12 @@ protected:
             ids.push_back(entry.id.value_or(-1));
         }
         return ids;
+    }
+
+    // An address on the plain server (which answers it with nothing of use).
+    static QString pictureUrl(const char* name)
+    {
+        return QStringLiteral("https://") + plainServer().origin() + QStringLiteral("/pictures/") + QString::fromLatin1(name);
     }
 
     // The add requests the plain server has seen.
