@@ -478,6 +478,10 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
 
 void AddCardView::restyle()
 {
+    // The fields take their first text before the button exists.
+    if (!m_add) {
+        return;
+    }
     m_active = !m_controller || !m_controller->editsStoredMethod() || !m_controller->allUnchanged();
     m_add->setAttribute(Qt::WA_StyledBackground);
     m_add->setStyleSheet(QStringLiteral("#addCardSave { background: %1; border-radius: 10px; }")

@@ -34,9 +34,9 @@ inline Json methodPage(std::initializer_list<Json> entries)
 
 inline Json bankPage()
 {
-    return Json{{"list", Json::array({Json{{"bank_name", "North Bank"}, {"bank_code", "NB"}},
-                                      Json{{"bank_name", "South Bank"}, {"bank_code", "SB"}},
-                                      Json{{"bank_code", "NONAME"}}})}};
+    return Json{{"list", Json::array({Json{{"id", 1}, {"bank_name", "North Bank"}, {"bank_code", "NB"}},
+                                      Json{{"id", 2}, {"bank_name", "South Bank"}, {"bank_code", "SB"}},
+                                      Json{{"id", 3}, {"bank_code", "NONAME"}}})}};
 }
 
 // The value of one text part of a multipart body; none when the body has no such part.
