@@ -129,6 +129,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/wallet_controller.h"),
     // The desktop wallet's title bar: the top-up handle-success page, also a pane of the chat area, wears it.
     QStringLiteral("app/wallet/wallet_form_controls.h"),
+    // The wallet's bank picker, which the club side's add-account page offers with its own texts.
+    QStringLiteral("app/wallet/bank_picker.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

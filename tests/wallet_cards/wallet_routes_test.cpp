@@ -288,11 +288,16 @@ TEST_F(WalletRoutesTest, TheCardFormComparesWhileEditingAndSavesThroughThePaymen
     }
     EXPECT_TRUE(management.allUnchanged());
     EXPECT_FALSE(form->addLooksActive());
-    // It responds in either look.
+    // It responds in either look: the edit of method 31 is sent (and refused here, so the form stays).
+    plainServer().clearRequests();
+    plainServer().on(QStringLiteral("payment/pay/add_pay_info"), ApiAnswer::failure(12, QStringLiteral("busy")));
     tap(form->addButton());
-    ASSERT_EQ(management.recordedSaves.size(), 1);
-    EXPECT_EQ(management.recordedSaves.front().editedId, 31);
-    EXPECT_EQ(management.recordedSaves.front().paymentType, 1);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return plainServer().requestsTo(QStringLiteral("payment/pay/add_pay_info")).size() == 1; }));
+    const QByteArray sent = plainServer().requestsTo(QStringLiteral("payment/pay/add_pay_info")).first().body;
+    EXPECT_TRUE(sent.contains("name=\"id\"\r\n\r\n31\r\n"));
+    EXPECT_TRUE(sent.contains("name=\"payment_type\"\r\n\r\n1\r\n"));
+    settle();
     form->numberField()->field()->setText(QStringLiteral("6223"));
     EXPECT_FALSE(management.numberUnchanged.value());
     EXPECT_TRUE(form->addLooksActive());
@@ -300,7 +305,6 @@ TEST_F(WalletRoutesTest, TheCardFormComparesWhileEditingAndSavesThroughThePaymen
     tap(form->backButton());
     EXPECT_EQ(desktop.paneIndex.value(), 1);
     delete form;
-    management.recordedSaves.clear();
     management.prepareNewMethod(0);
 }
 

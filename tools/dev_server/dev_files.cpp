@@ -1,5 +1,6 @@
 #include "tools/dev_server/dev_world.h"
 
+#include <QBuffer>
 #include <QMimeDatabase>
 #include <QUrl>
 
@@ -86,6 +87,18 @@ const UploadFormPart* filePart(const std::vector<UploadFormPart>& parts) {
 }
 
 } // namespace
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray multipartTextField(const ApiRequest& request, const QByteArray& name) {
+    return formField(formParts(request), name);
+}
 
 struct DevWorld::FileStore {
     struct File {

@@ -1,11 +1,14 @@
 // The market orders of the seeded accounts: each account starts with orders against its first friend in
 // every state the order pages show (recharge and withdraw, matching and normal channel, either role,
-// reviewed, failed, and the bill-like source types 4, 6 and 7). The history, detail, payment-password,
+// reviewed, failed, and the bill-like source types 4, 6 and 7); the paid purchase under review carries two
+// receipt pictures. The history, detail, payment-password,
 // decision, match and receipt operations answer from them and move an order to its next state.
 #include "tools/dev_server/dev_top_up.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 
 #include <set>
 
@@ -73,7 +76,7 @@ Json seededOrder(qint64 id, qint64 sender, qint64 receiver, Json fields)
     return order;
 }
 
-std::vector<Json> seededOrders(qint64 me, qint64 peer)
+std::vector<Json> seededOrders(qint64 me, qint64 peer, const Json& paymentPictures)
 {
     const qint64 base = me * 1000;
     return {
@@ -89,7 +92,9 @@ std::vector<Json> seededOrders(qint64 me, qint64 peer)
         // A sale of this account waiting for its payment.
         seededOrder(base + 4, me, peer, Json{{"transaction_type", 2}, {"send_money_status", 1}, {"receive_money_status", 2}}),
         // Normal channel: a purchase paid and under review, and a sale waiting for the peer.
-        seededOrder(base + 5, me, peer, Json{{"channel_type", 1}, {"send_money_status", 4}, {"receive_money_status", 4}}),
+        seededOrder(base + 5, me, peer,
+                    Json{{"channel_type", 1}, {"send_money_status", 4}, {"receive_money_status", 4},
+                         {"transaction_picture_list", paymentPictures}, {"transaction_pic_remark", "Two receipts"}}),
         seededOrder(base + 6, peer, me, Json{{"channel_type", 1}, {"transaction_type", 2}, {"receive_money_status", 4}}),
         // Completed after a review, and failed.
         seededOrder(base + 7, me, peer,
@@ -105,6 +110,17 @@ std::vector<Json> seededOrders(qint64 me, qint64 peer)
         // The peer's matched purchase, which this account waits to be paid for.
         seededOrder(base + 12, peer, me, Json{{"send_money_status", 2}, {"receive_money_status", 2}}),
     };
+}
+
+// A plain picture of one colour with a lighter band, as PNG.
+QByteArray orderPicture(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, height / 3, width, height / 3), colour.lighter(150));
+    painter.end();
+    return pngBytes(image);
 }
 
 bool involves(const Json& order, qint64 userId)
@@ -140,11 +156,15 @@ void DevWorld::installOrderRoutes(fakes::FakeApiServer& server) const
 {
     auto orders = std::make_shared<std::map<qint64, Json>>();
     auto seeded = std::make_shared<std::set<qint64>>();
-    auto ordersOf = [this, orders, seeded](qint64 userId) {
+    // The receipts of the paid purchase under review: one wide, one tall.
+    const Json paymentPictures = Json::array(
+        {keepFile(server.origin(), QStringLiteral("receipt-wide.png"), orderPicture(1200, 500, QColor(0x37, 0x6B, 0xF5))).toStdString(),
+         keepFile(server.origin(), QStringLiteral("receipt-tall.png"), orderPicture(500, 900, QColor(0x2E, 0xB8, 0x72))).toStdString()});
+    auto ordersOf = [this, orders, seeded, paymentPictures](qint64 userId) {
         if (seeded->insert(userId).second) {
             const std::vector<const Account*> friends = friendsOf(userId);
             const qint64 peer = friends.empty() ? userId + 1 : friends.front()->userId;
-            for (Json& order : seededOrders(userId, peer)) {
+            for (Json& order : seededOrders(userId, peer, paymentPictures)) {
                 orders->emplace(order.at("id").get<qint64>(), std::move(order));
             }
         }

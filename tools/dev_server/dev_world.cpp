@@ -505,6 +505,7 @@ void DevWorld::install(fakes::FakeApiServer& server, std::function<void(const QS
     installTradingRoutes(server, origin);
     installTopUpRoutes(server);
     installCardRoutes(server);
+    installPaymentMethodRoutes(server, origin);
     installPaymentPasswordRoutes(server);
     installWebWalletRoutes(server);
 

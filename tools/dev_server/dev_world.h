@@ -3,6 +3,7 @@
 #include "tests/fakes/fake_api_server.h"
 
 #include <QCommandLineOption>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -216,6 +217,10 @@ private:
     void installTopUpRoutes(fakes::FakeApiServer& server) const;
     // The bank cards: the bank list and the add-card operation (dev_cards.cpp).
     void installCardRoutes(fakes::FakeApiServer& server) const;
+    // The saved payment methods of every type (statuses 1, 2 and 3, a payment-code picture for type 4), the
+    // multipart add (90007 for the holder "Wrong Name", 90010 for "Unverified Holder") and the deletion,
+    // kept for the run (dev_cards.cpp).
+    void installPaymentMethodRoutes(fakes::FakeApiServer& server, const QString& origin) const;
     // The web wallet's page at "/" of the web-service origin and its bind and pay operations
     // (dev_web_wallet.cpp); the bound accounts kept for the run.
     void installWebWalletRoutes(fakes::FakeApiServer& server) const;
@@ -335,5 +340,11 @@ qint64 callRandomId(qint64 userId);
 // The real-time user id under which the development server publishes its call signals; the client's
 // deployment settings name it, so that the client takes them as the server's.
 QString callSignalPublisher();
+
+// A picture as PNG bytes.
+QByteArray pngBytes(const QImage& image);
+
+// One text field of a "multipart/form-data" request body; empty when it has none.
+QByteArray multipartTextField(const fakes::ApiRequest& request, const QByteArray& name);
 
 } // namespace devserver

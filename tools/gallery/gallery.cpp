@@ -130,6 +130,8 @@ bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*,
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// payment_management_shots.cpp
+bool capturePaymentManagement(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // transfer_shots.cpp
 bool captureTransfers(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // club_order_shots.cpp
@@ -320,6 +322,7 @@ int main(int argc, char** argv)
         {"wallet_home", captureWalletHomePages},
         {"club_orders", captureClubOrders},
         {"web_wallet", captureWebWalletDialogs},
+        {"payment_management", capturePaymentManagement},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -445,6 +448,7 @@ int main(int argc, char** argv)
              captureWalletHomePages,
              captureClubOrders,
              captureWebWalletDialogs,
+             capturePaymentManagement,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
