@@ -128,6 +128,7 @@ bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, con
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // bill_shots.cpp
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureBillChips(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // transfer_shots.cpp
@@ -320,6 +321,7 @@ int main(int argc, char** argv)
         {"wallet_home", captureWalletHomePages},
         {"club_orders", captureClubOrders},
         {"web_wallet", captureWebWalletDialogs},
+        {"bill_chips", captureBillChips},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -445,6 +447,7 @@ int main(int argc, char** argv)
              captureWalletHomePages,
              captureClubOrders,
              captureWebWalletDialogs,
+             captureBillChips,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
