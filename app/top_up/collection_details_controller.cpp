@@ -113,6 +113,14 @@ QString CollectionDetailsController::statusText(std::optional<qint64> status) {
     }
 }
 
+void CollectionDetailsController::showDetailRefusal(std::optional<qint64> status) {
+    if (status == kBalanceTooLow) {
+        collectToast("wallet_balance_is_not_enough");
+    } else if (status == kNoPermission) {
+        collectToast("user_no_have_permission");
+    }
+}
+
 CollectionDetailsController::CollectionDetailsController() { setClosesLoadingFirst(true); }
 
 CollectionDetailsController::CollectionDetailsController(RepositoryImpl& repository)
@@ -231,11 +239,8 @@ QCoro::Task<> CollectionDetailsController::getCollectionOrderDetails() {
     options.showLoad = false;
     options.showError = false;
     options.onError = [](const BaseException& error) {
-        const auto* refused = dynamic_cast<const AppException*>(&error);
-        if (refused && refused->status() == kBalanceTooLow) {
-            UserNotices::toastTextCenter(text("wallet_balance_is_not_enough"));
-        } else if (refused && refused->status() == kNoPermission) {
-            UserNotices::toastTextCenter(text("user_no_have_permission"));
+        if (const auto* refused = dynamic_cast<const AppException*>(&error)) {
+            showDetailRefusal(refused->status());
         }
     };
     const std::function<void(const ApiResponse&)> none;

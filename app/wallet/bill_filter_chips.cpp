@@ -7,24 +7,34 @@
 namespace app {
 
 namespace {
-constexpr QRgb kChipPurple = 0xFF6715FF;
-constexpr QRgb kChipBorder = 0x33181E23;
+
 constexpr QRgb kChipText = 0xFF181E23;
+
+// A chip border: the colour at 10 % opacity.
+QColor chipBorderOf(QRgb colour)
+{
+    QColor border = QColor::fromRgba(colour);
+    border.setAlpha(qRound(255 * 0.1));
+    return border;
+}
+
 } // namespace
 
-BillFilterChip::BillFilterChip(bool selected, const QString& label, std::function<void()> onTap, int height,
-                               QWidget* parent)
+FilterChip::FilterChip(bool selected, std::function<void()> onTap, const QString& label, const FilterChipLook& look,
+                       QWidget* parent)
     : TapArea(std::move(onTap), parent)
     , m_selected(selected)
     , m_label(label)
+    , m_look(look)
 {
-    setFixedHeight(height);
+    setObjectName(QStringLiteral("filterChip"));
+    setFixedHeight(m_look.height);
     setMinimumWidth(40);
+    // The row shares its width out equally.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
 }
 
-void BillFilterChip::setSelected(bool selected)
+void FilterChip::setSelected(bool selected)
 {
     if (m_selected != selected) {
         m_selected = selected;
@@ -32,23 +42,70 @@ void BillFilterChip::setSelected(bool selected)
     }
 }
 
-void BillFilterChip::paintEvent(QPaintEvent*)
+QColor FilterChip::fillColour() const
+{
+    return m_selected ? QColor::fromRgba(kAccent) : QColor(Qt::transparent);
+}
+
+QColor FilterChip::labelColour() const
+{
+    return m_selected ? QColor(Qt::white) : QColor::fromRgba(kChipText);
+}
+
+QFont FilterChip::labelFont() const
+{
+    QFont font = uiFont(m_look.fontSize, m_selected ? 700 : m_look.weight);
+    if (m_selected && m_look.boldFaceWhenSelected) {
+        font.setFamilies({QStringLiteral("PINGFANGBOLD"), QStringLiteral("MANROPE"), font.family()});
+    }
+    return font;
+}
+
+void FilterChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(kChipPurple));
-    } else {
-        painter.setPen(QPen(QColor::fromRgba(kChipBorder), 1));
-        painter.setBrush(Qt::NoBrush);
-    }
-    painter.drawRoundedRect(box, 8, 8);
-    painter.setFont(uiFont(13, m_selected ? 700 : 400));
-    painter.setPen(m_selected ? QColor(Qt::white) : QColor::fromRgba(kChipText));
+    painter.setPen(QPen(m_look.border, 1));
+    painter.setBrush(fillColour());
+    painter.drawRoundedRect(box, m_look.radius, m_look.radius);
+    painter.setFont(labelFont());
+    painter.setPen(labelColour());
     const QString shown = painter.fontMetrics().elidedText(m_label, Qt::ElideRight, width() - 8);
     painter.drawText(rect(), Qt::AlignCenter, shown);
+}
+
+BillFilterButton::BillFilterButton(bool selected, std::function<void()> onTap, const QString& label, QWidget* parent)
+    : FilterChip(selected, std::move(onTap), label, chipLook(), parent)
+{
+}
+
+FilterChipLook BillFilterButton::chipLook()
+{
+    return {.height = 36, .radius = 10, .border = chipBorderOf(FilterChip::kAccent), .fontSize = 10, .weight = 400,
+            .boldFaceWhenSelected = true};
+}
+
+BillFilterItem::BillFilterItem(bool selected, std::function<void()> onTap, const QString& label, QWidget* parent)
+    : FilterChip(selected, std::move(onTap), label, chipLook(), parent)
+{
+}
+
+FilterChipLook BillFilterItem::chipLook()
+{
+    return {.height = 48, .radius = 15, .border = chipBorderOf(0xFF000000), .fontSize = 12, .weight = 700,
+            .boldFaceWhenSelected = false};
+}
+
+FilterButton::FilterButton(bool selected, std::function<void()> onTap, const QString& label, QWidget* parent)
+    : FilterChip(selected, std::move(onTap), label, chipLook(), parent)
+{
+}
+
+FilterChipLook FilterButton::chipLook()
+{
+    return {.height = 36, .radius = 10, .border = chipBorderOf(FilterChip::kAccent), .fontSize = 12, .weight = 400,
+            .boldFaceWhenSelected = true};
 }
 
 } // namespace app

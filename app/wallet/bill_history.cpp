@@ -51,6 +51,8 @@ constexpr int kPickerHeight = 350;
 constexpr qint64 kPickerAheadSeconds = 86400;
 // How many years before the latest one the year wheel offers.
 constexpr int kPickerYears = 30;
+// The origin a bill opened from the bill list carries.
+constexpr int kBillListOrigin = 14;
 
 // The user type that decides which bill types a user sees: the wallet frame's, else the stored one.
 QString billBarUserType()
@@ -136,9 +138,11 @@ void openBillEntry(const TransactionData& entry)
     PcWalletController& wallet = findOrCreatePcWalletController();
     if (source == 6 || source == 4) {
         framework::Registry& registry = framework::Registry::instance();
-        if (!registry.isRegistered<BillDetailsController>()) {
-            registry.put<BillDetailsController>(std::make_unique<BillDetailsController>());
+        BillDetailsController* bill = registry.tryFind<BillDetailsController>();
+        if (!bill) {
+            bill = &registry.put<BillDetailsController>(std::make_unique<BillDetailsController>());
         }
+        bill->originMarker = kBillListOrigin;
         wallet.gotToBillDetails(billIdOf(entry), static_cast<int>(source),
                                 QString::number(o.integer("transaction_type")));
         return;
@@ -225,18 +229,18 @@ BillFilterBar::BillFilterBar(TransactionsHistoryController& controller, QWidget*
             continue;
         }
         const BillType& type = billTypeOf(selection);
-        auto* button = new BillFilterButton(false, text(type.labelKey),
-                                            [target, selection] {
-                                                if (!target) {
-                                                    return;
-                                                }
-                                                const BillType& chosen = billTypeOf(selection);
-                                                target->statusFilter.setValue(selection);
-                                                framework::startTask(
-                                                    target->getBillsHistory(chosen.tradeType, chosen.transactionType),
-                                                    QStringLiteral("bills"));
-                                            },
-                                            this);
+        auto* button = new BillFilterButton(
+            false,
+            [target, selection] {
+                if (!target) {
+                    return;
+                }
+                const BillType& chosen = billTypeOf(selection);
+                target->statusFilter.setValue(selection);
+                framework::startTask(target->getBillsHistory(chosen.tradeType, chosen.transactionType),
+                                     QStringLiteral("bills"));
+            },
+            text(type.labelKey), this);
         (selection < 3 ? first : second)->addWidget(button, 1);
         m_buttons.append(button);
     }
@@ -291,14 +295,15 @@ BillFilterItemBar::BillFilterItemBar(TransactionsHistoryController& controller, 
     second->setSpacing(8);
     QPointer<TransactionsHistoryController> target = m_controller;
     for (int selection = 0; selection < kBillTypeCount; ++selection) {
-        auto* chip = new BillFilterItem(false, text(billTypeOf(selection).labelKey),
-                                        [target, selection] {
-                                            if (target) {
-                                                target->billTypeChoice.setValue(selection);
-                                                target->transactionType.setValue(billTypeOf(selection).transactionType);
-                                            }
-                                        },
-                                        this);
+        auto* chip = new BillFilterItem(
+            false,
+            [target, selection] {
+                if (target) {
+                    target->billTypeChoice.setValue(selection);
+                    target->transactionType.setValue(billTypeOf(selection).transactionType);
+                }
+            },
+            text(billTypeOf(selection).labelKey), this);
         (selection < 3 ? first : second)->addWidget(chip, 1);
         m_chips.append(chip);
     }

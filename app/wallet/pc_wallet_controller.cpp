@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <typeinfo>
+
 namespace app {
 
 namespace {
@@ -259,36 +261,110 @@ QCoro::Task<> PcWalletController::getTradingMarketList()
 
 // ---- The bill details ----
 
+namespace {
+
+// A refusal in the envelope comes back as an answer of its status, so that the bill's own rule decides what
+// it shows; a time-out (0), a cancellation (5), a failure of no known kind (-1) and the transport failures
+// stay failures, which the request runner shows.
+QCoro::Task<ApiResponse> billRefusalAsAnswer(QCoro::Task<ApiResponse> request)
+{
+    std::optional<ApiResponse> refused;
+    try {
+        co_return co_await std::move(request);
+    } catch (const AppException& error) {
+        const qint64 code = error.status();
+        if (typeid(error) != typeid(AppException) || code == 0 || code == 5 || code == -1) {
+            throw;
+        }
+        refused = ApiResponse{code, error.message(), nullptr};
+    }
+    co_return *refused;
+}
+
+} // namespace
+
 BillDetailsController::BillDetailsController()
     : userId(preferredUserId().toLongLong())
 {
+    setClosesLoadingFirst(true);
 }
 
 BillDetailsController::BillDetailsController(RepositoryImpl& repository)
     : BaseController(repository)
     , userId(preferredUserId().toLongLong())
 {
+    setClosesLoadingFirst(true);
+}
+
+void BillDetailsController::onInit()
+{
+    // The cancel token first, so that a load started here is cancelled with the controller.
+    BaseController::onInit();
+    framework::startTask(initPage(), QStringLiteral("bill details"));
 }
 
 QCoro::Task<> BillDetailsController::initPage()
 {
+    if (billId == 0) {
+        co_return;
+    }
+    auto load = sourceType == kChatTransferSource ? getCollectionOrderDetails() : getCmsOrderDetails();
+    co_await std::move(load);
+}
+
+QCoro::Task<> BillDetailsController::getCmsOrderDetails()
+{
+    auto load = loadDetail(false);
+    co_await std::move(load);
+}
+
+QCoro::Task<> BillDetailsController::getCollectionOrderDetails()
+{
+    auto load = loadDetail(true);
+    co_await std::move(load);
+}
+
+QCoro::Task<> BillDetailsController::loadDetail(bool chatTransfer)
+{
+    const qint64 asked = billId;
+    const int askedSource = sourceType;
+    if (asked == 0) {
+        co_return;
+    }
     const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
-    auto request = sourceType == kChatTransferSource ? repository().getOrderCollectionDetail(billId)
-                                                     : repository().getOrderCmsDetail(billId);
+    auto request = billRefusalAsAnswer(chatTransfer ? repository().getOrderCollectionDetail(asked)
+                                                    : repository().getOrderCmsDetail(asked));
     CallOptions<ApiResponse> options;
-    options.showLoad = false;
+    options.onError = [box](const BaseException&) { closeWalletOverlay(box); };
     auto call = callDataService<ApiResponse>(
         std::move(request),
-        [this](const ApiResponse& reply) {
-            if (reply.data.is_object()) {
-                CollectionDetailsData data = sourceType == kChatTransferSource
-                                                 ? CollectionDetailsData::fromJson(reply.data)
-                                                 : CollectionDetailsData{PreTrade::fromJson(reply.data)};
-                detail.setValue(CollectionDetails{reply.status, reply.msg, std::move(data)});
+        [this, box, asked, askedSource, chatTransfer](const ApiResponse& reply) {
+            closeWalletOverlay(box);
+            // Another bill was set meanwhile: this answer is not the one shown.
+            if (asked != billId || askedSource != sourceType) {
+                return;
             }
+            if (!reply.isSuccess()) {
+                CollectionDetailsController::showDetailRefusal(reply.status);
+                return;
+            }
+            // Read completely before anything changes: a reader that fails leaves the detail as it was.
+            if (chatTransfer) {
+                CollectionDetailsData data = CollectionDetailsData::fromJson(reply.data);
+                detail.update([&](std::optional<CollectionDetails>& shown) {
+                    shown = CollectionDetails{reply.status, reply.msg, std::move(data)};
+                });
+                return;
+            }
+            const PreTrade trade = PreTrade::fromJson(reply.data);
+            preTrade.setValue(trade);
+            detail.update([&](std::optional<CollectionDetails>& shown) {
+                shown = CollectionDetails{reply.status, reply.msg, CollectionDetailsData{trade}};
+            });
         },
         std::move(options));
     co_await std::move(call);
+    // Also when the controller closed before the answer, which then runs neither handler.
     closeWalletOverlay(box);
 }
 

@@ -139,27 +139,46 @@ private:
     void takePaymentMethods(const records::Json& data);
 };
 
-// The bill details: the bill handed over by its opener, and its detail as the server answers it.
+// The bill details: the bill handed over by its opener, and its detail as the server answers it. The
+// controller stays registered and is refilled: an opener sets the bill and runs initPage again. Each load
+// carries the bill it was asked for; an answer for a bill other than the one now set is dropped, so neither
+// the load of a fresh controller nor an earlier bill's late answer replaces the bill asked for last.
 class BillDetailsController final : public BaseController {
     Q_OBJECT
 public:
     BillDetailsController();
     explicit BillDetailsController(RepositoryImpl& repository);
 
-    // Set by the opener.
+    // Set by the opener: the order id (a chat transfer's order, else the bill's transaction; 0 is none),
+    // the bill's source type (6 a chat transfer) and its transaction type as text ("2" the sender's side).
     qint64 billId = 0;
     int sourceType = 0;
     QString transactionTypeText;
-    // The signed-in user ("userId").
+    // The signed-in user ("userId"), read when the controller is made.
     qint64 userId = 0;
-    // Empty until a detail arrived.
+    // Where the bill was opened from (the bill list sets 14); nothing here reads it.
+    int originMarker = 0;
+    // Empty until a detail arrived; its data holds the order.
     framework::Rx<std::optional<CollectionDetails>> detail{std::nullopt};
+    // The order of the last order-kind bill loaded, the same one the detail holds; a chat transfer leaves it.
+    framework::Rx<PreTrade> preTrade{PreTrade{}};
 
-    // Loads the bill under the loading box: a chat transfer (source type 6) by its order, any other by its
-    // transaction. A failed or refused request leaves detail as it was.
+    // Loads the bill that is set: a chat transfer (source type 6) by its order, any other by its
+    // transaction. Nothing is sent while no bill is set.
     QCoro::Task<> initPage();
+    // The two loads, for the bill that is set, each under the loading box. A refusal shows the balance and
+    // permission texts only and keeps the detail; a transport failure shows the runner's message; an answer
+    // that does not read changes nothing and goes to the app log.
+    QCoro::Task<> getCmsOrderDetails();
+    QCoro::Task<> getCollectionOrderDetails();
     // "wait_receive", "received", "return_after_24H", "rejected", else empty.
     [[nodiscard]] static QString getStatus(std::optional<qint64> status);
+
+protected:
+    void onInit() override;
+
+private:
+    QCoro::Task<> loadDetail(bool chatTransfer);
 };
 
 } // namespace app

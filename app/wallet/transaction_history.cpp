@@ -1,4 +1,6 @@
 #include "app/wallet/transaction_history.h"
+
+#include "app/wallet/bill_filter_chips.h"
 #include "app/wallet/wallet_route_bindings.h"
 
 #include "app/core/translation_service.h"
@@ -12,6 +14,7 @@
 #include "app/ui_kit/paging_list.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_timers.h"
+#include "app/wallet/bill_filter_chips.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/transaction_detail_controller.h"
@@ -592,15 +595,15 @@ TransactionHistory::TransactionHistory(QWidget* parent)
     chips->setSpacing(8);
     const char* const chipKeys[] = {"all", "in_progress", "completed", "canceled"};
     for (int status = 0; status < 4; ++status) {
-        auto* chip = choiceButton(text(chipKeys[status]),
-                                  [controller, status] {
-                                      if (controller) {
-                                          controller->statusFilter.setValue(status);
-                                          framework::startTask(controller->getTransactionsHistory(status));
-                                      }
-                                  },
-                                  inner);
-        chip->setFixedHeight(32);
+        auto* chip = new FilterButton(
+            false,
+            [controller, status] {
+                if (controller) {
+                    controller->statusFilter.setValue(status);
+                    framework::startTask(controller->getTransactionsHistory(status));
+                }
+            },
+            text(chipKeys[status]), inner);
         chips->addWidget(chip, 1);
         m_chips.append(chip);
     }
@@ -701,7 +704,7 @@ void TransactionHistory::restyle()
         styleChoice(m_tabs.at(type - 1), m_controller->transactionType.value() == type, 22, false);
     }
     for (int status = 0; status < m_chips.size(); ++status) {
-        styleChoice(m_chips.at(status), m_controller->statusFilter.value() == status, 16, true);
+        m_chips.at(status)->setSelected(m_controller->statusFilter.value() == status);
     }
 }
 

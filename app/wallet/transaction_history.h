@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace app {
 
+class FilterButton;
 class RefreshLoadControl;
 class ThrottleButton;
 
@@ -187,7 +188,7 @@ private:
     QWidget* m_bar = nullptr;
     PcRefreshButton* m_refresh = nullptr;
     QList<QWidget*> m_tabs;
-    QList<QWidget*> m_chips;
+    QList<FilterButton*> m_chips;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;
     RefreshLoadControl* m_refresher = nullptr;

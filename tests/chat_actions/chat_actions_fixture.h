@@ -34,6 +34,7 @@ protected:
         };
         app::setChatActionServices(services);
         // The opening of the fixture's conversation asked for its pins.
+        EXPECT_TRUE(tasksEnded("getTopMessages"));
         drain();
         server.clearRequests();
     }

@@ -27,10 +27,13 @@ Json page(std::vector<qint64> timeTokens, std::optional<qint64> total) {
 
 class PinsTest : public ChatActionsTest {
 protected:
+    // Opens the conversation and waits until its pins are in: from its record at once, else once the
+    // server's answer was handled.
     void open(const MessageBodyPtr& conversation) {
         controller->openConversation(conversation);
-        drain();
+        EXPECT_TRUE(pinsAnswered());
     }
+    bool pinsAnswered() const { return tasksEnded("getTopMessages"); }
     std::vector<qint64> shownPins() const {
         std::vector<qint64> tokens;
         const app::TopMessagesModel model = ChatTopController::model(*controller);
@@ -129,12 +132,15 @@ TEST_F(PinsTest, ASecondConversationNeverShowsTheFirstOnesPins) {
         controller->openConversation(group);
         EXPECT_TRUE(shownPins().empty()) << c.name << ": at once";
         EXPECT_FALSE(controller->currentTopIndex.has_value()) << c.name;
-        drain();
+        // Held at the server, or answered and handled.
+        ASSERT_TRUE(waitUntil([&] {
+            return server.heldCount() > 0 || tasksRunning("getTopMessages") == 0;
+        })) << c.name;
         EXPECT_TRUE(shownPins().empty()) << c.name << ": after the reply";
         if (server.heldCount() > 0) {
             server.releaseHeld(ApiAnswer::success(page({}, 0)));
         }
-        drain();
+        EXPECT_TRUE(pinsAnswered()) << c.name;
         open(peer);
     }
 }
@@ -147,7 +153,7 @@ TEST_F(PinsTest, ALateReplyForTheConversationShownBeforeChangesNothing) {
     group->topMessages = page({}, 0);
     controller->openConversation(group);
     server.releaseHeld(ApiAnswer::success(page({101}, 1)));
-    drain();
+    ASSERT_TRUE(pinsAnswered()) << "the late reply was handled";
     EXPECT_TRUE(shownPins().empty());
     EXPECT_FALSE(peer->topMessages.has_value());
 }

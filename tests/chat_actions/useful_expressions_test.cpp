@@ -33,7 +33,8 @@ protected:
         // The phrases reach the conversation controller through the registry, as on the chat page.
         chat = &framework::Registry::instance().put(std::move(controller));
         phrases = chat->usefulExpressionsController;
-        drain(); // the phrase controller's first reading has answered
+        // The phrase controller's first reading has answered, so that it replaces no list set here.
+        EXPECT_TRUE(tasksEnded("usefulExpressionsList"));
         phrases->setList({phrase("on my way", "Ctrl+T"), phrase("call me", "Ctrl+Shift+K")});
         input = std::make_unique<QPlainTextEdit>();
         phrases->attachToInput(input.get());
@@ -110,15 +111,21 @@ TEST_F(UsefulExpressionsTest, AHeldModifierAndALetterSendTheMatchingPhraseAndSwa
          },
          std::nullopt, QString()},
     };
+    const QString channel = chat->messageBody->sendChannel;
     for (const Case& c : cases) {
         input->clear();
         seen.clear();
         const std::size_t before = sentTexts().size();
+        const std::size_t publishedBefore = realtimeServer->published(channel).size();
         c.keys(*this);
-        drain();
-        // The fake service's clock moves only when told: a step keeps two equal phrases two messages.
-        scheduler.advance(std::chrono::milliseconds(1));
-        drain();
+        if (c.sent) {
+            // Waits for the phrase at the fake service, then steps its clock, which moves only when told:
+            // two equal phrases stay two messages.
+            published(channel, publishedBefore + 1);
+            EXPECT_TRUE(waitUntil([&] { return sentTexts().size() >= before + 1; })) << c.name;
+        } else {
+            drain();
+        }
         const std::vector<QString> texts = sentTexts();
         if (c.sent) {
             ASSERT_EQ(texts.size(), before + 1) << c.name;
@@ -135,7 +142,9 @@ TEST_F(UsefulExpressionsTest, AHeldModifierAndALetterSendTheMatchingPhraseAndSwa
 
 TEST_F(UsefulExpressionsTest, AClickedPhraseLeavesAHalfTypedMentionInTheInput) {
     chat->openConversation(group);
-    drain();
+    // The group's members and details are in.
+    EXPECT_TRUE(tasksEnded("loadAllMemberList"));
+    EXPECT_TRUE(tasksEnded("getGroupInfo"));
     app::ChatInputController& box = chat->iController();
     box.contentController.text.setValue(QStringLiteral("hi @Al"));
     box.contentController.atList = {app::AtMention{3, 6, QStringLiteral("12"), QStringLiteral("Al")}};

@@ -91,6 +91,13 @@ protected:
         list->show(indexes);
         timers.advance(15);
         drain();
+        EXPECT_TRUE(loadsAnswered());
+    }
+
+    // The history loads started without waiting have been answered and handled.
+    bool loadsAnswered() const {
+        return tasksEnded("getNewMessage") && tasksEnded("jumpToUnreadMessage up") &&
+               tasksEnded("jumpToUnreadMessage down");
     }
 
     std::vector<Json> historyLoads() {
@@ -105,6 +112,8 @@ protected:
     void ready() {
         timers.advance(100);
         drain();
+        EXPECT_TRUE(openingAnswered());
+        EXPECT_TRUE(loadsAnswered());
         server.clearRequests();
         controller->lastLoadTime = 0;
         controller->lastMaxVisibleIndex = 0;
@@ -169,11 +178,11 @@ TEST_F(ChatControllerTest, EachKindLoadsItsOwnDetails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drain();
+        ASSERT_TRUE(openingAnswered());
         server.clearRequests();
         controller->openConversation(c.conversation, {{QStringLiteral("groupId"), QStringLiteral("42")},
                                                       {QStringLiteral("uid"), QStringLiteral("peer-uuid")}});
-        drain();
+        ASSERT_TRUE(openingAnswered());
         EXPECT_EQ(server.requestsTo(kMembersPath).size(), c.members);
         EXPECT_EQ(server.requestsTo(kGroupInfoPath).size(), c.groupInfo);
         EXPECT_EQ(server.requestsTo(kFriendPath).size(), c.friendInfo);
@@ -212,11 +221,12 @@ TEST_F(ChatControllerTest, ASlowReplyForThePreviousConversationIsDropped) {
     controller->openConversation(group, {{QStringLiteral("groupId"), QStringLiteral("42")}});
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     controller->openConversation(peer, {{QStringLiteral("uid"), QStringLiteral("peer-uuid")}});
+    ASSERT_TRUE(tasksEnded("getFriendInfo"));
     drain();
     const int titles = controller->titleRefreshCounter.value();
     server.releaseHeld(
         ApiAnswer::success(Json{{"id", 42}, {"current_member_type", 1}, {"chat_group_name", "Team"}}));
-    drain();
+    ASSERT_TRUE(tasksEnded("getGroupInfo")) << "the slow reply was handled";
     EXPECT_FALSE(controller->canChangeTimeLimit);
     EXPECT_FALSE(controller->groupModel.id.has_value());
     EXPECT_EQ(controller->titleRefreshCounter.value(), titles);
@@ -226,7 +236,7 @@ TEST_F(ChatControllerTest, ASlowReplyForThePreviousConversationIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     server.releaseHeld(
         ApiAnswer::success(Json{{"id", 43}, {"current_member_type", 1}, {"chat_group_name", "Team"}}));
-    drain();
+    ASSERT_TRUE(tasksEnded("getGroupInfo"));
     EXPECT_TRUE(controller->canChangeTimeLimit);
     EXPECT_EQ(controller->groupModel.id, 43);
 }
@@ -239,21 +249,22 @@ TEST_F(ChatControllerTest, TheVoiceRoomPollFollowsTheOpenConversationOnly) {
         }
         return count;
     };
-    drain();
+    // The fixture's opening is over, its poll answered.
+    ASSERT_TRUE(openingAnswered());
     server.clearRequests();
     controller->openConversation(peer, {});
-    drain();
-    EXPECT_EQ(polled(kPeerChannel), 1) << "at once";
+    EXPECT_TRUE(waitUntil([&] { return polled(kPeerChannel) == 1; })) << "at once";
     timers.advance(3000);
-    drain();
-    EXPECT_EQ(polled(kPeerChannel), 2);
+    EXPECT_TRUE(waitUntil([&] { return polled(kPeerChannel) == 2; }));
     controller->openConversation(group, {{QStringLiteral("groupId"), QStringLiteral("42")}});
-    drain();
+    ASSERT_TRUE(waitUntil([&] { return polled(kGroupChannel) == 1; }));
+    ASSERT_TRUE(openingAnswered());
     server.clearRequests();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i <= 3; ++i) {
         timers.advance(3000);
-        drain();
+        EXPECT_TRUE(waitUntil([&] { return polled(kGroupChannel) == i; })) << i;
     }
+    EXPECT_TRUE(openingAnswered());
     EXPECT_EQ(polled(kPeerChannel), 0);
     EXPECT_EQ(polled(kGroupChannel), 3);
 }
@@ -281,6 +292,8 @@ TEST_F(ChatControllerTest, TheFirstReadScrollsToTheUnreadLineOnlyAboveTheNewest)
         EXPECT_EQ(list->scrolls.front(), c.scroll);
         EXPECT_EQ(controller->lowestSeenIndex, c.jumpIndex);
         drain();
+        EXPECT_TRUE(openingAnswered());
+        EXPECT_TRUE(loadsAnswered());
     }
 }
 
@@ -454,15 +467,16 @@ TEST_F(ChatControllerTest, TheCloseRunsEveryStepAndNeverFailsOutwards) {
     };
     registry.put(std::make_unique<app::MemberListSelectController>(*repository, QStringLiteral("42")));
     drain();
+    ASSERT_TRUE(openingAnswered());
     server.clearRequests();
     EXPECT_NO_THROW(registry.remove<ChatNewController>(QStringLiteral("closing"), true));
     EXPECT_EQ(burnSteps, 1);
     EXPECT_FALSE(registry.isRegistered<app::MemberListSelectController>()) << "a later step still ran";
     // A poll that was on its way before the close may still land; only one started after it counts.
-    drain();
+    ASSERT_TRUE(tasksEnded("getVoiceUserList"));
     server.clearRequests();
     timers.advance(3000);
-    drain();
+    ASSERT_TRUE(tasksEnded("getVoiceUserList"));
     for (const fakes::ApiRequest& request : server.requestsTo(kRoomPath)) {
         EXPECT_NE(request.json().value("channel_name", std::string()), kGroupChannel.toStdString())
             << "the poll ended with the close";

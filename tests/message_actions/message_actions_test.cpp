@@ -67,11 +67,6 @@ protected:
         }
         return count;
     }
-    // Lets the published notices reach the fake.
-    std::size_t noticesAfterDrain() {
-        drain();
-        return notices();
-    }
     void useFileStore() { app::FileStore::setFileDirectory(folder.filePath(QStringLiteral("store"))); }
     template <typename E> std::shared_ptr<std::vector<E>> collect() {
         auto events = std::make_shared<std::vector<E>>();
@@ -150,9 +145,11 @@ TEST_F(MessageActionsTest, BurnCountdownsFollowTheirKind) {
          false,
          {{S::press, 10, true, 1}, {S::closeConversation, 50, false, 1}}},
     };
+    // The notices of the cases before: each case starts once they are all in and no more came.
+    std::size_t before = notices();
     for (const Case& c : cases) {
         controller->openConversation(peer, {{QStringLiteral("uid"), QStringLiteral("peer-uuid")}});
-        const std::size_t before = noticesAfterDrain();
+        EXPECT_TRUE(openingAnswered()) << c.name;
         const ChatMessagePtr message = received(c.map, c.own);
         for (const BurnStep& step : c.steps) {
             switch (step.action) {
@@ -177,10 +174,10 @@ TEST_F(MessageActionsTest, BurnCountdownsFollowTheirKind) {
             }
             timers.advance(step.thenSeconds * 1000);
             EXPECT_EQ(listed(message), step.stillListed) << c.name << " step " << &step - c.steps.data();
-            drain();
             EXPECT_TRUE(waitUntil([&] { return notices() - before == step.noticesSoFar; }))
                 << c.name << " step " << &step - c.steps.data() << ": " << notices() - before;
         }
+        before += c.steps.back().noticesSoFar;
         app::BurnCountdowns::cancel(message->timetoken);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/messaging/resend_message.h"
 #include "app/ui_kit/ui_timers.h"
 #include "framework/registry.h"
+#include "framework/running_tasks.h"
 #include "tests/send_path/send_path_fixture.h"
 
 #include <memory>
@@ -87,6 +88,25 @@ protected:
         }
     }
 
+    // Waits until the work this test started under the name, nobody awaiting it, has ended: the replies it
+    // waited for came and were handled, whatever they changed.
+    bool tasksEnded(const char* name) const {
+        return waitUntil([this, name] { return tasksRunning(name) == 0; });
+    }
+    int tasksRunning(const char* name) const { return framework::runningTasks(QString::fromLatin1(name), taskStart); }
+
+    // Waits until what an opening asks the server for (the kind's details, the voice room, the pins) has
+    // been answered and handled.
+    bool openingAnswered() const {
+        for (const char* name : {"getFriendInfo", "getGroupInfo", "loadAllMemberList", "getServiceDetail",
+                                 "getVoiceUserList", "getTopMessages"}) {
+            if (!tasksEnded(name)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The user's message listed in a conversation since the last look (not a separator); null when none
     // is new. Published messages move to the service's time token, so they are told apart by identity.
     ChatMessagePtr newestOwn(const MessageBodyPtr& where) {
@@ -116,6 +136,8 @@ protected:
         return keys;
     }
 
+    // The tasks started before this test (some may wait for ever on a client long gone) are not its own.
+    const quint64 taskStart = framework::taskMark();
     app::ManualUiTimers timers{1'700'000'000'000};
     app::ScopedUiTimers scopedTimers{&timers};
     RecordingMerge merge;

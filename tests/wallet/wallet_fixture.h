@@ -4,6 +4,7 @@
 
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/wallet_controller.h"
+#include "framework/running_tasks.h"
 
 #include <QTest>
 
@@ -69,7 +70,10 @@ protected:
             std::make_unique<app::PcWalletController>());
         EXPECT_TRUE(testing_support::waitUntil(
             [&] { return !server.requestsTo(kWalletRoute).isEmpty() && !server.requestsTo(kMessagesRoute).isEmpty(); }));
-        settle();
+        EXPECT_TRUE(testing_support::waitUntil([this] {
+            return framework::runningTasks(QStringLiteral("desktop wallet balance"), taskStart) == 0 &&
+                   framework::runningTasks(QStringLiteral("desktop wallet notices"), taskStart) == 0;
+        })) << "the start loads were answered";
         return wallet;
     }
 
@@ -101,6 +105,9 @@ protected:
     }
 
     static QString shown(const char* key) { return framework::translate(QString::fromLatin1(key)); }
+
+    // The tasks started before this test are not its own.
+    const quint64 taskStart = framework::taskMark();
 };
 
 } // namespace wallet_tests

@@ -6,6 +6,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/picker_sheet.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/top_up/collection_details_controller.h"
 #include "app/wallet/bill_details_view.h"
 #include "app/wallet/bill_filter_chips.h"
 #include "app/wallet/bill_history.h"
@@ -17,6 +18,8 @@
 #include "app/ui_kit/paging_list.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QListWidget>
 #include <QTimer>
 
@@ -442,6 +445,240 @@ TEST_F(BillsTest, TheDetailsPaneShowsFeesOnlyToThePayerAndKeepsTheBillOnAFailedL
     EXPECT_EQ(bill.billId, 5);
     tap(details->backButton());
     EXPECT_EQ(wallet.paneIndex.value(), static_cast<int>(app::WalletPane::billHistory));
+}
+
+// The bill details' controller registered as the details pane registers it, before any bill is set.
+app::BillDetailsController& registerBillDetails()
+{
+    return framework::Registry::instance().put<app::BillDetailsController>(std::make_unique<app::BillDetailsController>());
+}
+
+bool holdsOrder(const app::BillDetailsController& bill, const char* infoNo)
+{
+    return bill.detail.value() && bill.detail.value()->preTrade() &&
+           bill.detail.value()->preTrade()->infoNo == QString::fromLatin1(infoNo);
+}
+
+TEST_F(BillsTest, ABillControllerWithoutABillAsksNothingAndEachSourceTypeAsksItsOwnOperation)
+{
+    server.on(kChatOrderRoute, ApiAnswer::success(Json{{"pre_trade", Json{{"trade_amount", 100}}}}));
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"trade_amount", 200}}));
+    app::BillDetailsController& bill = registerBillDetails();
+    testing_support::await(bill.initPage());
+    struct Case {
+        int source;
+        qint64 id;
+        QString route;
+        const char* key;
+    };
+    const Case cases[] = {{6, 60, kChatOrderRoute, "pre_trade_id"},
+                          {4, 40, kCmsOrderRoute, "transaction_id"},
+                          {0, 10, kCmsOrderRoute, "transaction_id"},
+                          {3, 30, kCmsOrderRoute, "transaction_id"},
+                          {-1, 11, kCmsOrderRoute, "transaction_id"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        bill.billId = c.id;
+        bill.sourceType = c.source;
+        testing_support::await(bill.initPage());
+        ASSERT_FALSE(server.requestsTo(c.route).isEmpty());
+        EXPECT_EQ(server.requestsTo(c.route).last().json(), (Json{{c.key, c.id}}));
+        EXPECT_FALSE(anyLoadingShown());
+    }
+    EXPECT_EQ(server.requestsTo(kChatOrderRoute).size() + server.requestsTo(kCmsOrderRoute).size(),
+              static_cast<qsizetype>(std::size(cases)))
+        << "neither the registration nor a load without a bill sent anything";
+}
+
+TEST_F(BillsTest, AnOrderKindBillHoldsOneOrderInBothPlacesAndAChatTransferOnlyInTheDetail)
+{
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"id", 40}, {"info_no", "CMS40"}, {"trade_amount", 200},
+                                                       {"status", 2}}));
+    server.on(kChatOrderRoute,
+              ApiAnswer::success(Json{{"pre_trade", Json{{"id", 60}, {"info_no", "CHAT60"}, {"status", 1}}}}));
+    app::BillDetailsController& bill = registerBillDetails();
+    bill.billId = 40;
+    bill.sourceType = 4;
+    testing_support::await(bill.initPage());
+    ASSERT_TRUE(holdsOrder(bill, "CMS40"));
+    EXPECT_EQ(*bill.detail.value()->preTrade(), bill.preTrade.value());
+    EXPECT_EQ(app::BillDetailsController::getStatus(bill.preTrade.value().status), shown("received"));
+
+    bill.billId = 60;
+    bill.sourceType = 6;
+    testing_support::await(bill.initPage());
+    ASSERT_TRUE(holdsOrder(bill, "CHAT60"));
+    EXPECT_EQ(bill.preTrade.value().infoNo, QStringLiteral("CMS40")) << "a chat transfer leaves the order kind's";
+
+    struct Case {
+        std::optional<qint64> status;
+        const char* key;
+    };
+    for (const Case& c : {Case{1, "wait_receive"}, Case{2, "received"}, Case{3, "return_after_24H"},
+                          Case{4, "rejected"}, Case{0, nullptr}, Case{5, nullptr}, Case{-1, nullptr},
+                          Case{std::nullopt, nullptr}}) {
+        SCOPED_TRACE(c.status.value_or(-99));
+        const QString words = app::BillDetailsController::getStatus(c.status);
+        EXPECT_EQ(words, c.key ? shown(c.key) : QString());
+        EXPECT_EQ(words, app::CollectionDetailsController::statusText(c.status)) << "the order states have one table";
+    }
+}
+
+TEST_F(BillsTest, AFailedLoadShowsOnlyItsOwnTextAndKeepsTheDetail)
+{
+    server.on(kCmsOrderRoute, ApiAnswer::success(Json{{"id", 40}, {"info_no", "KEPT"}}));
+    app::BillDetailsController& bill = registerBillDetails();
+    bill.billId = 40;
+    bill.sourceType = 4;
+    testing_support::await(bill.initPage());
+    ASSERT_TRUE(holdsOrder(bill, "KEPT"));
+    const app::PreTrade kept = bill.preTrade.value();
+
+    struct Case {
+        const char* name;
+        int source;
+        ApiAnswer answer;
+        // The one text shown; none for a failure that shows nothing.
+        QString toast;
+        // Whether the request runner showed its own message.
+        bool runnerMessage;
+        // Whether the failure reached the app log as an error.
+        bool logged;
+    };
+    const Case cases[] = {
+        {"balance too low", 4, ApiAnswer::failure(20004, QStringLiteral("server text 20004")),
+         shown("wallet_balance_is_not_enough"), false, false},
+        {"no permission, chat transfer", 6, ApiAnswer::failure(90006, QStringLiteral("server text 90006")),
+         shown("user_no_have_permission"), false, false},
+        {"another refusal", 4, ApiAnswer::failure(40004, QStringLiteral("server text 40004")), QString(), false, false},
+        {"service down", 4, ApiAnswer::json(Json{{"message", "other"}}, 503),
+         QStringLiteral("Service Temporarily Unavailable"), true, false},
+        {"a detail that does not read", 4, ApiAnswer::success(Json{{"trade_amount", "lots"}}), QString(), false, true},
+        {"a transfer detail that does not read", 6, ApiAnswer::success(Json{{"pre_trade", Json{{"status", "open"}}}}),
+         QString(), false, true},
+    };
+    qint64 id = 41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::OverlayHost::current()->clearToasts();
+        logLines.clear();
+        server.on(c.source == 6 ? kChatOrderRoute : kCmsOrderRoute, c.answer);
+        bill.billId = ++id;
+        bill.sourceType = c.source;
+        testing_support::await(bill.initPage());
+        EXPECT_EQ(!bill.errorMessage().value().isEmpty(), c.runnerMessage);
+        if (!c.toast.isEmpty()) {
+            EXPECT_TRUE(toastSeen(c.toast));
+        }
+        timers.advance(100);
+        testing_support::spin();
+        for (const QString& text : shownTexts()) {
+            EXPECT_FALSE(text.startsWith(QStringLiteral("server text"))) << text.toStdString();
+        }
+        EXPECT_TRUE(holdsOrder(bill, "KEPT"));
+        EXPECT_EQ(bill.preTrade.value(), kept);
+        EXPECT_FALSE(anyLoadingShown());
+        EXPECT_EQ(logLines.filter(QStringLiteral("Generic error")).isEmpty(), !c.logged);
+        timers.advance(app::BaseController::kErrorMessageMs);
+    }
+}
+
+TEST_F(BillsTest, AnEarlierBillsLateAnswerDoesNotReplaceTheBillAskedForLast)
+{
+    app::PcWalletController& wallet = registerWallet();
+    server.on(kCmsOrderRoute, [](const fakes::ApiRequest& request) {
+        const qint64 id = request.json().value("transaction_id", Json(0)).get<qint64>();
+        return id == 1 ? ApiAnswer::hold() : ApiAnswer::success(Json{{"id", id}, {"info_no", "B" + std::to_string(id)}});
+    });
+    // The hand-over makes the controller, which starts without a bill.
+    wallet.gotToBillDetails(1, 4, QStringLiteral("1"));
+    auto* bill = framework::Registry::instance().tryFind<app::BillDetailsController>();
+    ASSERT_NE(bill, nullptr);
+    timers.advance(100);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldCount() == 1; }));
+    wallet.gotToBillDetails(2, 4, QStringLiteral("1"));
+    timers.advance(100);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return holdsOrder(*bill, "B2"); }));
+    const auto loading = [this] { return framework::runningTasks(QStringLiteral("bill details"), taskStart); };
+    EXPECT_EQ(loading(), 1) << "the first bill is still loading";
+
+    server.releaseHeld(ApiAnswer::success(Json{{"id", 1}, {"info_no", "A1"}}));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return loading() == 0; })) << "the first bill's answer landed";
+    EXPECT_FALSE(anyLoadingShown());
+    EXPECT_TRUE(holdsOrder(*bill, "B2"));
+    EXPECT_EQ(bill->preTrade.value().infoNo, QStringLiteral("B2"));
+    EXPECT_EQ(server.requestsTo(kCmsOrderRoute).size(), 2) << "nothing was asked for id 0";
+}
+
+// The chips of the bill bar, the bill filter sheet and the transaction state bar, each in a row of three.
+TEST_F(BillsTest, TheThreeChipsFollowTheirTableAndTakeATapAnywhere)
+{
+    using Make = std::function<app::FilterChip*(bool, std::function<void()>, QWidget*)>;
+    struct Case {
+        const char* name;
+        Make make;
+        int height;
+        qreal radius;
+        QRgb border;
+        int fontSize;
+        int unselectedWeight;
+        bool boldFace;
+    };
+    const QRgb accentTenth = qRgba(0x67, 0x15, 0xFF, 26);
+    const Case cases[] = {
+        {"BillFilterButton",
+         [](bool on, std::function<void()> tapped, QWidget* parent) {
+             return new app::BillFilterButton(on, std::move(tapped), QStringLiteral("all"), parent);
+         },
+         36, 10, accentTenth, 10, 400, true},
+        {"BillFilterItem",
+         [](bool on, std::function<void()> tapped, QWidget* parent) {
+             return new app::BillFilterItem(on, std::move(tapped), QStringLiteral("all"), parent);
+         },
+         48, 15, qRgba(0, 0, 0, 26), 12, 700, false},
+        {"FilterButton",
+         [](bool on, std::function<void()> tapped, QWidget* parent) {
+             return new app::FilterButton(on, std::move(tapped), QStringLiteral("all"), parent);
+         },
+         36, 10, accentTenth, 12, 400, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool selected : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (selected ? " selected" : " not selected"));
+            QWidget row;
+            row.resize(600, 80);
+            auto* line = new QHBoxLayout(&row);
+            int taps = 0;
+            QList<app::FilterChip*> chips;
+            for (int i = 0; i < 3; ++i) {
+                chips.append(c.make(selected && i == 1, [&taps] { ++taps; }, &row));
+                line->addWidget(chips.last(), 1);
+            }
+            row.show();
+            ASSERT_TRUE(testing_support::waitUntil([&] { return chips.at(2)->isVisible(); }));
+            app::FilterChip* chip = chips.at(1);
+            EXPECT_EQ(chip->height(), c.height);
+            EXPECT_EQ(chip->look().radius, c.radius);
+            EXPECT_EQ(chip->look().border.rgba(), c.border);
+            EXPECT_LE(std::abs(chips.at(0)->width() - chip->width()), 1) << "an equal share of the row";
+            EXPECT_LE(std::abs(chips.at(2)->width() - chip->width()), 1);
+            const QFont font = chip->labelFont();
+            EXPECT_EQ(font.pixelSize(), c.fontSize);
+            EXPECT_EQ(font.weight(), selected ? 700 : c.unselectedWeight);
+            EXPECT_EQ(font.families().contains(QStringLiteral("PINGFANGBOLD")), selected && c.boldFace);
+            EXPECT_EQ(chip->labelColour(), selected ? QColor(Qt::white) : QColor(0xFF181E23));
+
+            // The fill as drawn over white, beside the label.
+            QImage drawn(chip->size(), QImage::Format_ARGB32);
+            drawn.fill(Qt::white);
+            chip->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(drawn.pixel(16, chip->height() / 2), selected ? 0xFF6715FFu : 0xFFFFFFFFu);
+
+            // A tap by the chip's edge runs its action, selected or not.
+            QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(chip->width() - 3, chip->height() - 3));
+            EXPECT_EQ(taps, 1);
+        }
+    }
 }
 
 TEST_F(BillsTest, ChangeRowsFollowTheirTable)

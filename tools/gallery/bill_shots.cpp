@@ -7,7 +7,9 @@
 #include "app/settings/pc_settings_view.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/ui_text.h"
 #include "app/wallet/bill_details_view.h"
+#include "app/wallet/bill_filter_chips.h"
 #include "app/wallet/bill_history.h"
 #include "app/wallet/change_log.h"
 #include "app/wallet/pc_wallet_controller.h"
@@ -20,6 +22,7 @@
 #include "tools/gallery/gallery_scenes.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -111,13 +114,20 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_bill_date_picker.png")), 300);
         clearToasts();
 
-        // A transfer whose fees the account paid, then one whose fees the peer paid.
-        const std::pair<qint64, const char*> bills[] = {
-            {10001601, "wallet_bill_details_fees.png"},
-            {10001602, "wallet_bill_details.png"},
+        // A transfer whose fees the account paid, one whose fees the peer paid, and a platform credit.
+        struct ShownBill {
+            qint64 id;
+            int source;
+            const char* direction;
+            const char* file;
         };
-        for (const auto& [id, file] : bills) {
-            wallet->gotToBillDetails(id, 6, QStringLiteral("2"));
+        const ShownBill bills[] = {
+            {10001601, 6, "2", "wallet_bill_details_fees.png"},
+            {10001602, 6, "2", "wallet_bill_details.png"},
+            {10001501, 4, "1", "wallet_bill_details_platform.png"},
+        };
+        for (const auto& [id, source, direction, file] : bills) {
+            wallet->gotToBillDetails(id, source, QString::fromLatin1(direction));
             // The hand-over's 100 ms run on the scene's clock, which stands still: load at once.
             if (auto* bill = registry.tryFind<app::BillDetailsController>()) {
                 framework::startTask(bill->initPage());
@@ -144,4 +154,33 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
     registry.remove<app::RepositoryImpl>(QString::fromLatin1(app::Repository::kTag), true);
     store.unload();
     return ok;
+}
+
+// The three history chips, each kind in a row of three with the middle one selected, on a white page.
+bool captureBillChips(const QDir& out, const BillCapture& capture)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("billChipsPage"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setStyleSheet(QStringLiteral("#billChipsPage { background: white; }"));
+    page.resize(520, 260);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    const auto row = [&](const std::function<QWidget*(bool, const QString&)>& make, const QStringList& labels) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        for (int i = 0; i < labels.size(); ++i) {
+            line->addWidget(make(i == 1, labels.at(i)), 1);
+        }
+        column->addLayout(line);
+    };
+    const QStringList bills{app::keyText("all"), app::keyText("private_transfer"), app::keyText("private_receive")};
+    row([](bool on, const QString& label) { return new app::BillFilterButton(on, [] {}, label); }, bills);
+    row([](bool on, const QString& label) { return new app::BillFilterItem(on, [] {}, label); }, bills);
+    row([](bool on, const QString& label) { return new app::FilterButton(on, [] {}, label); },
+        {app::keyText("all"), app::keyText("in_progress"), app::keyText("completed")});
+    column->addStretch(1);
+    page.show();
+    return capture(&page, out.filePath(QStringLiteral("wallet_bill_chips.png")), 200);
 }

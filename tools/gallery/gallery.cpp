@@ -128,6 +128,7 @@ bool captureHistoryPanel(const QDir& out, const std::function<bool(QWidget*, con
 bool captureHistoryPeriphery(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // bill_shots.cpp
 bool captureWalletBills(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+bool captureBillChips(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // card_shots.cpp
 bool captureWalletCards(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // payment_management_shots.cpp
@@ -323,6 +324,7 @@ int main(int argc, char** argv)
         {"club_orders", captureClubOrders},
         {"web_wallet", captureWebWalletDialogs},
         {"payment_management", capturePaymentManagement},
+        {"bill_chips", captureBillChips},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -449,6 +451,7 @@ int main(int argc, char** argv)
              captureClubOrders,
              captureWebWalletDialogs,
              capturePaymentManagement,
+             captureBillChips,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
