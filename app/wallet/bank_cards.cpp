@@ -9,6 +9,7 @@
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/core/app_theme.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_constants.h"
 #include "app/wallet/bank_picker.h"
 #include "app/ui_kit/common_dialog_strategy.h"
@@ -251,7 +252,8 @@ void CardListItem::openMenu(QPoint globalPoint)
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(16, 0, 16, 0);
     line->setSpacing(8);
-    QLabel* icon = IconUtils::assetsIcon(QStringLiteral("ic_delete"), std::nullopt, 16, std::nullopt, box);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_delete"), QSize(16, 16)));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(icon);
     line->addWidget(walletLabel(text("delete"), 14, 500, QColor(kBankCardsText), box));

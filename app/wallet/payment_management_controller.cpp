@@ -22,7 +22,7 @@ namespace app {
 
 namespace {
 
-using Json = records::Json;
+using Json = nlohmann::ordered_json;
 
 constexpr qint64 kInconsistentNameStatus = 90007;
 constexpr qint64 kNotVerifiedStatus = 90010;

@@ -9,6 +9,7 @@
 #include "app/ui_kit/route_pane.h"
 #include "app/ui_kit/swipe_reveal_row.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_constants.h"
 #include "app/wallet/bank_cards.h"
 #include "app/wallet/commen_text_filed.h"
@@ -295,7 +296,8 @@ void PaymentManagementView::rebuildMethods()
         auto* paneColumn = new QVBoxLayout(remove);
         paneColumn->setSpacing(2);
         paneColumn->addStretch(1);
-        QLabel* icon = IconUtils::assetsIcon(QStringLiteral("ic_delete"), QColor(Qt::white), 18, 18, remove);
+        auto* icon = new QLabel(remove);
+        icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_delete"), QSize(18, 18), QColor(Qt::white)));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         paneColumn->addWidget(icon, 0, Qt::AlignHCenter);
         paneColumn->addWidget(walletLabel(text("delete"), 13, 600, Qt::white, remove, Qt::AlignCenter));

@@ -275,6 +275,11 @@ TEST_F(WalletRoutesTest, TheCardFormComparesWhileEditingAndSavesThroughThePaymen
     management.editedMethod.setValue(stored);
     management.isEdit.setValue(true);
     management.returnPane.setValue(0);
+    // The form starts from inputs that differ from the stored card.
+    for (framework::Rx<bool>* unchanged : {&management.nameUnchanged, &management.bankNameUnchanged,
+                                           &management.bankBranchUnchanged, &management.numberUnchanged}) {
+        unchanged->setValue(false);
+    }
     app::PcWalletController& desktop = registerWallet();
     desktop.paneIndex.setValue(5);
     auto* form = new app::AddCardView(false, window.get());

@@ -2,6 +2,7 @@
 // its types, its methods in use and one delete control revealed, the bank-card form with the bank list open,
 // the account form of a payment-code type with its picture, a saved-method row with its menu, and the
 // picture preview.
+#include "app/service/http/check_net_work.h"
 #include "app/service/local_files.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/overlay_host.h"
@@ -15,7 +16,9 @@
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -56,6 +59,8 @@ bool capturePaymentManagement(const QDir& out, const std::function<bool(QWidget*
     signInSettingsAccount(store, folder);
     store.setString(QString::fromLatin1(app::prefs::kUserId), QStringLiteral("10001"));
     const GalleryDevServer devServer;
+    // The cache-first lists ask the server only while the network counts as connected.
+    app::CheckNetWork::instance().status.setValue(app::NetworkStatus::connected);
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::PaymentManagementController>({}, true);
     const auto clearOverlays = [] {
@@ -77,8 +82,15 @@ bool capturePaymentManagement(const QDir& out, const std::function<bool(QWidget*
         app::PaymentManagementController& management = app::paymentManagementController();
         ok &= settleEventsUntil([&] { return page->methodRows().size() >= 2 && !management.bankList.value().isEmpty(); });
         clearOverlays();
+        // The stored copy and the server's answer each rebuild the rows: the last ones are those on screen.
+        QElapsedTimer rebuilt;
+        rebuilt.start();
+        while (rebuilt.elapsed() < 600) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         if (!page->methodRows().isEmpty()) {
-            page->methodRows().at(0)->open();
+            app::SwipeRevealRow* row = page->methodRows().at(0);
+            row->slide()->jumpTo(row->actionWidth());
         }
         ok &= capture(&window, out.filePath(QStringLiteral("payment_management.png")), 500);
     }
