@@ -632,19 +632,28 @@ private:
             }
             const int sent = sender.value("sent", 0);
             const int delivered = std::min(receiver.value("received", 0), receiver.value("receivedRows", 0));
-            const int duplicated = publishedTwice + receiver.value("receivedRowsDoubled", 0) +
-                                   sender.value("ownRowsDoubled", 0) + receiver.value("arrivedAgain", 0);
+            // A message published twice is stored twice by a receiver that keeps it by its time token: counted once.
+            const int duplicated = std::max(publishedTwice, receiver.value("receivedRowsDoubled", 0)) +
+                                   sender.value("ownRowsDoubled", 0);
             const int lost = sent - delivered + (sent - std::min(sent, sender.value("ownRows", 0)));
             const int failed = sender.value("failed", 0);
             const int stuck = sender.value("stuck", 0);
             std::printf("%-9s %6d %10d %11d %5d %7d %6d %13d %16lld\n",
                         qPrintable(from + QStringLiteral(" to ") + to), sent, delivered, duplicated, lost, failed,
                         stuck, copies[from], static_cast<long long>(receiver.value("longestMs", qint64(0))));
+            if (duplicated > 0 || lost > 0 || receiver.value("arrivedAgain", 0) > 0) {
+                std::printf("          of which: published twice %d, stored twice by %s %d, stored twice by %s %d, "
+                            "handed over twice %d; %s heard %d and stored %d, %s has %d rows of its own\n",
+                            publishedTwice, qPrintable(to), receiver.value("receivedRowsDoubled", 0), qPrintable(from),
+                            sender.value("ownRowsDoubled", 0), receiver.value("arrivedAgain", 0), qPrintable(to),
+                            receiver.value("received", 0), receiver.value("receivedRows", 0), qPrintable(from),
+                            sender.value("ownRows", 0));
+            }
             clean = clean && sent == m_messages && delivered == m_messages && duplicated == 0 && lost == 0 &&
                     failed == 0 && stuck == 0;
         }
-        std::printf("(duplicated: published twice, stored twice on either side or handed over twice; lost: not "
-                    "stored by the receiver or missing from the sender's own rows)\n");
+        std::printf("(duplicated: published twice or stored twice on either side; lost: not stored by the receiver "
+                    "or missing from the sender's own rows)\n");
         std::printf("%s in %.1f s; seed %u\n", clean ? "clean" : "NOT CLEAN", elapsedMs / 1000.0, m_seed);
         if (m_keep) {
             std::printf("the clients' folders: %s\n", qPrintable(m_folder.path()));

@@ -139,6 +139,7 @@ private:
     QCoro::Task<> resendWalk();
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
     std::chrono::milliseconds limitFor(int sendCount) const;
+    [[nodiscard]] qint64 resumeCursor() const;
 
     PubServiceSettings m_settings;
     PubServiceHost& m_host;
