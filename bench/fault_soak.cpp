@@ -610,11 +610,16 @@ private:
         for (const auto& [key, count] : m_copies) {
             copies[key.section(QLatin1Char(' '), 0, 0)] += 1;
         }
+        // Copies answered with a 5xx and never saved: the client does not send a copy again.
+        std::map<QString, int> refused;
+        for (const QString& key : m_copyFaulted) {
+            refused[key.section(QLatin1Char(' '), 0, 0)] += m_copies.contains(key) ? 0 : 1;
+        }
         std::printf("faults: %d publishes answered late, %d answered with an error, %d cut off, %d 5xx server "
                     "copies, %d subscription cuts\n",
                     m_counts.late, m_counts.error, m_counts.dropped, m_counts.api5xx, m_counts.cuts);
-        std::printf("%-9s %6s %10s %11s %5s %7s %6s %13s %16s\n", "direction", "sent", "delivered", "duplicated",
-                    "lost", "failed", "stuck", "server copies", "longest (ms)");
+        std::printf("%-9s %6s %10s %11s %5s %7s %6s %13s %8s %16s\n", "direction", "sent", "delivered", "duplicated",
+                    "lost", "failed", "stuck", "server copies", "refused", "longest (ms)");
         bool clean = true;
         for (const auto& [from, to] : {std::pair{QStringLiteral("A"), QStringLiteral("B")},
                                        std::pair{QStringLiteral("B"), QStringLiteral("A")}}) {
@@ -638,9 +643,9 @@ private:
             const int lost = sent - delivered + (sent - std::min(sent, sender.value("ownRows", 0)));
             const int failed = sender.value("failed", 0);
             const int stuck = sender.value("stuck", 0);
-            std::printf("%-9s %6d %10d %11d %5d %7d %6d %13d %16lld\n",
+            std::printf("%-9s %6d %10d %11d %5d %7d %6d %13d %8d %16lld\n",
                         qPrintable(from + QStringLiteral(" to ") + to), sent, delivered, duplicated, lost, failed,
-                        stuck, copies[from], static_cast<long long>(receiver.value("longestMs", qint64(0))));
+                        stuck, copies[from], refused[from], static_cast<long long>(receiver.value("longestMs", qint64(0))));
             if (duplicated > 0 || lost > 0 || receiver.value("arrivedAgain", 0) > 0) {
                 std::printf("          of which: published twice %d, stored twice by %s %d, stored twice by %s %d, "
                             "handed over twice %d; %s heard %d and stored %d, %s has %d rows of its own\n",
@@ -648,6 +653,18 @@ private:
                             sender.value("ownRowsDoubled", 0), receiver.value("arrivedAgain", 0), qPrintable(to),
                             receiver.value("received", 0), receiver.value("receivedRows", 0), qPrintable(from),
                             sender.value("ownRows", 0));
+            }
+            QStringList uncopied;
+            for (int number = 1; number <= sent; ++number) {
+                const QString key = QStringLiteral("%1 %2").arg(from).arg(number, 4, 10, QLatin1Char('0'));
+                if (!m_copies.contains(key) && !m_copyFaulted.contains(key)) {
+                    uncopied << key;
+                }
+            }
+            if (!uncopied.isEmpty()) {
+                std::printf("          %lld of %s's messages never had their server copy asked for (%s ...)\n",
+                            static_cast<long long>(uncopied.size()), qPrintable(from),
+                            qPrintable(uncopied.mid(0, 5).join(QStringLiteral(", "))));
             }
             clean = clean && sent == m_messages && delivered == m_messages && duplicated == 0 && lost == 0 &&
                     failed == 0 && stuck == 0;
