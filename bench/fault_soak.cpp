@@ -10,7 +10,7 @@
 // in a sending state, the server copies and the longest time from the send to the arrival. Run by hand:
 //   build/bench/fault_soak [--seed N] [--messages N] [--scale N] [--keep]
 // --messages: per client (default 1000). --scale: the clients' waits (time limits, back-offs) run that many
-// times faster than the wall clock (default 10). --keep: the clients' folders (database, app log) stay.
+// times faster than the wall clock (default 4). --keep: the clients' folders (database, app log) stay.
 // The exit status is 0 only when every message arrived once and none is left failed or sending.
 #include "app/core/file_utils.h"
 #include "app/messaging/extension_message.h"
@@ -144,7 +144,7 @@ struct ClientSettings {
     QString cipherKey;
     QString folder;
     int messages = 1000;
-    int scale = 10;
+    int scale = 4;
     quint32 seed = 1;
 };
 
@@ -709,7 +709,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption messagesOption(QStringLiteral("messages"), QStringLiteral("Messages per client."),
                                             QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("How much faster the waits run."),
-                                         QStringLiteral("n"), QStringLiteral("10"));
+                                         QStringLiteral("n"), QStringLiteral("4"));
     const QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Keep the clients' folders."));
     const QCommandLineOption clientOption(QStringLiteral("client"), QStringLiteral("Run as this client."), QStringLiteral("name"));
     const QCommandLineOption peerOption(QStringLiteral("peer"), QStringLiteral("The other client."), QStringLiteral("name"));

@@ -212,17 +212,23 @@ QCoro::Task<> PubService::reReconnect()
 {
     auto alive = m_alive;
     FileUtils::writeToLogFile(QStringLiteral("reReconnect  pubnub发送异常重新链接"));
+    ++m_reconnecting;
     auto closing = closeWithinLimit(true);
     const QString failure = co_await closing;
     if (!*alive) {
         co_return;
     }
-    if (!failure.isEmpty()) {
+    --m_reconnecting;
+    if (failure.isEmpty()) {
+        connectPunNub();
+        addNewSubscribe(m_subscribedChannels, true);
+    } else {
         FileUtils::writeToLogFile(QStringLiteral("reReconnect  失败") + failure);
-        co_return;
     }
-    connectPunNub();
-    addNewSubscribe(m_subscribedChannels, true);
+    // The publishes that came while the connection was being replaced go on now, with the new one.
+    for (const auto& waiting : std::exchange(m_waitingForConnection, {})) {
+        waiting->fire();
+    }
 }
 
 void PubService::initSubscription() { addNewSubscribe({m_userData.userChannel()}); }
@@ -377,6 +383,16 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
         if (found) {
             unpark(model->message->timetoken);
             finish(model, {false, QString(), timetoken.value_or(0)});
+            co_return;
+        }
+    }
+    if (!m_pubnub && m_reconnecting > 0) {
+        // Another publish's reconnect has dropped the connection and not yet made the new one: this one
+        // waits for it instead of failing for want of a connection.
+        auto connected = std::make_shared<realtime::Latch>();
+        m_waitingForConnection.push_back(connected);
+        co_await realtime::wait(connected);
+        if (!*alive) {
             co_return;
         }
     }

@@ -155,6 +155,9 @@ private:
     std::unique_ptr<realtime::TimerHandle> m_subscribeTimer;
     QStringList m_subscribedChannels;
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
+    // Reconnects under way, and the publishes that wait for the connection they make.
+    int m_reconnecting = 0;
+    std::vector<std::shared_ptr<realtime::Latch>> m_waitingForConnection;
     QString m_pushToken;
     LateDelivery m_lateDelivery;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
