@@ -489,13 +489,16 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
-            const devserver::DevWorld::Account* from = nullptr;
+        // Who speaks to the signed-in account: the --say-from account, else its first friend (null for none).
+        const auto speakingAccount = [&]() -> const devserver::DevWorld::Account* {
             if (parser.isSet(sayFromOption)) {
-                from = world.account(parser.value(sayFromOption).toLongLong());
-            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
-                from = friends.front();
+                return world.account(parser.value(sayFromOption).toLongLong());
             }
+            const auto friends = world.friendsOf(world.signedIn()->userId);
+            return friends.empty() ? nullptr : friends.front();
+        };
+        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
+            const devserver::DevWorld::Account* from = speakingAccount();
             if (!from) {
                 std::fputs("murvel_dev_server: --say needs a seeded speaker (--say-from)\n", stderr);
                 return 2;
@@ -504,12 +507,7 @@ int main(int argc, char** argv)
                      std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
         }
         if (parser.isSet(callAfterOption) && world.signedIn()) {
-            const devserver::DevWorld::Account* from = nullptr;
-            if (parser.isSet(sayFromOption)) {
-                from = world.account(parser.value(sayFromOption).toLongLong());
-            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
-                from = friends.front();
-            }
+            const devserver::DevWorld::Account* from = speakingAccount();
             if (!from) {
                 std::fputs("murvel_dev_server: --call-after needs a seeded caller (--say-from)\n", stderr);
                 return 2;
@@ -520,12 +518,7 @@ int main(int argc, char** argv)
 
         std::unique_ptr<QFile> burstLog;
         if (parser.isSet(burstOption) && world.signedIn()) {
-            const devserver::DevWorld::Account* from = nullptr;
-            if (parser.isSet(sayFromOption)) {
-                from = world.account(parser.value(sayFromOption).toLongLong());
-            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
-                from = friends.front();
-            }
+            const devserver::DevWorld::Account* from = speakingAccount();
             if (!from) {
                 std::fputs("murvel_dev_server: --burst needs a seeded speaker (--say-from)\n", stderr);
                 return 2;
