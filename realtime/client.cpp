@@ -421,6 +421,18 @@ bool Subscription::withPresence() const { return m_state->withPresence; }
 bool Subscription::isStarted() const { return m_state->started; }
 bool Subscription::isCancelled() const { return m_state->cancelled; }
 
+qint64 Subscription::cursor() const
+{
+    qint64 oldest = 0;
+    for (const auto& batch : m_state->batches) {
+        if (batch->timetoken <= 0) {
+            return 0;
+        }
+        oldest = oldest == 0 ? batch->timetoken : std::min(oldest, batch->timetoken);
+    }
+    return oldest;
+}
+
 void Subscription::start()
 {
     if (m_state->started || m_state->cancelled) {
@@ -543,7 +555,8 @@ QCoro::Task<PublishResult> Client::publish(QString channel, Json message, Keyset
                         QStringLiteral("unreadable publish answer (%1)").arg(reply.status), reply.status);
 }
 
-std::shared_ptr<Subscription> Client::subscribe(const QStringList& channels, bool withPresence, Keyset keyset)
+std::shared_ptr<Subscription> Client::subscribe(const QStringList& channels, bool withPresence, Keyset keyset,
+                                               qint64 since)
 {
     auto state = std::make_shared<detail::SubscriptionState>();
     state->transport = m_transport;
@@ -568,6 +581,7 @@ std::shared_ptr<Subscription> Client::subscribe(const QStringList& channels, boo
     for (QByteArray& group : packNames(names, std::max(256, m_transport->configuration.maxUrlLength - fixed))) {
         auto batch = std::make_unique<detail::Batch>();
         batch->encodedChannels = std::move(group);
+        batch->timetoken = std::max<qint64>(0, since);
         state->batches.push_back(std::move(batch));
     }
     if (state->batches.empty()) {

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] bool isCancelled() const;
 
     void start();
+    // Where the stream stands: the oldest cursor among its loops, 0 until each had its first answer. A
+    // subscription that takes this one's place starts from here, so nothing published in between is missed.
+    [[nodiscard]] qint64 cursor() const;
     // Stops every loop and aborts its requests; completes at once.
     QCoro::Task<> cancel();
 
@@ -73,7 +76,9 @@ public:
 
     // A stopped subscription to the channels (and their presence channels when asked). Messages of a
     // cipher keyset are decrypted before delivery; one that does not decrypt to JSON is delivered as it came.
-    std::shared_ptr<Subscription> subscribe(const QStringList& channels, bool withPresence, Keyset keyset);
+    // With a cursor (since > 0) it goes on from there instead of starting at the service's present time.
+    std::shared_ptr<Subscription> subscribe(const QStringList& channels, bool withPresence, Keyset keyset,
+                                            qint64 since = 0);
 
     // Stops every subscription of this client and tells the service it left their channels.
     QCoro::Task<> unsubscribeAll(CancelTokenPtr cancel = {});

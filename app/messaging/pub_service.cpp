@@ -29,6 +29,8 @@ constexpr auto kProbePeriod = std::chrono::seconds(120);
 constexpr auto kResendGap = std::chrono::seconds(1);
 constexpr int kMaxAttempts = 2;
 constexpr int kHistoryMax = 100;
+// How far back the look for an earlier publish goes: this many pages of kHistoryMax.
+constexpr int kHistoryPages = 20;
 const QString kMethodChannel = QStringLiteral("com.pubnub.im.channel");
 
 // The logged form of a wire map: its kind only. Texts, names, paths and the sign-in notice's "token" are
@@ -210,17 +212,23 @@ QCoro::Task<> PubService::reReconnect()
 {
     auto alive = m_alive;
     FileUtils::writeToLogFile(QStringLiteral("reReconnect  pubnub发送异常重新链接"));
+    ++m_reconnecting;
     auto closing = closeWithinLimit(true);
     const QString failure = co_await closing;
     if (!*alive) {
         co_return;
     }
-    if (!failure.isEmpty()) {
+    --m_reconnecting;
+    if (failure.isEmpty()) {
+        connectPunNub();
+        addNewSubscribe(m_subscribedChannels, true);
+    } else {
         FileUtils::writeToLogFile(QStringLiteral("reReconnect  失败") + failure);
-        co_return;
     }
-    connectPunNub();
-    addNewSubscribe(m_subscribedChannels, true);
+    // The publishes that came while the connection was being replaced go on now, with the new one.
+    for (const auto& waiting : std::exchange(m_waitingForConnection, {})) {
+        waiting->fire();
+    }
 }
 
 void PubService::initSubscription() { addNewSubscribe({m_userData.userChannel()}); }
@@ -250,7 +258,7 @@ void PubService::removeSubscribe(const QString& channel)
         return;
     }
     m_subscribedChannels.removeAll(channel);
-    auto next = m_pubnub->subscribe(m_subscribedChannels, true, getKeySetFromUUid());
+    auto next = m_pubnub->subscribe(m_subscribedChannels, true, getKeySetFromUUid(), resumeCursor());
     framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
 }
 
@@ -259,8 +267,16 @@ void PubService::subscribe()
     if (!m_pubnub) {
         return;
     }
-    auto next = m_pubnub->subscribe(m_subscribedChannels, false, getKeySetFromUUid());
+    auto next = m_pubnub->subscribe(m_subscribedChannels, false, getKeySetFromUUid(), resumeCursor());
     framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
+}
+
+qint64 PubService::resumeCursor() const
+{
+    // A new subscription (more or fewer channels, a reconnect after a failed publish, a new connection)
+    // goes on where the one it replaces stood: what was published while they changed places still arrives.
+    // The arrivals are stored by their time tokens, so one delivered twice is kept once.
+    return m_subscription ? m_subscription->cursor() : 0;
 }
 
 QCoro::Task<> PubService::addSubscriptionListen(std::shared_ptr<realtime::Subscription> next)
@@ -370,6 +386,16 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
             co_return;
         }
     }
+    if (!m_pubnub && m_reconnecting > 0) {
+        // Another publish's reconnect has dropped the connection and not yet made the new one: this one
+        // waits for it instead of failing for want of a connection.
+        auto connected = std::make_shared<realtime::Latch>();
+        m_waitingForConnection.push_back(connected);
+        co_await realtime::wait(connected);
+        if (!*alive) {
+            co_return;
+        }
+    }
     MessageResult result;
     QString exceptionText;
     bool threw = false;
@@ -454,23 +480,30 @@ void PubService::finish(const SendMessageModelPtr& model, MessageResult result) 
 
 QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSended(SendMessageModelPtr model)
 {
+    using Found = std::pair<bool, std::optional<qint64>>;
     if (!m_pubnub) {
-        co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
+        co_return Found{false, std::nullopt};
     }
     auto alive = m_alive;
     const QString wanted = QString::number(model->message->timetoken);
     const realtime::Keyset cipher = getKeySetFromUUid();
     try {
+        // A page holds the newest entries since the message's own token; in a busy channel the message lies
+        // further back, so the pages go back in time until the message's token is reached. Looking at the
+        // newest page alone published a message a second time once more than a page followed it.
         realtime::HistoryQuery query;
         query.max = kHistoryMax;
         query.end = model->message->timetoken;
-        auto fetching = m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
-        const auto history = co_await fetching;
-        if (!*alive) {
-            co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
-        }
-        auto entries = history.find(model->channel);
-        if (entries != history.end()) {
+        for (int page = 0; page < kHistoryPages; ++page) {
+            auto fetching = m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
+            const auto history = co_await fetching;
+            if (!*alive || !m_pubnub) {
+                co_return Found{false, std::nullopt};
+            }
+            const auto entries = history.find(model->channel);
+            if (entries == history.end() || entries->second.empty()) {
+                break;
+            }
             for (const auto& entry : entries->second) {
                 if (!entry.message.is_string() || !cipher.cryptor()) {
                     continue;
@@ -483,14 +516,19 @@ QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSend
                 }
                 const auto decoded = realtime::Json::parse(plain->toStdString(), nullptr, false);
                 if (decoded.is_object() && decoded.value("sendTimeToken", std::string()) == wanted.toStdString()) {
-                    co_return std::pair<bool, std::optional<qint64>>{true, entry.timetoken};
+                    co_return Found{true, entry.timetoken};
                 }
             }
+            if (int(entries->second.size()) < query.max) {
+                break;
+            }
+            // Oldest first: the next page ends before this one's first entry.
+            query.start = entries->second.front().timetoken;
         }
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("Error in _checkMessageSended: ") + QString::fromUtf8(error.what()));
     }
-    co_return std::pair<bool, std::optional<qint64>>{false, std::nullopt};
+    co_return Found{false, std::nullopt};
 }
 
 QCoro::Task<> PubService::sendPendingMessage()

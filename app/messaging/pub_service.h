@@ -139,6 +139,7 @@ private:
     QCoro::Task<> resendWalk();
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
     std::chrono::milliseconds limitFor(int sendCount) const;
+    [[nodiscard]] qint64 resumeCursor() const;
 
     PubServiceSettings m_settings;
     PubServiceHost& m_host;
@@ -154,6 +155,9 @@ private:
     std::unique_ptr<realtime::TimerHandle> m_subscribeTimer;
     QStringList m_subscribedChannels;
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
+    // Reconnects under way, and the publishes that wait for the connection they make.
+    int m_reconnecting = 0;
+    std::vector<std::shared_ptr<realtime::Latch>> m_waitingForConnection;
     QString m_pushToken;
     LateDelivery m_lateDelivery;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

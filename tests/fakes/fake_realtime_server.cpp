@@ -68,11 +68,12 @@ void FakeRealtimeServer::failNext(Endpoint endpoint, int count, Fault fault)
     }
 }
 
-std::optional<FakeRealtimeServer::Fault> FakeRealtimeServer::takeFault(Endpoint endpoint)
+std::optional<FakeRealtimeServer::Fault> FakeRealtimeServer::takeFault(Endpoint endpoint,
+                                                                       const HttpRequest& request)
 {
     auto& queue = m_faults[endpoint];
     if (queue.empty()) {
-        return std::nullopt;
+        return m_chooser ? m_chooser(endpoint, request) : std::nullopt;
     }
     Fault fault = queue.front();
     queue.pop_front();
@@ -89,6 +90,14 @@ void FakeRealtimeServer::releaseHeld()
             item.reply->drop();
         }
     }
+}
+
+void FakeRealtimeServer::cutSubscriptions()
+{
+    for (auto& poll : m_polls) {
+        poll->reply->drop();
+    }
+    m_polls.clear();
 }
 
 int FakeRealtimeServer::heldPublishes() const
@@ -231,9 +240,9 @@ bool applyFault(std::optional<FakeRealtimeServer::Fault> fault, const HttpReplyP
 }
 } // namespace
 
-void FakeRealtimeServer::onTime(const HttpRequest&, const HttpReplyPtr& reply)
+void FakeRealtimeServer::onTime(const HttpRequest& request, const HttpReplyPtr& reply)
 {
-    if (applyFault(takeFault(Endpoint::time), reply)) {
+    if (applyFault(takeFault(Endpoint::time, request), reply)) {
         return;
     }
     reply->respond(200, dumped(Json::array({currentTimetoken()})));
@@ -243,7 +252,7 @@ void FakeRealtimeServer::onPublish(const HttpRequest& request, const HttpReplyPt
 {
     // /publish/{pub}/{sub}/0/{channel}/{callback}[/{payload}]
     ++m_publishRequests;
-    const auto fault = takeFault(Endpoint::publish);
+    const auto fault = takeFault(Endpoint::publish, request);
     if (applyFault(fault, reply)) {
         return;
     }
@@ -273,6 +282,12 @@ void FakeRealtimeServer::onPublish(const HttpRequest& request, const HttpReplyPt
     const qint64 timetoken = nextTimetoken();
     append(Entry{channel, request.query.value(QStringLiteral("uuid")), std::move(payload), timetoken, false});
     Q_EMIT publishReceived(channel);
+    if (fault == Fault::holdStored && m_heldAnswerDelay) {
+        QTimer::singleShot(*m_heldAnswerDelay, this, [reply, timetoken] {
+            reply->respond(200, dumped({1, "Sent", std::to_string(timetoken)}));
+        });
+        return;
+    }
     if (fault == Fault::holdStored) {
         m_held.push_back(Held{reply, timetoken, true});
         return;
@@ -291,7 +306,7 @@ void FakeRealtimeServer::onSubscribe(const HttpRequest& request, const HttpReply
     }
     call.userId = request.query.value(QStringLiteral("uuid"));
     m_subscribeCalls.append(call);
-    if (applyFault(takeFault(Endpoint::subscribe), reply)) {
+    if (applyFault(takeFault(Endpoint::subscribe, request), reply)) {
         return;
     }
     if (request.segments.value(2) != m_subscribeKey) {
@@ -344,7 +359,7 @@ void FakeRealtimeServer::onLeave(const HttpRequest& request, const HttpReplyPtr&
     // /v2/presence/sub-key/{sub}/channel/{channels}/leave
     LeaveCall call{decodedList(request.encodedSegments.value(5)), request.query.value(QStringLiteral("uuid"))};
     m_leaveCalls.append(call);
-    if (applyFault(takeFault(Endpoint::leave), reply)) {
+    if (applyFault(takeFault(Endpoint::leave, request), reply)) {
         return;
     }
     if (request.segments.value(3) != m_subscribeKey) {
@@ -357,7 +372,7 @@ void FakeRealtimeServer::onLeave(const HttpRequest& request, const HttpReplyPtr&
 void FakeRealtimeServer::onHistory(const HttpRequest& request, const HttpReplyPtr& reply)
 {
     // /v3/history/sub-key/{sub}/channel/{channel}
-    if (applyFault(takeFault(Endpoint::history), reply)) {
+    if (applyFault(takeFault(Endpoint::history, request), reply)) {
         return;
     }
     if (request.segments.value(3) != m_subscribeKey) {

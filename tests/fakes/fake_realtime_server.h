@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -58,6 +59,16 @@ public:
     // The next count requests to the endpoint meet the fault.
     void failNext(Endpoint endpoint, int count, Fault fault);
     void clearFaults() { m_faults.clear(); }
+    // Asked for every request that no queued fault takes: the fault it meets, or none. A soak decides
+    // here, request by request, which ones fail.
+    using FaultChooser = std::function<std::optional<Fault>(Endpoint, const HttpRequest&)>;
+    void setFaultChooser(FaultChooser chooser) { m_chooser = std::move(chooser); }
+    // With a delay, a holdStored publish answers on its own that long after it was stored (an answer that
+    // comes after the client's time limit) instead of waiting for releaseHeld().
+    void setHeldAnswerDelay(std::optional<std::chrono::milliseconds> delay) { m_heldAnswerDelay = delay; }
+    // Breaks off every held long-poll, as a service restart or a network change does; the subscribers
+    // come back with their cursors.
+    void cutSubscriptions();
     // Answers held publishes; held ones that were not stored are cut off.
     void releaseHeld();
     [[nodiscard]] int heldPublishes() const;
@@ -99,7 +110,7 @@ private:
     qint64 nextTimetoken();
     qint64 currentTimetoken() const;
     qint64 nowTimetoken() const;
-    std::optional<Fault> takeFault(Endpoint endpoint);
+    std::optional<Fault> takeFault(Endpoint endpoint, const HttpRequest& request);
     void answerPoll(Poll& poll, const std::vector<const Entry*>& entries);
     std::vector<const Entry*> entriesFor(const QStringList& channels, qint64 after) const;
     void append(Entry entry);
@@ -119,6 +130,8 @@ private:
     std::vector<std::unique_ptr<Poll>> m_polls;
     std::vector<Held> m_held;
     std::map<Endpoint, std::deque<Fault>> m_faults;
+    FaultChooser m_chooser;
+    std::optional<std::chrono::milliseconds> m_heldAnswerDelay;
     int m_publishRequests = 0;
     QList<SubscribeCall> m_subscribeCalls;
     QList<LeaveCall> m_leaveCalls;

@@ -114,7 +114,11 @@ struct OpenConversation final : app::OpenConversationLink {
 };
 
 struct Host final : app::PubServiceHost {
-    void addMessageForChannel(const ChatMessagePtr&, const QString&) override {}
+    // What the subscription handed over: channel and message.
+    std::vector<std::pair<QString, ChatMessagePtr>> arrived;
+    void addMessageForChannel(const ChatMessagePtr& message, const QString& channel) override {
+        arrived.emplace_back(channel, message);
+    }
 };
 
 // The send path over the real pieces: the real-time client against the fake service on a virtual clock,

@@ -85,6 +85,18 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     std::sort(messages->begin(), messages->end(),
               [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
 
+    *m_historyWriter = [messages](const std::string& channel, qint64 from, qint64 timeToken, const std::string& text) {
+        SeededMessage message;
+        message.channel = channel;
+        message.from = from;
+        message.timeToken = timeToken;
+        message.text = text;
+        // Texts of a burst come in order of their tokens: kept sorted without sorting the whole history.
+        const auto place = std::upper_bound(messages->begin(), messages->end(), timeToken,
+                                            [](qint64 token, const SeededMessage& m) { return token < m.timeToken; });
+        messages->insert(place, std::move(message));
+    };
+
     // Per reader and channel: the newest time token the reader's receipts named. What others sent up to it
     // counts as read, as a server that is told of the reads counts.
     auto readUpTo = std::make_shared<std::map<std::pair<qint64, std::string>, qint64>>();

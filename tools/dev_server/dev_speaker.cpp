@@ -30,12 +30,18 @@ DevSpeaker::DevSpeaker(const SpeakerService& service, QString uuid, realtime::Sc
 DevSpeaker::~DevSpeaker() = default;
 
 QCoro::Task<bool> DevSpeaker::publish(QString channel, Json message) {
+    auto publishing = publishForTimeToken(std::move(channel), std::move(message));
+    const std::optional<qint64> timeToken = co_await publishing;
+    co_return timeToken.has_value();
+}
+
+QCoro::Task<std::optional<qint64>> DevSpeaker::publishForTimeToken(QString channel, Json message) {
     try {
         auto publishing = m_client->publish(std::move(channel), std::move(message), m_keyset);
         const realtime::PublishResult result = co_await publishing;
-        co_return result.isSuccess();
+        co_return result.isSuccess() ? std::optional<qint64>(result.timetoken) : std::nullopt;
     } catch (const std::exception&) {
-        co_return false;
+        co_return std::nullopt;
     }
 }
 

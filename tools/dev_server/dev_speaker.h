@@ -40,6 +40,8 @@ public:
     // Publishes the map on the channel with the message cipher; false when the service refused it or did
     // not answer.
     QCoro::Task<bool> publish(QString channel, Json message);
+    // As publish; the service's time token of the message, none when it was refused or not answered.
+    QCoro::Task<std::optional<qint64>> publishForTimeToken(QString channel, Json message);
 
     // A text message as a client of the account sends it: the sender block (its own channel, picture,
     // name, uuid, a phone's platform code 1, the send time token and the message id) and the text.

@@ -133,6 +133,13 @@ public:
     // Whether a read receipt's copy lowers its reader's unread count and marks the messages read (as the
     // real server does; on unless set off, for a run against a server that never takes the reads in).
     void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
+    // Adds a text to the server's history of a conversation, as the sender's client saves its copy after
+    // the publish (under the service's time token); nothing before install().
+    void addToHistory(const std::string& channel, qint64 fromUserId, qint64 timeToken, const std::string& text) const {
+        if (*m_historyWriter) {
+            (*m_historyWriter)(channel, fromUserId, timeToken, text);
+        }
+    }
     // The voice rooms of the run, shared by the copies of a world.
     [[nodiscard]] DevCallRooms& callRooms() const { return *m_callRooms; }
     // The origin of the real-time server that the listed lines lead to; the API's while none is set.
@@ -261,6 +268,8 @@ private:
     std::shared_ptr<std::function<std::optional<Json>(const std::string&)>> m_copyReader =
         std::make_shared<std::function<std::optional<Json>(const std::string&)>>();
     std::shared_ptr<bool> m_readsLowerUnread = std::make_shared<bool>(true);
+    using HistoryWriter = std::function<void(const std::string&, qint64, qint64, const std::string&)>;
+    std::shared_ptr<HistoryWriter> m_historyWriter = std::make_shared<HistoryWriter>();
     std::shared_ptr<DevCallRooms> m_callRooms = std::make_shared<DevCallRooms>();
 
     std::vector<Account> m_accounts;

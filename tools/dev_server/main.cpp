@@ -127,6 +127,41 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
     });
 }
 
+// Publishes count texts ("burst 0001", ...) as the sender into the one-to-one channel of the sender and the
+// seed's signed-in account, rate a second, once a client listens there; each published one joins the server's
+// history of the conversation under its service time token, as the sender's client saves its copy. The log
+// gets "channel <name>" first, then "<number> <time token>" per stored text and "done" at the end.
+QCoro::Task<> burst(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+                    const devserver::DevWorld::Account& from, QString origin, QString channel, int count, int rate,
+                    QFile* log) {
+    const auto gap = std::chrono::milliseconds(1000 / std::max(1, rate));
+    int failed = 0;
+    for (int number = 1; number <= count; ++number) {
+        const QString text = QStringLiteral("burst %1").arg(number, 4, 10, QLatin1Char('0'));
+        const qint64 sendToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+        auto publishing = speaker.publishForTimeToken(
+            channel, devserver::DevSpeaker::textMessage(world, from, origin, text, sendToken));
+        const std::optional<qint64> timeToken = co_await publishing;
+        if (timeToken) {
+            world.addToHistory(channel.toStdString(), from.userId, *timeToken, text.toStdString());
+            if (log) {
+                log->write(QByteArray::number(number) + ' ' + QByteArray::number(*timeToken) + '\n');
+                log->flush();
+            }
+        } else {
+            ++failed;
+        }
+        auto pause = realtime::SystemScheduler::shared().sleep(gap);
+        co_await pause;
+    }
+    std::fprintf(stderr, "murvel_dev_server: burst of %d texts on %s sent, %d FAILED\n", count, qPrintable(channel),
+                 failed);
+    if (log) {
+        log->write("done\n");
+        log->flush();
+    }
+}
+
 // The call invitation of the caller's one-to-one room, in the conversation of the caller and the signed-in
 // account, as the server publishes it when the caller's phone starts a call.
 void callLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
@@ -242,6 +277,20 @@ int main(int argc, char** argv)
     const QCommandLineOption unreadStaysOption(
         QStringLiteral("unread-stays"),
         QStringLiteral("Read receipts lower no unread count: a server that never takes the reads in."));
+    const QCommandLineOption burstOption(
+        QStringLiteral("burst"),
+        QStringLiteral("The number of texts that the --say-from account (else the signed-in account's first friend) "
+                       "sends into their one-to-one conversation as fast as --burst-rate allows, once a client listens "
+                       "there; each joins the server's history."),
+        QStringLiteral("count"));
+    const QCommandLineOption burstRateOption(QStringLiteral("burst-rate"),
+                                             QStringLiteral("Texts a second of --burst."), QStringLiteral("count"),
+                                             QStringLiteral("50"));
+    const QCommandLineOption burstLogOption(
+        QStringLiteral("burst-log"),
+        QStringLiteral("Where --burst writes its channel and the time token of each text it stored."),
+        QStringLiteral("file"));
+    parser.addOptions({burstOption, burstRateOption, burstLogOption});
     const QCommandLineOption mediaServerOption(
         QStringLiteral("media-server"),
         QStringLiteral("Fail unless the media server of the calls (Debian's janus) starts; it is started on "
@@ -440,13 +489,16 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
-            const devserver::DevWorld::Account* from = nullptr;
+        // Who speaks to the signed-in account: the --say-from account, else its first friend (null for none).
+        const auto speakingAccount = [&]() -> const devserver::DevWorld::Account* {
             if (parser.isSet(sayFromOption)) {
-                from = world.account(parser.value(sayFromOption).toLongLong());
-            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
-                from = friends.front();
+                return world.account(parser.value(sayFromOption).toLongLong());
             }
+            const auto friends = world.friendsOf(world.signedIn()->userId);
+            return friends.empty() ? nullptr : friends.front();
+        };
+        if (const QStringList texts = parser.values(sayOption); !texts.isEmpty() && world.signedIn()) {
+            const devserver::DevWorld::Account* from = speakingAccount();
             if (!from) {
                 std::fputs("murvel_dev_server: --say needs a seeded speaker (--say-from)\n", stderr);
                 return 2;
@@ -455,18 +507,39 @@ int main(int argc, char** argv)
                      std::chrono::seconds(qMax(0, parser.value(sayAfterOption).toInt())));
         }
         if (parser.isSet(callAfterOption) && world.signedIn()) {
-            const devserver::DevWorld::Account* from = nullptr;
-            if (parser.isSet(sayFromOption)) {
-                from = world.account(parser.value(sayFromOption).toLongLong());
-            } else if (const auto friends = world.friendsOf(world.signedIn()->userId); !friends.empty()) {
-                from = friends.front();
-            }
+            const devserver::DevWorld::Account* from = speakingAccount();
             if (!from) {
                 std::fputs("murvel_dev_server: --call-after needs a seeded caller (--say-from)\n", stderr);
                 return 2;
             }
             callLater(world, callSignals, *from, api.origin(), realtime,
                       std::chrono::seconds(qMax(0, parser.value(callAfterOption).toInt())));
+        }
+
+        std::unique_ptr<QFile> burstLog;
+        if (parser.isSet(burstOption) && world.signedIn()) {
+            const devserver::DevWorld::Account* from = speakingAccount();
+            if (!from) {
+                std::fputs("murvel_dev_server: --burst needs a seeded speaker (--say-from)\n", stderr);
+                return 2;
+            }
+            const QString channel = devserver::oneToOneChannel(from->userId, world.signedIn()->userId);
+            if (parser.isSet(burstLogOption)) {
+                burstLog = std::make_unique<QFile>(parser.value(burstLogOption));
+                if (!burstLog->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+                    std::fprintf(stderr, "murvel_dev_server: cannot write %s\n", qPrintable(burstLog->fileName()));
+                    return 1;
+                }
+                burstLog->write("channel " + channel.toUtf8() + '\n');
+                burstLog->flush();
+            }
+            const int count = std::max(1, parser.value(burstOption).toInt());
+            const int rate = std::max(1, parser.value(burstRateOption).toInt());
+            whenListening(realtime, channel, std::chrono::milliseconds(0),
+                          [&world, &speaker = speakerOf(*from), from, origin = api.origin(), channel, count, rate,
+                           log = burstLog.get()] {
+                              (void)burst(world, speaker, *from, origin, channel, count, rate, log);
+                          });
         }
 
         if (parser.isSet(groupCallAfterOption) && world.signedIn()) {
