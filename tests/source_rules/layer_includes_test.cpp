@@ -129,6 +129,9 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/wallet_controller.h"),
     // The desktop wallet's title bar: the top-up handle-success page, also a pane of the chat area, wears it.
     QStringLiteral("app/wallet/wallet_form_controls.h"),
+    // The payment channel's round icon (PaymentMethodItem): the club side's card selection shows its channel
+    // row with it, as the trading pages do.
+    QStringLiteral("app/wallet/trading_widgets.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the
