@@ -73,7 +73,7 @@ const BindingMap& walletBindings()
 
 // The routes whose pages come later: their placeholders show with the binding.
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details", "/withdraw_page", "/sell_coins", "/payment_management"}) {
+    for (const char* route : {"/bill_details", "/withdraw_page", "/sell_coins"}) {
         const QString name = QString::fromLatin1(route);
         PageSources::registerPage(name, {{}, walletRouteBinding(name)});
     }
