@@ -22,12 +22,6 @@
 namespace app {
 
 namespace {
-TopUpAddCardController::ImagePicker& imagePicker()
-{
-    static TopUpAddCardController::ImagePicker picker;
-    return picker;
-}
-
 void addCardLog(const QString& line)
 {
     FileUtils::writeToLogFile(QStringLiteral("club account add: ") + line);
@@ -52,11 +46,6 @@ std::optional<ClubMemberMessageModel> addCardMember(const QVariantMap& arguments
     return std::nullopt;
 }
 } // namespace
-
-void TopUpAddCardController::setImagePicker(ImagePicker picker)
-{
-    imagePicker() = std::move(picker);
-}
 
 TopUpAddCardController::TopUpAddCardController(QVariantMap arguments)
     : m_arguments(std::move(arguments))
@@ -215,8 +204,7 @@ void TopUpAddCardController::selectBankCard(int index)
 
 QCoro::Task<> TopUpAddCardController::pickImage()
 {
-    const std::optional<QString> path =
-        imagePicker() ? imagePicker()() : PickerUtilities::pickSingleImageFromGallery();
+    const std::optional<QString> path = PickerUtilities::pickSingleImageFromGallery();
     if (!path || path->isEmpty()) {
         co_return;
     }

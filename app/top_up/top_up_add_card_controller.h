@@ -25,9 +25,6 @@ public:
     explicit TopUpAddCardController(QVariantMap arguments = {});
     TopUpAddCardController(RepositoryImpl& repository, QVariantMap arguments);
 
-    // The picker of the payment-code image: a file path, or none when the user cancels.
-    using ImagePicker = std::function<std::optional<QString>()>;
-
     std::optional<FriendList> friendModel;
     std::optional<ClubMemberMessageModel> selectMember;
     std::optional<qint64> clubId;
@@ -72,9 +69,6 @@ public:
     void onSure();
     QCoro::Task<> requestAddCard();
     [[nodiscard]] bool isSending() const { return m_sending; }
-
-    // Tests answer the picker with a file of their own; the platform's file picker when unset.
-    static void setImagePicker(ImagePicker picker);
 
 protected:
     void onInit() override;

@@ -1,19 +1,22 @@
 #include "app/top_up/top_up_bank_field.h"
 
 #include "app/top_up/top_up_add_card_controller.h"
-#include "app/ui_kit/ui_text.h"
-#include "framework/translations.h"
-
-#include <QLabel>
+#include "app/wallet/bank_picker.h"
 
 namespace app {
 
 QWidget* topUpBankField(TopUpAddCardController& controller, QWidget* parent)
 {
-    auto* field = makePlainLabel(framework::translate(QStringLiteral("select_the_bank_card")), parent);
-    field->setObjectName(QStringLiteral("bankPicker"));
-    controller.selectedBank.listen(field, [field](const BankCard& bank) { field->setText(bank.bankName); });
-    return field;
+    QPointer<TopUpAddCardController> self(&controller);
+    auto* picker = new BankPicker(defaultBankPickerTexts(), [self](int index) {
+        if (self) {
+            self->selectBankCard(index);
+        }
+    }, parent);
+    picker->setObjectName(QStringLiteral("bankPicker"));
+    picker->setBanks(controller.bankList.value());
+    controller.bankList.listen(picker, [picker](const QList<BankCard>& banks) { picker->setBanks(banks); });
+    return picker;
 }
 
 } // namespace app

@@ -132,6 +132,8 @@ const std::set<QString> kExposedHeaders{
     // The payment channel's round icon (PaymentMethodItem): the club side's card selection shows its channel
     // row with it, as the trading pages do.
     QStringLiteral("app/wallet/trading_widgets.h"),
+    // The bank picker of the wallet's add-card forms: the club side's add-account page offers its banks with it.
+    QStringLiteral("app/wallet/bank_picker.h"),
 };
 
 // The layer a path belongs to: a base folder, "app/<folder>", "runner", "plugins", or empty for the

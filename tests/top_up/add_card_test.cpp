@@ -3,6 +3,7 @@
 // to the card selection, which then lists again.
 #include "tests/top_up/select_card_fixture.h"
 
+#include "app/service/local_files.h"
 #include "app/top_up/top_up_add_card_controller.h"
 #include "app/top_up/top_up_add_card_page.h"
 #include "app/top_up/top_up_select_card_page.h"
@@ -39,7 +40,7 @@ protected:
         picture.fill(Qt::darkGreen);
         picturePath = pictures.filePath(QStringLiteral("code.png"));
         picture.save(picturePath);
-        app::TopUpAddCardController::setImagePicker([this]() -> std::optional<QString> {
+        app::PickerUtilities::setImagePicker([this](QWidget*) -> std::optional<QString> {
             ++picks;
             return pickAnswer;
         });
@@ -47,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        app::TopUpAddCardController::setImagePicker({});
+        app::PickerUtilities::setImagePicker({});
         framework::Registry::instance().remove<app::WalletController>({}, true);
         TopUpFixture::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "app/top_up/top_up_select_card_controller.h"
 #include "app/top_up/top_up_select_card_page.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/wallet/bank_picker.h"
 #include "app/wallet/commen_text_filed.h"
 #include "framework/registry.h"
 #include "tools/gallery/gallery_dev_server.h"
@@ -132,6 +133,9 @@ bool captureClubCardSelection(const QDir& out, const std::function<bool(QWidget*
         ok &= settleEventsUntil([&] { return !add.bankList.value().isEmpty(); });
         add.cardNameController.setValue(QStringLiteral("Marco Rossi"));
         add.selectBankCard(0);
+        if (auto* picker = page->findChild<app::BankPicker*>()) {
+            picker->openList();
+        }
         ok &= capture(&shot.window, out.filePath(QStringLiteral("club_card_add_bank.png")), 400);
         clearClubCardOverlays();
     }
