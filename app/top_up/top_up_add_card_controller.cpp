@@ -16,8 +16,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app {
 
@@ -27,24 +25,6 @@ void addCardLog(const QString& line)
     FileUtils::writeToLogFile(QStringLiteral("club account add: ") + line);
 }
 
-std::optional<ClubMemberMessageModel> addCardMember(const QVariantMap& arguments)
-{
-    const auto found = arguments.constFind(QStringLiteral("selectMember"));
-    if (found == arguments.constEnd()) {
-        return std::nullopt;
-    }
-    if (found->metaType() == QMetaType::fromType<ClubMemberMessageModel>()) {
-        return found->value<ClubMemberMessageModel>();
-    }
-    if (found->typeId() == QMetaType::QVariantMap) {
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(found->toMap())).toJson(QJsonDocument::Compact);
-        const records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
-        if (map.is_object()) {
-            return ClubMemberMessageModel::fromJson(map);
-        }
-    }
-    return std::nullopt;
-}
 } // namespace
 
 TopUpAddCardController::TopUpAddCardController(QVariantMap arguments)
@@ -63,7 +43,7 @@ TopUpAddCardController::TopUpAddCardController(RepositoryImpl& repository, QVari
 void TopUpAddCardController::onInit()
 {
     friendModel = topUpFriendArgument(m_arguments, QStringLiteral("friendModel"));
-    selectMember = addCardMember(m_arguments);
+    selectMember = topUpMemberArgument(m_arguments, QStringLiteral("selectMember"));
     clubId = topUpIntegerArgument(m_arguments, QStringLiteral("clubId"));
     goldType = topUpIntegerArgument(m_arguments, QStringLiteral("goldType")).value_or(0);
     paymentType = topUpIntegerArgument(m_arguments, QStringLiteral("payment_type")).value_or(0);

@@ -1,6 +1,7 @@
 #include "app/top_up/top_up_routes.h"
 
 #include "app/service/records/contact_records.h"
+#include "app/service/records/top_up_members.h"
 #include "app/top_up/top_up_input_cost_controller.h"
 #include "app/top_up/top_up_input_cost_page.h"
 #include "app/top_up/top_up_add_card_controller.h"
@@ -12,6 +13,7 @@
 #include "app/top_up/top_up_select_member_page.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/toasts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,23 +61,58 @@ QString topUpTextArgument(const QVariantMap& arguments, const QString& key)
     return found != arguments.constEnd() && found->typeId() == QMetaType::QString ? found->toString() : QString();
 }
 
+namespace {
+// An argument given as a JSON object (the development opener's form), as its wire map.
+std::optional<records::Json> topUpJsonArgument(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantMap) {
+        return std::nullopt;
+    }
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact);
+    records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
+    return map.is_object() ? std::optional<records::Json>(std::move(map)) : std::nullopt;
+}
+} // namespace
+
 std::optional<FriendList> topUpFriendArgument(const QVariantMap& arguments, const QString& key)
 {
     const auto found = arguments.constFind(key);
     if (found == arguments.constEnd()) {
         return std::nullopt;
     }
-    if (found->canConvert<FriendList>() && found->metaType() == QMetaType::fromType<FriendList>()) {
+    if (found->metaType() == QMetaType::fromType<FriendList>()) {
         return found->value<FriendList>();
     }
-    if (found->typeId() == QMetaType::QVariantMap) {
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(found->toMap())).toJson(QJsonDocument::Compact);
-        const records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
-        if (map.is_object()) {
-            return FriendList::fromJson(map);
-        }
+    if (const std::optional<records::Json> map = topUpJsonArgument(*found)) {
+        return FriendList::fromJson(*map);
     }
     return std::nullopt;
+}
+
+std::optional<ClubMemberMessageModel> topUpMemberArgument(const QVariantMap& arguments, const QString& key)
+{
+    const auto found = arguments.constFind(key);
+    if (found == arguments.constEnd()) {
+        return std::nullopt;
+    }
+    if (found->metaType() == QMetaType::fromType<ClubMemberMessageModel>()) {
+        return found->value<ClubMemberMessageModel>();
+    }
+    if (const std::optional<records::Json> map = topUpJsonArgument(*found)) {
+        return ClubMemberMessageModel::fromJson(*map);
+    }
+    return std::nullopt;
+}
+
+void showTopUpRefusal(const QString& message, const std::function<void()>& onInsufficientBalance)
+{
+    if (message == QLatin1String("20004")) {
+        if (onInsufficientBalance) {
+            onInsufficientBalance();
+        }
+        return;
+    }
+    showToastTextCenter(message);
 }
 
 void openAboveConversation(framework::Navigator& navigator, const QString& name, const QVariant& arguments)

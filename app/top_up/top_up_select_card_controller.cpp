@@ -18,8 +18,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app {
 
@@ -56,24 +54,6 @@ records::Json requestText(const ChatMessagePtr& message)
     return text.is_object() ? text : records::Json();
 }
 
-std::optional<ClubMemberMessageModel> memberArgument(const QVariantMap& arguments, const QString& key)
-{
-    const auto found = arguments.constFind(key);
-    if (found == arguments.constEnd()) {
-        return std::nullopt;
-    }
-    if (found->metaType() == QMetaType::fromType<ClubMemberMessageModel>()) {
-        return found->value<ClubMemberMessageModel>();
-    }
-    if (found->typeId() == QMetaType::QVariantMap) {
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(found->toMap())).toJson(QJsonDocument::Compact);
-        const records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
-        if (map.is_object()) {
-            return ClubMemberMessageModel::fromJson(map);
-        }
-    }
-    return std::nullopt;
-}
 } // namespace
 
 TopUpPaymentTypeLook topUpPaymentTypeLook(qint64 paymentType, std::optional<qint64> goldType)
@@ -124,7 +104,7 @@ void TopUpSelectCardController::onInit()
     isTopUp = transactionTypeFromText(topUpTextArgument(m_arguments, QStringLiteral("transactionType")))
                   .value_or(TransactionType::topup) == TransactionType::topup;
     friendModel = topUpFriendArgument(m_arguments, QStringLiteral("friendModel"));
-    selectMember = memberArgument(m_arguments, QStringLiteral("selectMember"));
+    selectMember = topUpMemberArgument(m_arguments, QStringLiteral("selectMember"));
     transactionId = topUpIntegerArgument(m_arguments, QStringLiteral("transactionId"));
     if (const auto claimed = topUpIntegerArgument(m_arguments, QStringLiteral("transactionNumber"))) {
         transactionNumber = Money::fromHundredths(*claimed);
@@ -417,13 +397,7 @@ QCoro::Task<> TopUpSelectCardController::requestSurePay(std::function<void()> on
             co_return;
         }
         m_submitting = false;
-        if (error.message() == QLatin1String("20004")) {
-            if (onInsufficientBalance) {
-                onInsufficientBalance();
-            }
-        } else {
-            showToastTextCenter(error.message());
-        }
+        showTopUpRefusal(error.message(), onInsufficientBalance);
         co_return;
     } catch (const std::exception& error) {
         closeWalletOverlay(box);
