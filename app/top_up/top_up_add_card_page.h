@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/top_up/top_up_add_card_controller.h"
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -15,7 +16,6 @@ namespace app {
 
 class CommenTextFiled;
 class MyButton;
-class TopUpAddCardController;
 
 // The add-account page "/TopUpAddCard": the bank form or the e-wallet form, and "sure".
 class TopUpAddCardPage final : public QWidget {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/top_up/top_up_select_card_controller.h"
 #include "app/service/records/top_up_members.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/overlay_host.h"
@@ -18,7 +19,6 @@ namespace app {
 
 class MyButton;
 class PaymentMethodItem;
-class TopUpSelectCardController;
 namespace library {
 class CustomCheckBox;
 }

@@ -10,7 +10,9 @@
 #include "app/ui_kit/common_button.h"
 #include "app/wallet/commen_text_filed.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -89,7 +91,13 @@ protected:
         app::CommenTextFiled* field = page->field(QString::fromLatin1(label));
         ASSERT_NE(field, nullptr) << label;
         field->field()->setFocus();
-        QTest::keyClicks(field->field(), text);
+        // One key press per character, with its text, as a keyboard layout delivers letters like "é".
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field->field(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field->field(), &release);
+        }
     }
 
     QTemporaryDir pictures;

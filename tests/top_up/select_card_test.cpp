@@ -177,11 +177,14 @@ TEST_F(SelectCardTest, AWithdrawShowsTheDisclaimerFirstATopUpGoesStraightToTheBo
         auto* box = visible<app::InformationConfirmBox>();
         ASSERT_NE(box, nullptr);
         const QList<app::InformationConfirmItemModel> rows = box->shownRows();
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows.at(0).label, shown("card_name_ali_pay") + QLatin1Char(':'));
-        EXPECT_EQ(rows.at(0).value, QStringLiteral("Marco Rossi"));
-        EXPECT_EQ(rows.at(1).label, shown("card_number_ali_pay") + QLatin1Char(':'));
-        EXPECT_EQ(rows.at(1).value, QStringLiteral("13800000001"));
+        // The type and the amount come first, the amount the server's order's.
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows.at(0).value, shown(topUp ? "top_up_text" : "withdraw_text"));
+        EXPECT_EQ(rows.at(1).value, QStringLiteral("2,500 UC"));
+        EXPECT_EQ(rows.at(2).label, shown("card_name_ali_pay") + QLatin1Char(':'));
+        EXPECT_EQ(rows.at(2).value, QStringLiteral("Marco Rossi"));
+        EXPECT_EQ(rows.at(3).label, shown("card_number_ali_pay") + QLatin1Char(':'));
+        EXPECT_EQ(rows.at(3).value, QStringLiteral("13800000001"));
         EXPECT_EQ(box->button()->text(), shown(topUp ? "sure_top_up_number" : "sure_withdraw_number"));
         app::OverlayHost::current()->dismissAll();
         navigator->back();
