@@ -22,7 +22,7 @@
 namespace app {
 
 namespace {
-QString cardText(const char* key)
+QString selectCardText(const char* key)
 {
     return framework::translate(QString::fromLatin1(key));
 }
@@ -59,14 +59,14 @@ records::Json requestText(const ChatMessagePtr& message)
 TopUpPaymentTypeLook topUpPaymentTypeLook(qint64 paymentType, std::optional<qint64> goldType)
 {
     const qint64 type = goldType == 6 ? 1 : paymentType;
-    const QString iban = QStringLiteral("IBAN/") + cardText("card_number");
+    const QString iban = QStringLiteral("IBAN/") + selectCardText("card_number");
     switch (type) {
     case 2:
-        return {cardText("card_name_weechat"), cardText("card_number_weechat"), cardText("add_weechat")};
+        return {selectCardText("card_name_weechat"), selectCardText("card_number_weechat"), selectCardText("add_weechat")};
     case 3:
-        return {cardText("card_name_ali_pay"), cardText("card_number_ali_pay"), cardText("add_alipay")};
+        return {selectCardText("card_name_ali_pay"), selectCardText("card_number_ali_pay"), selectCardText("add_alipay")};
     default:
-        return {cardText("card_name"), iban, cardText("add_bank_card")};
+        return {selectCardText("card_name"), iban, selectCardText("add_bank_card")};
     }
 }
 
@@ -154,12 +154,12 @@ QCoro::Task<> TopUpSelectCardController::findRequestMessage(qint64 timeToken)
 
 QString TopUpSelectCardController::title() const
 {
-    return cardText(isTopUp ? "top_up_text" : "withdraw_text");
+    return selectCardText(isTopUp ? "top_up_text" : "withdraw_text");
 }
 
 QString TopUpSelectCardController::sureDialogButtonText() const
 {
-    return cardText(isTopUp ? "sure_top_up_number" : "sure_withdraw_number");
+    return selectCardText(isTopUp ? "sure_top_up_number" : "sure_withdraw_number");
 }
 
 QString TopUpSelectCardController::transactionNumberString() const
@@ -241,7 +241,7 @@ QCoro::Task<> TopUpSelectCardController::getPaymentList()
         co_return;
     }
     if (!reply) {
-        showToastTextCenter(cardText("something_went_wrong"));
+        showToastTextCenter(selectCardText("something_went_wrong"));
         co_return;
     }
     if (!*reply || !(*reply)->isSuccess()) {
@@ -252,7 +252,7 @@ QCoro::Task<> TopUpSelectCardController::getPaymentList()
         channels = DataPayment::fromJson((*reply)->data);
     } catch (const records::RecordFormatError& error) {
         cardLog(QStringLiteral("the channel list does not read: %1").arg(QString::fromUtf8(error.what())));
-        showToastTextCenter(cardText("something_went_wrong"));
+        showToastTextCenter(selectCardText("something_went_wrong"));
         co_return;
     }
     paymentChannels.update([&channels](DataPayment& held) { held = std::move(channels); });

@@ -13,6 +13,9 @@ inline const QString kConfirmRoute = QStringLiteral("payment/trade/chat/confirm/
 inline const QString kAddAccountRoute = QStringLiteral("payment/pre/pay/add_pay_info");
 inline const QString kBankListRoute = QStringLiteral("payment/bank/bank_list");
 
+// The fill of a button drawn enabled.
+inline const QColor kEnabledLook{0xFF6715FF};
+
 constexpr qint64 kOrderId = 7710;
 constexpr qint64 kRequestToken = 17974656000000000;
 inline const std::string kMemberId = "70000601";

@@ -16,8 +16,6 @@ namespace {
 
 using namespace top_up_tests;
 
-const QColor kEnabledLook(0xFF6715FF);
-
 class SelectCardTest : public TopUpFixture {
 protected:
     void SetUp() override
