@@ -217,18 +217,7 @@ QCoro::Task<> ChatNewController::sendConfirmTopUpWithdrawMessage(QList<ClubMembe
     if (!messageBody) {
         co_return;
     }
-    Json list = Json::array();
-    for (const ClubMemberMessageModel& member : members) {
-        Json entry = member.toJson();
-        entry["trade_status"] = 2;
-        list.push_back(std::move(entry));
-    }
-    const Json text{{"gold_type", 1}, {"members", std::move(list)}, {"trade_status", 2}};
-    Json map{{"mType", "handleTransaction"},
-             {"text", text.dump()},
-             {"fUserId", memberUserId},
-             {"timeToken", utf8Text(timeToken)},
-             {"trade_status", 2}};
+    Json map = handleTransactionMessage(members, timeToken, memberUserId);
     if (SendMessage* sender = sendPath()) {
         auto publishing = sender->sendMessage(messageBody->sendChannel, std::move(map));
         (void)co_await publishing;

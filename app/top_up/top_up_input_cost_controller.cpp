@@ -256,13 +256,7 @@ QCoro::Task<> TopUpInputCostController::requestSubmitSend(std::function<void()> 
             co_return;
         }
         m_submitting = false;
-        if (error.message() == QLatin1String("20004")) {
-            if (onInsufficientBalance) {
-                onInsufficientBalance();
-            }
-        } else {
-            topUpCostToast(error.message());
-        }
+        showTopUpRefusal(error.message(), onInsufficientBalance);
         co_return;
     } catch (const std::exception& error) {
         closeWalletOverlay(box);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/service/records/top_up_members.h"
+#include "app/top_up/top_up_order_detail_controller.h"
+#include "app/top_up/top_up_order_list_controller.h"
 #include "app/ui_kit/kit_buttons.h"
 
 #include <QPointer>
@@ -16,8 +18,6 @@ class QVBoxLayout;
 namespace app {
 
 class RefreshLoadControl;
-class TopUpOrderDetailController;
-class TopUpOrderListController;
 struct OrderDetailRow;
 
 // One row of an order detail card: the label in bold at the left; at the right the value before review

@@ -1,13 +1,19 @@
 #include "app/top_up/top_up_routes.h"
 
 #include "app/service/records/contact_records.h"
+#include "app/service/records/top_up_members.h"
 #include "app/top_up/top_up_input_cost_controller.h"
 #include "app/top_up/top_up_input_cost_page.h"
+#include "app/top_up/top_up_add_card_controller.h"
+#include "app/top_up/top_up_add_card_page.h"
 #include "app/top_up/top_up_results.h"
+#include "app/top_up/top_up_select_card_controller.h"
+#include "app/top_up/top_up_select_card_page.h"
 #include "app/top_up/top_up_select_member_controller.h"
 #include "app/top_up/top_up_select_member_page.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
+#include "app/ui_kit/toasts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,23 +61,58 @@ QString topUpTextArgument(const QVariantMap& arguments, const QString& key)
     return found != arguments.constEnd() && found->typeId() == QMetaType::QString ? found->toString() : QString();
 }
 
+namespace {
+// An argument given as a JSON object (the development opener's form), as its wire map.
+std::optional<records::Json> topUpJsonArgument(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantMap) {
+        return std::nullopt;
+    }
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact);
+    records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
+    return map.is_object() ? std::optional<records::Json>(std::move(map)) : std::nullopt;
+}
+} // namespace
+
 std::optional<FriendList> topUpFriendArgument(const QVariantMap& arguments, const QString& key)
 {
     const auto found = arguments.constFind(key);
     if (found == arguments.constEnd()) {
         return std::nullopt;
     }
-    if (found->canConvert<FriendList>() && found->metaType() == QMetaType::fromType<FriendList>()) {
+    if (found->metaType() == QMetaType::fromType<FriendList>()) {
         return found->value<FriendList>();
     }
-    if (found->typeId() == QMetaType::QVariantMap) {
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(found->toMap())).toJson(QJsonDocument::Compact);
-        const records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
-        if (map.is_object()) {
-            return FriendList::fromJson(map);
-        }
+    if (const std::optional<records::Json> map = topUpJsonArgument(*found)) {
+        return FriendList::fromJson(*map);
     }
     return std::nullopt;
+}
+
+std::optional<ClubMemberMessageModel> topUpMemberArgument(const QVariantMap& arguments, const QString& key)
+{
+    const auto found = arguments.constFind(key);
+    if (found == arguments.constEnd()) {
+        return std::nullopt;
+    }
+    if (found->metaType() == QMetaType::fromType<ClubMemberMessageModel>()) {
+        return found->value<ClubMemberMessageModel>();
+    }
+    if (const std::optional<records::Json> map = topUpJsonArgument(*found)) {
+        return ClubMemberMessageModel::fromJson(*map);
+    }
+    return std::nullopt;
+}
+
+void showTopUpRefusal(const QString& message, const std::function<void()>& onInsufficientBalance)
+{
+    if (message == QLatin1String("20004")) {
+        if (onInsufficientBalance) {
+            onInsufficientBalance();
+        }
+        return;
+    }
+    showToastTextCenter(message);
 }
 
 void openAboveConversation(framework::Navigator& navigator, const QString& name, const QVariant& arguments)
@@ -121,12 +162,48 @@ OpenArguments topUpOpenArguments(const QString& json)
     return opened;
 }
 
-template <typename Page, typename Controller> bool registerTopUpPage(const char* route)
+// The card selection's opener: "messageModel" names the request by its time token (a number or its digits;
+// read exactly, as a time token does not fit a double), which the page finds in the partner's stored
+// conversation, and "transactionType" may also be written "topup" or "withdraw".
+OpenArguments selectCardOpenArguments(const QString& json)
+{
+    OpenArguments opened = topUpOpenArguments(json);
+    QVariantMap arguments = opened.arguments.toMap();
+    const records::Json document = records::Json::parse(json.toStdString(), nullptr, false);
+    if (document.is_object()) {
+        const auto message = document.find("messageModel");
+        std::optional<qint64> token;
+        if (message != document.end() && message->is_number_integer()) {
+            token = message->get<qint64>();
+        } else if (message != document.end() && message->is_string()) {
+            bool ok = false;
+            const qint64 value = QString::fromStdString(message->get<std::string>()).toLongLong(&ok);
+            if (ok) {
+                token = value;
+            }
+        }
+        arguments.remove(QStringLiteral("messageModel"));
+        if (token) {
+            arguments.insert(QStringLiteral("messageModel"), QVariant::fromValue(TopUpRequestMessageRef{*token}));
+        }
+    }
+    const QString type = arguments.value(QStringLiteral("transactionType")).toString();
+    for (const TransactionType known : {TransactionType::topup, TransactionType::withdraw}) {
+        if (transactionTypeText(known).endsWith(QLatin1Char('.') + type)) {
+            arguments.insert(QStringLiteral("transactionType"), transactionTypeText(known));
+        }
+    }
+    opened.arguments = arguments;
+    return opened;
+}
+
+template <typename Page, typename Controller>
+bool registerTopUpPage(const char* route, OpenArgumentBuilder builder = topUpOpenArguments)
 {
     const QString name = QString::fromLatin1(route);
     PageSources::registerPage(name, {[]() -> QWidget* { return new Page; },
                                      std::make_shared<TopUpRouteBinding<Controller>>()});
-    registerOpenArgument(name, topUpOpenArguments);
+    registerOpenArgument(name, std::move(builder));
     return true;
 }
 
@@ -136,6 +213,9 @@ const bool kTopUpPagesRegistered = [] {
     registerTopUpPage<TopUpSubmitSuccessPage, TopUpSubmitSuccessController>(topup_routes::kSubmitSuccess);
     registerTopUpPage<TopUpHandleSuccessPage, TopUpHandleSuccessController>(topup_routes::kHandleSuccess);
     registerTopUpPage<TopUpResultPage, TopUpResultController>(topup_routes::kResult);
+    registerTopUpPage<TopUpSelectCardPage, TopUpSelectCardController>(topup_routes::kSelectCard,
+                                                                      selectCardOpenArguments);
+    registerTopUpPage<TopUpAddCardPage, TopUpAddCardController>(topup_routes::kAddCard);
     return true;
 }();
 } // namespace

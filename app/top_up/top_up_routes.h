@@ -7,11 +7,13 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace app {
 
+struct ClubMemberMessageModel;
 struct FriendList;
 
 // The route names of the club top-up and withdraw flow.
@@ -36,6 +38,9 @@ inline constexpr char kResult[] = "/TopUpResult";
 [[nodiscard]] QString topUpTextArgument(const QVariantMap& arguments, const QString& key);
 // A FriendList value, or its JSON object as a development opener writes it.
 [[nodiscard]] std::optional<FriendList> topUpFriendArgument(const QVariantMap& arguments, const QString& key);
+// A ClubMemberMessageModel value, or its JSON object.
+[[nodiscard]] std::optional<ClubMemberMessageModel> topUpMemberArgument(const QVariantMap& arguments,
+                                                                        const QString& key);
 
 // The binding of a flow route: a fresh controller made from the route's argument map and registered under
 // its type, living as long as the route. A controller of the same type still on the stack is kept.
@@ -46,6 +51,10 @@ public:
         framework::Registry::instance().put<Controller>(std::make_unique<Controller>(currentTopUpArguments()));
     }
 };
+
+// A refused order of the flow: the failure text "20004" (the balance does not suffice) runs the caller's
+// action, any other text shows as the centred toast.
+void showTopUpRefusal(const QString& message, const std::function<void()>& onInsufficientBalance);
 
 // Opens a route that ends a step of the flow: every route above the conversation page (the newest whose
 // name begins with "/chat-new") is removed and the route pushed, so that going back shows the conversation.

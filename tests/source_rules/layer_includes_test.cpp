@@ -129,7 +129,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/wallet_controller.h"),
     // The desktop wallet's title bar: the top-up handle-success page, also a pane of the chat area, wears it.
     QStringLiteral("app/wallet/wallet_form_controls.h"),
-    // The wallet's bank picker, which the club side's add-account page offers with its own texts.
+    // The payment channel's round icon (PaymentMethodItem): the club side's card selection shows its channel
+    // row with it, as the trading pages do.
+    QStringLiteral("app/wallet/trading_widgets.h"),
+    // The bank picker of the wallet's add-card forms: the club side's add-account page offers its banks with it.
     QStringLiteral("app/wallet/bank_picker.h"),
 };
 

@@ -17,6 +17,10 @@ namespace {
 using fakes::ApiAnswer;
 using fakes::ApiRequest;
 
+// The time tokens of Grace's club requests (2026-12-17 00:00 and six seconds later, UTC).
+constexpr qint64 kClubTopUpRequestToken = 17974656000000000;
+constexpr qint64 kClubWithdrawRequestToken = 17974656060000000;
+
 std::string members(Json list) { return Json{{"gold_type", 1}, {"members", std::move(list)}}.dump(); }
 
 Json member(qint64 userId, const char* name, int handleStatus) {
@@ -109,6 +113,25 @@ Json DevWorld::chatAreaHistory() {
         13, kAdaUserId, "topUpWithdraw",
         {{"is_increase", 2}, {"amount_trensfered", 50000}, {"trade_status", 1}},
         members(Json::array({member(kGraceUserId, "Grace Hopper", 0), member(10003, "Alan Turing", 1)}))));
+    // Grace's two requests to Ada as her club, each with its pre-pay order (dev_top_up.cpp), under fixed time
+    // tokens so that the card selection can be opened for them: a top-up naming Marco Rossi and Lena Fischer,
+    // and a withdrawal in gold type 6 whose club id is written as text, as earlier requests wrote it.
+    const Json clubMembers = Json::array({Json{{"avatar", ""}, {"nick_name", "Marco Rossi"}, {"user_id", "70000601"},
+                                               {"handle_status", 0}, {"trade_status", 1}},
+                                          Json{{"avatar", ""}, {"nick_name", "Lena Fischer"}, {"user_id", "70000602"},
+                                               {"handle_status", 0}, {"trade_status", 1}}});
+    Json topUpRequest = adaGraceEntry(
+        0, kGraceUserId, "topUpWithdraw",
+        {{"is_increase", 1}, {"amount_trensfered", 250000}, {"trade_status", 1}, {"transaction_id", 7801}},
+        Json{{"gold_type", 1}, {"clubId", 77501}, {"members", clubMembers}}.dump());
+    topUpRequest["time_token"] = kClubTopUpRequestToken;
+    entries.push_back(std::move(topUpRequest));
+    Json withdrawRequest = adaGraceEntry(
+        0, kGraceUserId, "topUpWithdraw",
+        {{"is_increase", 2}, {"amount_trensfered", 77700}, {"trade_status", 1}, {"transaction_id", 7802}},
+        Json{{"gold_type", 1}, {"clubId", "77501"}, {"members", Json::array({clubMembers.at(0)})}}.dump());
+    withdrawRequest["time_token"] = kClubWithdrawRequestToken;
+    entries.push_back(std::move(withdrawRequest));
     return entries;
 }
 

@@ -72,6 +72,10 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
         }
         message.from = number(entry.value("from", Json()));
         message.timeToken = now - number(entry.value("minutes_ago", Json())) * 60 * 10000000LL;
+        // A message that a development opener names by its time token keeps the same one on every run.
+        if (const auto fixed = entry.find("time_token"); fixed != entry.end() && fixed->is_number_integer()) {
+            message.timeToken = fixed->get<qint64>();
+        }
         message.text = entry.value("text", std::string());
         message.kind = entry.value("m_type", std::string("text"));
         if (const auto fields = entry.find("fields"); fields != entry.end() && fields->is_object()) {

@@ -27,11 +27,17 @@ constexpr qint64 kClubRandomId = 77501;
 constexpr char kClubName[] = "Harbour Club";
 // The caller's balance (dev_wallet.cpp): an order above it does not go through.
 constexpr qint64 kTopUpBalance = 1234550;
+// The pre-pay orders of Grace's two requests that the signed-in account handles as her club.
+constexpr qint64 kClubRequestTopUp = 7801;
+constexpr qint64 kClubRequestWithdraw = 7802;
 
 struct TopUpState {
     std::vector<Json> members;
     std::vector<Json> orders;
     qint64 nextOrder = 7700;
+    // The accounts of the members of the requests the signed-in account handles as a club.
+    std::vector<Json> memberAccounts;
+    bool withdrawRefused = false;
 };
 
 Json clubMember(qint64 index, const char* name, qint64 isLocal, qint64 status)
@@ -79,6 +85,33 @@ std::shared_ptr<TopUpState> topUpState()
                         {"create_time", "2026-12-16 18:20:00"}, {"update_time", "2026-12-16 18:40:00"}};
         };
         made->orders = {handled(7601, 2, 6, 0), handled(7602, 2, 6, 150000), handled(7603, 1, 2, 0)};
+        // Grace's two requests to the signed-in account as her club (dev_chat_area.cpp): a top-up of 2,500.00
+        // and a withdrawal of 777.00 in gold type 6, for which no payment channel exists.
+        Json topUp = handled(kClubRequestTopUp, 1, 1, 0);
+        topUp["user_id"] = kClubAccountId;
+        topUp["payment_type"] = 3;
+        Json withdraw = handled(kClubRequestWithdraw, 2, 1, 0);
+        withdraw["user_id"] = kClubAccountId;
+        withdraw["trade_amount"] = 77700;
+        withdraw["gold_type"] = 6;
+        made->orders.push_back(std::move(topUp));
+        made->orders.push_back(std::move(withdraw));
+        // A withdrawal of gold type 6 that payment channels serve, for the gallery's card selection.
+        Json goldSix = handled(kClubRequestWithdraw + 1, 2, 1, 0);
+        goldSix["user_id"] = kClubAccountId;
+        goldSix["gold_type"] = 6;
+        made->orders.push_back(std::move(goldSix));
+        const auto memberAccount = [](qint64 id, qint64 type, const char* name, const char* number) {
+            return Json{{"id", id}, {"user_id", 10001}, {"friend_user_id", kClubAccountId},
+                        {"th_user_random_id", 70000601}, {"th_user_name", "Marco Rossi"}, {"real_name", name},
+                        {"bank_number", number}, {"bank_name", type == 1 ? "Harbour Bank" : ""},
+                        {"bank_code", type == 1 ? "HB" : ""}, {"bank_type", type}, {"status", 1},
+                        {"payment_type", type}};
+        };
+        made->memberAccounts = {memberAccount(8101, 3, "Marco Rossi", "13800000601"),
+                                memberAccount(8102, 3, "M. Rossi", "13800000602"),
+                                memberAccount(8103, 1, "MARCO ROSSI", "6222100601"),
+                                memberAccount(8104, 2, "Marco", "wx-marco-601")};
         return made;
     }();
     return state;
@@ -244,6 +277,53 @@ void DevWorld::installTopUpRoutes(fakes::FakeApiServer& server) const
                    seedOrders(caller);
                    const Json* order = findOrder(topUpInteger(request.json(), "pre_trade_id"));
                    return ApiAnswer::success(order ? Json{{"pre_trade", *order}} : Json{{"pre_trade", nullptr}});
+               });
+    // The club side of Grace's requests: the member's accounts by type (0 for all), a new account, and the
+    // confirmation, which refuses the withdrawal once for the balance.
+    onSignedIn(server, QStringLiteral("payment/pre/pay/pay_info_list"), [state](const Account&, const ApiRequest& request) {
+        const qint64 type = topUpInteger(request.json(), "payment_type");
+        Json list = Json::array();
+        for (const Json& account : state->memberAccounts) {
+            if (type == 0 || account.value("payment_type", qint64(0)) == type) {
+                list.push_back(account);
+            }
+        }
+        const auto total = static_cast<qint64>(list.size());
+        return ApiAnswer::success(Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 100}, {"total", total}});
+    });
+    onSignedIn(server, QStringLiteral("payment/pre/pay/add_pay_info"), [state](const Account&, const ApiRequest& request) {
+        const Json body = request.json();
+        if (topUpText(body, "real_name").empty() || topUpText(body, "bank_number").empty()) {
+            return ApiAnswer::failure(1, QStringLiteral("The account is incomplete"));
+        }
+        const qint64 type = topUpInteger(body, "payment_type");
+        state->memberAccounts.push_back(Json{{"id", 8200 + static_cast<qint64>(state->memberAccounts.size())},
+                                             {"th_user_random_id", topUpInteger(body, "th_user_random_id")},
+                                             {"th_user_name", topUpText(body, "th_user_name")},
+                                             {"real_name", topUpText(body, "real_name")},
+                                             {"bank_number", topUpText(body, "bank_number")},
+                                             {"bank_name", topUpText(body, "bank_name")},
+                                             {"bank_code", topUpText(body, "bank_code")},
+                                             {"bank_type", type},
+                                             {"status", 1},
+                                             {"payment_type", type == 0 ? 3 : type}});
+        return ApiAnswer::success();
+    });
+    onSignedIn(server, QStringLiteral("payment/trade/chat/confirm/pre_pay_order"),
+               [state, findOrder](const Account&, const ApiRequest& request) {
+                   const qint64 id = topUpInteger(request.json(), "pre_trade_id");
+                   Json* order = findOrder(id);
+                   if (!order) {
+                       return ApiAnswer::failure(1, QStringLiteral("No such order"));
+                   }
+                   if (order->value("trade_type", qint64(0)) == 2 && !state->withdrawRefused) {
+                       state->withdrawRefused = true;
+                       return ApiAnswer::failure(20004, QStringLiteral("Insufficient balance"));
+                   }
+                   (*order)["status"] = 2;
+                   (*order)["update_time"] = nowText();
+                   return ApiAnswer::success(Json{{"transaction_id", id * 10}, {"pre_trade_id", id},
+                                                  {"receive_money_image_url", nullptr}});
                });
     onSignedIn(server, QStringLiteral("payment/trade/chat/pre_pay_order/list"),
                [state, seedOrders](const Account& caller, const ApiRequest& request) {

@@ -110,6 +110,8 @@ bool captureWalletHomePages(const QDir& out, const std::function<bool(QWidget*, 
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // top_up_shots.cpp
 bool captureTopUpFlow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// club_card_shots.cpp
+bool captureClubCardSelection(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
 bool captureNotificationPages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // profile_shots.cpp
@@ -325,6 +327,7 @@ int main(int argc, char** argv)
         {"web_wallet", captureWebWalletDialogs},
         {"payment_management", capturePaymentManagement},
         {"bill_chips", captureBillChips},
+        {"club_cards", captureClubCardSelection},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -452,6 +455,7 @@ int main(int argc, char** argv)
              captureWebWalletDialogs,
              capturePaymentManagement,
              captureBillChips,
+             captureClubCardSelection,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);

@@ -317,6 +317,8 @@ public:
         QString userName;
         qint64 userRandomId = 0;
         qint64 friendUserId = 0;
+        // The address of an uploaded payment code; "image_url" is null without one.
+        std::optional<QString> imageUrl;
     };
     QCoro::Task<ApiResponse> requestAddBankCard(CounterpartyCard card) const;
 

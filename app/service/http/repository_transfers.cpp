@@ -174,7 +174,7 @@ QCoro::Task<ApiResponse> RepositoryImpl::requestAddBankCard(CounterpartyCard car
     request.body["bank_name"] = wireText(card.bankName);
     request.body["bank_code"] = wireText(card.bankCode);
     request.body["contact_info"] = wireText(card.contactInfo);
-    request.body["image_url"] = nullptr;
+    request.body["image_url"] = card.imageUrl ? Json(wireText(*card.imageUrl)) : Json(nullptr);
     request.body["payment_type"] = card.paymentType;
     request.body["gold_type"] = card.goldType;
     request.idempotent = false;

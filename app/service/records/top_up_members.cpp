@@ -447,6 +447,22 @@ Json topUpWithdrawRequestText(std::optional<qint64> clubId, const QList<ClubMemb
     return Json{{"gold_type", 1}, {"clubId", records::valueOf(clubId)}, {"members", std::move(list)}};
 }
 
+Json handleTransactionMessage(const QList<ClubMemberMessageModel>& members, const QString& requestTimeToken,
+                              qint64 memberUserId) {
+    Json list = Json::array();
+    for (const ClubMemberMessageModel& member : members) {
+        Json entry = member.toJson();
+        entry["trade_status"] = 2;
+        list.push_back(std::move(entry));
+    }
+    const Json text{{"gold_type", 1}, {"members", std::move(list)}, {"trade_status", 2}};
+    return Json{{"mType", "handleTransaction"},
+                {"text", text.dump()},
+                {"fUserId", memberUserId},
+                {"timeToken", requestTimeToken.toStdString()},
+                {"trade_status", 2}};
+}
+
 std::optional<qint64> topUpWithdrawClubId(const Json& text) {
     if (!text.is_object()) {
         return std::nullopt;

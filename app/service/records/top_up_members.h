@@ -250,6 +250,10 @@ enum class TransactionType { topup, withdraw };
 // unknown) and one member object per picked member (the message member's four keys and trade_status 1).
 [[nodiscard]] records::Json topUpWithdrawRequestText(std::optional<qint64> clubId,
                                                      const QList<ClubMemberModel>& members);
+// The "handleTransaction" message that marks members of a request handled: the whole member list (each with
+// trade_status 2), the request's time token as text and the handled member's public id as an integer.
+[[nodiscard]] records::Json handleTransactionMessage(const QList<ClubMemberMessageModel>& members,
+                                                     const QString& requestTimeToken, qint64 memberUserId);
 // The club's public id of a request's decoded text: an integer, or a text holding one as this client
 // wrote it before; nothing when absent or unreadable.
 [[nodiscard]] std::optional<qint64> topUpWithdrawClubId(const records::Json& text);
