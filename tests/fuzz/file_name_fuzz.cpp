@@ -46,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!app::LocalFiles::liesInside(folder, joined)) {
         fuzz_support::fail(QStringLiteral("a joined path left the folder"));
     }
-    for (const QString& path : {app::FileStore::getLocalPathByUrl(outside), app::LocalFiles::getLocalPathByUrl(outside)}) {
-        if (!path.isEmpty() && !app::LocalFiles::liesInside(folder, path)) {
+    const std::pair<QString, QString> localPaths[] = {
+        {app::LocalFiles::getLocalPathByUrl(outside), folder},
+        {app::FileStore::getLocalPathByUrl(outside), app::FileStore::fileDirectory()}};
+    for (const auto& [path, itsFolder] : localPaths) {
+        if (!path.isEmpty() && !app::LocalFiles::liesInside(itsFolder, path)) {
             fuzz_support::fail(QStringLiteral("the local path of an address left the file folder"));
         }
     }

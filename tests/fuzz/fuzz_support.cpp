@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "app/core/file_utils.h"
+#include "app/service/files/file_store.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_kinds.h"
 #include "app/service/records/message_values.h"
@@ -39,19 +40,21 @@ void start() {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
+    if (!scratch()->isValid()) {
+        fail(QStringLiteral("no private folder"));
+    }
+    // The app's folders, its files and its log stay in the private folder.
+    const QString home = scratch()->path();
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
     static int argc = 1;
     static char name[] = "murvel_fuzz";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    if (!scratch()->isValid()) {
-        fail(QStringLiteral("no private folder"));
-    }
-    const QString home = scratch()->path();
-    // The app's folders and its log stay in the private folder.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
     app::LocalFiles::setDocumentsFolder(home + QStringLiteral("/documents"));
+    app::FileStore::setFileDirectory(app::LocalFiles::fileDirectory());
     QDir().mkpath(app::LocalFiles::fileDirectory());
     app::FileUtils::setStore({[](const QString&) {}, [] {}});
 }
