@@ -12,8 +12,6 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The HTTP statuses a reply comes with; the first byte of the input picks one.
 constexpr std::array<int, 14> kStatuses{200, 200, 200, 200, 404, 500, 502, 503, 401, 403, 429, 0, 302, 204};
 

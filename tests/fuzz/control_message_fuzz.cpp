@@ -11,8 +11,6 @@
 
 namespace {
 
-using realtime::Json;
-
 const QString kFriendUuid = QStringLiteral("friend-uuid");
 const QString kFriendChannel = QStringLiteral("chpeer0001");
 const QString kGroupChannel = QStringLiteral("chgp0001");
@@ -183,7 +181,7 @@ std::optional<bool> mayAct(const app::ControlMessages::Entry& entry, const app::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::start();
     app::ExtensionMessage& extension = dispatcher();
-    const Json item = Json::parse(data, data + size, nullptr, false);
+    const realtime::Json item = realtime::Json::parse(data, data + size, nullptr, false);
     if (!item.is_object()) {
         return 0;
     }
@@ -202,8 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<bool> allowed = entry ? mayAct(*entry, *message) : std::nullopt;
 
     // The router's split: notices (and deletions) are stored before they act, other kinds only act.
-    const Json kind = message->map->value("mType", Json());
-    const bool notice = kind == Json("notification") || kind == Json("delete");
+    const realtime::Json kind = message->map->value("mType", realtime::Json());
+    const bool notice = kind == realtime::Json("notification") || kind == realtime::Json("delete");
     effects() = {};
     fuzz_support::await(notice ? extension.handleNotificationMessage(message, channel)
                                : extension.handleExtensionMessage(message, channel));

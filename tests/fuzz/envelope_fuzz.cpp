@@ -8,8 +8,6 @@
 
 namespace {
 
-using realtime::Json;
-
 const realtime::Keyset& cipherKeyset() {
     // A key of the fuzz runs only: a cipher keyset, as the client's own subscriptions are.
     static const realtime::Keyset keyset =
@@ -18,7 +16,7 @@ const realtime::Keyset& cipherKeyset() {
     return keyset;
 }
 
-void receive(const Json& item) {
+void receive(const realtime::Json& item) {
     const realtime::Envelope envelope = realtime::envelopeOf(item, cipherKeyset());
     const app::ChatMessagePtr message = app::ChatMessage::fromEnvelope(envelope, fuzz_support::kOwnUuid);
     if (!message || !message->map) {
@@ -31,7 +29,7 @@ void receive(const Json& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::start();
-    const Json body = Json::parse(data, data + size, nullptr, false);
+    const realtime::Json body = realtime::Json::parse(data, data + size, nullptr, false);
     // The loop takes any other answer for a lost one and asks again.
     if (!body.is_object() || !body.contains("t") || !body.at("t").is_object()) {
         return 0;
@@ -40,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (messages == body.end() || !messages->is_array()) {
         return 0;
     }
-    for (const Json& item : *messages) {
+    for (const realtime::Json& item : *messages) {
         if (!item.is_object()) {
             continue;
         }
@@ -48,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The same entry with its payload sealed as a peer's client seals it, so that the decrypted
         // payload is read too, not only refused.
         if (const auto payload = item.find("d"); payload != item.end() && !payload->is_string()) {
-            Json sealed = item;
+            realtime::Json sealed = item;
             sealed["d"] = cipherKeyset().cryptor()->encryptText(QString::fromStdString(payload->dump())).toStdString();
             receive(sealed);
         }
