@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply.body = fuzz_support::await(
                      app::ApiClientProvider::decodeReplyBody(fuzz_support::bytesOf(data + 1, size - 1)))
                      .value;
+    // The logging and timing interceptors write the decoded body as text: every body must allow that.
+    try {
+        (void)reply.body.dump();
+    } catch (const nlohmann::ordered_json::exception& error) {
+        fuzz_support::fail(QStringLiteral("a decoded reply cannot be written as text: ") + QString::fromUtf8(error.what()));
+    }
     recorded().route = (selector & 0x80) ? QStringLiteral("/scanlogin") : QStringLiteral("/pcmain");
 
     const app::ApiResponse envelope = app::ApiResponse::fromJson(reply.body);
