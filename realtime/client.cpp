@@ -289,10 +289,11 @@ struct SubscriptionState {
     }
 };
 
-namespace {
+} // namespace detail
 
-Envelope envelopeFrom(const Json& item, const Keyset& keyset)
+Envelope envelopeOf(const Json& item, const Keyset& keyset)
 {
+    using namespace detail;
     Envelope envelope;
     envelope.channel = textOf(item, "c");
     envelope.subscription = textOf(item, "b");
@@ -316,6 +317,9 @@ Envelope envelopeFrom(const Json& item, const Keyset& keyset)
     }
     return envelope;
 }
+
+namespace detail {
+namespace {
 
 QCoro::Task<> runBatch(std::shared_ptr<SubscriptionState> state, Batch* batch)
 {
@@ -394,7 +398,7 @@ QCoro::Task<> runBatch(std::shared_ptr<SubscriptionState> state, Batch* batch)
             if (!item.is_object()) {
                 continue;
             }
-            const Envelope envelope = envelopeFrom(item, state->keyset);
+            const Envelope envelope = envelopeOf(item, state->keyset);
             if (envelope.decryptionFailed) {
                 log(LogLevel::warning, QStringLiteral("a message on %1 did not decrypt").arg(envelope.channel));
             }

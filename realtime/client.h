@@ -18,6 +18,11 @@ struct Transport;
 struct SubscriptionState;
 } // namespace detail
 
+// One message entry (an item of "m") of a subscribe answer. The payload of a cipher keyset is decrypted
+// and parsed; when that fails it stays as it came and decryptionFailed is set. Presence payloads are
+// never encrypted.
+[[nodiscard]] Envelope envelopeOf(const Json& item, const Keyset& keyset);
+
 // One subscription to a channel set: a long-poll loop per slice of the set (the service limits the length
 // of a request address), merged into one stream of envelopes. Made stopped; start() runs it. When the
 // retry policy gives up, or the service refuses the subscription, it ends as cancelled with an error, so

@@ -22,15 +22,6 @@
 namespace app {
 
 namespace {
-QString valueAfter(const QStringList& arguments, const QString& option)
-{
-    const qsizetype at = arguments.indexOf(option);
-    if (at < 0 || at + 1 >= arguments.size()) {
-        return {};
-    }
-    return arguments.at(at + 1);
-}
-
 // The settings home makes its frame show no pane once it is ready; the pane is chosen after that.
 constexpr int kPaneChoiceDelayMs = 500;
 
@@ -82,16 +73,6 @@ void openFramePane(const FramePane& target)
     });
 }
 } // namespace
-
-QString developmentOpenRoute(const QStringList& arguments)
-{
-    return valueAfter(arguments, QStringLiteral("--open"));
-}
-
-QString developmentOpenArgument(const QStringList& arguments)
-{
-    return valueAfter(arguments, QStringLiteral("--open-argument"));
-}
 
 void openRouteOnStartPage(const QString& route, const QString& argument)
 {

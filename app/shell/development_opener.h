@@ -1,15 +1,11 @@
 #pragma once
 
+#include "app/ui_kit/open_arguments.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace app {
-
-// The route named by "--open <route>" among the arguments, or empty.
-[[nodiscard]] QString developmentOpenRoute(const QStringList& arguments);
-
-// The JSON text given with "--open-argument <json>", or empty.
-[[nodiscard]] QString developmentOpenArgument(const QStringList& arguments);
 
 // Development builds only: once the start page shows ("/scanlogin" or "/pcmain"), replaces it once with
 // route, so a page can be reached before anything in the app leads to it. With a JSON argument the route's

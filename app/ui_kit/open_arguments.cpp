@@ -11,6 +11,14 @@ QHash<QString, OpenArgumentBuilder>& builders() {
     static QHash<QString, OpenArgumentBuilder> map;
     return map;
 }
+
+QString valueAfter(const QStringList& arguments, const QString& option) {
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0 || at + 1 >= arguments.size()) {
+        return {};
+    }
+    return arguments.at(at + 1);
+}
 } // namespace
 
 bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder) {
@@ -30,6 +38,12 @@ OpenArguments openArgumentsOf(const QString& route, const QString& json) {
         }
     }
     return opened;
+}
+
+QString developmentOpenRoute(const QStringList& arguments) { return valueAfter(arguments, QStringLiteral("--open")); }
+
+QString developmentOpenArgument(const QStringList& arguments) {
+    return valueAfter(arguments, QStringLiteral("--open-argument"));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -20,5 +21,10 @@ struct OpenArguments {
 using OpenArgumentBuilder = std::function<OpenArguments(const QString& json)>;
 bool registerOpenArgument(const QString& route, OpenArgumentBuilder builder);
 [[nodiscard]] OpenArguments openArgumentsOf(const QString& route, const QString& json);
+
+// The route named by "--open <route>" among the program's arguments, or empty.
+[[nodiscard]] QString developmentOpenRoute(const QStringList& arguments);
+// The JSON text given with "--open-argument <json>", or empty.
+[[nodiscard]] QString developmentOpenArgument(const QStringList& arguments);
 
 } // namespace app

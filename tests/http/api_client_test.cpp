@@ -324,6 +324,17 @@ TEST(ReplyDecoding, LongRepliesAreDecodedOnAWorkerWithTheSameValue)
     }
 }
 
+TEST(ReplyDecoding, AReplyThatIsNoJsonBecomesTextThatCanBeWrittenOut)
+{
+    // A proxy's error page in Latin-1: its bytes are no UTF-8, and the logs write every body as JSON text.
+    const QByteArray page = "<html>\xe9" "chec 502</html>";
+    const auto decoded = http_tests::run(app::ApiClientProvider::decodeReplyBody(page));
+    ASSERT_TRUE(decoded.value.is_string());
+    EXPECT_EQ(QString::fromStdString(decoded.value.get<std::string>()), QString::fromUtf8(page));
+    EXPECT_NO_THROW((void)decoded.value.dump());
+    EXPECT_TRUE(http_tests::run(app::ApiClientProvider::decodeReplyBody(QByteArray())).value.is_null());
+}
+
 // ---- repeats ----
 
 class RetryTest : public HttpFixture {

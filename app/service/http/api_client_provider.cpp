@@ -40,7 +40,9 @@ Json parseText(const QByteArray& bytes)
     }
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded()) {
-        return Json(bytes.toStdString());
+        // A text that is no JSON (a proxy's error page, often in another encoding) is kept as valid UTF-8:
+        // the interceptors and logs write bodies out as JSON text, which refuses a string of invalid bytes.
+        return Json(QString::fromUtf8(bytes).toStdString());
     }
     return value;
 }

@@ -22,6 +22,8 @@ template <typename Record> struct TopUpField {
 };
 
 template <typename... Visitors> struct TopUpVisit : Visitors... { using Visitors::operator()...; };
+// Spelled out for compilers without class template argument deduction for aggregates (clang before 17).
+template <typename... Visitors> TopUpVisit(Visitors...) -> TopUpVisit<Visitors...>;
 
 // An order's date-time: the instant the server wrote ("T" or a blank; a zone-less text a local time), shown
 // in local time.
