@@ -108,6 +108,8 @@ bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureWalletHomePages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // trading_shots.cpp
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// sell_market_shots.cpp
+bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // top_up_shots.cpp
 bool captureTopUpFlow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // notification_shots.cpp
@@ -320,6 +322,7 @@ int main(int argc, char** argv)
         {"wallet_home", captureWalletHomePages},
         {"club_orders", captureClubOrders},
         {"web_wallet", captureWebWalletDialogs},
+        {"sell_market", captureSellAndMarket},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -445,6 +448,7 @@ int main(int argc, char** argv)
              captureWalletHomePages,
              captureClubOrders,
              captureWebWalletDialogs,
+             captureSellAndMarket,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
