@@ -421,11 +421,6 @@ void SellCoinsController::securityCheck()
         });
         return;
     }
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !host->window()) {
-        return;
-    }
-    closeSheet();
     PasswordInputBottomSheetOptions options;
     options.amountText = amountText.value();
     options.kind = 1;
@@ -447,21 +442,13 @@ void SellCoinsController::securityCheck()
             framework::startTask(self->verifyCurrentPassword(), QStringLiteral("sell payment password"));
         }
     };
-    auto* content = new PasswordInputSheetContent(std::move(options));
-    m_sheetContent = content;
-    auto* sheet = new PasswordInputBottomSheet(content, false);
     // However the sheet closes, the typed password goes with it.
-    m_sheet = host->showDialog(sheet, true, [self] {
+    m_sheet.open(std::move(options), false, [self] {
         if (self) {
-            self->m_sheet = 0;
-            self->m_sheetContent = nullptr;
             self->pinText.setValue(QString());
             self->pinComplete.setValue(false);
         }
     });
-    if (content->okButton()) {
-        content->okButton()->setEnabledLook(false);
-    }
 }
 
 bool SellCoinsController::sellCoinsValidation(Money typed)
@@ -480,26 +467,16 @@ bool SellCoinsController::sellCoinsValidation(Money typed)
 void SellCoinsController::pinChanged(const QString& typed)
 {
     pinText.setValue(typed);
-    pinComplete.setValue(typed.size() == kPinLength);
-    if (m_sheetContent && m_sheetContent->okButton()) {
-        m_sheetContent->okButton()->setEnabledLook(pinComplete.value());
-    }
+    pinComplete.setValue(m_sheet.typed(typed));
 }
 
-bool SellCoinsController::sheetOpen() const
-{
-    OverlayHost* host = OverlayHost::current();
-    return m_sheet != 0 && host && host->isOpen(m_sheet);
-}
+bool SellCoinsController::sheetOpen() const { return m_sheet.isOpen(); }
 
 void SellCoinsController::closeSheet()
 {
-    const std::uint64_t sheet = m_sheet;
-    m_sheet = 0;
-    m_sheetContent = nullptr;
+    m_sheet.close();
     pinText.setValue(QString());
     pinComplete.setValue(false);
-    closeWalletOverlay(sheet);
 }
 
 void SellCoinsController::passwordFailed(std::uint64_t box)

@@ -5,6 +5,7 @@
 #include "app/ui_kit/base_controller.h"
 #include "app/wallet/customer_service_contact.h"
 #include "app/wallet/trading_records.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -17,7 +18,6 @@
 
 namespace app {
 
-class PasswordInputSheetContent;
 
 // What the sell page is opened with: "bool" (opened from the wallet card) and "gold_type".
 struct SellCoinsArguments {
@@ -43,7 +43,6 @@ public:
     SellCoinsController(RepositoryImpl& repository, SellCoinsArguments arguments);
 
     static constexpr int kChannelGoldType = 6;
-    static constexpr int kPinLength = 6;
 
     framework::Rx<QString> sellableBalanceText{QString()};
     framework::Rx<QString> amountText{QString()};
@@ -107,7 +106,7 @@ public:
     // Sends the typed password; the sheet is closed first, so no password waits in a closed sheet.
     QCoro::Task<> verifyCurrentPassword();
     [[nodiscard]] bool sheetOpen() const;
-    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheet.content(); }
     // Closes the sheet; the typed password goes with it.
     void closeSheet();
 
@@ -123,8 +122,7 @@ private:
     void takeAccounts(const records::Json& data);
     void passwordFailed(std::uint64_t box);
     bool m_listening = false;
-    std::uint64_t m_sheet = 0;
-    PasswordInputSheetContent* m_sheetContent = nullptr;
+    WalletPinSheet m_sheet;
 };
 
 } // namespace app

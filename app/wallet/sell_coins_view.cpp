@@ -341,27 +341,15 @@ QWidget* SellCoinsView::buildChannelRow(QWidget* parent)
     QPointer<SellCoinsController> self(m_controller.data());
     auto* channels = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
-            auto* row = new QWidget(holder);
+            auto* row = channelIconRow(self ? self->paymentChannels.value() : DataPayment{},
+                                       self ? self->selectedPaymentType.value() : 0, channelAsset,
+                                       [self](int type) {
+                                           if (self) {
+                                               self->tapChannel(type);
+                                           }
+                                       },
+                                       QMargins(30, 3, 30, 3), true, holder);
             row->setObjectName(QStringLiteral("channelRow"));
-            row->setMinimumHeight(50);
-            if (!self || !self->paymentChannels.value().list) {
-                return row;
-            }
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(30, 3, 30, 3);
-            line->setSpacing(10);
-            line->addStretch(1);
-            for (const ListElementPayment& channel : *self->paymentChannels.value().list) {
-                const int type = static_cast<int>(channel.paymentType.value_or(0));
-                line->addWidget(new PaymentMethodItem(channelAsset(type), type == self->selectedPaymentType.value(),
-                                                      [self, type] {
-                                                          if (self) {
-                                                              self->tapChannel(type);
-                                                          }
-                                                      },
-                                                      row));
-            }
-            line->addStretch(1);
             return row;
         },
         parent);

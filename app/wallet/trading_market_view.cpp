@@ -292,26 +292,15 @@ FilterWidget::FilterWidget(TransactionController& controller, std::function<void
     heading("Payment Method");
     m_channels = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
-            auto* row = new QWidget(holder);
+            auto* row = channelIconRow(self ? self->paymentChannels.value() : DataPayment{},
+                                       self ? self->paymentTypeFilter.value() : 0, channelAsset,
+                                       [self](int type) {
+                                           if (self) {
+                                               self->filterByPaymentType(type);
+                                           }
+                                       },
+                                       QMargins(0, 3, 0, 3), false, holder);
             row->setObjectName(QStringLiteral("filterChannels"));
-            row->setMinimumHeight(50);
-            if (!self || !self->paymentChannels.value().list) {
-                return row;
-            }
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 3, 0, 3);
-            line->setSpacing(10);
-            for (const ListElementPayment& channel : *self->paymentChannels.value().list) {
-                const int type = static_cast<int>(channel.paymentType.value_or(0));
-                line->addWidget(new PaymentMethodItem(channelAsset(type), type == self->paymentTypeFilter.value(),
-                                                      [self, type] {
-                                                          if (self) {
-                                                              self->filterByPaymentType(type);
-                                                          }
-                                                      },
-                                                      row));
-            }
-            line->addStretch(1);
             return row;
         },
         body);

@@ -131,6 +131,28 @@ QStringList allKindAssets()
     return {QStringLiteral("lc_mp1"), QStringLiteral("lc_mp2"), QStringLiteral("lc_mp3"), QStringLiteral("lc_mp4")};
 }
 
+QWidget* channelIconRow(const DataPayment& channels, int chosen, const std::function<QString(qint64)>& assetOf,
+                        const std::function<void(int)>& onTap, QMargins margins, bool centred, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setMinimumHeight(50);
+    if (!channels.list) {
+        return row;
+    }
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(margins);
+    line->setSpacing(10);
+    if (centred) {
+        line->addStretch(1);
+    }
+    for (const ListElementPayment& channel : *channels.list) {
+        const int type = static_cast<int>(channel.paymentType.value_or(0));
+        line->addWidget(new PaymentMethodItem(assetOf(type), type == chosen, [onTap, type] { onTap(type); }, row));
+    }
+    line->addStretch(1);
+    return row;
+}
+
 void showDesktopWalletPane(int pane)
 {
     findOrCreatePcWalletController().paneIndex.setValue(pane);

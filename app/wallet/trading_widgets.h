@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -77,6 +78,13 @@ private:
 [[nodiscard]] QString channelAsset(qint64 paymentType);
 // The four kind icons a market row or card shows while no channels are loaded.
 [[nodiscard]] QStringList allKindAssets();
+
+// A row (at least 50 high) of one circular icon per payment channel in list order, the chosen kind ringed;
+// a tap reports the channel's payment_type. Without a list the row is empty.
+[[nodiscard]] QWidget* channelIconRow(const DataPayment& channels, int chosen,
+                                      const std::function<QString(qint64)>& assetOf,
+                                      const std::function<void(int)>& onTap, QMargins margins, bool centred,
+                                      QWidget* parent);
 
 // Shows a pane of the desktop wallet frame in the settings frame (made when missing).
 void showDesktopWalletPane(int pane);

@@ -663,11 +663,6 @@ void TransactionController::securityCheck()
         });
         return;
     }
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !host->window()) {
-        return;
-    }
-    closeSheet();
     PasswordInputBottomSheetOptions options;
     options.amountText = amountText.value();
     options.kind = 1;
@@ -692,14 +687,9 @@ void TransactionController::securityCheck()
             framework::startTask(self->verifyCurrentPassword(), QStringLiteral("payment password"));
         }
     };
-    auto* content = new PasswordInputSheetContent(std::move(options));
-    m_sheetContent = content;
-    auto* sheet = new PasswordInputBottomSheet(content, false);
     // However the sheet closes, the typed password goes with it.
-    m_sheet = host->showDialog(sheet, true, [self] {
+    m_sheet.open(std::move(options), false, [self] {
         if (self) {
-            self->m_sheet = 0;
-            self->m_sheetContent = nullptr;
             self->m_pinText.clear();
             self->pinComplete.setValue(false);
         }
@@ -709,26 +699,16 @@ void TransactionController::securityCheck()
 void TransactionController::pinChanged(const QString& typed)
 {
     m_pinText = typed;
-    pinComplete.setValue(typed.size() == kPinLength);
-    if (m_sheetContent && m_sheetContent->okButton()) {
-        m_sheetContent->okButton()->setEnabledLook(pinComplete.value());
-    }
+    pinComplete.setValue(m_sheet.typed(typed));
 }
 
-bool TransactionController::sheetOpen() const
-{
-    OverlayHost* host = OverlayHost::current();
-    return m_sheet != 0 && host && host->isOpen(m_sheet);
-}
+bool TransactionController::sheetOpen() const { return m_sheet.isOpen(); }
 
 void TransactionController::closeSheet()
 {
-    const std::uint64_t sheet = m_sheet;
-    m_sheet = 0;
-    m_sheetContent = nullptr;
+    m_sheet.close();
     m_pinText.clear();
     pinComplete.setValue(false);
-    closeWalletOverlay(sheet);
 }
 
 QVariantMap TransactionController::orderArguments() const

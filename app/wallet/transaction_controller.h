@@ -6,6 +6,7 @@
 #include "app/ui_kit/base_controller.h"
 #include "app/wallet/customer_service_contact.h"
 #include "app/wallet/trading_records.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -96,7 +97,6 @@ public:
 
     static constexpr qint64 kMarketPageSize = 20;
     static constexpr qint64 kStartAmountHundredths = 50000;
-    static constexpr int kPinLength = 6;
 
     // The field's changes.
     void setAmountText(const QString& text);
@@ -145,7 +145,7 @@ public:
     void pinChanged(const QString& typed);
     QCoro::Task<> verifyCurrentPassword();
     [[nodiscard]] bool sheetOpen() const;
-    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheet.content(); }
     // Closes the sheet; the typed password goes with it.
     void closeSheet();
     // The set-password prompt's "go_setting": the payment-password page, then the question asked again.
@@ -167,9 +167,8 @@ private:
     void showNoChannelPopUp();
     void setShownAmount(Money value, QString text);
 
-    std::uint64_t m_sheet = 0;
+    WalletPinSheet m_sheet;
     std::uint64_t m_noChannelPopUp = 0;
-    PasswordInputSheetContent* m_sheetContent = nullptr;
     QString m_pinText;
     bool m_marketLoading = false;
 };

@@ -338,27 +338,16 @@ QWidget* TransactionSubmitWallet::channelStrip(QWidget* parent)
     QPointer<TransactionController> self(m_controller.data());
     auto* strip = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
-            auto* row = new QWidget(holder);
+            auto* row = channelIconRow(self ? self->paymentChannels.value() : DataPayment{},
+                                       self ? self->selectedPaymentType.value() : 0,
+                                       [](qint64 type) { return PaymentSheetAmounts::paymentTypeAsset(QVariant(type)); },
+                                       [self](int type) {
+                                           if (self) {
+                                               self->tapChannel(type);
+                                           }
+                                       },
+                                       QMargins(15, 3, 15, 3), false, holder);
             row->setObjectName(QStringLiteral("channelStrip"));
-            row->setFixedHeight(50);
-            if (!self || !self->paymentChannels.value().list) {
-                return row;
-            }
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(15, 3, 15, 3);
-            line->setSpacing(10);
-            for (const ListElementPayment& channel : *self->paymentChannels.value().list) {
-                const int type = static_cast<int>(channel.paymentType.value_or(0));
-                const QString asset = PaymentSheetAmounts::paymentTypeAsset(QVariant(type));
-                line->addWidget(new PaymentMethodItem(asset, type == self->selectedPaymentType.value(),
-                                                      [self, type] {
-                                                          if (self) {
-                                                              self->tapChannel(type);
-                                                          }
-                                                      },
-                                                      row));
-            }
-            line->addStretch(1);
             return row;
         },
         parent);
