@@ -388,8 +388,21 @@ bool WindowsOpenFileClass::showInFileManager(const QString& path)
     return fileLauncher().showInFileManager(QFileInfo(path).absoluteFilePath());
 }
 
+namespace {
+PickerUtilities::ImagePicker& installedImagePicker()
+{
+    static PickerUtilities::ImagePicker picker;
+    return picker;
+}
+} // namespace
+
+void PickerUtilities::setImagePicker(ImagePicker picker) { installedImagePicker() = std::move(picker); }
+
 std::optional<QString> PickerUtilities::pickSingleImageFromGallery(QWidget* parent)
 {
+    if (const ImagePicker& picker = installedImagePicker()) {
+        return picker(parent);
+    }
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.heic)"));
     if (path.isEmpty()) {

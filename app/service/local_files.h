@@ -101,6 +101,11 @@ public:
 class PickerUtilities final {
 public:
     static std::optional<QString> pickSingleImageFromGallery(QWidget* parent = nullptr);
+
+    // Where pickSingleImageFromGallery takes its answer from instead of the file dialog (tests answer with a
+    // file of their own); an empty one brings the file dialog back.
+    using ImagePicker = std::function<std::optional<QString>(QWidget* parent)>;
+    static void setImagePicker(ImagePicker picker);
 };
 
 } // namespace app

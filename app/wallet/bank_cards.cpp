@@ -4,7 +4,13 @@
 #include "app/core/file_utils.h"
 #include "app/core/translation_service.h"
 #include "app/service/http/repository_impl.h"
+#include "app/service/files/image_utils.h"
 #include "app/ui_kit/app_bars.h"
+#include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/overlay_host.h"
+#include "app/core/app_theme.h"
+#include "app/ui_kit/ui_constants.h"
+#include "app/wallet/bank_picker.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/page_sources.h"
@@ -22,6 +28,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QLabel>
 #include <QScrollArea>
@@ -95,6 +103,22 @@ QHBoxLayout* bankCardsHeading(const QString& title, QWidget* icon)
 
 // ---- The controller ----
 
+std::optional<QList<BankCard>> bankListOf(const ApiResponse& reply)
+{
+    QList<BankCard> read;
+    try {
+        if (const records::Json* list = reply.data.is_object() ? records::listAt(reply.data, "list") : nullptr) {
+            for (const records::Json& entry : *list) {
+                read.append(BankCard::fromJson(entry));
+            }
+        }
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("bank list: %1").arg(QString::fromUtf8(error.what())));
+        return std::nullopt;
+    }
+    return read;
+}
+
 void BankCardsController::onInit()
 {
     BaseController::onInit();
@@ -105,39 +129,111 @@ QCoro::Task<> BankCardsController::fetchBankCards()
 {
     auto request = repository().fetchBankCards(preferredUserId());
     auto call = callDataService<ApiResponse>(std::move(request), [this](const ApiResponse& reply) {
-        QList<BankCard> read;
-        try {
-            if (const records::Json* list = reply.data.is_object() ? records::listAt(reply.data, "list") : nullptr) {
-                for (const records::Json& entry : *list) {
-                    read.append(BankCard::fromJson(entry));
-                }
-            }
-        } catch (const std::exception& error) {
-            FileUtils::writeToLogFile(QStringLiteral("bank list: %1").arg(QString::fromUtf8(error.what())));
-            return;
+        if (std::optional<QList<BankCard>> read = bankListOf(reply)) {
+            bankCards.assign(std::move(*read));
         }
-        bankCards.assign(std::move(read));
     });
     co_await std::move(call);
 }
 
 // ---- A row ----
 
-CardListItem::CardListItem(const BankCard& card, QWidget* parent)
+CardListItem::CardListItem(const PaymentListElement& method, QWidget* parent)
     : QWidget(parent)
+    , m_method(method)
+    , m_controller(&paymentManagementController())
 {
     setObjectName(QStringLiteral("CardListItem"));
-    setMinimumHeight(64);
+    setFixedHeight(qRound(adaptHeight(kRowHeight)));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 10, 16, 10);
+    column->setContentsMargins(kSideMargin, 8, kSideMargin, 8);
     column->setSpacing(4);
-    column->addWidget(walletLabel(text("card_details"), 12, 400, QColor(kBankCardsGrey), this));
-    m_name = walletLabel(card.bankName, 15, 600, QColor(kBankCardsText), this);
+    QLabel* title = walletLabel(text("card_details"), 12, 400, themeDividerColor(0.5), this);
+    title->setObjectName(QStringLiteral("cardListItemCaption"));
+    title->setMinimumWidth(0);
+    column->addWidget(title);
+    m_name = walletLabel(QString(), 15, 600, QColor(kBankCardsText), this);
     m_name->setObjectName(QStringLiteral("cardListItemName"));
+    m_name->setMinimumWidth(0);
     column->addWidget(m_name);
+    const QString number = method.payNumber.value_or(QString());
+    // Cut with an ellipsis once the row is laid out.
+    m_name->setText(number);
+    m_name->setToolTip(number);
+}
+
+CardListItem::CardListItem(const BankCard& card, QWidget* parent)
+    : CardListItem([&card] {
+        PaymentListElement entry;
+        entry.payNumber = card.bankName;
+        return entry;
+    }(), parent)
+{
 }
 
 QString CardListItem::bankName() const { return m_name->text(); }
+
+QWidget* CardListItem::menu() const { return m_menuId != 0 ? m_menu.data() : nullptr; }
+
+void CardListItem::mousePressEvent(QMouseEvent* event)
+{
+    // Only a mouse whose one pressed button is the secondary one; touch and the primary button do nothing.
+    if (event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::Mouse
+        && event->buttons() == Qt::RightButton) {
+        openMenu(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CardListItem::openMenu(QPoint globalPoint)
+{
+    OverlayHost* host = OverlayHost::currentFor("card menu");
+    if (!host || menu()) {
+        return;
+    }
+    QPointer<CardListItem> self(this);
+    auto* box = new TapArea([self] {
+        if (!self) {
+            return;
+        }
+        const std::uint64_t id = self->m_menuId;
+        self->m_menuId = 0;
+        if (OverlayHost* current = OverlayHost::current(); current && id != 0) {
+            current->dismissId(id);
+        }
+        self->deleteMethod();
+    });
+    box->setObjectName(QStringLiteral("cardListItemMenu"));
+    box->setFixedSize(kMenuSize);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#cardListItemMenu { background: %1; border-radius: 10px; border: 1px solid #E6E6EA; }")
+                           .arg(preferredTheme().scaffoldBackground.name()));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(16, 0, 16, 0);
+    line->setSpacing(8);
+    QLabel* icon = IconUtils::assetsIcon(QStringLiteral("ic_delete"), std::nullopt, 16, std::nullopt, box);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(icon);
+    line->addWidget(walletLabel(text("delete"), 14, 500, QColor(kBankCardsText), box));
+    line->addStretch(1);
+    m_menu = box;
+    m_menuId = host->showPanelAt(box, globalPoint, [self] {
+        if (self) {
+            self->m_menuId = 0;
+        }
+    });
+}
+
+void CardListItem::deleteMethod()
+{
+    if (!m_controller || !m_method.id) {
+        return;
+    }
+    framework::startTask(m_controller->deleteCard(*m_method.id), QStringLiteral("delete payment method"));
+}
 
 // ---- The page ----
 
@@ -149,6 +245,8 @@ BankCardsView::BankCardsView(QWidget* parent)
     setStyleSheet(QStringLiteral("#BankCardsView { background: #F5F5F7; }"));
     m_controller = &framework::Registry::instance().findOrPut<BankCardsController>(
         [] { return std::make_unique<BankCardsController>(); });
+    // Its rows delete through the payment-management controller, which the route's binding does not register.
+    paymentManagementController();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -302,11 +400,28 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
         return made;
     };
     m_name = field("cardholders_name", m_controller->nameInput, &PaymentManagementController::validateEditName, QString());
+    // The server's complaint about the holder name stays under the field until the next try.
+    m_name->setErrorText(m_controller->nameError.value());
+    m_controller->nameError.listen(m_name, [this](const QString& complaint) { m_name->setErrorText(complaint); });
+    m_picker = new BankPicker(defaultBankPickerTexts(), [owner](int index) {
+        if (owner) {
+            owner->selectBankCard(index);
+        }
+    });
+    m_picker->setBanks(m_controller->bankList.value());
+    m_controller->bankList.listen(m_picker, [this](const QList<BankCard>& banks) { m_picker->setBanks(banks); });
     m_bankName = field("bank_name", m_controller->bankNameInput, &PaymentManagementController::validateEditBankName,
                        QString());
+    // A picked bank fills the bank name; the field stays editable.
+    m_controller->bankNameInput.listen(m_bankName, [this](const QString& name) {
+        if (m_bankName->field()->text() != name) {
+            m_bankName->field()->setText(name);
+        }
+    });
     m_bankBranch = field("bank_branch", m_controller->bankBranchInput,
                          &PaymentManagementController::validateEditBankBranch, QString());
     fields->addWidget(m_name);
+    fields->addWidget(m_picker);
     fields->addWidget(m_bankName);
     fields->addWidget(m_bankBranch);
     fields->addLayout(bankCardsHeading(text("card_number"), new BankCardsWalletIcon));
@@ -319,9 +434,16 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
     QLabel* label = walletLabel(text("add_card"), 16, 600, Qt::white, nullptr, Qt::AlignCenter);
     m_add = new ThrottleButton([owner] {
         if (owner) {
-            owner->addPaymentMethod(1);
+            framework::startTask(owner->addPaymentMethod(1, owner->formId()), QStringLiteral("add bank card"));
         }
     }, label, this);
+    if (m_ownPage) {
+        connect(m_controller, &PaymentManagementController::methodStored, this, [] {
+            if (auto* navigator = framework::Navigator::instance()) {
+                navigator->maybeBack();
+            }
+        });
+    }
     m_add->setObjectName(QStringLiteral("addCardSave"));
     m_add->setFixedHeight(50);
     auto* addRow = new QHBoxLayout;

@@ -1,22 +1,31 @@
 #pragma once
 
+#include "app/service/http/api_response.h"
 #include "app/service/records/wallet_account_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace app {
 
+class BankPicker;
 class CommenTextFiled;
 class PaymentManagementController;
 class ThrottleButton;
+
+// The banks of a bank-list reply's "list"; nothing when an entry does not read (the reason goes to the log).
+[[nodiscard]] std::optional<QList<BankCard>> bankListOf(const ApiResponse& reply);
 
 // The bank-cards page's controller: the bank list, loaded at start.
 class BankCardsController final : public BaseController {
@@ -35,15 +44,40 @@ protected:
     void onInit() override;
 };
 
-// One row of a card list: "card_details" over the entry's bank name.
+// One saved payment method in a card list, 74 high: "card_details" over its number. A press of the secondary
+// button alone opens a small "delete" menu at the pointer, whose tap deletes the method through the
+// registered payment-management controller (looked up when the row is built); a method without id is not
+// deleted. Other buttons, touch and drags do nothing.
 class CardListItem final : public QWidget {
     Q_OBJECT
 public:
+    explicit CardListItem(const PaymentListElement& method, QWidget* parent = nullptr);
+    // A bank-list entry: its bank name in the second line, no method to delete.
     explicit CardListItem(const BankCard& card, QWidget* parent = nullptr);
+
+    [[nodiscard]] const PaymentListElement& method() const { return m_method; }
+    // The second line.
     [[nodiscard]] QString bankName() const;
+    // The open menu's content, or null.
+    [[nodiscard]] QWidget* menu() const;
+    // What the menu's tap does.
+    void deleteMethod();
+
+    static constexpr int kRowHeight = 74;
+    static constexpr int kSideMargin = 12;
+    static constexpr QSize kMenuSize{130, 50};
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void openMenu(QPoint globalPoint);
+
+    PaymentListElement m_method;
+    QPointer<PaymentManagementController> m_controller;
     QLabel* m_name = nullptr;
+    QPointer<QWidget> m_menu;
+    std::uint64_t m_menuId = 0;
 };
 
 // "/bank_cards": the bank list in a rounded panel (or "no_cards") and "add_cards", which opens the bank-card
@@ -69,9 +103,10 @@ private:
     ThrottleButton* m_add = nullptr;
 };
 
-// The bank-card form on the payment-management controller: name, bank, branch and number, "add_card" and the
+// The bank-card form on the payment-management controller: name (with the server's name complaint under
+// it), the bank picker over the controller's bank list, the bank name, branch and number, "add_card" and the
 // grey note. Its back sets the desktop wallet frame's pane to the return pane (1 when that is 0) and closes
-// the form when it was opened as a page of its own.
+// the form when it was opened as a page of its own; so does a stored method.
 class AddCardView final : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +116,7 @@ public:
     [[nodiscard]] CommenTextFiled* bankNameField() const { return m_bankName; }
     [[nodiscard]] CommenTextFiled* bankBranchField() const { return m_bankBranch; }
     [[nodiscard]] CommenTextFiled* numberField() const { return m_number; }
+    [[nodiscard]] BankPicker* bankPicker() const { return m_picker; }
     [[nodiscard]] ThrottleButton* addButton() const { return m_add; }
     [[nodiscard]] QWidget* backButton() const { return m_back; }
     // Whether "add_card" shows its active look.
@@ -96,6 +132,7 @@ private:
     CommenTextFiled* m_bankName = nullptr;
     CommenTextFiled* m_bankBranch = nullptr;
     CommenTextFiled* m_number = nullptr;
+    BankPicker* m_picker = nullptr;
     ThrottleButton* m_add = nullptr;
     QWidget* m_back = nullptr;
 };

@@ -1,58 +1,111 @@
 #pragma once
 
 #include "app/service/records/wallet_records.h"
-#include "framework/controller.h"
+#include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace app {
 
-// What the payment-method form asks to be saved: a method of one payment type, new or an edit of a saved id.
-struct PaymentMethodSave {
-    int paymentType = 0;
-    std::optional<qint64> editedId;
-    QString name;
-    QString bankName;
-    QString bankBranch;
-    QString number;
-    friend bool operator==(const PaymentMethodSave&, const PaymentMethodSave&) = default;
-};
+// The saved methods of a reply's data that are in use (status 1), in the server's order; nothing when the
+// data is no record of saved methods.
+[[nodiscard]] std::optional<PaymentData> paymentMethodsInUse(const records::Json& data);
 
-// The saved payment methods' form state: its four inputs, the method being edited, whether the form edits
-// a saved method or adds a new one, the wallet pane its back action returns to, and per input whether it
-// still holds the edited method's value.
-class PaymentManagementController final : public framework::Controller {
+// The user's saved payment methods: the payment types the server offers, the methods in use of the selected
+// type, the bank list, and the one form that adds a method or edits a stored one (bank cards: holder, bank,
+// branch and number; the other types: name, number and, for type 4, a payment-code picture).
+//
+// Pages that lead to the desktop wallet's method list prepare the form first (prepareNewMethod with the
+// pane to come back to); after a stored method the desktop wallet shows that pane, and pane 10 (the sell
+// page) reloads the sell page's methods.
+class PaymentManagementController final : public BaseController {
     Q_OBJECT
 public:
-    framework::Rx<bool> isEdit{false};
-    framework::Rx<int> returnPane{0};
+    PaymentManagementController();
+    explicit PaymentManagementController(RepositoryImpl& repository);
+
+    // The sell and buy pages' pane, to which a stored method returns.
+    static constexpr int kSellReturnPane = 10;
+    // The type whose form has a payment-code picture.
+    static constexpr int kPictureType = 4;
+
+    framework::Rx<int> selectedType{1};
+    // Raised on every type selection, so that the type row redraws.
+    framework::Rx<int> selectionCounter{1};
+    framework::Rx<DataPayment> paymentTypes{DataPayment{}};
+    framework::Rx<PaymentData> paymentMethods{PaymentData{}};
+    // The list being filtered; after a load it holds what paymentMethods holds.
+    framework::Rx<PaymentData> workingMethods{PaymentData{}};
+    // The picker marks the picked entry (BankCard::selected).
+    framework::Rx<QList<BankCard>> bankList{QList<BankCard>()};
+    framework::Rx<BankCard> selectedBank{BankCard{}};
+
+    // The bank-card form (type 1): holder, bank name, branch; the account number serves every type.
     framework::Rx<QString> nameInput{QString()};
     framework::Rx<QString> bankNameInput{QString()};
     framework::Rx<QString> bankBranchInput{QString()};
     framework::Rx<QString> numberInput{QString()};
-    // The saved method under edit; no id while a new one is entered.
+    // The account holder of the other types.
+    framework::Rx<QString> accountNameInput{QString()};
+    // The uploaded payment-code picture of a type-4 method.
+    framework::Rx<QString> imageUrl{QString()};
+
+    framework::Rx<bool> isEdit{false};
+    // The stored method loaded into the form; no id while a new one is entered.
     framework::Rx<PaymentListElement> editedMethod{PaymentListElement{}};
-    framework::Rx<bool> nameUnchanged{false};
-    framework::Rx<bool> bankNameUnchanged{false};
-    framework::Rx<bool> bankBranchUnchanged{false};
-    framework::Rx<bool> numberUnchanged{false};
+    // Whether holder, number, bank name and branch still equal the stored method's.
+    framework::Rx<bool> nameUnchanged{true};
+    framework::Rx<bool> numberUnchanged{true};
+    framework::Rx<bool> bankNameUnchanged{true};
+    framework::Rx<bool> bankBranchUnchanged{true};
+    // The desktop wallet pane to show after leaving; 0 for none.
+    framework::Rx<int> returnPane{0};
+    // The server's complaint about the holder name, shown under the holder field.
+    framework::Rx<QString> nameError{QString()};
 
-    // Saving goes through here; until the saving itself is built the request is only kept.
-    std::function<void(const PaymentMethodSave&)> saver;
-    QList<PaymentMethodSave> recordedSaves;
+    // A new method, not an edit, coming back to backPane (kSellReturnPane from the sell and buy pages).
+    void prepareNewMethod(int backPane);
 
-    // A new method, not an edit, returning to the given pane.
-    void prepareNewMethod(int backPane)
-    {
-        isEdit.setValue(false);
-        returnPane.setValue(backPane);
-        editedMethod.setValue(PaymentListElement{});
-    }
+    // Payment types, methods and banks, side by side.
+    void loadAll();
+    // The page shows: the lists loaded when the controller was made serve its first showing, later ones
+    // load them again (the controller outlives the page).
+    void pageOpened();
+    QCoro::Task<> getPayments();
+    QCoro::Task<> fetchPaymentMethods();
+    QCoro::Task<> fetchBankCards();
+    // The type row's tap: the counter raised, the type selected and its methods loaded.
+    void selectType(int paymentType);
+    // The bank picker's pick: bank index marked (every other one not), made the selected bank and its name
+    // put into the bank-name field.
+    void selectBankCard(int index);
+
+    // False after the toast that names what is missing.
+    bool validateAddPayment();
+    // Sends the form as a method of paymentType (an edit of id when given). The stored method clears the
+    // form, moves the desktop wallet to the return pane (pane 1 without one) and reloads the lists.
+    QCoro::Task<> addPaymentMethod(int paymentType, std::optional<qint64> id = std::nullopt);
+    // The id to send with the form: the stored method's while editing.
+    [[nodiscard]] std::optional<qint64> formId() const;
+    void clearControllers();
+    // Loads a stored method into the form for editing.
+    void fillParams(const PaymentListElement& method);
+    void validateEditName(const QString& typed);
+    void validateEditNumber(const QString& typed);
+    void validateEditBankName(const QString& typed);
+    void validateEditBankBranch(const QString& typed);
+    // Sends the deletion; the loading indicator closes at once. Success: "card_successfully_deleted" and the
+    // methods again; a failure shows its message.
+    QCoro::Task<> deleteCard(qint64 id);
+    // Picks the payment-code picture and uploads it; its address becomes imageUrl.
+    QCoro::Task<> pickPaymentCode(QWidget* parent = nullptr);
 
     [[nodiscard]] bool editsStoredMethod() const { return editedMethod.value().id.has_value(); }
     [[nodiscard]] bool allUnchanged() const
@@ -61,34 +114,19 @@ public:
             && numberUnchanged.value();
     }
 
-    void validateEditName(const QString& typed) { nameUnchanged.setValue(typed == editedMethod.value().realName.value_or(QString())); }
-    void validateEditBankName(const QString& typed)
-    {
-        bankNameUnchanged.setValue(typed == editedMethod.value().bankName.value_or(QString()));
-    }
-    void validateEditBankBranch(const QString& typed)
-    {
-        bankBranchUnchanged.setValue(typed == editedMethod.value().bankAddress.value_or(QString()));
-    }
-    void validateEditNumber(const QString& typed)
-    {
-        numberUnchanged.setValue(typed == editedMethod.value().payNumber.value_or(QString()));
-    }
+signals:
+    // A method was stored (after the form was cleared): a form shown as a page of its own closes.
+    void methodStored();
 
-    // Asks for a method of paymentType to be saved: an edit of the edited method's id in edit mode, else new.
-    void addPaymentMethod(int paymentType)
-    {
-        PaymentMethodSave save{paymentType, std::nullopt, nameInput.value(), bankNameInput.value(),
-                               bankBranchInput.value(), numberInput.value()};
-        if (isEdit.value()) {
-            save.editedId = editedMethod.value().id;
-        }
-        if (saver) {
-            saver(save);
-        } else {
-            recordedSaves.append(save);
-        }
-    }
+protected:
+    void onInit() override;
+
+private:
+    void takePaymentTypes(const records::Json& data);
+    void takePaymentMethods(const records::Json& data);
+    void storedMethod();
+
+    int m_pagesOpened = 0;
 };
 
 // The registered controller, registered first when there is none.

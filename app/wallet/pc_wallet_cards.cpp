@@ -1,4 +1,5 @@
 #include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/payment_management_controller.h"
 
 #include "app/core/file_utils.h"
 #include "app/core/translation_service.h"
@@ -19,29 +20,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The saved methods of a reply's data that are in use, in their order; nothing when the data is no record.
-std::optional<PaymentData> pcWalletMethodsInUse(const Json& data)
-{
-    if (!data.is_object()) {
-        return std::nullopt;
-    }
-    PaymentData read;
-    try {
-        read = PaymentData::fromJson(data);
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("saved payment methods: %1").arg(QString::fromUtf8(error.what())));
-        return std::nullopt;
-    }
-    std::vector<PaymentListElement> inUse;
-    for (const PaymentListElement& method : read.list.value_or(std::vector<PaymentListElement>())) {
-        if (method.status.value_or(0) == 1) {
-            inUse.push_back(method);
-        }
-    }
-    read.list = std::move(inUse);
-    return read;
-}
 
 } // namespace
 
@@ -118,7 +96,7 @@ void PcWalletController::clearControllers()
 
 void PcWalletController::takePaymentMethods(const Json& data)
 {
-    std::optional<PaymentData> inUse = pcWalletMethodsInUse(data);
+    std::optional<PaymentData> inUse = paymentMethodsInUse(data);
     if (!inUse) {
         return;
     }

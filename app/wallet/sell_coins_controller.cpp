@@ -57,7 +57,6 @@ Money sellAmountOf(const QString& typed)
 }
 
 constexpr int kSellSellDirection = 2;
-constexpr int kSellNewMethodReturnPane = static_cast<int>(WalletPane::transactionHistory);
 
 QVariant sellRouteArguments()
 {
@@ -389,7 +388,7 @@ void SellCoinsController::unselectAllCards()
 void SellCoinsController::addPaymentMethod()
 {
     findOrCreatePcWalletController().paneIndex.setValue(static_cast<int>(WalletPane::cardsList));
-    paymentManagementController().prepareNewMethod(kSellNewMethodReturnPane);
+    paymentManagementController().prepareNewMethod(PaymentManagementController::kSellReturnPane);
 }
 
 // ---- The checks and the payment password ----

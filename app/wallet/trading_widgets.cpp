@@ -7,6 +7,8 @@
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/ui_assets.h"
+#include "app/core/app_theme.h"
+#include "app/ui_kit/ui_constants.h"
 #include "app/ui_kit/ui_text.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/pc_wallet_view.h"
@@ -23,7 +25,6 @@ namespace app {
 
 namespace {
 
-const QColor kOfferRing(0xFF376BF5);
 const QColor kOfferText(0xFF333333);
 
 QFont offerFont(int pixels, bool bold = false)
@@ -46,15 +47,22 @@ PaymentMethodItem::PaymentMethodItem(const QString& asset, bool selected, std::f
     , m_selected(selected)
 {
     setObjectName(QStringLiteral("PaymentMethodItem"));
-    setFixedSize(44, 44);
+    setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
+}
+
+QColor PaymentMethodItem::ringColour() const
+{
+    return m_selected ? preferredTheme().focusColor : QColor(Qt::transparent);
 }
 
 void PaymentMethodItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
+    const qreal ring = ringWidth();
+    const QRectF outer = QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
+    const QRectF circle = outer.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2);
     QPainterPath clip;
     clip.addEllipse(circle);
     painter.save();
@@ -65,11 +73,9 @@ void PaymentMethodItem::paintEvent(QPaintEvent*)
         painter.drawPixmap(circle.topLeft(), picture);
     }
     painter.restore();
-    if (m_selected) {
-        painter.setPen(QPen(kOfferRing, 2.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
+    painter.setPen(QPen(ringColour(), ring));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(outer);
 }
 
 // ---- Shared page helpers ----

@@ -24,14 +24,19 @@ namespace app {
 
 class TransactionController;
 
-// A payment channel's circular icon, ringed when it is the chosen one.
+// A payment type's circular button, 70 by 70: its picture filling the circle, with a ring 2 wide in the
+// theme's focus colour when it is the chosen one (0.6 wide and transparent otherwise).
 class PaymentMethodItem final : public TapArea {
     Q_OBJECT
 public:
+    static constexpr int kSide = 70;
+
     PaymentMethodItem(const QString& asset, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
     [[nodiscard]] QString asset() const { return m_asset; }
     [[nodiscard]] bool selected() const { return m_selected; }
-    QSize sizeHint() const override { return {44, 44}; }
+    [[nodiscard]] qreal ringWidth() const { return m_selected ? 2.0 : 0.6; }
+    [[nodiscard]] QColor ringColour() const;
+    QSize sizeHint() const override { return {kSide, kSide}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

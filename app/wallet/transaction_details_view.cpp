@@ -1,4 +1,5 @@
 #include "app/wallet/transaction_details_view.h"
+#include "app/wallet/preview_image.h"
 #include "framework/navigator.h"
 
 #include "app/core/translation_service.h"
@@ -94,39 +95,6 @@ void loadPicture(const QString& address, QWidget* owner, std::function<void(cons
             }
         }(address, alive, std::move(show)),
         QStringLiteral("order picture"));
-}
-
-// The picture filling the window with a back arrow, over the page.
-void showPicturePreview(const QString& address)
-{
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !host->window()) {
-        return;
-    }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("orderPicturePreview"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#orderPicturePreview { background: black; }"));
-    page->resize(host->window()->size());
-    page->setFixedSize(host->window()->size());
-    auto* column = new QVBoxLayout(page);
-    auto* back = new QPushButton(QStringLiteral("←"), page);
-    back->setObjectName(QStringLiteral("previewBack"));
-    back->setFixedSize(40, 40);
-    back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 22px; }"));
-    column->addWidget(back, 0, Qt::AlignLeft);
-    auto* picture = new QLabel(page);
-    picture->setAlignment(Qt::AlignCenter);
-    column->addWidget(picture, 1);
-    const OverlayHost::Id id = host->showDialog(page, false);
-    QObject::connect(back, &QPushButton::clicked, page, [id] {
-        if (OverlayHost* current = OverlayHost::current()) {
-            current->dismissId(id);
-        }
-    });
-    loadPicture(address, picture, [picture](const QPixmap& loaded) {
-        picture->setPixmap(loaded.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    });
 }
 
 QLabel* named(QLabel* label, const char* name)
@@ -279,7 +247,7 @@ DisplayPicturesWidget::DisplayPicturesWidget(TransactionDetailController& contro
         picture->setCursor(Qt::PointingHandCursor);
         picture->setToolTip(address);
         picture->setStyleSheet(QStringLiteral("QPushButton { background: #DDDDDF; border: none; border-radius: 6px; }"));
-        connect(picture, &QPushButton::clicked, picture, [address] { showPicturePreview(address); });
+        connect(picture, &QPushButton::clicked, picture, [address] { PreviewImage::open(address); });
         loadPicture(address, picture, [picture](const QPixmap& loaded) {
             picture->setIcon(QIcon(loaded.scaled(60, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
         });

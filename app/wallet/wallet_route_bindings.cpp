@@ -80,7 +80,7 @@ const BindingMap& walletBindings()
 
 // The routes whose pages come later: their placeholders show with the binding.
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details", "/payment_management"}) {
+    for (const char* route : {"/bill_details"}) {
         const QString name = QString::fromLatin1(route);
         PageSources::registerPage(name, {{}, walletRouteBinding(name)});
     }
