@@ -78,8 +78,12 @@ protected:
         tap(page->filterButton());
         app::FilterWidget* sheet = nullptr;
         EXPECT_TRUE(testing_support::waitUntil([&] {
-            sheet = window->findChild<app::FilterWidget*>();
-            return sheet && sheet->isVisible();
+            for (app::FilterWidget* shownOne : window->findChildren<app::FilterWidget*>()) {
+                if (shownOne->isVisible()) {
+                    sheet = shownOne;
+                }
+            }
+            return sheet != nullptr;
         }));
         return sheet;
     }
@@ -87,8 +91,8 @@ protected:
     bool filterClosed()
     {
         return testing_support::waitUntil([&] {
-            auto* sheet = window->findChild<app::FilterWidget*>();
-            return !sheet || !sheet->isVisible();
+            const QList<app::FilterWidget*> sheets = window->findChildren<app::FilterWidget*>();
+            return std::none_of(sheets.begin(), sheets.end(), [](const QWidget* sheet) { return sheet->isVisible(); });
         });
     }
 
@@ -209,21 +213,29 @@ TEST_F(MarketPageTest, APullReloadsWithoutFilterAndAFilteredListPagesWithItsFilt
     trading.paymentTypeFilter.setValue(3);
     testing_support::await(trading.getTradingMarketList());
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->rows().size() == 20; }));
-    plainServer().on(kMarketRoute, ApiAnswer::success(offers(20, 10, 30)));
-    before = marketAsked();
     QScrollBar* bar = page->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(testing_support::waitUntil([&] { return bar->maximum() > 0; }));
+    // A page that gets no answer is asked again at the next end, not skipped.
+    plainServer().on(kMarketRoute, ApiAnswer::close());
+    before = marketAsked();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return marketAsked() > before; }));
+    settle();
+    EXPECT_EQ(lastBody(plainServer(), kMarketRoute).value("pageNum", -1), 20);
+    plainServer().on(kMarketRoute, ApiAnswer::success(offers(20, 10, 30)));
+    bar->setValue(0);
+    before = marketAsked();
     bar->setValue(bar->maximum());
     ASSERT_TRUE(testing_support::waitUntil([&] { return marketAsked() > before; }));
     EXPECT_EQ(lastBody(plainServer(), kMarketRoute), marketBody(10000, 0, 1, 3, 20));
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->rows().size() == 30; }));
     // A pull starts an unfiltered list again, and its pages are unfiltered.
+    bar->setValue(0);
     plainServer().on(kMarketRoute, ApiAnswer::success(offers(0, 20, 25)));
     testing_support::await(trading.initTradingMarketList());
     plainServer().on(kMarketRoute, ApiAnswer::success(offers(20, 5, 25)));
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->rows().size() == 20 && bar->maximum() > 0; }));
     before = marketAsked();
-    bar->setValue(0);
     bar->setValue(bar->maximum());
     ASSERT_TRUE(testing_support::waitUntil([&] { return marketAsked() > before; }));
     EXPECT_EQ(lastBody(plainServer(), kMarketRoute), marketBody(0, 0, 0, 0, 20));

@@ -65,7 +65,7 @@ protected:
     {
         QList<QWidget*> rows;
         for (QWidget* row : page->findChildren<QWidget*>(QStringLiteral("paymentMethodRow"))) {
-            if (!row->isHidden()) {
+            if (row->isVisible()) {
                 rows.append(row);
             }
         }
@@ -75,7 +75,7 @@ protected:
     static QString labelText(QWidget* page, const char* name)
     {
         for (QLabel* label : page->findChildren<QLabel*>(QString::fromLatin1(name))) {
-            if (!label->isHidden()) {
+            if (label->isVisible()) {
                 return label->text();
             }
         }
@@ -97,8 +97,12 @@ protected:
         tap(page->sellButton());
         app::ReceiptDisclaimer* disclaimer = nullptr;
         ASSERT_TRUE(testing_support::waitUntil([&] {
-            disclaimer = window->findChild<app::ReceiptDisclaimer*>();
-            return disclaimer && disclaimer->isVisible();
+            for (app::ReceiptDisclaimer* shownOne : window->findChildren<app::ReceiptDisclaimer*>()) {
+                if (shownOne->isVisible()) {
+                    disclaimer = shownOne;
+                }
+            }
+            return disclaimer != nullptr;
         }));
         tap(disclaimer->confirmButton());
         testing_support::spin();
@@ -157,7 +161,7 @@ TEST_F(SellPageTest, TheChecksRunInOrderAndTheFirstFailingOneSpeaks)
         QTest::keyClicks(page->amountField(), QString::fromLatin1(row.typed));
         pressSell(page);
         if (QByteArray(row.toast).isEmpty()) {
-            EXPECT_TRUE(sell->sheetOpen());
+            EXPECT_TRUE(testing_support::waitUntil([&] { return sell->sheetOpen(); }));
         } else {
             EXPECT_FALSE(sell->sheetOpen());
             EXPECT_TRUE(toastSeen(shown(row.toast)));
@@ -184,7 +188,7 @@ TEST_F(SellPageTest, OneMethodAtMostAndASecondTapClearsIt)
     EXPECT_EQ(sell->selectedPaymentTypes.value(), QList<qint64>{3});
     int ticked = 0;
     for (auto* check : page->findChildren<app::library::CustomCheckBox*>(QStringLiteral("paymentMethodCheck"))) {
-        ticked += check->isHidden() ? 0 : check->checked();
+        ticked += check->isVisible() && check->checked() ? 1 : 0;
     }
     EXPECT_EQ(ticked, 1);
     tap(methodRows(page).at(1));
@@ -239,7 +243,7 @@ TEST_F(SellPageTest, AFiveDigitPinLeavesOkDisabledAndAConfirmedOneHandsOverToThe
     tap(methodRows(page).front());
     QTest::keyClicks(page->amountField(), QStringLiteral("100"));
     pressSell(page);
-    ASSERT_TRUE(sell->sheetOpen());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sell->sheetOpen(); }));
     EXPECT_EQ(sell->sheetContent()->paymentTypeAssets(), QStringList{QStringLiteral("lc_mp2")});
     typePin(QStringLiteral("12345"));
     EXPECT_FALSE(sell->pinComplete.value());
@@ -268,6 +272,7 @@ TEST_F(SellPageTest, AWrongPinShowsBothToastsAndTheNextSheetStartsEmpty)
     tap(methodRows(page).front());
     QTest::keyClicks(page->amountField(), QStringLiteral("100"));
     pressSell(page);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sell->sheetOpen(); }));
     typePin(QStringLiteral("111111"));
     tap(sell->sheetContent()->okButton());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kPasswordRoute).isEmpty(); }));
@@ -281,7 +286,7 @@ TEST_F(SellPageTest, AWrongPinShowsBothToastsAndTheNextSheetStartsEmpty)
     // No whole PIN waits for the next "sell".
     clearOverlays();
     pressSell(page);
-    ASSERT_TRUE(sell->sheetOpen());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sell->sheetOpen(); }));
     EXPECT_TRUE(sell->sheetContent()->pinInput()->text().isEmpty());
     EXPECT_FALSE(sell->sheetContent()->okButton()->options().enabled);
     EXPECT_EQ(navigator->currentName(), QStringLiteral("/sell_coins"));
@@ -306,6 +311,7 @@ TEST_F(SellPageTest, AnswersWithoutTheCheckFieldsGoToTheErrorHandlerAlone)
         SCOPED_TRACE(row.name);
         server.on(kPasswordRoute, ApiAnswer::success(row.data));
         pressSell(page);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return sell->sheetOpen(); }));
         typePin(QStringLiteral("123456"));
         testing_support::await(sell->verifyCurrentPassword());
         EXPECT_EQ(toastSeen(shown("something_went_wrong")), row.error);
@@ -329,8 +335,8 @@ TEST_F(SellPageTest, WithoutAPasswordGoSettingOpensThePaymentPasswordPane)
     tap(methodRows(page).front());
     QTest::keyClicks(page->amountField(), QStringLiteral("100"));
     pressSell(page);
-    auto* prompt = window->findChild<app::CheckPasswordSetting*>();
-    ASSERT_NE(prompt, nullptr);
+    app::CheckPasswordSetting* prompt = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return (prompt = window->findChild<app::CheckPasswordSetting*>()) != nullptr; }));
     tap(prompt->goSettingButton());
     EXPECT_EQ(me.paymentPasswordPaneIndex.value(), 1);
     // Not opened from the wallet home: back shows the trading pane and leaves.
