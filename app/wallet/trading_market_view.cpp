@@ -176,6 +176,8 @@ TradingMarketWidget::TradingMarketWidget(const ListElementMarketTrading& offer, 
                                  kMarketGrey, Qt::AlignRight | Qt::AlignVCenter, this);
     split->setObjectName(QStringLiteral("offerSplit"));
     outer->addWidget(split);
+    // The page scrolls, not the rows: each keeps its full height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString TradingMarketWidget::shown(const QString& objectName) const
@@ -193,9 +195,9 @@ void TradingMarketWidget::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
 }
 
-// ---- FilterWidget ----
+// ---- MarketFilterWidget ----
 
-FilterWidget::FilterWidget(TransactionController& controller, std::function<void()> close, QWidget* parent)
+MarketFilterWidget::MarketFilterWidget(TransactionController& controller, std::function<void()> close, QWidget* parent)
     : QWidget(parent)
     , m_controller(&controller)
     , m_close(std::move(close))
@@ -342,7 +344,7 @@ FilterWidget::FilterWidget(TransactionController& controller, std::function<void
     outer->addWidget(scroll);
 }
 
-QStringList FilterWidget::channelAssets() const
+QStringList MarketFilterWidget::channelAssets() const
 {
     QStringList assets;
     if (QWidget* row = m_channels->shown()) {
@@ -353,9 +355,9 @@ QStringList FilterWidget::channelAssets() const
     return assets;
 }
 
-qreal FilterWidget::borderOf(const QWidget* box) { return box ? box->property(kMarketBorderProperty).toReal() : 0; }
+qreal MarketFilterWidget::borderOf(const QWidget* box) { return box ? box->property(kMarketBorderProperty).toReal() : 0; }
 
-void FilterWidget::paintEvent(QPaintEvent*)
+void MarketFilterWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -374,7 +376,7 @@ OverlayHost::Id showMarketFilter(TransactionController& controller)
         return 0;
     }
     auto closeHolder = std::make_shared<std::function<void()>>();
-    auto* sheet = new FilterWidget(controller, [closeHolder] {
+    auto* sheet = new MarketFilterWidget(controller, [closeHolder] {
         if (*closeHolder) {
             (*closeHolder)();
         }

@@ -43,11 +43,11 @@ private:
 
 // The market's filter sheet: the price range in whole units, the split choice and the payment kind;
 // "cancel" leaves the filter as it is, "submit" loads the market with it and closes the sheet at once.
-class FilterWidget final : public QWidget {
+class MarketFilterWidget final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSheetHeight = 450;
-    FilterWidget(TransactionController& controller, std::function<void()> close, QWidget* parent = nullptr);
+    MarketFilterWidget(TransactionController& controller, std::function<void()> close, QWidget* parent = nullptr);
 
     [[nodiscard]] QLineEdit* startPriceField() const { return m_start; }
     [[nodiscard]] QLineEdit* endPriceField() const { return m_end; }

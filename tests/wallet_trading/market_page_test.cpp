@@ -73,12 +73,12 @@ protected:
         return page;
     }
 
-    app::FilterWidget* openFilter(app::TransactionWallet* page)
+    app::MarketFilterWidget* openFilter(app::TransactionWallet* page)
     {
         tap(page->filterButton());
-        app::FilterWidget* sheet = nullptr;
+        app::MarketFilterWidget* sheet = nullptr;
         EXPECT_TRUE(testing_support::waitUntil([&] {
-            for (app::FilterWidget* shownOne : window->findChildren<app::FilterWidget*>()) {
+            for (app::MarketFilterWidget* shownOne : window->findChildren<app::MarketFilterWidget*>()) {
                 if (shownOne->isVisible()) {
                     sheet = shownOne;
                 }
@@ -91,7 +91,7 @@ protected:
     bool filterClosed()
     {
         return testing_support::waitUntil([&] {
-            const QList<app::FilterWidget*> sheets = window->findChildren<app::FilterWidget*>();
+            const QList<app::MarketFilterWidget*> sheets = window->findChildren<app::MarketFilterWidget*>();
             return std::none_of(sheets.begin(), sheets.end(), [](const QWidget* sheet) { return sheet->isVisible(); });
         });
     }
@@ -114,13 +114,13 @@ TEST_F(MarketPageTest, TheFilterSendsItsValuesInHundredthsAndReturnsToItsDefault
     EXPECT_EQ(page->appBar()->titleLabel()->text(), shown("Withdraw"));
     auto* sheet = openFilter(page);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->height(), app::FilterWidget::kSheetHeight);
+    EXPECT_EQ(sheet->height(), app::MarketFilterWidget::kSheetHeight);
     EXPECT_EQ(sheet->channelAssets(), (QStringList{"lc_mp1", "lc_mp3"}));
     typeInto(sheet->startPriceField(), QStringLiteral("10"));
     typeInto(sheet->endPriceField(), QStringLiteral("50"));
     tap(sheet->noSplitBox());
-    EXPECT_EQ(app::FilterWidget::borderOf(sheet->noSplitBox()), 2.0);
-    EXPECT_EQ(app::FilterWidget::borderOf(sheet->splitBox()), 0.6);
+    EXPECT_EQ(app::MarketFilterWidget::borderOf(sheet->noSplitBox()), 2.0);
+    EXPECT_EQ(app::MarketFilterWidget::borderOf(sheet->splitBox()), 0.6);
     tap(sheet->findChildren<app::PaymentMethodItem*>().front());
     plainServer().on(kMarketRoute, ApiAnswer::success(orderPage({order(1, Json::array({"2"}), 2)}, 1)));
     const qsizetype before = marketAsked();
@@ -138,8 +138,8 @@ TEST_F(MarketPageTest, TheFilterSendsItsValuesInHundredthsAndReturnsToItsDefault
     sheet = openFilter(page);
     EXPECT_EQ(sheet->startPriceField()->text(), QStringLiteral("0"));
     EXPECT_EQ(sheet->endPriceField()->text(), QStringLiteral("0"));
-    EXPECT_EQ(app::FilterWidget::borderOf(sheet->splitBox()), 0.6);
-    EXPECT_EQ(app::FilterWidget::borderOf(sheet->noSplitBox()), 0.6);
+    EXPECT_EQ(app::MarketFilterWidget::borderOf(sheet->splitBox()), 0.6);
+    EXPECT_EQ(app::MarketFilterWidget::borderOf(sheet->noSplitBox()), 0.6);
     // "cancel" leaves the sheet and the filter as they are.
     typeInto(sheet->startPriceField(), QStringLiteral("7"));
     tap(sheet->cancelButton());
@@ -213,6 +213,9 @@ TEST_F(MarketPageTest, APullReloadsWithoutFilterAndAFilteredListPagesWithItsFilt
     trading.paymentTypeFilter.setValue(3);
     testing_support::await(trading.getTradingMarketList());
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->rows().size() == 20; }));
+    // The rows are laid out in a shown view of a real size.
+    navigator->view()->resize(800, 600);
+    navigator->view()->show();
     QScrollBar* bar = page->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(testing_support::waitUntil([&] { return bar->maximum() > 0; }));
     // A page that gets no answer is asked again at the next end, not skipped.

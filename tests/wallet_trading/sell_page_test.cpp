@@ -65,7 +65,7 @@ protected:
     {
         QList<QWidget*> rows;
         for (QWidget* row : page->findChildren<QWidget*>(QStringLiteral("paymentMethodRow"))) {
-            if (row->isVisible()) {
+            if (row->isVisibleTo(page)) {
                 rows.append(row);
             }
         }
@@ -75,7 +75,7 @@ protected:
     static QString labelText(QWidget* page, const char* name)
     {
         for (QLabel* label : page->findChildren<QLabel*>(QString::fromLatin1(name))) {
-            if (label->isVisible()) {
+            if (label->isVisibleTo(page)) {
                 return label->text();
             }
         }
@@ -148,6 +148,7 @@ TEST_F(SellPageTest, TheChecksRunInOrderAndTheFirstFailingOneSpeaks)
         SCOPED_TRACE(row.name);
         sell->minAmount.setValue(Money::fromHundredths(row.minimum));
         sell->unselectAllCards();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return methodRows(page).size() == 2; }));
         if (row.chooseMethod) {
             tap(methodRows(page).front());
             ASSERT_EQ(sell->selectedPaymentTypes.value(), QList<qint64>{3});
@@ -158,6 +159,7 @@ TEST_F(SellPageTest, TheChecksRunInOrderAndTheFirstFailingOneSpeaks)
             settle();
         }
         page->amountField()->clear();
+        sell->amountEdited(QString());
         QTest::keyClicks(page->amountField(), QString::fromLatin1(row.typed));
         pressSell(page);
         if (QByteArray(row.toast).isEmpty()) {
@@ -183,14 +185,16 @@ TEST_F(SellPageTest, OneMethodAtMostAndASecondTapClearsIt)
     auto* page = openSellPage();
     ASSERT_NE(page, nullptr);
     tap(methodRows(page).at(0));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return methodRows(page).size() == 2; }));
     tap(methodRows(page).at(1));
     EXPECT_EQ(sell->selectedAccountIds.value(), QList<qint64>{9});
     EXPECT_EQ(sell->selectedPaymentTypes.value(), QList<qint64>{3});
     int ticked = 0;
     for (auto* check : page->findChildren<app::library::CustomCheckBox*>(QStringLiteral("paymentMethodCheck"))) {
-        ticked += check->isVisible() && check->checked() ? 1 : 0;
+        ticked += check->isVisibleTo(page) && check->checked() ? 1 : 0;
     }
     EXPECT_EQ(ticked, 1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return methodRows(page).size() == 2; }));
     tap(methodRows(page).at(1));
     EXPECT_TRUE(sell->selectedAccountIds.value().isEmpty());
     EXPECT_TRUE(sell->selectedPaymentTypes.value().isEmpty());
@@ -252,6 +256,9 @@ TEST_F(SellPageTest, AFiveDigitPinLeavesOkDisabledAndAConfirmedOneHandsOverToThe
     EXPECT_TRUE(server.requestsTo(kPasswordRoute).isEmpty());
     typePin(QStringLiteral("123456"));
     EXPECT_TRUE(sell->sheetContent()->okButton()->options().enabled);
+    // The trading pane's own filter as it reads after any of its loads.
+    desktop->marketStartPriceInput.setValue(QStringLiteral("0"));
+    desktop->marketEndPriceInput.setValue(QStringLiteral("0"));
     const qsizetype marketAsked = plainServer().requestsTo(kMarketRoute).size();
     tap(sell->sheetContent()->okButton());
     ASSERT_TRUE(testing_support::waitUntil([&] { return desktop->paneIndex.value() == 6; }));

@@ -88,6 +88,8 @@ bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, co
         page->amountField()->setText(QStringLiteral("250"));
         sell.amountEdited(QStringLiteral("250"));
         ok &= capture(&window, out.filePath(QStringLiteral("sell_page.png")), 300);
+        // The seeded account has no payment password yet: the sheet is shown as it is for one that has.
+        sell.passwordExists.setValue(true);
         sell.securityCheck();
         ok &= settleEventsUntil([&] { return sell.sheetOpen(); });
         ok &= capture(&window, out.filePath(QStringLiteral("sell_pin_sheet.png")), 500);
@@ -116,8 +118,8 @@ bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, co
         clearSellOverlays();
         ok &= capture(&window, out.filePath(QStringLiteral("market_page.png")), 300);
         app::showMarketFilter(trading);
-        ok &= settleEventsUntil([&] { return window.findChild<app::FilterWidget*>() != nullptr; });
-        if (auto* sheet = window.findChild<app::FilterWidget*>()) {
+        ok &= settleEventsUntil([&] { return window.findChild<app::MarketFilterWidget*>() != nullptr; });
+        if (auto* sheet = window.findChild<app::MarketFilterWidget*>()) {
             sheet->startPriceField()->setText(QStringLiteral("100"));
             sheet->endPriceField()->setText(QStringLiteral("2000"));
         }
