@@ -178,6 +178,7 @@ TradingMarketWidget::TradingMarketWidget(const ListElementMarketTrading& offer, 
     outer->addWidget(split);
     // The page scrolls, not the rows: each keeps its full height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumHeight(std::max(76, outer->sizeHint().height()));
 }
 
 QString TradingMarketWidget::shown(const QString& objectName) const

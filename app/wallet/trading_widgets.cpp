@@ -1,7 +1,6 @@
 #include "app/wallet/trading_widgets.h"
 
 #include "app/core/translation_service.h"
-#include "app/settings/pc_settings_view.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/format_utils.h"
@@ -163,7 +162,9 @@ void showDesktopWalletPane(int pane)
 {
     findOrCreatePcWalletController().paneIndex.setValue(pane);
     if (auto* me = framework::Registry::instance().tryFind<MeController>()) {
-        me->settingsPageIndex.setValue(static_cast<int>(SettingsPane::wallet));
+        // The settings frame's wallet pane.
+        constexpr int kSettingsWalletPane = 1;
+        me->settingsPageIndex.setValue(kSettingsWalletPane);
     }
     selectMainDestination(MainDestination::settings);
 }
