@@ -472,6 +472,7 @@ TransactionWallet::TransactionWallet(QWidget* parent)
         m_content);
     m_rows->follow(m_controller->marketList);
     m_rows->follow(m_controller->paymentChannels);
+    m_controller->marketList.listen(this, [this](const MarketTradingData&) { keepScrollable(); });
     rows->addWidget(m_rows);
     rows->addStretch(1);
     m_scroll->setWidget(m_content);
@@ -537,7 +538,10 @@ void TransactionWallet::keepScrollable()
     // At least 80 % of the window, and a little more than the view, so a pull always has room to move.
     const QWidget* frame = window();
     const int least = qRound((frame ? frame->height() : height()) * 0.8);
-    m_content->setMinimumHeight(std::max(least, m_scroll->viewport()->height() + 1));
+    // The rows' own need counts too: an explicit minimum below it would squeeze them.
+    m_content->layout()->invalidate();
+    const int rowsNeed = m_content->layout()->minimumSize().height();
+    m_content->setMinimumHeight(std::max({least, m_scroll->viewport()->height() + 1, rowsNeed}));
 }
 
 void TransactionWallet::paintEvent(QPaintEvent*)
