@@ -5,16 +5,26 @@
 #include "app/core/user_notices.h"
 #include "app/service/http/apis.h"
 #include "app/service/http/repository_impl.h"
+#include "app/settings/settings_controllers.h"
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/common_dialog_strategy.h"
+#include "app/ui_kit/format_utils.h"
+#include "app/ui_kit/kit_notices.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/password_inputs.h"
+#include "app/ui_kit/payment_sheet.h"
+#include "app/wallet/payment_management_controller.h"
 #include "app/wallet/pc_wallet_controller.h"
+#include "app/wallet/pc_wallet_view.h"
 #include "app/wallet/wallet_controller.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVariantMap>
+#include <QWidget>
 
 namespace app {
 
@@ -36,6 +46,17 @@ qint64 sellGoldType()
 }
 
 void sellToast(const char* key) { UserNotices::toastTextCenter(text(key)); }
+
+// A text that is no number counts as nothing typed, for the checks as for the fee card.
+Money sellAmountOf(const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) {
+        return Money();
+    }
+    return Money::parse(typed, Money::ExtraDigits::truncate).value_or(Money());
+}
+
+constexpr int kSellSellDirection = 2;
 
 QVariant sellRouteArguments()
 {
@@ -270,6 +291,243 @@ QCoro::Task<> SellCoinsController::fetchPaymentMethods()
     if (alive && reply) {
         takeAccounts(reply->data);
     }
+}
+
+void SellCoinsController::onClose()
+{
+    closeSheet();
+    BaseController::onClose();
+}
+
+// ---- The amount ----
+
+void SellCoinsController::increaseAmount()
+{
+    const Money next = Money::fromHundredths(amount.value().hundredths() + 100);
+    amountText.setValue(next.toShortText());
+    amount.setValue(next);
+    amountRefresh.setValue(amountRefresh.value() + 1);
+}
+
+void SellCoinsController::decreaseAmount()
+{
+    if (amount.value().hundredths() <= 0) {
+        return;
+    }
+    const Money next = Money::fromHundredths(amount.value().hundredths() - 100);
+    amountText.setValue(next.toShortText());
+    amount.setValue(next);
+    amountRefresh.setValue(amountRefresh.value() + 1);
+}
+
+void SellCoinsController::amountEdited(const QString& typed)
+{
+    amountText.setValue(typed);
+    amountRefresh.setValue(amountRefresh.value() + 1);
+}
+
+Money SellCoinsController::typedAmount() const { return sellAmountOf(amountText.value()); }
+
+ServiceFee SellCoinsController::calculateFeeService() const
+{
+    const std::optional<FeeData>& fee = feeConfig.value().feeData;
+    return fee ? ServiceFee::of(typedAmount(), fee->serviceRatePerMille) : ServiceFee();
+}
+
+// ---- Channels and methods ----
+
+void SellCoinsController::tapChannel(int paymentType)
+{
+    unselectAllCards();
+    channelRefresh.setValue(channelRefresh.value() + 1);
+    selectedPaymentType.setValue(paymentType);
+    framework::startTask(fetchPaymentMethods(), QStringLiteral("sell accounts"));
+}
+
+void SellCoinsController::selectCard(const PaymentListElement& method, int index)
+{
+    Q_UNUSED(index);
+    const std::vector<PaymentListElement> methods = paymentAccounts.value().list.value_or(std::vector<PaymentListElement>());
+    const auto found = std::find_if(methods.begin(), methods.end(),
+                                    [&method](const PaymentListElement& entry) { return entry.id == method.id; });
+    if (found == methods.end() || !found->id) {
+        return;
+    }
+    const qint64 id = *found->id;
+    const qint64 kind = found->paymentType.value_or(0);
+    QList<qint64> ids = selectedAccountIds.value();
+    QList<qint64> kinds = selectedPaymentTypes.value();
+    if (!ids.contains(id)) {
+        // The newly chosen method is the only one.
+        ids = {id};
+        kinds = {kind};
+    } else {
+        ids.removeOne(id);
+        kinds.removeOne(kind);
+    }
+    selectedAccountIds.setValue(ids);
+    selectedPaymentTypes.setValue(kinds);
+    accountsRefresh.setValue(accountsRefresh.value() + 1);
+}
+
+void SellCoinsController::unselectOtherCards(const PaymentListElement& method)
+{
+    QList<qint64> ids = selectedAccountIds.value();
+    ids.removeIf([&method](qint64 id) { return !method.id || id != *method.id; });
+    selectedAccountIds.setValue(ids);
+    accountsRefresh.setValue(accountsRefresh.value() + 1);
+}
+
+void SellCoinsController::unselectAllCards()
+{
+    selectedAccountIds.setValue({});
+    selectedPaymentTypes.setValue({});
+    accountsRefresh.setValue(accountsRefresh.value() + 1);
+}
+
+void SellCoinsController::addPaymentMethod()
+{
+    findOrCreatePcWalletController().paneIndex.setValue(static_cast<int>(WalletPane::cardsList));
+    paymentManagementController().prepareNewMethod(PaymentManagementController::kSellReturnPane);
+}
+
+// ---- The checks and the payment password ----
+
+void SellCoinsController::securityCheck()
+{
+    const Money typed = typedAmount();
+    if (!checkRange(minAmount.value(), maxAmount.value(), typed)) {
+        return;
+    }
+    const Money balance = sellAmountOf(sellableBalanceText.value());
+    if (balance.hundredths() < typed.hundredths()) {
+        UserNotices::toastTextCenter(text("The amount is bigger than your balance"));
+        return;
+    }
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    if (!sellCoinsValidation(typed)) {
+        return;
+    }
+    if (!passwordExists.value()) {
+        showCheckPasswordSetting([] {
+            if (auto* me = framework::Registry::instance().tryFind<MeController>()) {
+                me->paymentPasswordPaneIndex.setValue(1);
+            } else if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->tryOpen(QStringLiteral("/payment_password"));
+            }
+        });
+        return;
+    }
+    PasswordInputBottomSheetOptions options;
+    options.amountText = amountText.value();
+    options.kind = 1;
+    options.showDetails = false;
+    options.confirmLook = false;
+    QVariantList kinds;
+    for (qint64 kind : selectedPaymentTypes.value()) {
+        kinds.append(kind);
+    }
+    options.paymentTypes = kinds;
+    QPointer<SellCoinsController> self(this);
+    options.onChanged = [self](const QString& typedPin) {
+        if (self) {
+            self->pinChanged(typedPin);
+        }
+    };
+    options.onConfirm = [self] {
+        if (self && self->pinComplete.value()) {
+            framework::startTask(self->verifyCurrentPassword(), QStringLiteral("sell payment password"));
+        }
+    };
+    // However the sheet closes, the typed password goes with it.
+    m_sheet.open(std::move(options), false, [self] {
+        if (self) {
+            self->pinText.setValue(QString());
+            self->pinComplete.setValue(false);
+        }
+    });
+}
+
+bool SellCoinsController::sellCoinsValidation(Money typed)
+{
+    if (typed.hundredths() == 0) {
+        sellToast("enter_the_amount_please");
+        return false;
+    }
+    if (selectedPaymentTypes.value().isEmpty()) {
+        sellToast("select_payment_method");
+        return false;
+    }
+    return true;
+}
+
+void SellCoinsController::pinChanged(const QString& typed)
+{
+    pinText.setValue(typed);
+    pinComplete.setValue(m_sheet.typed(typed));
+}
+
+bool SellCoinsController::sheetOpen() const { return m_sheet.isOpen(); }
+
+void SellCoinsController::closeSheet()
+{
+    m_sheet.close();
+    pinText.setValue(QString());
+    pinComplete.setValue(false);
+}
+
+void SellCoinsController::passwordFailed(std::uint64_t box)
+{
+    closeWalletOverlay(box);
+    sellToast("something_went_wrong");
+}
+
+QCoro::Task<> SellCoinsController::verifyCurrentPassword()
+{
+    const framework::LifeGuard alive = guard();
+    // The sheet goes first and takes the typed password with it: nothing is left to confirm later.
+    const QString pin = pinText.value();
+    closeSheet();
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    QPointer<SellCoinsController> self(this);
+    CallOptions<ApiResponse> options;
+    options.showLoad = false;
+    options.onError = [self, box](const BaseException&) {
+        if (self) {
+            self->passwordFailed(box);
+        }
+    };
+    auto call = callDataService<ApiResponse>(repository().checkCurrentPaymentPassword(pin), nullptr, std::move(options));
+    const std::optional<ApiResponse> reply = co_await std::move(call);
+    if (!alive || !reply) {
+        co_return;
+    }
+    pinText.setValue(QString());
+    closeWalletOverlay(box);
+    const Json& data = reply->data;
+    if (!data.is_object() || data.empty()) {
+        co_return;
+    }
+    const auto verified = data.find("is_verify");
+    if (verified == data.end() || !verified->is_boolean()) {
+        passwordFailed(0);
+        co_return;
+    }
+    if (!verified->get<bool>()) {
+        co_return;
+    }
+    const auto token = data.find("check_random");
+    if (token == data.end() || !token->is_string()) {
+        passwordFailed(0);
+        co_return;
+    }
+    PcWalletController& desktop = findOrCreatePcWalletController();
+    desktop.paneIndex.setValue(static_cast<int>(WalletPane::transaction));
+    desktop.direction.setValue(kSellSellDirection);
+    framework::startTask(desktop.getTradingMarketList(), QStringLiteral("sell hand-over market"));
+    Q_EMIT handedOver();
 }
 
 } // namespace app

@@ -5,9 +5,15 @@
 #include "app/ui_kit/range_message_widget.h"
 #include "app/wallet/trading_records.h"
 
+#include "framework/rx.h"
+
 #include <QCoroTask>
 
+#include <QColor>
+#include <QMargins>
 #include <QString>
+#include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -40,16 +46,74 @@ private:
     bool m_selected;
 };
 
-// A market sell offer as a card: its amount, seller and payment type; a tap runs the offer choice.
+// A box drawn with a rounded fill, the trading pages' panels.
+class TradingRoundedBox final : public QWidget {
+public:
+    TradingRoundedBox(QColor fill, qreal radius, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+};
+
+// A widget drawn again from its builder whenever one of the observables it follows changes.
+class TradingRebuilt final : public QWidget {
+public:
+    TradingRebuilt(std::function<QWidget*(QWidget*)> build, QWidget* parent);
+
+    template <typename T> void follow(const framework::Rx<T>& observable)
+    {
+        observable.listen(this, [this](const T&) { rebuild(); });
+    }
+    void rebuild();
+    [[nodiscard]] QWidget* shown() const { return m_shown; }
+
+private:
+    std::function<QWidget*(QWidget*)> m_build;
+    QWidget* m_shown = nullptr;
+};
+
+// The icon of a payment kind on the market pages, the kind given as the text an order lists it by: "" for
+// a kind the table does not know or a text that is no whole number.
+[[nodiscard]] QString marketKindAsset(const QString& kind);
+// The icon of a payment channel by its payment_type: "lc_mp2" for a kind the table does not know.
+[[nodiscard]] QString channelAsset(qint64 paymentType);
+// The four kind icons a market row or card shows while no channels are loaded.
+[[nodiscard]] QStringList allKindAssets();
+
+// A row (at least 50 high) of one circular icon per payment channel in list order, the chosen kind ringed;
+// a tap reports the channel's payment_type. Without a list the row is empty.
+[[nodiscard]] QWidget* channelIconRow(const DataPayment& channels, int chosen,
+                                      const std::function<QString(qint64)>& assetOf,
+                                      const std::function<void(int)>& onTap, QMargins margins, bool centred,
+                                      QWidget* parent);
+
+// Shows a pane of the desktop wallet frame in the settings frame (made when missing).
+void showDesktopWalletPane(int pane);
+
+// The card of the chosen market order on the buy page: the selling method, the order's payment kinds
+// (listed from the right), the seller's bank branch when a bank kind is accepted, and the split choice; a
+// tap chooses the order again.
 class SelectedTradingMarketWidget final : public TapArea {
     Q_OBJECT
 public:
-    SelectedTradingMarketWidget(const ListElementMarketTrading& offer, std::function<void()> onTap,
-                                QWidget* parent = nullptr);
-};
+    SelectedTradingMarketWidget(const ListElementMarketTrading& offer, bool channelsLoaded,
+                                std::function<void()> onTap, QWidget* parent = nullptr);
+    // The kind icons from the right edge leftwards: the order's first kind first.
+    [[nodiscard]] QStringList kindAssets() const { return m_kindAssets; }
+    [[nodiscard]] bool showsBankBranch() const { return m_bankBranch; }
+    // The texts by the object names of their labels ("sellingMethod", "bankBranch", "splitChoice").
+    [[nodiscard]] QString shown(const QString& objectName) const;
 
-// The offer choice of the market list: the offer stored, another buy page opened and awaited, then the
-// first market page loaded again and the chosen payment type reset.
-QCoro::Task<> selectItem(TransactionController& controller, ListElementMarketTrading offer);
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList m_kindAssets;
+    bool m_bankBranch = false;
+};
 
 } // namespace app

@@ -201,8 +201,8 @@ bool TransactionController::rangeCheck() const { return checkRange(minAmount.val
 
 void TransactionController::initPage()
 {
-    minPriceFilter = QStringLiteral("0");
-    maxPriceFilter = QStringLiteral("0");
+    minPriceFilter.setValue(QStringLiteral("0"));
+    maxPriceFilter.setValue(QStringLiteral("0"));
     framework::startTask(initTradingMarketList(), QStringLiteral("trading market"));
     if (arguments.singlePage()) {
         framework::startTask(getPayments(), QStringLiteral("trading channels"));
@@ -284,24 +284,96 @@ QCoro::Task<> TransactionController::getChargeFees()
 
 // ---- The market ----
 
-QCoro::Task<> TransactionController::initTradingMarketList()
+void TransactionController::takeMarketFirstPage(const Json& reply, const MarketFilter& filter)
 {
-    const framework::LifeGuard alive = guard();
-    auto request = Apis::getTradingMarketList(0, 0, 0, 0, 0);
-    const std::optional<Json> reply = co_await std::move(request);
-    if (!alive || !reply || !reply->is_object()) {
-        co_return;
+    if (!reply.is_object()) {
+        return;
     }
     try {
-        MarketTradingData page = MarketTradingData::fromJson(*reply);
-        // A reload starts the paging again.
+        MarketTradingData page = MarketTradingData::fromJson(reply);
+        // A first page starts the paging again, with the filter it was asked with.
         loadedPages = 0;
         pageOffset = 0;
         marketTotal = page.total.value_or(0);
+        pageFilter = filter;
         marketList.setValue(std::move(page));
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("trading market: %1").arg(QString::fromUtf8(error.what())));
     }
+}
+
+QCoro::Task<> TransactionController::initTradingMarketList()
+{
+    const framework::LifeGuard alive = guard();
+    std::optional<Json> reply;
+    try {
+        auto request = Apis::getTradingMarketList(0, 0, 0, 0, 0);
+        reply = co_await std::move(request);
+    } catch (const std::exception& error) {
+        // No answer: the list stays.
+        FileUtils::writeToLogFile(QStringLiteral("trading market: %1").arg(QString::fromUtf8(error.what())));
+        co_return;
+    }
+    if (!alive || !reply) {
+        co_return;
+    }
+    takeMarketFirstPage(*reply, MarketFilter{});
+}
+
+QCoro::Task<> TransactionController::getTradingMarketList()
+{
+    const framework::LifeGuard alive = guard();
+    bool startOk = false;
+    bool endOk = false;
+    const qint64 start = minPriceFilter.value().toLongLong(&startOk);
+    const qint64 end = maxPriceFilter.value().toLongLong(&endOk);
+    if (!startOk || !endOk) {
+        co_return;
+    }
+    const MarketFilter filter{start * 100, end * 100, splitFilter.value(), paymentTypeFilter.value()};
+    std::optional<Json> reply;
+    try {
+        auto request = Apis::getTradingMarketList(filter.startPrice, filter.endPrice, filter.split, filter.paymentType, 0);
+        reply = co_await std::move(request);
+    } catch (const std::exception& error) {
+        // No answer at all: the list and the filter stay.
+        FileUtils::writeToLogFile(QStringLiteral("trading market: %1").arg(QString::fromUtf8(error.what())));
+        co_return;
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (reply) {
+        takeMarketFirstPage(*reply, filter);
+    }
+    minPriceFilter.setValue(QStringLiteral("0"));
+    maxPriceFilter.setValue(QStringLiteral("0"));
+    splitFilter.setValue(0);
+    paymentTypeFilter.setValue(4);
+}
+
+void TransactionController::filterByPaymentType(int paymentType)
+{
+    filterRefresh.setValue(filterRefresh.value() + 1);
+    paymentTypeFilter.setValue(paymentType);
+}
+
+QCoro::Task<> TransactionController::selectItem(ListElementMarketTrading offer)
+{
+    const framework::LifeGuard alive = guard();
+    selectedOffer = std::move(offer);
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        co_return;
+    }
+    auto opened = framework::openAndWait(*navigator, QStringLiteral("/TransactionSubmitWallet"));
+    co_await std::move(opened);
+    if (!alive) {
+        co_return;
+    }
+    selectedPaymentType.setValue(0);
+    auto reload = initTradingMarketList();
+    co_await std::move(reload);
 }
 
 void TransactionController::marketScrolled(int position, int maximum)
@@ -319,13 +391,22 @@ QCoro::Task<> TransactionController::loadMoreTradingMarketList()
 {
     const framework::LifeGuard alive = guard();
     m_marketLoading = true;
-    auto request = Apis::getTradingMarketList(0, 0, 0, 0, pageOffset);
-    const std::optional<Json> reply = co_await std::move(request);
+    std::optional<Json> reply;
+    try {
+        auto request = Apis::getTradingMarketList(pageFilter.startPrice, pageFilter.endPrice, pageFilter.split,
+                                                  pageFilter.paymentType, pageOffset);
+        reply = co_await std::move(request);
+    } catch (const std::exception& error) {
+        FileUtils::writeToLogFile(QStringLiteral("trading market page: %1").arg(QString::fromUtf8(error.what())));
+    }
     if (!alive) {
         co_return;
     }
     m_marketLoading = false;
     if (!reply || !reply->is_object()) {
+        // A lost page is asked again at the next scroll to the end, not skipped.
+        loadedPages = std::max(0, loadedPages - 1);
+        pageOffset = kMarketPageSize * loadedPages;
         co_return;
     }
     try {
@@ -548,6 +629,15 @@ void TransactionController::changePage(int index)
     stepIndex.setValue(index);
 }
 
+bool TransactionController::stepBack()
+{
+    if (stepIndex.value() <= 0) {
+        return false;
+    }
+    changePage(stepIndex.value() - 1);
+    return true;
+}
+
 // ---- Payment password and hand-off ----
 
 void TransactionController::securityCheck()
@@ -573,11 +663,6 @@ void TransactionController::securityCheck()
         });
         return;
     }
-    OverlayHost* host = OverlayHost::current();
-    if (!host || !host->window()) {
-        return;
-    }
-    closeSheet();
     PasswordInputBottomSheetOptions options;
     options.amountText = amountText.value();
     options.kind = 1;
@@ -602,14 +687,9 @@ void TransactionController::securityCheck()
             framework::startTask(self->verifyCurrentPassword(), QStringLiteral("payment password"));
         }
     };
-    auto* content = new PasswordInputSheetContent(std::move(options));
-    m_sheetContent = content;
-    auto* sheet = new PasswordInputBottomSheet(content, false);
     // However the sheet closes, the typed password goes with it.
-    m_sheet = host->showDialog(sheet, true, [self] {
+    m_sheet.open(std::move(options), false, [self] {
         if (self) {
-            self->m_sheet = 0;
-            self->m_sheetContent = nullptr;
             self->m_pinText.clear();
             self->pinComplete.setValue(false);
         }
@@ -619,26 +699,16 @@ void TransactionController::securityCheck()
 void TransactionController::pinChanged(const QString& typed)
 {
     m_pinText = typed;
-    pinComplete.setValue(typed.size() == kPinLength);
-    if (m_sheetContent && m_sheetContent->okButton()) {
-        m_sheetContent->okButton()->setEnabledLook(pinComplete.value());
-    }
+    pinComplete.setValue(m_sheet.typed(typed));
 }
 
-bool TransactionController::sheetOpen() const
-{
-    OverlayHost* host = OverlayHost::current();
-    return m_sheet != 0 && host && host->isOpen(m_sheet);
-}
+bool TransactionController::sheetOpen() const { return m_sheet.isOpen(); }
 
 void TransactionController::closeSheet()
 {
-    const std::uint64_t sheet = m_sheet;
-    m_sheet = 0;
-    m_sheetContent = nullptr;
+    m_sheet.close();
     m_pinText.clear();
     pinComplete.setValue(false);
-    closeWalletOverlay(sheet);
 }
 
 QVariantMap TransactionController::orderArguments() const

@@ -6,6 +6,7 @@
 #include "app/ui_kit/base_controller.h"
 #include "app/wallet/customer_service_contact.h"
 #include "app/wallet/trading_records.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -19,6 +20,16 @@
 namespace app {
 
 class PasswordInputSheetContent;
+
+// The market filter a first page was asked with; further pages of that list ask with the same one. Prices
+// in hundredths; the split choice 0 none, 1 split, 2 do not split.
+struct MarketFilter {
+    qint64 startPrice = 0;
+    qint64 endPrice = 0;
+    int split = 0;
+    int paymentType = 0;
+    friend bool operator==(const MarketFilter&, const MarketFilter&) = default;
+};
 
 // What the buy page is opened with.
 struct TradingRouteArguments {
@@ -66,22 +77,26 @@ public:
     framework::Rx<QList<qint64>> selectedPaymentTypes{QList<qint64>()};
     framework::Rx<int> accountsRefresh{0};
     framework::Rx<MarketTradingData> marketList{MarketTradingData{}};
-    // The next-page counter, the offset sent for it and the total of the first page.
+    // The next-page counter, the offset sent for it, the total of the first page and the filter it was
+    // asked with.
     int loadedPages = 0;
     qint64 pageOffset = 0;
     qint64 marketTotal = 0;
+    MarketFilter pageFilter;
     // The step of the two-step layout: 0 amount, 1 payment.
     framework::Rx<int> stepIndex{0};
-    QString minPriceFilter = QStringLiteral("0");
-    QString maxPriceFilter = QStringLiteral("0");
+    // The filter sheet: the price range in whole units as typed, the split choice, the payment kind.
+    framework::Rx<QString> minPriceFilter{QStringLiteral("0")};
+    framework::Rx<QString> maxPriceFilter{QStringLiteral("0")};
     framework::Rx<int> splitFilter{0};
     framework::Rx<int> paymentTypeFilter{4};
+    // Raised when a channel is chosen in the filter sheet.
+    framework::Rx<int> filterRefresh{1};
     // The customer-service agents and the chat with the chosen one.
     CustomerServiceContact customerService{*this};
 
     static constexpr qint64 kMarketPageSize = 20;
     static constexpr qint64 kStartAmountHundredths = 50000;
-    static constexpr int kPinLength = 6;
 
     // The field's changes.
     void setAmountText(const QString& text);
@@ -105,6 +120,14 @@ public:
     QCoro::Task<> getChargeFees();
     QCoro::Task<> initTradingMarketList();
     QCoro::Task<> loadMoreTradingMarketList();
+    // The first market page with the sheet's filter; any answer returns the filter to its defaults. Prices
+    // that are not whole numbers send nothing and keep the filter.
+    QCoro::Task<> getTradingMarketList();
+    // The filter sheet's channel tap.
+    void filterByPaymentType(int paymentType);
+    // A market order chosen: the buy page opened and awaited, then the market again without filter and no
+    // payment kind chosen.
+    QCoro::Task<> selectItem(ListElementMarketTrading offer);
     // The market list's scroll position: at its end, with fewer offers loaded than the total, the next page.
     void marketScrolled(int position, int maximum);
     QCoro::Task<> getPayments();
@@ -115,12 +138,14 @@ public:
     QCoro::Task<> checkTradeRecharge();
     QCoro::Task<> getPaymentList();
     void changePage(int index);
+    // The buy page's back: the previous step above the first, else false (the page closes).
+    bool stepBack();
 
     void securityCheck();
     void pinChanged(const QString& typed);
     QCoro::Task<> verifyCurrentPassword();
     [[nodiscard]] bool sheetOpen() const;
-    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheet.content(); }
     // Closes the sheet; the typed password goes with it.
     void closeSheet();
     // The set-password prompt's "go_setting": the payment-password page, then the question asked again.
@@ -136,14 +161,14 @@ protected:
     void onClose() override;
 
 private:
+    void takeMarketFirstPage(const records::Json& reply, const MarketFilter& filter);
     void takeAccounts(const records::Json& data);
     void takeChannelsForAmount(const ApiResponse& reply);
     void showNoChannelPopUp();
     void setShownAmount(Money value, QString text);
 
-    std::uint64_t m_sheet = 0;
+    WalletPinSheet m_sheet;
     std::uint64_t m_noChannelPopUp = 0;
-    PasswordInputSheetContent* m_sheetContent = nullptr;
     QString m_pinText;
     bool m_marketLoading = false;
 };

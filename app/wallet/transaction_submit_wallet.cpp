@@ -42,6 +42,8 @@ namespace {
 
 constexpr char kBuyRoute[] = "/TransactionSubmitWallet";
 constexpr int kStepMs = 300;
+constexpr int kSupportWidth = 80;
+constexpr int kSupportHeight = 20;
 constexpr int kPaymentsReturnPane = static_cast<int>(WalletPane::transactionHistory);
 const QColor kBuyBlue(0xFF376BF5);
 const QColor kBuyText(0xFF333333);
@@ -56,67 +58,6 @@ QFont buyFont(int pixels, bool bold = false)
     font.setBold(bold);
     return font;
 }
-
-// A box drawn with a rounded fill.
-class BuyRoundedBox final : public QWidget {
-public:
-    BuyRoundedBox(QColor fill, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(rect(), m_radius, m_radius);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
-
-// A part drawn again from its builder whenever one of the observables it follows changes.
-class BuyRebuilt final : public QWidget {
-public:
-    BuyRebuilt(std::function<QWidget*(QWidget*)> build, QWidget* parent)
-        : QWidget(parent)
-        , m_build(std::move(build))
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        rebuild();
-    }
-
-    template <typename T> void follow(const framework::Rx<T>& observable)
-    {
-        observable.listen(this, [this](const T&) { rebuild(); });
-    }
-
-    void rebuild()
-    {
-        if (m_shown) {
-            layout()->removeWidget(m_shown);
-            m_shown->hide();
-            m_shown->deleteLater();
-            m_shown = nullptr;
-        }
-        m_shown = m_build(this);
-        if (m_shown) {
-            layout()->addWidget(m_shown);
-        }
-    }
-
-private:
-    std::function<QWidget*(QWidget*)> m_build;
-    QWidget* m_shown = nullptr;
-};
 
 // The single page's scroll area: a wheel turned up at the top refreshes, as a pull would.
 class BuyPullToRefresh final : public QScrollArea {
@@ -165,12 +106,8 @@ MyButton* pillButton(const QString& sign, std::function<void()> onTap, QWidget* 
 void openNewPaymentMethod()
 {
     MaintenanceGate::openUnlessMaintenance([] {
-        findOrCreatePcWalletController().paneIndex.setValue(static_cast<int>(WalletPane::cardsList));
         paymentManagementController().prepareNewMethod(kPaymentsReturnPane);
-        if (auto* me = framework::Registry::instance().tryFind<MeController>()) {
-            me->settingsPageIndex.setValue(1);
-        }
-        selectMainDestination(MainDestination::settings);
+        showDesktopWalletPane(static_cast<int>(WalletPane::cardsList));
         if (framework::Navigator* navigator = framework::Navigator::instance()) {
             if (navigator->currentName() == QLatin1String(kBuyRoute)) {
                 navigator->maybeBack();
@@ -190,7 +127,10 @@ void TransactionWalletSubmitBinding::dependencies()
         TradingRouteArguments::from(navigator ? navigator->arguments() : QVariant());
     auto& registry = framework::Registry::instance();
     if (auto* shared = registry.tryFind<TransactionController>()) {
-        shared->arguments = arguments;
+        // Opened from a market row, without arguments: the market's own arguments stay.
+        if (navigator && !navigator->arguments().toMap().isEmpty()) {
+            shared->arguments = arguments;
+        }
         return;
     }
     registry.put<TransactionController>(std::make_unique<TransactionController>(arguments));
@@ -205,7 +145,7 @@ TradingAmountBox::TradingAmountBox(TransactionController& controller, QWidget* p
     setObjectName(QStringLiteral("TradingAmountBox"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(15, 10, 15, 0);
-    auto* box = new BuyRoundedBox(kBuyBoxGrey, 10, this);
+    auto* box = new TradingRoundedBox(kBuyBoxGrey, 10, this);
     outer->addWidget(box);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 14, 16, 14);
@@ -214,7 +154,7 @@ TradingAmountBox::TradingAmountBox(TransactionController& controller, QWidget* p
     auto* row = new QHBoxLayout;
     row->addWidget(buyLabel(text("recharge_amount") + QStringLiteral("  "), buyFont(15, true), kBuyText, box));
     row->addStretch(1);
-    auto* pill = new BuyRoundedBox(Qt::white, 18, box);
+    auto* pill = new TradingRoundedBox(Qt::white, 18, box);
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(4, 3, 4, 3);
     QPointer<TransactionController> self(&controller);
@@ -316,13 +256,12 @@ TransactionSubmitWallet::TransactionSubmitWallet(QWidget* parent)
 
     ImAppBarOptions options;
     MyButtonOptions supportLook;
-    supportLook.width = 104;
-    supportLook.height = 30;
-    supportLook.iconColor = kBuyBlue;
-    supportLook.backgroundColor = Qt::white;
-    supportLook.textColor = kBuyBlue;
-    supportLook.textStyle = buyFont(13);
-    supportLook.borderColor = kBuyBlue;
+    supportLook.width = kSupportWidth;
+    supportLook.height = kSupportHeight;
+    supportLook.iconColor = QColor(0xFFE53935);
+    supportLook.backgroundColor = QColor(0xFFEEEEEE);
+    supportLook.textColor = Qt::black;
+    supportLook.textStyle = buyFont(11, true);
     supportLook.iconAsset = QStringLiteral("ic_customer_service");
     QPointer<TransactionController> self(m_controller.data());
     auto* support = new MyButton(
@@ -337,7 +276,7 @@ TransactionSubmitWallet::TransactionSubmitWallet(QWidget* parent)
     auto* supportRow = new QHBoxLayout(supportRoom);
     supportRow->setContentsMargins(0, 0, 12, 0);
     supportRow->addWidget(support);
-    supportRoom->setFixedSize(104 + 12, 30);
+    supportRoom->setFixedSize(kSupportWidth + 12, kSupportHeight);
     options.list = {supportRoom};
     options.onBack = [this] { back(); };
     const QString title = text(m_controller->arguments.transactionType == 1 ? "recharge" : "Withdraw");
@@ -354,8 +293,7 @@ bool TransactionSubmitWallet::singlePage() const { return m_controller->argument
 
 void TransactionSubmitWallet::back()
 {
-    if (!singlePage() && m_controller->stepIndex.value() == 1) {
-        m_controller->changePage(0);
+    if (m_controller->stepBack()) {
         return;
     }
     if (framework::Navigator* navigator = framework::Navigator::instance()) {
@@ -398,29 +336,18 @@ QWidget* TransactionSubmitWallet::paymentTitle(QWidget* parent)
 QWidget* TransactionSubmitWallet::channelStrip(QWidget* parent)
 {
     QPointer<TransactionController> self(m_controller.data());
-    auto* strip = new BuyRebuilt(
+    auto* strip = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
-            auto* row = new QWidget(holder);
+            auto* row = channelIconRow(self ? self->paymentChannels.value() : DataPayment{},
+                                       self ? self->selectedPaymentType.value() : 0,
+                                       [](qint64 type) { return PaymentSheetAmounts::paymentTypeAsset(QVariant(type)); },
+                                       [self](int type) {
+                                           if (self) {
+                                               self->tapChannel(type);
+                                           }
+                                       },
+                                       QMargins(15, 3, 15, 3), false, holder);
             row->setObjectName(QStringLiteral("channelStrip"));
-            row->setFixedHeight(50);
-            if (!self || !self->paymentChannels.value().list) {
-                return row;
-            }
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(15, 3, 15, 3);
-            line->setSpacing(10);
-            for (const ListElementPayment& channel : *self->paymentChannels.value().list) {
-                const int type = static_cast<int>(channel.paymentType.value_or(0));
-                const QString asset = PaymentSheetAmounts::paymentTypeAsset(QVariant(type));
-                line->addWidget(new PaymentMethodItem(asset, type == self->selectedPaymentType.value(),
-                                                      [self, type] {
-                                                          if (self) {
-                                                              self->tapChannel(type);
-                                                          }
-                                                      },
-                                                      row));
-            }
-            line->addStretch(1);
             return row;
         },
         parent);
@@ -433,7 +360,7 @@ QWidget* TransactionSubmitWallet::channelStrip(QWidget* parent)
 QWidget* TransactionSubmitWallet::accountsBox(QWidget* parent)
 {
     QPointer<TransactionController> self(m_controller.data());
-    auto* accounts = new BuyRebuilt(
+    auto* accounts = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
             if (!self || !self->paymentAccounts.value().list) {
                 return nullptr;
@@ -444,7 +371,7 @@ QWidget* TransactionSubmitWallet::accountsBox(QWidget* parent)
             outerColumn->setContentsMargins(15, 6, 15, 6);
             const std::vector<PaymentListElement>& list = *self->paymentAccounts.value().list;
             if (list.empty()) {
-                auto* box = new BuyRoundedBox(kBuyLightRed, 8, outer);
+                auto* box = new TradingRoundedBox(kBuyLightRed, 8, outer);
                 box->setObjectName(QStringLiteral("noAccounts"));
                 box->setFixedHeight(72);
                 auto* row = new QHBoxLayout(box);
@@ -461,7 +388,7 @@ QWidget* TransactionSubmitWallet::accountsBox(QWidget* parent)
                 outerColumn->addWidget(box);
                 return outer;
             }
-            auto* box = new BuyRoundedBox(kBuyBoxGrey, 10, outer);
+            auto* box = new TradingRoundedBox(kBuyBoxGrey, 10, outer);
             auto* rows = new QVBoxLayout(box);
             rows->setContentsMargins(14, 4, 14, 4);
             rows->setSpacing(0);
@@ -519,7 +446,7 @@ QWidget* TransactionSubmitWallet::accountsBox(QWidget* parent)
 QWidget* TransactionSubmitWallet::feeBox(QWidget* parent)
 {
     QPointer<TransactionController> self(m_controller.data());
-    auto* fees = new BuyRebuilt(
+    auto* fees = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
             if (!self || !self->feeConfig.value().feeData) {
                 return nullptr;
@@ -529,7 +456,7 @@ QWidget* TransactionSubmitWallet::feeBox(QWidget* parent)
             outer->setObjectName(QStringLiteral("feeBox"));
             auto* outerColumn = new QVBoxLayout(outer);
             outerColumn->setContentsMargins(15, 10, 15, 6);
-            auto* box = new BuyRoundedBox(kBuyBoxGrey, 10, outer);
+            auto* box = new TradingRoundedBox(kBuyBoxGrey, 10, outer);
             auto* rows = new QVBoxLayout(box);
             rows->setContentsMargins(14, 10, 14, 10);
             rows->setSpacing(10);
@@ -690,7 +617,7 @@ QWidget* TransactionSubmitWallet::buildSinglePage()
     bodyColumn->addWidget(paymentTitle(body));
     bodyColumn->addWidget(channelStrip(body));
     bodyColumn->addWidget(accountsBox(body));
-    auto* offer = new BuyRebuilt(
+    auto* offer = new TradingRebuilt(
         [self](QWidget* holder) -> QWidget* {
             if (!self || !self->marketList.value().list) {
                 return nullptr;
@@ -698,23 +625,20 @@ QWidget* TransactionSubmitWallet::buildSinglePage()
             auto* outer = new QWidget(holder);
             auto* outerColumn = new QVBoxLayout(outer);
             outerColumn->setContentsMargins(10, 10, 10, 0);
-            auto* box = new BuyRoundedBox(kBuyBoxGrey, 20, outer);
-            auto* boxColumn = new QVBoxLayout(box);
-            boxColumn->setContentsMargins(0, 0, 0, 0);
             const ListElementMarketTrading chosen = self->selectedOffer;
-            boxColumn->addWidget(new SelectedTradingMarketWidget(
-                chosen,
+            outerColumn->addWidget(new SelectedTradingMarketWidget(
+                chosen, self->paymentChannels.value().list.has_value(),
                 [self, chosen] {
                     if (self) {
-                        framework::startTask(selectItem(*self, chosen), QStringLiteral("market offer"));
+                        framework::startTask(self->selectItem(chosen), QStringLiteral("market offer"));
                     }
                 },
-                box));
-            outerColumn->addWidget(box);
+                outer));
             return outer;
         },
         body);
     offer->follow(m_controller->marketList);
+    offer->follow(m_controller->paymentChannels);
     bodyColumn->addWidget(offer);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);

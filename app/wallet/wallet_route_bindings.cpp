@@ -8,6 +8,8 @@
 #include "app/wallet/payment_management_controller.h"
 #include "app/wallet/pc_wallet_controller.h"
 #include "app/wallet/sell_coins_controller.h"
+#include "app/wallet/sell_coins_view.h"
+#include "app/wallet/trading_market_view.h"
 #include "app/wallet/transaction_controller.h"
 #include "app/wallet/transaction_detail_controller.h"
 #include "app/wallet/transaction_history.h"
@@ -55,7 +57,12 @@ const BindingMap& walletBindings()
     static const BindingMap map{
         {QStringLiteral("/bill_details"), std::make_shared<WalletRouteBinding<BillDetailsController>>()},
         {QStringLiteral("/bank_cards"), std::make_shared<WalletRouteBinding<BankCardsController>>()},
-        {QStringLiteral("/withdraw_page"), std::make_shared<WalletRouteBinding<TransactionController>>()},
+        {QStringLiteral("/withdraw_page"), std::make_shared<WalletRouteBinding<TransactionController>>([] {
+             // The market's transaction type and gold type come with the route.
+             framework::Navigator* navigator = framework::Navigator::instance();
+             return std::make_unique<TransactionController>(
+                 TradingRouteArguments::from(navigator ? navigator->arguments() : QVariant()));
+         })},
         {QStringLiteral("/wallet"), std::make_shared<WalletRouteBinding<WalletController>>()},
         {QStringLiteral("/transaction_detail_page"), std::make_shared<TransactionDetailsBinding>()},
         {QStringLiteral("/transaction_history"), std::make_shared<WalletRouteBinding<TransactionsHistoryController>>()},
@@ -73,18 +80,24 @@ const BindingMap& walletBindings()
 
 // The routes whose pages come later: their placeholders show with the binding.
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details", "/withdraw_page", "/sell_coins"}) {
+    for (const char* route : {"/bill_details"}) {
         const QString name = QString::fromLatin1(route);
         PageSources::registerPage(name, {{}, walletRouteBinding(name)});
     }
     // The collection pane as a route of its own: nothing opens it with an order.
     PageSources::registerPage(QStringLiteral("/collection_details"),
                               {[] { return new CollectMoneyDetails; }, walletRouteBinding(QStringLiteral("/collection_details"))});
-    registerOpenArgument(QStringLiteral("/sell_coins"), [](const QString& json) {
-        OpenArguments opened;
-        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
-        return opened;
-    });
+    PageSources::registerPage(QStringLiteral("/sell_coins"),
+                              {[] { return new SellCoinsView; }, walletRouteBinding(QStringLiteral("/sell_coins"))});
+    PageSources::registerPage(QStringLiteral("/withdraw_page"),
+                              {[] { return new TransactionWallet; }, walletRouteBinding(QStringLiteral("/withdraw_page"))});
+    for (const char* route : {"/sell_coins", "/withdraw_page"}) {
+        registerOpenArgument(QString::fromLatin1(route), [](const QString& json) {
+            OpenArguments opened;
+            opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+            return opened;
+        });
+    }
     return true;
 }();
 

@@ -1,11 +1,15 @@
-// Buying coins on the trading market: the amount range, both fee configurations, the password state, 45
-// sell offers in pages of 20, the channels of a coin type and of an amount (777.00 finds none), the saved
-// accounts per channel (channel 2 has none), the amount check (666.00 has an order in progress), the
-// customer-service agents (the caller's first friend and a stranger) and the temporary contact.
+// Buying and selling coins on the trading market: the amount ranges (selling 10.00 to 5,000.00), both fee
+// configurations, the password state, 45 sell offers of mixed kinds, split choices and amounts in pages of
+// 20 that the market filter narrows (prices in hundredths, the split choice, a kind the offer accepts), the
+// channels of a coin type and of an amount (777.00 finds none), the saved accounts per channel (channel 2
+// has none), the amount check (666.00 has an order in progress), the customer-service agents (the caller's
+// first friend and a stranger) and the temporary contact.
 #include "tools/dev_server/dev_top_up.h"
 #include "tools/dev_server/dev_world.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -28,13 +32,48 @@ Json tradingOffer(qint64 index)
 {
     static const char* const sellers[] = {"Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra",
                                           "Barbara Liskov"};
-    return Json{{"id", 9000 + index},
-                {"original_amount", 50000 + index * 2500},
-                {"receive_money_user_nikename", sellers[index % 5]},
-                {"receive_money_pay_type_array", Json::array({std::to_string(1 + index % 4)})},
-                {"is_splite", index % 2 == 0 ? 2 : 1},
-                {"create_time", "2026-12-01T10:00:00"},
-                {"update_time", "2026-12-01T10:00:00"}};
+    // One kind, two kinds, a bank with a wallet, or no list at all.
+    static const std::vector<std::vector<std::string>> kinds = {{"1"}, {"2"}, {"1", "4"}, {"3"}, {"2", "3"}, {}, {"4"}};
+    Json offer{{"id", 9000 + index},
+               {"original_amount", 50000 + index * 2500 + (index % 3 == 0 ? 50 : 0)},
+               {"receive_money_user_nikename", sellers[index % 5]},
+               {"receive_money_bank_address", "Branch " + std::to_string(1 + index % 6) + ", Harbour Road"},
+               {"is_splite", index % 2 == 0 ? 2 : 1},
+               {"create_time", "2026-12-01T10:00:00"},
+               {"update_time", "2026-12-01T10:00:00"}};
+    const std::vector<std::string>& accepted = kinds[static_cast<std::size_t>(index) % kinds.size()];
+    if (!accepted.empty()) {
+        offer["receive_money_pay_type_array"] = accepted;
+    }
+    return offer;
+}
+
+// Whether an offer passes the market filter: prices in hundredths (0 leaves that end open), the split
+// choice (1 split, 2 not split, 0 either) and a payment kind the offer accepts (0 any).
+bool tradingOfferPasses(const Json& offer, const Json& body)
+{
+    const auto integer = [&body](const char* key) {
+        const auto found = body.find(key);
+        return found != body.end() && found->is_number_integer() ? found->get<qint64>() : 0;
+    };
+    const qint64 amount = offer.value("original_amount", qint64(0));
+    const qint64 start = integer("start_price");
+    const qint64 end = integer("end_price");
+    if ((start > 0 && amount < start) || (end > 0 && amount > end)) {
+        return false;
+    }
+    const qint64 split = integer("is_split");
+    const bool splits = offer.value("is_splite", qint64(0)) == 1;
+    if ((split == 1 && !splits) || (split == 2 && splits)) {
+        return false;
+    }
+    const qint64 kind = integer("payment_type");
+    if (kind == 0) {
+        return true;
+    }
+    const Json accepted = offer.value("receive_money_pay_type_array", Json::array());
+    return std::any_of(accepted.begin(), accepted.end(),
+                       [kind](const Json& entry) { return entry.is_string() && entry.get<std::string>() == std::to_string(kind); });
 }
 
 qint64 tradingInteger(const Json& body, const char* key)
@@ -49,6 +88,10 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(server, QStringLiteral("payment/channel/link/amount/limit"), [](const Account&, const ApiRequest& request) {
         if (tradingInteger(request.json(), "trade_type") == 2) {
             return ApiAnswer::success(topUpAmountLimit(tradingInteger(request.json(), "transaction_type")));
+        }
+        if (tradingInteger(request.json(), "transaction_type") == 2) {
+            // Selling: 10.00 to 5,000.00.
+            return ApiAnswer::success(Json{{"min_amount", 1000}, {"man_amount", 500000}});
         }
         // 150.00 to 50,000.00, in hundredths.
         return ApiAnswer::success(Json{{"min_amount", 15000}, {"man_amount", 5000000}});
@@ -70,13 +113,21 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
             Json{{"fee_data", Json{{"fee_type", fee.type}, {"fee_amount", fee.amount}, {"service_amount", fee.rate}}}});
     });
     onSignedIn(server, QStringLiteral("payment/market/order/list"), [](const Account&, const ApiRequest& request) {
-        const qint64 offset = std::clamp<qint64>(tradingInteger(request.json(), "pageNum"), 0, kTradingOfferCount);
-        Json list = Json::array();
-        for (qint64 index = offset; index < std::min(offset + 20, kTradingOfferCount); ++index) {
-            list.push_back(tradingOffer(index));
+        const Json body = request.json();
+        Json passing = Json::array();
+        for (qint64 index = 0; index < kTradingOfferCount; ++index) {
+            Json offer = tradingOffer(index);
+            if (tradingOfferPasses(offer, body)) {
+                passing.push_back(std::move(offer));
+            }
         }
-        return ApiAnswer::success(
-            Json{{"list", std::move(list)}, {"pageNum", offset}, {"pageSize", 20}, {"total", kTradingOfferCount}});
+        const qint64 total = static_cast<qint64>(passing.size());
+        const qint64 offset = std::clamp<qint64>(tradingInteger(body, "pageNum"), 0, total);
+        Json list = Json::array();
+        for (qint64 index = offset; index < std::min(offset + 20, total); ++index) {
+            list.push_back(passing[static_cast<std::size_t>(index)]);
+        }
+        return ApiAnswer::success(Json{{"list", std::move(list)}, {"pageNum", offset}, {"pageSize", 20}, {"total", total}});
     });
     onSignedIn(server, QStringLiteral("payment/channel/payment_list"), [](const Account&, const ApiRequest&) {
         return ApiAnswer::success(Json{{"list", Json::array({tradingChannel(1, 3), tradingChannel(2, 1),

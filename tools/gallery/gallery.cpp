@@ -108,6 +108,8 @@ bool captureWalletFrame(const QDir& out, const std::function<bool(QWidget*, cons
 bool captureWalletHomePages(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // trading_shots.cpp
 bool captureTradingBuyPage(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
+// sell_market_shots.cpp
+bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // top_up_shots.cpp
 bool captureTopUpFlow(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture);
 // club_card_shots.cpp
@@ -328,6 +330,7 @@ int main(int argc, char** argv)
         {"payment_management", capturePaymentManagement},
         {"bill_chips", captureBillChips},
         {"club_cards", captureClubCardSelection},
+        {"sell_market", captureSellAndMarket},
     };
     for (const auto& [name, scene] : alone) {
         if (argc == 3 && QByteArray(argv[2]) == name) {
@@ -456,6 +459,7 @@ int main(int argc, char** argv)
              capturePaymentManagement,
              captureBillChips,
              captureClubCardSelection,
+             captureSellAndMarket,
          }) {
         const bool sceneOk = scene(out, [](QWidget* widget, const QString& path, int settleMs) {
             return capture(widget, path, settleMs);
