@@ -14,7 +14,6 @@ const app::TextRowsRegistration paymentManagementTexts{
      "Имя не совпадает, введите его снова", "Tên không khớp, vui lòng nhập lại"},
     {"User account not verified", "The account is not verified", "用戶賬號未認證", "Аккаунт не подтверждён",
      "Tài khoản chưa được xác minh"},
-    {"account_name", "Account name", "賬戶名", "Имя владельца счёта", "Tên tài khoản"},
     {"payment_code", "Payment code", "收款碼", "Платёжный код", "Mã thanh toán"},
 };
 } // namespace

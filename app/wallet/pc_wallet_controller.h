@@ -63,8 +63,10 @@ public:
     framework::Rx<QString> amountMirror{QString()};
     // Whether the card picker of the trading pane is open.
     framework::Rx<bool> cardPickerExpansion{false};
-    framework::Rx<QString> marketStartPriceInput{QString()};
-    framework::Rx<QString> marketEndPriceInput{QString()};
+    // "0" from the start, as after every load: empty texts would not read as whole numbers and the first
+    // market load would send nothing.
+    framework::Rx<QString> marketStartPriceInput{QStringLiteral("0")};
+    framework::Rx<QString> marketEndPriceInput{QStringLiteral("0")};
     framework::Rx<PaymentData> paymentMethods{PaymentData{}};
     framework::Rx<PaymentData> activePaymentMethods{PaymentData{}};
     // 1 recharge (buy), 2 withdraw (sell), 0 after a reset.

@@ -473,6 +473,7 @@ TransactionWallet::TransactionWallet(QWidget* parent)
     m_rows->follow(m_controller->marketList);
     m_rows->follow(m_controller->paymentChannels);
     m_controller->marketList.listen(this, [this](const MarketTradingData&) { keepScrollable(); });
+    m_controller->paymentChannels.listen(this, [this](const auto&) { keepScrollable(); });
     rows->addWidget(m_rows);
     rows->addStretch(1);
     m_scroll->setWidget(m_content);

@@ -115,6 +115,9 @@ void TradingRebuilt::rebuild()
     m_shown = m_build(this);
     if (m_shown) {
         layout()->addWidget(m_shown);
+        // Shown now, not on the layout's queued show: a hidden box counts for nothing in the layouts above,
+        // and a page that sizes itself from them right after the rebuild would squeeze it.
+        m_shown->show();
     }
 }
 

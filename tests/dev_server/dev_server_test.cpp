@@ -208,15 +208,15 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
     // of the group, the money messages five transfers and top-ups of Grace's and two of Ada's, the newer
     // bodies' replies, burn frame and finance cards 17 more of the pair (12 Grace's), and the newer page's four
     // messages of the group (its three pins among them); the older months 11 more of the pair (6 Grace's) and
-    // 4 of the group (one of them Ada's).
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 49}, {"chgpdev501", 19}}))
+    // 4 of the group (one of them Ada's); and Grace's two club requests to Ada (a top-up and a withdraw).
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 51}, {"chgpdev501", 19}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));
     ASSERT_TRUE(latest.isSuccess());
     ASSERT_EQ(latest.data["list"].size(), 2u);
     const Json& messages = latest.data["list"][0]["latest_message"];
-    ASSERT_EQ(messages.size(), 74u);
+    ASSERT_EQ(messages.size(), 76u);
     EXPECT_LT(messages.front()["time_token"].get<std::string>(), messages.back()["time_token"].get<std::string>())
         << "oldest first, the newest last";
     EXPECT_EQ(messages.back()["text"], "That picture is the front card.");

@@ -2,6 +2,9 @@
 #include "tests/support/test_support.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <memory>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -76,13 +79,21 @@ TEST(RouteTable, TransitionsOfTheRoutesThatDifferFromTheSlide)
 
 TEST(RouteTable, RoutesWithoutTheirPageYetShowAPlaceholderWithTheirName)
 {
-    framework::Navigator navigator(AppPages::allRouters());
-    navigator.open(QStringLiteral("/TopUpSelectCard"));
-    auto* page = qobject_cast<QLabel*>(navigator.current()->widget.data());
+    // The page alone, without the route's binding (which wants the signed-in services).
+    const auto& all = AppPages::allRouters();
+    const auto found = std::find_if(all.begin(), all.end(), [](const framework::RoutePage& route) {
+        return route.name == QStringLiteral("/bill_details");
+    });
+    ASSERT_NE(found, all.end());
+    std::unique_ptr<QWidget> built(found->page());
+    auto* page = qobject_cast<QLabel*>(built.get());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->text(), QStringLiteral("/TopUpSelectCard"));
+    EXPECT_EQ(page->text(), QStringLiteral("/bill_details"));
+    EXPECT_EQ(page->objectName(), QStringLiteral("placeholderPage"));
+
+    framework::Navigator navigator(all);
     EXPECT_THROW(navigator.open(QStringLiteral("/no-such-page")), framework::RouteError);
-    EXPECT_EQ(navigator.stackNames(), QStringList{"/TopUpSelectCard"});
+    EXPECT_TRUE(navigator.stackNames().isEmpty());
 }
 
 } // namespace

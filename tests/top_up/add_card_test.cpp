@@ -3,6 +3,8 @@
 // to the card selection, which then lists again.
 #include "tests/top_up/select_card_fixture.h"
 
+#include "app/core/config.h"
+#include "app/service/http/plain_http.h"
 #include "app/service/local_files.h"
 #include "app/top_up/top_up_add_card_controller.h"
 #include "app/top_up/top_up_add_card_page.h"
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -29,6 +32,12 @@ Json bankPage()
                 {"total", 2}};
 }
 
+fakes::FakeApiServer& uploadServer()
+{
+    static auto* shared = new fakes::FakeApiServer();
+    return *shared;
+}
+
 class AddCardTest : public TopUpFixture {
 protected:
     void SetUp() override
@@ -36,6 +45,14 @@ protected:
         TopUpFixture::SetUp();
         server.on(kBankListRoute, ApiAnswer::success(bankPage()));
         server.on(kAddAccountRoute, ApiAnswer::success());
+        // The wallet upload goes out on the plain request path, whose address is fixed at its first use: one
+        // fake answers it for the whole program.
+        app::Config::setSelectedDomain(QUrl(uploadServer().baseUrl()).authority());
+        uploadServer().clearRequests();
+        uploadServer().on(settings_tests::kImageUploadRoute, ApiAnswer::success(Json{{"fileUrl", ""}}));
+        app::HttpOptions options;
+        options.sslConfiguration = uploadServer().clientConfiguration();
+        app::Http::install(std::make_unique<app::Http>(options));
         QImage picture(12, 12, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
         picturePath = pictures.filePath(QStringLiteral("code.png"));
@@ -49,6 +66,7 @@ protected:
     void TearDown() override
     {
         app::PickerUtilities::setImagePicker({});
+        app::Http::install(nullptr);
         framework::Registry::instance().remove<app::WalletController>({}, true);
         TopUpFixture::TearDown();
     }
@@ -181,11 +199,10 @@ TEST_F(AddCardTest, ATypedBankWithoutAPickKeepsTheButtonDimmed)
                     {"image_url", nullptr}, {"payment_type", 1}, {"gold_type", 999}}));
 }
 
-// Off until the wallet upload reaches the fake API in this fixture (it goes to the plain client's own host).
-TEST_F(AddCardTest, DISABLED_ThePaymentCodeUploadEnablesAndItsCancelDimsAgain)
+TEST_F(AddCardTest, ThePaymentCodeUploadEnablesAndItsCancelDimsAgain)
 {
     int uploads = 0;
-    server.on(settings_tests::kImageUploadRoute, [&uploads](const fakes::ApiRequest&) {
+    uploadServer().on(settings_tests::kImageUploadRoute, [&uploads](const fakes::ApiRequest&) {
         ++uploads;
         return uploads == 1 ? ApiAnswer::success(Json{{"fileUrl", "https://files.example.test/code1.png"}})
                             : ApiAnswer::failure(500, QStringLiteral("upload broke"));
@@ -198,7 +215,7 @@ TEST_F(AddCardTest, DISABLED_ThePaymentCodeUploadEnablesAndItsCancelDimsAgain)
     // Cancelling the choice does nothing.
     tap(page->uploadRow());
     EXPECT_EQ(picks, 1);
-    EXPECT_TRUE(server.requestsTo(settings_tests::kImageUploadRoute).isEmpty());
+    EXPECT_TRUE(uploadServer().requestsTo(settings_tests::kImageUploadRoute).isEmpty());
 
     pickAnswer = picturePath;
     tap(page->uploadRow());
@@ -224,9 +241,9 @@ TEST_F(AddCardTest, DISABLED_ThePaymentCodeUploadEnablesAndItsCancelDimsAgain)
                     {"payment_type", 2}, {"gold_type", 0}}));
 }
 
-TEST_F(AddCardTest, DISABLED_CancellingThePaymentCodeDimsTheButtonAgain)
+TEST_F(AddCardTest, CancellingThePaymentCodeDimsTheButtonAgain)
 {
-    server.on(settings_tests::kImageUploadRoute, ApiAnswer::success(Json{{"fileUrl", "https://files.example.test/code1.png"}}));
+    uploadServer().on(settings_tests::kImageUploadRoute, ApiAnswer::success(Json{{"fileUrl", "https://files.example.test/code1.png"}}));
     auto* page = openAddCard(0, 2);
     type(page, "card_name_weechat", QStringLiteral("Marco"));
     type(page, "card_number_weechat", QStringLiteral("13800000001"));

@@ -256,9 +256,7 @@ TEST_F(SellPageTest, AFiveDigitPinLeavesOkDisabledAndAConfirmedOneHandsOverToThe
     EXPECT_TRUE(server.requestsTo(kPasswordRoute).isEmpty());
     typePin(QStringLiteral("123456"));
     EXPECT_TRUE(sell->sheetContent()->okButton()->options().enabled);
-    // The trading pane's own filter as it reads after any of its loads.
-    desktop->marketStartPriceInput.setValue(QStringLiteral("0"));
-    desktop->marketEndPriceInput.setValue(QStringLiteral("0"));
+    // A fresh desktop wallet: its filter texts read "0" before any load, so the hand-over's reload goes out.
     const qsizetype marketAsked = plainServer().requestsTo(kMarketRoute).size();
     tap(sell->sheetContent()->okButton());
     ASSERT_TRUE(testing_support::waitUntil([&] { return desktop->paneIndex.value() == 6; }));

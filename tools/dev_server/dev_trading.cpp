@@ -20,7 +20,6 @@ using fakes::ApiRequest;
 constexpr qint64 kTradingOfferCount = 45;
 constexpr qint64 kTradingNoChannelAmount = 77700;
 constexpr qint64 kTradingBusyAmount = 66600;
-constexpr qint64 kTradingNoAccountsType = 2;
 
 Json tradingChannel(qint64 id, qint64 type)
 {
@@ -139,30 +138,6 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
         }
         return ApiAnswer::success(
             Json{{"list", Json::array({tradingChannel(1, 3), tradingChannel(2, 1), tradingChannel(3, 2)})}});
-    });
-    onSignedIn(server, QStringLiteral("payment/pay/pay_info_list"), [](const Account& caller, const ApiRequest& request) {
-        const qint64 type = tradingInteger(request.json(), "payment_type");
-        Json list = Json::array();
-        if (type != kTradingNoAccountsType) {
-            const std::string name = caller.nickName().toStdString();
-            const qint64 base = caller.userId * 100 + type * 10;
-            list.push_back(Json{{"id", base + 1}, {"payment_type", type}, {"user_id", caller.userId},
-                                {"real_name", name}, {"bank_name", "Murvel Bank"}, {"bank_address", "1 Main Street"},
-                                {"pay_number", "6222 **** " + std::to_string(1000 + base % 1000)},
-                                {"status", 1}, {"create_time", "2026-11-02 09:00:00"},
-                                {"update_time", "2026-11-02 09:00:00"}});
-            list.push_back(Json{{"id", base + 2}, {"payment_type", type}, {"user_id", caller.userId},
-                                {"real_name", name}, {"bank_name", "Second Bank"}, {"bank_address", "2 High Street"},
-                                {"pay_number", "6217 **** " + std::to_string(2000 + base % 1000)},
-                                {"status", 1}, {"create_time", "2026-11-03 09:00:00"},
-                                {"update_time", "2026-11-03 09:00:00"}});
-            list.push_back(Json{{"id", base + 3}, {"payment_type", type}, {"user_id", caller.userId},
-                                {"real_name", name}, {"bank_name", "Closed Bank"}, {"bank_address", "3 Old Road"},
-                                {"pay_number", "6200 0000 0000 0003"}, {"status", 2},
-                                {"create_time", "2026-11-04 09:00:00"}, {"update_time", "2026-11-04 09:00:00"}});
-        }
-        const qint64 total = static_cast<qint64>(list.size());
-        return ApiAnswer::success(Json{{"list", std::move(list)}, {"pageNum", 0}, {"pageSize", 20}, {"total", total}});
     });
     onSignedIn(server, QStringLiteral("payment/trade/order/check/recharge"), [](const Account&, const ApiRequest& request) {
         if (tradingInteger(request.json(), "amount") == kTradingBusyAmount) {
