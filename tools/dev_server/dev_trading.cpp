@@ -130,7 +130,9 @@ void DevWorld::installTradingRoutes(fakes::FakeApiServer& server, const QString&
     });
     onSignedIn(server, QStringLiteral("payment/channel/payment_list"), [](const Account&, const ApiRequest&) {
         return ApiAnswer::success(Json{{"list", Json::array({tradingChannel(1, 3), tradingChannel(2, 1),
-                                                             tradingChannel(3, 2), tradingChannel(4, 4)})}});
+                                                             tradingChannel(3, 2), tradingChannel(4, 4),
+                                                             // A kind with no saved method: the sell page's empty state.
+                                                             tradingChannel(5, 5)})}});
     });
     onSignedIn(server, QStringLiteral("payment/channel/link/payment_list"), [](const Account&, const ApiRequest& request) {
         if (tradingInteger(request.json(), "amount") == kTradingNoChannelAmount) {

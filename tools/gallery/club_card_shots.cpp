@@ -17,9 +17,12 @@
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -107,7 +110,17 @@ bool captureClubCardSelection(const QDir& out, const std::function<bool(QWidget*
         ok &= settleEventsUntil([&] { return card.orderLoaded() && card.paymentChannels.value().list.has_value(); });
         ok &= settleEventsUntil([&] { return !card.accountList.isEmpty(); });
         if (shown.orderId == 7801) {
-            card.onSelectByIndex(0);
+            // Each reload of the accounts clears the choice: choose once the lists have settled.
+            QElapsedTimer settled;
+            settled.start();
+            while (settled.elapsed() < 600) {
+                if (!card.hasSelection()) {
+                    card.onSelectByIndex(0);
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            ok &= card.hasSelection();
         }
         ok &= capture(&shot.window, out.filePath(QString::fromLatin1(shown.file)), 400);
         if (shown.orderId == 7801) {

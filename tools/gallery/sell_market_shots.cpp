@@ -78,8 +78,8 @@ bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, co
                    sell.paymentAccounts.value().list && !sell.paymentAccounts.value().list->empty();
         });
         clearSellOverlays();
-        // Kind 2 has no saved method on the development server.
-        sell.tapChannel(2);
+        // Kind 5 has no saved method on the development server.
+        sell.tapChannel(5);
         ok &= settleEventsUntil([&] { return sell.paymentAccounts.value().list && sell.paymentAccounts.value().list->empty(); });
         ok &= capture(&window, out.filePath(QStringLiteral("sell_page_no_methods.png")), 300);
         sell.tapChannel(1);
