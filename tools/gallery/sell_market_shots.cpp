@@ -130,7 +130,10 @@ bool captureSellAndMarket(const QDir& out, const std::function<bool(QWidget*, co
         ok &= capture(&window, out.filePath(QStringLiteral("market_filter.png")), 500);
         clearSellOverlays();
         // The buy page's single page with the chosen order: a bank order shows its branch.
-        for (const app::ListElementMarketTrading& offer : *trading.marketList.value().list) {
+        // Nothing to choose from when the market never answered (the scene's wait above says so).
+        const std::vector<app::ListElementMarketTrading> offers =
+            trading.marketList.value().list.value_or(std::vector<app::ListElementMarketTrading>{});
+        for (const app::ListElementMarketTrading& offer : offers) {
             const auto& kinds = offer.receiveMoneyPayTypeArray;
             if (std::find(kinds.begin(), kinds.end(), QStringLiteral("1")) != kinds.end() && kinds.size() > 1) {
                 trading.selectedOffer = offer;
