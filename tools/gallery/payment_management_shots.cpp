@@ -13,6 +13,7 @@
 #include "app/wallet/payment_management_view.h"
 #include "app/wallet/preview_image.h"
 #include "framework/registry.h"
+#include "framework/translations.h"
 #include "tools/gallery/gallery_dev_server.h"
 #include "tools/gallery/gallery_scenes.h"
 
