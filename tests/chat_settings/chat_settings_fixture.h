@@ -114,6 +114,9 @@ protected:
         framework::Registry::instance().put(std::move(controller));
         openChat = &framework::Registry::instance().find<ChatNewController>();
         drain();
+        // The openings' own loads (the friend's and the group's details, members, pins) end before a test
+        // counts requests or looks at the top overlay: on a loaded machine they come late and land in it.
+        ASSERT_TRUE(openingAnswered());
     }
 
     void TearDown() override {

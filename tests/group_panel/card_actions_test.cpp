@@ -30,10 +30,14 @@ app::FriendList stranger() {
 
 class CardActionsTest : public GroupPanelTest {
 protected:
+    // The card on top of the overlays; null, with what lies on top instead, when something else covers it.
     app::PCUserInfoWidget* showCard(const app::FriendList& user) {
         app::PCUserInfoWidget::show(user);
         QCoreApplication::processEvents();
-        return qobject_cast<app::PCUserInfoWidget*>(app::OverlayHost::current()->topContent());
+        QWidget* top = app::OverlayHost::current()->topContent();
+        auto* card = qobject_cast<app::PCUserInfoWidget*>(top);
+        EXPECT_NE(card, nullptr) << "on top: " << (top ? top->metaObject()->className() : "nothing");
+        return card;
     }
     app::GroupPCAddMemberToFriendView* addFriendDialog() const {
         return qobject_cast<app::GroupPCAddMemberToFriendView*>(app::OverlayHost::current()->topContent());
@@ -48,6 +52,7 @@ protected:
 
 TEST_F(CardActionsTest, BlockingConfirmedCancelledAndDismissedAndARefusedUnblockShowsTheBlockAgain) {
     app::PCUserInfoWidget* card = showCard(bob);
+    ASSERT_NE(card, nullptr);
     ASSERT_NE(card->blacklistSwitch(), nullptr);
     GroupPCManagerController* owner = card->controller();
 
@@ -124,6 +129,7 @@ TEST_F(CardActionsTest, TheFriendRequestRefusesOneselfAndTheLimitAndSendsTheGree
 TEST_F(CardActionsTest, TheDialogShowsTheGreetingAgainAfterAnEditAndAfterASuccess) {
     server.on(kApplyPath, ApiAnswer::success());
     app::PCUserInfoWidget* card = showCard(stranger());
+    ASSERT_NE(card, nullptr);
     app::GroupPCAddMemberToFriendView* dialog = openAddFriend(card);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->greetingField()->toPlainText(), QStringLiteral("I am:Mia"));
@@ -135,6 +141,7 @@ TEST_F(CardActionsTest, TheDialogShowsTheGreetingAgainAfterAnEditAndAfterASucces
     QCoreApplication::processEvents();
 
     card = showCard(stranger());
+    ASSERT_NE(card, nullptr);
     dialog = openAddFriend(card);
     EXPECT_EQ(dialog->greetingField()->toPlainText(), QStringLiteral("I am:Mia"));
     EXPECT_EQ(dialog->remarkField()->text(), QString(20, QLatin1Char('r'))) << "the remark stays as typed";
@@ -146,6 +153,7 @@ TEST_F(CardActionsTest, TheDialogShowsTheGreetingAgainAfterAnEditAndAfterASucces
 
     timers.advance(400);
     card = showCard(stranger());
+    ASSERT_NE(card, nullptr);
     dialog = openAddFriend(card);
     EXPECT_EQ(dialog->greetingField()->toPlainText(), QStringLiteral("I am:Mia"));
     EXPECT_TRUE(dialog->remarkField()->text().isEmpty());
@@ -178,6 +186,7 @@ TEST_F(CardActionsTest, TheForwardedCardCarriesDeviceFourInItsOwnOrder) {
 TEST_F(CardActionsTest, AComplaintGoesOutWithItsReasonsInOrderAndARefusedOneKeepsTheForm) {
     openController();
     app::PCUserInfoWidget* card = showCard(bob);
+    ASSERT_NE(card, nullptr);
     ASSERT_NE(card->complaintRow(), nullptr);
     QTest::mouseClick(card->complaintRow(), Qt::LeftButton);
     auto* dialog = qobject_cast<app::GroupPCComplaintDialog*>(app::OverlayHost::current()->topContent());

@@ -67,6 +67,9 @@ TEST_F(MePagesTest, TheNewVersionRowAppearsWithTheNewerVersionAndChecksAgain)
     with.insert(4, QStringLiteral("find_new_version"));
     EXPECT_EQ(page.rowLabels(), with);
     EXPECT_EQ(page.rowTip(QStringLiteral("find_new_version")), QStringLiteral("9.1.0"));
+    // The controller checks once as it starts; on a loaded machine that check reaches the server late, and
+    // cleared before it came it would be counted as the tap's.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVersionRoute).size() == 1; }));
     server.clearRequests();
     tap(page.row(QStringLiteral("find_new_version")));
     EXPECT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kVersionRoute).size() == 1; }));
