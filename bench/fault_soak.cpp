@@ -661,6 +661,17 @@ private:
                     uncopied << key;
                 }
             }
+            QStringList copiedAgain;
+            for (const auto& [key, count] : m_copies) {
+                if (count > 1 && key.startsWith(from + QLatin1Char(' '))) {
+                    copiedAgain << QStringLiteral("%1 x%2").arg(key).arg(count);
+                }
+            }
+            if (!copiedAgain.isEmpty()) {
+                std::printf("          %lld of %s's messages had their server copy made more than once (%s ...)\n",
+                            static_cast<long long>(copiedAgain.size()), qPrintable(from),
+                            qPrintable(copiedAgain.mid(0, 5).join(QStringLiteral(", "))));
+            }
             if (!uncopied.isEmpty()) {
                 std::printf("          %lld of %s's messages never had their server copy asked for (%s ...)\n",
                             static_cast<long long>(uncopied.size()), qPrintable(from),

@@ -705,11 +705,14 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
     return target;
 }
 
+// The cipher comes from the settings, not from the connection: a server copy made while a reconnect replaces
+// the connection is sealed all the same (requiring the connection lost the copies of the messages whose
+// publish was answered in that moment).
 QString PubService::encrypt(const QString& text) const
 {
     const realtime::Keyset keyset = getKeySetFromUUid();
-    if (!m_pubnub || !keyset.cryptor()) {
-        throw std::runtime_error("_pubnub not create");
+    if (!keyset.cryptor()) {
+        throw std::runtime_error("no cipher key");
     }
     return keyset.cryptor()->encryptText(text);
 }
@@ -717,8 +720,8 @@ QString PubService::encrypt(const QString& text) const
 QString PubService::decrypt(const QString& text) const
 {
     const realtime::Keyset keyset = getKeySetFromUUid();
-    if (!m_pubnub || !keyset.cryptor()) {
-        throw std::runtime_error("_pubnub not create");
+    if (!keyset.cryptor()) {
+        throw std::runtime_error("no cipher key");
     }
     auto plain = keyset.cryptor()->decryptText(text);
     if (!plain) {

@@ -28,4 +28,15 @@ TEST_F(SendPathTest, ALateAnsweredPublishIsFoundBehindAPageOfNewerMessagesAndNot
     realtimeServer->releaseHeld();
 }
 
+// A publish answered while a reconnect has dropped the old connection and not yet made the new one: the
+// message still gets its server copy, sealed with the cipher, which does not depend on the connection.
+TEST_F(SendPathTest, AMessageAnsweredWhileTheConnectionIsReplacedStillGetsItsServerCopy) {
+    const ChatMessagePtr text = listedMessage(peer, Json{{"mType", "text"}, {"text", "in between"}});
+    fakes::awaitTask(pub->close(true));
+    fakes::awaitTask(sender->applyLateDelivery(kPeerChannel, text, {false, QString(), 17975196000000000}));
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSavePath).size() == 1; }));
+    EXPECT_EQ(copies().front().at("text"), "in between");
+    EXPECT_EQ(text->sendType(), SendType::sendSuccess);
+}
+
 } // namespace

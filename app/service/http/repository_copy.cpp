@@ -1,3 +1,4 @@
+#include "app/core/file_utils.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/version_check.h"
@@ -91,8 +92,11 @@ QCoro::Task<> NetworkTool::asyncMessageSave(ChatMessagePtr message, QString chat
         Json request = Json::object();
         request["text"] = copyServices().encodeAndEncrypt(*body).toStdString();
         (void)co_await repository->asyncMessageSave(std::move(request));
+    } catch (const std::exception& failure) {
+        // A copy that failed is not sent again, and the user is not bothered with it; the log keeps why.
+        FileUtils::writeToLogFile(QStringLiteral("asyncMessageSave failed: ") + QString::fromUtf8(failure.what()));
     } catch (...) {
-        // A copy that failed is not sent again, and the user is not bothered with it.
+        FileUtils::writeToLogFile(QStringLiteral("asyncMessageSave failed"));
     }
 }
 
