@@ -109,6 +109,7 @@ void PubService::connectPunNub()
     // An earlier instance is dropped without closing it; dropping it stops its loops.
     m_pubnub = std::make_unique<realtime::Client>(
         configuration, realtime::Keyset(m_settings.subscribeKey, m_settings.publishKey, m_uuid), m_scheduler);
+    ++m_connections;
 }
 
 realtime::Keyset PubService::getKeySetFromUUid() const
@@ -327,7 +328,9 @@ QCoro::Task<MessageResult> PubService::sendMessage(QString channel, ChatMessageP
 {
     (*message->map)["sendTimeToken"] = std::to_string(message->timetoken);
     (*message->map)["messageId"] = message->timetoken;
-    if (!m_pubnub) {
+    // While a reconnect replaces the connection the publish waits for the new one; refused then, the
+    // message was left unsent in the input's state.
+    if (!m_pubnub && m_reconnecting == 0) {
         FileUtils::writeToLogFile(QStringLiteral("sendMessage: _pubnub not create"));
         throw std::runtime_error("_pubnub not create");
     }
@@ -374,6 +377,14 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
     const MessageMap& map = *model->message->map;
     FileUtils::writeToLogFile(QStringLiteral(" publishWithRetry message:") + loggable(map) +
                               QStringLiteral(",sendModel.sendCount") + QString::number(model->sendCount));
+    // Another publish's reconnect may have dropped the connection and not yet made the new one: this one
+    // waits for it instead of failing for want of a connection, and before it looks for its earlier
+    // attempt, which without a connection would never be found and so be published a second time.
+    auto connecting = waitForReplacedConnection();
+    co_await connecting;
+    if (!*alive) {
+        co_return;
+    }
     if (reconnectSend) {
         auto looking = checkMessageSended(model);
         const auto [found, timetoken] = co_await looking;
@@ -385,13 +396,8 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
             finish(model, {false, QString(), timetoken.value_or(0)});
             co_return;
         }
-    }
-    if (!m_pubnub && m_reconnecting > 0) {
-        // Another publish's reconnect has dropped the connection and not yet made the new one: this one
-        // waits for it instead of failing for want of a connection.
-        auto connected = std::make_shared<realtime::Latch>();
-        m_waitingForConnection.push_back(connected);
-        co_await realtime::wait(connected);
+        auto reconnected = waitForReplacedConnection();
+        co_await reconnected;
         if (!*alive) {
             co_return;
         }
@@ -478,12 +484,51 @@ void PubService::finish(const SendMessageModelPtr& model, MessageResult result) 
     model->complete(std::move(result));
 }
 
+QCoro::Task<> PubService::waitForReplacedConnection()
+{
+    if (m_pubnub || m_reconnecting == 0) {
+        co_return;
+    }
+    auto connected = std::make_shared<realtime::Latch>();
+    m_waitingForConnection.push_back(connected);
+    co_await realtime::wait(connected);
+}
+
 QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSended(SendMessageModelPtr model)
 {
     using Found = std::pair<bool, std::optional<qint64>>;
-    if (!m_pubnub) {
-        co_return Found{false, std::nullopt};
+    auto alive = m_alive;
+    // A look cut off by a reconnect replacing the connection is made once more on the new connection: taken
+    // for "not found", it published the message a second time.
+    for (int look = 0; look < 2; ++look) {
+        if (look > 0) {
+            auto connecting = waitForReplacedConnection();
+            co_await connecting;
+            if (!*alive) {
+                co_return Found{false, std::nullopt};
+            }
+        }
+        if (!m_pubnub) {
+            co_return Found{false, std::nullopt};
+        }
+        const quint64 connection = m_connections;
+        auto searching = searchHistoryFor(model);
+        const std::optional<qint64> found = co_await searching;
+        if (!*alive) {
+            co_return Found{false, std::nullopt};
+        }
+        if (found) {
+            co_return Found{true, found};
+        }
+        if (m_pubnub && connection == m_connections && m_reconnecting == 0) {
+            break;
+        }
     }
+    co_return Found{false, std::nullopt};
+}
+
+QCoro::Task<std::optional<qint64>> PubService::searchHistoryFor(SendMessageModelPtr model)
+{
     auto alive = m_alive;
     const QString wanted = QString::number(model->message->timetoken);
     const realtime::Keyset cipher = getKeySetFromUUid();
@@ -494,11 +539,11 @@ QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSend
         realtime::HistoryQuery query;
         query.max = kHistoryMax;
         query.end = model->message->timetoken;
-        for (int page = 0; page < kHistoryPages; ++page) {
+        for (int page = 0; page < kHistoryPages && m_pubnub; ++page) {
             auto fetching = m_pubnub->fetchHistory(model->channel, query, m_pubnub->defaultKeyset());
             const auto history = co_await fetching;
-            if (!*alive || !m_pubnub) {
-                co_return Found{false, std::nullopt};
+            if (!*alive) {
+                co_return std::nullopt;
             }
             const auto entries = history.find(model->channel);
             if (entries == history.end() || entries->second.empty()) {
@@ -516,7 +561,7 @@ QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSend
                 }
                 const auto decoded = realtime::Json::parse(plain->toStdString(), nullptr, false);
                 if (decoded.is_object() && decoded.value("sendTimeToken", std::string()) == wanted.toStdString()) {
-                    co_return Found{true, entry.timetoken};
+                    co_return entry.timetoken;
                 }
             }
             if (int(entries->second.size()) < query.max) {
@@ -528,7 +573,7 @@ QCoro::Task<std::pair<bool, std::optional<qint64>>> PubService::checkMessageSend
     } catch (const std::exception& error) {
         FileUtils::writeToLogFile(QStringLiteral("Error in _checkMessageSended: ") + QString::fromUtf8(error.what()));
     }
-    co_return Found{false, std::nullopt};
+    co_return std::nullopt;
 }
 
 QCoro::Task<> PubService::sendPendingMessage()

@@ -136,6 +136,12 @@ private:
     // Completes the model; a success after a reported failure goes to the late-delivery handler.
     void finish(const SendMessageModelPtr& model, MessageResult result);
     void unpark(qint64 timetoken);
+    // Returns at once unless a reconnect has dropped the connection and not made the new one yet; then
+    // when it has.
+    QCoro::Task<> waitForReplacedConnection();
+    // The service's time token of the model's message in its channel's history, looked for on the
+    // current connection; none when not found or when the look could not be made.
+    QCoro::Task<std::optional<qint64>> searchHistoryFor(SendMessageModelPtr model);
     QCoro::Task<> resendWalk();
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult result);
     std::chrono::milliseconds limitFor(int sendCount) const;
@@ -157,6 +163,8 @@ private:
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
     // Reconnects under way, and the publishes that wait for the connection they make.
     int m_reconnecting = 0;
+    // Connections made so far: a look at the history that began on an earlier one was cut off.
+    quint64 m_connections = 0;
     std::vector<std::shared_ptr<realtime::Latch>> m_waitingForConnection;
     QString m_pushToken;
     LateDelivery m_lateDelivery;

@@ -198,7 +198,8 @@ TEST_F(PubServiceTest, EmptyChannelAndNoConnectionAnswerAtOnce)
     fakes::awaitTask(service->close());
     EXPECT_FALSE(service->hasConnection());
     EXPECT_THROW(fakes::awaitTask(service->sendMessage(QStringLiteral("chat"), outgoing("x"))), std::runtime_error);
-    EXPECT_THROW((void)service->encrypt(QStringLiteral("x")), std::runtime_error);
+    // The server copies are sealed all the same: the cipher comes from the settings.
+    EXPECT_EQ(service->decrypt(service->encrypt(QStringLiteral("x"))), QStringLiteral("x"));
 }
 
 TEST_F(PubServiceTest, ArrivingMessagesReachTheStoreAndOtherPayloadsAreDropped)
