@@ -4,6 +4,7 @@
 #include "app/core/file_utils.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
+#include "app/top_up/top_up_order_answer.h"
 #include "app/top_up/top_up_routes.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/format_utils.h"
@@ -235,36 +236,18 @@ QCoro::Task<> TopUpInputCostController::requestSubmitSend(std::function<void()> 
     }
     const framework::LifeGuard alive = guard();
     m_submitting = true;
+    auto answering = topUpOrderAnswer(
+        repository().requestCreatePayOrder(*friendModel->chatChannelName, *clubId, memberIds, amount, isTopUp ? 1 : 2,
+                                           QString::number(*friendModel->userId)),
+        box, alive, m_submitting, std::move(onInsufficientBalance), QStringLiteral("top-up order: "));
+    const std::optional<records::Json> data = co_await std::move(answering);
+    if (!data) {
+        co_return;
+    }
     std::optional<qint64> transactionId;
-    try {
-        auto request = repository().requestCreatePayOrder(*friendModel->chatChannelName, *clubId, memberIds, amount,
-                                                          isTopUp ? 1 : 2, QString::number(*friendModel->userId));
-        const ApiResponse reply = co_await std::move(request);
-        closeWalletOverlay(box);
-        if (!alive) {
-            co_return;
-        }
-        m_submitting = false;
-        const records::Json& data = RepositoryImpl::dataMap(reply);
-        const auto found = data.find("transaction_id");
-        if (found != data.end() && found->is_number_integer()) {
-            transactionId = found->get<qint64>();
-        }
-    } catch (const AppException& error) {
-        closeWalletOverlay(box);
-        if (!alive) {
-            co_return;
-        }
-        m_submitting = false;
-        showTopUpRefusal(error.message(), onInsufficientBalance);
-        co_return;
-    } catch (const std::exception& error) {
-        closeWalletOverlay(box);
-        if (alive) {
-            m_submitting = false;
-            FileUtils::writeToLogFile(QStringLiteral("top-up order: %1").arg(QString::fromUtf8(error.what())));
-        }
-        co_return;
+    const auto found = data->find("transaction_id");
+    if (found != data->end() && found->is_number_integer()) {
+        transactionId = found->get<qint64>();
     }
     if (!transactionId) {
         FileUtils::writeToLogFile(QStringLiteral("top-up order: the answer names no transaction"));

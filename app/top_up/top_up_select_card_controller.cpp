@@ -7,6 +7,7 @@
 #include "app/service/database/database_tool.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
+#include "app/top_up/top_up_order_answer.h"
 #include "app/top_up/top_up_routes.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/format_utils.h"
@@ -367,45 +368,28 @@ QCoro::Task<> TopUpSelectCardController::requestSurePay(std::function<void()> on
     }
     const framework::LifeGuard alive = guard();
     m_submitting = true;
+    auto answering = topUpOrderAnswer(
+        repository().requestConfirmPayOrder(*friendModel->chatChannelName, *account->id, *transactionId), box, alive,
+        m_submitting, std::move(onInsufficientBalance),
+        QStringLiteral("club card selection: the confirmation does not read: "));
+    const std::optional<records::Json> data = co_await std::move(answering);
+    if (!data) {
+        co_return;
+    }
     std::optional<qint64> confirmed;
     std::optional<QString> imageUrl;
     std::optional<qint64> preTradeId;
-    try {
-        auto request = repository().requestConfirmPayOrder(*friendModel->chatChannelName, *account->id, *transactionId);
-        const ApiResponse reply = co_await std::move(request);
-        closeWalletOverlay(box);
-        if (!alive) {
-            co_return;
-        }
-        m_submitting = false;
-        const records::Json& data = RepositoryImpl::dataMap(reply);
-        const auto id = data.find("transaction_id");
-        if (id != data.end() && id->is_number_integer()) {
-            confirmed = id->get<qint64>();
-        }
-        const auto image = data.find("receive_money_image_url");
-        if (image != data.end() && image->is_string()) {
-            imageUrl = QString::fromStdString(image->get<std::string>());
-        }
-        const auto trade = data.find("pre_trade_id");
-        if (trade != data.end() && trade->is_number_integer()) {
-            preTradeId = trade->get<qint64>();
-        }
-    } catch (const AppException& error) {
-        closeWalletOverlay(box);
-        if (!alive) {
-            co_return;
-        }
-        m_submitting = false;
-        showTopUpRefusal(error.message(), onInsufficientBalance);
-        co_return;
-    } catch (const std::exception& error) {
-        closeWalletOverlay(box);
-        if (alive) {
-            m_submitting = false;
-            cardLog(QStringLiteral("the confirmation does not read: %1").arg(QString::fromUtf8(error.what())));
-        }
-        co_return;
+    const auto id = data->find("transaction_id");
+    if (id != data->end() && id->is_number_integer()) {
+        confirmed = id->get<qint64>();
+    }
+    const auto image = data->find("receive_money_image_url");
+    if (image != data->end() && image->is_string()) {
+        imageUrl = QString::fromStdString(image->get<std::string>());
+    }
+    const auto trade = data->find("pre_trade_id");
+    if (trade != data->end() && trade->is_number_integer()) {
+        preTradeId = trade->get<qint64>();
     }
     if (!confirmed) {
         cardLog(QStringLiteral("order %1 confirmed without a transaction").arg(*transactionId));
