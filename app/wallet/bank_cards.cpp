@@ -167,6 +167,49 @@ CommenTextFiled* paymentFormField(PaymentManagementController* controller, const
     return made;
 }
 
+QVBoxLayout* methodFormColumn(QWidget* page, const QString& name)
+{
+    page->setObjectName(name);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(name));
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QWidget(page);
+    form->setFixedWidth(kBankCardsFormWidth);
+    outer->addStretch(1);
+    outer->addWidget(form);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(12);
+    return column;
+}
+
+void openMethodFormPage(const QString& name, std::function<QWidget*()> make)
+{
+    if (auto* navigator = framework::Navigator::instance()) {
+        framework::RoutePage page;
+        page.name = name;
+        page.transition = framework::Transition::Slide;
+        page.page = std::move(make);
+        navigator->openPage(std::move(page));
+    }
+}
+
+void leaveMethodForm(PaymentManagementController* controller, bool ownPage)
+{
+    const int back = controller && controller->returnPane.value() != 0 ? controller->returnPane.value()
+                                                                       : kBankCardsDefaultPane;
+    if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
+        wallet->paneIndex.setValue(back);
+    }
+    if (ownPage) {
+        if (auto* navigator = framework::Navigator::instance()) {
+            navigator->maybeBack();
+        }
+    }
+}
+
 void showNameError(CommenTextFiled* holderField, PaymentManagementController* controller)
 {
     // The complaint stays under the field until the next try clears it.
@@ -367,13 +410,7 @@ void BankCardsView::rebuild()
 
 void BankCardsView::openAddCard()
 {
-    if (auto* navigator = framework::Navigator::instance()) {
-        framework::RoutePage page;
-        page.name = QStringLiteral("AddCardView");
-        page.transition = framework::Transition::Slide;
-        page.page = []() -> QWidget* { return new AddCardView(true); };
-        navigator->openPage(std::move(page));
-    }
+    openMethodFormPage(QStringLiteral("AddCardView"), [] { return new AddCardView(true); });
 }
 
 // ---- The bank-card form ----
@@ -383,33 +420,11 @@ AddCardView::AddCardView(bool ownPage, QWidget* parent)
     , m_controller(&paymentManagementController())
     , m_ownPage(ownPage)
 {
-    setObjectName(QStringLiteral("AddCardView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#AddCardView { background: white; }"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QWidget(this);
-    form->setFixedWidth(kBankCardsFormWidth);
-    outer->addStretch(1);
-    outer->addWidget(form);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = methodFormColumn(this, QStringLiteral("AddCardView"));
 
     QPointer<PaymentManagementController> owner(m_controller);
-    const bool ownsPage = m_ownPage;
-    auto* bar = new wallet::WalletAppbarPc({.title = text("payment_management"), .centerTitle = true, .onBack = [owner, ownsPage] {
-        const int back = owner && owner->returnPane.value() != 0 ? owner->returnPane.value() : kBankCardsDefaultPane;
-        if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
-            wallet->paneIndex.setValue(back);
-        }
-        if (ownsPage) {
-            if (auto* navigator = framework::Navigator::instance()) {
-                navigator->maybeBack();
-            }
-        }
-    }});
+    auto* bar = new wallet::WalletAppbarPc({.title = text("payment_management"), .centerTitle = true,
+                                            .onBack = [owner, ownPage] { leaveMethodForm(owner, ownPage); }});
     m_back = bar->backButton();
     column->addWidget(bar);
 

@@ -33,6 +33,14 @@ CommenTextFiled* paymentFormField(PaymentManagementController* controller, const
                                   const QString& hint = QString(), std::function<void()> after = {});
 // The holder field of a payment-method form shows the server's complaint about the name under it.
 void showNameError(CommenTextFiled* holderField, PaymentManagementController* controller);
+// Lays out a payment-method form's page: white, under the object name, with a column of the forms' width
+// centred in it. The column, whose parent widget is the form.
+QVBoxLayout* methodFormColumn(QWidget* page, const QString& name);
+// Opens a payment-method form as a page of its own, sliding in.
+void openMethodFormPage(const QString& name, std::function<QWidget*()> make);
+// Leaving a payment-method form: the desktop wallet shows the pane the form returns to (the methods' list when
+// none is set) and a form opened as a page of its own closes.
+void leaveMethodForm(PaymentManagementController* controller, bool ownPage);
 
 // The banks of a bank-list reply's "list"; nothing when an entry does not read (the reason goes to the log).
 [[nodiscard]] std::optional<QList<BankCard>> bankListOf(const ApiResponse& reply);

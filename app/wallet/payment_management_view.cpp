@@ -42,7 +42,6 @@ constexpr int kManagementSide = 20;
 constexpr int kManagementRowGap = 5;
 // The desktop wallet's panes that the page writes: the home, the saved-method list, the bank-card form.
 constexpr int kManagementHomePane = 0;
-constexpr int kManagementListPane = 1;
 constexpr int kManagementCardPane = 2;
 constexpr char kManagementRoute[] = "/payment_management";
 
@@ -83,18 +82,6 @@ ThrottleButton* managementBack(std::function<void()> onTap, QWidget* parent)
     back->setFixedSize(30, 30);
     back->setCursor(Qt::PointingHandCursor);
     return back;
-}
-
-// The back of a method form shown as its own page: the return pane (the list pane without one), then away.
-void leaveMethodForm(PaymentManagementController* controller, bool ownPage)
-{
-    const int back = controller && controller->returnPane.value() != 0 ? controller->returnPane.value() : kManagementListPane;
-    setDesktopPane(back);
-    if (ownPage) {
-        if (auto* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-    }
 }
 
 } // namespace
@@ -342,20 +329,11 @@ bool PaymentManagementView::eventFilter(QObject* watched, QEvent* event)
 
 void PaymentManagementView::openMethodForm(int paymentType)
 {
-    auto* navigator = framework::Navigator::instance();
-    if (!navigator) {
-        return;
-    }
-    framework::RoutePage page;
-    page.transition = framework::Transition::Slide;
     if (paymentType == 1) {
-        page.name = QStringLiteral("AddCardView");
-        page.page = []() -> QWidget* { return new AddCardView(true); };
+        openMethodFormPage(QStringLiteral("AddCardView"), [] { return new AddCardView(true); });
     } else {
-        page.name = QStringLiteral("PaymentAccountFormView");
-        page.page = []() -> QWidget* { return new PaymentAccountFormView(true); };
+        openMethodFormPage(QStringLiteral("PaymentAccountFormView"), [] { return new PaymentAccountFormView(true); });
     }
-    navigator->openPage(std::move(page));
 }
 
 // ---- The account form ----
@@ -365,19 +343,8 @@ PaymentAccountFormView::PaymentAccountFormView(bool ownPage, QWidget* parent)
     , m_controller(&paymentManagementController())
     , m_ownPage(ownPage)
 {
-    setObjectName(QStringLiteral("PaymentAccountFormView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PaymentAccountFormView { background: white; }"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QWidget(this);
-    form->setFixedWidth(PaymentManagementView::kWidth);
-    outer->addStretch(1);
-    outer->addWidget(form);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = methodFormColumn(this, QStringLiteral("PaymentAccountFormView"));
+    QWidget* form = column->parentWidget();
 
     QPointer<PaymentManagementController> owner(m_controller);
     auto* bar = new wallet::WalletAppbarPc({.title = text("payment_management"), .centerTitle = true,
