@@ -39,6 +39,27 @@ qint64 managementGoldType()
 
 void managementToast(const char* key) { UserNotices::toastTextCenter(text(key)); }
 
+// The plain-path answer of a request made under the loading box, or none with the failure's text (empty when
+// the failure had none). The box closes however the request ends.
+struct PlainAnswer {
+    std::optional<ApiResponse> reply;
+    QString failure;
+};
+QCoro::Task<PlainAnswer> plainAnswerUnderLoading(QCoro::Task<ApiResponse> request)
+{
+    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
+    PlainAnswer answer;
+    try {
+        answer.reply = co_await std::move(request);
+    } catch (const TransportError& error) {
+        answer.failure = BaseRemoteSource::handleTransportError(error).message;
+    } catch (const std::exception& error) {
+        answer.failure = QString::fromUtf8(error.what());
+    }
+    closeWalletOverlay(box);
+    co_return answer;
+}
+
 } // namespace
 
 std::optional<PaymentData> paymentMethodsInUse(const Json& data)
@@ -257,18 +278,8 @@ QCoro::Task<> PaymentManagementController::addPaymentMethod(int paymentType, std
     form.imageUrl = imageUrl.value();
     form.id = id ? QString::number(*id) : QString();
     form.goldType = managementGoldType();
-    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
-    std::optional<ApiResponse> reply;
-    QString failure;
-    try {
-        auto request = Apis::addPaymentMethod(std::move(form));
-        reply = co_await std::move(request);
-    } catch (const TransportError& error) {
-        failure = BaseRemoteSource::handleTransportError(error).message;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    closeWalletOverlay(box);
+    auto adding = plainAnswerUnderLoading(Apis::addPaymentMethod(std::move(form)));
+    const auto [reply, failure] = co_await std::move(adding);
     if (!alive) {
         co_return;
     }
@@ -396,18 +407,8 @@ QCoro::Task<> PaymentManagementController::pickPaymentCode(QWidget* parent)
         co_return;
     }
     const framework::LifeGuard alive = guard();
-    const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
-    std::optional<ApiResponse> reply;
-    QString failure;
-    try {
-        auto upload = Apis::uploadImagesWallet(preferredUserId(), *picked);
-        reply = co_await std::move(upload);
-    } catch (const TransportError& error) {
-        failure = BaseRemoteSource::handleTransportError(error).message;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    closeWalletOverlay(box);
+    auto uploading = plainAnswerUnderLoading(Apis::uploadImagesWallet(preferredUserId(), *picked));
+    const auto [reply, failure] = co_await std::move(uploading);
     if (!alive) {
         co_return;
     }
