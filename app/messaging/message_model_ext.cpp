@@ -58,13 +58,16 @@ struct DuplicateKeys {
 };
 
 bool duplicates(const ChatMessage& listed, const ChatMessage& message, const DuplicateKeys& keys) {
-    if (keys.id && *keys.id != 0) {
+    // Message ids and send tokens are made by each sender's clock: two senders can make the same one, and
+    // then they are two messages.
+    const bool sameSender = wireField(listed, "uuid") == wireField(message, "uuid");
+    if (sameSender && keys.id && *keys.id != 0) {
         const std::optional<qint64> listedId = numberAt(listed, "messageId");
         if (listedId && *listedId != 0 && *listedId == *keys.id) {
             return true;
         }
     }
-    if (keys.sent && *keys.sent != 0) {
+    if (sameSender && keys.sent && *keys.sent != 0) {
         const std::optional<qint64> listedSent = numberAt(listed, "sendTimeToken");
         if (listedSent && *listedSent == *keys.sent) {
             return true;

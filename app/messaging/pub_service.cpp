@@ -5,6 +5,7 @@
 #include "app/messaging/control_messages.h"
 #include "app/messaging/heic_picture.h"
 #include "app/service/local_files.h"
+#include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
 #include "engine/method_channel.h"
 #include "framework/task.h"
@@ -531,6 +532,8 @@ QCoro::Task<std::optional<qint64>> PubService::searchHistoryFor(SendMessageModel
 {
     auto alive = m_alive;
     const QString wanted = QString::number(model->message->timetoken);
+    // The send token is made by the sender's clock: another sender's message can carry the same one.
+    const std::optional<QString> sender = message_values::textAt(*model->message->map, "uuid");
     const realtime::Keyset cipher = getKeySetFromUUid();
     try {
         // A page holds the newest entries since the message's own token; in a busy channel the message lies
@@ -560,7 +563,8 @@ QCoro::Task<std::optional<qint64>> PubService::searchHistoryFor(SendMessageModel
                     continue;
                 }
                 const auto decoded = realtime::Json::parse(plain->toStdString(), nullptr, false);
-                if (decoded.is_object() && decoded.value("sendTimeToken", std::string()) == wanted.toStdString()) {
+                if (message_values::textIs(decoded, "sendTimeToken", wanted.toStdString()) &&
+                    message_values::textAt(decoded, "uuid") == sender) {
                     co_return entry.timetoken;
                 }
             }

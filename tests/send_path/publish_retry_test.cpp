@@ -28,6 +28,29 @@ TEST_F(SendPathTest, ALateAnsweredPublishIsFoundBehindAPageOfNewerMessagesAndNot
     realtimeServer->releaseHeld();
 }
 
+// Send tokens come from each sender's clock, so another client can publish one with the same token. The
+// look for an earlier attempt must not take that message for this one: the message would never be sent.
+TEST_F(SendPathTest, AnotherSendersMessageWithTheSameSendTokenIsNotTakenForAnEarlierAttempt) {
+    const ChatMessagePtr text = listedMessage(peer, Json{{"mType", "text"}, {"text", "mine"}});
+    const Json theirs{{"mType", "text"},
+                      {"text", "theirs"},
+                      {"uuid", "someone-else"},
+                      {"sendTimeToken", std::to_string(text->timetoken)}};
+    realtimeServer->seedHistory(kPeerChannel, Json(pub->encrypt(QString::fromStdString(theirs.dump())).toStdString()),
+                                QStringLiteral("someone-else"));
+    realtimeServer->failNext(FakeRealtimeServer::Endpoint::publish, 1, FakeRealtimeServer::Fault::errorAnswer);
+    auto sending = start(sender->sendChatMessage(kPeerChannel, text));
+    ASSERT_TRUE(waitUntil([&] { return realtimeServer->publishRequests() == 1; }));
+    passWait(std::chrono::seconds(1));  // the subscribe debounce of the reconnect
+    passWait(std::chrono::seconds(20)); // the wait before the second attempt
+    ASSERT_TRUE(waitUntil([&] { return sending->has_value(); }));
+    EXPECT_FALSE((*sending)->isError);
+    EXPECT_EQ(realtimeServer->publishRequests(), 2);
+    ASSERT_EQ(publishedOn(kPeerChannel).size(), 1u);
+    EXPECT_EQ(publishedOn(kPeerChannel).front().at("text"), "mine");
+    EXPECT_EQ((*sending)->timetoken, realtimeServer->published(kPeerChannel).front().timetoken);
+}
+
 // A publish answered while a reconnect has dropped the old connection and not yet made the new one: the
 // message still gets its server copy, sealed with the cipher, which does not depend on the connection.
 TEST_F(SendPathTest, AMessageAnsweredWhileTheConnectionIsReplacedStillGetsItsServerCopy) {
