@@ -190,13 +190,17 @@ QCoro::Task<> PubService::close(bool isReconnect)
     if (!m_pubnub) {
         co_return;
     }
+    // A close that outlasts its caller's limit goes on; by then the connection may have been replaced, and the
+    // new one is not this close's to end.
+    const quint64 connection = m_connections;
+    const auto stillOurs = [this, alive, connection] { return *alive && m_pubnub && m_connections == connection; };
     if (auto current = m_subscription) {
         auto cancelling = realtime::withTimeout(m_scheduler, kCloseLimit, current->cancel());
         if (!co_await cancelling) {
             throw std::runtime_error("cancel of the subscription timed out");
         }
     }
-    if (!*alive || !m_pubnub) {
+    if (!stillOurs()) {
         co_return;
     }
     auto cancel = std::make_shared<realtime::CancelToken>();
@@ -205,7 +209,7 @@ QCoro::Task<> PubService::close(bool isReconnect)
     if (!co_await leaving) {
         throw std::runtime_error("unsubscribe timed out");
     }
-    if (*alive) {
+    if (stillOurs()) {
         m_pubnub.reset();
     }
 }
@@ -221,12 +225,13 @@ QCoro::Task<> PubService::reReconnect()
         co_return;
     }
     --m_reconnecting;
-    if (failure.isEmpty()) {
-        connectPunNub();
-        addNewSubscribe(m_subscribedChannels, true);
-    } else {
+    if (!failure.isEmpty()) {
         FileUtils::writeToLogFile(QStringLiteral("reReconnect  失败") + failure);
     }
+    // A close that failed or ran past its limit leaves the old connection behind rather than in place: kept,
+    // the close would end it later with nothing to replace it, and every send after that would be refused.
+    connectPunNub();
+    addNewSubscribe(m_subscribedChannels, true);
     // The publishes that came while the connection was being replaced go on now, with the new one.
     for (const auto& waiting : std::exchange(m_waitingForConnection, {})) {
         waiting->fire();

@@ -202,6 +202,32 @@ TEST_F(PubServiceTest, EmptyChannelAndNoConnectionAnswerAtOnce)
     EXPECT_EQ(service->decrypt(service->encrypt(QStringLiteral("x"))), QStringLiteral("x"));
 }
 
+// A reconnect whose close of the old connection runs past its limit (here the leave keeps failing) still
+// ends with a connection that sends and receives: the old one, with its subscription already stopped, is not
+// kept in place.
+TEST_F(PubServiceTest, AReconnectWhoseCloseRunsPastItsLimitLeavesAWorkingConnection)
+{
+    server.failNext(FakeRealtimeServer::Endpoint::publish, 1, FakeRealtimeServer::Fault::errorAnswer);
+    server.failNext(FakeRealtimeServer::Endpoint::leave, 3, FakeRealtimeServer::Fault::serverError);
+    auto result = send(QStringLiteral("chat"), outgoing("through"));
+    ASSERT_TRUE(waitUntil([&] { return server.leaveCalls().size() == 1; }));
+    passWait(std::chrono::seconds(3));  // the close's limit
+    passWait(std::chrono::seconds(1));  // the resubscribe after the reconnect
+    passWait(std::chrono::seconds(20)); // the wait before the second attempt
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_FALSE((*result)->isError) << (*result)->description.toStdString();
+    EXPECT_EQ(server.published(QStringLiteral("chat")).size(), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return server.heldSubscribes() >= 1; })) << "listening again";
+    realtime::ClientConfiguration configuration;
+    configuration.origin = server.origin();
+    configuration.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
+    realtime::Client peer(configuration, realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("peer")));
+    const auto cipher = peer.defaultKeyset().withCipherKey(keys.cipherKeyBase64);
+    (void)fakes::awaitTask(peer.publish(QStringLiteral("chme"), realtime::Json{{"mType", "text"}, {"uuid", "peer"}}, *cipher));
+    EXPECT_TRUE(waitUntil([&] { return host.received.size() == 1; }));
+}
+
 TEST_F(PubServiceTest, ArrivingMessagesReachTheStoreAndOtherPayloadsAreDropped)
 {
     realtime::ClientConfiguration configuration;
