@@ -87,6 +87,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return scheduler.hasPending(delay); })) << delay.count() << " ms wait";
         scheduler.advance(delay);
     }
+    // Publishes as another client of the service ("peer"), sealed with the shared cipher.
+    void publishAsPeer(const QString& channel, const realtime::Json& payload)
+    {
+        realtime::ClientConfiguration configuration;
+        configuration.origin = server.origin();
+        configuration.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
+        realtime::Client peer(configuration,
+                              realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("peer")));
+        const auto cipher = peer.defaultKeyset().withCipherKey(keys.cipherKeyBase64);
+        (void)fakes::awaitTask(peer.publish(channel, payload, *cipher));
+    }
     QString decryptedText(const FakeRealtimeServer::Entry& entry) const
     {
         return service->decrypt(QString::fromStdString(entry.payload.get<std::string>()));
@@ -219,25 +230,14 @@ TEST_F(PubServiceTest, AReconnectWhoseCloseRunsPastItsLimitLeavesAWorkingConnect
     EXPECT_EQ(server.published(QStringLiteral("chat")).size(), 1u);
 
     ASSERT_TRUE(waitUntil([&] { return server.heldSubscribes() >= 1; })) << "listening again";
-    realtime::ClientConfiguration configuration;
-    configuration.origin = server.origin();
-    configuration.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
-    realtime::Client peer(configuration, realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("peer")));
-    const auto cipher = peer.defaultKeyset().withCipherKey(keys.cipherKeyBase64);
-    (void)fakes::awaitTask(peer.publish(QStringLiteral("chme"), realtime::Json{{"mType", "text"}, {"uuid", "peer"}}, *cipher));
+    publishAsPeer(QStringLiteral("chme"), realtime::Json{{"mType", "text"}, {"uuid", "peer"}});
     EXPECT_TRUE(waitUntil([&] { return host.received.size() == 1; }));
 }
 
 TEST_F(PubServiceTest, ArrivingMessagesReachTheStoreAndOtherPayloadsAreDropped)
 {
-    realtime::ClientConfiguration configuration;
-    configuration.origin = server.origin();
-    configuration.sslConfiguration = fakes::TlsIdentity::forThisRun().clientConfiguration();
-    realtime::Client peer(configuration, realtime::Keyset(keys.subscribeKey, keys.publishKey, QStringLiteral("peer")));
-    const auto cipher = peer.defaultKeyset().withCipherKey(keys.cipherKeyBase64);
-    (void)fakes::awaitTask(peer.publish(QStringLiteral("chme"), realtime::Json("a text, not a map"), *cipher));
-    (void)fakes::awaitTask(peer.publish(
-        QStringLiteral("chme"), realtime::Json{{"mType", "text"}, {"uuid", "peer"}, {"nickName", "Pat"}}, *cipher));
+    publishAsPeer(QStringLiteral("chme"), realtime::Json("a text, not a map"));
+    publishAsPeer(QStringLiteral("chme"), realtime::Json{{"mType", "text"}, {"uuid", "peer"}, {"nickName", "Pat"}});
     ASSERT_TRUE(waitUntil([&] { return host.received.size() == 1; }));
     testing_support::spin(std::chrono::milliseconds(20));
     ASSERT_EQ(host.received.size(), 1u);
