@@ -59,15 +59,17 @@ struct DuplicateKeys {
 
 bool duplicates(const ChatMessage& listed, const ChatMessage& message, const DuplicateKeys& keys) {
     // Message ids and send tokens are made by each sender's clock: two senders can make the same one, and
-    // then they are two messages.
-    const bool sameSender = wireField(listed, "uuid") == wireField(message, "uuid");
-    if (sameSender && keys.id && *keys.id != 0) {
+    // then they are two messages. A copy that names no sender (an older server entry) is still matched.
+    const MessageMap& listedSender = wireField(listed, "uuid");
+    const MessageMap& sender = wireField(message, "uuid");
+    const bool otherSender = listedSender.is_string() && sender.is_string() && listedSender != sender;
+    if (!otherSender && keys.id && *keys.id != 0) {
         const std::optional<qint64> listedId = numberAt(listed, "messageId");
         if (listedId && *listedId != 0 && *listedId == *keys.id) {
             return true;
         }
     }
-    if (sameSender && keys.sent && *keys.sent != 0) {
+    if (!otherSender && keys.sent && *keys.sent != 0) {
         const std::optional<qint64> listedSent = numberAt(listed, "sendTimeToken");
         if (listedSent && *listedSent == *keys.sent) {
             return true;
