@@ -497,20 +497,10 @@ QWidget* collectTimeRow(const QString& label, QLabel*& value, const QString& nam
 
 CollectMoneyDetails::CollectMoneyDetails(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("collectMoneyDetails"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#collectMoneyDetails{background:white;}"));
     m_route = new RoutePane(this);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(kCollectPaneWidth);
-    outer->addStretch(1);
-    outer->addWidget(body);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(14);
+    QVBoxLayout* column = wallet::whitePageColumn(this, QStringLiteral("collectMoneyDetails"), kCollectPaneWidth,
+                                                  QMargins(0, 0, 0, 24), 14);
+    QWidget* body = column->parentWidget();
     wallet::WalletAppbarPcOptions title;
     title.title = text("transfer_detail");
     title.centerTitle = true;

@@ -169,20 +169,7 @@ CommenTextFiled* paymentFormField(PaymentManagementController* controller, const
 
 QVBoxLayout* methodFormColumn(QWidget* page, const QString& name)
 {
-    page->setObjectName(name);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(name));
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QWidget(page);
-    form->setFixedWidth(kBankCardsFormWidth);
-    outer->addStretch(1);
-    outer->addWidget(form);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(12);
-    return column;
+    return wallet::whitePageColumn(page, name, kBankCardsFormWidth, QMargins(0, 0, 0, 24), 12);
 }
 
 void openMethodFormPage(const QString& name, std::function<QWidget*()> make)

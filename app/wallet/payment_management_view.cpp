@@ -92,21 +92,9 @@ PaymentManagementView::PaymentManagementView(QWidget* parent)
     : QWidget(parent)
     , m_controller(&paymentManagementController())
 {
-    setObjectName(QStringLiteral("PaymentManagementView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PaymentManagementView { background: white; }"));
     m_routePane = new RoutePane(this);
-
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new QWidget(this);
-    page->setFixedWidth(kWidth);
-    outer->addStretch(1);
-    outer->addWidget(page);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = wallet::whitePageColumn(this, QStringLiteral("PaymentManagementView"), kWidth, QMargins(), 0);
+    QWidget* page = column->parentWidget();
 
     QPointer<PaymentManagementView> self(this);
     m_back = managementBack([self] {

@@ -105,20 +105,10 @@ const bool kTransferPagesRegistered = [] {
 
 TransferDetail::TransferDetail(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("transferDetail"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#transferDetail{background:white;}"));
     m_route = new RoutePane(this);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(kTransferPageWidth);
-    outer->addStretch(1);
-    outer->addWidget(body);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = wallet::whitePageColumn(this, QStringLiteral("transferDetail"), kTransferPageWidth,
+                                                  QMargins(0, 0, 0, 24), 12);
+    QWidget* body = column->parentWidget();
     wallet::WalletAppbarPcOptions title;
     title.title = text("transfer_detail");
     title.centerTitle = true;

@@ -61,20 +61,10 @@ QString TransferSuccess::timeForm(const std::optional<records::WrittenDateTime>&
 
 TransferSuccess::TransferSuccess(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("transferSuccess"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#transferSuccess{background:white;}"));
     m_route = new RoutePane(this);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(kResultPageWidth);
-    outer->addStretch(1);
-    outer->addWidget(body);
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(14);
+    QVBoxLayout* column = wallet::whitePageColumn(this, QStringLiteral("transferSuccess"), kResultPageWidth,
+                                                  QMargins(0, 0, 0, 24), 14);
+    QWidget* body = column->parentWidget();
     wallet::WalletAppbarPcOptions title;
     title.title = text("transfer_detail");
     title.centerTitle = true;

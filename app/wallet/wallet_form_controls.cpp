@@ -127,4 +127,22 @@ WalletAppbarPc::WalletAppbarPc(WalletAppbarPcOptions options, QWidget* parent)
     }
 }
 
+QVBoxLayout* whitePageColumn(QWidget* page, const QString& name, int width, QMargins margins, int spacing)
+{
+    page->setObjectName(name);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(name));
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(page);
+    body->setFixedWidth(width);
+    outer->addStretch(1);
+    outer->addWidget(body);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
 } // namespace app::wallet

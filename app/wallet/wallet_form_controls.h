@@ -3,6 +3,7 @@
 #include "app/ui_kit/text_inputs.h"
 #include "app/wallet/commen_text_filed.h"
 
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace app {
 class IMTextFormField;
@@ -93,5 +95,9 @@ private:
     QWidget* m_back = nullptr;
     QLabel* m_title = nullptr;
 };
+
+// Lays out a white desktop page (styled under the object name) around one column of a fixed width, centred
+// across it. The column's layout, with the given margins and spacing; its parent widget is the column's body.
+QVBoxLayout* whitePageColumn(QWidget* page, const QString& name, int width, QMargins margins, int spacing);
 
 } // namespace app::wallet
