@@ -136,19 +136,9 @@ SellCoinsView::SellCoinsView(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("sellHolder"));
-    holder->setAttribute(Qt::WA_StyledBackground);
-    holder->setStyleSheet(QStringLiteral("#sellHolder { background: white; }"));
-    auto* centred = new QHBoxLayout(holder);
-    centred->setContentsMargins(0, 10, 0, 20);
-    auto* body = new QWidget(holder);
-    body->setFixedWidth(kSellBodyWidth);
-    centred->addStretch(1);
-    centred->addWidget(body);
-    centred->addStretch(1);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
+    QVBoxLayout* rows = wallet::whitePageColumn(holder, QStringLiteral("sellHolder"), kSellBodyWidth,
+                                                QMargins(0, 10, 0, 20), 12);
+    QWidget* body = rows->parentWidget();
     rows->addWidget(buildHeading("ic_edit", "sell_amount", body));
     rows->addWidget(buildAmountCard(body));
     rows->addWidget(buildBalanceStrip(body));
