@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using BillCapture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
 
@@ -102,18 +103,18 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
             wallet->goToHistory();
             orders->transactionType.setValue(2);
             framework::startTask(orders->getTransactionsHistory(0));
-            const auto transferRow = [&]() -> const app::TransactionData* {
-                const auto& list = orders->shownList.value().list;
-                for (const app::TransactionData& entry : list ? *list : std::vector<app::TransactionData>{}) {
+            const auto transferRow = [&]() -> std::optional<app::TransactionData> {
+                const app::TransactionHistoryData shown = orders->shownList.value();
+                for (const app::TransactionData& entry : shown.list.value_or(std::vector<app::TransactionData>{})) {
                     const qint64 source = app::OrderFacts(entry).integer("source_type");
                     if (source == 4 || source == 6) {
-                        return &entry;
+                        return entry;
                     }
                 }
-                return nullptr;
+                return std::nullopt;
             };
-            ok &= settleEventsUntil([&] { return transferRow() != nullptr; });
-            if (const app::TransactionData* row = transferRow()) {
+            ok &= settleEventsUntil([&] { return transferRow().has_value(); });
+            if (const std::optional<app::TransactionData> row = transferRow()) {
                 app::openHistoryEntry(*row);
                 if (auto* bill = registry.tryFind<app::BillDetailsController>()) {
                     framework::startTask(bill->initPage());
