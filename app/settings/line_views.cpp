@@ -58,12 +58,12 @@ QList<SettingsChoiceRow> lineRows(SwitchLineController* controller, MeController
     return rows;
 }
 
-// The line in use: the one just chosen, else the stored one, else the list's first (the default line).
-std::function<bool(qsizetype, const Networklink&)> isLineInUse(const QString& justChosen) {
+// The line in use: the one the settings home names, else the stored one, else the list's first (the
+// default line, which the settings home calls "default" until a line is chosen).
+std::function<bool(qsizetype, const Networklink&)> isLineInUse(const QString& current) {
+    const bool named = !current.isEmpty() && current != QLatin1String("default");
     const QString inUse =
-        !justChosen.isEmpty()
-            ? justChosen
-            : PreferencesStore::instance().getString(QString::fromLatin1(prefs::kPubnubOriginLabel));
+        named ? current : PreferencesStore::instance().getString(QString::fromLatin1(prefs::kPubnubOriginLabel));
     return [inUse](qsizetype position, const Networklink& line) {
         return inUse.isEmpty() ? position == 0 : line.name.value_or(QString()) == inUse;
     };
