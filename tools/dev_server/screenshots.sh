@@ -181,6 +181,8 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/payment_management_client.png" --open /paym
 shoot "$out/mine_setting_client.png" --open /mine_setting
 # The desktop settings frame's line pane, the line in use marked.
 shoot "$out/settings_line_pane_client.png" --open settings:4
+# The desktop settings frame's account deletion pane.
+shoot "$out/settings_delete_account_client.png" --open settings:8
 shoot "$out/other_page_client.png" --open /other_page
 shoot "$out/me_page_client.png" --open /me
 shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
