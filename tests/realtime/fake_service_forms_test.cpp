@@ -1,5 +1,6 @@
 // The fake service answers the requests that the service's own libraries make, as the service documents
 // them, so that a peer written with one of those libraries works against the development server too.
+#include "realtime/types.h"
 #include "tests/fakes/fake_realtime_server.h"
 #include "tests/fakes/random_keys.h"
 #include "tests/support/test_support.h"
@@ -15,7 +16,7 @@
 namespace {
 
 using fakes::FakeRealtimeServer;
-using Json = FakeRealtimeServer::Json;
+using realtime::Json;
 using testing_support::waitUntil;
 
 struct Answer {
