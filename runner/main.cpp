@@ -31,6 +31,8 @@ int main(int argc, char** argv)
     runner::HostApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Murvel"));
     QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));
+    // The installed desktop entry (murvel.desktop), which the desktop matches the windows and notifications to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("murvel"));
     // Folders that older versions left open to all are narrowed; the name above selects them.
     platform::restrictAppFoldersToOwner();
 
