@@ -42,6 +42,10 @@ foreach(part IN LISTS murvel_parts)
             LIBRARY DESTINATION "${MURVEL_INSTALL_FOLDER}/${folder}" COMPONENT murvel)
 endforeach()
 
+# Everything the package holds, built without the tests and tools (scripts/package).
+add_custom_target(murvel_program)
+add_dependencies(murvel_program ${murvel_parts} app_assets)
+
 # The assets as the repository holds them: the build's copy may keep files that were removed since.
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${MURVEL_INSTALL_FOLDER}/data/assets" COMPONENT murvel)
 
@@ -67,6 +71,7 @@ if(MURVEL_RSVG_CONVERT)
         install(FILES "${icon}" DESTINATION "share/icons/hicolor/${size}x${size}/apps" COMPONENT murvel)
     endforeach()
     add_custom_target(murvel_icons ALL DEPENDS ${icon_files})
+    add_dependencies(murvel_program murvel_icons)
 else()
     message(STATUS "rsvg-convert not found (librsvg2-bin): the installed icon is the SVG alone")
 endif()
