@@ -74,7 +74,8 @@ def check_contents(deb, build_dir):
     data_dir = os.path.join(build_dir, "bin", "data")
     for name in sorted(os.listdir(data_dir)):
         if name.endswith(".so") and f"/usr/lib/murvel/data/{name}" not in files:
-            fail(f"the package lacks the app code's library {name}")
+            fail(f"the package lacks the app code's library {name} (made with murvel_app_library or "
+                 "murvel_program_part? or a stale file of an older build?)")
     for name in (name for name in files if "/data/assets/" not in name):
         if re.search(r"dev_server|dev_profile|murvel_dev|gallery|test|bench|fake|loopback|probe", name,
                      re.IGNORECASE):
@@ -126,8 +127,9 @@ class Display:
             self.server.kill()
 
 
-def fresh_profile(home, api_port):
-    """Home and XDG folders of their own; every service of the deployment on a closed port of 127.0.0.1."""
+def fresh_profile(home, root, api_port):
+    """Home and XDG folders of their own, the package's shared files among the system's (as if installed);
+    every service of the deployment on a closed port of 127.0.0.1."""
     for folder in ["data", "config/Murvel", "cache", "state", "runtime", "tmp"]:
         os.makedirs(os.path.join(home, folder), exist_ok=True)
     os.chmod(os.path.join(home, "runtime"), 0o700)
@@ -139,7 +141,8 @@ def fresh_profile(home, api_port):
     return {"PATH": "/usr/bin:/bin", "HOME": home, "TMPDIR": os.path.join(home, "tmp"), "LANG": "C.UTF-8",
             "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_STATE_HOME": os.path.join(home, "state"),
-            "XDG_RUNTIME_DIR": os.path.join(home, "runtime")}
+            "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
+            "XDG_DATA_DIRS": os.path.join(root, "usr/share") + ":/usr/local/share:/usr/share"}
 
 
 def program_pid(program):
@@ -155,13 +158,20 @@ def program_pid(program):
 
 
 def program_window(display):
-    """The line of xwininfo that names a mapped window of the program's class, or an empty text."""
+    """The line of xwininfo that names a mapped window of the program's class (the desktop entry's
+    StartupWMClass), or an empty text."""
     tree = run(["xwininfo", "-root", "-tree"], env={"DISPLAY": display}).stdout
     for line in tree.splitlines():
         size = re.search(r'\("Murvel" "Murvel"\)\s+(\d+)x(\d+)', line)
         if size and int(size.group(1)) > 100 and int(size.group(2)) > 100:
             return line.strip()
     return ""
+
+
+def window_icon_sizes(display, window):
+    """The sizes of the icon that the window offers the desktop (_NET_WM_ICON)."""
+    answer = run(["xprop", "-id", window.split()[0], "_NET_WM_ICON"], env={"DISPLAY": display}).stdout
+    return re.findall(r"Icon \((\d+ x \d+)\)", answer)
 
 
 def file_paths_of_maps(pid):
@@ -314,7 +324,7 @@ def run_installed_program(root, work, depends, output_dir):
     # A bound port that never listens: every request of the program is refused at once on 127.0.0.1.
     closed = socket.socket()
     closed.bind(("127.0.0.1", 0))
-    environment = fresh_profile(home, closed.getsockname()[1])
+    environment = fresh_profile(home, root, closed.getsockname()[1])
     display = Display()
     if not display.name:
         display.stop()
@@ -336,6 +346,11 @@ def run_installed_program(root, work, depends, output_dir):
             return
         time.sleep(SETTLE)
         print("window: " + (program_window(display.name) or window), flush=True)
+        # The installed icon theme's program icon, which the window manager shows for the window.
+        icons = window_icon_sizes(display.name, window)
+        print("window icon sizes: " + (", ".join(icons) or "none"))
+        if not icons:
+            fail("the window offers no icon: the installed program icon was not found")
         mapped = file_paths_of_maps(pid)
         if shutil.which("import"):
             shot = os.path.join(output_dir, "installed_program.png")
@@ -386,7 +401,7 @@ def main():
             os.path.exists(os.path.join(build_dir, "bin", "data", "app.so")) and
             os.path.exists(os.path.join(build_dir, "CPackConfig.cmake"))):
         skip(f"the program is not built in {build_dir} (bin/Murvel, bin/data/app.so): no package to make")
-    for tool in ["cpack", "dpkg-deb", "dpkg-shlibdeps", "Xvfb", "xwininfo"]:
+    for tool in ["cpack", "dpkg-deb", "dpkg-shlibdeps", "Xvfb", "xwininfo", "xprop"]:
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/packages.txt lists its package)")
     os.makedirs(arguments.output_dir, exist_ok=True)
