@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shots of the desktop history panel in the running client: Grace Hopper's conversation opened from the list,
-# the header's button at its right end opening the friend pane, the pane's history row opening the panel, and
-# its date category. Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
+# the header's button at its right end opening the friend pane, the pane's history row opening the panel with
+# its list of every message, its search and its date category. Needs xvfb-run and xdotool; the screen is
+# grabbed by the gallery program.
 #   tools/dev_server/history_panel_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 out="${1:-$ROOT/docs/screenshots}"
@@ -32,6 +33,17 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     xdotool mousemove --window "$window" $((width - 248)) 354 click 1
     sleep 4
     left=$(( (width - 767) / 2 ))
+    # The list of every message, the pointer over a row (its link shows); then further down, where the
+    # pictures, videos, files, replies and voice notes are.
+    xdotool mousemove --window "$window" $((left + 400)) 300
+    sleep 2
+    grab history_panel_all_client.png
+    for _ in 1 2 3 4 5 6 7 8; do xdotool click 5; sleep 0.3; done
+    sleep 2
+    grab history_panel_all_more_client.png
+    for _ in 1 2 3 4 5 6 7 8; do xdotool click 5; sleep 0.3; done
+    sleep 2
+    grab history_panel_all_end_client.png
     # The search box of the text category.
     xdotool mousemove --window "$window" $((left + 300)) 153 click 1
     xdotool type --delay 80 "the"
