@@ -237,7 +237,7 @@ bool captureHistoryPanel(const QDir& out, const Capture& capture) {
         page.show();
         settleFor(200);
         if (!cells.isEmpty()) {
-            cells.first()->open();
+            cells.first()->slide()->jumpTo(cells.first()->actionWidth());
         }
         ok &= capture(&page, out.filePath(QStringLiteral("history_file_row_actions.png")), 600);
     }

@@ -43,9 +43,12 @@ QString unknownMessageText() {
 
 QLabel* cellBodyText(const QString& text, QWidget* parent) {
     auto* label = makePlainLabel(text, uiFont(14), QColor(0xFF1D1D1F), Qt::AlignLeft | Qt::AlignTop, parent);
-    label->setWordWrap(true);
-    label->setMaximumWidth(int(PCTextListSearchCell::kFileCardWidth) + 80);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // One line while it fits, wrapped beyond the width of the widest body.
+    const int widest = int(PCTextListSearchCell::kFileCardWidth) + 80;
+    label->setWordWrap(true);
+    label->setMinimumWidth(std::min(widest, label->fontMetrics().horizontalAdvance(text) + 2));
+    label->setMaximumWidth(widest);
     return label;
 }
 

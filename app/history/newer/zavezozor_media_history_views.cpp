@@ -21,6 +21,7 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -333,8 +334,13 @@ QWidget* FileHistoryCellWidget::makeActions() {
         icon->setFixedSize(24, 24);
         icon->setPixmap(uiAssetPixmap(QString::fromLatin1(action.icon), {24, 24}, QColor(Qt::white)));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        column->addWidget(
-            makePlainLabel(mediaPageText(action.key), uiFont(11, 700), Qt::white, Qt::AlignCenter, face));
+        // A long translation takes a smaller type rather than leaving the narrow button.
+        const QString label = mediaPageText(action.key);
+        qreal size = 11;
+        while (size > 7 && QFontMetricsF(uiFont(size, 700)).horizontalAdvance(label) > kActionWidth - 4) {
+            size -= 0.5;
+        }
+        column->addWidget(makePlainLabel(label, uiFont(size, 700), Qt::white, Qt::AlignCenter, face));
         column->addStretch(1);
         auto* button = new ThrottleButton(action.run, face, pane);
         button->setObjectName(QStringLiteral("fileHistoryAction_") + QString::fromLatin1(action.key));
