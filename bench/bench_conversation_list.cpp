@@ -21,6 +21,7 @@
 #include "app/messaging/message_router.h"
 #include "app/messaging/message_search_controller.h"
 #include "app/messaging/messaging_events.h"
+#include "app/messaging/net_message.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/database/row_forms.h"
 #include "app/service/http/api_client_provider.h"
@@ -189,6 +190,8 @@ Figures runOnce(int size, double searchLimitS) {
     framework::Registry::instance().put<app::MessageController>(
         std::make_unique<app::MessageController>(*repository, options));
     app::MessageController& controller = framework::Registry::instance().find<app::MessageController>();
+    // The server summaries' own listener of the list events, as the app has it.
+    app::NetMessage summaries(*store);
 
     // Sign-in: the sign-in page loads the contacts, the main page resets the store and loads them again.
     QElapsedTimer timer;
@@ -253,6 +256,11 @@ Figures runOnce(int size, double searchLimitS) {
         paintedMs = msSince(paint);
         repainted = true;
     });
+    // The refresh of the set-up above goes first, so that the one painted is the arrival's.
+    while (controller.refreshCount.isPending()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    repainted = false;
     timer.restart();
     QCoro::waitFor(router.addMessageForChannel(live, bottom->sendChannel));
     settle();
