@@ -254,14 +254,19 @@ void PubService::addNewSubscribe(const QStringList& channels, bool isReconnect)
     if (!m_pubnub || std::none_of(channels.begin(), channels.end(), [](const QString& c) { return !c.isEmpty(); })) {
         return;
     }
+    // Channels are only ever added here, so a set of another length missed a removal or a clearing.
+    if (m_subscribedSet.size() != m_subscribedChannels.size()) {
+        m_subscribedSet = QSet<QString>(m_subscribedChannels.begin(), m_subscribedChannels.end());
+    }
     const bool allThere = std::all_of(channels.begin(), channels.end(), [this](const QString& channel) {
-        return channel.isEmpty() || m_subscribedChannels.contains(channel);
+        return channel.isEmpty() || m_subscribedSet.contains(channel);
     });
     if (allThere && !isReconnect) {
         return;
     }
     for (const QString& channel : channels) {
-        if (!channel.isEmpty() && !m_subscribedChannels.contains(channel)) {
+        if (!channel.isEmpty() && !m_subscribedSet.contains(channel)) {
+            m_subscribedSet.insert(channel);
             m_subscribedChannels.append(channel);
         }
     }

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QStringList>
 
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<realtime::TimerHandle> m_heartbeatTimer;
     std::unique_ptr<realtime::TimerHandle> m_subscribeTimer;
     QStringList m_subscribedChannels;
+    // The same channels for addNewSubscribe's look-ups; read again when the list's length differs.
+    QSet<QString> m_subscribedSet;
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
     // Reconnects under way, and the publishes that wait for the connection they make.
     int m_reconnecting = 0;
