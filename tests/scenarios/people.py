@@ -64,6 +64,9 @@ class Person:
         return wait_until(lambda: contains in (self.conversation_row(name, 2).description or ""), timeout,
                           f"{self.first_name}'s row of {name} to show {contains!r}")
 
+    def conversation_names(self):
+        return [ui.name(row) for row in ui.children(self.conversation_list())]
+
     def conversation_description(self, name):
         return self.conversation_row(name).description or ""
 

@@ -17,6 +17,8 @@ import sys
 import time
 import traceback
 
+# The scenarios run from the source folder: no bytecode is left there.
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
@@ -86,7 +88,7 @@ def run_one(name, desktop, bin_dir, out_dir):
     session = Session(world, started)
     try:
         session.step("the development server and both clients start, each signed in")
-        world.start()
+        world.start(getattr(scenario, "CLIENT_ARGUMENTS", None))
         scenario.run(session)
         print(f"scenario {name}: passed in {time.monotonic() - started:.1f} s", flush=True)
         return True

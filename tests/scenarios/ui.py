@@ -137,13 +137,6 @@ def dump(root, out=None, max_depth=60):
     return text
 
 
-_pointer_windows = {}
-
-
-def set_pointer_owner(client, window):
-    _pointer_windows[id(client)] = window
-
-
 def centre(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x + box.width // 2, box.y + box.height // 2

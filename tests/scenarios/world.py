@@ -103,20 +103,29 @@ class Client:
         subprocess.run([os.path.join(self.world.bin_dir, "murvel_dev_profile"), "--account",
                         str(self.account["id"])], env=self.env(), check=True, capture_output=True, timeout=60)
 
-    def start(self):
+    def start(self, arguments=()):
+        """Starts the client; "--open <route>" arguments mark the run a development run, as scripts/run does."""
         self.run_count += 1
         name = f"client-{self.run_count}"
+        env = self.env()
+        if "--open" in arguments:
+            env["MURVEL_DEVELOPMENT"] = "1"
         with open(os.path.join(self.folder, name + ".out"), "wb") as out, \
                 open(os.path.join(self.folder, name + ".err"), "wb") as err:
-            self.process = self.world.processes.start(self.first_name, [os.path.join(self.world.bin_dir, "Murvel")],
-                                                      env=self.env(), stdout=out, stderr=err)
+            self.process = self.world.processes.start(
+                self.first_name, [os.path.join(self.world.bin_dir, "Murvel"), *arguments], env=env, stdout=out,
+                stderr=err)
         self.app = wait_until(lambda: self._alive() and ui.application(self.process.pid), 60,
                               f"{self.first_name}'s client on the accessibility bus")
         window = wait_until(lambda: self._alive() and self.windows(), 60, f"{self.first_name}'s window")[0]
         # No window manager: each client's window is placed in a column of its own, so a click lands on its
         # own window.
         subprocess.run(["xdotool", "windowmove", window, str(self.column * 1100), "0"], check=False)
-        ui.set_pointer_owner(self, window)
+        # Signed in and ready: the main page lists the conversations (the rail takes clicks from then on), or
+        # the page opened in its place shows its buttons.
+        ready_role = "push button" if "--open" in arguments else "list item"
+        wait_until(lambda: self._alive() and ui.find_all(self.app, ready_role), 60,
+                   f"{self.first_name}'s first page")
 
     def _alive(self):
         if self.process.poll() is not None:
@@ -177,15 +186,16 @@ class World:
         self.grace = Client(self, "Grace Hopper", 1)
         self.clients = [self.ada, self.grace]
 
-    def start(self, people=None):
-        people = people or self.clients
+    def start(self, arguments=None):
+        """Starts the server and both clients signed in; arguments maps a client to its program arguments."""
+        arguments = arguments or {}
         self.server.start(self.ada.deployment_file)
         for client in self.clients[1:]:
             shutil.copy(self.ada.deployment_file, client.deployment_file)
-        for client in people:
+        for client in self.clients:
             client.sign_in()
-        for client in people:
-            client.start()
+        for client in self.clients:
+            client.start(arguments.get(client.first_name, ()))
 
     def screenshots(self, prefix):
         shots = []
