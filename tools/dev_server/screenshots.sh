@@ -134,7 +134,8 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/history_periphery_shots.sh" "$out"
 # A call that connects in the running client (in the call network, with the development peer) and its bubble.
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
-# The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
+# The desktop history panel opened from Grace Hopper's friend pane: its list of every message, its text search
+# and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
 # The desktop wallet's bill history and change log panes, and the bill history and change log pages by route.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
@@ -147,7 +148,8 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bill_details_route_client.png" --open /bill
     --open-argument '{"billId": 10001601, "sourceType": 6, "transactionType": "2"}'
 shoot "$out/change_log_page_client.png" --open /change_log
 # The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
-# the date, file, image-and-video and picture pages.
+# the date page, the file page with a row swiped to its actions and one located in the chat, the
+# image-and-video and picture pages.
 bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"
 # The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
 shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
