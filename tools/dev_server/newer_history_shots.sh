@@ -2,7 +2,7 @@
 # Shots of the newer layout's history pages in the running client, opened with Ada's conversation with Grace
 # Hopper: the search home with its shortcuts and with results, the date page and the file page from its
 # shortcuts, the image-and-video page with its toolbar, the picture page in selection mode with its bar, and
-# a file row swiped to its actions and located in the chat.
+# a file row swiped to its actions.
 # Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
 #   tools/dev_server/newer_history_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -80,7 +80,7 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out" "$conversation"
 sleep 5
 # The file page from the search home on a display of its own: the first row dragged aside to its three
-# actions, then "location", which opens the history's chat page at the file.
+# actions. ("location" goes to the chat of the open conversation; opened by route, the page has none.)
 xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     root="$1" wait_seconds="$2" out="$3" conversation="$4"
     grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
@@ -98,10 +98,6 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     xdotool mouseup 1
     sleep 1.5
     grab newer_file_row_actions_client.png
-    # "location", the first of the three actions (each 45.33 wide with 3 on either side).
-    xdotool mousemove --window "$window" $((width - 130)) $row click 1
-    sleep 4
-    grab newer_file_located_client.png
     kill "$run_pid"
     wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out" "$conversation"
 echo "wrote the newer history shots to $out"
