@@ -141,6 +141,11 @@ bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
 shoot "$out/bill_history_page_client.png" --open /bill_history
+# An order's and a bill's details opened by route with the numbers they are for.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/transaction_detail_route_client.png" --open /transaction_detail_page \
+    --open-argument '{"transactionId": 10001002}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bill_details_route_client.png" --open /bill_details \
+    --open-argument '{"billId": 10001601, "sourceType": 6, "transactionType": "2"}'
 shoot "$out/change_log_page_client.png" --open /change_log
 # The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
 # the date page, the file page and a row of it swiped to its actions, the image-and-video and picture pages.
@@ -172,8 +177,11 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_cards_list_client.png" --open wallet
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_add_card_client.png" --open wallet:2
 shoot "$out/bank_cards_client.png" --open /bank_cards
 shoot "$out/sell_coins_client.png" --open /sell_coins --open-argument '{"bool": true, "gold_type": 6}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/payment_management_client.png" --open /payment_management
 # The user's own pages: the newer settings page, the page "other", the older profile page and the QR card.
 shoot "$out/mine_setting_client.png" --open /mine_setting
+# The desktop settings frame's line pane, the line in use marked.
+shoot "$out/settings_line_pane_client.png" --open settings:4
 shoot "$out/other_page_client.png" --open /other_page
 shoot "$out/me_page_client.png" --open /me
 shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
