@@ -318,11 +318,14 @@ void LoopbackHub::announceShare(const QString& channelId, const Presence& sharer
     }
 }
 
-int LoopbackHub::userCount(const QString& channelId) const {
-    // A share connection is the second connection of a user counted already.
-    const std::vector<Presence> present = m_channels.value(channelId);
-    return static_cast<int>(std::count_if(
-        present.begin(), present.end(), [](const Presence& presence) { return !presence.publishingScreen; }));
+int LoopbackHub::userCount(const RtcConnection& connection, const LoopbackRtcEngine* engine) const {
+    // The local user, and every other user of the channel: a share connection is the second connection of a
+    // user counted already, as are the engine's own other connections.
+    const std::vector<Presence> present = m_channels.value(connection.channelId);
+    return 1 + static_cast<int>(std::count_if(present.begin(), present.end(), [&](const Presence& presence) {
+               return presence.connection != connection && !presence.publishingScreen &&
+                      (presence.engine == nullptr || presence.engine != engine);
+           }));
 }
 
 bool LoopbackHub::consumeCaptureFailure() {

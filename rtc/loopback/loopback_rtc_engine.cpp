@@ -142,7 +142,7 @@ LoopbackRtcEngine::Joined* LoopbackRtcEngine::joined(const RtcConnection& connec
 RtcStats LoopbackRtcEngine::statsOf(const Joined& joined) const {
     RtcStats stats;
     stats.duration = static_cast<int>((m_hub.scheduler().nowMs() - joined.joinedAtMs) / 1000);
-    stats.userCount = m_hub.userCount(joined.connection.channelId);
+    stats.userCount = m_hub.userCount(joined.connection, this);
     return stats;
 }
 

@@ -24,14 +24,18 @@ namespace {
 using testing_support::await;
 using testing_support::waitUntil;
 
+QString soundScript() {
+    return testing_support::sourceDir() + QStringLiteral("/scripts/dev_sound.sh");
+}
+
 // One sound daemon, started and stopped through the script the development runs use.
 class SoundDaemon {
 public:
     SoundDaemon(const QString& folder, int frequency)
         : m_folder(folder) {
         QProcess start;
-        start.start(QStringLiteral("bash"), {QStringLiteral(MURVEL_SOUND_SCRIPT), QStringLiteral("start"),
-                                             folder, QString::number(frequency)});
+        start.start(QStringLiteral("bash"),
+                    {soundScript(), QStringLiteral("start"), folder, QString::number(frequency)});
         start.waitForFinished(15000);
         m_server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
         m_errors = QString::fromUtf8(start.readAllStandardError());
@@ -40,8 +44,7 @@ public:
         }
     }
     ~SoundDaemon() {
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(MURVEL_SOUND_SCRIPT), QStringLiteral("stop"), m_folder});
+        QProcess::execute(QStringLiteral("bash"), {soundScript(), QStringLiteral("stop"), m_folder});
     }
 
     [[nodiscard]] const QString& server() const { return m_server; }
@@ -53,8 +56,8 @@ public:
         QFile::remove(file);
         // Recorded while the event loop runs: the engine plays what it receives meanwhile.
         QProcess recorder;
-        recorder.start(QStringLiteral("bash"), {QStringLiteral(MURVEL_SOUND_SCRIPT), QStringLiteral("record"),
-                                                m_folder, QString::number(span.count()), file});
+        recorder.start(QStringLiteral("bash"), {soundScript(), QStringLiteral("record"), m_folder,
+                                                QString::number(span.count()), file});
         waitUntil([&] { return recorder.state() == QProcess::NotRunning; }, span + std::chrono::seconds(10));
         QFile recorded(file);
         if (!recorded.open(QIODevice::ReadOnly)) {
