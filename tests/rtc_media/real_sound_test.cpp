@@ -85,7 +85,7 @@ std::unique_ptr<rtc::GstRtcEngine> deviceEngine(const QString& soundServer) {
     return engine;
 }
 
-rtc::ChannelMediaOptions voiceOptions() {
+rtc::ChannelMediaOptions roomJoinOptions() {
     rtc::ChannelMediaOptions options;
     options.publishCameraTrack = false;
     options.publishMicrophoneTrack = true;
@@ -97,7 +97,7 @@ rtc::ChannelMediaOptions voiceOptions() {
 
 // As the voice room joins: muted, volume reports on; the microphone opens afterwards.
 void joinAsTheRoom(rtc::IRtcEngine& engine, const QString& token, const rtc::RtcConnection& connection) {
-    ASSERT_EQ(await(engine.joinChannelEx(token, connection, voiceOptions())), 0);
+    ASSERT_EQ(await(engine.joinChannelEx(token, connection, roomJoinOptions())), 0);
     ASSERT_EQ(await(engine.muteLocalAudioStreamEx(true, connection)), 0);
     ASSERT_EQ(await(engine.enableAudioVolumeIndicationEx(255, 10, true, connection)), 0);
     ASSERT_EQ(await(engine.muteLocalAudioStreamEx(false, connection)), 0);
