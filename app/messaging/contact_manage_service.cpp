@@ -428,8 +428,16 @@ void ContactManageSevice::updateFriend(const FriendList& contact) {
         QStringLiteral("update friend"));
 }
 
-void ContactManageSevice::updateGroup(const GroupModel& group) {
-    const qint64 key = group.id.value_or(0);
+void ContactManageSevice::updateGroup(const GroupModel& record) {
+    const qint64 key = record.id.value_or(0);
+    // A group keeps its name unless a rename gives a new one: a record without one (a details answer) takes
+    // the stored name.
+    GroupModel group = record;
+    if (!group.chatGroupName || group.chatGroupName->isEmpty()) {
+        if (const std::optional<GroupModel> stored = groups.getByKey(key)) {
+            group.chatGroupName = stored->chatGroupName;
+        }
+    }
     groups.update(key, group);
     m_groupChannels.updated(groups, key, group);
     framework::startTask(

@@ -572,13 +572,15 @@ QCoro::Task<> MessageManagementService::updateGroup(qint64 groupId, qint64 timeT
             co_return;
         }
         m_contacts.updateGroup(answer);
+        // The stored record, which keeps its name when the answer has none.
+        const GroupModel stored = m_contacts.groups.getByKey(groupId).value_or(answer);
         conversation->memberAvatars = memberAvatars(answer);
         QStringList names;
         for (const Members& member : answer.list.value_or(std::vector<Members>{})) {
             names.append(textOr(member.nickName));
         }
         conversation->nickName =
-            answer.chatGroupName ? *answer.chatGroupName : names.join(QStringLiteral("、"));
+            stored.chatGroupName ? *stored.chatGroupName : names.join(QStringLiteral("、"));
         refreshChatList();
         if (conversation->sendChannel == currentChannelId && refreshOpenGroup) {
             refreshOpenGroup(conversation->sendChannel);

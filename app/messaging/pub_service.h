@@ -42,6 +42,8 @@ struct PubServiceSettings {
 
     // From the deployment settings of this run.
     static PubServiceSettings fromDeployment();
+    // Whether the cipher key is one: 16 bytes written as standard base64.
+    [[nodiscard]] bool hasCipherKey() const;
 };
 
 // A publish that went out after its caller was told it failed: the channel, the message and the result.
@@ -79,7 +81,10 @@ public:
     QCoro::Task<QString> closeWithinLimit(bool isReconnect);
     QCoro::Task<> reReconnect();
     void connectPunNub();
-    [[nodiscard]] realtime::Keyset getKeySetFromUUid() const;
+    // The keyset with the message cipher. None when the deployment's "realtime_cipher_key" is not a key: then
+    // nothing is published or subscribed, since a keyset without the cipher would put every message on the
+    // wire in clear.
+    [[nodiscard]] const std::optional<realtime::Keyset>& getKeySetFromUUid() const { return m_keyset; }
 
     void initSubscription();
     void addNewSubscribe(const QStringList& channels, bool isReconnect = false);
@@ -154,6 +159,7 @@ private:
     realtime::Scheduler& m_scheduler;
     engine::BinaryMessenger* m_messenger;
     QString m_uuid;
+    std::optional<realtime::Keyset> m_keyset;
     std::unique_ptr<realtime::Client> m_pubnub;
     std::shared_ptr<realtime::Subscription> m_subscription;
     framework::Rx<PubnubStatus> m_status{PubnubStatus::connecting};
