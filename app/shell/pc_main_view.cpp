@@ -25,6 +25,7 @@
 #include "engine/app_lifecycle.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
+#include "framework/translations.h"
 #include "platform/window_manager.h"
 
 #include <QAction>
@@ -88,6 +89,10 @@ void RailBadge::setCount(int count)
     const QString shown = textFor(count);
     setText(shown);
     setVisible(!shown.isEmpty());
+    // A screen reader reads the count with the destination's button.
+    if (parentWidget()) {
+        parentWidget()->setAccessibleDescription(shown);
+    }
 }
 
 HomePageWidget::HomePageWidget(QWidget* parent)
@@ -136,11 +141,13 @@ HomePageWidget::HomePageWidget(QWidget* parent)
     m_destinations = new QButtonGroup(this);
     m_destinations->setExclusive(true);
     const char* names[] = {"railConversations", "railContacts", "railSettings"};
+    const char* titles[] = {"message", "Mail list", "nav_setting"};
     const char* icons[][2] = {{"ic_chat", "ic_chat_sel"}, {"ic_cont", "ic_profile"}, {"ic_setting", "ic_setting_sel"}};
     constexpr QSize kIconSize(27, 27); // 26.67
     for (int index = 0; index < 3; ++index) {
         auto* button = new QToolButton(rail);
         button->setObjectName(QString::fromLatin1(names[index]));
+        button->setAccessibleName(framework::translate(QString::fromLatin1(titles[index])));
         button->setCheckable(true);
         button->setFixedSize(70, 56);
         button->setAutoRaise(true);
