@@ -288,7 +288,7 @@ ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel,
     } else if (replyType == QLatin1String("card")) {
         parts.contentText = bracketedText("card");
     } else {
-        parts.contentText = text("unknown") + text("message");
+        parts.contentText = unknownMessageText();
     }
     if (replyType == QLatin1String("image") || replyType == QLatin1String("video") ||
         replyType == QLatin1String("file")) {

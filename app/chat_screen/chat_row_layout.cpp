@@ -3,6 +3,7 @@
 
 #include "app/chat_screen/media_row_layout.h"
 #include "app/core/text_utils.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/message_fields.h"
 #include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_parts.h"
@@ -426,6 +427,12 @@ quint64 rowSignature(const ChatMessage& message, const RowContext& context) {
 
 namespace {
 
+// A link body's text: blue on others' white bubbles; that blue on the own purple fill is barely apart from it
+// (about 1.1:1), so the own link is white like the own text.
+QColor linkInk(bool own) {
+    return own ? QColor(Qt::white) : QColor(0xFF0D39FF);
+}
+
 // The notice line of a local notice: the names replaced by contacts' remarks (written back into the map).
 QString noticeText(const ChatMessage& message) {
     using message_values::textAt;
@@ -664,7 +671,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         }
         out.linkAddress = address;
         const QString text = shownText(message);
-        out.text = makeBlock(text, font(16), QColor(0xFF0D39FF), std::min(innerMax, 400.0), &size, &lastLine);
+        out.text = makeBlock(text, font(16), linkInk(out.own), std::min(innerMax, 400.0), &size, &lastLine);
         out.text->links = {LinkSpan{0, static_cast<int>(text.size()), address}};
         out.text->selectable = true;
         break;
@@ -708,10 +715,10 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         break;
     case BodyKind::unknown:
         // A burn-after-reading message of a kind without a body says only that.
-        out.text = makeBlock(kind == QLatin1String("burning")
-                                 ? text("unknown") + text("message")
-                                 : text("unknown") + text("message") + QStringLiteral(" ") + kind,
-                             font(15), ink, innerMax, &size, &lastLine);
+        out.text =
+            makeBlock(kind == QLatin1String("burning") ? unknownMessageText()
+                                                       : unknownMessageText() + QStringLiteral(" ") + kind,
+                      font(15), ink, innerMax, &size, &lastLine);
         break;
     case BodyKind::image:
     case BodyKind::video:
@@ -735,7 +742,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
         out.text->origin = QPointF(out.burnHidden ? out.burnIcon.width() + 4 : 0, y);
         out.text->linkColor = QColor(kLinkColor);
         if (out.body == BodyKind::link) {
-            out.text->linkColor = QColor(0xFF0D39FF);
+            out.text->linkColor = linkInk(out.own);
         }
         out.burnIcon.moveTop(y + 2);
         y += size.height();

@@ -4,6 +4,7 @@
 #include "app/core/config.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/message_fields.h"
+#include "app/messaging/message_notices.h"
 #include "app/messaging/notification_name.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/records/message_values.h"
@@ -351,6 +352,11 @@ QStringList NotificationBody::lines(const ChatMessage& message, const QString& o
         const bool own = !ownUuid.isEmpty() && textAt(map, "uuid").value_or(QString()) == ownUuid;
         const QString second = own ? textAt(map, "groupName").value_or(QString()) : text("you");
         return {framework::translateArgs(QStringLiteral("agree_first_chat_msg_notify2"), {actor, second})};
+    }
+    if (kind == QLatin1String("MsgTimeLimited")) {
+        // The change of the period is news in the chat as in the list's preview.
+        const std::optional<TimeLimitedNotice> notice = timeLimitedNotice(message, actor);
+        return notice ? QStringList{notice->tip} : QStringList{};
     }
     if (isCallKind(kind)) {
         return {getDisplayContent(message, kind, ownUuid)};

@@ -5,7 +5,7 @@ namespace {
 const app::TextRowsRegistration mediaBodiesTexts{
     {"invitation", "invited", "邀請了", "пригласил(а)", "đã mời"},
     {"group_chat_joined", "to join the group chat", "加入群聊", "в групповой чат", "vào nhóm chat"},
-    {"have", "has", "已將", "—", "đã"},
+    {"have", "had", "已將", "—", "đã"},
     {"remove", "removed from the group chat", "移出群聊", "удалил(а) из группы", "xóa khỏi nhóm chat"},
     {"group_chat_to_change_group_name", "changed the group name to", "修改群名為", "изменил(а) название группы на",
      "đã đổi tên nhóm thành"},

@@ -306,17 +306,15 @@ void NewNavSearchView::rebuild() {
             const SearchRoom room = searchRoomAt(state, row);
             made = new ChatSearchListCell(
                 room.conversation, key,
-                [conversation = room.conversation] {
-                    if (auto* list = framework::Registry::instance().tryFind<MessageController>()) {
-                        framework::startTask(list->goChat(conversation), QStringLiteral("search goChat"));
-                    }
-                },
-                box);
+                [conversation = room.conversation] { openFoundConversation(conversation); }, box);
             break;
         }
-        case SearchPageRow::Kind::serviceHit:
-            made = new ChatSearchListCell(searchRoomAt(state, row).conversation, key, {}, box);
+        case SearchPageRow::Kind::serviceHit: {
+            const MessageBodyPtr conversation = searchRoomAt(state, row).conversation;
+            made = new ChatSearchListCell(
+                conversation, key, [conversation] { openFoundConversation(conversation); }, box);
             break;
+        }
         }
         m_rows->addWidget(made);
         m_shown.emplace_back(row, made);

@@ -116,6 +116,7 @@ void PcMainChatController::updateChat(MessageBodyPtr conversation, QMap<QString,
     installOpenConversation(chat);
     // A conversation opened over a wallet pane shows itself.
     rightPaneMode.setValue(0);
+    roomLeft = false;
     // The controller's opening removes the unread line of the conversation shown before.
     chat->openConversation(std::move(conversation), std::move(parameters));
     if (chat->iController().requestFocus) {
@@ -125,6 +126,7 @@ void PcMainChatController::updateChat(MessageBodyPtr conversation, QMap<QString,
 }
 
 void PcMainChatController::cleanRoom() {
+    roomLeft = true;
     if (framework::Registry::instance().isRegistered<ChatNewController>()) {
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
@@ -293,7 +295,8 @@ void PcMainChatPage::refreshRightPane() {
         }
         return;
     }
-    if (m_controller->openChatCounter.value() == 0 || mode != kChatAreaConversation || !open) {
+    if (m_controller->openChatCounter.value() == 0 || mode != kChatAreaConversation || !open ||
+        m_controller->roomLeft) {
         m_right->setCurrentWidget(m_default);
         return;
     }

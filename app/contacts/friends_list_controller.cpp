@@ -10,6 +10,7 @@
 #include "app/core/user_notices.h"
 #include "app/groups/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
@@ -121,6 +122,8 @@ QCoro::Task<> createGroup(GroupCreation plan) {
         UserNotices::dismiss();
         co_return;
     }
+    // The contacts' group list counts the new group at once.
+    IMEventBus::instance().fire(ContactsEvent{});
     const qint64 groupId = *group->id;
     const QString groupChannel = group->groupChannelName.value_or(conversation->sendChannel);
 

@@ -26,6 +26,7 @@
 #include "framework/translations.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,6 +398,10 @@ void FriendsSearchView::scrollToEnd(int durationMs) {
     animation->setStartValue(bar->value());
     animation->setEndValue(bar->maximum());
     animation->setDuration(durationMs);
+    // Ease-out: fast at first, settling at the end.
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    animation->setEasingCurve(easeOut);
     connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& value) { bar->setValue(value.toInt()); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -436,7 +441,8 @@ QString ZavezozorFriendsListView::titleKey(JumpType type) {
 }
 
 QString ZavezozorFriendsListView::confirmLabel(JumpType type, qsizetype ticked) {
-    const QString base = text(type == JumpType::deleteGroupNumber ? "remove" : "OK");
+    // "remove" holds the notice's "removed from the group chat": the button says the verb.
+    const QString base = text(type == JumpType::deleteGroupNumber ? "remove_members" : "OK");
     return ticked > 0 ? base + QStringLiteral("(%1)").arg(ticked) : base;
 }
 

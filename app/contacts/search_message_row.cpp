@@ -13,6 +13,7 @@
 #include "app/ui_kit/time_labels.h"
 #include "app/ui_kit/ui_text.h"
 #include "app/ui_kit/ui_timers.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
@@ -98,16 +99,41 @@ QString searchHitText(const ChatMessage& message, const QString& key, const std:
     return searchHitSnippet(text, key);
 }
 
-void openSearchHit(const SearchChatMessage& hit) {
+bool openFoundConversation(MessageBodyPtr conversation) {
+    // The search page lies over the main page: the conversation is shown under it unless it closes first.
+    const auto isMain = [](const framework::Route& route) {
+        return framework::Navigator::routeNamed(route, QStringLiteral("/main"));
+    };
+    if (framework::Navigator* navigator = framework::Navigator::instance()) {
+        bool mainBelow = false;
+        for (int index = 0; index < navigator->depth(); ++index) {
+            mainBelow = mainBelow || isMain(*navigator->routeAt(index));
+        }
+        if (mainBelow) {
+            navigator->backUntil(isMain);
+        }
+    }
     if (currentMainDestination() == MainDestination::contacts) {
         selectMainDestination(MainDestination::conversations);
     }
     auto* list = framework::Registry::instance().tryFind<MessageController>();
-    if (!list || !hit.body || !hit.message) {
+    if (!list || !conversation) {
+        return false;
+    }
+    framework::startTask(list->goChat(conversation), QStringLiteral("search goChat"));
+    return true;
+}
+
+void openSearchHit(const SearchChatMessage& hit) {
+    if (!hit.message) {
         return;
     }
-    framework::startTask(list->goChat(hit.body), QStringLiteral("search hit goChat"));
+    // Read before the search page closes, which takes its rows with it.
     const qint64 token = hit.message->timetoken;
+    const MessageBodyPtr conversation = hit.body;
+    if (!openFoundConversation(conversation)) {
+        return;
+    }
     uiTimers().start(kHitJumpDelayMs, [token] {
         if (const auto& jump = chatAreaHooks().jumpToMessage) {
             jump(token);

@@ -31,9 +31,13 @@ class LightText;
 [[nodiscard]] QString searchHitText(const ChatMessage& message, const QString& key,
                                     const std::vector<FriendList>& friends);
 
-// What a tap on a found message does without a tap of its own: the contacts destination gives way to the
-// conversations, the conversation opens through the conversation list's controller when one is
-// registered, and 300 ms later the open conversation jumps to the message.
+// Opens a conversation that a search found where the user sees it: the pages above the main page (the
+// search page among them) close, the contacts destination gives way to the conversations, and the
+// conversation opens through the conversation list's controller when one is registered (false otherwise).
+bool openFoundConversation(MessageBodyPtr conversation);
+
+// What a tap on a found message does without a tap of its own: openFoundConversation, and 300 ms later the
+// open conversation jumps to the message.
 void openSearchHit(const SearchChatMessage& hit);
 
 // The row of one found message in every search list: the conversation's avatar, its title and the

@@ -31,6 +31,9 @@ public:
     // 0 the open conversation; 1 the transfer page, 2 its result, 3 the collection of a transfer, 4 the
     // top-up's handled request (kChatAreaMode of app/ui_kit/chat_area_panes.h).
     framework::Rx<int> rightPaneMode{0};
+    // Set when the open conversation was left (cleanRoom), until another opens: the right pane shows its
+    // default view instead of the conversation the controller still points at.
+    bool roomLeft = false;
     Qt::CursorShape dividerCursor = Qt::ArrowCursor;
     framework::Rx<int> dividerHoverCounter{0};
 

@@ -360,10 +360,12 @@ void GroupManagersOperationView::rebuild() {
         return;
     }
     const bool adding = owner->mode.value() == GroupManagersPicking::adding;
-    m_title->setText(text(adding ? "add" : "remove") + text("group_chat_manage"));
+    // Whole phrases: the add and remove verbs put before the title read glued.
+    m_title->setText(text(adding ? "add_assistants" : "remove_assistants"));
     const int picks = int(owner->pickedIds.size());
-    m_action->setText(text(adding ? "complete" : "remove") +
-                      (picks > 0 ? QStringLiteral("(") + QString::number(picks) + QStringLiteral(")") : QString()));
+    m_action->setText(
+        text(adding ? "complete" : "remove_assistants_tile") +
+        (picks > 0 ? QStringLiteral("(") + QString::number(picks) + QStringLiteral(")") : QString()));
     const int scrolled = m_list->verticalScrollBar()->value();
     if (QWidget* old = m_list->takeWidget()) {
         old->hide();

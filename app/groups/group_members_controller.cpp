@@ -284,6 +284,8 @@ QCoro::Task<> GroupMembersController::createGroupChat(std::function<void(const Q
         closePicker();
         co_return;
     }
+    // The contacts' group list counts the new group at once.
+    IMEventBus::instance().fire(ContactsEvent{});
     const qint64 newId = *group->id;
     const QString ownChannel = UserData::instance().userChannel();
     const GroupPickerSteps::MemberTexts invited = GroupPickerSteps::memberTexts(picks, true);

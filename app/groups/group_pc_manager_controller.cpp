@@ -9,6 +9,7 @@
 #include "app/groups/group_member_grid.h"
 #include "app/groups/group_members_controller.h"
 #include "app/messaging/control_messages.h"
+#include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
@@ -392,6 +393,15 @@ QCoro::Task<> GroupPCManagerController::initiativeDeleteGroup() {
     if (ChatNewController* open = openGroupChat()) {
         open->isInfoPanelVisible.setValue(false);
     }
+    // The group's conversation closes with the group: a pane left open would show a nameless chat whose
+    // messages go nowhere.
+    const QString groupChannel =
+        self->groupModel ? self->groupModel->groupChannelName.value_or(QString()) : QString();
+    if (!groupChannel.isEmpty() && store && store->currentChannelId() == groupChannel) {
+        if (auto* list = framework::Registry::instance().tryFind<MessageController>()) {
+            list->leaveRoom();
+        }
+    }
     if (self->removeGroupById) {
         auto removing = self->removeGroupById(id);
         co_await removing;
@@ -399,6 +409,9 @@ QCoro::Task<> GroupPCManagerController::initiativeDeleteGroup() {
         auto removing = MessageManagementService::instance().removeGroupById(id);
         co_await removing;
     }
+    // The contact lists and their group counts follow at once.
+    IMEventBus::instance().fire(ContactsEvent{});
+    refreshChatList();
 }
 
 bool GroupPCManagerController::isCreator() const {

@@ -177,8 +177,9 @@ void PCManagersWidget::rebuild() {
         contents << tileContent(new AssetPicture(QStringLiteral("p_add"), QSizeF(kTileAvatar, kTileAvatar)),
                                 text("add"), false);
         if (!owner->administrators.isEmpty()) {
-            contents << tileContent(new AssetPicture(QStringLiteral("p_remove"), QSizeF(kTileAvatar, kTileAvatar)),
-                                    text("remove"), false);
+            contents << tileContent(
+                new AssetPicture(QStringLiteral("p_remove"), QSizeF(kTileAvatar, kTileAvatar)),
+                text("remove_assistants_tile"), false);
         }
     }
     QPointer<PCGroupChatManagersController> guarded(owner);
@@ -447,8 +448,9 @@ void PCGroupManagersOperationView::rebuildRight() {
         return;
     }
     const bool adding = owner->mode.value() == GroupManagersPicking::adding;
-    m_title->setText(text(adding ? "add" : "remove") + text("group_chat_manage"));
-    m_confirm->setText(text(adding ? "add" : "remove"));
+    // Whole phrases: the add and remove verbs put before the title read glued.
+    m_title->setText(text(adding ? "add_assistants" : "remove_assistants"));
+    m_confirm->setText(text(adding ? "add" : "remove_assistants_tile"));
     const QList<Members>& picked = owner->pickedList.value();
     m_count->setText(countTextOf(int(picked.size())));
     clearManagersLayout(m_pickedGrid);

@@ -6,6 +6,7 @@
 #include "app/message_views/chat_list_colours.h"
 #include "app/message_views/conversation_menu.h"
 #include "app/message_views/message_pc_view.h"
+#include "app/messaging/chat_pane_link.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/ui_kit/avatar_views.h"
@@ -14,6 +15,7 @@
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
 #include "framework/task.h"
 #include "framework/translations.h"
 
@@ -343,12 +345,45 @@ void ChatListItem::settle() {
         m_slide);
 }
 
+namespace {
+
+// Without the desktop chat pane (the newer layout's main page) a conversation opens on its own page above the
+// list, with what that page reads of a group or a friend.
+void openConversationPage(const MessageBodyPtr& conversation) {
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator) {
+        return;
+    }
+    QMap<QString, QString> parameters;
+    if (conversation->isGroup) {
+        ContactStoreLink* contacts = messagingParts().contacts;
+        const std::optional<GroupModel> group =
+            contacts ? contacts->groupByChannel(conversation->sendChannel) : std::nullopt;
+        if (!group) {
+            return;
+        }
+        parameters.insert(QStringLiteral("groupId"), QString::number(group->id.value_or(0)));
+        parameters.insert(QStringLiteral("currentMemberType"),
+                          QString::number(group->currentMemberType.value_or(0)));
+    } else {
+        parameters.insert(QStringLiteral("uid"), conversation->uuid);
+        parameters.insert(QStringLiteral("fname"), conversation->nickName.value_or(QString()));
+    }
+    navigator->tryOpen(QStringLiteral("/chat-new"), QVariant::fromValue(conversation), parameters);
+}
+
+} // namespace
+
 void ChatListItem::tap() {
     m_slide->close();
-    if (m_controller && m_conversation) {
-        framework::startTask(m_controller->goChat(m_conversation), QStringLiteral("goChat"));
+    if (!m_controller || !m_conversation) {
+        return;
     }
-    m_slide->close();
+    if (chatPane()) {
+        framework::startTask(m_controller->goChat(m_conversation), QStringLiteral("goChat"));
+    } else {
+        openConversationPage(m_conversation);
+    }
 }
 
 void ChatListItem::showDeleteChat() {

@@ -3,11 +3,9 @@
 
 #include "app/core/file_utils.h"
 #include "app/message_views/newer_row_parts.h"
+#include "app/messaging/message_notices.h"
 #include "app/service/records/message_values.h"
 #include "framework/translations.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app::newer {
 
@@ -83,44 +81,16 @@ QString NotificationBody::formatDuration(const ChatMessage& message) {
     return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(secs);
 }
 
-QString NotificationBody::periodLabel(qint64 period) {
-    switch (period) {
-    case 86400:
-        return framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")});
-    case 604800:
-        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("7")});
-    case 7776000:
-        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("90")});
-    case 180:
-        return QStringLiteral("3分钟");
-    default:
-        return QString();
-    }
-}
-
 std::optional<NotificationBody::TimeLimited> NotificationBody::timeLimited(const ChatMessage& message,
                                                                            const QString& ownUuid,
                                                                            bool oneToOne, bool mayChange) {
-    const QString extra = textAt(*message.map, "extraInfo").value_or(QStringLiteral("{}"));
-    if (extra.isEmpty() || extra.trimmed() == QLatin1String("{}")) {
+    const std::optional<TimeLimitedNotice> notice = timeLimitedNotice(message, actor(message, ownUuid));
+    if (!notice) {
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(extra.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    const QJsonValue time = document.object().value(QStringLiteral("time"));
     TimeLimited out;
-    // A period that is not a whole number counts as absent.
-    out.period =
-        time.isDouble() && time.toDouble() == static_cast<double>(time.toInteger()) ? time.toInteger() : 1;
-    const QString label = periodLabel(out.period);
-    const QString who = actor(message, ownUuid);
-    out.tip =
-        out.period == -1
-            ? framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"), {who, label})
-            : framework::translateArgs(QStringLiteral("chat_time_limited_message_opened_tip"), {who, label});
+    out.period = notice->period;
+    out.tip = notice->tip;
     if (out.period > 0 && (oneToOne || mayChange)) {
         out.link = text("click_to_change");
     }

@@ -37,8 +37,6 @@ struct TimeLimited {
 // oneToOne: the open conversation is there and is not a group; mayChange: the controller's permission flag.
 [[nodiscard]] std::optional<TimeLimited> timeLimited(const ChatMessage& message, const QString& ownUuid,
                                                      bool oneToOne, bool mayChange);
-// The label of a period: "24 hours", "7 days", "90 days", "3分钟", or empty.
-[[nodiscard]] QString periodLabel(qint64 period);
 
 // The saved-message notice: the text and the saved message's time token (0 when absent; none when the
 // token is neither an integer nor decimal text, so the button does nothing).

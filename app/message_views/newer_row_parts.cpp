@@ -5,6 +5,7 @@
 #include "app/message_views/money_bodies.h"
 #include "app/message_views/newer_row_friends.h"
 #include "app/message_views/newer_service_bodies.h"
+#include "app/messaging/bracketed_text.h"
 #include "app/messaging/message_notices.h"
 #include "app/service/records/message_kinds.h"
 #include "app/service/records/message_values.h"
@@ -158,7 +159,7 @@ bool ChatBodyItem::isBareKind(const QString& kind) {
 }
 
 QString ChatBodyItem::fallbackText() {
-    return text("unknown") + text("message");
+    return unknownMessageText();
 }
 
 int ChatBodyItem::getEditType(const ChatMessage& message) {

@@ -267,6 +267,10 @@ std::optional<GroupModel> ControlActions::localGroup(const QString& groupId) con
 QCoro::Task<> ControlActions::newMembersJoinGroup(MessageMap map) {
     try {
         const QString groupId = idText(map, "groupId");
+        // A notice without its group (a history copy keeps none) names no member list to reload.
+        if (groupId.isEmpty()) {
+            co_return;
+        }
         auto asking = repository().getGroupMember(user().userId(), groupId);
         const GroupMembersModel members = co_await asking;
         std::optional<GroupModel> group = localGroup(groupId);
@@ -325,6 +329,10 @@ QCoro::Task<> ControlActions::groupNameModify(MessageMap map) {
         co_return;
     }
     const QString name = message_values::textAt(map, "groupName").value_or(QString());
+    // A group keeps its name unless a rename gives a new one.
+    if (name.isEmpty()) {
+        co_return;
+    }
     group->chatGroupName = name;
     auto finding = m_store.getOrCreateMessageBody(group->groupChannelName.value_or(QString()));
     const MessageBodyPtr conversation = co_await finding;

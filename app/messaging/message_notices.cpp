@@ -213,7 +213,7 @@ QString MessageNotices::previewText(const ChatMessage& message) const {
     if (kind == QLatin1String("financeNotify")) {
         return app::text("Reminder_Notification");
     }
-    return app::text("unknown") + app::text("message");
+    return unknownMessageText();
 }
 
 QString MessageNotices::noticeLine(const ChatMessage& message) const {
@@ -250,6 +250,47 @@ QString MessageNotices::noticeLine(const ChatMessage& message) const {
             {n, space, app::text("group_chat_to_change_group_name"), noticeField(message, "groupName")});
     }
     return QString();
+}
+
+QString timeLimitedPeriodLabel(qint64 period) {
+    switch (period) {
+    case 86400:
+        return framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")});
+    case 604800:
+        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("7")});
+    case 7776000:
+        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("90")});
+    case 180:
+        return QStringLiteral("3分钟");
+    default:
+        return QString();
+    }
+}
+
+std::optional<TimeLimitedNotice> timeLimitedNotice(const ChatMessage& message, const QString& actor) {
+    const QString extra = message_values::textAt(*message.map, "extraInfo").value_or(QStringLiteral("{}"));
+    if (extra.isEmpty() || extra.trimmed() == QLatin1String("{}")) {
+        return std::nullopt;
+    }
+    const MessageMap document = MessageMap::parse(extra.toStdString(), nullptr, false);
+    if (!document.is_object()) {
+        return std::nullopt;
+    }
+    TimeLimitedNotice out;
+    // A period that is not a whole number counts as absent.
+    if (const auto time = document.find("time"); time != document.end()) {
+        if (time->is_number_integer()) {
+            out.period = time->get<qint64>();
+        } else if (time->is_number_float() &&
+                   time->get<double>() == static_cast<double>(time->get<qint64>())) {
+            out.period = time->get<qint64>();
+        }
+    }
+    out.tip =
+        framework::translateArgs(out.period == -1 ? QStringLiteral("chat_time_limited_message_closed_tip")
+                                                  : QStringLiteral("chat_time_limited_message_opened_tip"),
+                                 {actor, timeLimitedPeriodLabel(out.period)});
+    return out;
 }
 
 QString MessageNotices::notificationNotice(const ChatMessage& message) const {
@@ -294,9 +335,10 @@ QString MessageNotices::notificationNotice(const ChatMessage& message) const {
         } catch (const std::exception&) {
             time = -1;
         }
+        // Both tips name the period after the actor; a closed one's label is empty.
         return framework::translateArgs(time < 1 ? QStringLiteral("chat_time_limited_message_closed_tip")
                                                  : QStringLiteral("chat_time_limited_message_opened_tip"),
-                                        {y});
+                                        {y, time < 1 ? QString() : timeLimitedPeriodLabel(time)});
     }
     if (word == QLatin1String("keepMessage")) {
         return framework::translateArgs(QStringLiteral("chat_action_keep_tip"), {a});

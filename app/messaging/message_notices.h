@@ -34,6 +34,18 @@ struct MessageNoticesOptions {
     std::function<void(const PlainNotification& notification)> show;
 };
 
+// The time-limited notice ("MsgTimeLimited") as a conversation shows it: the period of its "extraInfo"
+// (1 when it names none) and the tip naming the actor and the period's label.
+struct TimeLimitedNotice {
+    qint64 period = 1;
+    QString tip;
+};
+// none when the notice shows nothing ("extraInfo" absent, empty, "{}" or not a JSON object).
+[[nodiscard]] std::optional<TimeLimitedNotice> timeLimitedNotice(const ChatMessage& message,
+                                                                 const QString& actor);
+// The label of a period: "24 hours", "7 days", "90 days", "3分钟", or empty.
+[[nodiscard]] QString timeLimitedPeriodLabel(qint64 period);
+
 // The one-line preview of a message and the decision whether a newly stored message raises a desktop
 // notification.
 class MessageNotices final : public MessageNoticesLink {

@@ -7,6 +7,7 @@
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_sync.h"
+#include "app/service/files/image_utils.h"
 #include "app/service/http/concurrent_pool.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -275,7 +276,7 @@ void HomePageWidget::initTray()
     quit->setObjectName(QStringLiteral("trayQuit"));
     connect(quit, &QAction::triggered, this, &HomePageWidget::quitFromTray);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral("assets/images/app_icon_128px.ico")), this);
+        m_tray = new QSystemTrayIcon(trayIcon(), this);
         m_tray->setContextMenu(m_trayMenu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger) {
@@ -286,6 +287,12 @@ void HomePageWidget::initTray()
         });
         m_tray->show();
     }
+}
+
+QIcon HomePageWidget::trayIcon()
+{
+    // Looked up in the assets folder beside the app code: the working folder of the program is the user's.
+    return QIcon(ImageUtils::assetFile(QStringLiteral("assets/images/app_icon_128px.ico")));
 }
 
 void HomePageWidget::quitFromTray()

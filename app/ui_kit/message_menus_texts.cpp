@@ -9,7 +9,7 @@ const app::TextRowsRegistration messageMenusTexts{
     {"pop_transpond", "Forward", "轉發", "Переслать", "Chuyển tiếp"},
     {"pop_locate", "Locate to chat", "定位到聊天", "Перейти к сообщению", "Định vị trong trò chuyện"},
     {"pop_delete", "Delete", "刪除", "Удалить", "Xóa"},
-    {"more_select", "select", "多選", "выбрать", "chọn"},
+    {"more_select", "Select", "多選", "Выбрать", "Chọn"},
     {"multi_select", "multiple select", "多選", "выбрать несколько", "chọn nhiều"},
     {"pop_show_in_finder", "Show in folder", "在文件夾中顯示", "Показать в папке", "Hiện trong thư mục"},
     {"pop_copy", "Copy", "複製", "Копировать", "Sao chép"},

@@ -13,7 +13,7 @@ const app::TextRowsRegistration sheetAndCardTexts{
     {"received_amount", "Received amount", "到賬金額", "Полученная сумма", "Số tiền đã nhận"},
     {"payment_type", "Payment Type", "支付方式", "Способ оплаты", "Hình thức thanh toán"},
     {"wallet", "Wallet", "錢包", "Кошелёк", "Ví"},
-    {"complaint", "complain", "投訴", "пожаловаться", "khiếu nại"},
+    {"complaint", "Complain", "投訴", "пожаловаться", "khiếu nại"},
     {"complaint_account", "Report friend", "舉報好友", "Пожаловаться на друга", "Báo cáo bạn bè"},
     {"complaint_reasons_tip", "Select the reason for reporting user", "選擇舉報該用戶的原因",
      "Выберите причину жалобы", "Chọn lý do báo cáo người dùng"},

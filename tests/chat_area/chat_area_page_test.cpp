@@ -137,6 +137,16 @@ TEST_F(ChatAreaPageTest, TheListOpensThroughTheConversationListSoTheShownOneIsTh
     EXPECT_EQ(chat->messageBody, peer);
     EXPECT_EQ(app::messagingParts().openConversation, chat);
     EXPECT_EQ(page->rightPane()->currentWidget(), page->conversationPage());
+
+    // Leaving the open conversation (a group the user left) shows the default view, not a nameless chat;
+    // the next opening shows its conversation again.
+    messages.leaveRoom();
+    drain();
+    EXPECT_TRUE(store.currentChannelId.isEmpty());
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->defaultView());
+    testing_support::await(messages.goChat(peer));
+    drain();
+    EXPECT_EQ(page->rightPane()->currentWidget(), page->conversationPage());
     store.currentChannelId.clear();
     registry.remove<app::MessageController>({}, true);
 }

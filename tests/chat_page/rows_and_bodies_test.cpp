@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace chat_page_test;
@@ -125,12 +127,42 @@ TEST_F(RowsTest, EachKindGetsItsRowAndBody) {
     }
 }
 
+// A link body stays readable on both bubbles: its colour keeps a contrast of at least 3:1 to the fill.
+TEST_F(RowsTest, ALinkBodyIsReadableOnItsBubble) {
+    const auto luminance = [](QColor color) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own" : "others'");
+        const app::RowLayout row = layout(makeMessage(
+            baseToken(),
+            Json{{"mType", "link"}, {"text", "example.com"}, {"uuid", own ? "own-uuid" : "peer-uuid"}}, own));
+        ASSERT_EQ(row.body, BodyKind::link);
+        ASSERT_TRUE(row.text);
+        const QColor fill = own ? QColor(app::row_style::kOwnFill) : QColor(Qt::white);
+        EXPECT_GE(contrast(row.text->color, fill), 3.0);
+        EXPECT_GE(contrast(row.text->linkColor, fill), 3.0);
+        if (!own) {
+            EXPECT_EQ(row.text->linkColor, QColor(0xFF0D39FF)) << "others' links keep their blue";
+        }
+    }
+}
+
 TEST_F(RowsTest, AnUnknownKindNamesItselfWithItsStatusLine) {
     const app::RowLayout row = layout(makeMessage(baseToken(), Json{{"mType", "hologram"}, {"text", "x"}}));
     ASSERT_TRUE(row.text);
-    EXPECT_EQ(row.text->text, framework::translate(QStringLiteral("unknown")) +
-                                  framework::translate(QStringLiteral("message")) +
-                                  QStringLiteral(" hologram"));
+    EXPECT_EQ(row.text->text,
+              framework::translate(QStringLiteral("unknown_msg")) + QStringLiteral(" hologram"))
+        << "words apart, as one phrase";
     EXPECT_EQ(row.timeText, app::getMessageTimeHM(baseToken()));
     EXPECT_TRUE(row.bubble.contains(row.timeRect));
 }

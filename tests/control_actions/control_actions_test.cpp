@@ -207,6 +207,68 @@ TEST_F(ControlActionsTest, GroupRemovalsWaitForTheServersWord) {
     app::RepositoryImpl::setRemoveGroupById({});
 }
 
+// A group keeps its name unless a rename gives a new one: an empty rename, and a details answer without a
+// name (after a member left, after a join), leave the stored name, the list's title and the header's.
+TEST_F(ControlActionsTest, AGroupKeepsItsNameWhenARenameOrADetailsAnswerBringsNone) {
+    const QString name = QStringLiteral("Group 42");
+    const auto shownNames = [&] {
+        const MessageBodyPtr conversation = store->conversationOf(kGroupChannel);
+        return QStringList{contacts().groups.getByKey(kGroupId)->chatGroupName.value_or(QString()),
+                           conversation ? conversation->messageBodyName() : QString(),
+                           conversation ? conversation->nickName.value_or(name) : QString()};
+    };
+    ASSERT_EQ(shownNames(), (QStringList{name, name, name}));
+    arrive(
+        kFriendUuid, kGroupChannel,
+        control::groupNameModify(QString::number(kGroupId), QStringLiteral("F"), kFriendUuid, 1, QString()));
+    settle();
+    EXPECT_EQ(shownNames(), (QStringList{name, name, name})) << "an empty rename";
+
+    Json nameless = groupMap(kGroupId, kGroupChannel);
+    nameless.erase("chatGroupName");
+    nameless["list"] = Json::array(
+        {Json{{"userId", kFriendId}, {"userUUid", kFriendUuid.toStdString()}, {"nickName", "Friend 55"}}});
+    api.on(QStringLiteral("manage/group/info_detail"), ApiAnswer::success(nameless));
+    const std::pair<QString, Json> commands[] = {
+        {kGroupChannel,
+         control::initiativeDeleteGroup(false, QString::number(kGroupId), false, QStringLiteral("F"),
+                                        kFriendUuid, QString::number(kFriendId), 1)},
+        {kOwnChannel, control::joinGroup(kGroupId, kFriendUuid, 1)}};
+    for (const auto& [channel, command] : commands) {
+        SCOPED_TRACE(command.dump());
+        api.clearRequests();
+        arrive(kFriendUuid, channel, command);
+        ASSERT_TRUE(
+            waitUntil([&] { return !api.requestsTo(QStringLiteral("manage/group/info_detail")).isEmpty(); }));
+        settle();
+        EXPECT_EQ(shownNames(), (QStringList{name, name, name}));
+    }
+}
+
+// A join notice that names no group (as the server's copy of one reads back) asks the server nothing and
+// reports no error.
+QStringList& debugLines() {
+    static QStringList lines;
+    return lines;
+}
+
+TEST_F(ControlActionsTest, AJoinNoticeWithoutItsGroupAsksForNoMemberList) {
+    Json notice =
+        control::memberNotice(control::Command::joinMembers, QString(), kFriendUuid, 1, QStringLiteral("F"),
+                              {QStringLiteral("Ann")}, {QString()}, {QStringLiteral("77")});
+    notice.erase("groupId");
+    api.clearRequests();
+    debugLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { debugLines().append(line); });
+    arrive(kFriendUuid, kGroupChannel, notice);
+    settle();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(api.requestsTo(QStringLiteral("manage/group/member_list")).isEmpty());
+    EXPECT_TRUE(debugLines().filter(QStringLiteral("newMembersJoinGroup")).isEmpty())
+        << debugLines().join('\n').toStdString();
+}
+
 TEST_F(ControlActionsTest, AnAnnouncedNewGroupComesFromTheServerWithItsConversation) {
     const QString channel = QStringLiteral("chgp77");
     api.on(QStringLiteral("manage/group/info_detail"), ApiAnswer::success(groupMap(77, channel)));

@@ -1,12 +1,13 @@
 #include "list_fixture.h"
 
 #include "app/chat_screen/nav_search_view.h"
-#include "app/core/translation_service.h"
-#include "app/messaging/task_without_result.h"
 #include "app/contacts/search_message_row.h"
+#include "app/core/translation_service.h"
 #include "app/messaging/chat_pane_link.h"
+#include "app/messaging/task_without_result.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/main_destination.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 
 #include <QLineEdit>
@@ -304,13 +305,24 @@ TEST_F(GlobalSearchPageTest, ClearingEmptiesTheResultsAndTheEmptyStateHasNoText)
     EXPECT_EQ(page->rowTexts(), QStringList{"="});
 }
 
-// The message row: the contacts destination gives way, the conversation opens, and the jump follows 300 ms
-// later on the UI clock.
+// The message row: the search page closes over the main page, the contacts destination gives way, the
+// conversation opens, and the jump follows 300 ms later on the UI clock.
 TEST_F(GlobalSearchPageTest, AMessageRowOpensItsConversationAndJumpsThreeHundredMillisecondsLater) {
     framework::Registry::instance().put(std::move(controller));
     typeInPage(QStringLiteral("tart"));
     page->tapTab(4);
     ASSERT_EQ(page->rowTexts(), (QStringList{"#message", "Other: apple tart"}));
+    QList<framework::RoutePage> routes;
+    for (const char* name : {"/main", "/nav-search"}) {
+        framework::RoutePage route;
+        route.name = QString::fromLatin1(name);
+        route.page = [] { return new QWidget; };
+        routes.append(route);
+    }
+    framework::Navigator navigator(routes);
+    framework::Navigator::setInstance(&navigator);
+    navigator.open(QStringLiteral("/main"));
+    navigator.open(QStringLiteral("/nav-search"));
 
     app::ManualUiTimers timers;
     app::ScopedUiTimers installed(&timers);
@@ -320,6 +332,7 @@ TEST_F(GlobalSearchPageTest, AMessageRowOpensItsConversationAndJumpsThreeHundred
     std::vector<qint64> jumps;
     app::chatAreaHooks().jumpToMessage = [&](qint64 token) { jumps.push_back(token); };
     ASSERT_TRUE(page->tapRow(1));
+    EXPECT_EQ(navigator.currentName(), QStringLiteral("/main")) << "the conversation comes to the front";
     EXPECT_EQ(destination, app::MainDestination::conversations);
     timers.advance(299);
     EXPECT_TRUE(jumps.empty());
@@ -331,6 +344,7 @@ TEST_F(GlobalSearchPageTest, AMessageRowOpensItsConversationAndJumpsThreeHundred
     app::installMainDestinationSwitch({});
     app::installMainDestinationReader({});
     app::chatAreaHooks().jumpToMessage = {};
+    framework::Navigator::setInstance(nullptr);
 }
 
 } // namespace

@@ -490,6 +490,57 @@ TEST_F(DevServerTest, AReadReceiptsCopyLowersTheReadersUnreadCount)
     }
 }
 
+// A pin names its message as the conversation holds it: one sent during the run (its copy saved), a seeded
+// one, and a token the conversation never held, which gives a record without kind or text.
+TEST_F(DevServerTest, PinsAnswerTheirMessagesAsStoredSentInTheRunOrSeeded) {
+    token = kSeededToken;
+    const QString channel = QStringLiteral("chdev_10001_10002");
+    // Older than every seed, so the history pages the other cases read keep their newest messages.
+    const qint64 sent = 10'000'000'000'000LL + 12345;
+    const Json copy{{"mType", "text"},
+                    {"text", "pinned in this run"},
+                    {"uuid", "ada"},
+                    {"timeToken", sent},
+                    {"chatChannelName", channel.toStdString()},
+                    {"chat_type", 1}};
+    const std::optional<realtime::Keyset> keys =
+        realtime::Keyset(settings.realtimeSubscribeKey, settings.realtimePublishKey, QStringLiteral("test"))
+            .withCipherKey(settings.realtimeCipherKey);
+    ASSERT_TRUE(keys && keys->cryptor());
+    const QString sealed = keys->cryptor()->encryptText(QString::fromStdString(copy.dump()));
+    ASSERT_TRUE(run(repository->asyncMessageSave(Json{{"text", sealed.toStdString()}})).isSuccess());
+    const qint64 gone = sent + 1;
+    for (const qint64 pinned : {gone, sent}) {
+        ASSERT_TRUE(run(repository->inTopMessage(channel, QStringLiteral("1"), QString::number(pinned),
+                                                 QStringLiteral("10001")))
+                        .isSuccess());
+    }
+
+    const Json pins =
+        run(repository->getTopMessages(channel, QStringLiteral("1"), 100, QStringLiteral("10001")));
+    std::map<qint64, Json> byToken;
+    for (const Json& pin : pins["list"]) {
+        byToken[pin["time_token"].get<qint64>()] = pin;
+    }
+    ASSERT_EQ(byToken.size(), 5u) << "three seeded pins and two new ones";
+    EXPECT_EQ(byToken[sent].value("text", std::string()), "pinned in this run");
+    EXPECT_EQ(byToken[sent].value("m_type", std::string()), "text");
+    EXPECT_EQ(byToken[sent].value("nick_name", std::string()), "Ada Lovelace");
+    EXPECT_FALSE(byToken[gone].contains("m_type"));
+    EXPECT_FALSE(byToken[gone].contains("text"));
+    for (const auto& [pinned, pin] : byToken) {
+        if (pinned != sent && pinned != gone) {
+            EXPECT_FALSE(pin.value("text", std::string()).empty()) << pin.dump();
+            EXPECT_EQ(pin.value("nick_name", std::string()), "Grace Hopper") << pin.dump();
+        }
+    }
+    for (const qint64 pinned : {gone, sent}) {
+        ASSERT_TRUE(run(repository->cancelTopMessage(channel, QStringLiteral("1"), QString::number(pinned),
+                                                     QStringLiteral("10001")))
+                        .isSuccess());
+    }
+}
+
 } // namespace
 
 TEST_F(DevServerTest, TheHistoryPagesGoBeyondTheirTimeToken)

@@ -215,6 +215,17 @@ TEST_F(MediaBodiesTest, NotificationLinesByKind) {
         {"own call",
          with({{"text", "voiceInvite"}, {"uuid", "own-uuid"}}),
          {t("you") + QStringLiteral(" ") + t("start_chat")}},
+        {"time limit set",
+         with({{"text", "MsgTimeLimited"}, {"extraInfo", R"({"time":604800})"}}),
+         {framework::translateArgs(
+             QStringLiteral("chat_time_limited_message_opened_tip"),
+             {QStringLiteral("Ann"),
+              framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("7")})})}},
+        {"time limit ended",
+         with({{"text", "MsgTimeLimited"}, {"extraInfo", R"({"time":-1})"}}),
+         {framework::translateArgs(QStringLiteral("chat_time_limited_message_closed_tip"),
+                                   {QStringLiteral("Ann"), QString()})}},
+        {"time limit without its period", with({{"text", "MsgTimeLimited"}, {"extraInfo", "{}"}}), {}},
         {"unknown kind", with({{"text", "somethingNew"}}), {}},
     };
     for (const Case& c : cases) {
@@ -265,8 +276,7 @@ TEST_F(MediaBodiesTest, UnopenedBurningTextsAndLinksStandInTheFixedBox) {
     const app::RowLayout card =
         app::layoutRow(*message(Json{{"mType", "burning"}, {"replyType", "card"}}), 800, app::RowContext{});
     ASSERT_TRUE(card.text.has_value());
-    EXPECT_EQ(card.text->text, framework::translate(QStringLiteral("unknown")) +
-                                   framework::translate(QStringLiteral("message")));
+    EXPECT_EQ(card.text->text, framework::translate(QStringLiteral("unknown_msg")));
 }
 
 TEST_F(MediaBodiesTest, APeersLocalPictureIsNeverRead) {

@@ -103,14 +103,16 @@ TEST_F(Previews, EveryKindAndNoticeHasItsLine) {
         {"time limit without time",
          {{"mType", "notification"}, {"text", "MsgTimeLimited"}, {"nickName", "Bob"}, {"extraInfo", "{}"}},
          false,
-         args("chat_time_limited_message_closed_tip", {QStringLiteral("Bob")})},
+         args("chat_time_limited_message_closed_tip", {QStringLiteral("Bob"), QString()})},
         {"time limit opened by the user",
          {{"mType", "notification"},
           {"text", "MsgTimeLimited"},
           {"uuid", kOwnUuid.toStdString()},
-          {"extraInfo", R"({"time":3600})"}},
+          {"extraInfo", R"({"time":86400})"}},
          false,
-         args("chat_time_limited_message_opened_tip", {app::text("you")})},
+         args("chat_time_limited_message_opened_tip",
+              {app::text("you"),
+               framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")})})},
         {"an unknown notice word",
          {{"mType", "notification"}, {"text", "somethingNew"}},
          false,
@@ -156,11 +158,13 @@ TEST_F(Previews, EveryKindAndNoticeHasItsLine) {
         {"service follow", {{"mType", "service"}, {"text", "/init_follow"}}, false, QStringLiteral("hello")},
         {"service club", {{"mType", "service"}, {"text", "/bind_club"}}, false, QStringLiteral("查询俱乐部")},
         {"service other", {{"mType", "service"}, {"text", "/other"}}, false, QString()},
-        {"an unknown kind", {{"mType", "voiceCall"}}, false, app::text("unknown") + app::text("message")},
+        {"an unknown kind", {{"mType", "voiceCall"}}, false, app::text("unknown_msg")},
         {"an empty map", Json::object(), false, QString()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(notices.getMessageToText(*messageOf(c.map, c.notice)), c.expected) << c.name;
+        const QString preview = notices.getMessageToText(*messageOf(c.map, c.notice));
+        EXPECT_EQ(preview, c.expected) << c.name;
+        EXPECT_FALSE(preview.contains(QStringLiteral("%s"))) << c.name << ": every placeholder is filled";
     }
     ChatMessagePtr closed = messageOf({{"mType", "text"}, {"text", "x"}});
     closed->isCancelAccountMessage = true;

@@ -3,6 +3,7 @@
 
 #include "app/message_views/conversation_menu.h"
 #include "app/ui_kit/message_menus.h"
+#include "framework/navigator.h"
 
 #include <QLabel>
 
@@ -148,6 +149,34 @@ TEST_F(NewerListTest, ATapOpensTheConversationThroughTheController) {
     send(row, QEvent::MouseButtonRelease, QPoint(40, 20), Qt::NoButton);
     ASSERT_TRUE(waitUntil([&] { return !pane.opened.isEmpty(); }));
     EXPECT_EQ(pane.opened, QStringList{QStringLiteral("chtapped")});
+}
+
+// The newer layout's main page has no desktop chat pane: a tap opens the conversation on its own page.
+TEST_F(NewerListTest, WithoutTheDesktopPaneATapOpensTheConversationPage) {
+    listed(QStringLiteral("chtapped"), 0, {QStringLiteral("a")});
+    app::ChatListPage* page = showPage();
+    QList<framework::RoutePage> routes;
+    for (const char* name : {"/main", "/chat-new"}) {
+        framework::RoutePage route;
+        route.name = QString::fromLatin1(name);
+        route.page = [] { return new QWidget; };
+        routes.append(route);
+    }
+    framework::Navigator navigator(routes);
+    framework::Navigator::setInstance(&navigator);
+    navigator.open(QStringLiteral("/main"));
+    app::setChatPane(nullptr);
+    ChatListItem* row = page->rows().at(0);
+    send(row, QEvent::MouseButtonPress, QPoint(40, 20), Qt::LeftButton);
+    send(row, QEvent::MouseButtonRelease, QPoint(40, 20), Qt::NoButton);
+    ASSERT_TRUE(navigator.currentName().startsWith(QStringLiteral("/chat-new")))
+        << navigator.currentName().toStdString();
+    EXPECT_TRUE(navigator.parameters().contains(QStringLiteral("uid")));
+    const app::MessageBodyPtr opened = navigator.arguments().value<app::MessageBodyPtr>();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->sendChannel, QStringLiteral("chtapped"));
+    app::setChatPane(&pane);
+    framework::Navigator::setInstance(nullptr);
 }
 
 } // namespace

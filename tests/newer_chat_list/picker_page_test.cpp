@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 namespace newer_list_test {
@@ -94,8 +95,10 @@ TEST_F(PickerPageTest, EachModeHasItsTitleAndItsCountedConfirmLabel) {
         const char* confirm;
     };
     const Case cases[] = {
-        {"card", "friend_list", "OK"},           {"createGroup", "pop_group", "OK"},
-        {"addFriendToGroup", "group_list", "OK"}, {"deleteGroupNumber", "group_list", "remove"},
+        {"card", "friend_list", "OK"},
+        {"createGroup", "pop_group", "OK"},
+        {"addFriendToGroup", "group_list", "OK"},
+        {"deleteGroupNumber", "group_list", "remove_members"},
         {"somethingElse", "friend_list", "OK"},
     };
     addFriends(5);
@@ -125,7 +128,8 @@ TEST_F(PickerPageTest, EachModeHasItsTitleAndItsCountedConfirmLabel) {
         navigator->back();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(ZavezozorFriendsListView::confirmLabel(JumpType::deleteGroupNumber, 3), app::text("remove") + "(3)");
+    EXPECT_EQ(ZavezozorFriendsListView::confirmLabel(JumpType::deleteGroupNumber, 3),
+              app::text("remove_members") + "(3)");
     EXPECT_EQ(ZavezozorFriendsListView::confirmLabel(JumpType::createGroup, 0), app::text("OK"));
 }
 
@@ -197,7 +201,7 @@ TEST_F(PickerPageTest, RemovalTicksShowInTheResultsAndATickReturnsToTheFullList)
     EXPECT_TRUE(picker->getCheckStatus(QStringLiteral("uuid-22")));
     EXPECT_TRUE(pickerView()->searchField()->text().isEmpty());
     EXPECT_EQ(pickerView()->rows().size(), 3) << "back on the full list";
-    EXPECT_EQ(pickerView()->confirmText(), app::text("remove") + QStringLiteral("(2)"));
+    EXPECT_EQ(pickerView()->confirmText(), app::text("remove_members") + QStringLiteral("(2)"));
 
     // Nothing found: the note instead of a list.
     pickerView()->searchField()->setText(QStringLiteral("zz"));
@@ -226,6 +230,12 @@ TEST_F(PickerPageTest, TheStripStaysFourAvatarsWideAndAScrollTakesTheFocus) {
     }
     EXPECT_EQ(bar->stripAvatarCount(), 6);
     EXPECT_EQ(bar->strip()->width(), qRound(FriendsSearchView::stripWidth(4)));
+    // The scroll to the strip's end eases out: past half its way at half its time.
+    bar->scrollToEnd(200);
+    const QList<QVariantAnimation*> scrolls = bar->findChildren<QVariantAnimation*>();
+    ASSERT_FALSE(scrolls.isEmpty());
+    EXPECT_GT(scrolls.back()->easingCurve().valueForProgress(0.5), 0.6);
+    EXPECT_NEAR(scrolls.back()->easingCurve().valueForProgress(1.0), 1.0, 1e-6);
 
     // A scroll starting in the list takes the focus from the search box.
     QLineEdit* field = pickerView()->searchField();

@@ -130,7 +130,7 @@ TEST_F(PickerTest, TheRemoveModeOffersTheMembersTheUserMayRemove) {
         EXPECT_EQ(asked["pageSize"], 50);
         EXPECT_EQ(asked["groupId"], 42);
         EXPECT_TRUE(picker->isCurrentFriend(QStringLiteral("plain-uuid")));
-        EXPECT_EQ(pickerView()->confirmText(), app::text("remove"));
+        EXPECT_EQ(pickerView()->confirmText(), app::text("remove_members"));
         navigator->back();
         QCoreApplication::processEvents();
     }

@@ -30,8 +30,7 @@ TEST_F(NewerRowsTest, TheKindPicksCardBubbleBareBodyOrFallback) {
         bool bare;
         const char* shown;
     };
-    const QString fallback =
-        framework::translate(QStringLiteral("unknown")) + framework::translate(QStringLiteral("message"));
+    const QString fallback = framework::translate(QStringLiteral("unknown_msg"));
     const Case cases[] = {
         {"notification", RowKind::bareCard, Body::fallback, false, nullptr},
         {"financeFn", RowKind::bareCard, Body::fallback, false, nullptr},

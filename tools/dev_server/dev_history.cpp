@@ -86,8 +86,11 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
         }
         messages->push_back(std::move(message));
     }
-    std::sort(messages->begin(), messages->end(),
-              [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
+    // Seeds of one minute share a token; stable, the seed's own history comes first among them, and a pin of
+    // that minute names its message.
+    std::stable_sort(messages->begin(), messages->end(), [](const SeededMessage& a, const SeededMessage& b) {
+        return a.timeToken < b.timeToken;
+    });
 
     *m_historyWriter = [messages](const std::string& channel, qint64 from, qint64 timeToken, const std::string& text) {
         SeededMessage message;
@@ -128,6 +131,19 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
             entry[field.key()] = field.value();
         }
         return entry;
+    };
+
+    *m_historyReader = [messages, entryOf](const std::string& channel,
+                                           qint64 timeToken) -> std::optional<Json> {
+        const auto first =
+            std::lower_bound(messages->begin(), messages->end(), timeToken,
+                             [](const SeededMessage& m, qint64 token) { return m.timeToken < token; });
+        for (auto it = first; it != messages->end() && it->timeToken == timeToken; ++it) {
+            if (it->channel == channel) {
+                return entryOf(*it, false, 0);
+            }
+        }
+        return std::nullopt;
     };
 
     // The caller's conversations among the asked channels, as the API summarises them; what the others sent
@@ -224,42 +240,6 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                    return ApiAnswer::success(Json{{"msg_polling_time", 5}, {"msg_open_on", 1},
                                                   {"max_friends", 5000}, {"max_group_members", 500}});
                });
-    // The pins of a conversation: in a one-to-one conversation of the caller its newest message is pinned.
-    onSignedIn(
-        server, QStringLiteral("manage/chatfile/top_message_list"),
-        [this, messages, origin](const Account& caller, const ApiRequest& request) {
-            const std::string channel = request.json().value("chat_channel_name", std::string());
-            Json list = Json::array();
-            const bool mine = channel.rfind("chdev_", 0) == 0 &&
-                              channel.find("_" + std::to_string(caller.userId)) != std::string::npos;
-            for (auto it = messages->rbegin(); mine && it != messages->rend(); ++it) {
-                if (it->channel != channel) {
-                    continue;
-                }
-                const Account* sender = account(it->from);
-                list.push_back(Json{
-                    {"id", 1},
-                    {"time_token", it->timeToken},
-                    {"chat_channel_name", channel},
-                    {"channel", ""},
-                    {"nick_name", sender ? sender->nickName().toStdString() : ""},
-                    {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
-                    {"avatar",
-                     sender ? (QStringLiteral("https://") + origin + avatarPath(sender->userId)).toStdString()
-                            : ""},
-                    {"text", it->text},
-                    {"m_type", "text"},
-                    {"is_read", 1},
-                    {"chat_type", 1},
-                    {"status", 1},
-                    {"top_user_id", caller.userId}});
-                break;
-            }
-            return ApiAnswer::success(Json{{"pageNum", 0},
-                                           {"pageSize", 100},
-                                           {"total", static_cast<qint64>(list.size())},
-                                           {"list", list}});
-        });
     // The client's copies of what it sent join the history, so a later page or a second client shows them. A
     // read receipt among them moves the caller's read point of its conversation.
     onSignedIn(server, QStringLiteral("manage/chatfile/save/message"),
@@ -274,8 +254,9 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                    message.channel = copy->value("chatChannelName", std::string());
                    message.from = caller.userId;
                    const Json token = copy->value("timeToken", Json());
-                   message.timeToken = token.is_string() ? QByteArray::fromStdString(token.get<std::string>()).toLongLong()
-                                                         : number(token);
+                   message.timeToken = token.is_string()
+                                           ? QByteArray::fromStdString(token.get<std::string>()).toLongLong()
+                                           : number(token);
                    message.text = copy->value("text", std::string());
                    message.kind = copy->value("mType", std::string("text"));
                    for (auto it = copy->begin(); it != copy->end(); ++it) {
@@ -297,8 +278,10 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
                        point = std::max(point, upTo);
                    }
                    messages->push_back(std::move(message));
-                   std::sort(messages->begin(), messages->end(),
-                             [](const SeededMessage& a, const SeededMessage& b) { return a.timeToken < b.timeToken; });
+                   std::stable_sort(messages->begin(), messages->end(),
+                                    [](const SeededMessage& a, const SeededMessage& b) {
+                                        return a.timeToken < b.timeToken;
+                                    });
                    return ApiAnswer::success();
                });
 }

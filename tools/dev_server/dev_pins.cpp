@@ -31,6 +31,56 @@ qint64 tokenOf(const Json& value) {
     return 0;
 }
 
+// 2 for a group, 3 for a service account, 1 for a one-to-one conversation.
+int chatTypeOf(const std::string& channel) {
+    if (channel.rfind("chgp", 0) == 0) {
+        return 2;
+    }
+    return channel.rfind("chsn", 0) == 0 ? 3 : 1;
+}
+
+// A pin record of a stored message (the history's form of it): the server names the content keys that the
+// client's copies carry in its own spelling.
+Json pinRecord(const std::string& channel, qint64 timeToken, qint64 pinnedBy, const Json& message) {
+    static const std::pair<const char*, const char*> kPinNames[] = {{"path", "file_path"},
+                                                                    {"size", "file_size"},
+                                                                    {"fileName", "file_name"},
+                                                                    {"timeLength", "time_length"},
+                                                                    {"cardAvatar", "card_avatar"},
+                                                                    {"fName", "f_name"},
+                                                                    {"id", "card_id"},
+                                                                    {"replyType", "reply_type"},
+                                                                    {"replyTimeToken", "reply_time_token"},
+                                                                    {"descriptionText", "description_text"}};
+    Json record{{"id", timeToken % 100000},
+                {"time_token", timeToken},
+                {"chat_channel_name", channel},
+                {"channel", ""},
+                {"nick_name", message.value("nick_name", std::string())},
+                {"uuid", message.value("uuid", std::string())},
+                {"avatar", message.value("avatar", std::string())},
+                {"is_read", 1},
+                {"chat_type", chatTypeOf(channel)},
+                {"status", 1},
+                {"top_user_id", pinnedBy}};
+    if (message.empty()) {
+        return record;
+    }
+    const std::set<std::string> own{"id",   "time_token", "channel", "nick_name",
+                                    "uuid", "avatar",     "is_read", "status"};
+    for (auto field = message.begin(); field != message.end(); ++field) {
+        if (own.count(field.key()) == 0) {
+            record[field.key()] = field.value();
+        }
+    }
+    for (const auto& [copyName, pinName] : kPinNames) {
+        if (const auto value = message.find(copyName); value != message.end() && !record.contains(pinName)) {
+            record[pinName] = *value;
+        }
+    }
+    return record;
+}
+
 } // namespace
 
 qint64 DevWorld::historyNow() {
@@ -75,7 +125,7 @@ Json DevWorld::messageWorkHistory(const QString& origin) {
     return entries;
 }
 
-void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString& origin) const {
+void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString&) const {
     // The pinned time tokens of each channel, newest pin first, with who pinned them.
     struct Pin {
         qint64 timeToken = 0;
@@ -91,56 +141,22 @@ void DevWorld::installPinRoutes(fakes::FakeApiServer& server, const QString& ori
             (*pins)[channel].push_back(Pin{historyNow() - age * kTokensPerMinute, 10001});
         }
     }
-    // The texts of the seeded messages, for the pin records.
-    auto texts = std::make_shared<std::map<qint64, Json>>();
-    const auto remember = [&](const Json& entry) {
-        const qint64 token = historyNow() - tokenOf(entry.value("minutes_ago", Json())) * kTokensPerMinute;
-        (*texts)[token] = entry;
-    };
-    for (const Json& entry : m_history) {
-        remember(entry);
-    }
-    for (const Json& entry : messageWorkHistory(origin)) {
-        remember(entry);
-    }
-    for (const Json& entry : newerChatHistory()) {
-        remember(entry);
-    }
     const auto mine = [](const Account& caller, const std::string& channel) {
         return channel.rfind("chdev_", 0) != 0 || channel.find("_" + std::to_string(caller.userId)) != std::string::npos;
     };
 
+    // Each pin names its message as the conversation holds it, seeded or sent during the run; a message the
+    // conversation no longer holds leaves a record without a kind, text or sender.
     onSignedIn(server, QStringLiteral("manage/chatfile/top_message_list"),
-               [this, pins, texts, origin, mine](const Account& caller, const ApiRequest& request) {
+               [pins, mine, stored = m_historyReader](const Account& caller, const ApiRequest& request) {
                    const std::string channel = request.json().value("chat_channel_name", std::string());
                    Json list = Json::array();
                    if (mine(caller, channel)) {
                        for (const Pin& pin : (*pins)[channel]) {
-                           const auto found = texts->find(pin.timeToken);
-                           const Json seed = found == texts->end() ? Json::object() : found->second;
-                           const Account* sender = account(tokenOf(seed.value("from", Json())));
-                           Json entry{{"id", pin.timeToken % 100000},
-                                      {"time_token", pin.timeToken},
-                                      {"chat_channel_name", channel},
-                                      {"channel", ""},
-                                      {"nick_name", sender ? sender->nickName().toStdString() : "Someone"},
-                                      {"uuid", sender ? sender->record.value("userUUid", std::string()) : ""},
-                                      {"avatar", sender ? (QStringLiteral("https://") + origin +
-                                                           avatarPath(sender->userId))
-                                                              .toStdString()
-                                                        : ""},
-                                      {"text", seed.value("text", std::string())},
-                                      {"m_type", seed.value("m_type", std::string("text"))},
-                                      {"is_read", 1},
-                                      {"chat_type", 1},
-                                      {"status", 1},
-                                      {"top_user_id", pin.by}};
-                           if (const auto fields = seed.find("fields"); fields != seed.end() && fields->is_object()) {
-                               for (auto field = fields->begin(); field != fields->end(); ++field) {
-                                   entry[field.key()] = field.value();
-                               }
-                           }
-                           list.push_back(std::move(entry));
+                           const std::optional<Json> message =
+                               *stored ? (*stored)(channel, pin.timeToken) : std::nullopt;
+                           list.push_back(
+                               pinRecord(channel, pin.timeToken, pin.by, message.value_or(Json::object())));
                        }
                    }
                    return ApiAnswer::success(Json{{"pageNum", 0},

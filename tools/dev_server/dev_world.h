@@ -270,6 +270,10 @@ private:
     std::shared_ptr<bool> m_readsLowerUnread = std::make_shared<bool>(true);
     using HistoryWriter = std::function<void(const std::string&, qint64, qint64, const std::string&)>;
     std::shared_ptr<HistoryWriter> m_historyWriter = std::make_shared<HistoryWriter>();
+    // A conversation's stored message by its time token, seeded or saved during the run, in the form the
+    // history pages answer it; none before install() or for a token the conversation never held.
+    using HistoryReader = std::function<std::optional<Json>(const std::string& channel, qint64 timeToken)>;
+    std::shared_ptr<HistoryReader> m_historyReader = std::make_shared<HistoryReader>();
     std::shared_ptr<DevCallRooms> m_callRooms = std::make_shared<DevCallRooms>();
 
     std::vector<Account> m_accounts;

@@ -95,6 +95,11 @@ void oneToOne(Conversation& c) {
     notice.isNotifyMessage = true;
     c.entry(notice, Json{{"type", "agreeAddFriendRequest"}, {"nickName", "Grace"}, {"name", "Ada"}});
     c.entry(notice, Json{{"type", "isInBlackList"}});
+    c.add(Json{{"mType", "notification"},
+               {"text", "MsgTimeLimited"},
+               {"nickName", "Grace"},
+               {"uuid", "grace-uuid"},
+               {"extraInfo", R"({"time":86400})"}});
     app::ChatMessage::Options unread;
     unread.isUnReadLine = true;
     c.entry(unread);

@@ -292,6 +292,7 @@ int main(int argc, char** argv)
     using Scene = bool (*)(const QDir&, const std::function<bool(QWidget*, const QString&, int)>&);
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies},
+        {"chat_page", captureChatPage},
         {"chat_area", captureChatArea},
         {"newer_rows", captureNewerRows},
         {"newer_bodies", captureNewerBodies},

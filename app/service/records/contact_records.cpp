@@ -94,7 +94,9 @@ QString indexLetterOf(const QString& name) {
     if (name.isEmpty()) {
         return QStringLiteral("#");
     }
-    const QString letter = platform::toPinyin(name).left(1).toUpper();
+    // A letter with an accent files under its base letter ("É" under "E"), as a reader looks for it.
+    const QString letter =
+        platform::toPinyin(name).left(1).normalized(QString::NormalizationForm_D).left(1).toUpper();
     return letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('Z')
                ? letter
                : QStringLiteral("#");
