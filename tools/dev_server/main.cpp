@@ -315,7 +315,12 @@ int main(int argc, char** argv)
     const QCommandLineOption peerSharesOption(
         QStringLiteral("peer-shares"),
         QStringLiteral("The development peer also shares a moving test picture under his share uid."));
-    parser.addOptions({mediaServerOption, callNetworkOption, peerOption, peerAfterOption, peerSharesOption});
+    const QCommandLineOption peerSoundOption(
+        QStringLiteral("peer-sound"),
+        QStringLiteral("A sound server (PULSE_SERVER form) whose microphone is the development peer's voice."),
+        QStringLiteral("address"));
+    parser.addOptions(
+        {mediaServerOption, callNetworkOption, peerOption, peerAfterOption, peerSharesOption, peerSoundOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -477,6 +482,7 @@ int main(int argc, char** argv)
             settings.userId = account->userId;
             settings.after = std::chrono::seconds(qMax(0, parser.value(peerAfterOption).toInt()));
             settings.shares = parser.isSet(peerSharesOption);
+            settings.soundServer = parser.value(peerSoundOption);
             settings.mediaServer = media.address();
             if (fakes::CallNetwork::isReady()) {
                 settings.localAddress = QString::fromLatin1(fakes::CallNetwork::clientAddress);
