@@ -131,6 +131,13 @@ function(murvel_moc_batches target)
     endif()
 endfunction()
 
+# murvel_program_part(<target>...): the targets are parts of the installed program, laid out as in bin/ (the
+# program folder) or bin/data/ (the app code's folder), wherever their output goes. The layers and the app's
+# libraries call it themselves; cmake/MurvelInstall.cmake installs every part from this one list.
+function(murvel_program_part)
+    set_property(GLOBAL APPEND PROPERTY MURVEL_PROGRAM_PARTS ${ARGN})
+endfunction()
+
 # murvel_layer(<target> DIR <folder> [OUTPUT_DIR <dir>] [EXCLUDE <files...>] [PCH <kind>] LIBS <libs...>): a
 # shared library made of every source file of one folder (subfolders included), so that parallel work on a
 # layer only ever adds files. EXCLUDE names files (relative to the folder) that another library of the build
@@ -161,6 +168,7 @@ function(murvel_layer target)
     if(ARG_OUTPUT_DIR)
         set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
     endif()
+    murvel_program_part(${target})
 endfunction()
 
 # murvel_test(<name> DIR <folder> LIBS <libs...>): one GoogleTest binary of every .cpp in a tests folder,

@@ -6,6 +6,8 @@
 #include "runner/host_application.h"
 #include "runner/host_window.h"
 
+#include <QIcon>
+
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -31,6 +33,10 @@ int main(int argc, char** argv)
     runner::HostApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Murvel"));
     QApplication::setApplicationVersion(QStringLiteral(MURVEL_VERSION_TEXT));
+    // The installed desktop entry (murvel.desktop), which the desktop matches the windows and notifications to,
+    // and its icon for the windows; a build that is not installed has none and shows the desktop's default.
+    QGuiApplication::setDesktopFileName(QStringLiteral("murvel"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("murvel")));
     // Folders that older versions left open to all are narrowed; the name above selects them.
     platform::restrictAppFoldersToOwner();
 

@@ -141,6 +141,8 @@ private:
     int m_hoverRow = -1;
     class Links;
     std::shared_ptr<Links> m_links;
+    // Reads the rows' layouts for the accessibility bus.
+    friend class ChatMessageListAccessible;
 };
 
 } // namespace app

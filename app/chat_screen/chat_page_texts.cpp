@@ -6,6 +6,8 @@ const app::TextRowsRegistration chatPageTexts{
     {"unread_message", "The following are unread messages", "以下為未讀消息", "Ниже непрочитанные сообщения",
      "Dưới đây là tin nhắn chưa đọc"},
     {"already_edit", "Edited", "已編輯", "Изменено", "Đã sửa"},
+    {"message_read", "Read", "已讀", "Прочитано", "Đã đọc"},
+    {"emoji_button", "Emoji", "表情", "Эмодзи", "Biểu tượng cảm xúc"},
     {"forward_from", "Forwarded from", "轉發自", "Переслано от", "Chuyển tiếp từ"},
     {"you", "You", "你", "Вы", "Bạn"},
     // Named from either side: the one who accepted, then the other ("you" or his name).

@@ -129,6 +129,7 @@ PCInputFormWidget::PCInputFormWidget(MessageBodyPtr conversation, std::optional<
     m_text = new AtTextEdit(controller ? &controller->contentController : m_standalone.get(), this);
     m_text->setObjectName(QStringLiteral("pcInputText"));
     m_text->setPlaceholderText(text("write_your_message"));
+    m_text->setAccessibleName(m_text->placeholderText());
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setAcceptRichText(false);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -418,6 +419,7 @@ void ChatPCInputView::rebuildToolbar() {
     // The emoji popup above its button.
     QPointer<ChatPCInputView> self(this);
     auto* emojiButton = icon("ic_smile_pc", tint, "emojiButton", nullptr);
+    emojiButton->setAccessibleName(text("emoji_button"));
     CustomPopupMenuOptions options;
     options.position = PreferredPosition::top;
     options.showArrow = false;
@@ -448,6 +450,12 @@ void ChatPCInputView::rebuildToolbar() {
                                std::function<void()> tap) {
         auto* pressed = new ThrottleButton(std::move(tap), icon(name, color, objectName, nullptr), m_toolbar);
         pressed->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Tap"));
+        // Named on the accessibility bus by what it does: it shows an icon only.
+        const QHash<QString, QString> purposes{{QStringLiteral("fileButton"), QStringLiteral("file")},
+                                               {QStringLiteral("captureButton"), QStringLiteral("screen_capture")},
+                                               {QStringLiteral("phrasesButton"), QStringLiteral("useful_expressions")},
+                                               {QStringLiteral("callButton"), QStringLiteral("single_chat")}};
+        pressed->setAccessibleName(framework::translate(purposes.value(QString::fromLatin1(objectName))));
         return pressed;
     };
     box->addWidget(button("ic_file_pc", kIconGrey, "fileButton", [self] {

@@ -104,8 +104,7 @@ public:
         m_badge->setFixedSize(12, 12);
         m_badge->move(width() - 5 - 10, 4);
         m_badge->setCursor(Qt::PointingHandCursor);
-        const QPixmap picture =
-            uiAssetPixmap(QStringLiteral("assets/images/group_delete_member.png"), QSize(8, 8));
+        const QPixmap picture = uiAssetPixmap(QStringLiteral("group_delete_member"), QSize(8, 8));
         auto* mark = new QLabel(m_badge);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         mark->setFixedSize(12, 12);

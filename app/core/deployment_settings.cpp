@@ -1,11 +1,12 @@
 #include "app/core/deployment_settings.h"
 
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,22 @@ std::optional<DeploymentSettings>& overridden()
     return settings;
 }
 } // namespace
+
+QStringList DeploymentSettings::ownWebHosts() const {
+    QStringList hosts;
+    for (const QString& own : {apiHost, webServiceHost}) {
+        const QString written = own.trimmed();
+        // A bare "host[:port]" is read as the authority of an address, so a port or brackets never end up in
+        // the host.
+        const QUrl address =
+            written.contains(QLatin1String("://")) ? QUrl(written) : QUrl(QStringLiteral("//") + written);
+        const QString host = address.host().toLower();
+        if (!host.isEmpty() && !hosts.contains(host)) {
+            hosts << host;
+        }
+    }
+    return hosts;
+}
 
 DeploymentSettings DeploymentSettings::builtIn()
 {

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -35,6 +36,10 @@ struct DeploymentSettings {
     QString shareTestToken;
     // The host of the club service web site that the newer layout's own page opens (host and port only).
     QString clubServiceHost;
+
+    // The deployment's own web hosts, lower case: those of the API host and the web service host, each named
+    // either bare ("host" or "host:port") or as an address ("https://host:port/path").
+    [[nodiscard]] QStringList ownWebHosts() const;
 
     static DeploymentSettings builtIn();
     // The file is a JSON object with the keys "api_host", "web_service_host", "realtime_subscribe_key",

@@ -186,6 +186,13 @@ QVariant ConversationListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::UserRole) {
         return conversation->sendChannel;
     }
+    // What the row shows beside its name, for the accessibility bus: the badge, the draft or preview, the time.
+    if (role == Qt::AccessibleDescriptionRole) {
+        const ConversationRowFacts facts = conversationRowFacts(*conversation, QString());
+        QStringList shown{facts.badge, facts.draftLabel + facts.text, facts.time};
+        shown.removeAll(QString());
+        return shown.join(QStringLiteral(", "));
+    }
     return {};
 }
 

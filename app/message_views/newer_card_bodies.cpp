@@ -28,11 +28,6 @@ QString field(const ChatMessage& message, std::string_view key) {
     return textAt(*message.map, key).value_or(QString());
 }
 
-// The host of an address, lower case; empty for one without.
-QString hostOf(const QString& address) {
-    return QUrl(address, QUrl::StrictMode).host().toLower();
-}
-
 void drawLeftElided(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                     QColor colour) {
     painter.setFont(font);
@@ -78,16 +73,8 @@ QMap<QString, QString> ZavezozorChatHtmlBody::pageParameters(const QString& url,
         address.host().isEmpty()) {
         return parameters;
     }
-    const DeploymentSettings& settings = DeploymentSettings::current();
-    const QString host = address.host().toLower();
-    for (const QString& own : {settings.apiHost, settings.webServiceHost}) {
-        // The settings name hosts either bare or as addresses.
-        const QString ownHost =
-            own.contains(QLatin1String("://")) ? hostOf(own) : own.section(QLatin1Char(':'), 0, 0).toLower();
-        if (!ownHost.isEmpty() && host == ownHost) {
-            parameters.insert(QStringLiteral("getToken"), QStringLiteral("get"));
-            break;
-        }
+    if (DeploymentSettings::current().ownWebHosts().contains(address.host().toLower())) {
+        parameters.insert(QStringLiteral("getToken"), QStringLiteral("get"));
     }
     return parameters;
 }

@@ -145,6 +145,7 @@ QCoro::Task<> ContactManageSevice::getLocalContact() {
     if (!*generation) {
         co_return;
     }
+    m_conversations.dropPrefetchedPages();
     m_conversations.updateChatListSort();
     fireContactsChanged();
     fireChatListChanged();
@@ -152,58 +153,60 @@ QCoro::Task<> ContactManageSevice::getLocalContact() {
 
 QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
     const std::shared_ptr<bool> generation = m_generation;
-    while (*generation) {
-        if (friendCount == 0) {
-            auto counting = database().getTableCount();
-            const int count = co_await counting;
-            if (!*generation) {
-                co_return;
-            }
-            friendCount = count;
-        }
-        auto reading =
-            database().getLimitDataList(QString::fromLatin1(FriendRow::tableName), friends.length());
-        const Rows rows = co_await reading;
-        for (const Row& row : rows) {
-            if (!*generation) {
-                co_return;
-            }
-            auto adding = addFriend(FriendList::fromJson(row), false);
-            co_await adding;
-        }
-        if (static_cast<int>(rows.size()) != DataBaseTool::kContactPageSize) {
+    if (friendCount == 0) {
+        auto counting = database().getTableCount();
+        const int count = co_await counting;
+        if (!*generation) {
             co_return;
         }
+        friendCount = count;
+    }
+    // One ordered read of the table rather than a page query (and sort) per ten rows, and the newest
+    // messages of all their conversations in one more.
+    auto reading = database().getAllContactRows(QString::fromLatin1(FriendRow::tableName));
+    const Rows rows = co_await reading;
+    std::vector<FriendList> read;
+    QStringList channels;
+    for (const Row& row : rows) {
+        read.push_back(FriendList::fromJson(row));
+        channels.append(read.back().chatChannelName.value_or(QString()));
+    }
+    auto prefetching = m_conversations.prefetchNewestPages(channels);
+    co_await prefetching;
+    for (FriendList& contact : read) {
+        if (!*generation) {
+            co_return;
+        }
+        auto adding = addFriend(std::move(contact), false);
+        co_await adding;
     }
 }
 
 QCoro::Task<> ContactManageSevice::loopGetLocalGroups() {
     const std::shared_ptr<bool> generation = m_generation;
-    // The offset counts the rows read, so a row that does not decode does not make the next page repeat one.
-    int offset = 0;
-    while (*generation) {
-        auto reading = database().getLimitDataList(QString::fromLatin1(GroupRow::tableName), offset);
-        const Rows rows = co_await reading;
-        offset += static_cast<int>(rows.size());
-        for (const Row& row : rows) {
-            if (!*generation) {
-                co_return;
-            }
-            std::optional<GroupModel> group;
-            try {
-                group = GroupModel::fromJson(row);
-            } catch (const std::exception& error) {
-                FileUtils::writeToLogFile(
-                    QStringLiteral("group_contacts: a row that does not decode is skipped: ") +
-                    errorText(error));
-                continue;
-            }
-            auto adding = addGroup(std::move(*group), false);
-            co_await adding;
+    auto reading = database().getAllContactRows(QString::fromLatin1(GroupRow::tableName));
+    const Rows rows = co_await reading;
+    std::vector<GroupModel> read;
+    QStringList channels;
+    for (const Row& row : rows) {
+        // A row that does not decode is skipped, and the rest still load.
+        try {
+            read.push_back(GroupModel::fromJson(row));
+        } catch (const std::exception& error) {
+            FileUtils::writeToLogFile(
+                QStringLiteral("group_contacts: a row that does not decode is skipped: ") + errorText(error));
+            continue;
         }
-        if (static_cast<int>(rows.size()) != DataBaseTool::kContactPageSize) {
+        channels.append(read.back().groupChannelName.value_or(QString()));
+    }
+    auto prefetching = m_conversations.prefetchNewestPages(channels);
+    co_await prefetching;
+    for (GroupModel& group : read) {
+        if (!*generation) {
             co_return;
         }
+        auto adding = addGroup(std::move(group), false);
+        co_await adding;
     }
 }
 
@@ -412,6 +415,7 @@ QCoro::Task<> ContactManageSevice::updataOrAddGroup(GroupModel group) {
 void ContactManageSevice::updateFriend(const FriendList& contact) {
     const qint64 key = contact.userId.value_or(0);
     friends.update(key, contact);
+    m_friendChannels.updated(friends, key, contact);
     framework::startTask(
         withoutResult(database().update(QString::fromLatin1(FriendRow::tableName), contact.toJson(),
                                         KeyCondition{FriendRow::keyColumn, Row(key)})),
@@ -429,6 +433,7 @@ void ContactManageSevice::updateGroup(const GroupModel& record) {
         }
     }
     groups.update(key, group);
+    m_groupChannels.updated(groups, key, group);
     framework::startTask(
         withoutResult(database().update(QString::fromLatin1(GroupRow::tableName), group.toDatabaseJson(),
                                         KeyCondition{GroupRow::keyColumn, Row(key)})),
@@ -466,6 +471,7 @@ void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation
             group->latestTimeToken = last;
             const qint64 key = group->id.value_or(0);
             groups.update(key, *group);
+            m_groupChannels.updated(groups, key, *group);
             m_groupTimesToWrite.insert(key);
             writeLastTimesSoon();
         }
@@ -475,6 +481,7 @@ void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation
         contact->latestTimeToken = last;
         const qint64 key = contact->userId.value_or(0);
         friends.update(key, *contact);
+        m_friendChannels.updated(friends, key, *contact);
         m_friendTimesToWrite.insert(key);
         writeLastTimesSoon();
     }
@@ -516,15 +523,11 @@ void ContactManageSevice::reset() {
 }
 
 std::optional<FriendList> ContactManageSevice::friendByChannel(const QString& channel) const {
-    return friends.firstWhereOrNull([&](const FriendList& contact) {
-        return contact.chatChannelName && *contact.chatChannelName == channel;
-    });
+    return m_friendChannels.find(friends, channel);
 }
 
 std::optional<FriendList> ContactManageSevice::tempFriendByChannel(const QString& channel) const {
-    return tempFriends.firstWhereOrNull([&](const FriendList& contact) {
-        return contact.chatChannelName && *contact.chatChannelName == channel;
-    });
+    return m_tempFriendChannels.find(tempFriends, channel);
 }
 
 std::optional<ServiceModel> ContactManageSevice::serviceByChannel(const QString& channel) const {
@@ -542,9 +545,7 @@ std::optional<FriendList> ContactManageSevice::getfriendByUuid(const QString& uu
 }
 
 std::optional<GroupModel> ContactManageSevice::groupByChannel(const QString& channel) const {
-    return groups.firstWhereOrNull([&](const GroupModel& group) {
-        return group.groupChannelName && *group.groupChannelName == channel;
-    });
+    return m_groupChannels.find(groups, channel);
 }
 
 std::optional<FriendList> ContactManageSevice::findFriendByChannel(const QString& channel) const {

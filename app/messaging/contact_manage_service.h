@@ -13,9 +13,83 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace app {
+
+// The entry of a keyed contact list that holds a channel, found without walking the list: the key of each
+// channel, caught up with the entries added since the last look. A look-up that finds an entry no longer
+// holding the channel, or misses after entries were replaced or removed (the list is public), reads the
+// whole list again; the store's own updates, which keep the channel, tell it so it need not.
+template <typename V> class ChannelIndex {
+public:
+    using List = IMList<qint64, V>;
+    explicit ChannelIndex(std::optional<QString> V::*channel)
+        : m_channel(channel) {}
+
+    [[nodiscard]] std::optional<V> find(const List& list, const QString& channel) const {
+        catchUp(list);
+        if (std::optional<V> found = look(list, channel)) {
+            return found;
+        }
+        if (list.dropCount() == m_drops) {
+            return std::nullopt;
+        }
+        rebuild(list);
+        return look(list, channel);
+    }
+    // The store replaced the value of key (one drop of the list) keeping or changing its channel.
+    void updated(const List& list, qint64 key, const V& value) const {
+        if (list.dropCount() != m_drops + 1) {
+            return; // other changes came first: the next miss reads the list again
+        }
+        note(key, value);
+        m_drops = list.dropCount();
+    }
+
+private:
+    void note(qint64 key, const V& value) const {
+        const std::optional<QString>& channel = value.*m_channel;
+        if (!channel) {
+            return;
+        }
+        // Of two entries of one channel, the one first in key order is the one found.
+        const auto [at, added] = m_keys.try_emplace(*channel, key);
+        if (!added && key < at->second) {
+            at->second = key;
+        }
+    }
+    void catchUp(const List& list) const {
+        if (list.addedCount() == m_added) {
+            return;
+        }
+        list.forEachAddedSince(m_added, [this](const qint64& key, const V& value) { note(key, value); });
+        m_added = list.addedCount();
+    }
+    void rebuild(const List& list) const {
+        m_keys.clear();
+        list.forEachAdded([this](const qint64& key, const V& value) { note(key, value); });
+        m_added = list.addedCount();
+        m_drops = list.dropCount();
+    }
+    [[nodiscard]] std::optional<V> look(const List& list, const QString& channel) const {
+        const auto found = m_keys.find(channel);
+        if (found == m_keys.end()) {
+            return std::nullopt;
+        }
+        std::optional<V> value = list.getByKey(found->second);
+        if (!value || (*value).*m_channel != channel) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<QString> V::*m_channel;
+    mutable std::unordered_map<QString, qint64> m_keys;
+    mutable std::uint64_t m_added = 0;
+    mutable std::uint64_t m_drops = 0;
+};
 
 class DataBaseTool;
 class DocumentStoreManager;
@@ -153,6 +227,9 @@ private:
     std::shared_ptr<bool> m_generation = std::make_shared<bool>(true);
     std::set<qint64> m_friendTimesToWrite;
     std::set<qint64> m_groupTimesToWrite;
+    ChannelIndex<FriendList> m_friendChannels{&FriendList::chatChannelName};
+    ChannelIndex<FriendList> m_tempFriendChannels{&FriendList::chatChannelName};
+    ChannelIndex<GroupModel> m_groupChannels{&GroupModel::groupChannelName};
 };
 
 } // namespace app

@@ -110,9 +110,7 @@ void MessageController::onChatListEvent(int kind, const MessageBodyPtr& conversa
 {
     switch (kind) {
     case int(ChatListEventType::updateView):
-        updateUnReadNumber();
-        store().updateChatListSort();
-        refreshCount += 1;
+        queueListUpdate();
         break;
     case int(ChatListEventType::toNextUnreadItem):
         toNextUnreadItem();
@@ -125,6 +123,23 @@ void MessageController::onChatListEvent(int kind, const MessageBodyPtr& conversa
     default:
         break;
     }
+}
+
+void MessageController::queueListUpdate()
+{
+    if (m_listUpdateQueued) {
+        return;
+    }
+    m_listUpdateQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_listUpdateQueued = false;
+            updateUnReadNumber();
+            store().updateChatListSort();
+            refreshCount += 1;
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Shown conversations and the unread total ----
@@ -144,9 +159,11 @@ void MessageController::updateUnReadNumber()
 {
     int total = 0;
     for (const MessageBodyPtr& conversation : getShowChatRoomList()) {
-        // A conversation whose newest entry previews as nothing (a cleared history) adds nothing.
-        if (conversation->messages.isNotEmpty() && !conversation->lastMessage().isEmpty()) {
-            total += conversation->unReadNumber.value();
+        // A conversation whose newest entry previews as nothing (a cleared history) adds nothing. The
+        // preview is built only for a conversation that has something to add.
+        const int unread = conversation->unReadNumber.value();
+        if (unread != 0 && conversation->messages.isNotEmpty() && !conversation->lastMessage().isEmpty()) {
+            total += unread;
         }
     }
     store().allUnReadNumber.setValue(total);

@@ -22,7 +22,8 @@ class MessageManagementService;
 
 // The conversation list's controller: which conversations the list shows and the unread total, opening the
 // conversation the user picks (one at a time), scrolling to the next conversation with unread messages,
-// deleting a conversation's messages on both sides. The incoming-call banner is the calls' (CallBannerController).
+// deleting a conversation's messages on both sides. The incoming-call banner is the calls'
+// (CallBannerController).
 class MessageController final : public BaseController {
     Q_OBJECT
 public:
@@ -88,7 +89,6 @@ public:
 
     QCoro::Task<> deleteAllMessage(MessageBodyPtr conversation);
 
-
 protected:
     void onInit() override;
     void onReady() override;
@@ -98,11 +98,15 @@ private:
     MessageManagementService& store() const;
     void readScreenLock();
     void onChatListEvent(int kind, const MessageBodyPtr& conversation);
+    // The total, the order and the refresh request of the list, once for all the updates delivered in a
+    // turn of the loop: a load fires one per conversation.
+    void queueListUpdate();
     [[nodiscard]] ScreenMetrics screenMetrics() const;
 
     Options m_options;
     // The list's search controller was registered by this controller, which removes it when it closes.
     bool m_registeredSearch = false;
+    bool m_listUpdateQueued = false;
     IMEventSubscription m_chatListSubscription;
     IMEventSubscription m_screenLockSubscription;
     QPointer<QAbstractScrollArea> m_scrollArea;

@@ -122,6 +122,7 @@ qint64 MessageManagementService::nowMs() const {
 
 void MessageManagementService::reset() {
     m_contacts.reset();
+    m_prefetched.clear();
     for (const MessageBodyPtr& conversation : messageBodyList) {
         conversation->close();
     }
@@ -142,12 +143,44 @@ void MessageManagementService::reset() {
 }
 
 MessageBodyPtr MessageManagementService::conversationOf(const QString& channel) const {
-    const auto found = std::find_if(messageBodyList.begin(), messageBodyList.end(),
-                                    [&](const MessageBodyPtr& item) { return item->sendChannel == channel; });
-    return found == messageBodyList.end() ? nullptr : *found;
+    if (messageBodyList.size() != m_indexedLength) {
+        reindexConversations();
+    }
+    auto found = m_positions.constFind(channel);
+    if (found == m_positions.constEnd()) {
+        return nullptr;
+    }
+    if (*found >= messageBodyList.size() || messageBodyList[*found]->sendChannel != channel) {
+        // The list was changed from outside: read it again.
+        reindexConversations();
+        found = m_positions.constFind(channel);
+        if (found == m_positions.constEnd()) {
+            return nullptr;
+        }
+    }
+    return messageBodyList[*found];
+}
+
+void MessageManagementService::reindexConversations() const {
+    m_positions.clear();
+    m_positions.reserve(qsizetype(messageBodyList.size()));
+    for (std::size_t index = 0; index < messageBodyList.size(); ++index) {
+        // The first of two conversations of one channel is the one found.
+        const QString& channel = messageBodyList[index]->sendChannel;
+        if (!m_positions.contains(channel)) {
+            m_positions.insert(channel, index);
+        }
+    }
+    m_indexedLength = messageBodyList.size();
 }
 
 void MessageManagementService::addMessageBodyList(const MessageBodyPtr& conversation) {
+    if (messageBodyList.size() == m_indexedLength) {
+        if (!m_positions.contains(conversation->sendChannel)) {
+            m_positions.insert(conversation->sendChannel, messageBodyList.size());
+        }
+        ++m_indexedLength;
+    }
     messageBodyList.push_back(conversation);
     ChatListEvent event;
     event.messageBody = conversation;
@@ -252,12 +285,18 @@ bool MessageManagementService::mentionsMe(const ChatMessage& message) const {
 
 QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString channel,
                                                                      MessageBodyPtr conversation) {
-    DataBaseTool& db = database();
-    auto checking = db.checkTable(channel);
-    co_await checking;
-    auto reading =
-        db.selectLoadMoreMessage(channel, kNewestPage, nowTimeToken(), PageDirection::down, false, true);
-    Rows rows = co_await reading;
+    Rows rows;
+    if (auto prefetched = m_prefetched.find(channel); prefetched != m_prefetched.end()) {
+        rows = std::move(*prefetched);
+        m_prefetched.erase(prefetched);
+    } else {
+        DataBaseTool& db = database();
+        auto checking = db.checkTable(channel);
+        co_await checking;
+        auto reading =
+            db.selectLoadMoreMessage(channel, kNewestPage, nowTimeToken(), PageDirection::down, false, true);
+        rows = co_await reading;
+    }
     // A row that does not decode is skipped, so it does not keep the rest of the conversation away.
     auto decoding = ChatMessage::fromDatabaseRows(std::move(rows));
     const std::vector<ChatMessagePtr> messages = co_await decoding;
@@ -272,6 +311,31 @@ QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString cha
     if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {
         conversation->setUpdateTime(newest->timetoken);
     }
+}
+
+QCoro::Task<> MessageManagementService::prefetchNewestPages(QStringList channels) {
+    QStringList missing;
+    for (const QString& channel : channels) {
+        if (!channel.isEmpty() && !conversationOf(channel) && !m_prefetched.contains(channel)) {
+            missing.append(channel);
+        }
+    }
+    if (missing.isEmpty()) {
+        co_return;
+    }
+    const CancelTokenPtr signedIn = cancelToken;
+    auto reading = database().selectNewestPages(missing, kNewestPage, nowTimeToken());
+    std::vector<Rows> pages = co_await reading;
+    if (signedIn->isCancelled()) {
+        co_return; // a reset came meanwhile: the pages are of the user signed out
+    }
+    for (qsizetype index = 0; index < missing.size() && std::size_t(index) < pages.size(); ++index) {
+        m_prefetched.insert(missing[index], std::move(pages[std::size_t(index)]));
+    }
+}
+
+void MessageManagementService::dropPrefetchedPages() {
+    m_prefetched.clear();
 }
 
 QCoro::Task<MessageBodyPtr> MessageManagementService::createFriendMessageBody(QString channel,
@@ -325,18 +389,44 @@ QCoro::Task<MessageBodyPtr> MessageManagementService::createServiceMessageBody(Q
 }
 
 void MessageManagementService::updateChatListSort() {
-    const auto key = [](const MessageBodyPtr& conversation) {
+    // Pinned first, then the latest activity (a draft counts from its time) first; equal keys keep their
+    // order. The keys are read once, and a list already in order, or with one conversation out of place (a
+    // new message), is put right without a sort.
+    struct Keyed {
+        bool pinned;
+        qint64 activity;
+        MessageBodyPtr conversation;
+    };
+    const auto before = [](const Keyed& left, const Keyed& right) {
+        if (left.pinned != right.pinned) {
+            return left.pinned;
+        }
+        return left.activity > right.activity;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(messageBodyList.size());
+    for (MessageBodyPtr& conversation : messageBodyList) {
         const qint64 updated = conversation->updateTime().value_or(0);
         const qint64 drafted = conversation->draft.isEmpty() ? 0 : conversation->draftTime * 10000;
-        return std::max(updated, drafted);
-    };
-    std::stable_sort(messageBodyList.begin(), messageBodyList.end(),
-                     [&](const MessageBodyPtr& left, const MessageBodyPtr& right) {
-                         if (left->isTop != right->isTop) {
-                             return left->isTop;
-                         }
-                         return key(left) > key(right);
-                     });
+        keyed.push_back(Keyed{conversation->isTop, std::max(updated, drafted), std::move(conversation)});
+    }
+    const auto out = std::is_sorted_until(keyed.begin(), keyed.end(), before);
+    if (out != keyed.end()) {
+        // One conversation that moved up: it is the first out of order, and the rest are in order without it.
+        const auto rest = std::next(out);
+        const bool oneMovedUp = std::is_sorted(rest, keyed.end(), before) &&
+                                (rest == keyed.end() || !before(*rest, *std::prev(out)));
+        if (oneMovedUp) {
+            const auto place = std::upper_bound(keyed.begin(), out, *out, before);
+            std::rotate(place, out, rest);
+        } else {
+            std::stable_sort(keyed.begin(), keyed.end(), before);
+        }
+    }
+    for (std::size_t index = 0; index < keyed.size(); ++index) {
+        messageBodyList[index] = std::move(keyed[index].conversation);
+    }
+    reindexConversations();
 }
 
 QCoro::Task<> MessageManagementService::topMessageListOperation(MessageBodyPtr conversation) {

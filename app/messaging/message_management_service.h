@@ -9,6 +9,7 @@
 #include "framework/rx.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 
@@ -71,6 +72,11 @@ public:
                                                        std::optional<bool> temp = std::nullopt);
     QCoro::Task<MessageBodyPtr> createMessageBody(QString channel);
     QCoro::Task<> createMessageBodyGetMessages(QString channel, MessageBodyPtr conversation);
+    // Reads the newest page of each channel not listed yet in one visit of the database, for the
+    // conversations a load is about to build: each takes its own page from here rather than asking the
+    // database. What a load did not take it drops when it ends.
+    QCoro::Task<> prefetchNewestPages(QStringList channels);
+    void dropPrefetchedPages();
     QCoro::Task<MessageBodyPtr> createFriendMessageBody(QString channel, FriendList contact);
     QCoro::Task<MessageBodyPtr> createGroupMessageBody(QString channel, GroupModel group);
     QCoro::Task<MessageBodyPtr> createServiceMessageBody(QString channel, ServiceModel service);
@@ -182,6 +188,13 @@ private:
     [[nodiscard]] DataBaseTool& database() const;
     [[nodiscard]] UserData& user() const;
     [[nodiscard]] qint64 nowMs() const;
+
+    // Where each channel's conversation stands in messageBodyList. Kept by the store's own changes; a list
+    // of another length, or a conversation not where it was, is read again.
+    void reindexConversations() const;
+    mutable QHash<QString, std::size_t> m_positions;
+    mutable std::size_t m_indexedLength = 0;
+    QHash<QString, Rows> m_prefetched;
 
     StoreServices m_services;
     ContactManageSevice m_contacts;

@@ -11,50 +11,45 @@
 #include "framework/task.h"
 
 #include <QPointer>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 namespace app {
 
 namespace {
 
 // Names are compared with both sides' case folded, so that "Anna" and "anna" find each other.
-bool nameContains(const std::optional<QString>& name, const QString& folded)
-{
+bool nameContains(const std::optional<QString>& name, const QString& folded) {
     return name && name->toCaseFolded().contains(folded);
 }
 
 } // namespace
 
 MessageSearchController::MessageSearchController()
-    : MessageSearchController(Options{})
-{
-}
+    : MessageSearchController(Options{}) {}
 
 MessageSearchController::MessageSearchController(Options options)
-    : m_options(options)
-{
-}
+    : m_options(options) {}
 
 MessageSearchController::~MessageSearchController() = default;
 
-MessageManagementService& MessageSearchController::store() const
-{
+MessageManagementService& MessageSearchController::store() const {
     return m_options.store ? *m_options.store : MessageManagementService::instance();
 }
 
-DataBaseTool& MessageSearchController::database() const
-{
+DataBaseTool& MessageSearchController::database() const {
     return m_options.database ? *m_options.database : messagingDatabase();
 }
 
-void MessageSearchController::onReady()
-{
+void MessageSearchController::onReady() {
     framework::Controller::onReady();
     connect(&textController, &InputTextSpanController::committed, this,
             [this](const QString&) { framework::startTask(search(), QStringLiteral("message search")); });
 }
 
-QCoro::Task<> MessageSearchController::search()
-{
+QCoro::Task<> MessageSearchController::search() {
     const QString text = textController.lastText();
     if (searchKey.value() == text) {
         co_return;
@@ -74,16 +69,25 @@ QCoro::Task<> MessageSearchController::search()
 
     MessageManagementService& conversations = store();
     const ContactManageSevice& contacts = conversations.contacts();
+    QPointer<MessageSearchController> self(this);
+    // The friends as they are now, once for the whole pass: the names are matched and the rows that name
+    // the mentioned members are made from them on a worker, not on the UI thread.
+    auto matching =
+        QtConcurrent::run([friends = contacts.friends.toList(), folded = text.toCaseFolded()]() mutable {
+            return FriendsSnapshot::make(std::move(friends), folded);
+        });
+    const FriendsSnapshot snapshot = co_await matching;
+    if (!self || generation != m_generation) {
+        co_return;
+    }
     const QString folded = text.toCaseFolded();
     QList<MessageBodyPtr> friendHits;
-    const std::vector<FriendList> friends = contacts.friends.toList();
-    for (const FriendList& contact : friends) {
-        if (!nameContains(contact.friendRemark, folded) && !nameContains(contact.nickName, folded)) {
-            continue;
-        }
-        MessageBodyPtr hit = MessageBody::create(contact.randomUid, contact.chatChannelName.value_or(QString()),
-                                                 contact.userId ? QString::number(*contact.userId) : QString(),
-                                                 contact.userUUid.value_or(QString()));
+    for (const std::size_t index : snapshot.matched) {
+        const FriendList& contact = snapshot.friends[index];
+        MessageBodyPtr hit =
+            MessageBody::create(contact.randomUid, contact.chatChannelName.value_or(QString()),
+                                contact.userId ? QString::number(*contact.userId) : QString(),
+                                contact.userUUid.value_or(QString()));
         if (!hit) {
             continue;
         }
@@ -95,7 +99,8 @@ QCoro::Task<> MessageSearchController::search()
     QList<MessageBodyPtr> groupHits;
     for (const MessageBodyPtr& conversation : conversations.messageBodyList) {
         if (conversation && conversation->isGroup &&
-            (nameContains(conversation->remarkName, folded) || nameContains(conversation->nickName, folded))) {
+            (nameContains(conversation->remarkName, folded) ||
+             nameContains(conversation->nickName, folded))) {
             groupHits.append(conversation);
         }
     }
@@ -105,8 +110,8 @@ QCoro::Task<> MessageSearchController::search()
         if (!service.serviceName || !service.serviceName->contains(text)) {
             continue;
         }
-        MessageBodyPtr hit =
-            MessageBody::create(0, service.channelName.value_or(QString()), QString(), service.serviceUuid.value_or(QString()));
+        MessageBodyPtr hit = MessageBody::create(0, service.channelName.value_or(QString()), QString(),
+                                                 service.serviceUuid.value_or(QString()));
         if (!hit) {
             continue;
         }
@@ -120,26 +125,67 @@ QCoro::Task<> MessageSearchController::search()
     resultBodies.assign(friendHits + groupHits + serviceHits);
 
     // The list may change while the queries wait: the pass walks the one it began with, and stops adding
-    // once a newer pass started.
+    // once a newer pass started. The tables are searched a batch at a time on the database thread, and the
+    // hits of each batch are shown at once, in the list's order.
     const std::vector<MessageBodyPtr> walked = conversations.messageBodyList;
-    QPointer<MessageSearchController> self(this);
-    for (const MessageBodyPtr& conversation : walked) {
-        if (!conversation) {
-            continue;
+    for (std::size_t from = 0; from < walked.size(); from += kTablesPerVisit) {
+        std::vector<MessageBodyPtr> batch;
+        QStringList tables;
+        for (std::size_t index = from; index < std::min(walked.size(), from + kTablesPerVisit); ++index) {
+            if (walked[index]) {
+                batch.push_back(walked[index]);
+                tables.append(walked[index]->sendChannel);
+            }
         }
-        auto finding = searchHistoryMessages(conversation, text, database(), friends);
-        const std::vector<ChatMessagePtr> found = co_await finding;
+        std::vector<Rows> found;
+        try {
+            auto finding = database().selectTextMessages(tables, text, snapshot.rows);
+            found = co_await finding;
+        } catch (const std::exception& error) {
+            FileUtils::writeToLogFile(QStringLiteral("searchHistoryMessages: ") +
+                                      QString::fromUtf8(error.what()));
+        }
         if (!self || generation != m_generation) {
             co_return;
         }
-        for (const ChatMessagePtr& message : found) {
-            messageResults.append(SearchChatMessage{conversation, message});
+        QList<SearchChatMessage> hits;
+        for (std::size_t index = 0; index < found.size() && index < batch.size(); ++index) {
+            if (found[index].empty()) {
+                continue;
+            }
+            auto decoding = ChatMessage::fromDatabaseRows(std::move(found[index]));
+            const std::vector<ChatMessagePtr> messages = co_await decoding;
+            for (const ChatMessagePtr& message : messages) {
+                hits.append(SearchChatMessage{batch[index], message});
+            }
+        }
+        if (!self || generation != m_generation) {
+            co_return;
+        }
+        if (!hits.isEmpty()) {
+            messageResults.update([&](QList<SearchChatMessage>& shown) { shown.append(std::move(hits)); });
         }
     }
 }
 
-QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit)
-{
+MessageSearchController::FriendsSnapshot
+MessageSearchController::FriendsSnapshot::make(std::vector<FriendList> friends, const QString& folded) {
+    FriendsSnapshot snapshot;
+    auto rows = std::make_shared<Rows>();
+    rows->reserve(friends.size());
+    for (std::size_t index = 0; index < friends.size(); ++index) {
+        const FriendList& contact = friends[index];
+        if (nameContains(contact.friendRemark, folded) || nameContains(contact.nickName, folded)) {
+            snapshot.matched.push_back(index);
+        }
+        rows->push_back(contact.toJson());
+    }
+    snapshot.rows = std::move(rows);
+    snapshot.friends = std::move(friends);
+    return snapshot;
+}
+
+QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit) {
     if (clearSearchBox) {
         clearSearchBox();
     }
@@ -187,7 +233,8 @@ QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit)
             co_return;
         }
         arguments.insert(QStringLiteral("groupId"), QString::number(group->id.value_or(0)));
-        arguments.insert(QStringLiteral("currentMemberType"), QString::number(group->currentMemberType.value_or(0)));
+        arguments.insert(QStringLiteral("currentMemberType"),
+                         QString::number(group->currentMemberType.value_or(0)));
     } else {
         arguments.insert(QStringLiteral("uid"), conversation->uuid);
         arguments.insert(QStringLiteral("fname"), conversation->nickName.value_or(QString()));
@@ -206,8 +253,7 @@ QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit)
 
 QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr conversation, QString key,
                                                                DataBaseTool& database,
-                                                               std::vector<FriendList> friends)
-{
+                                                               std::vector<FriendList> friends) {
     if (!conversation || key.isEmpty()) {
         co_return std::vector<ChatMessagePtr>();
     }
@@ -226,8 +272,7 @@ QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessages(MessageBodyPtr co
 QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessagesOfKind(MessageBodyPtr conversation,
                                                                      MessageBodyType kind, QString key,
                                                                      DataBaseTool& database,
-                                                                     std::vector<FriendList> friends)
-{
+                                                                     std::vector<FriendList> friends) {
     if (!conversation) {
         co_return std::vector<ChatMessagePtr>();
     }
@@ -276,8 +321,7 @@ QCoro::Task<std::vector<ChatMessagePtr>> searchHistoryMessagesOfKind(MessageBody
 }
 
 QCoro::Task<std::vector<ChatMessagePtr>> searchImageAndVideoHistoryMessages(MessageBodyPtr conversation,
-                                                                            DataBaseTool& database)
-{
+                                                                            DataBaseTool& database) {
     if (!conversation) {
         co_return std::vector<ChatMessagePtr>();
     }

@@ -60,6 +60,18 @@ protected:
     void onReady() override;
 
 private:
+    // The conversations whose tables one visit of the database thread searches.
+    static constexpr std::size_t kTablesPerVisit = 200;
+
+    // The friends a pass began with: those whose remark or nickname holds the folded text (by index), and
+    // all of them as rows, which name the mentioned members of the text search.
+    struct FriendsSnapshot {
+        std::vector<FriendList> friends;
+        std::vector<std::size_t> matched;
+        std::shared_ptr<const Rows> rows;
+        static FriendsSnapshot make(std::vector<FriendList> friends, const QString& folded);
+    };
+
     MessageManagementService& store() const;
     DataBaseTool& database() const;
 

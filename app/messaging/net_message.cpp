@@ -14,7 +14,9 @@
 #include "framework/task.h"
 #include "realtime/scheduler.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -46,10 +48,17 @@ NetMessage::NetMessage(MessageManagementService& store, Options options)
             m_latestPageRound = 0;
         }
     });
-    m_listEvents = IMEventBus::instance().on<ChatListEvent>([this](const ChatListEvent& event) {
-        if (event.type == ChatListEventType::updateView) {
-            updateUnReadNumber();
+    m_listEvents = IMEventBus::instance().on<ChatListEvent>([this, alive](const ChatListEvent& event) {
+        if (event.type != ChatListEventType::updateView || m_sumQueued) {
+            return;
         }
+        m_sumQueued = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
+            if (alive.lock()) {
+                m_sumQueued = false;
+                updateUnReadNumber();
+            }
+        });
     });
 }
 
@@ -320,6 +329,10 @@ void NetMessage::updateUnReadNumber() {
     const MessageNoticesLink* notices = messagingParts().notices;
     int total = 0;
     for (const MessageBodyPtr& conversation : m_store.messageBodyList) {
+        // The preview is built only for a conversation that has something to add.
+        if (conversation->unReadNumber.value() <= 0) {
+            continue;
+        }
         const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation);
         if (!newest || (notices && notices->getMessageToText(*newest).isEmpty())) {
             continue;

@@ -99,6 +99,8 @@ private:
     int m_poolListener = 0;
     std::unique_ptr<LifecycleTimer> m_connectedTimer;
     IMEventSubscription m_listEvents;
+    // One sum for all the list updates delivered in a turn of the loop: a load fires one per conversation.
+    bool m_sumQueued = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -33,6 +33,8 @@ constexpr int kHistoryMax = 100;
 // How far back the look for an earlier publish goes: this many pages of kHistoryMax.
 constexpr int kHistoryPages = 20;
 const QString kMethodChannel = QStringLiteral("com.pubnub.im.channel");
+// What a publish refused for want of a cipher key answers; it names the setting, never its value.
+const QString kNoCipherKey = QStringLiteral("realtime_cipher_key is not a key");
 
 // The logged form of a wire map: its kind only. Texts, names, paths and the sign-in notice's "token" are
 // the users' own and stay out of the log.
@@ -69,6 +71,11 @@ PubServiceSettings PubServiceSettings::fromDeployment()
     return settings;
 }
 
+bool PubServiceSettings::hasCipherKey() const
+{
+    return realtime::Keyset().withCipherKey(cipherKeyBase64).has_value();
+}
+
 void SendMessageModel::complete(MessageResult value)
 {
     if (result) {
@@ -88,6 +95,8 @@ PubService::PubService(PubServiceSettings settings, PubServiceHost& host, UserDa
     // Before a sign-in (the QR login's temporary connection) there is no user uuid yet; the service refuses
     // an empty identity, so the installation's device id stands in.
     , m_uuid(userData.uuid().isEmpty() ? userData.deviceId() : userData.uuid())
+    , m_keyset(realtime::Keyset(m_settings.subscribeKey, m_settings.publishKey, m_uuid)
+                   .withCipherKey(m_settings.cipherKeyBase64))
 {
 }
 
@@ -111,12 +120,12 @@ void PubService::connectPunNub()
     m_pubnub = std::make_unique<realtime::Client>(
         configuration, realtime::Keyset(m_settings.subscribeKey, m_settings.publishKey, m_uuid), m_scheduler);
     ++m_connections;
-}
-
-realtime::Keyset PubService::getKeySetFromUUid() const
-{
-    const realtime::Keyset plain(m_settings.subscribeKey, m_settings.publishKey, m_uuid);
-    return plain.withCipherKey(m_settings.cipherKeyBase64).value_or(plain);
+    if (!m_keyset) {
+        // Each start says why nothing goes out; the key itself stays out of the log.
+        FileUtils::saveOnErrorDetailLog(QStringLiteral("pubnub: nothing is published or subscribed, the deployment "
+                                                       "setting \"realtime_cipher_key\" is not 16 bytes in "
+                                                       "standard base64"));
+    }
 }
 
 QCoro::Task<> PubService::init(bool isLogin)
@@ -245,14 +254,19 @@ void PubService::addNewSubscribe(const QStringList& channels, bool isReconnect)
     if (!m_pubnub || std::none_of(channels.begin(), channels.end(), [](const QString& c) { return !c.isEmpty(); })) {
         return;
     }
+    // Channels are only ever added here, so a set of another length missed a removal or a clearing.
+    if (m_subscribedSet.size() != m_subscribedChannels.size()) {
+        m_subscribedSet = QSet<QString>(m_subscribedChannels.begin(), m_subscribedChannels.end());
+    }
     const bool allThere = std::all_of(channels.begin(), channels.end(), [this](const QString& channel) {
-        return channel.isEmpty() || m_subscribedChannels.contains(channel);
+        return channel.isEmpty() || m_subscribedSet.contains(channel);
     });
     if (allThere && !isReconnect) {
         return;
     }
     for (const QString& channel : channels) {
-        if (!channel.isEmpty() && !m_subscribedChannels.contains(channel)) {
+        if (!channel.isEmpty() && !m_subscribedSet.contains(channel)) {
+            m_subscribedSet.insert(channel);
             m_subscribedChannels.append(channel);
         }
     }
@@ -265,16 +279,20 @@ void PubService::removeSubscribe(const QString& channel)
         return;
     }
     m_subscribedChannels.removeAll(channel);
-    auto next = m_pubnub->subscribe(m_subscribedChannels, true, getKeySetFromUUid(), resumeCursor());
+    if (!m_keyset) {
+        return;
+    }
+    auto next = m_pubnub->subscribe(m_subscribedChannels, true, *m_keyset, resumeCursor());
     framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
 }
 
 void PubService::subscribe()
 {
-    if (!m_pubnub) {
+    // Without the cipher the arrivals could not be read.
+    if (!m_pubnub || !m_keyset) {
         return;
     }
-    auto next = m_pubnub->subscribe(m_subscribedChannels, false, getKeySetFromUUid(), resumeCursor());
+    auto next = m_pubnub->subscribe(m_subscribedChannels, false, *m_keyset, resumeCursor());
     framework::startTask(addSubscriptionListen(std::move(next)), QStringLiteral("addSubscriptionListen"));
 }
 
@@ -370,6 +388,12 @@ void PubService::unpark(qint64 key)
 QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPending, bool reconnectSend)
 {
     auto alive = m_alive;
+    if (!m_keyset) {
+        // Refused at once, neither parked nor tried again: no wait, retry or reconnect brings a key. The
+        // message's row keeps it unsent for the resend path.
+        finish(model, {true, kNoCipherKey, -2});
+        co_return;
+    }
     if (m_host.networkStatus() == LinkStatus::notConnect && m_status() == PubnubStatus::connecting && isPending) {
         park(model);
         co_return;
@@ -418,7 +442,7 @@ QCoro::Task<> PubService::publishWithRetry(SendMessageModelPtr model, bool isPen
         auto cancel = std::make_shared<realtime::CancelToken>();
         std::function<void()> abort = [cancel] { cancel->cancel(); };
         auto publishing = realtime::withTimeout(m_scheduler, limitFor(model->sendCount),
-                                                m_pubnub->publish(model->channel, map, getKeySetFromUUid(), cancel),
+                                                m_pubnub->publish(model->channel, map, *m_keyset, cancel),
                                                 std::move(abort));
         auto answer = co_await publishing;
         result = answer ? MessageResult{!answer->isSuccess(), answer->description, answer->timetoken}
@@ -539,7 +563,10 @@ QCoro::Task<std::optional<qint64>> PubService::searchHistoryFor(SendMessageModel
     const QString wanted = QString::number(model->message->timetoken);
     // The send token is made by the sender's clock: another sender's message can carry the same one.
     const std::optional<QString> sender = message_values::textAt(*model->message->map, "uuid");
-    const realtime::Keyset cipher = getKeySetFromUUid();
+    const realtime::LegacyCryptor* cipher = m_keyset ? m_keyset->cryptor() : nullptr;
+    if (!cipher) {
+        co_return std::nullopt;
+    }
     try {
         // A page holds the newest entries since the message's own token; in a busy channel the message lies
         // further back, so the pages go back in time until the message's token is reached. Looking at the
@@ -558,10 +585,10 @@ QCoro::Task<std::optional<qint64>> PubService::searchHistoryFor(SendMessageModel
                 break;
             }
             for (const auto& entry : entries->second) {
-                if (!entry.message.is_string() || !cipher.cryptor()) {
+                if (!entry.message.is_string()) {
                     continue;
                 }
-                auto plain = cipher.cryptor()->decryptText(QString::fromStdString(entry.message.get<std::string>()));
+                auto plain = cipher->decryptText(QString::fromStdString(entry.message.get<std::string>()));
                 if (!plain) {
                     FileUtils::writeToLogFile(QStringLiteral("Error in _checkMessageSended: ") +
                                               QStringLiteral("entry does not decrypt"));
@@ -764,20 +791,18 @@ std::optional<QString> PubService::pngCopyOf(const QString& source)
 // publish was answered in that moment).
 QString PubService::encrypt(const QString& text) const
 {
-    const realtime::Keyset keyset = getKeySetFromUUid();
-    if (!keyset.cryptor()) {
-        throw std::runtime_error("no cipher key");
+    if (!m_keyset) {
+        throw std::runtime_error(kNoCipherKey.toStdString());
     }
-    return keyset.cryptor()->encryptText(text);
+    return m_keyset->cryptor()->encryptText(text);
 }
 
 QString PubService::decrypt(const QString& text) const
 {
-    const realtime::Keyset keyset = getKeySetFromUUid();
-    if (!keyset.cryptor()) {
-        throw std::runtime_error("no cipher key");
+    if (!m_keyset) {
+        throw std::runtime_error(kNoCipherKey.toStdString());
     }
-    auto plain = keyset.cryptor()->decryptText(text);
+    auto plain = m_keyset->cryptor()->decryptText(text);
     if (!plain) {
         throw std::runtime_error("text does not decrypt");
     }
@@ -795,7 +820,11 @@ QString PubService::timeStampId()
 QCoro::Task<> PubService::specialInit(QString channel)
 {
     connectPunNub();
-    auto scan = m_pubnub->subscribe({channel, deviceId}, true, getKeySetFromUUid());
+    if (!m_keyset) {
+        // Neither the phone's answer nor the exit notice could be sealed or read.
+        co_return;
+    }
+    auto scan = m_pubnub->subscribe({channel, deviceId}, true, *m_keyset);
     m_subscription = scan;
     QObject::connect(scan.get(), &realtime::Subscription::envelopeReceived, this,
                      [this](const realtime::Envelope& envelope) { m_host.receiverScanLoginMessage(envelope); });
@@ -807,7 +836,7 @@ QCoro::Task<> PubService::specialInit(QString channel)
         [](realtime::Client* client, QString device, realtime::Json notice, realtime::Keyset keyset) -> QCoro::Task<> {
             auto publishing = client->publish(device, notice, keyset);
             (void)co_await publishing;
-        }(m_pubnub.get(), deviceId, exitNotice, getKeySetFromUUid()),
+        }(m_pubnub.get(), deviceId, exitNotice, *m_keyset),
         QStringLiteral("exit notice"));
     co_return;
 }

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QStringList>
 
@@ -41,6 +42,8 @@ struct PubServiceSettings {
 
     // From the deployment settings of this run.
     static PubServiceSettings fromDeployment();
+    // Whether the cipher key is one: 16 bytes written as standard base64.
+    [[nodiscard]] bool hasCipherKey() const;
 };
 
 // A publish that went out after its caller was told it failed: the channel, the message and the result.
@@ -78,7 +81,10 @@ public:
     QCoro::Task<QString> closeWithinLimit(bool isReconnect);
     QCoro::Task<> reReconnect();
     void connectPunNub();
-    [[nodiscard]] realtime::Keyset getKeySetFromUUid() const;
+    // The keyset with the message cipher. None when the deployment's "realtime_cipher_key" is not a key: then
+    // nothing is published or subscribed, since a keyset without the cipher would put every message on the
+    // wire in clear.
+    [[nodiscard]] const std::optional<realtime::Keyset>& getKeySetFromUUid() const { return m_keyset; }
 
     void initSubscription();
     void addNewSubscribe(const QStringList& channels, bool isReconnect = false);
@@ -153,6 +159,7 @@ private:
     realtime::Scheduler& m_scheduler;
     engine::BinaryMessenger* m_messenger;
     QString m_uuid;
+    std::optional<realtime::Keyset> m_keyset;
     std::unique_ptr<realtime::Client> m_pubnub;
     std::shared_ptr<realtime::Subscription> m_subscription;
     framework::Rx<PubnubStatus> m_status{PubnubStatus::connecting};
@@ -160,6 +167,8 @@ private:
     std::unique_ptr<realtime::TimerHandle> m_heartbeatTimer;
     std::unique_ptr<realtime::TimerHandle> m_subscribeTimer;
     QStringList m_subscribedChannels;
+    // The same channels for addNewSubscribe's look-ups; read again when the list's length differs.
+    QSet<QString> m_subscribedSet;
     std::vector<std::pair<qint64, SendMessageModelPtr>> m_pendingMessages;
     // Reconnects under way, and the publishes that wait for the connection they make.
     int m_reconnecting = 0;

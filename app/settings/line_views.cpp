@@ -58,6 +58,17 @@ QList<SettingsChoiceRow> lineRows(SwitchLineController* controller, MeController
     return rows;
 }
 
+// The line in use: the one the settings home names, else the stored one, else the list's first (the
+// default line, which the settings home calls "default" until a line is chosen).
+std::function<bool(qsizetype, const Networklink&)> isLineInUse(const QString& current) {
+    const bool named = !current.isEmpty() && current != QLatin1String("default");
+    const QString inUse =
+        named ? current : PreferencesStore::instance().getString(QString::fromLatin1(prefs::kPubnubOriginLabel));
+    return [inUse](qsizetype position, const Networklink& line) {
+        return inUse.isEmpty() ? position == 0 : line.name.value_or(QString()) == inUse;
+    };
+}
+
 } // namespace
 
 ZavezozorSwitchLineView::ZavezozorSwitchLineView(QWidget* parent)
@@ -73,11 +84,7 @@ ZavezozorSwitchLineView::ZavezozorSwitchLineView(QWidget* parent)
 
 void ZavezozorSwitchLineView::rebuild()
 {
-    const QString stored =
-        PreferencesStore::instance().getString(QString::fromLatin1(prefs::kPubnubOriginLabel));
-    showRows(lineRows(m_controller, m_me, true, [stored](qsizetype position, const Networklink& line) {
-        return stored.isEmpty() ? position == 0 : line.name.value_or(QString()) == stored;
-    }));
+    showRows(lineRows(m_controller, m_me, true, isLineInUse(QString())));
 }
 
 PCSwitchLineView::PCSwitchLineView(QWidget* parent)
@@ -94,10 +101,8 @@ PCSwitchLineView::PCSwitchLineView(QWidget* parent)
 
 void PCSwitchLineView::rebuild()
 {
-    const QString current = m_me ? m_me->currentLineName.value() : QString();
-    showRows(lineRows(m_controller, m_me, false, [current](qsizetype, const Networklink& line) {
-        return line.name.value_or(QString()) == current;
-    }));
+    showRows(
+        lineRows(m_controller, m_me, false, isLineInUse(m_me ? m_me->currentLineName.value() : QString())));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/settings/notifi_setting.h"
 
+#include "app/core/user_notices.h"
 #include "app/messaging/message_sync.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
@@ -50,6 +51,8 @@ void openDesktopNotificationSettings() {
         platform::startAsUser([&] { return QProcess::startDetached(found, arguments); });
         return;
     }
+    // No settings program on this desktop: the switch says where the setting lives instead of doing nothing.
+    UserNotices::toastTextCenter(keyText("notification_settings_unavailable"));
 }
 
 bool storedFlag(const char* key, bool fallback) {

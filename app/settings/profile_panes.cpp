@@ -11,6 +11,7 @@
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/newer_buttons.h"
 #include "app/ui_kit/older_app_bar.h"
+#include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/pc_common_form_field.h"
 #include "app/ui_kit/storage_reset.h"
 #include "app/ui_kit/throttle_button.h"
@@ -438,6 +439,10 @@ void PCPersonalInfoView::exitLogin()
 {
     QPointer<MeController> me(m_me);
     showMyPopUp(text("confirm"), text("cancel"), QString(), text("pc_login_out_tip"), [me] {
+        // The pop-up closes before the sign-in page takes the window, or it would stay over it.
+        if (OverlayHost* host = OverlayHost::current()) {
+            host->dismiss();
+        }
         if (me) {
             framework::startTask(me->doLogOut(), QStringLiteral("sign out"));
         }

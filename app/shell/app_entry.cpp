@@ -1,3 +1,4 @@
+#include "app/messaging/service_connection_feed.h"
 #include "app/shell/im_common_strategies.h"
 #include "app/shell/root_app.h"
 #include "app/shell/service_wiring.h"
@@ -10,8 +11,9 @@
 extern "C" Q_DECL_EXPORT void MurvelAppMain(engine::Engine* engine)
 {
     app::wireServices();
-    // The network bars follow the connectivity check of the running program.
-    app::setDefaultConnectionFeed(app::networkStatusFeed());
+    // The network bars follow the connectivity check of the running program, and show the real-time service
+    // disconnected when its settings make it unusable.
+    app::setDefaultConnectionFeed(app::serviceConnectionFeed());
     auto& services = app::startupServices();
     if (!services.installStrategies) {
         services.installStrategies = app::installCommonStrategies;

@@ -7,6 +7,7 @@
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_sync.h"
+#include "app/service/files/image_utils.h"
 #include "app/service/http/concurrent_pool.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -24,6 +25,7 @@
 #include "engine/app_lifecycle.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
+#include "framework/translations.h"
 #include "platform/window_manager.h"
 
 #include <QAction>
@@ -87,6 +89,10 @@ void RailBadge::setCount(int count)
     const QString shown = textFor(count);
     setText(shown);
     setVisible(!shown.isEmpty());
+    // A screen reader reads the count with the destination's button.
+    if (parentWidget()) {
+        parentWidget()->setAccessibleDescription(shown);
+    }
 }
 
 HomePageWidget::HomePageWidget(QWidget* parent)
@@ -135,11 +141,13 @@ HomePageWidget::HomePageWidget(QWidget* parent)
     m_destinations = new QButtonGroup(this);
     m_destinations->setExclusive(true);
     const char* names[] = {"railConversations", "railContacts", "railSettings"};
+    const char* titles[] = {"message", "Mail list", "nav_setting"};
     const char* icons[][2] = {{"ic_chat", "ic_chat_sel"}, {"ic_cont", "ic_profile"}, {"ic_setting", "ic_setting_sel"}};
     constexpr QSize kIconSize(27, 27); // 26.67
     for (int index = 0; index < 3; ++index) {
         auto* button = new QToolButton(rail);
         button->setObjectName(QString::fromLatin1(names[index]));
+        button->setAccessibleName(framework::translate(QString::fromLatin1(titles[index])));
         button->setCheckable(true);
         button->setFixedSize(70, 56);
         button->setAutoRaise(true);
@@ -268,7 +276,7 @@ void HomePageWidget::initTray()
     quit->setObjectName(QStringLiteral("trayQuit"));
     connect(quit, &QAction::triggered, this, &HomePageWidget::quitFromTray);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral("assets/images/app_icon_128px.ico")), this);
+        m_tray = new QSystemTrayIcon(trayIcon(), this);
         m_tray->setContextMenu(m_trayMenu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger) {
@@ -279,6 +287,12 @@ void HomePageWidget::initTray()
         });
         m_tray->show();
     }
+}
+
+QIcon HomePageWidget::trayIcon()
+{
+    // Looked up in the assets folder beside the app code: the working folder of the program is the user's.
+    return QIcon(ImageUtils::assetFile(QStringLiteral("assets/images/app_icon_128px.ico")));
 }
 
 void HomePageWidget::quitFromTray()

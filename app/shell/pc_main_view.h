@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -54,6 +55,8 @@ public:
     void checkControllerState();
     // The tray menu's only item.
     void quitFromTray();
+    // The tray's icon: the asset "assets/images/app_icon_128px.ico" of the app's assets folder.
+    [[nodiscard]] static QIcon trayIcon();
     // The avatar's tap: the usage code and the own-profile card.
     void openOwnProfileCard();
 

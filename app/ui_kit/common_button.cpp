@@ -168,6 +168,8 @@ MyButton::MyButton(std::function<void()> onTap, QString text, MyButtonOptions op
     , m_text(std::move(text))
     , m_options(std::move(options))
 {
+    // The text is painted: the accessibility bus reads it here.
+    setAccessibleName(m_text);
     if (m_options.width >= kFillWidth) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(qRound(m_options.height));

@@ -113,6 +113,8 @@ KeypadKey::KeypadKey(QString label, std::function<void()> onTap, QWidget* parent
     , m_onTap(std::move(onTap))
 {
     setCursor(Qt::PointingHandCursor);
+    // The label is painted: the accessibility bus reads it here.
+    setAccessibleName(m_label);
 }
 
 void KeypadKey::mousePressEvent(QMouseEvent* event)

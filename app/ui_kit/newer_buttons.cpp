@@ -73,6 +73,8 @@ MyButton::MyButton(std::function<void()> onTap, QString text, MyButtonOptions op
     , m_options(std::move(options))
 {
     sizeTo(this, m_options.width, m_options.height);
+    // The label is painted: the accessibility bus reads it here.
+    setAccessibleName(m_text);
 }
 
 QColor MyButton::backgroundColor() const

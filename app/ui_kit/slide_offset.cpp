@@ -114,7 +114,7 @@ void SlideOffset::dragBy(qreal delta) {
     const qreal clamped = std::clamp(wanted, qreal(0), m_panelWidth);
     setOffset(clamped);
     // Pushed past an end: the offset stays there and the bounce plays.
-    if (wanted != clamped && (m_offset <= 0 || m_offset >= m_panelWidth)) {
+    if (m_bounces && wanted != clamped && (m_offset <= 0 || m_offset >= m_panelWidth)) {
         bounce();
     }
 }

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] bool isOpen() const { return m_offset >= m_panelWidth; }
     [[nodiscard]] bool isDragging() const { return m_dragging; }
     [[nodiscard]] bool isBouncing() const { return m_bouncing; }
+    // A row that stops at its ends without the bounce (the history's file rows).
+    void setBounces(bool bounces) { m_bounces = bounces; }
     [[nodiscard]] bool isAnimating() const { return m_moving; }
     [[nodiscard]] qreal lastDelta() const { return m_lastDelta; }
 
@@ -77,6 +79,7 @@ private:
     qreal m_lastDelta = 0;
     bool m_dragging = false;
     bool m_bouncing = false;
+    bool m_bounces = true;
 
     // The running move; each new move counts one more.
     bool m_moving = false;

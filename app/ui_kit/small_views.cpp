@@ -319,6 +319,7 @@ EmojiCell::EmojiCell(Emoji emoji, qreal size, CategoryEmoji categoryEmoji, Butto
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
     setToolTip(m_emoji.name);
+    setAccessibleName(m_emoji.emoji);
 }
 
 QFont EmojiCell::glyphFont() const {

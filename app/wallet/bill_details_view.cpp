@@ -149,7 +149,7 @@ BillDetailsView::BillDetailsView(QWidget* parent)
     m_column->setSpacing(0);
     auto* bar = new wallet::WalletAppbarPc({.title = QStringLiteral("Bill detail"), .onBack = [] {
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
-            wallet->paneIndex.setValue(static_cast<int>(WalletPane::billHistory));
+            wallet->backFromDetails(WalletPane::billHistory);
         }
     }});
     m_back = bar->backButton();

@@ -9,6 +9,8 @@ namespace app {
 namespace {
 
 constexpr QRgb kChipText = 0xFF181E23;
+// The smallest size a chip's label takes to fit.
+constexpr int kSmallestLabelSize = 9;
 
 // A chip border: the colour at 10 % opacity.
 QColor chipBorderOf(QRgb colour)
@@ -69,10 +71,33 @@ void FilterChip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_look.border, 1));
     painter.setBrush(fillColour());
     painter.drawRoundedRect(box, m_look.radius, m_look.radius);
-    painter.setFont(labelFont());
     painter.setPen(labelColour());
-    const QString shown = painter.fontMetrics().elidedText(m_label, Qt::ElideRight, width() - 8);
-    painter.drawText(rect(), Qt::AlignCenter, shown);
+    const LabelFit fit = labelFit();
+    painter.setFont(fit.font);
+    painter.drawText(labelBox(), Qt::AlignCenter | (fit.wraps ? Qt::TextWordWrap : 0), fit.text);
+}
+
+QRect FilterChip::labelBox() const {
+    return rect().adjusted(4, 2, -4, -2);
+}
+
+FilterChip::LabelFit FilterChip::labelFit() const {
+    // A label that is too long for one line breaks onto a second where the chip has room for it, then
+    // takes a smaller size; only what still does not fit is elided.
+    const QRect inner = labelBox();
+    QFont font = labelFont();
+    for (int size = m_look.fontSize; size >= kSmallestLabelSize; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(m_label) <= inner.width()) {
+            return {font, false, m_label};
+        }
+        const QRect wrapped = metrics.boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, m_label);
+        if (wrapped.height() <= inner.height() && wrapped.width() <= inner.width()) {
+            return {font, true, m_label};
+        }
+    }
+    return {font, false, QFontMetrics(font).elidedText(m_label, Qt::ElideRight, inner.width())};
 }
 
 BillFilterButton::BillFilterButton(bool selected, std::function<void()> onTap, const QString& label, QWidget* parent)

@@ -39,6 +39,14 @@ public:
     [[nodiscard]] QColor labelColour() const;
     [[nodiscard]] QFont labelFont() const;
     [[nodiscard]] const FilterChipLook& look() const { return m_look; }
+    // How the label is drawn at the chip's width: its font, whether it breaks onto a second line, and the
+    // text (elided only when even the smallest size does not fit).
+    struct LabelFit {
+        QFont font;
+        bool wraps = false;
+        QString text;
+    };
+    [[nodiscard]] LabelFit labelFit() const;
 
     // The wallet's accent colour, the fill of a selected chip.
     static constexpr QRgb kAccent = 0xFF6715FF;
@@ -47,6 +55,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QRect labelBox() const;
+
     bool m_selected;
     QString m_label;
     FilterChipLook m_look;

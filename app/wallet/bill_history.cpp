@@ -33,6 +33,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace app {
@@ -594,8 +595,7 @@ void TransactionsHistoryController::openDatePicker(int which)
 
 BillHistoryView::BillHistoryView(QWidget* parent)
     : QWidget(parent)
-    , m_controller(&findOrCreateTransactionsHistoryController())
-{
+    , m_controller(&findOrCreateBillHistoryController()) {
     setObjectName(QStringLiteral("BillHistoryView"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -612,7 +612,7 @@ BillHistoryView::BillHistoryView(QWidget* parent)
     }});
     m_bar = bar;
     column->addWidget(m_bar);
-    QPointer<TransactionsHistoryController> controller = m_controller;
+    QPointer<BillHistoryController> controller = m_controller;
     m_actions = new QWidget(m_bar);
     auto* actions = new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
@@ -620,9 +620,7 @@ BillHistoryView::BillHistoryView(QWidget* parent)
     m_refresh = new PcRefreshButton(
         [controller] {
             if (controller) {
-                framework::startTask(controller->getBillsHistory(billTradeTypeOf(controller->statusFilter.value()),
-                                                                 controller->billTransactionType),
-                                     QStringLiteral("bills"));
+                framework::startTask(controller->reloadBills(), QStringLiteral("bills"));
             }
         },
         m_actions);
@@ -675,6 +673,14 @@ QList<BillCard*> BillHistoryView::cards() const
 QWidget* BillHistoryView::backButton() const
 {
     return static_cast<wallet::WalletAppbarPc*>(m_bar)->backButton();
+}
+
+void BillHistoryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown as a pane or a page, not a window coming back from the task bar: the bills are asked for again.
+    if (!event->spontaneous() && m_controller) {
+        framework::startTask(m_controller->repeatLastBills(), QStringLiteral("bills"));
+    }
 }
 
 bool BillHistoryView::eventFilter(QObject* watched, QEvent* event)

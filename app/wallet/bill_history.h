@@ -17,6 +17,7 @@ namespace app {
 
 class BillFilterButton;
 class BillFilterItem;
+class BillHistoryController;
 class MyButton;
 class PcRefreshButton;
 class PickerWheel;
@@ -173,12 +174,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void placeActions();
     void rebuildRows();
 
-    QPointer<TransactionsHistoryController> m_controller;
+    QPointer<BillHistoryController> m_controller;
     QWidget* m_bar = nullptr;
     QWidget* m_actions = nullptr;
     PcRefreshButton* m_refresh = nullptr;

@@ -256,27 +256,31 @@ void PaymentManagementView::rebuildMethods()
 
         const std::optional<qint64> id = method.id;
         QPointer<SwipeRevealRow> rowGuard(row);
-        auto* remove = new ThrottleButton([owner, id, rowGuard] {
-            if (rowGuard) {
-                rowGuard->close();
-            }
-            if (owner && id) {
-                framework::startTask(owner->deleteCard(*id), QStringLiteral("delete payment method"));
-            }
-        });
+        // The button's face: the icon over its word; the button keeps its own layout for it.
+        auto* face = new QWidget;
+        auto* paneColumn = new QVBoxLayout(face);
+        paneColumn->setSpacing(2);
+        paneColumn->addStretch(1);
+        auto* icon = new QLabel(face);
+        icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_delete"), QSize(18, 18), QColor(Qt::white)));
+        paneColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        paneColumn->addWidget(walletLabel(text("delete"), 13, 600, Qt::white, face, Qt::AlignCenter));
+        paneColumn->addStretch(1);
+        auto* remove = new ThrottleButton(
+            [owner, id, rowGuard] {
+                if (rowGuard) {
+                    rowGuard->close();
+                }
+                if (owner && id) {
+                    framework::startTask(owner->deleteCard(*id), QStringLiteral("delete payment method"));
+                }
+            },
+            face);
         remove->setObjectName(QStringLiteral("paymentMethodDelete"));
         remove->setCursor(Qt::PointingHandCursor);
         remove->setAttribute(Qt::WA_StyledBackground);
-        remove->setStyleSheet(QStringLiteral("#paymentMethodDelete { background: #FA5151; border-radius: 10px; }"));
-        auto* paneColumn = new QVBoxLayout(remove);
-        paneColumn->setSpacing(2);
-        paneColumn->addStretch(1);
-        auto* icon = new QLabel(remove);
-        icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_delete"), QSize(18, 18), QColor(Qt::white)));
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        paneColumn->addWidget(icon, 0, Qt::AlignHCenter);
-        paneColumn->addWidget(walletLabel(text("delete"), 13, 600, Qt::white, remove, Qt::AlignCenter));
-        paneColumn->addStretch(1);
+        remove->setStyleSheet(
+            QStringLiteral("#paymentMethodDelete { background: #FA5151; border-radius: 10px; }"));
         row->setActionPane(remove);
 
         connect(row, &SwipeRevealRow::actionsOpenChanged, this, [this, row](bool open) {

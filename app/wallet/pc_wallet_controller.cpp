@@ -132,6 +132,13 @@ void PcWalletController::initializeDate()
     historyTab.setValue(1);
 }
 
+void PcWalletController::backFromDetails(WalletPane fallback) {
+    const int from = previousPaneIndex.value();
+    const bool fromList = from == static_cast<int>(WalletPane::transactionHistory) ||
+                          from == static_cast<int>(WalletPane::billHistory);
+    paneIndex.setValue(fromList ? from : static_cast<int>(fallback));
+}
+
 void PcWalletController::goToWalletMessages()
 {
     previousPaneIndex.setValue(paneIndex.value());

@@ -98,6 +98,8 @@ public:
     void goToHome();
     // Resets the working state; the pane, balance, notices, payment methods and market state stay.
     void initializeDate();
+    // A detail pane's back arrow: the list it was opened from (the orders or the bills), else the fallback.
+    void backFromDetails(WalletPane fallback);
     void goToWalletMessages();
     void goToTransDetails(const QString& source);
     // Hands a bill to the registered bill-details controller (made when none is), which loads it 100 ms

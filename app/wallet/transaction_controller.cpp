@@ -720,7 +720,8 @@ QVariantMap TransactionController::orderArguments() const
     handed.insert(QStringLiteral("from"), QStringLiteral("successPage"));
     handed.insert(QStringLiteral("amount"), formatNumber(amount.value()));
     handed.insert(QStringLiteral("payment_type"), text("recharge_amount"));
-    handed.insert(QStringLiteral("h_fee"), formatNumber(handlingFee()));
+    // fee_amount / 100 as a number's text: always a digit after the point ("2.0").
+    handed.insert(QStringLiteral("h_fee"), handlingFee().toShortText());
     handed.insert(QStringLiteral("s_fee"), formatNumber(calculateFeeService()));
     // The rate in parts per thousand, divided by 100, written from the integer.
     handed.insert(QStringLiteral("service_amount"),

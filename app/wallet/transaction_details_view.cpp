@@ -278,7 +278,7 @@ TransactionDetailsView::TransactionDetailsView(QWidget* parent)
             return;
         }
         if (auto* wallet = framework::Registry::instance().tryFind<PcWalletController>()) {
-            wallet->paneIndex.setValue(static_cast<int>(WalletPane::transactionHistory));
+            wallet->backFromDetails(WalletPane::transactionHistory);
         }
         framework::Registry::instance().remove<TransactionDetailController>();
     }});

@@ -198,6 +198,7 @@ int billTradeTypeOf(int selection)
 QCoro::Task<> TransactionsHistoryController::requestBills(qint64 tradeType, qint64 transactionType, qint64 start,
                                                           qint64 end)
 {
+    m_lastBills = {tradeType, transactionType, start, end};
     const std::uint64_t box = showLoadingBox(QString(), std::nullopt);
     RepositoryImpl::TransactionsQuery query;
     query.tradeType = tradeType;
@@ -294,7 +295,28 @@ void TransactionsHistoryController::resetBillFilter()
 
 TransactionsHistoryController& findOrCreateTransactionsHistoryController()
 {
-    return framework::Registry::instance().findOrPut<TransactionsHistoryController>([] { return std::make_unique<TransactionsHistoryController>(); });
+    return framework::Registry::instance().findOrPut<TransactionsHistoryController>(
+        [] { return std::make_unique<TransactionsHistoryController>(); });
+}
+
+void BillHistoryController::onInit() {
+    BaseController::onInit();
+}
+
+QCoro::Task<> BillHistoryController::reloadBills() {
+    auto request = getBillsHistory(billTradeTypeOf(statusFilter.value()), billTransactionType);
+    co_await std::move(request);
+}
+
+QCoro::Task<> BillHistoryController::repeatLastBills() {
+    const BillQuery last = m_lastBills;
+    auto request = requestBills(last.tradeType, last.transactionType, last.start, last.end);
+    co_await std::move(request);
+}
+
+BillHistoryController& findOrCreateBillHistoryController() {
+    return framework::Registry::instance().findOrPut<BillHistoryController>(
+        [] { return std::make_unique<BillHistoryController>(); });
 }
 
 // ---- Rows ----

@@ -22,7 +22,7 @@ class ThrottleButton;
 
 // The signed-in user's market orders, one list for buying and one for selling, filtered by status. Its
 // requests are not serialised: the reply that arrives last wins. The first page only is listed.
-class TransactionsHistoryController final : public BaseController {
+class TransactionsHistoryController : public BaseController {
     Q_OBJECT
 public:
     TransactionsHistoryController();
@@ -84,11 +84,34 @@ public:
 protected:
     void onInit() override;
 
-private:
     // The status shape of the list; filtered keeps the current type of the reply, else the reply is shown.
     QCoro::Task<> requestList(int status, std::optional<qint64> type, bool filtered);
     // The bill shape under the loading box; the reply is shown.
     QCoro::Task<> requestBills(qint64 tradeType, qint64 transactionType, qint64 start, qint64 end);
+
+    // The values of the last bill request.
+    struct BillQuery {
+        qint64 tradeType = 0;
+        qint64 transactionType = 0;
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    BillQuery m_lastBills;
+};
+
+// The bill history's own controller: its rows, type and filter are never the order list's. It asks for
+// nothing when started; the page asks for its bills each time it is shown.
+class BillHistoryController final : public TransactionsHistoryController {
+    Q_OBJECT
+public:
+    using TransactionsHistoryController::TransactionsHistoryController;
+    // Asks again for the bills of the type bar's selection, without time limits (the refresh button).
+    QCoro::Task<> reloadBills();
+    // Asks again what was asked last (all bills at first), so a page shown again lists what it listed.
+    QCoro::Task<> repeatLastBills();
+
+protected:
+    void onInit() override;
 };
 
 // The seven bill types of the bill type bar and the filter dialog, by selection (0 to 6).
@@ -105,6 +128,8 @@ inline constexpr int kBillTypeCount = 7;
 
 // The registered history controller, made and registered when none is.
 TransactionsHistoryController& findOrCreateTransactionsHistoryController();
+// The registered bill history controller, made and registered when none is.
+BillHistoryController& findOrCreateBillHistoryController();
 
 // What one history row shows.
 struct HistoryRowTexts {

@@ -4,6 +4,7 @@
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/wallet/bank_cards.h"
+#include "app/wallet/bill_details_view.h"
 #include "app/wallet/change_log.h"
 #include "app/wallet/payment_management_controller.h"
 #include "app/wallet/pc_wallet_controller.h"
@@ -46,6 +47,31 @@ public:
     }
 };
 
+// The bill page: a bill named by "billId" (with its "sourceType" and "transactionType") is the one loaded;
+// without a name the page shows the bill registered, or none.
+class BillDetailsBinding final : public framework::Binding {
+public:
+    void dependencies() override {
+        framework::Navigator* navigator = framework::Navigator::instance();
+        const QVariantMap arguments = navigator ? navigator->arguments().toMap() : QVariantMap();
+        bool named = false;
+        const qint64 id = arguments.value(QStringLiteral("billId")).toLongLong(&named);
+        auto& registry = framework::Registry::instance();
+        if (named) {
+            registry.remove<BillDetailsController>();
+        }
+        registry.findOrPut<BillDetailsController>([&] {
+            auto bill = std::make_unique<BillDetailsController>();
+            if (named) {
+                bill->billId = id;
+                bill->sourceType = arguments.value(QStringLiteral("sourceType")).toInt();
+                bill->transactionTypeText = arguments.value(QStringLiteral("transactionType")).toString();
+            }
+            return bill;
+        });
+    }
+};
+
 // The payment-method form outlives the page that opens it, as the buy page's preparation does.
 class PaymentManagementBinding final : public framework::Binding {
 public:
@@ -55,7 +81,7 @@ public:
 const BindingMap& walletBindings()
 {
     static const BindingMap map{
-        {QStringLiteral("/bill_details"), std::make_shared<WalletRouteBinding<BillDetailsController>>()},
+        {QStringLiteral("/bill_details"), std::make_shared<BillDetailsBinding>()},
         {QStringLiteral("/bank_cards"), std::make_shared<WalletRouteBinding<BankCardsController>>()},
         {QStringLiteral("/withdraw_page"), std::make_shared<WalletRouteBinding<TransactionController>>([] {
              // The market's transaction type and gold type come with the route.
@@ -65,12 +91,17 @@ const BindingMap& walletBindings()
          })},
         {QStringLiteral("/wallet"), std::make_shared<WalletRouteBinding<WalletController>>()},
         {QStringLiteral("/transaction_detail_page"), std::make_shared<TransactionDetailsBinding>()},
-        {QStringLiteral("/transaction_history"), std::make_shared<WalletRouteBinding<TransactionsHistoryController>>()},
-        {QStringLiteral("/wallet_messages"), std::make_shared<WalletRouteBinding<WalletMessagesController>>()},
+        {QStringLiteral("/transaction_history"),
+         std::make_shared<WalletRouteBinding<TransactionsHistoryController>>()},
+        {QStringLiteral("/wallet_messages"),
+         std::make_shared<WalletRouteBinding<WalletMessagesController>>()},
         {QStringLiteral("/change_log"), std::make_shared<WalletRouteBinding<ChangeLogController>>()},
-        {QStringLiteral("/transfer_money"), std::make_shared<WalletRouteBinding<TransferDetailsController>>()},
-        {QStringLiteral("/collection_details"), std::make_shared<WalletRouteBinding<CollectionDetailsController>>()},
-        {QStringLiteral("/success_transfer"), std::make_shared<WalletRouteBinding<SuccessTransferController>>()},
+        {QStringLiteral("/transfer_money"),
+         std::make_shared<WalletRouteBinding<TransferDetailsController>>()},
+        {QStringLiteral("/collection_details"),
+         std::make_shared<WalletRouteBinding<CollectionDetailsController>>()},
+        {QStringLiteral("/success_transfer"),
+         std::make_shared<WalletRouteBinding<SuccessTransferController>>()},
         {QStringLiteral("/sell_coins"), std::make_shared<WalletRouteBinding<SellCoinsController>>()},
         {QStringLiteral("/payment_management"), std::make_shared<PaymentManagementBinding>()},
         {QStringLiteral("/verify_account"), std::make_shared<WalletRouteBinding<VerifyController>>()},
@@ -78,12 +109,18 @@ const BindingMap& walletBindings()
     return map;
 }
 
-// The routes whose pages come later: their placeholders show with the binding.
+// A development run opens these routes with their argument map as a JSON object ("--open-argument"), so
+// that numbers stay numbers: the pages read order ids, amounts and types from it.
+OpenArguments walletJsonArguments(const QString& json) {
+    OpenArguments opened;
+    opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+    return opened;
+}
+
 const bool kWalletBindingsRegistered = [] {
-    for (const char* route : {"/bill_details"}) {
-        const QString name = QString::fromLatin1(route);
-        PageSources::registerPage(name, {{}, walletRouteBinding(name)});
-    }
+    PageSources::registerPage(
+        QStringLiteral("/bill_details"),
+        {[] { return new BillDetailsView; }, walletRouteBinding(QStringLiteral("/bill_details"))});
     // The collection pane as a route of its own: nothing opens it with an order.
     PageSources::registerPage(QStringLiteral("/collection_details"),
                               {[] { return new CollectMoneyDetails; }, walletRouteBinding(QStringLiteral("/collection_details"))});
@@ -91,12 +128,8 @@ const bool kWalletBindingsRegistered = [] {
                               {[] { return new SellCoinsView; }, walletRouteBinding(QStringLiteral("/sell_coins"))});
     PageSources::registerPage(QStringLiteral("/withdraw_page"),
                               {[] { return new TransactionWallet; }, walletRouteBinding(QStringLiteral("/withdraw_page"))});
-    for (const char* route : {"/sell_coins", "/withdraw_page"}) {
-        registerOpenArgument(QString::fromLatin1(route), [](const QString& json) {
-            OpenArguments opened;
-            opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
-            return opened;
-        });
+    for (const char* route : {"/sell_coins", "/withdraw_page", "/transaction_detail_page", "/bill_details"}) {
+        registerOpenArgument(QString::fromLatin1(route), walletJsonArguments);
     }
     return true;
 }();

@@ -27,15 +27,7 @@ WebPageTarget webPageTarget(const QUrl& address, const QStringList& ownHosts)
 
 QStringList deploymentWebHosts()
 {
-    const DeploymentSettings& settings = DeploymentSettings::current();
-    QStringList hosts;
-    for (const QString& origin : {settings.apiHost, settings.webServiceHost}) {
-        const QString host = QUrl(origin).host().toLower();
-        if (!host.isEmpty() && !hosts.contains(host)) {
-            hosts << host;
-        }
-    }
-    return hosts;
+    return DeploymentSettings::current().ownWebHosts();
 }
 
 QUrl withPageToken(QUrl address, const QString& token)

@@ -275,6 +275,16 @@ TEST_F(ToolsPanelTest, MoneyTapsAskTheServiceFirstWhileItWasLastSeenUnderMainten
                 EXPECT_EQ(routesSeen.pushed.size(), 1u) << name << ": opened at once";
             }
             drain();
+            // On a loaded machine the answer can be handled after the drain: wait for what it should bring.
+            const auto alertShown = [&] {
+                return qobject_cast<app::ServiceStopAlert*>(host->topContent()) != nullptr;
+            };
+            if (c.alert) {
+                waitUntil(alertShown);
+            }
+            if (c.opens) {
+                waitUntil([&] { return !routesSeen.pushed.empty(); });
+            }
             EXPECT_EQ(server.requestsTo(kMaintenancePath).size(), c.answer ? 1 : 0) << name;
             ASSERT_EQ(routesSeen.pushed.size(), c.opens ? 1u : 0u) << name;
             if (c.opens) {
@@ -285,8 +295,7 @@ TEST_F(ToolsPanelTest, MoneyTapsAskTheServiceFirstWhileItWasLastSeenUnderMainten
                 EXPECT_EQ(arguments.value(QStringLiteral("msgBody")).value<MessageBodyPtr>(), peer) << name;
                 navigator->maybeBack();
             }
-            const bool alertShown = qobject_cast<app::ServiceStopAlert*>(host->topContent()) != nullptr;
-            EXPECT_EQ(alertShown, c.alert) << name;
+            EXPECT_EQ(alertShown(), c.alert) << name;
             while (host->overlayCount() > 0) {
                 host->dismiss();
             }

@@ -145,6 +145,34 @@ TEST_F(SearchTest, OnlyTheNewestTextsHitsRemain) {
     EXPECT_EQ(search->searchKey.value(), QStringLiteral("apple"));
 }
 
+TEST_F(SearchTest, HitsOfAThousandConversationsComeInTheListsOrder) {
+    // More conversations than one visit of the database searches, some without a stored table at all.
+    conversations->messageBodyList.clear();
+    QStringList expected;
+    for (int index = 0; index < 1000; ++index) {
+        const QString channel = QStringLiteral("chmany%1").arg(index, 4, 10, QLatin1Char('0'));
+        conversations->messageBodyList.push_back(conversation(channel));
+        if (index % 3 == 2) {
+            continue;
+        }
+        await(messages->checkTable(channel));
+        app::Rows rows;
+        for (int message = 0; message < 2; ++message) {
+            const std::string text = "needle " + std::to_string(index) + "." + std::to_string(message);
+            rows.push_back(app::Row{{"timeToken", std::to_string(17000000000000000 + index * 10 + message)},
+                                    {"channel", channel.toStdString()},
+                                    {"mType", "text"},
+                                    {"text", text},
+                                    {"isSendType", 1}});
+            expected << QString::fromStdString(text);
+        }
+        await(messages->insertMessagesToDataBase(channel, std::move(rows)));
+    }
+    type(QStringLiteral("needle"));
+    EXPECT_EQ(texts(), expected);
+    EXPECT_EQ(search->messageResults.value().front().body, conversations->messageBodyList.front());
+}
+
 TEST_F(SearchTest, OpeningAHitPassesItsUnreadMessagesAndReadsIt) {
     app::ManualUiTimers timers;
     app::ScopedUiTimers installed(&timers);
@@ -159,9 +187,8 @@ TEST_F(SearchTest, OpeningAHitPassesItsUnreadMessagesAndReadsIt) {
     // by time.
     const qint64 base = app::newLocalTimeToken();
     for (int i = 0; i < 2; ++i) {
-        auto message =
-            std::make_shared<ChatMessage>(base + i * 10000, std::make_shared<Json>(received),
-                                          QString(), QString(), int(SendType::sendSuccess));
+        auto message = std::make_shared<ChatMessage>(base + i * 10000, std::make_shared<Json>(received),
+                                                     QString(), QString(), int(SendType::sendSuccess));
         await(app::MessageModelExt::insertMessage(anna, message));
         unread.push_back(message->timetoken);
     }

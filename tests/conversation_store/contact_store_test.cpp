@@ -172,6 +172,47 @@ TEST_F(ContactStore, AddingAPresentFriendChangesNothingAndUpdatingWritesTheRow) 
     EXPECT_FALSE(run(contacts().removeGroupById(77)).has_value());
 }
 
+TEST_F(ContactStore, ContactsAreFoundByChannelThroughAddsUpdatesAndRemovals) {
+    const auto friendOn = [this](const char* channel) {
+        return contacts().friendByChannel(QString::fromUtf8(channel)).value_or(app::FriendList()).userId;
+    };
+    const auto groupOn = [this](const char* channel) {
+        return contacts().groupByChannel(QString::fromUtf8(channel)).value_or(app::GroupModel()).id;
+    };
+    ASSERT_TRUE(
+        run(contacts().addFriend(app::FriendList::fromJson(friendMap(1, QStringLiteral("chf1"))), false)));
+    ASSERT_TRUE(
+        run(contacts().addFriend(app::FriendList::fromJson(friendMap(2, QStringLiteral("chf2"))), false)));
+    ASSERT_TRUE(
+        run(contacts().addGroup(app::GroupModel::fromJson(groupMap(7, QStringLiteral("chgp7"))), false)));
+    EXPECT_EQ(friendOn("chf1"), 1);
+    EXPECT_EQ(friendOn("chf2"), 2);
+    EXPECT_EQ(friendOn("chgp7"), std::nullopt);
+    EXPECT_EQ(groupOn("chgp7"), 7);
+
+    // The store's own update keeps the channel; one from outside moves a friend to another channel.
+    app::FriendList renamed = app::FriendList::fromJson(friendMap(1, QStringLiteral("chf1")));
+    renamed.friendRemark = QStringLiteral("Pal");
+    contacts().updateFriend(renamed);
+    EXPECT_EQ(contacts().friendByChannel(QStringLiteral("chf1"))->friendRemark, QStringLiteral("Pal"));
+    contacts().friends.update(2, app::FriendList::fromJson(friendMap(2, QStringLiteral("chf2moved"))));
+    EXPECT_EQ(friendOn("chf2"), std::nullopt);
+    EXPECT_EQ(friendOn("chf2moved"), 2);
+    // A friend added to the list directly is found as well.
+    contacts().friends.add(3, app::FriendList::fromJson(friendMap(3, QStringLiteral("chf3"))));
+    EXPECT_EQ(friendOn("chf3"), 3);
+
+    EXPECT_TRUE(run(contacts().removeFriendByUserId(1)).has_value());
+    EXPECT_EQ(friendOn("chf1"), std::nullopt);
+    EXPECT_TRUE(run(contacts().removeGroupById(7)).has_value());
+    EXPECT_EQ(groupOn("chgp7"), std::nullopt);
+    contacts().reset();
+    EXPECT_EQ(friendOn("chf3"), std::nullopt);
+    ASSERT_TRUE(
+        run(contacts().addFriend(app::FriendList::fromJson(friendMap(4, QStringLiteral("chf3"))), false)));
+    EXPECT_EQ(friendOn("chf3"), 4);
+}
+
 TEST_F(ContactStore, AGroupReplyKeepsNoJoinPasswordInTheCache) {
     Json group = groupMap(4, QStringLiteral("chgp4"));
     group["groupPwd"] = "join-secret";

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace store_test {
 namespace {
 
@@ -62,6 +64,90 @@ TEST_F(ConversationStore, TwoCallersRacingForANewChannelListOneRecord) {
     ASSERT_TRUE(waitUntil([&] { return one && two; }));
     EXPECT_EQ(one, two);
     EXPECT_EQ(store->messageBodyList.size(), 1u);
+}
+
+TEST_F(ConversationStore, ConversationsAreFoundByChannelWhateverChangedTheList) {
+    addFriend(1, QStringLiteral("chfriend1"));
+    addFriend(2, QStringLiteral("chfriend2"));
+    const app::MessageBodyPtr one = getOrCreate(QStringLiteral("chfriend1"));
+    const app::MessageBodyPtr two = getOrCreate(QStringLiteral("chfriend2"));
+    ASSERT_TRUE(one && two);
+    const auto found = [this](const char* channel) {
+        return store->conversationOf(QString::fromUtf8(channel));
+    };
+    EXPECT_EQ(found("chfriend1"), one);
+    EXPECT_EQ(found("chfriend2"), two);
+    // Newer activity moves the second ahead of the first.
+    two->setUpdateTime(app::nowTimeToken());
+    store->updateChatListSort();
+    ASSERT_EQ(store->messageBodyList.front(), two);
+    EXPECT_EQ(found("chfriend1"), one);
+    EXPECT_EQ(found("chfriend2"), two);
+    // Lists changed from outside the store: a conversation pushed, the order reversed, everything cleared.
+    const app::MessageBodyPtr pushed = app::MessageBody::create(0, QStringLiteral("chpushed1"));
+    store->messageBodyList.push_back(pushed);
+    EXPECT_EQ(found("chpushed1"), pushed);
+    std::reverse(store->messageBodyList.begin(), store->messageBodyList.end());
+    EXPECT_EQ(found("chfriend1"), one);
+    EXPECT_EQ(found("chfriend2"), two);
+    EXPECT_EQ(found("chpushed1"), pushed);
+    store->messageBodyList.clear();
+    EXPECT_FALSE(found("chfriend1"));
+    EXPECT_FALSE(found("chpushed1"));
+    // A channel that was listed and left is built again, and found again.
+    const app::MessageBodyPtr again = getOrCreate(QStringLiteral("chfriend1"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(found("chfriend1"), again);
+    EXPECT_EQ(store->messageBodyList.size(), 1u);
+}
+
+TEST_F(ConversationStore, TheSortPutsPinnedFirstThenTheLatestActivityKeepingEqualsInOrder) {
+    struct Entry {
+        const char* name;
+        qint64 activity;
+        bool pinned;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> before;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"already in order", {{"a", 30, false}, {"b", 20, false}, {"c", 10, false}}, {"a", "b", "c"}},
+        {"the last moved to the top",
+         {{"a", 30, false}, {"b", 20, false}, {"c", 40, false}},
+         {"c", "a", "b"}},
+        {"one moved up to the middle",
+         {{"a", 50, false}, {"b", 20, false}, {"c", 10, false}, {"d", 30, false}},
+         {"a", "d", "b", "c"}},
+        {"one moved to a tie keeps behind the equal",
+         {{"a", 30, false}, {"b", 20, false}, {"c", 30, false}},
+         {"a", "c", "b"}},
+        {"pinned stay first", {{"a", 30, true}, {"b", 20, false}, {"c", 40, false}}, {"a", "c", "b"}},
+        {"one moved down", {{"a", 5, false}, {"b", 20, false}, {"c", 10, false}}, {"b", "c", "a"}},
+        {"all out of order",
+         {{"a", 1, false}, {"b", 3, true}, {"c", 2, false}, {"d", 4, false}},
+         {"b", "d", "c", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->messageBodyList.clear();
+        for (const Entry& entry : c.before) {
+            const app::MessageBodyPtr conversation =
+                app::MessageBody::create(0, QStringLiteral("ch") + QString::fromLatin1(entry.name));
+            conversation->nickName = QString::fromLatin1(entry.name);
+            conversation->setUpdateTime(entry.activity);
+            conversation->isTop = entry.pinned;
+            store->messageBodyList.push_back(conversation);
+        }
+        store->updateChatListSort();
+        QStringList order;
+        for (const app::MessageBodyPtr& conversation : store->messageBodyList) {
+            order << conversation->nickName.value_or(QString());
+            EXPECT_EQ(store->conversationOf(conversation->sendChannel), conversation);
+        }
+        EXPECT_EQ(order, c.after);
+    }
 }
 
 TEST_F(ConversationStore, ANewConversationReadsItsNewestRowsAndPins) {

@@ -63,6 +63,31 @@ TEST_F(ContactTest, FriendsLoadInPagesOfTenMostRecentFirst) {
     }
 }
 
+TEST_F(ContactTest, AllContactsComeInOneQueryInThePagesOrderThroughTheIndex) {
+    for (int i = 0; i < 23; ++i) {
+        ASSERT_TRUE(await(db.insertData(kFriends, friendRow(100 + i, 17000000000000000 + (i / 3)))));
+    }
+    Rows paged;
+    loadPages(kFriends, paged);
+    EXPECT_EQ(await(db.getAllContactRows(kFriends)), paged);
+    EXPECT_TRUE(await(db.getAllContactRows(kGroups)).empty());
+    for (const auto& [table, key] :
+         {std::pair{"friend_contacts", "userId"}, std::pair{"group_contacts", "id"}}) {
+        SCOPED_TRACE(table);
+        std::string plan;
+        ASSERT_TRUE(db.useConnectionAndWait([&](SQLite::Database& c) {
+            SQLite::Statement query(c, std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table +
+                                           " ORDER BY latestTimeToken DESC, " + key + " LIMIT -1 OFFSET 0");
+            while (query.executeStep()) {
+                plan += query.getColumn(3).getString() + "; ";
+            }
+            return false;
+        }));
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("_activity"), std::string::npos) << plan;
+    }
+}
+
 TEST_F(ContactTest, WritesByKeyReportWhetherARowChanged) {
     ASSERT_TRUE(await(db.insertData(kFriends, friendRow(7, 1, "Ann"))));
     EXPECT_FALSE(await(db.insertData(kFriends, friendRow(7, 2, "Changed"))));

@@ -197,6 +197,29 @@ TEST_F(SchemaTest, OlderContactTableGainsItsNewColumnEmptyOrNot) {
     }
 }
 
+TEST_F(SchemaTest, TablesAreKnownOnANewConnectionAndFollowCreatesAndDrops) {
+    open();
+    await(db.checkTable(QStringLiteral("chpeer0001")));
+    await(db.closeDataBase());
+    // A table made by another program while the tool was closed.
+    {
+        auto file = rawFile(filePath());
+        file.exec("CREATE TABLE \"chother0001\" (" + messageColumnsSql(namesOf(MessageRow::tableFields())) +
+                  ")");
+    }
+    open();
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chother0001"))));
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chnever0001"))));
+    await(db.deleteTable(QStringLiteral("chpeer0001")));
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+    await(db.checkTable(QStringLiteral("chnever0001")));
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chnever0001"))));
+    auto file = rawFile(filePath());
+    EXPECT_EQ(tablesOf(file), (std::vector<std::string>{"chnever0001", "chother0001", "friend_contacts",
+                                                        "group_contacts", "request_cache"}));
+}
+
 TEST_F(SchemaTest, ChannelNameIsTheTableNameExactly) {
     open();
     for (const char* name : {"chgp-group.01", "chsn_service", "CH9"}) {

@@ -6,12 +6,16 @@
 
 #include <climits>
 
+#include <zlib.h>
+
 namespace fakes {
 
 namespace {
 constexpr qsizetype kMaxUrlLength = 32768;
 constexpr int kRegion = 4;
 constexpr size_t kMaxPerPoll = 100;
+// A compressed body that inflates beyond this is refused; a message is at most 32 KiB.
+constexpr qsizetype kMaxInflated = qsizetype(1) << 20;
 
 QByteArray dumped(const nlohmann::ordered_json& value) { return QByteArray::fromStdString(value.dump()); }
 
@@ -29,6 +33,53 @@ QStringList channelList(const QString& segment)
         }
     }
     return channels;
+}
+
+bool isTrue(const QMap<QString, QString>& query, const char* name)
+{
+    const QString value = query.value(QString::fromLatin1(name));
+    return value == QLatin1String("true") || value == QLatin1String("1");
+}
+
+// A POST body as its "Content-Encoding" says: "deflate" is the zlib form (some clients send the bare stream
+// under that name, which is taken too), "gzip" the gzip form. None when it does not inflate.
+std::optional<QByteArray> inflated(const QByteArray& body, const QByteArray& encoding)
+{
+    const QByteArray name = encoding.trimmed().toLower();
+    if (name.isEmpty() || name == "identity") {
+        return body;
+    }
+    std::vector<int> windows;
+    if (name == "gzip") {
+        windows = {MAX_WBITS + 16};
+    } else if (name == "deflate") {
+        windows = {MAX_WBITS + 32, -MAX_WBITS};
+    }
+    for (const int window : windows) {
+        z_stream stream{};
+        if (inflateInit2(&stream, window) != Z_OK) {
+            continue;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+        stream.avail_in = uInt(body.size());
+        QByteArray out;
+        char chunk[16384];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            status = inflate(&stream, Z_NO_FLUSH);
+            out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+            if (out.size() > kMaxInflated) {
+                status = Z_DATA_ERROR;
+            }
+        }
+        inflateEnd(&stream);
+        if (status == Z_STREAM_END) {
+            return out;
+        }
+    }
+    return std::nullopt;
 }
 
 // Channel lists arrive as encoded names joined by ","; each name is decoded on its own.
@@ -199,6 +250,7 @@ void FakeRealtimeServer::append(Entry entry)
 
 void FakeRealtimeServer::handle(const HttpRequest& request, HttpReplyPtr reply)
 {
+    ++m_requests;
     if (request.target.size() > kMaxUrlLength) {
         reply->respond(414, dumped({{"status", 414}, {"error", true}, {"message", "URI Too Long"}}));
         return;
@@ -213,8 +265,13 @@ void FakeRealtimeServer::handle(const HttpRequest& request, HttpReplyPtr reply)
     } else if (path.value(0) == QLatin1String("v2") && path.value(1) == QLatin1String("presence") &&
                path.value(path.size() - 1) == QLatin1String("leave")) {
         onLeave(request, reply);
+    } else if (path.value(0) == QLatin1String("v2") && path.value(1) == QLatin1String("presence") &&
+               path.value(path.size() - 1) == QLatin1String("heartbeat")) {
+        onHeartbeat(request, reply);
     } else if (path.value(0) == QLatin1String("v3") && path.value(1) == QLatin1String("history")) {
         onHistory(request, reply);
+    } else if (path.value(0) == QLatin1String("v2") && path.value(1) == QLatin1String("history")) {
+        onHistoryV2(request, reply);
     } else {
         reply->respond(404, dumped({{"status", 404}, {"error", true}, {"message", "Not Found"}}));
     }
@@ -265,7 +322,16 @@ void FakeRealtimeServer::onPublish(const HttpRequest& request, const HttpReplyPt
         return;
     }
     const QString channel = request.segments.at(4);
-    const QByteArray text = request.method == "POST" ? request.body : request.segments.value(6).toUtf8();
+    QByteArray text = request.segments.value(6).toUtf8();
+    if (request.method == "POST") {
+        // The service's own libraries compress every POST publish.
+        const std::optional<QByteArray> body = inflated(request.body, request.headers.value("content-encoding"));
+        if (!body) {
+            reply->respond(400, dumped({0, "Invalid Arguments"}));
+            return;
+        }
+        text = *body;
+    }
     Json payload = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (payload.is_discarded()) {
         reply->respond(400, dumped({0, "Invalid JSON"}));
@@ -354,6 +420,46 @@ void FakeRealtimeServer::onSubscribe(const HttpRequest& request, const HttpReply
     m_polls.push_back(std::move(poll));
 }
 
+void FakeRealtimeServer::announce(const QString& channel, const QString& userId, const char* action)
+{
+    append(Entry{channel + QStringLiteral("-pnpres"), QString(),
+                 Json{{"action", action},
+                      {"uuid", userId.toStdString()},
+                      {"timestamp", nowTimetoken() / 10000000},
+                      {"occupancy", m_present[channel].size()}},
+                 nextTimetoken(), false});
+}
+
+void FakeRealtimeServer::onHeartbeat(const HttpRequest& request, const HttpReplyPtr& reply)
+{
+    // /v2/presence/sub-key/{sub}/channel/{channels}/heartbeat: the user is still there; one not seen before
+    // joins the channels.
+    HeartbeatCall call{decodedList(request.encodedSegments.value(5)), request.query.value(QStringLiteral("uuid")),
+                       std::nullopt};
+    if (request.query.contains(QStringLiteral("heartbeat"))) {
+        call.timeout = request.query.value(QStringLiteral("heartbeat")).toInt();
+    }
+    m_heartbeatCalls.append(call);
+    if (applyFault(takeFault(Endpoint::heartbeat, request), reply)) {
+        return;
+    }
+    if (request.segments.value(3) != m_subscribeKey) {
+        reply->respond(403, forbidden());
+        return;
+    }
+    if (call.userId.isEmpty()) {
+        reply->respond(400, dumped({{"status", 400}, {"error", true}, {"message", "Invalid UUID"}}));
+        return;
+    }
+    for (const QString& channel : call.channels) {
+        if (!channel.endsWith(QLatin1String("-pnpres")) && !m_present[channel].contains(call.userId)) {
+            m_present[channel].insert(call.userId);
+            announce(channel, call.userId, "join");
+        }
+    }
+    reply->respond(200, dumped({{"status", 200}, {"message", "OK"}, {"service", "Presence"}}));
+}
+
 void FakeRealtimeServer::onLeave(const HttpRequest& request, const HttpReplyPtr& reply)
 {
     // /v2/presence/sub-key/{sub}/channel/{channels}/leave
@@ -365,6 +471,11 @@ void FakeRealtimeServer::onLeave(const HttpRequest& request, const HttpReplyPtr&
     if (request.segments.value(3) != m_subscribeKey) {
         reply->respond(403, forbidden());
         return;
+    }
+    for (const QString& channel : call.channels) {
+        if (m_present[channel].remove(call.userId)) {
+            announce(channel, call.userId, "leave");
+        }
     }
     reply->respond(200, dumped({{"status", 200}, {"message", "OK"}, {"action", "leave"}, {"service", "Presence"}}));
 }
@@ -385,6 +496,9 @@ void FakeRealtimeServer::onHistory(const HttpRequest& request, const HttpReplyPt
     // Absent bounds are open ends.
     const qint64 start = request.query.value(QStringLiteral("start"), QString::number(LLONG_MAX)).toLongLong();
     const qint64 end = request.query.value(QStringLiteral("end"), QStringLiteral("0")).toLongLong();
+    const bool withUuid = isTrue(request.query, "include_uuid");
+    const bool withMessageType = isTrue(request.query, "include_message_type");
+    const bool encodeNames = request.query.value(QStringLiteral("encode_channels")) != QLatin1String("false");
     Json byChannel = Json::object();
     for (const QString& channel : channels) {
         std::vector<const Entry*> matching;
@@ -402,13 +516,71 @@ void FakeRealtimeServer::onHistory(const HttpRequest& request, const HttpReplyPt
         }
         Json items = Json::array();
         for (const Entry* entry : matching) {
-            items.push_back({{"message", entry->payload},
-                             {"timetoken", std::to_string(entry->timetoken)},
-                             {"uuid", entry->publisher.toStdString()}});
+            Json item = {{"message", entry->payload}, {"timetoken", std::to_string(entry->timetoken)}};
+            if (withUuid) {
+                item["uuid"] = entry->publisher.toStdString();
+            }
+            if (withMessageType) {
+                // Only plain messages are kept here; the service gives them no type (files would be 4).
+                item["message_type"] = nullptr;
+            }
+            items.push_back(std::move(item));
         }
-        byChannel[channel.toStdString()] = std::move(items);
+        // The names are percent-encoded unless the caller asks for them as they are.
+        const QString key = encodeNames ? QString::fromLatin1(QUrl::toPercentEncoding(channel)) : channel;
+        byChannel[key.toStdString()] = std::move(items);
     }
     reply->respond(200, dumped({{"status", 200}, {"error", false}, {"error_message", ""}, {"channels", byChannel}}));
+}
+
+void FakeRealtimeServer::onHistoryV2(const HttpRequest& request, const HttpReplyPtr& reply)
+{
+    // /v2/history/sub-key/{sub}/channel/{channel}: one channel, [[items], oldest token, newest token].
+    if (applyFault(takeFault(Endpoint::history, request), reply)) {
+        return;
+    }
+    if (request.segments.value(3) != m_subscribeKey) {
+        reply->respond(403, forbidden());
+        return;
+    }
+    const QString channel = request.segments.value(5);
+    const int count = std::clamp(request.query.value(QStringLiteral("count"), QStringLiteral("100")).toInt(), 1, 100);
+    const qint64 start = request.query.value(QStringLiteral("start"), QString::number(LLONG_MAX)).toLongLong();
+    const qint64 end = request.query.value(QStringLiteral("end"), QStringLiteral("0")).toLongLong();
+    std::vector<const Entry*> matching;
+    for (const Entry& entry : m_log) {
+        if (entry.channel == channel && entry.timetoken < start && entry.timetoken >= end) {
+            matching.push_back(&entry);
+        }
+    }
+    // The page is taken from the newest end of the range, or from the oldest with "reverse"; either way its
+    // items are oldest first.
+    if (matching.size() > size_t(count)) {
+        if (isTrue(request.query, "reverse")) {
+            matching.erase(matching.begin() + count, matching.end());
+        } else {
+            matching.erase(matching.begin(), matching.end() - count);
+        }
+    }
+    const bool withToken = isTrue(request.query, "include_token");
+    const bool tokenAsText = isTrue(request.query, "string_message_token");
+    Json items = Json::array();
+    for (const Entry* entry : matching) {
+        if (!withToken) {
+            items.push_back(entry->payload);
+            continue;
+        }
+        Json item = {{"message", entry->payload}};
+        item["timetoken"] = tokenAsText ? Json(std::to_string(entry->timetoken)) : Json(entry->timetoken);
+        items.push_back(std::move(item));
+    }
+    const qint64 oldest = matching.empty() ? 0 : matching.front()->timetoken;
+    const qint64 newest = matching.empty() ? 0 : matching.back()->timetoken;
+    const bool boundsAsText = isTrue(request.query, "stringtoken");
+    const auto bound = [boundsAsText](qint64 token) {
+        return boundsAsText ? Json(std::to_string(token)) : Json(token);
+    };
+    reply->respond(200, dumped(Json::array({items, bound(oldest), bound(newest)})));
 }
 
 } // namespace fakes

@@ -3,6 +3,7 @@
 #include "realtime/scheduler.h"
 #include "tests/fakes/https_server.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,16 +18,17 @@
 
 namespace fakes {
 
-// A fake of the real-time service's REST protocol: time, publish (GET and POST), subscribe v2 with the
-// time-token handshake and held long-polls, presence channels, leave and v3 history. Every channel keeps
-// a log with strictly increasing 17-digit time tokens. Faults can be injected per endpoint, and every
-// publish, subscribe and leave is recorded for the test to look at.
+// A fake of the real-time service's REST protocol: time, publish (GET, and POST with the body plain or
+// compressed), subscribe v2 with the time-token handshake and held long-polls, presence channels, the
+// presence heartbeat, leave, and history in both versions (v2 of one channel, v3 of several). Every
+// channel keeps a log with strictly increasing 17-digit time tokens. Faults can be injected per endpoint,
+// and every publish, subscribe, heartbeat and leave is recorded for the test to look at.
 class FakeRealtimeServer final : public HttpsServer {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
 
-    enum class Endpoint { time, publish, subscribe, leave, history };
+    enum class Endpoint { time, publish, subscribe, heartbeat, leave, history };
     enum class Fault {
         serverError,    // HTTP 500 with a body that is not JSON
         dropConnection, // the connection is cut, no answer
@@ -51,6 +53,11 @@ public:
     struct LeaveCall {
         QStringList channels;
         QString userId;
+    };
+    struct HeartbeatCall {
+        QStringList channels;
+        QString userId;
+        std::optional<int> timeout; // the "heartbeat" parameter, in seconds
     };
 
     FakeRealtimeServer(QString subscribeKey, QString publishKey, QObject* parent = nullptr);
@@ -84,8 +91,11 @@ public:
     // Publishes that reached the log, in order (seeded entries not included).
     [[nodiscard]] std::vector<Entry> published(const QString& channel) const;
     [[nodiscard]] int publishRequests() const { return m_publishRequests; }
+    // Requests of any kind that reached the server.
+    [[nodiscard]] int requestCount() const { return m_requests; }
     [[nodiscard]] QList<SubscribeCall> subscribeCalls() const { return m_subscribeCalls; }
     [[nodiscard]] QList<LeaveCall> leaveCalls() const { return m_leaveCalls; }
+    [[nodiscard]] QList<HeartbeatCall> heartbeatCalls() const { return m_heartbeatCalls; }
     [[nodiscard]] int heldSubscribes() const;
 
 Q_SIGNALS:
@@ -118,8 +128,12 @@ private:
     void onTime(const HttpRequest& request, const HttpReplyPtr& reply);
     void onPublish(const HttpRequest& request, const HttpReplyPtr& reply);
     void onSubscribe(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onHeartbeat(const HttpRequest& request, const HttpReplyPtr& reply);
     void onLeave(const HttpRequest& request, const HttpReplyPtr& reply);
     void onHistory(const HttpRequest& request, const HttpReplyPtr& reply);
+    void onHistoryV2(const HttpRequest& request, const HttpReplyPtr& reply);
+    // A presence event of the user on the channel's presence channel.
+    void announce(const QString& channel, const QString& userId, const char* action);
 
     QString m_subscribeKey;
     QString m_publishKey;
@@ -133,8 +147,12 @@ private:
     FaultChooser m_chooser;
     std::optional<std::chrono::milliseconds> m_heldAnswerDelay;
     int m_publishRequests = 0;
+    int m_requests = 0;
     QList<SubscribeCall> m_subscribeCalls;
     QList<LeaveCall> m_leaveCalls;
+    QList<HeartbeatCall> m_heartbeatCalls;
+    // Who announced themselves on a channel by heartbeat, until they leave.
+    std::map<QString, QSet<QString>> m_present;
 };
 
 } // namespace fakes

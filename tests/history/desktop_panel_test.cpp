@@ -5,12 +5,18 @@
 #include "app/history/desktop/history_calendar.h"
 #include "app/history/desktop/pc_search_history_view.h"
 #include "app/messaging/message_controller.h"
+#include "app/service/app_file_utils.h"
+#include "app/service/files/file_store.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
+#include "tests/fakes/https_server.h"
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -167,16 +173,138 @@ TEST_F(DesktopPanelTest, ViewContextLeavesThePanelOnlyFromItsLink) {
     app::PCChatHistoryManageView* panel = open();
     ASSERT_NE(panel->controller(), nullptr);
     auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
-    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 1; }));
-    QWidget* viewport = text->list()->viewport();
-    const QRect first = text->list()->visualRect(text->list()->model()->index(0, 0));
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.left() + 100, first.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return text->cells().size() == 1; }));
+    app::PCTextListSearchCell* cell = text->cells().first();
+    EXPECT_FALSE(cell->previewLink()->isVisibleTo(cell));
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(100, 20));
     drain();
     EXPECT_TRUE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(first.right() - 30, first.center().y()));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(cell, &enter);
+    EXPECT_TRUE(cell->previewLink()->isVisibleTo(cell));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(cell, &leave);
+    EXPECT_FALSE(cell->previewLink()->isVisibleTo(cell));
+    QCoreApplication::sendEvent(cell, &enter);
+    tap(cell->previewLink());
     drain();
     EXPECT_FALSE(framework::Registry::instance().isRegistered<app::SearchHistoryHomeController>());
     EXPECT_EQ(panel->controller(), nullptr);
+}
+
+TEST_F(DesktopPanelTest, TheListOfEveryMessageDrawsEachKindsBody) {
+    struct Case {
+        const char* name;
+        Json map;
+        // The body's object name; empty for a plain text.
+        QString body;
+        QSize size;
+        QString text;
+    };
+    const QString unknown = framework::translate(QStringLiteral("unknown"));
+    const QString unknownMessage = unknown + framework::translate(QStringLiteral("message"));
+    const std::vector<Case> cases{
+        {"image",
+         {{"mType", "image"}, {"path", "https://cdn.example/p.png"}},
+         QStringLiteral("historyImageThumbnail"),
+         {121, 121},
+         {}},
+        {"video",
+         {{"mType", "video"}, {"url", "https://cdn.example/t.png"}, {"path", "https://cdn.example/v.mp4"}},
+         QStringLiteral("historyVideoThumbnail"),
+         {121, 121},
+         {}},
+        {"file",
+         {{"mType", "file"}, {"fileName", "notes.pdf"}, {"size", 2048}},
+         QStringLiteral("historyFileCard"),
+         {347, 80},
+         QStringLiteral("notes.pdf")},
+        {"nameless file", {{"mType", "file"}}, QStringLiteral("historyFileCard"), {347, 80}, unknown},
+        {"text", {{"mType", "text"}, {"text", "plain words"}}, {}, {}, QStringLiteral("plain words")},
+        {"link",
+         {{"mType", "link"}, {"text", "https://example.org"}},
+         {},
+         {},
+         QStringLiteral("https://example.org")},
+        {"mention",
+         {{"mType", "@"},
+          {"text", " look~`here"},
+          {"userList", R"({"index":"0","userId":"3","name":"Grace"})"}},
+         QStringLiteral("historyChatBody"),
+         {},
+         {}},
+        {"reply",
+         {{"mType", "reply"}, {"replyType", "text"}, {"text", "yes"}, {"replyTimeToken", "1"}},
+         QStringLiteral("historyChatBody"),
+         {},
+         {}},
+        {"card",
+         {{"mType", "card"}, {"text", R"({"nickName":"Alan","userId":"4"})"}},
+         QStringLiteral("historyChatBody"),
+         {},
+         {}},
+        {"voice",
+         {{"mType", "voice"}, {"path", "https://cdn.example/v.mp3"}, {"timeLength", 75}},
+         QStringLiteral("historyChatBody"),
+         {},
+         {}},
+        {"burning", {{"mType", "burning"}, {"text", "secret"}}, {}, {}, unknownMessage},
+    };
+    qint64 token = tokenOn(2024, 1, 5);
+    for (const Case& c : cases) {
+        row(c.map, token++);
+    }
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == int(cases.size()); }));
+    text->allList()->verticalScrollBar()->setValue(text->allList()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] {
+        text->allList()->verticalScrollBar()->setValue(text->allList()->verticalScrollBar()->maximum());
+        return text->cells().size() == int(cases.size());
+    }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        QWidget* body = text->cells()[int(i)]->body();
+        ASSERT_NE(body, nullptr);
+        if (c.body.isEmpty()) {
+            auto* label = qobject_cast<QLabel*>(body);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), c.text);
+            continue;
+        }
+        EXPECT_EQ(body->objectName(), c.body);
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(body->size(), c.size);
+        } else {
+            // The chat row's bubble, never an empty box.
+            EXPECT_GT(body->width(), 20);
+            EXPECT_GT(body->height(), 20);
+        }
+        if (!c.text.isEmpty()) {
+            auto* name = body->findChild<QLabel*>(QStringLiteral("historyFileName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), c.text);
+        }
+    }
+    auto* play = text->cells()[1]->body()->findChild<QLabel*>(QStringLiteral("historyPlayIcon"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->size(), QSize(37, 37));
+}
+
+TEST_F(DesktopPanelTest, ARowOfAnUnknownKindWithoutASenderNamesItsKindAndHasNoBody) {
+    ChatMessagePtr nameless = unstored({{"mType", "burning"}, {"uuid", "someone"}}, 1);
+    nameless->nickName.clear();
+    app::PCTextListSearchCell cell(nameless, nullptr);
+    EXPECT_EQ(cell.nameText(), framework::translate(QStringLiteral("unknown")) +
+                                   framework::translate(QStringLiteral("message")));
+    EXPECT_EQ(cell.body(), nullptr);
+    for (const char* kind : {"video", "image", "file", "text", "link", "@", "reply", "card", "voice"}) {
+        EXPECT_FALSE(app::PCTextListSearchCell::unknownMessage(*unstored({{"mType", kind}}, 1))) << kind;
+    }
+    EXPECT_TRUE(app::PCTextListSearchCell::unknownMessage(*unstored({{"mType", "burning"}}, 1)));
 }
 
 TEST_F(DesktopPanelTest, EveryVisitToACategoryReadsItsListAgain) {
@@ -391,6 +519,37 @@ TEST_F(DesktopPanelTest, PicturesInSelectionModeShowTheBottomBar) {
     tap(view.tiles().first());
     drain();
     EXPECT_TRUE(pictures.hasSelected());
+}
+
+// The requests a download makes, answered "not found".
+class RecordedDownloads final : public fakes::HttpsServer {
+public:
+    [[nodiscard]] QString url(const QString& name) const {
+        return QStringLiteral("https://%1/files/%2").arg(origin(), name);
+    }
+    QList<QByteArray> targets;
+
+protected:
+    void handle(const fakes::HttpRequest& request, fakes::HttpReplyPtr reply) override {
+        targets.append(request.target);
+        reply->respond(404, QByteArray());
+    }
+};
+
+TEST_F(DesktopPanelTest, AVideoRowDownloadsTheVideoNotItsThumbnail) {
+    app::TransferSettings::instance().sslConfiguration =
+        fakes::TlsIdentity::forThisRun().clientConfiguration();
+    app::AppFileUtils::setLocalCachePath(folder.filePath(QStringLiteral("cache")));
+    RecordedDownloads server;
+    const ChatMessagePtr video = unstored({{"mType", "video"},
+                                           {"path", server.url(QStringLiteral("loom.mp4")).toStdString()},
+                                           {"url", server.url(QStringLiteral("cover.png")).toStdString()}},
+                                          1);
+    app::openHistoryVideo(*video);
+    ASSERT_TRUE(waitUntil([&] { return !server.targets.isEmpty(); }));
+    drain();
+    EXPECT_EQ(server.targets, QList<QByteArray>{QByteArrayLiteral("/files/loom.mp4")});
+    app::AppFileUtils::setLocalCachePath(QString());
 }
 
 } // namespace

@@ -68,18 +68,19 @@ protected:
         HistoryTest::TearDown();
     }
 
-    // A navigator over the app's history routes, a stub "/chat-new-two" that keeps its parameters, and
-    // "/home".
+    // A navigator over the app's history routes, the stubs "/chat-new-two" and "/transpond", and "/home".
     void useNavigator() {
         QList<framework::RoutePage> routes;
         framework::RoutePage home;
         home.name = QStringLiteral("/home");
         home.page = [] { return new QWidget; };
         routes.append(home);
-        framework::RoutePage chat;
-        chat.name = QStringLiteral("/chat-new-two");
-        chat.page = [] { return new QWidget; };
-        routes.append(chat);
+        for (const char* name : {"/chat-new-two", "/transpond"}) {
+            framework::RoutePage stub;
+            stub.name = QString::fromLatin1(name);
+            stub.page = [] { return new QWidget; };
+            routes.append(stub);
+        }
         for (const char* name : {"/search-histroy-message", "/search-calender", "/search-file",
                                  "/search-picture", "/search-video", "/image-video-history"}) {
             const app::PageSources::PageSource source = app::PageSources::find(QString::fromLatin1(name));
@@ -593,6 +594,90 @@ TEST_F(NewerHistoryTest, GroupsHaveNoSelectionAndEmptyHistoriesShowNoResultUnder
         navigator->back();
         drain();
     }
+}
+
+TEST_F(NewerHistoryTest, AFileRowSwipesToLocateForwardAndDelete) {
+    const ChatMessagePtr file =
+        stored(peer, {{"mType", "file"}, {"path", "/f.txt"}, {"fileName", "notes.txt"}, {"size", 10}},
+               tokenOn(2024, 3, 5));
+    useNavigator();
+    app::FileListHistoryController files(peer);
+    files.chatController = controller.get();
+    auto* row = new app::FileHistoryCellWidget(file, &files, window.get());
+    row->resize(window->width(), row->height());
+    row->show();
+    drain();
+    EXPECT_EQ(row->height(), 67);
+    struct Action {
+        const char* key;
+        QRgb colour;
+    };
+    for (const Action& action :
+         std::vector<Action>{{"location", 0xFF6E6E6E}, {"pin", 0xFF03AA64}, {"delete", 0xFFF9003C}}) {
+        QWidget* button = row->action(QString::fromLatin1(action.key));
+        ASSERT_NE(button, nullptr) << action.key;
+        EXPECT_EQ(button->width(), 46) << action.key;
+        auto* face = button->findChild<QWidget*>(QStringLiteral("fileHistoryAction"));
+        ASSERT_NE(face, nullptr) << action.key;
+        EXPECT_TRUE(face->styleSheet().contains(QColor::fromRgba(action.colour).name())) << action.key;
+    }
+    // Pushed past its open end the row stops there: no bounce.
+    row->slide()->dragStart();
+    row->slide()->dragBy(row->actionWidth() + 40);
+    EXPECT_FALSE(row->slide()->isBouncing());
+    row->slide()->dragEnd();
+    timers.advance(app::SlideOffset::kMoveMs);
+    ASSERT_TRUE(row->slide()->isOpen());
+
+    // "pin" shuts the row and forwards the file.
+    tap(row->action(QStringLiteral("pin")));
+    timers.advance(app::SlideOffset::kMoveMs);
+    drain();
+    EXPECT_DOUBLE_EQ(row->slide()->offset(), 0);
+    EXPECT_TRUE(navigator->currentName().startsWith(QStringLiteral("/transpond?")))
+        << navigator->currentName().toStdString();
+    navigator->back();
+    drain();
+
+    // "delete" shuts the row and asks first.
+    row->open();
+    timers.advance(app::SlideOffset::kMoveMs);
+    tap(row->action(QStringLiteral("delete")));
+    timers.advance(app::SlideOffset::kMoveMs);
+    drain();
+    EXPECT_DOUBLE_EQ(row->slide()->offset(), 0);
+    EXPECT_TRUE(answerDeleteDialog(false));
+
+    // "location" leaves the row swiped: under the loading box the chat loads to the file, the history's chat
+    // page opens and its own controller goes to the file half a second later.
+    const QString tag = QString::fromLatin1(ChatNewController::kSearchPageTag);
+    auto made = std::make_unique<ChatNewController>(*repository, tag);
+    made->openConversation(peer, {{QStringLiteral("uid"), QStringLiteral("peer-uuid")}});
+    // Permanent: the route created last (the forward page) has left already.
+    framework::Registry::instance().put(std::move(made), tag, true);
+    row->open();
+    timers.advance(app::SlideOffset::kMoveMs);
+    dialogs.clear();
+    tap(row->action(QStringLiteral("location")));
+    EXPECT_TRUE(dialogs.isEmpty()) << "the loading box waits for the next loop turn";
+    timers.advance(1);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("loading ")});
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentName() == QStringLiteral("/chat-new-two"); }));
+    EXPECT_EQ(navigator->current()->arguments.value<MessageBodyPtr>(), peer);
+    EXPECT_TRUE(row->slide()->isOpen());
+    const auto highlighted = [&] {
+        const ChatMessagePtr shown = app::MessageModelExt::getChatMessageByTimeToken(*peer, file->timetoken);
+        return shown && shown->isHighlight.value();
+    };
+    timers.advance(app::kLocateInPageDelayMs - 10);
+    drain();
+    EXPECT_FALSE(highlighted());
+    timers.advance(10);
+    EXPECT_TRUE(waitUntil([&] {
+        timers.advance(50);
+        return highlighted();
+    }));
+    framework::Registry::instance().remove<ChatNewController>(tag, true);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(LinesTest, ThePaneChecksTheSettingsHomesCurrentLine)
     app::MeController& me = registerController();
     app::PCSwitchLineView& view = showPane();
     EXPECT_EQ(me.currentLineName.value(), QStringLiteral("default"));
-    EXPECT_TRUE(checkedRows(view).isEmpty()) << "no line is called default";
+    EXPECT_EQ(checkedRows(view), QList<int>{0}) << "the default line is the list's first, as on the line page";
     me.currentLineName.setValue(QStringLiteral("Line B"));
     EXPECT_EQ(checkedRows(*pane), QList<int>{1});
 }

@@ -9,7 +9,9 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace settings_tests {
@@ -203,6 +205,17 @@ TEST_F(NotificationSettingTest, ThePermissionRowAsksBeforeTheSystemSettingsAndFo
     clickSwitch(permission);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(window->findChild<app::MyPopUpBox*>(), nullptr);
+}
+
+// Without any desktop settings program on the search path the system switch says where the setting lives.
+TEST_F(NotificationSettingTest, WithoutADesktopSettingsProgramTheSystemSettingsSayWhereTheSettingLives) {
+    NotifiSettingController::setDefaultPermission({});
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    NotifiSettingController::permission().openSettings();
+    qputenv("PATH", path);
+    EXPECT_TRUE(toastSeen(framework::translate(QStringLiteral("notification_settings_unavailable"))));
 }
 
 TEST_F(NotificationSettingTest, TheLocalSwitchesAreStoredAndBackAtTheirDefaultsAfterASignOut) {

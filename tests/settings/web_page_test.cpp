@@ -1,7 +1,9 @@
 #include "tests/settings/settings_fixture.h"
 
+#include "app/core/deployment_settings.h"
 #include "app/web/html_web_view_controller.h"
 
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace {
@@ -25,7 +27,9 @@ protected:
                       [this]() -> QWidget* {
                           const QString tag = app::HtmlWebViewController::tagForBuildingRoute();
                           auto& controller = framework::Registry::instance().find<app::HtmlWebViewController>(tag);
-                          controller.setOwnHosts({kOwnHost});
+                          if (handOwnHosts) {
+                              controller.setOwnHosts({kOwnHost});
+                          }
                           opened.append(&controller);
                           return new QLabel(tag);
                       },
@@ -48,6 +52,8 @@ protected:
     }
 
     QList<QPointer<app::HtmlWebViewController>> opened;
+    // Off: the controller reads its own hosts from the deployment settings of the run.
+    bool handOwnHosts = true;
 };
 
 TEST_F(WebPageTest, WithoutATokenRequestTheAddressLoadsUnchanged)
@@ -114,6 +120,81 @@ TEST_F(WebPageTest, AFailedTokenRequestLeavesThePageEmptyWithoutAToast)
     ASSERT_TRUE(testing_support::waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_TRUE(page.controller()->requested().isEmpty());
     EXPECT_FALSE(toastSeen(QStringLiteral("token refused")));
+}
+
+TEST(DeploymentWebHosts, BothFormsOfAHostSettingGiveTheHostAlone) {
+    const struct {
+        const char* apiHost;
+        const char* webServiceHost;
+        QStringList hosts;
+    } cases[] = {
+        {"api.murvel.app",
+         "web.murvel.app",
+         {QStringLiteral("api.murvel.app"), QStringLiteral("web.murvel.app")}},
+        {"127.0.0.1:8443", "127.0.0.1:8443", {QStringLiteral("127.0.0.1")}},
+        {"https://API.Example.test:8443/base",
+         "http://web.example.test",
+         {QStringLiteral("api.example.test"), QStringLiteral("web.example.test")}},
+        {"[::1]:9000", "", {QStringLiteral("::1")}},
+        {"", " ", {}},
+    };
+    for (const auto& row : cases) {
+        app::DeploymentSettings settings;
+        settings.apiHost = QString::fromLatin1(row.apiHost);
+        settings.webServiceHost = QString::fromLatin1(row.webServiceHost);
+        EXPECT_EQ(settings.ownWebHosts(), row.hosts) << row.apiHost;
+    }
+    EXPECT_EQ(app::DeploymentSettings::builtIn().ownWebHosts().size(), 2);
+}
+
+// The deployment's own page gets its token with the settings as the app has them built in and as the
+// development server writes them ("127.0.0.1:<port>"), and a refused token leaves the page empty.
+TEST_F(WebPageTest, TheDeploymentsOwnHostGetsTheTokenInEitherFormOfItsSettings) {
+    handOwnHosts = false;
+    const app::DeploymentSettings before = app::DeploymentSettings::current();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("deployment.json"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(R"({"api_host": "127.0.0.1:45873", "web_service_host": "127.0.0.1:45873"})");
+    written.close();
+    const struct {
+        const char* form;
+        app::DeploymentSettings settings;
+        QString host;
+    } cases[] = {
+        {"built in", app::DeploymentSettings::builtIn(), app::DeploymentSettings::builtIn().apiHost},
+        {"written by the development server", app::DeploymentSettings::load(file, QProcessEnvironment()),
+         QStringLiteral("127.0.0.1")},
+    };
+    for (const auto& row : cases) {
+        app::DeploymentSettings::setCurrent(row.settings);
+        server.on(kPageTokenRoute, ApiAnswer::success(Json{{"token_temp", "one-time"}}));
+        const int asked = server.requestsTo(kPageTokenRoute).size();
+        const QString address = QStringLiteral("https://") + row.host + QStringLiteral(":45873/page");
+        auto& page = openWebPage(
+            {{QStringLiteral("url"), address}, {QStringLiteral("getToken"), QStringLiteral("get")}});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !page.controller()->requested().isEmpty(); }))
+            << row.form;
+        EXPECT_EQ(server.requestsTo(kPageTokenRoute).size(), asked + 1) << row.form;
+        EXPECT_EQ(QUrlQuery(page.controller()->requested().first()).queryItemValue(QStringLiteral("token")),
+                  QStringLiteral("one-time"))
+            << row.form;
+        plain->back();
+        testing_support::spin();
+
+        server.on(kPageTokenRoute, ApiAnswer::failure(5001, QStringLiteral("token refused")));
+        auto& refused = openWebPage(
+            {{QStringLiteral("url"), address}, {QStringLiteral("getToken"), QStringLiteral("get")}});
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return server.requestsTo(kPageTokenRoute).size() == asked + 2;
+        })) << row.form;
+        testing_support::spin(std::chrono::milliseconds(30));
+        EXPECT_TRUE(refused.controller()->requested().isEmpty()) << row.form;
+        plain->back();
+        testing_support::spin();
+    }
+    app::DeploymentSettings::setCurrent(before);
 }
 
 TEST_F(WebPageTest, TwoPagesOpenedWithoutATagHaveTheirOwnControllers)

@@ -11,6 +11,7 @@
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/range_message_widget.h"
 #include "app/web/service_list_page.h"
+#include "tools/dev_server/dev_top_up.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,24 @@ TEST_F(AmountPageTest, TheFeeTextsAndTheRangeLabelOfTheWorkedExample)
     settle();
     EXPECT_EQ(server.requestsTo(kFeeRoute).size(), 2);
     EXPECT_EQ(server.requestsTo(kRangeRoute).size(), 4);
+}
+
+// The development server charges an order what the page showed for its amount: the least charge alone up
+// to the threshold, the handling fee and the percentage above it.
+TEST_F(AmountPageTest, TheDevelopmentServerChargesWhatThePageShows) {
+    server.on(kFeeRoute, [](const fakes::ApiRequest& request) {
+        return ApiAnswer::success(devserver::topUpFeeConfig(integerOf(request.json(), "fee_type")));
+    });
+    auto* page = openAmountPage();
+    app::TopUpInputCostController& c = page->controller();
+    const Json fees = devserver::topUpFeeConfig(10)["fee_data"];
+    // Rising amounts: the handling fee text keeps its value below the threshold, as the page's rule has it.
+    for (const qint64 units : {50, 100, 101, 500}) {
+        type(*page, QString::number(units));
+        const devserver::TopUpCharge charge = devserver::topUpCharge(fees, units * 100);
+        EXPECT_EQ(qRound64(c.handlingFeeText.value().toDouble() * 100), charge.fee) << units;
+        EXPECT_EQ(qRound64(c.serviceFeeText.value().toDouble() * 100), charge.service) << units;
+    }
 }
 
 TEST_F(AmountPageTest, TheBoundsAreComparedExactlyInHundredthsWithBothEndsIncluded)

@@ -4,8 +4,12 @@
 #include "app/settings/pc_settings_view.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/wallet/bill_details_view.h"
+#include "app/wallet/bill_history.h"
 #include "app/wallet/pc_transaction_views.h"
 #include "app/wallet/pc_wallet_view.h"
+#include "app/wallet/transaction_detail_controller.h"
+#include "app/wallet/transaction_history.h"
 #include "app/wallet/wallet_form_controls.h"
 #include "app/wallet/wallet_pane_parts.h"
 
@@ -117,6 +121,74 @@ TEST_F(WalletFrameTest, OrderAndBillDetailsAreBuiltOnEveryVisitAndOtherPanesAreK
         wallet->paneIndex.setValue(index);
         EXPECT_EQ(view.shownPane(), nullptr) << index;
     }
+}
+
+// The orders (pane 10) and the bills (pane 11) are built together but list apart: the bills ask in their
+// own shape each time they are shown, the orders keep their tab and rows, and a bill opened from the orders
+// goes back to them.
+TEST_F(WalletFrameTest, BillsAndOrdersKeepTheirOwnRowsAndABillGoesBackWhereItCameFrom) {
+    const QString listRoute = QStringLiteral("payment/exchange/transaction_list");
+    const Json times{{"create_time", "2026-11-14T22:00:00Z"}, {"update_time", "2026-11-14T22:00:00Z"}};
+    auto row = [&times](Json fields) {
+        fields.update(times);
+        return fields;
+    };
+    server.on(listRoute, [&](const fakes::ApiRequest& request) {
+        const Json body = request.json();
+        if (!body.contains("status")) {
+            return ApiAnswer::success(Json{
+                {"list", Json::array({row({{"id", 501}, {"source_type", 4}, {"transaction_type", 1}})})}});
+        }
+        // The orders: the tab's type, and a sale paid by a chat transfer among the sales.
+        if (body.value("transaction_type", Json()) == 2) {
+            return ApiAnswer::success(Json{{"list", Json::array({row({{"id", 22}, {"transaction_type", 2}}),
+                                                                 row({{"id", 23},
+                                                                      {"transaction_type", 2},
+                                                                      {"source_type", 6},
+                                                                      {"pre_trade_id", 230}})})}});
+        }
+        return ApiAnswer::success(Json{{"list", Json::array({row({{"id", 11}, {"transaction_type", 1}})})}});
+    });
+    app::PCWalletView& view = showFrame();
+    const qsizetype startAsked = server.requestsTo(listRoute).size();
+
+    wallet->goToBillHistory();
+    auto* bills = shownPane<app::BillHistoryView>();
+    ASSERT_NE(bills, nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return bills->cards().size() == 1; }));
+    const QList<fakes::ApiRequest> asked = server.requestsTo(listRoute);
+    ASSERT_GT(asked.size(), startAsked);
+    EXPECT_FALSE(asked.last().json().contains("status")) << "the bills ask in their own shape";
+    EXPECT_EQ(app::OrderFacts(bills->cards().first()->entry()).integer("id"), 501);
+
+    wallet->goToHistory();
+    auto* orders = shownPane<app::TransactionHistory>();
+    ASSERT_NE(orders, nullptr);
+    tap(orders->tab(2));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return orders->cards().size() == 2; }));
+    app::openHistoryEntry(orders->cards().at(1)->entry());
+    EXPECT_EQ(wallet->paneIndex.value(), static_cast<int>(app::WalletPane::billDetails));
+    auto* bill = qobject_cast<app::BillDetailsView*>(view.shownPane());
+    ASSERT_NE(bill, nullptr);
+    tap(bill->backButton());
+    EXPECT_EQ(wallet->paneIndex.value(), static_cast<int>(app::WalletPane::transactionHistory))
+        << "back to the orders";
+    settle();
+    auto& history = *framework::Registry::instance().tryFind<app::TransactionsHistoryController>();
+    EXPECT_EQ(history.transactionType.value(), 2);
+    QList<qint64> shown;
+    for (const app::TransactionCard* card : orders->cards()) {
+        shown << app::OrderFacts(card->entry()).integer("id");
+    }
+    EXPECT_EQ(shown, (QList<qint64>{22, 23})) << "the sales only, none of the bills";
+
+    // Bills shown again ask again; their rows stay theirs.
+    wallet->goToBillHistory();
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return server.requestsTo(listRoute).size() > asked.size() + 1; }));
+    settle();
+    ASSERT_EQ(bills->cards().size(), 1);
+    EXPECT_EQ(app::OrderFacts(bills->cards().first()->entry()).integer("id"), 501);
 }
 
 TEST_F(WalletFrameTest, TheNoticesPaneShowsACardPerNoticeOrItsEmptyText)

@@ -1,5 +1,6 @@
 #include "tests/wallet/wallet_fixture.h"
 
+#include "app/core/translation_service.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/common_button.h"
@@ -68,6 +69,7 @@ protected:
         registry.remove<app::BillDetailsController>();
         registry.remove<app::TransactionDetailController>();
         registry.remove<app::TransactionsHistoryController>();
+        registry.remove<app::BillHistoryController>();
         registry.remove<app::ChangeLogController>();
         registry.remove<app::PcWalletController>();
         WalletFixture::TearDown();
@@ -84,9 +86,8 @@ protected:
         return *static_cast<app::BillHistoryView*>(view.data());
     }
 
-    app::TransactionsHistoryController& history()
-    {
-        return *framework::Registry::instance().tryFind<app::TransactionsHistoryController>();
+    app::BillHistoryController& history() {
+        return *framework::Registry::instance().tryFind<app::BillHistoryController>();
     }
 
     Json lastListBody() const { return server.requestsTo(kListRoute).last().json(); }
@@ -611,6 +612,33 @@ TEST_F(BillsTest, AnEarlierBillsLateAnswerDoesNotReplaceTheBillAskedForLast)
 }
 
 // The chips of the bill bar, the bill filter sheet and the transaction state bar, each in a row of three.
+// The dialog's chips share its 400 pixels four to a row: every label of every table is drawn whole, on
+// two lines or smaller where one line is too short for it.
+TEST_F(BillsTest, TheDialogsChipLabelsFitInEveryLanguage) {
+    app::BillHistoryView& bills = openBills();
+    app::FilterWidget* filter = openFilter(bills);
+    ASSERT_NE(filter, nullptr);
+    framework::Translations& translations = framework::Translations::instance();
+    const QString language = translations.localeName();
+    const std::pair<const char*, const char*> locales[] = {
+        {"en", "US"}, {"zh", "TW"}, {"ru", "RU"}, {"vi", "VN"}};
+    for (const auto& [code, country] : locales) {
+        translations.setLocale(QString::fromLatin1(code), QString::fromLatin1(country));
+        for (int selection = 0; selection < app::kBillTypeCount; ++selection) {
+            app::BillFilterItem* chip = filter->chips()->chip(selection);
+            ASSERT_NE(chip, nullptr);
+            const QString label = app::text(app::billTypeOf(selection).labelKey);
+            // The dialog's chips were labelled at their making; each table's label is measured on the chip.
+            app::BillFilterItem measured(false, {}, label);
+            measured.resize(chip->size());
+            EXPECT_GT(chip->width(), 60) << selection;
+            EXPECT_EQ(measured.labelFit().text, label) << code << " " << label.toStdString();
+        }
+    }
+    translations.setLocale(language.section(QLatin1Char('_'), 0, 0),
+                           language.section(QLatin1Char('_'), 1, 1));
+}
+
 TEST_F(BillsTest, TheThreeChipsFollowTheirTableAndTakeATapAnywhere)
 {
     using Make = std::function<app::FilterChip*(bool, std::function<void()>, QWidget*)>;
@@ -865,6 +893,14 @@ TEST_F(BillsTest, TheDevelopmentServerAnswersBillsDetailsAndTheChangeLog)
         (trade.transferTime ? collected : open) = true;
     }
     EXPECT_TRUE(withFees && withoutFees && collected && open);
+
+    // The balance changes carry the codes the page names, each with its cause.
+    const devserver::Json changes = world.changeLogPage(10001);
+    ASSERT_FALSE(changes.value("list", devserver::Json::array()).empty());
+    for (const devserver::Json& change : changes["list"]) {
+        const QString code = QString::fromStdString(change.value("op_code", std::string()));
+        EXPECT_TRUE(app::change_log::titleKeyOf(code).has_value()) << code.toStdString();
+    }
 }
 
 } // namespace

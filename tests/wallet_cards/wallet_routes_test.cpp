@@ -5,6 +5,7 @@
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/wallet/bank_cards.h"
+#include "app/wallet/bill_details_view.h"
 #include "app/wallet/change_log.h"
 #include "app/wallet/commen_text_filed.h"
 #include "app/wallet/payment_management_controller.h"
@@ -138,6 +139,40 @@ TEST_F(WalletRoutesTest, EveryWalletRouteRegistersItsControllerOnlyWhenNoneIsReg
     const app::SuccessTransferController success;
     EXPECT_TRUE(success.resultTitle.isEmpty() && success.amountText.isEmpty());
     EXPECT_EQ(success.order, app::PreTrade{});
+}
+
+// A development run opens a route with a JSON text: the pages that read a number from their arguments get
+// it as a number, and "/bill_details" shows its page.
+TEST_F(WalletRoutesTest, TheOrderAndBillPagesTakeTheirNumbersFromAnOpeningArgument) {
+    useWalletRoutes();
+    const QString detailRoute = QStringLiteral("payment/exchange/transaction_detail");
+    server.on(detailRoute, ApiAnswer::failure(1, QStringLiteral("no such order")));
+    const app::OpenArguments order = app::openArgumentsOf(QStringLiteral("/transaction_detail_page"),
+                                                          QStringLiteral(R"({"transactionId": 10001002})"));
+    openRoute(QStringLiteral("/transaction_detail_page"), order.arguments);
+    auto* details = framework::Registry::instance().tryFind<app::TransactionDetailController>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->transactionId, 10001002);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(detailRoute).isEmpty(); }));
+    EXPECT_EQ(server.requestsTo(detailRoute).first().json().value("transaction_id", Json()).dump(),
+              "10001002");
+    backToMain();
+
+    const app::OpenArguments bill =
+        app::openArgumentsOf(QStringLiteral("/bill_details"),
+                             QStringLiteral(R"({"billId": 601, "sourceType": 6, "transactionType": "2"})"));
+    openRoute(QStringLiteral("/bill_details"), bill.arguments);
+    auto* billDetails = framework::Registry::instance().tryFind<app::BillDetailsController>();
+    ASSERT_NE(billDetails, nullptr);
+    EXPECT_EQ(billDetails->billId, 601);
+    EXPECT_EQ(billDetails->sourceType, 6);
+    EXPECT_EQ(billDetails->transactionTypeText, QStringLiteral("2"));
+    QWidget* page = routes->view()->currentWidget();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->objectName() == QLatin1String("BillDetailsView") ||
+                page->findChild<app::BillDetailsView*>())
+        << page->objectName().toStdString();
+    backToMain();
 }
 
 TEST_F(WalletRoutesTest, TheSellSetUpLoadsTheChannelsForCoinTypeSixOnly)

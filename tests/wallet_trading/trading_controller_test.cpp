@@ -357,7 +357,8 @@ TEST_F(TradingPasswordTest, AnAcceptedPasswordOpensTheOrderPageWithTheFigures)
     EXPECT_EQ(handed.value(QStringLiteral("from")).toString(), QStringLiteral("successPage"));
     EXPECT_EQ(handed.value(QStringLiteral("amount")).toString(), QStringLiteral("0.3"));
     EXPECT_EQ(handed.value(QStringLiteral("payment_type")).toString(), shown("recharge_amount"));
-    EXPECT_EQ(handed.value(QStringLiteral("h_fee")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(handed.value(QStringLiteral("h_fee")).toString(), QStringLiteral("2.0"))
+        << "fee_amount / 100 as a number's text";
     EXPECT_EQ(handed.value(QStringLiteral("s_fee")).toString(), QStringLiteral("0"));
     EXPECT_EQ(handed.value(QStringLiteral("service_amount")).toString(), QStringLiteral("0.15"));
     EXPECT_EQ(handed.value(QStringLiteral("total")).toString(), QStringLiteral("2.3"));

@@ -169,8 +169,9 @@ Json DevWorld::changeLogPage(qint64 userId) const
         {"MARKETORDERLOCKGOLD", -25000, false}, {"MARKETORDERUNLOCKGOLD", 25000, false},
         {"TRADEORDERDECREASEGOLD", -12050, true}, {"TRADEORDERINCREASEGOLD", 25000, true},
         {"QRCODEINFOLOCKGOLD", -3000, false},   {"TRADEORDERROLLBACKGOLD", 12050, false},
-        {"WALLETADJUSTGOLD", 0, true},          {"", 1250, false},
-        {nullptr, -750, false},
+        // Every code the page names, a few twice, as a real account's log reads.
+        {"PREORDEINCREASEGOLD", 5000, true},    {"TRADEORDERINCREASEGOLD", 1250, true},
+        {"PRETRADELOCKGOLD", -750, false},
     };
     Json list = Json::array();
     qint64 balance = 275050;

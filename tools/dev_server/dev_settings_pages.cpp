@@ -33,7 +33,7 @@ void DevWorld::installLanguageLineRoutes(fakes::FakeApiServer& server) const
         list.push_back(languageEntry(3, "ru_RU", "Русский", "ru", "RU"));
         list.push_back(languageEntry(4, "vi_VN", "Tiếng Việt", "vi", "VN"));
         list.push_back(languageEntry(5, "ko_KR", "한국어", "ko", "KR"));
-        list.push_back(languageEntry(6, "en_US", "English (no codes)", nullptr, nullptr));
+        list.push_back(languageEntry(6, "en_US", "English (International)", nullptr, nullptr));
         return ApiAnswer::success(Json{{"language_list", list}});
     });
     // Three lines, all to the local real-time server, so that a switch reconnects to it.

@@ -81,6 +81,7 @@ std::shared_ptr<TopUpState> topUpState()
                         {"trade_amount", 250000}, {"gold_type", 0}, {"fee_amount", 500}, {"review_amount", review},
                         {"status", status}, {"user_id", 10001}, {"th_club_random_id", kClubRandomId},
                         {"th_club_name", kClubName}, {"payment_type", 1}, {"real_name", "Marco Rossi"},
+                        {"user_nickname", "Marco Rossi"}, {"user_random_no", "70000601"},
                         {"bank_number", "6222100601"}, {"bank_name", "Harbour Bank"},
                         {"create_time", "2026-12-16 18:20:00"}, {"update_time", "2026-12-16 18:40:00"}};
         };
@@ -153,6 +154,18 @@ Json topUpFeeConfig(qint64 feeType)
                                   {"payment_role", 2}}}};
 }
 
+TopUpCharge topUpCharge(const Json& fees, qint64 amount) {
+    // Up to the threshold (when there is a handling fee at all) the order costs the minimum charge alone;
+    // above it the handling fee and the percentage, as the amount page shows them.
+    const qint64 fee = fees.value("fee_amount", qint64(0));
+    const qint64 rate = fees.value("service_amount", qint64(0));
+    const qint64 threshold = fee != 0 ? fees.value("min_amount", qint64(0)) : 0;
+    if (amount > threshold) {
+        return {rate, fee, (amount * rate + 500) / 1000};
+    }
+    return {rate, 0, fees.value("min_fee_amount", qint64(0))};
+}
+
 Json topUpAmountLimit(qint64 transactionType)
 {
     // Top-up 10.50 to 20,000.00, withdraw 50.00 to 5,000.00: above the balance a top-up is refused.
@@ -220,36 +233,39 @@ void DevWorld::installTopUpRoutes(fakes::FakeApiServer& server) const
                            member = candidate;
                        }
                    }
-                   const Json fees = topUpFeeConfig(tradeType == 1 ? 10 : 11)["fee_data"];
-                   const qint64 service = (amount * fees.value("service_amount", qint64(0)) + 500) / 1000;
-                   state->orders.push_back(Json{
-                       {"id", id},
-                       {"chat_channel_name", topUpText(body, "chat_channel_name")},
-                       {"chat_type", 1},
-                       {"info_no", "CT2026" + std::to_string(id * 7919)},
-                       {"trade_type", tradeType},
-                       {"goods_unit", 1},
-                       {"trade_amount", amount},
-                       {"service_rate", fees.value("service_amount", qint64(0))},
-                       {"gold_type", 0},
-                       {"fee_amount", fees.value("fee_amount", qint64(0))},
-                       {"service_amount", service},
-                       {"review_amount", 0},
-                       {"status", 1},
-                       {"user_id", caller.userId},
-                       {"th_club_id", kClubId},
-                       {"th_club_random_id", kClubRandomId},
-                       {"th_club_name", kClubName},
-                       {"payment_type", 1},
-                       {"receive_user_id", topUpInteger(body, "receive_user_id")},
-                       {"th_user_id", member.value("th_user_id", qint64(0))},
-                       {"th_user_random_id", member.value("th_user_random_id", qint64(0))},
-                       {"th_user_name", member.value("th_user_name", std::string())},
-                       {"real_name", member.value("real_name", std::string())},
-                       {"bank_number", member.value("bank_number", std::string())},
-                       {"bank_name", member.value("bank_name", std::string())},
-                       {"create_time", nowText()},
-                       {"update_time", nowText()}});
+                   const TopUpCharge charge =
+                       topUpCharge(topUpFeeConfig(tradeType == 1 ? 10 : 11)["fee_data"], amount);
+                   state->orders.push_back(
+                       Json{{"id", id},
+                            {"chat_channel_name", topUpText(body, "chat_channel_name")},
+                            {"chat_type", 1},
+                            {"info_no", "CT2026" + std::to_string(id * 7919)},
+                            {"trade_type", tradeType},
+                            {"goods_unit", 1},
+                            {"trade_amount", amount},
+                            {"service_rate", charge.rate},
+                            {"gold_type", 0},
+                            {"fee_amount", charge.fee},
+                            {"service_amount", charge.service},
+                            {"review_amount", 0},
+                            {"status", 1},
+                            {"user_id", caller.userId},
+                            {"th_club_id", kClubId},
+                            {"th_club_random_id", kClubRandomId},
+                            {"th_club_name", kClubName},
+                            {"payment_type", 1},
+                            {"receive_user_id", topUpInteger(body, "receive_user_id")},
+                            {"th_user_id", member.value("th_user_id", qint64(0))},
+                            {"th_user_random_id", member.value("th_user_random_id", qint64(0))},
+                            {"th_user_name", member.value("th_user_name", std::string())},
+                            // The member the order is for, as the order's detail names him.
+                            {"user_nickname", member.value("th_user_name", std::string())},
+                            {"user_random_no", std::to_string(member.value("th_user_random_id", qint64(0)))},
+                            {"real_name", member.value("real_name", std::string())},
+                            {"bank_number", member.value("bank_number", std::string())},
+                            {"bank_name", member.value("bank_name", std::string())},
+                            {"create_time", nowText()},
+                            {"update_time", nowText()}});
                    return ApiAnswer::success(Json{{"transaction_id", id}});
                });
     const auto findOrder = [state](qint64 id) -> Json* {

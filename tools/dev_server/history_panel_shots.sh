@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shots of the desktop history panel in the running client: Grace Hopper's conversation opened from the list,
-# the header's button at its right end opening the friend pane, the pane's history row opening the panel, and
-# its date category. Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
+# the header's button at its right end opening the friend pane, the pane's history row opening the panel with
+# its list of every message, its search and its date category. Needs xvfb-run and xdotool; the screen is
+# grabbed by the gallery program.
 #   tools/dev_server/history_panel_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 out="${1:-$ROOT/docs/screenshots}"
@@ -13,6 +14,8 @@ if [ "${MURVEL_SKIP_BUILD:-0}" != 1 ]; then
     build_all
 fi
 export MURVEL_SKIP_BUILD=1
+# A signed-in profile of its own run: messages kept from an earlier run would show twice in the history.
+rm -rf "$BUILD_DIR/dev-profile/signed-in"
 xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     root="$1" wait_seconds="$2" out="$3"
     grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
@@ -32,6 +35,17 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     xdotool mousemove --window "$window" $((width - 248)) 354 click 1
     sleep 4
     left=$(( (width - 767) / 2 ))
+    # The list of every message, the pointer over a row (its link shows): texts, a link, a picture, a file
+    # and a reply; further down the videos, then the voice notes and more files. The rows are made as they
+    # scroll into view, so the wheel turns a few notches at a time.
+    xdotool mousemove --window "$window" $((left + 400)) 300
+    sleep 2
+    grab history_panel_all_client.png
+    wheel() { for _ in $(seq "$1"); do xdotool click 5; sleep 0.15; done; sleep 1.2; }
+    wheel 12; wheel 12; wheel 12; wheel 4
+    grab history_panel_all_videos_client.png
+    wheel 12
+    grab history_panel_all_voice_client.png
     # The search box of the text category.
     xdotool mousemove --window "$window" $((left + 300)) 153 click 1
     xdotool type --delay 80 "the"

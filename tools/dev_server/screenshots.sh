@@ -134,15 +134,22 @@ bash "$ROOT/tools/dev_server/down_file_shots.sh" "$out"
 bash "$ROOT/tools/dev_server/history_periphery_shots.sh" "$out"
 # A call that connects in the running client (in the call network, with the development peer) and its bubble.
 bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
-# The desktop history panel opened from Grace Hopper's friend pane: its text search and its calendar.
+# The desktop history panel opened from Grace Hopper's friend pane: its list of every message, its text search
+# and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
 # The desktop wallet's bill history and change log panes, and the bill history and change log pages by route.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
 shoot "$out/bill_history_page_client.png" --open /bill_history
+# An order's and a bill's details opened by route with the numbers they are for.
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/transaction_detail_route_client.png" --open /transaction_detail_page \
+    --open-argument '{"transactionId": 10001002}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bill_details_route_client.png" --open /bill_details \
+    --open-argument '{"billId": 10001601, "sourceType": 6, "transactionType": "2"}'
 shoot "$out/change_log_page_client.png" --open /change_log
 # The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
-# the date, file, image-and-video and picture pages.
+# the date page, the file page with a row swiped to its actions and one located in the chat, the
+# image-and-video and picture pages.
 bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"
 # The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
 shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
@@ -171,8 +178,11 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_cards_list_client.png" --open wallet
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_add_card_client.png" --open wallet:2
 shoot "$out/bank_cards_client.png" --open /bank_cards
 shoot "$out/sell_coins_client.png" --open /sell_coins --open-argument '{"bool": true, "gold_type": 6}'
+MURVEL_DEV_OPEN_WALLET=1 shoot "$out/payment_management_client.png" --open /payment_management
 # The user's own pages: the newer settings page, the page "other", the older profile page and the QR card.
 shoot "$out/mine_setting_client.png" --open /mine_setting
+# The desktop settings frame's line pane, the line in use marked.
+shoot "$out/settings_line_pane_client.png" --open settings:4
 shoot "$out/other_page_client.png" --open /other_page
 shoot "$out/me_page_client.png" --open /me
 shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using BillCapture = std::function<bool(QWidget* widget, const QString& path, int settleMs)>;
 
@@ -49,6 +50,7 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
     framework::Registry& registry = framework::Registry::instance();
     registry.remove<app::PcWalletController>({}, true);
     registry.remove<app::TransactionsHistoryController>({}, true);
+    registry.remove<app::BillHistoryController>({}, true);
     registry.remove<app::ChangeLogController>({}, true);
     registry.remove<app::BillDetailsController>({}, true);
     auto& me = registry.put<app::MeController>(std::make_unique<app::MeController>());
@@ -84,18 +86,48 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
             }
         };
         me.settingsPageIndex.setValue(static_cast<int>(app::SettingsPane::wallet));
-        auto* history = registry.tryFind<app::TransactionsHistoryController>();
+        auto* history = registry.tryFind<app::BillHistoryController>();
         ok &= history != nullptr;
-        // All bills, as the bar's first button asks for them.
+        // Bills just opened: the pane asks for all bills as it is shown.
         wallet->goToBillHistory();
-        const std::size_t before = history->shownList.value().list ? history->shownList.value().list->size() : 0;
-        history->statusFilter.setValue(0);
-        framework::startTask(history->getBillsHistory(0, 0));
-        ok &= settleEventsUntil([&] {
-            return history->shownList.value().list && history->shownList.value().list->size() != before;
-        });
+        ok &= settleEventsUntil(
+            [&] { return history->shownList.value().list && !history->shownList.value().list->empty(); });
         clearToasts();
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_bill_history.png")), 400);
+
+        // Orders, sell tab: a transfer-backed row opens its bill, and back returns to the orders as they
+        // were.
+        auto* orders = registry.tryFind<app::TransactionsHistoryController>();
+        ok &= orders != nullptr;
+        if (orders) {
+            wallet->goToHistory();
+            orders->transactionType.setValue(2);
+            framework::startTask(orders->getTransactionsHistory(0));
+            const auto transferRow = [&]() -> std::optional<app::TransactionData> {
+                const app::TransactionHistoryData shown = orders->shownList.value();
+                for (const app::TransactionData& entry : shown.list.value_or(std::vector<app::TransactionData>{})) {
+                    const qint64 source = app::OrderFacts(entry).integer("source_type");
+                    if (source == 4 || source == 6) {
+                        return entry;
+                    }
+                }
+                return std::nullopt;
+            };
+            ok &= settleEventsUntil([&] { return transferRow().has_value(); });
+            if (const std::optional<app::TransactionData> row = transferRow()) {
+                app::openHistoryEntry(*row);
+                if (auto* bill = registry.tryFind<app::BillDetailsController>()) {
+                    framework::startTask(bill->initPage());
+                }
+                ok &= settleEventsUntil([&] {
+                    auto* bill = registry.tryFind<app::BillDetailsController>();
+                    return bill && bill->detail.value();
+                });
+                wallet->backFromDetails(app::WalletPane::billHistory);
+                clearToasts();
+                ok &= capture(&window, out.filePath(QStringLiteral("wallet_orders_after_bill.png")), 400);
+            }
+        }
         history->statusFilter.setValue(1);
         framework::startTask(history->getBillsHistory(2, 2));
         ok &= settleEventsUntil([&] {
@@ -146,6 +178,7 @@ bool captureWalletBills(const QDir& out, const BillCapture& capture)
         ok &= capture(&window, out.filePath(QStringLiteral("wallet_change_log.png")), 400);
         registry.remove<app::BillDetailsController>({}, true);
         registry.remove<app::TransactionsHistoryController>({}, true);
+        registry.remove<app::BillHistoryController>({}, true);
         registry.remove<app::ChangeLogController>({}, true);
     }
     app::PCSettingsView::registerPane(app::SettingsPane::wallet, {});

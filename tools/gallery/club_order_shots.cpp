@@ -2,6 +2,7 @@
 // with its count-down, of a done order with a lower reviewed amount and of one whose account is withheld, and
 // the customer-service agents' dialog with its agents and empty.
 #include "app/service/http/check_net_work.h"
+#include "app/service/http/repository_impl.h"
 #include "app/service/preferences_store.h"
 #include "app/top_up/top_up_order_detail_controller.h"
 #include "app/top_up/top_up_order_list_controller.h"
@@ -80,6 +81,15 @@ bool captureClubOrderDetail(qint64 orderId, const QString& file, bool waitForCou
     return ok;
 }
 
+// Creates a top-up of 100.00 for the club's first member, as the amount page's "next" does.
+QCoro::Task<> createClubTopUp(app::RepositoryImpl& repository, std::optional<app::ApiResponse>& created)
+{
+    const QList<qint64> members{70000601};
+    auto request = repository.requestCreatePayOrder(QStringLiteral("chfrdev10001x10002"), 77501, members,
+                                                    app::Money::fromHundredths(10000), 1, QStringLiteral("10002"));
+    created = co_await std::move(request);
+}
+
 } // namespace
 
 bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const QString&, int)>& capture)
@@ -124,6 +134,22 @@ bool captureClubOrders(const QDir& out, const std::function<bool(QWidget*, const
             shown &= capture(&window, out.filePath(QStringLiteral("club_order_agents_empty.png")), 300);
             return shown;
         });
+    // A top-up of 100.00 for the first member, just created: its member's name and the least charge the
+    // amount page showed for it.
+    {
+        auto& repository = framework::Registry::instance().find<app::RepositoryImpl>(
+            QString::fromLatin1(app::Repository::kTag));
+        std::optional<app::ApiResponse> created;
+        framework::startTask(createClubTopUp(repository, created));
+        ok &= settleEventsUntil([&] { return created.has_value(); });
+        const qint64 id =
+            created && created->data.is_object() ? created->data.value("transaction_id", qint64(0)) : 0;
+        ok &= id > 0;
+        if (id > 0) {
+            ok &= captureClubOrderDetail(id, out.filePath(QStringLiteral("club_order_detail_created.png")),
+                                         false, capture);
+        }
+    }
     // Done at 20 instead of 25 after review.
     ok &= captureClubOrderDetail(119, out.filePath(QStringLiteral("club_order_detail_reviewed.png")), false, capture);
     // The account the server withholds.

@@ -1,8 +1,12 @@
-// The desktop history panel of the one-to-one chat with Grace Hopper over the chat page: the text category
-// with the found messages marked, the calendar of a month, the pictures in selection mode under their pinned
-// month headers with the bottom bar, and the files with a row's menu open. The lists are filled by hand: the
+// The desktop history panel of the one-to-one chat with Grace Hopper over the chat page: the list of every
+// message with a picture, a video, a file, a reply and a voice note, the text category with the found
+// messages marked, the calendar of a month, the pictures in selection mode under their pinned
+// month headers with the bottom bar, the files with a row's menu open, and the newer file page's row swiped
+// open to its actions. The lists are filled by hand: the
 // gallery holds no conversation table.
+#include "app/chat_screen/chat_reply_body.h"
 #include "app/history/desktop/pc_search_history_view.h"
+#include "app/history/newer/zavezozor_media_history_views.h"
 #include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 #include "app/ui_kit/overlay_host.h"
@@ -13,12 +17,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -88,7 +94,35 @@ bool captureHistoryPanel(const QDir& out, const Capture& capture) {
              "Grace Hopper"),
         made({{"mType", "text"}, {"text", "Lunch on Friday?"}}, tokenAt(2026, 12, 4, 12), "Grace Hopper"),
     };
-    home->allMessages.assign(all);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    // The list of every message shows each kind's body: a picture, a video, a file, a reply and a voice note.
+    QList<app::ChatMessagePtr> kinds = all;
+    kinds.insert(1, made({{"mType", "image"}, {"path", tinted(folder, 40).toStdString()}},
+                         tokenAt(2026, 10, 3, 9) + 1, "Grace Hopper"));
+    kinds.insert(3, made({{"mType", "video"},
+                          {"path", "https://cdn.example/loom.mp4"},
+                          {"url", tinted(folder, 41).toStdString()},
+                          {"timeLength", 4}},
+                         tokenAt(2026, 10, 3, 10) + 1, "Ada Lovelace"));
+    kinds.insert(4, made({{"mType", "file"}, {"fileName", "engine-notes.pdf"}, {"size", 183500}},
+                         tokenAt(2026, 10, 3, 10) + 2, "Grace Hopper"));
+    const app::ChatMessagePtr answer = made({{"mType", "reply"},
+                                             {"replyType", "text"},
+                                             {"text", "Yes, and the second table too."},
+                                             {"replyTimeToken", std::to_string(all[0]->timetoken)}},
+                                            tokenAt(2026, 10, 3, 10) + 3, "Grace Hopper");
+    kinds.insert(5, answer);
+    kinds.insert(6,
+                 made({{"mType", "voice"}, {"path", "https://cdn.example/greeting.mp3"}, {"timeLength", 75}},
+                      tokenAt(2026, 10, 3, 10) + 4, "Grace Hopper"));
+    app::ReplyQuote quote;
+    quote.state = app::ReplyQuote::State::shown;
+    quote.quoted = all[0];
+    quote.name = QStringLiteral("Grace Hopper");
+    quote.preview = QStringLiteral("Did the analytical engine notes arrive?");
+    app::ReplyQuotes::instance().preset(grace->sendChannel, answer->timetoken, quote);
+    home->allMessages.assign(kinds);
 
     app::FriendList friendRecord;
     friendRecord.nickName = QStringLiteral("Grace Hopper");
@@ -98,6 +132,21 @@ bool captureHistoryPanel(const QDir& out, const Capture& capture) {
     panel->show();
     app::PCChatHistoryManageView* manage = panel->manageView();
     manage->useController(home);
+
+    settleFor(400);
+    if (auto* text = qobject_cast<app::PCTextListHistoryView*>(manage->content())) {
+        // The pointer over the video's row shows its link.
+        const QList<app::PCTextListSearchCell*> cells = text->cells();
+        if (cells.size() > 2) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QCoreApplication::sendEvent(cells[2], &enter);
+        }
+    }
+    ok &= capture(&window, out.filePath(QStringLiteral("history_panel_all.png")), 600);
+    if (auto* text = qobject_cast<app::PCTextListHistoryView*>(manage->content())) {
+        text->allList()->verticalScrollBar()->setValue(text->allList()->verticalScrollBar()->maximum());
+    }
+    ok &= capture(&window, out.filePath(QStringLiteral("history_panel_all_end.png")), 400);
 
     home->searchText.setValue(QStringLiteral("engine"));
     home->isSearching.setValue(true);
@@ -115,8 +164,6 @@ bool captureHistoryPanel(const QDir& out, const Capture& capture) {
     }
     ok &= capture(&window, out.filePath(QStringLiteral("history_panel_date.png")), 400);
 
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
     home->currentType.setValue(app::MessageBodyType::image);
     settleEventsUntil([&] { return registry.isRegistered<app::PictureListHistoryController>(); });
     if (auto* pictures = registry.tryFind<app::PictureListHistoryController>()) {
@@ -169,6 +216,30 @@ bool captureHistoryPanel(const QDir& out, const Capture& capture) {
     ok &= capture(&window, out.filePath(QStringLiteral("history_panel_files.png")), 500);
     if (app::OverlayHost* host = app::OverlayHost::current()) {
         host->dismissAll();
+    }
+
+    // The newer file page's rows, the first one swiped open to its three actions.
+    if (auto* files = registry.tryFind<app::FileListHistoryController>()) {
+        QWidget page;
+        page.resize(420, 240);
+        page.setAutoFillBackground(true);
+        auto* rows = new QVBoxLayout(&page);
+        rows->setContentsMargins(0, 20, 0, 0);
+        rows->setSpacing(0);
+        QList<app::FileHistoryCellWidget*> cells;
+        for (const app::HistoryGroup& group : files->searchTimeList.value()) {
+            for (const app::ChatMessagePtr& message : group.messages) {
+                cells.append(new app::FileHistoryCellWidget(message, files, &page));
+                rows->addWidget(cells.last());
+            }
+        }
+        rows->addStretch(1);
+        page.show();
+        settleFor(200);
+        if (!cells.isEmpty()) {
+            cells.first()->slide()->jumpTo(cells.first()->actionWidth());
+        }
+        ok &= capture(&page, out.filePath(QStringLiteral("history_file_row_actions.png")), 600);
     }
     delete panel;
     return ok;

@@ -128,7 +128,7 @@ void paintHistoryHighlighted(QPainter& painter, const QRectF& box, const QString
     while (from < shown.size()) {
         const qsizetype at = word.isEmpty() ? -1 : shown.indexOf(word, from, Qt::CaseInsensitive);
         const QString plain = shown.mid(from, at < 0 ? -1 : at - from);
-        painter.setPen(QColor(0xFF1D1D1F));
+        painter.setPen(QColor(0xFF312B3E));
         painter.drawText(QPointF(x, baseline), plain);
         x += metrics.horizontalAdvance(plain);
         if (at < 0) {
@@ -136,7 +136,6 @@ void paintHistoryHighlighted(QPainter& painter, const QRectF& box, const QString
         }
         const QString hit = shown.mid(at, word.size());
         const qreal w = metrics.horizontalAdvance(hit);
-        painter.fillRect(QRectF(x, box.top() + 2, w, box.height() - 4), QColor(0xFF312B3E));
         painter.setPen(QColor(0xFF9D6FFF));
         painter.drawText(QPointF(x, baseline), hit);
         x += w;
@@ -206,13 +205,14 @@ public:
         const QFontMetricsF metrics(painter->font());
         painter->drawText(QRectF(left, box.top() + 14, 170, 20), Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(name, Qt::ElideRight, 170));
+        painter->setPen(QColor(0xFFCCCCCC));
         painter->drawText(QRectF(left, box.top() + 14, box.right() - left - 16, 20),
                           Qt::AlignRight | Qt::AlignVCenter, getMessageTimeStamp(message->timetoken));
         painter->setFont(uiFont(14));
         paintHistoryHighlighted(*painter, QRectF(left, box.top() + 38, box.right() - left - 16, 24),
                                 historyRowText(*message), m_word());
         if (option.state & QStyle::State_MouseOver) {
-            painter->setPen(QColor(kHistoryAccent));
+            painter->setPen(QColor(0xFF9D6FFF));
             painter->setFont(uiFont(12));
             const QRectF link(box.right() - kHistoryContextLinkWidth, box.top() + 38,
                               kHistoryContextLinkWidth - 16, 24);
@@ -502,7 +502,8 @@ void viewHistoryContext(SearchHistoryHomeController* home, const ChatMessagePtr&
 void openHistoryVideo(const ChatMessage& message) {
     // The videos this run downloaded, by address: the click after a download opens its copy.
     static QHash<QString, QString> downloaded;
-    const QString url = messageTextAt(message, "url");
+    // The video itself; "url" is its thumbnail.
+    const QString url = messageTextAt(message, "path");
     if (url.isEmpty()) {
         return;
     }
@@ -607,8 +608,7 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
     m_list->setModel(model);
     QPointer<SearchHistoryHomeController> owner = controller;
     m_list->setItemDelegate(new HistoryTextRowDelegate(
-        model,
-        [owner] { return owner && owner->isSearching.value() ? owner->searchText.value() : QString(); },
+        model, [owner] { return owner ? owner->searchText.value() : QString(); },
         [this, model](int row) {
             if (m_controller && row < model->messages().size()) {
                 viewHistoryContext(m_controller, model->messages().at(row));
@@ -620,41 +620,106 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
         if (!home) {
             return;
         }
-        openHistoryMenu(home->menuController,
-                          {ChatMenu::locate, ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, global,
-                          [home, message](ChatMenu action) {
-                              if (home) {
-                                  home->clickMenu(action, message);
-                              }
-                          });
+        openHistoryMenu(home->menuController, {ChatMenu::reSend, ChatMenu::copy, ChatMenu::delete_}, global,
+                        [home, message](ChatMenu action) {
+                            if (home) {
+                                home->clickMenu(action, message);
+                            }
+                        });
     });
+    m_all = new QScrollArea(this);
+    m_all->setObjectName(QStringLiteral("historyAllMessages"));
+    m_all->setFrameShape(QFrame::NoFrame);
+    m_all->setWidgetResizable(true);
+    m_all->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("historyAllColumn"));
+    m_allColumn = new QVBoxLayout(column);
+    m_allColumn->setContentsMargins(0, 0, 16, 0);
+    m_allColumn->setSpacing(0);
+    m_allColumn->addStretch(1);
+    m_all->setWidget(column);
+    connect(m_all->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grow(); });
     m_empty = new NoDataView(false, this);
+    m_stack->addWidget(m_all);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     if (m_controller) {
         m_controller->searchResults.listen(this, [this](const QList<ChatMessagePtr>&) { refresh(); });
         m_controller->allMessages.listen(this, [this](const QList<ChatMessagePtr>&) { refresh(); });
-        m_controller->isSearching.listen(this, [this](bool) { refresh(); });
+        m_controller->searchText.listen(this, [this](const QString&) { refresh(); });
+        m_controller->refreshCount.listen(this, [this](int) { refresh(); });
     }
     refresh();
 }
 
 void PCTextListHistoryView::refresh() {
-    QList<ChatMessagePtr> messages;
-    if (m_controller) {
-        messages = m_controller->isSearching.value() ? m_controller->searchResults.value()
-                                                     : m_controller->allMessages.value();
+    if (!m_controller) {
+        showAll({});
+        return;
     }
-    static_cast<HistoryMessageModel*>(m_list->model())->setMessages(messages);
-    m_stack->setCurrentWidget(messages.isEmpty() ? m_empty : static_cast<QWidget*>(m_list));
+    const QList<ChatMessagePtr> results = m_controller->searchResults.value();
+    if (!results.isEmpty()) {
+        static_cast<HistoryMessageModel*>(m_list->model())->setMessages(results);
+        m_list->viewport()->update();
+        m_stack->setCurrentWidget(m_list);
+        return;
+    }
+    static_cast<HistoryMessageModel*>(m_list->model())->setMessages({});
+    // A word without results shows the empty state; no word shows every message.
+    showAll(m_controller->searchText.value().isEmpty() ? m_controller->allMessages.value()
+                                                       : QList<ChatMessagePtr>());
+}
+
+void PCTextListHistoryView::showAll(const QList<ChatMessagePtr>& messages) {
+    m_stack->setCurrentWidget(messages.isEmpty() ? m_empty : static_cast<QWidget*>(m_all));
+    if (messages == m_allMessages) {
+        return;
+    }
+    // Rows already made stay while the messages before them are the same ones.
+    qsizetype kept = 0;
+    while (kept < m_cells.size() && kept < messages.size() &&
+           m_cells[kept]->chatMessage() == messages[kept]) {
+        ++kept;
+    }
+    while (m_cells.size() > kept) {
+        delete m_cells.takeLast();
+    }
+    m_allMessages = messages;
+    grow();
+}
+
+void PCTextListHistoryView::grow() {
+    const int reach = m_all->verticalScrollBar()->value() + 2 * std::max(m_all->viewport()->height(), 200);
+    while (m_cells.size() < m_allMessages.size()) {
+        if (!m_cells.isEmpty() && m_cells.size() % kCellBatch == 0 &&
+            m_all->widget()->sizeHint().height() > reach) {
+            break;
+        }
+        auto* cell = new PCTextListSearchCell(m_allMessages[m_cells.size()], m_controller, m_all->widget());
+        m_allColumn->insertWidget(int(m_cells.size()), cell);
+        m_cells.append(cell);
+    }
+}
+
+void PCTextListHistoryView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    grow();
 }
 
 bool PCTextListHistoryView::showsEmptyState() const {
     return m_stack->currentWidget() == m_empty;
 }
 
+bool PCTextListHistoryView::showsResults() const {
+    return m_stack->currentWidget() == m_list;
+}
+
 QList<ChatMessagePtr> PCTextListHistoryView::shown() const {
-    return static_cast<HistoryMessageModel*>(m_list->model())->messages();
+    if (showsResults()) {
+        return static_cast<HistoryMessageModel*>(m_list->model())->messages();
+    }
+    return showsEmptyState() ? QList<ChatMessagePtr>() : m_allMessages;
 }
 
 PCFileListHistoryView::PCFileListHistoryView(FileListHistoryController* controller, QWidget* parent)
@@ -671,13 +736,12 @@ PCFileListHistoryView::PCFileListHistoryView(FileListHistoryController* controll
             return;
         }
         const ChatMenu third = message->isDownload ? ChatMenu::findFileLocation : ChatMenu::save;
-        openHistoryMenu(files->menuController,
-                          {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_}, global,
-                          [files, message](ChatMenu action) {
-                              if (files) {
-                                  files->clickMenu(action, message);
-                              }
-                          });
+        openHistoryMenu(files->menuController, {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_},
+                        global, [files, message](ChatMenu action) {
+                            if (files) {
+                                files->clickMenu(action, message);
+                            }
+                        });
     });
     auto* empty = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -756,7 +820,10 @@ PCMediaListHistoryView::PCMediaListHistoryView(MediaListHistoryController* contr
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeaders(); });
     m_stack->addWidget(m_scroll);
-    m_stack->addWidget(new NoDataView(false, stackHolder));
+    auto* empty = new QWidget(stackHolder);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addWidget(new NoDataView(false, empty), 0, Qt::AlignCenter);
+    m_stack->addWidget(empty);
     column->addWidget(stackHolder, 1);
     const HistoryAlert alert = [this](const ShowCupertinoDialogTwoActionsHMEvent& request) {
         showAlert(request);
@@ -884,16 +951,16 @@ bool PCMediaListHistoryView::eventFilter(QObject* watched, QEvent* event) {
             QPointer<PCMediaListHistoryView> self = this;
             if (message) {
                 openHistoryMenu(m_controller->menuController,
-                                  historyTileMenu(isGroup, m_controller->isMultiSelect.value()),
-                                  press->globalPosition().toPoint(), [owner, self, message](ChatMenu action) {
-                                      if (owner && self) {
-                                          owner->clickMenu(action, message, [self](const auto& request) {
-                                              if (self) {
-                                                  self->showAlert(request);
-                                              }
-                                          });
-                                      }
-                                  });
+                                historyTileMenu(isGroup, m_controller->isMultiSelect.value()),
+                                press->globalPosition().toPoint(), [owner, self, message](ChatMenu action) {
+                                    if (owner && self) {
+                                        owner->clickMenu(action, message, [self](const auto& request) {
+                                            if (self) {
+                                                self->showAlert(request);
+                                            }
+                                        });
+                                    }
+                                });
             }
             return true;
         }

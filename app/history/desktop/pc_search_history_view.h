@@ -15,10 +15,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QEnterEvent;
+class QLabel;
 class QLineEdit;
 class QListView;
+class QMouseEvent;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -100,22 +104,93 @@ void openHistoryVideo(const ChatMessage& message);
 // The tile menu's actions: locate, reSend, multiple (not in groups), save, delete; none in selection mode.
 [[nodiscard]] QList<ChatMenu> historyTileMenu(bool isGroup, bool selecting);
 
-// The text category: the search results, else every message oldest first, else the empty state.
+// The body of a desktop chat row ("@", "reply", "card", "voice") as that row lays it out and paints it, in
+// the conversation of channel. The chat screen, beside the history, installs it; without it those bodies
+// show the message's text.
+using HistoryChatBodyFactory =
+    std::function<QWidget*(const ChatMessagePtr& message, const QString& channel, QWidget* parent)>;
+void setHistoryChatBodyFactory(HistoryChatBodyFactory factory);
+
+// One row of the text category's list of every message: the sender's avatar, name and time, the message's
+// body by its kind and, under the pointer, the "preview" link. A tap opens a picture or a video, the
+// secondary button the row's menu.
+class PCTextListSearchCell final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kThumbnailSide = 121.33;
+    static constexpr qreal kPlaySide = 37.33;
+    static constexpr qreal kFileCardWidth = 346.67;
+    static constexpr qreal kFileCardHeight = 80;
+
+    PCTextListSearchCell(ChatMessagePtr chatMessage, SearchHistoryHomeController* home,
+                         QWidget* parent = nullptr);
+    [[nodiscard]] const ChatMessagePtr& chatMessage() const { return m_message; }
+    // Null when the row has no body.
+    [[nodiscard]] QWidget* body() const { return m_body; }
+    [[nodiscard]] QWidget* previewLink() const { return m_link; }
+    [[nodiscard]] QString nameText() const;
+    [[nodiscard]] bool hovered() const { return m_hovered; }
+
+    // The body of a message by its kind, in the conversation of channel.
+    [[nodiscard]] static QWidget* buildContentWidget(const ChatMessagePtr& message, const QString& channel,
+                                                     QWidget* parent);
+    // Whether the row cannot show the message's kind.
+    [[nodiscard]] static bool unknownMessage(const ChatMessage& message);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void tap();
+
+    ChatMessagePtr m_message;
+    QPointer<SearchHistoryHomeController> m_home;
+    QLabel* m_name = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_link = nullptr;
+    bool m_hovered = false;
+};
+
+// The text category: the search results (one line each, the word marked), else every message oldest first
+// in rows made as they scroll into view, else the empty state.
 class PCTextListHistoryView final : public QWidget {
     Q_OBJECT
 public:
+    // Rows made at a time, and how far beyond the view they reach.
+    static constexpr int kCellBatch = 12;
+
     explicit PCTextListHistoryView(SearchHistoryHomeController* controller, QWidget* parent = nullptr);
+    // The list of search results.
     [[nodiscard]] QListView* list() const { return m_list; }
+    [[nodiscard]] QScrollArea* allList() const { return m_all; }
     [[nodiscard]] bool showsEmptyState() const;
-    // The messages shown, in order.
+    [[nodiscard]] bool showsResults() const;
+    // The messages shown, in order (every one of them, made into rows or not yet).
     [[nodiscard]] QList<ChatMessagePtr> shown() const;
+    // The rows made so far of the list of every message.
+    [[nodiscard]] QList<PCTextListSearchCell*> cells() const { return m_cells; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void showAll(const QList<ChatMessagePtr>& messages);
+    // Makes rows until they reach a view's height below the visible part.
+    void grow();
 
     // The jumps out of the panel remove the controller before the panel goes.
     QPointer<SearchHistoryHomeController> m_controller;
     QListView* m_list = nullptr;
+    QScrollArea* m_all = nullptr;
+    QVBoxLayout* m_allColumn = nullptr;
+    QList<ChatMessagePtr> m_allMessages;
+    QList<PCTextListSearchCell*> m_cells;
     QWidget* m_empty = nullptr;
     QStackedLayout* m_stack = nullptr;
 };

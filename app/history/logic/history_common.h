@@ -1,14 +1,15 @@
 #pragma once
 
+#include "app/messaging/message_body.h"
 #include "app/service/records/chat_message.h"
 #include "app/ui_kit/message_menus.h"
 #include "framework/rx.h"
 
-#include <QString>
-
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -53,5 +54,20 @@ void openHistoryMenu(HistoryMenuHandle& handle, const QList<ChatMenu>& actions, 
 // and scrolls the open chat to the message; forwarding opens the desktop forward dialog for it.
 void locateInChat(QPointer<ChatNewController> chat, const ChatMessagePtr& message);
 void forwardInDialog(const ChatMessage& message);
+
+// How long after the history's conversation page opens its controller goes to the located message.
+inline constexpr int kLocateInPageDelayMs = 500;
+// The file row's "location": on the next loop turn the loading box shows while the open chat loads up to
+// the message; then the history's conversation page ("/chat-new-two") opens with the conversation and,
+// kLocateInPageDelayMs later, the page's own controller (tagged "_SearchChatPageTag") goes to the message.
+// The conversation is the history's own, the open chat's when the history has none; without an open chat
+// the loading box only comes and goes.
+void locateInChatPage(QPointer<ChatNewController> chat, MessageBodyPtr conversation,
+                      const ChatMessagePtr& message);
+
+// The picture of a file kind in a history row: the asset, else a tinted sheet with the name's extension
+// (the kinds' pictures are not all shipped).
+[[nodiscard]] QWidget* historyFileIcon(const QString& iconName, const QString& fileName, QSize size,
+                                       QWidget* parent);
 
 } // namespace app

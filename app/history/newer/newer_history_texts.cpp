@@ -7,6 +7,8 @@ const app::TextRowsRegistration newerHistoryTexts{
     {"search_file_record", "Files", "文件", "Файлы", "Tệp"},
     {"search_picture_record", "Pictures", "圖片", "Изображения", "Hình ảnh"},
     {"search_video_record", "Videos", "視頻", "Видео", "Video"},
+    {"location", "Location", "定位", "Найти в чате", "Vị trí"},
+    {"pin", "Pin", "置頂", "Закрепить", "Ghim"},
     {"picture_and_video", "Pictures and videos", "圖片與視頻", "Фото и видео", "Ảnh và video"},
     {"Sun", "Sun", "日", "Вс", "CN"},
     {"Mon", "Mon", "一", "Пн", "T2"},

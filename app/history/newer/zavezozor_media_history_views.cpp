@@ -21,6 +21,7 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -50,7 +51,8 @@ QWidget* mediaNoResult(QColor color, int lift, QWidget* parent) {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
-    auto* label = makePlainLabel(mediaPageText("no_search_result"), uiFont(14), color, Qt::AlignCenter, empty);
+    auto* label =
+        makePlainLabel(mediaPageText("no_search_result"), uiFont(14), color, Qt::AlignCenter, empty);
     label->setObjectName(QStringLiteral("mediaNoResult"));
     column->addWidget(label);
     column->addSpacing(2 * lift);
@@ -197,73 +199,158 @@ QString PinnedGroupList::pinnedLabel() const {
 
 FileHistoryCellWidget::FileHistoryCellWidget(ChatMessagePtr message, FileListHistoryController* controller,
                                              QWidget* parent)
-    : QWidget(parent)
+    : SwipeRevealRow(3 * (qCeil(kActionWidth) + 2 * kActionMargin), parent)
     , m_message(std::move(message))
     , m_controller(controller) {
     setObjectName(QStringLiteral("fileHistoryRow"));
-    setFixedHeight(72);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
-    QString name = m_message ? messageTextAt(*m_message, "fileName") : QString();
+    setFixedHeight(qRound(kHeight));
+    slide()->setBounces(false);
+    setContent(makeContent());
+    setActionPane(makeActions());
+}
+
+QWidget* FileHistoryCellWidget::action(const QString& key) const {
+    for (const auto& [name, button] : m_actions) {
+        if (name == key) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* FileHistoryCellWidget::makeContent() {
+    QPointer<FileListHistoryController> files = m_controller;
+    const ChatMessagePtr message = m_message;
+    auto* face = new QWidget;
+    fillBackground(face, Qt::white);
+    auto* column = new QVBoxLayout(face);
+    // The row is shorter than the paddings of its two lines add up to; the lines keep their order and
+    // sizes, closer together.
+    column->setContentsMargins(20, 7, 16, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(15);
+    ImageLoadOptions round;
+    round.width = round.height = 16;
+    round.radius = 30;
+    top->addWidget(new ImageLoad(message ? message->avatar : QString(), round, face));
+    top->addWidget(makePlainLabel(message ? message->nickName : QString(), uiFont(12, 700), Qt::black,
+                                  Qt::AlignLeft | Qt::AlignVCenter, face),
+                   1);
+    top->addWidget(makePlainLabel(message ? getMessageTimeStamp(message->timetoken) : QString(), uiFont(12),
+                                  QColor(0xFFCCCCCC), Qt::AlignRight | Qt::AlignVCenter, face));
+    column->addLayout(top);
+    auto* fileLine = new QHBoxLayout;
+    fileLine->setContentsMargins(0, 0, 0, 0);
+    fileLine->setSpacing(10);
+    QString name = message ? messageTextAt(*message, "fileName") : QString();
     if (name.isEmpty()) {
         name = mediaPageText("unknown");
     }
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(40, 48);
-    const QPixmap asset = uiAssetPixmap(singleFileIconName(name), {40, 48});
-    if (asset.isNull()) {
-        // Without the kind's picture: its extension on a tinted sheet.
-        const QString extension =
-            name.contains(QLatin1Char('.')) ? name.section(QLatin1Char('.'), -1).toUpper() : QString();
-        icon->setText(extension.left(4));
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setFont(uiFont(10, 600));
-        icon->setStyleSheet(QStringLiteral("color: white; background: #A98BFF; border-radius: 4px;"));
-    } else {
-        icon->setPixmap(asset);
-    }
-    row->addWidget(icon);
+    // One picture for every kind of file.
+    fileLine->addWidget(historyFileIcon(QStringLiteral("ic_ppt"), name, {32, 37}, face));
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(1);
     auto* title =
-        makePlainLabel(QString(), uiFont(14, 500), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, this);
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideMiddle, 360));
+        makePlainLabel(QString(), uiFont(13, 700), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, face);
+    title->setObjectName(QStringLiteral("fileHistoryName"));
+    const int nameWidth = std::max(40, mediaWindowWidth(this) - 125);
+    title->setMaximumWidth(nameWidth);
+    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth));
     lines->addWidget(title);
-    const QString sender = m_message ? historySenderName(*m_message) : QString();
-    const QString details =
-        (m_message ? historySizeText(*m_message) : QString()) + QStringLiteral("  ") + sender;
-    lines->addWidget(
-        makePlainLabel(details, uiFont(12), QColor(0xFF918F99), Qt::AlignLeft | Qt::AlignVCenter, this));
-    row->addLayout(lines, 1);
-    row->addWidget(makePlainLabel(m_message ? getMessageTimeStamp(m_message->timetoken) : QString(),
-                                  uiFont(12), QColor(0xFF918F99), Qt::AlignRight | Qt::AlignVCenter, this));
+    lines->addWidget(makePlainLabel(message ? historySizeText(*message) : QString(), uiFont(11),
+                                    QColor(0, 0, 0, 102), Qt::AlignLeft | Qt::AlignVCenter, face));
+    fileLine->addLayout(lines, 1);
+    column->addLayout(fileLine);
+    column->addStretch(1);
+    auto* divider = new QWidget(face);
+    divider->setFixedHeight(1);
+    fillBackground(divider, QColor(0, 0, 0, 15));
+    column->addWidget(divider);
+    return new ThrottleButton(
+        [files, message] {
+            if (files) {
+                files->openFile(message);
+            }
+        },
+        face);
 }
 
-void FileHistoryCellWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && m_controller && m_message) {
-        QPointer<FileListHistoryController> files = m_controller;
-        const ChatMessagePtr message = m_message;
-        const ChatMenu third = message->isDownload ? ChatMenu::findFileLocation : ChatMenu::save;
-        openHistoryMenu(m_controller->menuController,
-                        {ChatMenu::locate, ChatMenu::reSend, third, ChatMenu::delete_},
-                        event->globalPosition().toPoint(), [files, message](ChatMenu action) {
-                            if (files) {
-                                files->clickMenu(action, message);
-                            }
-                        });
-        event->accept();
-        return;
+QWidget* FileHistoryCellWidget::makeActions() {
+    auto* pane = new QWidget;
+    fillBackground(pane, Qt::white);
+    auto* row = new QHBoxLayout(pane);
+    row->setContentsMargins(0, 5, 0, 5);
+    row->setSpacing(0);
+    QPointer<FileHistoryCellWidget> self = this;
+    struct Action {
+        const char* key;
+        const char* icon;
+        QRgb colour;
+        std::function<void()> run;
+    };
+    const std::vector<Action> actions{
+        {"location", "ic_location", 0xFF6E6E6E,
+         [self] {
+             // The row stays swiped while the chat page opens.
+             if (self && self->m_controller) {
+                 locateInChatPage(self->m_controller->chatController, self->m_controller->body,
+                                  self->m_message);
+             }
+         }},
+        {"pin", "ic_top_up", 0xFF03AA64,
+         [self] {
+             if (!self) {
+                 return;
+             }
+             self->close();
+             if (self->m_controller) {
+                 framework::startTask(self->m_controller->reSendFileMessage(self->m_message),
+                                      QStringLiteral("fileHistoryForward"));
+             }
+         }},
+        {"delete", "ic_delete", 0xFFF9003C,
+         [self] {
+             if (!self) {
+                 return;
+             }
+             self->close();
+             if (self->m_controller) {
+                 self->m_controller->deleteFileMessage(self->m_message);
+             }
+         }},
+    };
+    for (const Action& action : actions) {
+        auto* face = new QWidget;
+        face->setObjectName(QStringLiteral("fileHistoryAction"));
+        face->setAttribute(Qt::WA_StyledBackground);
+        face->setStyleSheet(QStringLiteral("#fileHistoryAction { background: %1; border-radius: 10px; }")
+                                .arg(QColor::fromRgba(action.colour).name()));
+        auto* column = new QVBoxLayout(face);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addStretch(1);
+        auto* icon = new QLabel(face);
+        icon->setFixedSize(24, 24);
+        icon->setPixmap(uiAssetPixmap(QString::fromLatin1(action.icon), {24, 24}, QColor(Qt::white)));
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        // A long translation takes a smaller type rather than leaving the narrow button.
+        const QString label = mediaPageText(action.key);
+        qreal size = 11;
+        while (size > 7 && QFontMetricsF(uiFont(size, 700)).horizontalAdvance(label) > kActionWidth - 4) {
+            size -= 0.5;
+        }
+        column->addWidget(makePlainLabel(label, uiFont(size, 700), Qt::white, Qt::AlignCenter, face));
+        column->addStretch(1);
+        auto* button = new ThrottleButton(action.run, face, pane);
+        button->setObjectName(QStringLiteral("fileHistoryAction_") + QString::fromLatin1(action.key));
+        button->setFixedWidth(qCeil(kActionWidth));
+        row->addSpacing(kActionMargin);
+        row->addWidget(button);
+        row->addSpacing(kActionMargin);
+        m_actions.append({QString::fromLatin1(action.key), button});
     }
-    QWidget::mousePressEvent(event);
-}
-
-void FileHistoryCellWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_controller) {
-        m_controller->openFile(m_message);
-    }
-    QWidget::mouseReleaseEvent(event);
+    return pane;
 }
 
 HistoryMediaTile::HistoryMediaTile(ChatMessagePtr message, bool video, int side, HistoryTileActions actions,
@@ -435,8 +522,8 @@ ZavezozorMediaListHistoryView::ZavezozorMediaListHistoryView(bool videos, QWidge
     MediaListHistoryController* media = controller();
     // No selection without a conversation, nor in a group.
     if (media && media->body && !media->body->isGroupConversation()) {
-        m_selectLabel =
-            makePlainLabel(mediaPageText("select"), uiFont(15, 500), QColor(kMediaLightText), Qt::AlignCenter);
+        m_selectLabel = makePlainLabel(mediaPageText("select"), uiFont(15, 500), QColor(kMediaLightText),
+                                       Qt::AlignCenter);
         m_selectLabel->setContentsMargins(10, 0, 10, 0);
         auto* select = new ThrottleButton(
             [this, selectCode] {
@@ -594,7 +681,8 @@ void ZavezozorMediaListHistoryView::resizeEvent(QResizeEvent* event) {
 }
 
 void ZavezozorMediaListHistoryView::_showAlert(const ShowCupertinoDialogTwoActionsHMEvent& request) {
-    // The confirmation of a deletion: "确定删除吗?" with "cancel" and "add_group_sure"; each button closes it.
+    // The confirmation of a deletion: "确定删除吗?" with "cancel" and "add_group_sure"; each button closes
+    // it.
     ZavezozorCommonDialog::show(request.onCancel, request.onSure);
 }
 

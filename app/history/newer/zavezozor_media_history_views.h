@@ -2,9 +2,11 @@
 
 #include "app/history/logic/history_common.h"
 #include "app/history/logic/history_lists.h"
+#include "app/ui_kit/swipe_reveal_row.h"
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -60,22 +62,30 @@ private:
     QLabel* m_pinned = nullptr;
 };
 
-// A file row of the newer file page: icon, name, size and time; a tap opens the file, the secondary button
-// the row's menu.
-class FileHistoryCellWidget final : public QWidget {
+// A file row of the newer file page, 66.67 high: the sender, the time, the file's picture, name and size.
+// Swiped sideways (stopping at its ends) it shows "location", "pin" (forward) and "delete"; a tap on the
+// content opens the file.
+class FileHistoryCellWidget final : public SwipeRevealRow {
     Q_OBJECT
 public:
+    static constexpr qreal kHeight = 66.67;
+    static constexpr qreal kActionWidth = 45.33;
+    // Each action's margin at its sides.
+    static constexpr int kActionMargin = 3;
+
     FileHistoryCellWidget(ChatMessagePtr message, FileListHistoryController* controller,
                           QWidget* parent = nullptr);
     [[nodiscard]] const ChatMessagePtr& message() const { return m_message; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The actions by label key: "location", "pin", "delete".
+    [[nodiscard]] QWidget* action(const QString& key) const;
 
 private:
+    QWidget* makeContent();
+    QWidget* makeActions();
+
     ChatMessagePtr m_message;
     QPointer<FileListHistoryController> m_controller;
+    QList<QPair<QString, QWidget*>> m_actions;
 };
 
 // What the tiles of a grid page do: open the item or, in selection mode, select it.

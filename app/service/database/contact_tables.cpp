@@ -147,20 +147,21 @@ bool DatabaseSession::deleteData(const QString& table, const KeyCondition& where
     }
 }
 
-void DatabaseSession::getLimitDataList(ResultRows& into, const QString& table, int offset) {
+void DatabaseSession::getLimitDataList(ResultRows& into, const QString& table, int offset, int limit) {
     if (!contactFields(table)) {
         refuseTable(table);
         return;
     }
     ensureOpen();
     auto& db = requireOpen();
-    // The key breaks ties, so that rows of equal activity neither repeat nor go missing across pages.
+    // The key breaks ties, so that rows of equal activity neither repeat nor go missing across pages; the
+    // table's activity index (createAllContactDataTable) gives the order without a sort.
     const std::string key =
         table == QLatin1String(FriendRow::tableName) ? FriendRow::keyColumn : GroupRow::keyColumn;
     auto query = statement(db, table,
                            "SELECT * FROM " + quoteIdentifier(table) + " ORDER BY latestTimeToken DESC, " +
                                quoteIdentifier(key) + " LIMIT ? OFFSET ?");
-    query->bind(1, std::int64_t{kContactPageSize});
+    query->bind(1, std::int64_t{limit});
     query->bind(2, std::int64_t{offset});
     into.read(*query);
 }

@@ -63,6 +63,7 @@ void DatabaseSession::forgetConnection() {
     // Compiled statements belong to the connection and go before it.
     statements_.clear();
     tables_.clear();
+    tablesRead_ = false;
     db_.reset();
 }
 
@@ -201,6 +202,22 @@ std::string DatabaseSession::createTableFields(const TableFields& fields) {
 void DatabaseSession::createAllContactDataTable() {
     createDataTable(QString::fromLatin1(FriendRow::tableName), FriendRow::tableFields());
     createDataTable(QString::fromLatin1(GroupRow::tableName), GroupRow::tableFields());
+    // The contacts are read newest activity first: the index holds them in that order.
+    createActivityIndex(QString::fromLatin1(FriendRow::tableName), FriendRow::keyColumn);
+    createActivityIndex(QString::fromLatin1(GroupRow::tableName), GroupRow::keyColumn);
+}
+
+void DatabaseSession::createActivityIndex(const QString& table, const std::string& key) {
+    auto* db = live();
+    if (!db) {
+        return;
+    }
+    try {
+        db->exec("CREATE INDEX IF NOT EXISTS " + quoteIdentifier(table.toStdString() + "_activity") + " ON " +
+                 quoteIdentifier(table) + " (latestTimeToken DESC, " + quoteIdentifier(key) + ")");
+    } catch (const std::exception& error) {
+        log(QStringLiteral("创建索引") + table + QStringLiteral("失败-") + databaseErrorText(error));
+    }
 }
 
 void DatabaseSession::createDataTable(const QString& name, const TableFields& fields) {
@@ -211,6 +228,7 @@ void DatabaseSession::createDataTable(const QString& name, const TableFields& fi
     try {
         db->exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(name) + " (" + createTableFields(fields) +
                  ")");
+        tables_.insert(name.toStdString());
     } catch (const std::exception& error) {
         log(QStringLiteral("创建表") + name + QStringLiteral("失败-") + databaseErrorText(error));
     }
@@ -350,23 +368,21 @@ bool DatabaseSession::isTableExists(const QString& name) {
 }
 
 bool DatabaseSession::knownTable(SQLite::Database& db, const QString& name) {
-    const std::string table = name.toStdString();
-    if (tables_.contains(table)) {
-        return true;
-    }
-    try {
-        auto query = statements_.get(db, std::string(),
-                                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?");
-        query->bind(1, table);
-        if (!query->step()) {
+    if (!tablesRead_) {
+        // The names are read once per connection, in one pass over the schema, rather than the schema
+        // searched again for every conversation's table.
+        try {
+            SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+            while (query.executeStep()) {
+                tables_.insert(query.getColumn(0).getString());
+            }
+            tablesRead_ = true;
+        } catch (const std::exception& error) {
+            qCWarning(lcDatabase).noquote() << "Error: " + databaseErrorText(error);
             return false;
         }
-    } catch (const std::exception& error) {
-        qCWarning(lcDatabase).noquote() << "Error: " + databaseErrorText(error);
-        return false;
     }
-    tables_.insert(table);
-    return true;
+    return tables_.contains(name.toStdString());
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/service/database/statement_cache.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -50,6 +51,8 @@ public:
     void createDataTable(const QString& name, const TableFields& fields);
     void checkAndAddFields(const QString& name, const TableFields& fields);
     void createAllContactDataTable();
+    // The index of a contact table by latest activity, then key.
+    void createActivityIndex(const QString& table, const std::string& key);
 
     // ---- Message table schema ----
 
@@ -66,6 +69,7 @@ public:
     void selectMessageWithTimeToken(ResultRows& into, const QString& table, const QString& timeToken);
     void selectLoadMoreMessage(ResultRows& into, const QString& table, int limit, qint64 anchor,
                                PageDirection direction, bool order, bool showMessage);
+    std::vector<Rows> selectNewestPages(const QStringList& tables, int limit, qint64 anchor);
     void selectAllMessage(ResultRows& into, const QString& table);
     void selectUnreadMessages(ResultRows& into, const QString& table);
     void selectImageAndVideoMessage(ResultRows& into, const QString& table);
@@ -73,6 +77,8 @@ public:
     void selectVideoMessage(ResultRows& into, const QString& table);
     void selectFileMessage(ResultRows& into, const QString& table);
     Rows selectTextMessage(const QString& table, const QString& searchText, const Rows& friends);
+    std::vector<Rows> selectTextMessages(const QStringList& tables, const QString& searchText,
+                                         const Rows& friends);
 
     void updateByToken(const QString& table, qint64 timeToken, const std::string& column, const Row& value);
     void modifyMessageReadWithTimeToken(const QString& table, qint64 timeToken);
@@ -89,7 +95,9 @@ public:
     bool insertData(const QString& table, const Row& row);
     bool update(const QString& table, const Row& row, const KeyCondition& where);
     bool deleteData(const QString& table, const KeyCondition& where);
-    void getLimitDataList(ResultRows& into, const QString& table, int offset);
+    // A limit of kAllRows reads every row after offset.
+    static constexpr int kAllRows = -1;
+    void getLimitDataList(ResultRows& into, const QString& table, int offset, int limit = kContactPageSize);
     int getTableCount();
 
 private:
@@ -106,7 +114,8 @@ private:
     void log(const QString& text) const;
     // A statement kept for the table and shape.
     [[nodiscard]] StatementUse statement(SQLite::Database& db, const QString& table, const std::string& sql);
-    // Whether the table exists, remembered once seen (tables change only through this connection).
+    // Whether the table exists. The schema's table names are read at the first call on a connection and
+    // then kept in step by the creates and drops (tables change only through this connection).
     bool knownTable(SQLite::Database& db, const QString& table);
 
     qint64 insertMessageNow(SQLite::Database& db, const QString& table, const Row& row);
@@ -123,6 +132,7 @@ private:
     State state_ = State::absent;
     StatementCache statements_;
     std::unordered_set<std::string> tables_;
+    bool tablesRead_ = false;
     // Reused by every message insert rather than allocated for each.
     std::string insertShape_;
     std::vector<const Row*> insertValues_;

@@ -196,6 +196,12 @@ QCoro::Task<Rows> DataBaseTool::selectLoadMoreMessage(QString table, int limit, 
     co_return co_await rows;
 }
 
+QCoro::Task<std::vector<Rows>> DataBaseTool::selectNewestPages(QStringList tables, int limit, qint64 anchor) {
+    auto done =
+        ask([&](DatabaseSession& session) { return session.selectNewestPages(tables, limit, anchor); });
+    co_return co_await done;
+}
+
 QCoro::Task<Rows> DataBaseTool::selectAllMessage(QString table) {
     auto rows =
         askRows([&](DatabaseSession& session, ResultRows& into) { session.selectAllMessage(into, table); });
@@ -235,6 +241,15 @@ QCoro::Task<Rows> DataBaseTool::selectFileMessage(QString table) {
 QCoro::Task<Rows> DataBaseTool::selectTextMessage(QString table, QString searchText, Rows friends) {
     auto done =
         ask([&](DatabaseSession& session) { return session.selectTextMessage(table, searchText, friends); });
+    co_return co_await done;
+}
+
+QCoro::Task<std::vector<Rows>> DataBaseTool::selectTextMessages(QStringList tables, QString searchText,
+                                                                std::shared_ptr<const Rows> friends) {
+    static const Rows none;
+    auto done = ask([&](DatabaseSession& session) {
+        return session.selectTextMessages(tables, searchText, friends ? *friends : none);
+    });
     co_return co_await done;
 }
 
@@ -327,6 +342,13 @@ QCoro::Task<bool> DataBaseTool::deleteData(QString table, KeyCondition where) {
 QCoro::Task<Rows> DataBaseTool::getLimitDataList(QString table, int offset) {
     auto rows = askRows(
         [&](DatabaseSession& session, ResultRows& into) { session.getLimitDataList(into, table, offset); });
+    co_return co_await rows;
+}
+
+QCoro::Task<Rows> DataBaseTool::getAllContactRows(QString table) {
+    auto rows = askRows([&](DatabaseSession& session, ResultRows& into) {
+        session.getLimitDataList(into, table, 0, DatabaseSession::kAllRows);
+    });
     co_return co_await rows;
 }
 

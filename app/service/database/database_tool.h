@@ -110,6 +110,10 @@ public:
     QCoro::Task<Rows> selectMessageWithTimeToken(QString table, QString timeToken);
     QCoro::Task<Rows> selectLoadMoreMessage(QString table, int limit, qint64 anchor, PageDirection direction,
                                             bool order = false, bool showMessage = false);
+    // The newest page (selectLoadMoreMessage down from anchor, newest first, chat messages only) of each
+    // table, in the order of the tables, in one visit of the database thread; a table not stored yet is
+    // made (checkTable) and gives none.
+    QCoro::Task<std::vector<Rows>> selectNewestPages(QStringList tables, int limit, qint64 anchor);
     QCoro::Task<Rows> selectAllMessage(QString table);
     QCoro::Task<Rows> selectUnreadMessages(QString table);
     QCoro::Task<Rows> selectImageAndVideoMessage(QString table);
@@ -118,6 +122,11 @@ public:
     QCoro::Task<Rows> selectFileMessage(QString table);
     // friends: the user's contacts in their row form (userId, nickName, friendRemark are read).
     QCoro::Task<Rows> selectTextMessage(QString table, QString searchText, Rows friends);
+    // selectTextMessage over several tables in one visit of the database thread: the rows found in each
+    // table, in the order of the tables; a table not stored (yet) gives none, and one that cannot be read
+    // gives none and is logged.
+    QCoro::Task<std::vector<Rows>> selectTextMessages(QStringList tables, QString searchText,
+                                                      std::shared_ptr<const Rows> friends);
 
     QCoro::Task<> modifySendType(QString table, qint64 timeToken, int state);
     QCoro::Task<> modifyContinuousStatue(QString table, qint64 timeToken, int value);
@@ -141,6 +150,8 @@ public:
     QCoro::Task<bool> deleteData(QString table, KeyCondition where);
     // At most 10 rows, most recent latestTimeToken first, after skipping offset rows.
     QCoro::Task<Rows> getLimitDataList(QString table, int offset);
+    // Every row of a contact table in the order of getLimitDataList, in one query.
+    QCoro::Task<Rows> getAllContactRows(QString table);
     // The number of stored friends.
     QCoro::Task<int> getTableCount();
 

@@ -234,6 +234,33 @@ void DatabaseSession::selectLoadMoreMessage(ResultRows& into, const QString& tab
     }
 }
 
+std::vector<Rows> DatabaseSession::selectNewestPages(const QStringList& tables, int limit, qint64 anchor) {
+    std::vector<Rows> pages;
+    pages.reserve(std::size_t(tables.size()));
+    for (const QString& table : tables) {
+        pages.emplace_back();
+        if (!acceptTable(table)) {
+            continue;
+        }
+        checkTable(table);
+        auto* db = live();
+        if (!db) {
+            continue;
+        }
+        try {
+            auto query = statement(*db, table,
+                                   "SELECT * FROM " + quoteIdentifier(table) + " WHERE timeToken < ? AND " +
+                                       kVisible + " AND " + kNotControl + " ORDER BY timeToken DESC LIMIT ?");
+            query->bind(1, tokenText(anchor));
+            query->bind(2, std::int64_t{limit});
+            pages.back() = readRows(*query);
+        } catch (const std::exception& error) {
+            log(databaseErrorText(error));
+        }
+    }
+    return pages;
+}
+
 void DatabaseSession::selectWhere(ResultRows& into, const QString& table, const std::string& condition) {
     auto& db = requireOpen();
     auto query = statement(db, table, "SELECT * FROM " + quoteIdentifier(table) + " WHERE " + condition);
@@ -252,7 +279,8 @@ void DatabaseSession::selectUnreadMessages(ResultRows& into, const QString& tabl
         return;
     }
     // In time order: the rows are written by separate tasks, so their stored order need not be the messages'.
-    // Appended in place: g++ 12 reports a false out-of-bounds copy for a temporary string plus a literal here.
+    // Appended in place: g++ 12 reports a false out-of-bounds copy for a temporary string plus a literal
+    // here.
     std::string where(kVisible);
     where += " AND isRead = 0 AND position = 0 ORDER BY timeToken";
     selectWhere(into, table, where);
@@ -390,6 +418,26 @@ Rows DatabaseSession::selectTextMessage(const QString& table, const QString& sea
         }
     }
     return kept;
+}
+
+std::vector<Rows> DatabaseSession::selectTextMessages(const QStringList& tables, const QString& searchText,
+                                                      const Rows& friends) {
+    std::vector<Rows> found;
+    found.reserve(std::size_t(tables.size()));
+    auto& db = requireOpen();
+    for (const QString& table : tables) {
+        found.emplace_back();
+        if (!acceptTable(table) || !knownTable(db, table)) {
+            continue;
+        }
+        try {
+            found.back() = selectTextMessage(table, searchText, friends);
+        } catch (const std::exception& error) {
+            qCWarning(lcDatabase).noquote()
+                << "text search of" << table << "failed:" << databaseErrorText(error);
+        }
+    }
+    return found;
 }
 
 // ---- Change state ----

@@ -1,0 +1,113 @@
+"""The private desktop of a scenario run: an X display, a D-Bus session bus and the accessibility bus on it.
+
+Every process started here is stopped by Desktop.stop() (and by Processes.stop_all() for a scenario's own),
+newest first, so nothing outlives the run.
+"""
+
+import os
+import signal
+import subprocess
+import time
+
+
+class Processes:
+    """The processes one owner started; stop_all() ends them newest first."""
+
+    def __init__(self):
+        self._running = []
+
+    def start(self, name, argv, env=None, stdout=None, stderr=None, **options):
+        process = subprocess.Popen(argv, env=env, stdout=stdout or subprocess.DEVNULL,
+                                   stderr=stderr or subprocess.DEVNULL, start_new_session=True, **options)
+        self._running.append((name, process))
+        return process
+
+    def stop(self, process, grace=10):
+        """Ends one process (its whole session: a helper's children too) and forgets it."""
+        self._running = [(n, p) for n, p in self._running if p is not process]
+        if process.poll() is not None:
+            return
+        for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5)):
+            try:
+                os.killpg(process.pid, sig)
+            except ProcessLookupError:
+                return
+            try:
+                process.wait(wait)
+                return
+            except subprocess.TimeoutExpired:
+                continue
+
+    def stop_all(self):
+        for _, process in reversed(list(self._running)):
+            self.stop(process)
+
+
+def wait_until(condition, timeout, what, interval=0.1):
+    """Polls condition() until it answers something true and returns that; fails naming what it waited for."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # a widget that went away between two looks: look again
+            last_error = error
+        if time.monotonic() > deadline:
+            suffix = f" (last error: {last_error})" if last_error else ""
+            raise TimeoutError(f"waited {timeout} s for {what}{suffix}")
+        time.sleep(interval)
+
+
+class Desktop:
+    """Xvfb, a session bus and the AT-SPI bus, private to this run. Sets this process's environment to them."""
+
+    # Wide enough for the two clients side by side (each window is moved to its own half).
+    WIDTH, HEIGHT = 2200, 900
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = Processes()
+        self.env = {}
+
+    def start(self):
+        os.makedirs(self.folder, exist_ok=True)
+        xvfb = self.processes.start(
+            "Xvfb", ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                     f"{self.WIDTH}x{self.HEIGHT}x24"], stdout=subprocess.PIPE)
+        # "-displayfd": the server picks a free display and writes its number once it listens.
+        number = xvfb.stdout.readline().strip().decode()
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = f":{number}"
+
+        bus = self.processes.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   stdout=subprocess.PIPE)
+        address = bus.stdout.readline().strip().decode()
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # Qt speaks to the accessibility bus without waiting for a screen reader to ask for it.
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env["QT_ACCESSIBILITY"] = "1"
+        self.env["NO_AT_BRIDGE"] = "0"
+        os.environ.update(self.env)
+        self.processes.start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                             env=dict(os.environ))
+        # The launcher owns org.a11y.Bus once the accessibility bus runs.
+        wait_until(self._accessibility_bus_address, 20, "the accessibility bus")
+
+    def _accessibility_bus_address(self):
+        answer = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=10)
+        return answer.returncode == 0 and answer.stdout.strip()
+
+    def screenshot(self, path, window=None):
+        """Saves the window (an X id) or the whole screen as a PNG; a failure to take it is no failure of the run."""
+        subprocess.run(["import", "-window", window or "root", path], env=dict(os.environ),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def stop(self):
+        self.processes.stop_all()

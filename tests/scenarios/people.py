@@ -1,0 +1,111 @@
+"""What a person does with her client, in the words of the scenarios: open a conversation, write, read."""
+
+import subprocess
+
+import ui
+from desktop import wait_until
+
+
+class Person:
+    def __init__(self, client, log):
+        self.client = client
+        self.name = client.person
+        self.first_name = client.first_name
+        self._log = log
+
+    @property
+    def app(self):
+        return self.client.app
+
+    def says(self, text):
+        self._log(f"{self.first_name}: {text}")
+
+    # Finding what shows.
+    def find(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
+        return ui.wait_for(self.app, role, text, contains, timeout)
+
+    def sees(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
+        self.find(role, text, contains, timeout)
+
+    def sees_no(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
+        wait_until(lambda: not ui.find_all(self.app, role, text, contains), timeout,
+                   f"{role or 'a widget'} {text or contains!r} to go in {self.first_name}'s window")
+
+    def click(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
+        node = self.find(role, text, contains, timeout)
+        self.focus()
+        ui.click(node)
+        return node
+
+    def focus(self):
+        """Gives the client's main window the keyboard (there is no window manager to do it on a click)."""
+        windows = self.client.windows()
+        if windows:
+            subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def type(self, text):
+        ui.type_text(text)
+
+    def press(self, *keys):
+        ui.key(*keys)
+
+    # The conversation list.
+    def conversation_list(self, timeout=ui.TIMEOUT):
+        # The list beside the message list ("Messages").
+        return wait_until(lambda: next((n for n in ui.find_all(self.app, "list") if ui.name(n) != "Messages"), None),
+                          timeout, f"{self.first_name}'s conversation list")
+
+    def conversation_row(self, name, timeout=ui.TIMEOUT):
+        return ui.wait_for(self.conversation_list(timeout), "list item", name, timeout=timeout)
+
+    def conversation_shows(self, name, contains, timeout=ui.TIMEOUT):
+        """Waits until the conversation's row in the list shows the text (badge, preview or time)."""
+        return wait_until(lambda: contains in (self.conversation_row(name, 2).description or ""), timeout,
+                          f"{self.first_name}'s row of {name} to show {contains!r}")
+
+    def conversation_names(self):
+        return [ui.name(row) for row in ui.children(self.conversation_list())]
+
+    def conversation_description(self, name):
+        return self.conversation_row(name).description or ""
+
+    def open_conversation(self, name):
+        self.says(f"opens her conversation with {name}")
+        self.click("list item", name)
+        # The conversation's title shows in the page's head.
+        self.find("label", name)
+        self.find("text", "Write a message")
+
+    # The open conversation.
+    def _message_list(self):
+        return self.find("list", "Messages")
+
+    def messages(self):
+        """The names of the message rows in view, top to bottom."""
+        return [ui.name(row) for row in ui.children(self._message_list())]
+
+    def sees_message(self, contains, timeout=ui.TIMEOUT):
+        """Waits for a message row holding the text; answers the row."""
+        def found():
+            for row in ui.children(self._message_list()):
+                if contains in ui.name(row):
+                    return row
+            return None
+        return wait_until(found, timeout, f"a message {contains!r} in {self.first_name}'s conversation")
+
+    def sees_message_marked(self, contains, description, timeout=ui.TIMEOUT):
+        """Waits until the message row holding the text is described so (its send mark: "Sent", "Read")."""
+        return wait_until(lambda: (self.sees_message(contains, 2).description or "") == description, timeout,
+                          f"{self.first_name}'s message {contains!r} to be marked {description!r}")
+
+    def write(self, text):
+        """Types into the input box and sends with Enter."""
+        self.says(f"writes {text!r} and presses Enter")
+        self.click("text", "Write a message")
+        self.type(text)
+        self.press("Return")
+
+    def rail_count(self):
+        """The count on the rail's Messages destination ('' without a badge)."""
+        return self.find("check box", "Messages").description or ""
