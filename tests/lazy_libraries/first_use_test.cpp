@@ -1,11 +1,12 @@
-// The app code maps Qt PDF, Qt Multimedia and Qt WebEngine (with Qt Quick), libheif, libphonenumber and ZXing
-// only when a PDF preview, a video thumbnail, a web page, a HEIF picture, the dial codes or a QR code to read
-// first needs them. This binary links the app code alone, as the program loads it;
+// The app code maps Qt PDF, Qt Multimedia and Qt WebEngine (with Qt Quick), libheif, libphonenumber, ZXing and
+// GStreamer only when a PDF preview, a video thumbnail, a web page, a HEIF picture, the dial codes, a QR code to
+// read or the first call's engine first needs them. This binary links the app code alone, as the program loads it;
 // each case looks at the process's own mappings before and after that first use.
 #include "app/account/country_table.h"
 #include "app/account/qr_image_decoder.h"
 #include "app/core/app_libraries.h"
 #include "app/messaging/pub_service.h"
+#include "app/shell/call_engine.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
@@ -14,6 +15,7 @@
 #include "app/web/web_profiles.h"
 #include "app/web/web_view_util.h"
 #include "platform/shared_gl_context.h"
+#include "rtc/rtc_engine_factory.h"
 #include "tests/fakes/https_server.h"
 #include "tests/support/test_support.h"
 
@@ -204,6 +206,14 @@ void readQrCode(const QTemporaryDir& dir) {
     EXPECT_EQ(decoded.text, QStringLiteral("murvel:first-scan"));
 }
 
+// As the start-up sets it, then as a call makes its engine.
+void makeCallEngine(const QTemporaryDir&) {
+    app::useProgramCallEngine(QUrl(QStringLiteral("ws://127.0.0.1:9")), QStringLiteral("127.0.0.1"));
+    std::unique_ptr<rtc::IRtcEngine> engine = rtc::createRtcEngine();
+    EXPECT_NE(engine, nullptr);
+    app::useProgramCallEngine({}, {});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Parts, FirstUse,
     testing::Values(LibraryCase{"PdfPreview", "app_pdf", {"libQt6Pdf.so"}, previewPdf},
@@ -212,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "WebPage", "app_web", {"libQt6WebEngineCore.so", "libQt6Quick.so"}, openWebPage},
                     LibraryCase{"HeifPicture", "app_heif", {"libheif.so"}, convertHeicPicture},
                     LibraryCase{"DialCodes", "app_phone", {"libphonenumber.so"}, lookUpDialCodes},
-                    LibraryCase{"QrCodeInAPicture", "app_qr", {"libZXing.so"}, readQrCode}),
+                    LibraryCase{"QrCodeInAPicture", "app_qr", {"libZXing.so"}, readQrCode},
+                    LibraryCase{"CallEngine", "app_rtc", {"libgstreamer-1.0.so", "libgstwebrtc-1.0.so"},
+                                makeCallEngine}),
     [](const testing::TestParamInfo<LibraryCase>& param) { return std::string(param.param.name); });
 
 } // namespace
