@@ -23,8 +23,7 @@ struct GstCapture::Shared {
     QPointer<RtcVideoView> preview;
     bool sawFrame = false;
 
-    template <typename Work> void post(Work work)
-    {
+    template <typename Work> void post(Work work) {
         std::lock_guard lock(mutex);
         if (!owner) {
             return;
@@ -45,11 +44,14 @@ namespace {
 
 using CaptureBox = std::shared_ptr<GstCapture::Shared>;
 
-GstCapture::Shared& captureOf(gpointer data) { return **static_cast<CaptureBox*>(data); }
-void dropCaptureBox(gpointer data) { delete static_cast<CaptureBox*>(data); }
+GstCapture::Shared& captureOf(gpointer data) {
+    return **static_cast<CaptureBox*>(data);
+}
+void dropCaptureBox(gpointer data) {
+    delete static_cast<CaptureBox*>(data);
+}
 
-GstFlowReturn onCapturedSample(GstAppSink* sink, gpointer data)
-{
+GstFlowReturn onCapturedSample(GstAppSink* sink, gpointer data) {
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample) {
         return GST_FLOW_OK;
@@ -95,8 +97,7 @@ GstFlowReturn onCapturedSample(GstAppSink* sink, gpointer data)
     return GST_FLOW_OK;
 }
 
-GstBusSyncReply onCaptureBusMessage(GstBus*, GstMessage* message, gpointer data)
-{
+GstBusSyncReply onCaptureBusMessage(GstBus*, GstMessage* message, gpointer data) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
@@ -104,6 +105,8 @@ GstBusSyncReply onCaptureBusMessage(GstBus*, GstMessage* message, gpointer data)
         g_clear_error(&error);
         captureOf(data).post([reason](GstCapture* capture) { Q_EMIT capture->failed(reason); });
     }
+    // Dropped here, so unreferenced here: a kept message keeps its source and the pipeline alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -112,13 +115,11 @@ GstBusSyncReply onCaptureBusMessage(GstBus*, GstMessage* message, gpointer data)
 GstCapture::GstCapture(Settings settings, QObject* parent)
     : QObject(parent)
     , m_settings(std::move(settings))
-    , m_shared(std::make_shared<Shared>())
-{
+    , m_shared(std::make_shared<Shared>()) {
     m_shared->owner = this;
 }
 
-GstCapture::~GstCapture()
-{
+GstCapture::~GstCapture() {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->owner = nullptr;
@@ -133,8 +134,7 @@ GstCapture::~GstCapture()
     }
 }
 
-bool GstCapture::start(QString* why)
-{
+bool GstCapture::start(QString* why) {
     if (!ensureGStreamer(why)) {
         return false;
     }
@@ -183,8 +183,7 @@ bool GstCapture::start(QString* why)
     return true;
 }
 
-void GstCapture::addConsumer(GstElement* videoInput)
-{
+void GstCapture::addConsumer(GstElement* videoInput) {
     if (!videoInput) {
         return;
     }
@@ -195,8 +194,7 @@ void GstCapture::addConsumer(GstElement* videoInput)
     }
 }
 
-void GstCapture::removeConsumer(GstElement* videoInput)
-{
+void GstCapture::removeConsumer(GstElement* videoInput) {
     std::lock_guard lock(m_shared->mutex);
     const auto found = std::find(m_shared->consumers.begin(), m_shared->consumers.end(), videoInput);
     if (found != m_shared->consumers.end()) {
@@ -205,8 +203,7 @@ void GstCapture::removeConsumer(GstElement* videoInput)
     }
 }
 
-void GstCapture::setPreview(QPointer<RtcVideoView> view)
-{
+void GstCapture::setPreview(QPointer<RtcVideoView> view) {
     std::lock_guard lock(m_shared->mutex);
     m_shared->preview = std::move(view);
 }

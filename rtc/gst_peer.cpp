@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -16,8 +17,7 @@
 
 namespace rtc {
 
-bool ensureGStreamer(QString* why)
-{
+bool ensureGStreamer(QString* why) {
     static const std::pair<bool, QString> outcome = [] {
         GError* error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error)) {
@@ -41,8 +41,7 @@ bool ensureGStreamer(QString* why)
     return outcome.first;
 }
 
-bool gstElementExists(const char* factory)
-{
+bool gstElementExists(const char* factory) {
     GstElementFactory* found = gst_element_factory_find(factory);
     if (!found) {
         return false;
@@ -65,8 +64,7 @@ struct GstPeer::Shared {
     std::optional<QString> failure;
 
     // Runs work on the peer's thread with the peer, unless the peer is gone by then.
-    template <typename Work> void post(Work work)
-    {
+    template <typename Work> void post(Work work) {
         std::lock_guard lock(mutex);
         if (!owner) {
             return;
@@ -87,15 +85,22 @@ namespace {
 
 using SharedBox = std::shared_ptr<GstPeer::Shared>;
 
-SharedBox* boxOf(const SharedBox& shared) { return new SharedBox(shared); }
+SharedBox* boxOf(const SharedBox& shared) {
+    return new SharedBox(shared);
+}
 
-void dropBox(gpointer data, GClosure*) { delete static_cast<SharedBox*>(data); }
-void dropBoxNotify(gpointer data) { delete static_cast<SharedBox*>(data); }
+void dropBox(gpointer data, GClosure*) {
+    delete static_cast<SharedBox*>(data);
+}
+void dropBoxNotify(gpointer data) {
+    delete static_cast<SharedBox*>(data);
+}
 
-GstPeer::Shared& sharedOf(gpointer data) { return **static_cast<SharedBox*>(data); }
+GstPeer::Shared& sharedOf(gpointer data) {
+    return **static_cast<SharedBox*>(data);
+}
 
-double firstChannelDb(const GstStructure* structure, const char* field)
-{
+double firstChannelDb(const GstStructure* structure, const char* field) {
     const GValue* list = gst_structure_get_value(structure, field);
     if (!list) {
         return -200.0;
@@ -108,8 +113,7 @@ double firstChannelDb(const GstStructure* structure, const char* field)
     return db;
 }
 
-GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
-{
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     GstPeer::Shared& shared = sharedOf(data);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
@@ -131,11 +135,13 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     default:
         break;
     }
+    // A sync handler that drops a message owns it: kept, it would keep its source, and through it the whole
+    // pipeline and webrtcbin's threads, alive after the peer is gone.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
-QString sdpText(GstWebRTCSessionDescription* description)
-{
+QString sdpText(GstWebRTCSessionDescription* description) {
     if (!description || !description->sdp) {
         return {};
     }
@@ -145,12 +151,18 @@ QString sdpText(GstWebRTCSessionDescription* description)
     return sdp;
 }
 
+// Where a sound device's sound enters the peer's pipeline.
+const char* const kVoiceEntry =
+    "appsrc name=voice-in is-live=true format=time do-timestamp=true max-bytes=96000 "
+    "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
+
 // The server tells the streams of a publisher apart by the SSRCs its offer lists, and webrtcbin lists those
 // its payloaders' caps name before any packet flowed; so each stream gets one chosen here.
-quint32 randomSsrc() { return QRandomGenerator::global()->bounded(1u, 0x7fffffffu); }
+quint32 randomSsrc() {
+    return QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+}
 
-GstWebRTCSessionDescription* parseDescription(const QString& sdp, GstWebRTCSDPType type)
-{
+GstWebRTCSessionDescription* parseDescription(const QString& sdp, GstWebRTCSDPType type) {
     GstSDPMessage* message = nullptr;
     if (gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK) {
         return nullptr;
@@ -162,15 +174,13 @@ GstWebRTCSessionDescription* parseDescription(const QString& sdp, GstWebRTCSDPTy
 
 // The callbacks GStreamer calls on its threads; each only records or posts.
 struct PeerCallbacks {
-    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
-    {
+    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
         GstPeer::Shared& shared = sharedOf(data);
         std::lock_guard lock(shared.mutex);
         shared.candidates.emplace_back(mline, candidate ? candidate : "");
     }
 
-    static void onGatheringState(GstElement* webrtc, GParamSpec*, gpointer data)
-    {
+    static void onGatheringState(GstElement* webrtc, GParamSpec*, gpointer data) {
         GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
         g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
         if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) {
@@ -182,8 +192,7 @@ struct PeerCallbacks {
         });
     }
 
-    static void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data)
-    {
+    static void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
         GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
         g_object_get(webrtc, "ice-connection-state", &state, nullptr);
         const bool connected = state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ||
@@ -200,8 +209,7 @@ struct PeerCallbacks {
         });
     }
 
-    static void onPadAdded(GstElement*, GstPad* pad, gpointer data)
-    {
+    static void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) {
             return;
         }
@@ -214,8 +222,7 @@ struct PeerCallbacks {
     }
 
     // The local description is set: the agent gathers; the description is taken once gathering completes.
-    static void onLocalDescription(GstPromise* promise, gpointer data)
-    {
+    static void onLocalDescription(GstPromise* promise, gpointer data) {
         gst_promise_unref(promise);
         sharedOf(data).post([](GstPeer* peer) {
             peer->m_shared->descriptionSet = true;
@@ -223,18 +230,15 @@ struct PeerCallbacks {
         });
     }
 
-    static void onOfferCreated(GstPromise* promise, gpointer data)
-    {
+    static void onOfferCreated(GstPromise* promise, gpointer data) {
         takeDescription(promise, data, "offer");
     }
 
-    static void onAnswerCreated(GstPromise* promise, gpointer data)
-    {
+    static void onAnswerCreated(GstPromise* promise, gpointer data) {
         takeDescription(promise, data, "answer");
     }
 
-    static void takeDescription(GstPromise* promise, gpointer data, const char* field)
-    {
+    static void takeDescription(GstPromise* promise, gpointer data, const char* field) {
         GstPeer::Shared& shared = sharedOf(data);
         GstWebRTCSessionDescription* description = nullptr;
         if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
@@ -271,16 +275,14 @@ struct PeerCallbacks {
         gst_object_unref(webrtc);
     }
 
-    static void settleGathering(GstPeer* peer)
-    {
+    static void settleGathering(GstPeer* peer) {
         GstPeer::Shared& shared = *peer->m_shared;
         if (shared.gathered && (shared.failure || (shared.descriptionSet && shared.gatheringComplete))) {
             std::exchange(shared.gathered, {})->fire();
         }
     }
 
-    static GstFlowReturn onAudioSample(GstAppSink* sink, gpointer data)
-    {
+    static GstFlowReturn onAudioSample(GstAppSink* sink, gpointer data) {
         GstSample* sample = gst_app_sink_pull_sample(sink);
         if (!sample) {
             return GST_FLOW_OK;
@@ -305,8 +307,7 @@ struct PeerCallbacks {
         return GST_FLOW_OK;
     }
 
-    static GstFlowReturn onVideoSample(GstAppSink* sink, gpointer data)
-    {
+    static GstFlowReturn onVideoSample(GstAppSink* sink, gpointer data) {
         GstSample* sample = gst_app_sink_pull_sample(sink);
         if (!sample) {
             return GST_FLOW_OK;
@@ -336,9 +337,23 @@ struct PeerCallbacks {
         return GST_FLOW_OK;
     }
 
+    static GstFlowReturn onDeviceSample(GstAppSink* sink, gpointer entry) {
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample) {
+            return GST_FLOW_OK;
+        }
+        if (GstBuffer* captured = gst_sample_get_buffer(sample)) {
+            GstBuffer* buffer = gst_buffer_copy(captured);
+            GST_BUFFER_PTS(buffer) = GST_CLOCK_TIME_NONE;
+            GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+            gst_app_src_push_buffer(GST_APP_SRC(entry), buffer);
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
     // A sink that only counts for the audio output: the voice plays, and its first buffer says it started.
-    static GstPadProbeReturn onFirstAudio(GstPad*, GstPadProbeInfo*, gpointer data)
-    {
+    static GstPadProbeReturn onFirstAudio(GstPad*, GstPadProbeInfo*, gpointer data) {
         sharedOf(data).post([](GstPeer* peer) {
             if (!peer->m_audioStarted) {
                 peer->m_audioStarted = true;
@@ -351,13 +366,11 @@ struct PeerCallbacks {
 
 GstPeer::GstPeer(realtime::Scheduler* scheduler)
     : m_shared(std::make_shared<Shared>())
-    , m_scheduler(scheduler ? scheduler : &realtime::SystemScheduler::shared())
-{
+    , m_scheduler(scheduler ? scheduler : &realtime::SystemScheduler::shared()) {
     m_shared->owner = this;
 }
 
-GstPeer::~GstPeer()
-{
+GstPeer::~GstPeer() {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->owner = nullptr;
@@ -365,6 +378,14 @@ GstPeer::~GstPeer()
     if (m_shared->gathered) {
         m_shared->failure = QStringLiteral("the peer was closed");
         std::exchange(m_shared->gathered, {})->fire();
+    }
+    if (m_device) {
+        gst_element_set_state(m_device, GST_STATE_NULL);
+        if (GstBus* bus = gst_element_get_bus(m_device)) {
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+        }
+        gst_object_unref(m_device);
     }
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
@@ -387,8 +408,7 @@ GstPeer::~GstPeer()
     }
 }
 
-bool GstPeer::build(const QString& description, const QString& iceAddress, QString* why)
-{
+bool GstPeer::build(const QString& description, const QString& iceAddress, QString* why) {
     QString reason;
     if (!ensureGStreamer(&reason)) {
         if (why) {
@@ -456,10 +476,11 @@ bool GstPeer::build(const QString& description, const QString& iceAddress, QStri
 }
 
 std::unique_ptr<GstPeer> GstPeer::makePublisher(const Publishing& publishing, const QString& iceAddress,
-                                                QString* why)
-{
+                                                QString* why) {
     QString description = QStringLiteral("webrtcbin name=webrtc bundle-policy=max-bundle ");
     if (!publishing.audioSource.isEmpty()) {
+        const QString voice =
+            publishing.audioDevice ? QString::fromLatin1(kVoiceEntry) : publishing.audioSource;
         QString suppression;
         if (publishing.noiseSuppressionLevel >= 0 && gstElementExists("webrtcdsp")) {
             suppression =
@@ -476,7 +497,7 @@ std::unique_ptr<GstPeer> GstPeer::makePublisher(const Publishing& publishing, co
                            "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,"
                            "encoding-params=(string)2,ssrc=(uint)%3 ! "
                            "queue ! webrtc. ")
-                .arg(publishing.audioSource, suppression)
+                .arg(voice, suppression)
                 .arg(randomSsrc());
     }
     if (publishing.video) {
@@ -504,12 +525,55 @@ std::unique_ptr<GstPeer> GstPeer::makePublisher(const Publishing& publishing, co
     if (!peer->build(description, iceAddress, why)) {
         return nullptr;
     }
+    if (publishing.audioDevice && !publishing.audioSource.isEmpty() &&
+        !peer->startDevice(publishing.audioSource, why)) {
+        return nullptr;
+    }
     return peer;
 }
 
+// The device's sound, as it comes, goes to the peer's voice entry, which stamps it with the peer's own clock.
+bool GstPeer::startDevice(const QString& source, QString* why) {
+    const QString description =
+        source +
+        QStringLiteral(" ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=48000,channels=1 ! "
+                       "appsink name=device-out sync=false emit-signals=false max-buffers=50 drop=true");
+    GError* error = nullptr;
+    m_device = gst_parse_launch(description.toUtf8().constData(), &error);
+    GstElement* entry = gst_bin_get_by_name(GST_BIN(m_pipeline), "voice-in");
+    GstElement* out = m_device ? gst_bin_get_by_name(GST_BIN(m_device), "device-out") : nullptr;
+    if (!m_device || error || !entry || !out) {
+        if (why) {
+            *why = QStringLiteral("the microphone cannot be opened: ") +
+                   QString::fromUtf8(error ? error->message : "no voice entry");
+        }
+        g_clear_error(&error);
+        if (entry) {
+            gst_object_unref(entry);
+        }
+        if (out) {
+            gst_object_unref(out);
+        }
+        return false;
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &PeerCallbacks::onDeviceSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(out), &callbacks, entry, gst_object_unref);
+    gst_object_unref(out);
+    GstBus* bus = gst_element_get_bus(m_device);
+    gst_bus_set_sync_handler(bus, &onBusMessage, boxOf(m_shared), dropBoxNotify);
+    gst_object_unref(bus);
+    if (gst_element_set_state(m_device, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        if (why) {
+            *why = QStringLiteral("the microphone does not start");
+        }
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<GstPeer> GstPeer::makeSubscriber(const Receiving& receiving, const QString& iceAddress,
-                                                 QString* why)
-{
+                                                 QString* why) {
     std::unique_ptr<GstPeer> peer(new GstPeer(nullptr));
     peer->m_receiving = receiving;
     if (!peer->build(QStringLiteral("webrtcbin name=webrtc bundle-policy=max-bundle"), iceAddress, why)) {
@@ -518,8 +582,7 @@ std::unique_ptr<GstPeer> GstPeer::makeSubscriber(const Receiving& receiving, con
     return peer;
 }
 
-void GstPeer::linkIncoming(GstPad* pad)
-{
+void GstPeer::linkIncoming(GstPad* pad) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps) {
         caps = gst_pad_query_caps(pad, nullptr);
@@ -581,8 +644,7 @@ void GstPeer::linkIncoming(GstPad* pad)
     gst_object_unref(sinkPad);
 }
 
-QCoro::Task<std::optional<QString>> GstPeer::gatheredDescription(std::shared_ptr<realtime::Latch> latch)
-{
+QCoro::Task<std::optional<QString>> GstPeer::gatheredDescription(std::shared_ptr<realtime::Latch> latch) {
     QPointer<GstPeer> self(this);
     const std::shared_ptr<Shared> shared = m_shared;
     auto expire = m_scheduler->start(m_limit, false, [shared, latch] {
@@ -625,8 +687,7 @@ QCoro::Task<std::optional<QString>> GstPeer::gatheredDescription(std::shared_ptr
     co_return sdp;
 }
 
-QCoro::Task<std::optional<QString>> GstPeer::createOffer()
-{
+QCoro::Task<std::optional<QString>> GstPeer::createOffer() {
     auto latch = std::make_shared<realtime::Latch>();
     m_shared->gathered = latch;
     m_shared->failure.reset();
@@ -638,8 +699,7 @@ QCoro::Task<std::optional<QString>> GstPeer::createOffer()
     co_return co_await gatheredDescription(latch);
 }
 
-QCoro::Task<bool> GstPeer::acceptAnswer(QString sdp)
-{
+QCoro::Task<bool> GstPeer::acceptAnswer(QString sdp) {
     GstWebRTCSessionDescription* answer = parseDescription(sdp, GST_WEBRTC_SDP_TYPE_ANSWER);
     if (!answer) {
         co_return false;
@@ -653,8 +713,7 @@ QCoro::Task<bool> GstPeer::acceptAnswer(QString sdp)
     co_return result == GST_PROMISE_RESULT_REPLIED;
 }
 
-QCoro::Task<std::optional<QString>> GstPeer::answerOffer(QString sdp)
-{
+QCoro::Task<std::optional<QString>> GstPeer::answerOffer(QString sdp) {
     GstWebRTCSessionDescription* offer = parseDescription(sdp, GST_WEBRTC_SDP_TYPE_OFFER);
     if (!offer) {
         co_return std::nullopt;
@@ -678,8 +737,7 @@ QCoro::Task<std::optional<QString>> GstPeer::answerOffer(QString sdp)
     co_return co_await gatheredDescription(latch);
 }
 
-void GstPeer::setAudioSending(bool sending)
-{
+void GstPeer::setAudioSending(bool sending) {
     if (m_valve) {
         g_object_set(m_valve, "drop", sending ? FALSE : TRUE, nullptr);
     }

@@ -34,6 +34,11 @@ public:
     struct Publishing {
         // The voice source as a GStreamer launch description; empty sends no voice track.
         QString audioSource;
+        // Whether audioSource is a sound device (pulsesrc): it then runs in a pipeline of its own, whose
+        // sound is handed to the peer's. Inside webrtcbin's pipeline pulsesrc took the reconfigure events of
+        // webrtcbin's pads starting up as done, skipped its own negotiation now and then and captured
+        // nothing.
+        bool audioDevice = false;
         // webrtcdsp's noise-suppression level (0 low .. 3 very high); negative leaves the voice as captured.
         int noiseSuppressionLevel = -1;
         // A video track fed with the frames handed to videoInput().
@@ -90,6 +95,7 @@ Q_SIGNALS:
 private:
     explicit GstPeer(realtime::Scheduler* scheduler);
     bool build(const QString& description, const QString& iceAddress, QString* why);
+    bool startDevice(const QString& source, QString* why);
     QCoro::Task<std::optional<QString>> gatheredDescription(std::shared_ptr<realtime::Latch> latch);
     void linkIncoming(GstPad* pad);
 
@@ -100,6 +106,7 @@ private:
     GstElement* m_webrtc = nullptr;
     GstElement* m_videoInput = nullptr;
     GstElement* m_valve = nullptr;
+    GstElement* m_device = nullptr; // the sound device's own pipeline
     Receiving m_receiving;
     bool m_connected = false;
     bool m_audioStarted = false;

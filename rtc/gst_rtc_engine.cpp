@@ -41,21 +41,18 @@ struct ProgramServer {
     QString localAddress;
 };
 
-ProgramServer& programServer()
-{
+ProgramServer& programServer() {
     static ProgramServer server;
     return server;
 }
 
-bool appIdIsWellFormed(const QString& appId)
-{
+bool appIdIsWellFormed(const QString& appId) {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
     return form.match(appId).hasMatch();
 }
 
 // Ids of the room are the uids as text; anything else in a room is not one of ours.
-std::optional<qint64> uidOf(const Json& id)
-{
+std::optional<qint64> uidOf(const Json& id) {
     if (id.is_string()) {
         bool ok = false;
         const qint64 uid = QString::fromStdString(id.get<std::string>()).toLongLong(&ok);
@@ -67,25 +64,34 @@ std::optional<qint64> uidOf(const Json& id)
     return std::nullopt;
 }
 
-std::string uidText(qint64 uid) { return QString::number(uid).toStdString(); }
+std::string uidText(qint64 uid) {
+    return QString::number(uid).toStdString();
+}
 
 // A level in dB (RMS, 0 loudest) on the 0..255 scale of volume reports: linear in dB above -60 dB.
-int volumeOfLevel(double db)
-{
+int volumeOfLevel(double db) {
     if (!std::isfinite(db) || db <= -60.0) {
         return 0;
     }
     return std::clamp(static_cast<int>(std::lround((db + 60.0) / 60.0 * 255.0)), 0, 255);
 }
 
+// How long a microphone may take to deliver its first sound.
+constexpr std::chrono::milliseconds kMicrophoneStart{5000};
+constexpr int kSubscriptionTries = 20;
+constexpr std::chrono::milliseconds kSubscriptionRetry{1000};
+
 constexpr double kVoiceActivityDb = -45.0;
 constexpr qint64 kLevelFreshMs = 1000;
 
-bool elementStarts(const char* factory)
-{
+// Whether the sound device element (pulsesrc, pulsesink) reaches its server: opening it connects.
+bool soundElementStarts(const char* factory, const QString& server) {
     GstElement* element = gst_element_factory_make(factory, nullptr);
     if (!element) {
         return false;
+    }
+    if (!server.isEmpty()) {
+        g_object_set(element, "server", server.toUtf8().constData(), nullptr);
     }
     const bool ready = gst_element_set_state(element, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
     gst_element_set_state(element, GST_STATE_NULL);
@@ -93,8 +99,7 @@ bool elementStarts(const char* factory)
     return ready;
 }
 
-QString quotedForLaunch(const QString& text)
-{
+QString quotedForLaunch(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -118,6 +123,8 @@ struct GstRtcEngine::Remote {
     double levelDb = -200.0;
     qint64 levelAtMs = 0;
     bool firstFrame = false;
+    int refusals = 0; // subscriptions refused in a row
+    std::unique_ptr<realtime::TimerHandle> retry;
 };
 
 struct GstRtcEngine::Connection {
@@ -145,10 +152,11 @@ struct GstRtcEngine::Connection {
     std::unique_ptr<realtime::TimerHandle> statsTimer;
     double localDb = -200.0;
     qint64 localAtMs = 0;
+    std::unique_ptr<realtime::TimerHandle> microphoneCheck;
+    bool failed = false; // its media failure was told
 
     [[nodiscard]] bool sendsVoice() const { return options.publishMicrophoneTrack.value_or(true); }
-    [[nodiscard]] bool sendsScreen() const
-    {
+    [[nodiscard]] bool sendsScreen() const {
         return options.publishScreenTrack.value_or(false) ||
                options.publishSecondaryScreenTrack.value_or(false);
     }
@@ -156,14 +164,12 @@ struct GstRtcEngine::Connection {
     [[nodiscard]] bool receivesVideo() const { return options.autoSubscribeVideo.value_or(true); }
 };
 
-void setProgramMediaServer(const QUrl& address, const QString& localAddress)
-{
+void setProgramMediaServer(const QUrl& address, const QString& localAddress) {
     programServer().address = address;
     programServer().localAddress = localAddress;
 }
 
-std::unique_ptr<IRtcEngine> createProgramRtcEngine()
-{
+std::unique_ptr<IRtcEngine> createProgramRtcEngine() {
     GstEngineSettings settings;
     settings.server = programServer().address;
     settings.localAddress = programServer().localAddress;
@@ -173,12 +179,9 @@ std::unique_ptr<IRtcEngine> createProgramRtcEngine()
 GstRtcEngine::GstRtcEngine(GstEngineSettings settings, QObject* parent)
     : QObject(parent)
     , m_settings(std::move(settings))
-    , m_scheduler(m_settings.scheduler ? m_settings.scheduler : &realtime::SystemScheduler::shared())
-{
-}
+    , m_scheduler(m_settings.scheduler ? m_settings.scheduler : &realtime::SystemScheduler::shared()) {}
 
-GstRtcEngine::~GstRtcEngine()
-{
+GstRtcEngine::~GstRtcEngine() {
     m_released = true;
     m_capture.reset();
     m_connections.clear();
@@ -188,8 +191,7 @@ GstRtcEngine::~GstRtcEngine()
 
 // --- Delivery ---
 
-void GstRtcEngine::deliver(std::function<void(IRtcEventHandler&)> event)
-{
+void GstRtcEngine::deliver(std::function<void(IRtcEventHandler&)> event) {
     // Queued, and handed only to the handlers still registered when it arrives: an unregistered handler
     // gets nothing more, not even what was on its way.
     QMetaObject::invokeMethod(
@@ -209,16 +211,14 @@ void GstRtcEngine::deliver(std::function<void(IRtcEventHandler&)> event)
         Qt::QueuedConnection);
 }
 
-std::shared_ptr<GstRtcEngine::Connection> GstRtcEngine::connectionOf(const Key& key) const
-{
+std::shared_ptr<GstRtcEngine::Connection> GstRtcEngine::connectionOf(const Key& key) const {
     const auto found = m_connections.find(key);
     return found == m_connections.end() ? nullptr : found->second;
 }
 
 // --- Set-up ---
 
-QCoro::Task<int> GstRtcEngine::initialize(RtcEngineContext context)
-{
+QCoro::Task<int> GstRtcEngine::initialize(RtcEngineContext context) {
     if (m_released) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -235,8 +235,7 @@ QCoro::Task<int> GstRtcEngine::initialize(RtcEngineContext context)
     co_return 0;
 }
 
-QCoro::Task<int> GstRtcEngine::release(bool sync)
-{
+QCoro::Task<int> GstRtcEngine::release(bool sync) {
     Q_UNUSED(sync);
     if (m_released) {
         co_return code(ErrorCode::notInitialized);
@@ -262,25 +261,23 @@ QCoro::Task<int> GstRtcEngine::release(bool sync)
     co_return 0;
 }
 
-int GstRtcEngine::setAudioScenario(AudioScenarioType)
-{
+int GstRtcEngine::setAudioScenario(AudioScenarioType) {
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int GstRtcEngine::setAudioProfile(AudioProfileType, AudioScenarioType)
-{
+int GstRtcEngine::setAudioProfile(AudioProfileType, AudioScenarioType) {
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int GstRtcEngine::setChannelProfile(ChannelProfileType)
-{
+int GstRtcEngine::setChannelProfile(ChannelProfileType) {
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int GstRtcEngine::setLogLevel(LogLevel) { return m_released ? code(ErrorCode::notInitialized) : 0; }
+int GstRtcEngine::setLogLevel(LogLevel) {
+    return m_released ? code(ErrorCode::notInitialized) : 0;
+}
 
-int GstRtcEngine::registerEventHandler(IRtcEventHandler* handler)
-{
+int GstRtcEngine::registerEventHandler(IRtcEventHandler* handler) {
     if (m_released) {
         return code(ErrorCode::notInitialized);
     }
@@ -293,8 +290,7 @@ int GstRtcEngine::registerEventHandler(IRtcEventHandler* handler)
     return 0;
 }
 
-int GstRtcEngine::unregisterEventHandler(IRtcEventHandler* handler)
-{
+int GstRtcEngine::unregisterEventHandler(IRtcEventHandler* handler) {
     if (m_released) {
         return code(ErrorCode::notInitialized);
     }
@@ -302,15 +298,15 @@ int GstRtcEngine::unregisterEventHandler(IRtcEventHandler* handler)
     return 0;
 }
 
-QCoro::Task<int> GstRtcEngine::enableAudio() { co_return usable() ? 0 : code(ErrorCode::notInitialized); }
-
-QCoro::Task<int> GstRtcEngine::setClientRole(ClientRoleType)
-{
+QCoro::Task<int> GstRtcEngine::enableAudio() {
     co_return usable() ? 0 : code(ErrorCode::notInitialized);
 }
 
-int GstRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode)
-{
+QCoro::Task<int> GstRtcEngine::setClientRole(ClientRoleType) {
+    co_return usable() ? 0 : code(ErrorCode::notInitialized);
+}
+
+int GstRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode) {
     if (m_released) {
         return code(ErrorCode::notInitialized);
     }
@@ -327,32 +323,44 @@ int GstRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode)
     return 0;
 }
 
-QCoro::Task<int> GstRtcEngine::setEnableSpeakerphone(bool)
-{
+QCoro::Task<int> GstRtcEngine::setEnableSpeakerphone(bool) {
     // A desktop has one output: the received voices always go to the default one.
     co_return usable() ? 0 : code(ErrorCode::notInitialized);
 }
 
-QString GstRtcEngine::deviceAudioSource() const
-{
+QString GstRtcEngine::deviceAudioSource() const {
     if (!m_settings.ends.audioSource.isEmpty()) {
         return m_settings.ends.audioSource;
     }
-    static const bool microphone = elementStarts("pulsesrc");
-    return microphone ? QStringLiteral("pulsesrc") : QStringLiteral("audiotestsrc is-live=true wave=silence");
+    if (!m_microphone) {
+        m_microphone = soundElementStarts("pulsesrc", m_settings.ends.soundServer);
+        static bool told = false;
+        if (!*m_microphone && !std::exchange(told, true)) {
+            qCInfo(lcGstEngine) << "no sound server answers: the voice sent is silence";
+        }
+    }
+    if (!*m_microphone) {
+        return QStringLiteral("audiotestsrc is-live=true wave=silence");
+    }
+    return QStringLiteral("pulsesrc") + serverProperty();
 }
 
-QString GstRtcEngine::outputSink() const
-{
-    static const bool output = elementStarts("pulsesink");
+QString GstRtcEngine::outputSink() const {
+    if (!m_output) {
+        m_output = soundElementStarts("pulsesink", m_settings.ends.soundServer);
+    }
     // autoaudiosink falls back to a sink that plays nothing when no output exists.
-    return output ? QStringLiteral("pulsesink") : QStringLiteral("autoaudiosink");
+    return *m_output ? QStringLiteral("pulsesink") + serverProperty() : QStringLiteral("autoaudiosink");
+}
+
+QString GstRtcEngine::serverProperty() const {
+    const QString& server = m_settings.ends.soundServer;
+    return server.isEmpty() ? QString() : QStringLiteral(" server=") + quotedForLaunch(server);
 }
 
 // --- The session ---
 
-QCoro::Task<bool> GstRtcEngine::ensureSession()
-{
+QCoro::Task<bool> GstRtcEngine::ensureSession() {
     if (m_session && m_session->isOpen()) {
         co_return true;
     }
@@ -384,8 +392,7 @@ QCoro::Task<bool> GstRtcEngine::ensureSession()
     co_return opened;
 }
 
-void GstRtcEngine::onSessionLost()
-{
+void GstRtcEngine::onSessionLost() {
     qCWarning(lcGstEngine) << "the media server's session was lost";
     for (const auto& [key, connection] : m_connections) {
         Q_UNUSED(key);
@@ -403,15 +410,13 @@ void GstRtcEngine::onSessionLost()
 // --- Joining and leaving ---
 
 QCoro::Task<int> GstRtcEngine::joinChannel(QString token, QString channelId, qint64 uid,
-                                           ChannelMediaOptions options)
-{
+                                           ChannelMediaOptions options) {
     RtcConnection connection{std::move(channelId), uid};
     co_return co_await joinChannelEx(std::move(token), std::move(connection), std::move(options));
 }
 
 QCoro::Task<int> GstRtcEngine::joinChannelEx(QString token, RtcConnection connection,
-                                             ChannelMediaOptions options)
-{
+                                             ChannelMediaOptions options) {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -478,12 +483,15 @@ QCoro::Task<int> GstRtcEngine::joinChannelEx(QString token, RtcConnection connec
         co_return code(ErrorCode::failed);
     }
     if (!answer.ok || answer.data.value("videoroom", std::string()) != "joined") {
-        // The plug-in's reason goes to the log; the caller gets the code, and nobody an event.
+        // The caller gets the code, the handlers the plug-in's reason: the user must hear of it.
         qCInfo(lcGstEngine) << "join refused:" << answer.errorCode << answer.error;
         const int refusal = answer.errorCode == kUnauthorized ? code(ErrorCode::invalidToken)
                             : answer.errorCode == kNoSuchRoom ? code(ErrorCode::invalidChannelName)
                             : answer.errorCode < 0            ? code(ErrorCode::failed)
                                                               : code(ErrorCode::refused);
+        const QString reason =
+            answer.error.isEmpty() ? QStringLiteral("the media server refused the join") : answer.error;
+        deliver([refusal, reason](IRtcEventHandler& handler) { handler.onError(refusal, reason); });
         co_return dropJoin(refusal);
     }
     if (joining->leaving || connectionOf(key) != joining) {
@@ -533,8 +541,7 @@ QCoro::Task<int> GstRtcEngine::joinChannelEx(QString token, RtcConnection connec
 }
 
 void GstRtcEngine::learnParticipant(const std::shared_ptr<Connection>& connection, const Json& entry,
-                                    bool announce)
-{
+                                    bool announce) {
     const auto uid = uidOf(entry.value("id", Json()));
     if (!uid || *uid == connection->id.localUid) {
         return;
@@ -586,17 +593,48 @@ void GstRtcEngine::learnParticipant(const std::shared_ptr<Connection>& connectio
             });
         }
     }
+    startSubscription(connection, remote);
+}
+
+bool GstRtcEngine::wantsSubscription(const Connection& connection, const Remote& remote) const {
     // Never the own voice back: a connection hears none of this engine's other connections.
-    const bool ownConnection = m_connections.count(Key{connection->id.channelId, who}) > 0;
-    const bool wantsVoice = remote.audio && connection->receivesVoice() && !ownConnection;
-    const bool wantsVideo = remote.video && connection->receivesVideo();
-    if ((wantsVoice || wantsVideo) && !remote.subscribing && !remote.subscriber && connection->joined) {
-        framework::startTask(subscribe(connection, who), QStringLiteral("receiving from the media server"));
+    const bool ownConnection = m_connections.count(Key{connection.id.channelId, remote.uid}) > 0;
+    const bool wantsVoice = remote.audio && connection.receivesVoice() && !ownConnection;
+    const bool wantsVideo = remote.video && connection.receivesVideo();
+    return wantsVoice || wantsVideo;
+}
+
+void GstRtcEngine::startSubscription(const std::shared_ptr<Connection>& connection, Remote& remote) {
+    if (wantsSubscription(*connection, remote) && !remote.subscribing && !remote.subscriber &&
+        connection->joined && !connection->leaving) {
+        remote.retry.reset();
+        framework::startTask(subscribe(connection, remote.uid),
+                             QStringLiteral("receiving from the media server"));
     }
 }
 
-void GstRtcEngine::participantLeft(const std::shared_ptr<Connection>& connection, qint64 uid)
-{
+// The server refuses a subscription to a feed it does not hold yet (a publisher announced before its
+// publication settled there): it is asked again a little later, while the publisher stays in the room. Its
+// next announcement asks at once.
+void GstRtcEngine::retrySubscription(const std::shared_ptr<Connection>& connection, Remote& remote) {
+    if (++remote.refusals > kSubscriptionTries) {
+        qCWarning(lcGstEngine) << "gave up receiving from" << remote.uid;
+        return;
+    }
+    const std::weak_ptr<Connection> weak = connection;
+    const qint64 uid = remote.uid;
+    remote.retry = m_scheduler->start(kSubscriptionRetry, false, [this, weak, uid] {
+        const auto owner = weak.lock();
+        if (!owner || m_released) {
+            return;
+        }
+        if (const auto found = owner->remotes.find(uid); found != owner->remotes.end()) {
+            startSubscription(owner, *found->second);
+        }
+    });
+}
+
+void GstRtcEngine::participantLeft(const std::shared_ptr<Connection>& connection, qint64 uid) {
     const auto found = connection->remotes.find(uid);
     if (found == connection->remotes.end()) {
         return;
@@ -619,8 +657,7 @@ void GstRtcEngine::participantLeft(const std::shared_ptr<Connection>& connection
     });
 }
 
-void GstRtcEngine::dropSubscription(Connection& connection, Remote& remote)
-{
+void GstRtcEngine::dropSubscription(Connection& connection, Remote& remote) {
     Q_UNUSED(connection);
     remote.subscriber.reset();
     remote.subscribing = false;
@@ -641,8 +678,7 @@ void GstRtcEngine::dropSubscription(Connection& connection, Remote& remote)
     }
 }
 
-QCoro::Task<int> GstRtcEngine::leaveChannelEx(RtcConnection connection)
-{
+QCoro::Task<int> GstRtcEngine::leaveChannelEx(RtcConnection connection) {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -656,8 +692,8 @@ QCoro::Task<int> GstRtcEngine::leaveChannelEx(RtcConnection connection)
 // The options are read when the connection publishes (after its join) and when it subscribes to a remote
 // publisher, so an update asked while the join is under way takes effect after it. A connection that has
 // published already keeps its offer: a change of what it publishes shows at its next publication.
-QCoro::Task<int> GstRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection)
-{
+QCoro::Task<int> GstRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options,
+                                                           RtcConnection connection) {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -669,8 +705,7 @@ QCoro::Task<int> GstRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions o
     co_return 0;
 }
 
-QCoro::Task<int> GstRtcEngine::leaveChannel()
-{
+QCoro::Task<int> GstRtcEngine::leaveChannel() {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -686,14 +721,14 @@ QCoro::Task<int> GstRtcEngine::leaveChannel()
     co_return 0;
 }
 
-QCoro::Task<int> GstRtcEngine::leave(std::shared_ptr<Connection> connection, bool announce)
-{
+QCoro::Task<int> GstRtcEngine::leave(std::shared_ptr<Connection> connection, bool announce) {
     if (connection->leaving) {
         co_return 0;
     }
     connection->leaving = true;
     connection->volumeTimer.reset();
     connection->statsTimer.reset();
+    connection->microphoneCheck.reset();
     const Key key{connection->id.channelId, connection->id.localUid};
     if (m_capture && connection->publisher && connection->publisher->videoInput()) {
         m_capture->removeConsumer(connection->publisher->videoInput());
@@ -705,7 +740,7 @@ QCoro::Task<int> GstRtcEngine::leave(std::shared_ptr<Connection> connection, boo
     RtcStats stats;
     stats.duration =
         connection->joined ? static_cast<int>((m_scheduler->nowMs() - connection->joinedAtMs) / 1000) : 0;
-    stats.userCount = 1 + static_cast<int>(connection->remotes.size());
+    stats.userCount = userCount(*connection);
     const bool wasJoined = connection->joined;
     QPointer<GstRtcEngine> self(this);
     if (connection->handle != 0 && m_session && m_session->isOpen()) {
@@ -741,8 +776,7 @@ QCoro::Task<int> GstRtcEngine::leave(std::shared_ptr<Connection> connection, boo
 
 // --- Publishing and receiving ---
 
-QCoro::Task<> GstRtcEngine::publish(std::weak_ptr<Connection> weak)
-{
+QCoro::Task<> GstRtcEngine::publish(std::weak_ptr<Connection> weak) {
     auto connection = weak.lock();
     if (!connection || connection->leaving) {
         co_return;
@@ -750,6 +784,7 @@ QCoro::Task<> GstRtcEngine::publish(std::weak_ptr<Connection> weak)
     GstPeer::Publishing publishing;
     if (connection->sendsVoice()) {
         publishing.audioSource = deviceAudioSource();
+        publishing.audioDevice = m_settings.ends.audioSource.isEmpty() && m_microphone.value_or(false);
         publishing.noiseSuppressionLevel = m_noiseSuppressionLevel;
     }
     publishing.video = connection->sendsScreen();
@@ -770,6 +805,17 @@ QCoro::Task<> GstRtcEngine::publish(std::weak_ptr<Connection> weak)
             owner->localAtMs = m_scheduler->nowMs();
         }
     });
+    connect(peer, &GstPeer::failed, this, [this, key](const QString& reason) {
+        mediaFailed(key, QStringLiteral("the media sent failed: ") + reason);
+    });
+    // A microphone that opens and then delivers nothing (a sound server that stalls it) is a failure too.
+    if (connection->sendsVoice() && m_settings.ends.audioSource.isEmpty() && m_microphone.value_or(false)) {
+        connection->microphoneCheck = m_scheduler->start(kMicrophoneStart, false, [this, key] {
+            if (const auto owner = connectionOf(key); owner && owner->localAtMs == 0) {
+                mediaFailed(key, QStringLiteral("the microphone delivers no sound"));
+            }
+        });
+    }
     if (publishing.video && m_capture) {
         m_capture->addConsumer(peer->videoInput());
     }
@@ -831,8 +877,7 @@ QCoro::Task<> GstRtcEngine::publish(std::weak_ptr<Connection> weak)
     }
 }
 
-QCoro::Task<> GstRtcEngine::subscribe(std::weak_ptr<Connection> weak, qint64 uid)
-{
+QCoro::Task<> GstRtcEngine::subscribe(std::weak_ptr<Connection> weak, qint64 uid) {
     auto connection = weak.lock();
     if (!connection || connection->leaving || !connection->remotes.count(uid) || !m_session) {
         co_return;
@@ -897,8 +942,10 @@ QCoro::Task<> GstRtcEngine::subscribe(std::weak_ptr<Connection> weak, qint64 uid
     if (!attached.ok || !attached.jsep.is_object()) {
         qCInfo(lcGstEngine) << "a subscription was refused:" << attached.errorCode << attached.error;
         dropSubscription(*connection, *remote);
+        retrySubscription(connection, *remote);
         co_return;
     }
+    remote->refusals = 0;
     QString why;
     remote->subscriber = GstPeer::makeSubscriber(receiving, m_settings.localAddress, &why);
     if (!remote->subscriber) {
@@ -973,8 +1020,7 @@ QCoro::Task<> GstRtcEngine::subscribe(std::weak_ptr<Connection> weak, qint64 uid
     }
 }
 
-void GstRtcEngine::sendMuteState(const std::shared_ptr<Connection>& connection)
-{
+void GstRtcEngine::sendMuteState(const std::shared_ptr<Connection>& connection) {
     if (!connection->published || connection->handle == 0 || connection->audioMid.empty() || !m_session) {
         return;
     }
@@ -992,8 +1038,7 @@ void GstRtcEngine::sendMuteState(const std::shared_ptr<Connection>& connection)
         QStringLiteral("sending the voice's state"));
 }
 
-QCoro::Task<int> GstRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnection connection)
-{
+QCoro::Task<int> GstRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnection connection) {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -1016,8 +1061,7 @@ QCoro::Task<int> GstRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnection c
 // --- Reports ---
 
 QCoro::Task<int> GstRtcEngine::enableAudioVolumeIndicationEx(int interval, int smooth, bool reportVad,
-                                                             RtcConnection connection)
-{
+                                                             RtcConnection connection) {
     Q_UNUSED(smooth);
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
@@ -1037,8 +1081,7 @@ QCoro::Task<int> GstRtcEngine::enableAudioVolumeIndicationEx(int interval, int s
     co_return 0;
 }
 
-void GstRtcEngine::reportVolumes(const Key& key)
-{
+void GstRtcEngine::reportVolumes(const Key& key) {
     const auto connection = connectionOf(key);
     if (!connection || !connection->joined || connection->leaving || m_released) {
         return;
@@ -1079,31 +1122,58 @@ void GstRtcEngine::reportVolumes(const Key& key)
     });
 }
 
-void GstRtcEngine::startReports(const std::shared_ptr<Connection>& connection)
-{
+void GstRtcEngine::startReports(const std::shared_ptr<Connection>& connection) {
     const Key key{connection->id.channelId, connection->id.localUid};
     connection->statsTimer =
         m_scheduler->start(m_settings.statsInterval, true, [this, key] { reportStats(key); });
 }
 
-void GstRtcEngine::reportStats(const Key& key)
-{
+// Told once per connection: the log names the failure, the handlers hear of a device error and the error.
+void GstRtcEngine::mediaFailed(const Key& key, const QString& reason) {
+    const auto connection = connectionOf(key);
+    if (!connection || connection->leaving || std::exchange(connection->failed, true)) {
+        return;
+    }
+    qCWarning(lcGstEngine) << reason;
+    const bool microphone = connection->sendsVoice();
+    deliver([reason, microphone](IRtcEventHandler& handler) {
+        if (microphone) {
+            handler.onAudioDeviceStateChanged(QString(), MediaDeviceType::audioRecording,
+                                              MediaDeviceStateType::disabled);
+        }
+        handler.onError(code(ErrorCode::failed), reason);
+    });
+}
+
+// The room's users with the local one (1 means alone). A participant that publishes a screen and no voice is
+// someone's share connection, a second connection of a user already counted, as are this engine's own.
+int GstRtcEngine::userCount(const Connection& connection) const {
+    int count = 1;
+    for (const auto& [uid, remote] : connection.remotes) {
+        const bool ownConnection = m_connections.count(Key{connection.id.channelId, uid}) > 0;
+        const bool screenOnly = remote->video && !remote->audio;
+        if (!ownConnection && !screenOnly) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void GstRtcEngine::reportStats(const Key& key) {
     const auto connection = connectionOf(key);
     if (!connection || !connection->joined || connection->leaving || m_released) {
         return;
     }
     RtcStats stats;
     stats.duration = static_cast<int>((m_scheduler->nowMs() - connection->joinedAtMs) / 1000);
-    // The room's participants with the local user: 1 means alone.
-    stats.userCount = 1 + static_cast<int>(connection->remotes.size());
+    stats.userCount = userCount(*connection);
     const RtcConnection id = connection->id;
     deliver([id, stats](IRtcEventHandler& handler) { handler.onRtcStats(id, stats); });
 }
 
 // --- The server's messages ---
 
-void GstRtcEngine::onServerMessage(qint64 handle, const Json& message)
-{
+void GstRtcEngine::onServerMessage(qint64 handle, const Json& message) {
     const auto owner = m_handles.find(handle);
     if (owner == m_handles.end() || m_released) {
         return;
@@ -1139,8 +1209,7 @@ void GstRtcEngine::onServerMessage(qint64 handle, const Json& message)
     }
 }
 
-void GstRtcEngine::onRoomEvent(const std::shared_ptr<Connection>& connection, const Json& data)
-{
+void GstRtcEngine::onRoomEvent(const std::shared_ptr<Connection>& connection, const Json& data) {
     if (data.contains("joining") && data["joining"].is_object()) {
         learnParticipant(connection, data["joining"], true);
     }
@@ -1188,8 +1257,7 @@ void GstRtcEngine::onRoomEvent(const std::shared_ptr<Connection>& connection, co
 // --- Screen capture ---
 
 QCoro::Task<QList<ScreenCaptureSourceInfo>>
-GstRtcEngine::getScreenCaptureSources(QSize thumbSize, QSize iconSize, bool includeScreen)
-{
+GstRtcEngine::getScreenCaptureSources(QSize thumbSize, QSize iconSize, bool includeScreen) {
     if (!usable()) {
         co_return QList<ScreenCaptureSourceInfo>();
     }
@@ -1198,8 +1266,7 @@ GstRtcEngine::getScreenCaptureSources(QSize thumbSize, QSize iconSize, bool incl
 }
 
 QCoro::Task<int> GstRtcEngine::startScreenCaptureByDisplayId(qint64 displayId, Rectangle regionRect,
-                                                             ScreenCaptureParameters captureParams)
-{
+                                                             ScreenCaptureParameters captureParams) {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -1224,8 +1291,7 @@ QCoro::Task<int> GstRtcEngine::startScreenCaptureByDisplayId(qint64 displayId, R
 }
 
 QCoro::Task<int> GstRtcEngine::startScreenCaptureByWindowId(qint64 windowId, Rectangle regionRect,
-                                                            ScreenCaptureParameters captureParams)
-{
+                                                            ScreenCaptureParameters captureParams) {
     Q_UNUSED(regionRect); // the window is the region: its size changes as it is resized
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
@@ -1240,8 +1306,7 @@ QCoro::Task<int> GstRtcEngine::startScreenCaptureByWindowId(qint64 windowId, Rec
     co_return co_await startCapture(std::move(source), captureParams);
 }
 
-QCoro::Task<int> GstRtcEngine::startCapture(QString source, ScreenCaptureParameters parameters)
-{
+QCoro::Task<int> GstRtcEngine::startCapture(QString source, ScreenCaptureParameters parameters) {
     if (!gstElementExists("ximagesrc") && !m_settings.ends.captureSource) {
         co_return code(ErrorCode::notSupported);
     }
@@ -1302,8 +1367,7 @@ QCoro::Task<int> GstRtcEngine::startCapture(QString source, ScreenCaptureParamet
     co_return 0;
 }
 
-void GstRtcEngine::noteShareEncoding()
-{
+void GstRtcEngine::noteShareEncoding() {
     if (!m_capture || !m_captureRunning || m_encodingReported) {
         return;
     }
@@ -1320,8 +1384,7 @@ void GstRtcEngine::noteShareEncoding()
     }
 }
 
-QCoro::Task<int> GstRtcEngine::stopScreenCapture()
-{
+QCoro::Task<int> GstRtcEngine::stopScreenCapture() {
     if (!usable()) {
         co_return code(ErrorCode::notInitialized);
     }
@@ -1329,8 +1392,7 @@ QCoro::Task<int> GstRtcEngine::stopScreenCapture()
     co_return 0;
 }
 
-void GstRtcEngine::stopCapture(bool announce)
-{
+void GstRtcEngine::stopCapture(bool announce) {
     if (!m_capture) {
         return;
     }
@@ -1348,8 +1410,7 @@ void GstRtcEngine::stopCapture(bool announce)
 
 // --- Views ---
 
-int GstRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection connection)
-{
+int GstRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection connection) {
     if (!usable()) {
         return code(ErrorCode::notInitialized);
     }
@@ -1368,8 +1429,7 @@ int GstRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection connectio
     return 0;
 }
 
-int GstRtcEngine::setupLocalVideo(VideoCanvas canvas)
-{
+int GstRtcEngine::setupLocalVideo(VideoCanvas canvas) {
     if (!usable()) {
         return code(ErrorCode::notInitialized);
     }

@@ -41,6 +41,9 @@ struct GstMediaEnds {
     std::function<QString(const QString& deviceSource)> captureSource;
     // The X display that captures read; empty reads $DISPLAY.
     QString display;
+    // The sound server of the microphone and the output ("unix:/run/user/1000/pulse/native"); empty takes the
+    // one the environment names, or the user's own.
+    QString soundServer;
 };
 
 struct GstEngineSettings {
@@ -88,7 +91,8 @@ public:
                                    ChannelMediaOptions options) override;
     QCoro::Task<int> leaveChannelEx(RtcConnection connection) override;
     QCoro::Task<int> leaveChannel() override;
-    QCoro::Task<int> updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection) override;
+    QCoro::Task<int> updateChannelMediaOptionsEx(ChannelMediaOptions options,
+                                                 RtcConnection connection) override;
 
     QCoro::Task<int> muteLocalAudioStreamEx(bool mute, RtcConnection connection) override;
     QCoro::Task<int> enableAudioVolumeIndicationEx(int interval, int smooth, bool reportVad,
@@ -129,18 +133,24 @@ private:
     void participantLeft(const std::shared_ptr<Connection>& connection, qint64 uid);
     QCoro::Task<> publish(std::weak_ptr<Connection> connection);
     QCoro::Task<> subscribe(std::weak_ptr<Connection> connection, qint64 uid);
+    [[nodiscard]] bool wantsSubscription(const Connection& connection, const Remote& remote) const;
+    void startSubscription(const std::shared_ptr<Connection>& connection, Remote& remote);
+    void retrySubscription(const std::shared_ptr<Connection>& connection, Remote& remote);
     void dropSubscription(Connection& connection, Remote& remote);
     void sendMuteState(const std::shared_ptr<Connection>& connection);
     QCoro::Task<int> leave(std::shared_ptr<Connection> connection, bool announce);
     void startReports(const std::shared_ptr<Connection>& connection);
     void reportVolumes(const Key& key);
     void reportStats(const Key& key);
+    [[nodiscard]] int userCount(const Connection& connection) const;
+    void mediaFailed(const Key& key, const QString& reason);
     void noteShareEncoding();
 
     QCoro::Task<int> startCapture(QString source, ScreenCaptureParameters parameters);
     void stopCapture(bool announce);
     [[nodiscard]] QString deviceAudioSource() const;
     [[nodiscard]] QString outputSink() const;
+    [[nodiscard]] QString serverProperty() const;
 
     GstEngineSettings m_settings;
     realtime::Scheduler* m_scheduler;
@@ -157,6 +167,9 @@ private:
     bool m_captureRunning = false;
     bool m_encodingReported = false;
     QPointer<RtcVideoView> m_localPreview;
+    // Whether the sound server answers for the microphone and the output, asked once.
+    mutable std::optional<bool> m_microphone;
+    mutable std::optional<bool> m_output;
 };
 
 } // namespace rtc

@@ -81,6 +81,10 @@ start_dev_server() {
     # seconds (default 3) after another member, speaking a tone; MURVEL_DEV_PEER_SHARES=1: and shares a picture.
     [ -z "${MURVEL_DEV_PEER:-}" ] || extra+=(--peer "$MURVEL_DEV_PEER" --peer-after "${MURVEL_DEV_PEER_AFTER:-3}")
     [ "${MURVEL_DEV_PEER_SHARES:-0}" != 1 ] || extra+=(--peer-shares)
+    # MURVEL_DEV_PEER_SOUND=<PULSE_SERVER address>: the peer speaks what that sound server's microphone takes in.
+    [ -z "${MURVEL_DEV_PEER_SOUND:-}" ] || extra+=(--peer-sound "$MURVEL_DEV_PEER_SOUND")
+    # MURVEL_DEV_REQUEST_LOG=<file>: one line per API request (milliseconds since the epoch and path).
+    [ -z "${MURVEL_DEV_REQUEST_LOG:-}" ] || extra+=(--request-log "$MURVEL_DEV_REQUEST_LOG")
     "$BUILD_DIR/bin/murvel_dev_server" --certificate-file "$profile/server/certificate.pem" \
         --deployment-file "$deployment" --approve-scan-login-after "${MURVEL_DEV_APPROVE_SCAN_LOGIN_AFTER:-0}" \
         --maintenance-hours "${MURVEL_DEV_MAINTENANCE_HOURS:-0}" ${extra[@]+"${extra[@]}"} \

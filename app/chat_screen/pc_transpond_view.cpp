@@ -104,9 +104,12 @@ public:
         , m_label(std::move(label))
         , m_primary(primary) {
         setCursor(Qt::PointingHandCursor);
+        // The label is painted: the accessibility bus reads it here.
+        setAccessibleName(m_label);
     }
     void setLabel(const QString& label) {
         m_label = label;
+        setAccessibleName(m_label);
         update();
     }
     [[nodiscard]] QString labelText() const { return m_label; }

@@ -650,6 +650,7 @@ MessagePcView::MessagePcView(QWidget* parent)
     icon->setPixmap(uiAssetPixmap(QStringLiteral("ic_add_group"), QSize(22, 22)));
     auto* button = new ThrottleButton([] { createGroup(); }, icon, this);
     button->setObjectName(QStringLiteral("createGroupButton"));
+    button->setAccessibleName(text("pop_group"));
     button->setFixedSize(33, 33);
     button->setCursor(Qt::PointingHandCursor);
     m_createGroup = button;

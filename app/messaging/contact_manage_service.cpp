@@ -162,7 +162,7 @@ QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
         friendCount = count;
     }
     // One ordered read of the table rather than a page query (and sort) per ten rows, and the newest
-    // messages of all their conversations in one more.
+    // messages of their conversations in one more per batch.
     auto reading = database().getAllContactRows(QString::fromLatin1(FriendRow::tableName));
     const Rows rows = co_await reading;
     std::vector<FriendList> read;
@@ -171,13 +171,16 @@ QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
         read.push_back(FriendList::fromJson(row));
         channels.append(read.back().chatChannelName.value_or(QString()));
     }
-    auto prefetching = m_conversations.prefetchNewestPages(channels);
-    co_await prefetching;
-    for (FriendList& contact : read) {
+    for (std::size_t index = 0; index < read.size(); ++index) {
         if (!*generation) {
             co_return;
         }
-        auto adding = addFriend(std::move(contact), false);
+        if (index % kPrefetchedConversations == 0) {
+            auto prefetching =
+                m_conversations.prefetchNewestPages(channels.mid(qsizetype(index), kPrefetchedConversations));
+            co_await prefetching;
+        }
+        auto adding = addFriend(std::move(read[index]), false);
         co_await adding;
     }
 }
@@ -199,13 +202,16 @@ QCoro::Task<> ContactManageSevice::loopGetLocalGroups() {
         }
         channels.append(read.back().groupChannelName.value_or(QString()));
     }
-    auto prefetching = m_conversations.prefetchNewestPages(channels);
-    co_await prefetching;
-    for (GroupModel& group : read) {
+    for (std::size_t index = 0; index < read.size(); ++index) {
         if (!*generation) {
             co_return;
         }
-        auto adding = addGroup(std::move(group), false);
+        if (index % kPrefetchedConversations == 0) {
+            auto prefetching =
+                m_conversations.prefetchNewestPages(channels.mid(qsizetype(index), kPrefetchedConversations));
+            co_await prefetching;
+        }
+        auto adding = addGroup(std::move(read[index]), false);
         co_await adding;
     }
 }
@@ -467,7 +473,9 @@ void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation
     const std::optional<qint64> last = conversation->updateTime();
     const QString channel = conversation->sendChannel;
     if (conversation->isGroup) {
-        if (std::optional<GroupModel> group = groupByChannel(channel)) {
+        // A time the record already holds (the one a conversation was built with) is not written again.
+        if (std::optional<GroupModel> group = groupByChannel(channel);
+            group && group->latestTimeToken != last) {
             group->latestTimeToken = last;
             const qint64 key = group->id.value_or(0);
             groups.update(key, *group);
@@ -477,7 +485,8 @@ void ContactManageSevice::updateModelLastTime(const MessageBodyPtr& conversation
         }
         return;
     }
-    if (std::optional<FriendList> contact = friendByChannel(channel)) {
+    if (std::optional<FriendList> contact = friendByChannel(channel);
+        contact && contact->latestTimeToken != last) {
         contact->latestTimeToken = last;
         const qint64 key = contact->userId.value_or(0);
         friends.update(key, *contact);

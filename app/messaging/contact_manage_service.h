@@ -140,6 +140,8 @@ public:
     static constexpr int kServicePageSize = 100;
     // A friend list older than this (seconds) is loaded under the overlay.
     static constexpr qint64 kSyncAge = 604800;
+    // The local load reads the newest messages of this many conversations in one visit of the database.
+    static constexpr int kPrefetchedConversations = 250;
 
     ContactManageSevice(MessageManagementService& conversations, const StoreServices& services);
     // Loads still under way stop at their next step.

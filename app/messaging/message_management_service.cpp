@@ -305,7 +305,8 @@ QCoro::Task<> MessageManagementService::createMessageBodyGetMessages(QString cha
             message->isAtMe = true;
             conversation->hasAtMe = true;
         }
-        auto inserting = MessageModelExt::insertMessage(conversation, message);
+        // Read from the table: listed, not written back.
+        auto inserting = MessageModelExt::insertMessage(conversation, message, false, false);
         co_await inserting;
     }
     if (const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation)) {

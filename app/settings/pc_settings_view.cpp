@@ -5,11 +5,13 @@
 #include "app/service/preferences_store.h"
 #include "app/settings/settings_controllers.h"
 #include "app/ui_kit/avatar_views.h"
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/settings_rows.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
+#include "framework/navigator.h"
 #include "framework/registry.h"
 
 #include <QFontMetrics>
@@ -439,7 +441,31 @@ PcCancelOutView::PcCancelOutView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PcCancelOutView"));
-    titledPane(this, text("delete_account"));
+    QVBoxLayout* column = nullptr;
+    titledPane(this, text("delete_account"), &column);
+    // What deleting means, and the way to the deletion page, which asks for the code and the confirmation.
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 32, 24, 24);
+    body->setSpacing(24);
+    auto* warning = makePlainLabel(text("delete_account_alert"), uiFont(14), QColor(0xFF5A5766),
+                                   Qt::AlignLeft | Qt::AlignTop, this);
+    warning->setObjectName(QStringLiteral("deleteAccountWarning"));
+    warning->setWordWrap(true);
+    body->addWidget(warning);
+    MyButtonOptions options;
+    options.width = 327;
+    options.backgroundColor = QColor(0xFFF44336);
+    auto* open = new MyButton(
+        [] {
+            if (framework::Navigator* navigator = framework::Navigator::instance()) {
+                navigator->open(QStringLiteral("/signOutPage"));
+            }
+        },
+        text("delete_account"), options, this);
+    open->setObjectName(QStringLiteral("deleteAccountButton"));
+    body->addWidget(open, 0, Qt::AlignHCenter);
+    body->addStretch(1);
+    column->addLayout(body, 1);
 }
 
 SettingsPanePlaceholder::SettingsPanePlaceholder(const QString& className, QWidget* parent)

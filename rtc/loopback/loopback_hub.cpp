@@ -11,32 +11,26 @@
 namespace rtc {
 
 LoopbackHub::LoopbackHub()
-    : m_sources(FixedCaptureSourceProvider::sampleSources())
-{
-}
+    : m_sources(FixedCaptureSourceProvider::sampleSources()) {}
 
 LoopbackHub::~LoopbackHub() = default;
 
-LoopbackHub& LoopbackHub::instance()
-{
+LoopbackHub& LoopbackHub::instance() {
     static LoopbackHub hub;
     return hub;
 }
 
-void LoopbackHub::setScheduler(realtime::Scheduler* scheduler)
-{
+void LoopbackHub::setScheduler(realtime::Scheduler* scheduler) {
     m_scheduler = scheduler;
     m_statsTimer.reset();
     updateStatsTimer();
 }
 
-realtime::Scheduler& LoopbackHub::scheduler() const
-{
+realtime::Scheduler& LoopbackHub::scheduler() const {
     return m_scheduler ? *m_scheduler : realtime::SystemScheduler::shared();
 }
 
-void LoopbackHub::reset()
-{
+void LoopbackHub::reset() {
     for (LoopbackRtcEngine* engine : m_engines) {
         engine->m_joined.clear();
         engine->m_remoteViews.clear();
@@ -50,13 +44,11 @@ void LoopbackHub::reset()
     m_scheduler = nullptr;
 }
 
-void LoopbackHub::setAllowedTokens(const QString& channelId, const QStringList& tokens)
-{
+void LoopbackHub::setAllowedTokens(const QString& channelId, const QStringList& tokens) {
     m_allowedTokens.insert(channelId, tokens);
 }
 
-QList<qint64> LoopbackHub::usersIn(const QString& channelId) const
-{
+QList<qint64> LoopbackHub::usersIn(const QString& channelId) const {
     QList<qint64> uids;
     for (const Presence& presence : m_channels.value(channelId)) {
         uids.append(presence.connection.localUid);
@@ -64,8 +56,7 @@ QList<qint64> LoopbackHub::usersIn(const QString& channelId) const
     return uids;
 }
 
-void LoopbackHub::addRemote(const QString& channelId, qint64 uid, bool publishingScreen)
-{
+void LoopbackHub::addRemote(const QString& channelId, qint64 uid, bool publishingScreen) {
     Presence remote;
     remote.connection = {channelId, uid};
     remote.publishingScreen = publishingScreen;
@@ -82,8 +73,7 @@ void LoopbackHub::addRemote(const QString& channelId, qint64 uid, bool publishin
     }
 }
 
-void LoopbackHub::removeRemote(qint64 uid, UserOfflineReasonType reason)
-{
+void LoopbackHub::removeRemote(qint64 uid, UserOfflineReasonType reason) {
     QList<RtcConnection> leaving;
     for (const auto& [channel, presences] : m_channels.asKeyValueRange()) {
         for (const Presence& presence : presences) {
@@ -97,8 +87,7 @@ void LoopbackHub::removeRemote(qint64 uid, UserOfflineReasonType reason)
     }
 }
 
-void LoopbackHub::muteRemote(qint64 uid, bool muted)
-{
+void LoopbackHub::muteRemote(qint64 uid, bool muted) {
     QList<RtcConnection> muting;
     for (const auto& [channel, presences] : m_channels.asKeyValueRange()) {
         for (const Presence& presence : presences) {
@@ -112,13 +101,11 @@ void LoopbackHub::muteRemote(qint64 uid, bool muted)
     }
 }
 
-void LoopbackHub::setVolume(qint64 uid, int volume)
-{
+void LoopbackHub::setVolume(qint64 uid, int volume) {
     m_volumes.insert(uid, std::clamp(volume, 0, 255));
 }
 
-void LoopbackHub::injectError(int code, const QString& message)
-{
+void LoopbackHub::injectError(int code, const QString& message) {
     for (LoopbackRtcEngine* engine : m_engines) {
         if (engine->isInitialized()) {
             engine->post([code, message](IRtcEventHandler& handler) { handler.onError(code, message); });
@@ -126,36 +113,30 @@ void LoopbackHub::injectError(int code, const QString& message)
     }
 }
 
-void LoopbackHub::failNextCapture()
-{
+void LoopbackHub::failNextCapture() {
     m_failNextCapture = true;
 }
 
-void LoopbackHub::tickStats()
-{
+void LoopbackHub::tickStats() {
     for (LoopbackRtcEngine* engine : m_engines) {
         for (const auto& [channel, byUid] : engine->m_joined) {
             for (const auto& [uid, joined] : byUid) {
-                engine->post([connection = joined.connection, stats = engine->statsOf(joined)](IRtcEventHandler& handler) {
-                    handler.onRtcStats(connection, stats);
-                });
+                engine->post([connection = joined.connection, stats = engine->statsOf(joined)](
+                                 IRtcEventHandler& handler) { handler.onRtcStats(connection, stats); });
             }
         }
     }
 }
 
-void LoopbackHub::setCaptureSources(QList<ScreenCaptureSourceInfo> sources)
-{
+void LoopbackHub::setCaptureSources(QList<ScreenCaptureSourceInfo> sources) {
     m_sources.setSources(std::move(sources));
 }
 
-QColor LoopbackHub::colourFor(qint64 uid)
-{
+QColor LoopbackHub::colourFor(qint64 uid) {
     return QColor::fromHsv(static_cast<int>((uid % 360 + 360) * 47 % 360), 160, 210).toRgb();
 }
 
-QImage LoopbackHub::patternFor(qint64 uid)
-{
+QImage LoopbackHub::patternFor(qint64 uid) {
     QImage image(640, 360, QImage::Format_RGB32);
     const QColor colour = colourFor(uid);
     image.fill(colour);
@@ -172,13 +153,11 @@ QImage LoopbackHub::patternFor(qint64 uid)
     return image;
 }
 
-void LoopbackHub::attach(LoopbackRtcEngine* engine)
-{
+void LoopbackHub::attach(LoopbackRtcEngine* engine) {
     m_engines.append(engine);
 }
 
-void LoopbackHub::detach(LoopbackRtcEngine* engine)
-{
+void LoopbackHub::detach(LoopbackRtcEngine* engine) {
     // An engine gone without leaving: its peers see it drop.
     QList<RtcConnection> left;
     for (const auto& [channel, presences] : m_channels.asKeyValueRange()) {
@@ -194,19 +173,16 @@ void LoopbackHub::detach(LoopbackRtcEngine* engine)
     m_engines.removeAll(engine);
 }
 
-bool LoopbackHub::admits(const QString& channelId, const QString& token) const
-{
+bool LoopbackHub::admits(const QString& channelId, const QString& token) const {
     const auto allowed = m_allowedTokens.constFind(channelId);
     return allowed == m_allowedTokens.constEnd() || allowed->contains(token);
 }
 
-bool LoopbackHub::isJoined(const RtcConnection& connection) const
-{
+bool LoopbackHub::isJoined(const RtcConnection& connection) const {
     return presenceOf(connection).has_value();
 }
 
-std::optional<LoopbackHub::Presence> LoopbackHub::presenceOf(const RtcConnection& connection) const
-{
+std::optional<LoopbackHub::Presence> LoopbackHub::presenceOf(const RtcConnection& connection) const {
     for (const Presence& presence : m_channels.value(connection.channelId)) {
         if (presence.connection.localUid == connection.localUid) {
             return presence;
@@ -215,8 +191,8 @@ std::optional<LoopbackHub::Presence> LoopbackHub::presenceOf(const RtcConnection
     return std::nullopt;
 }
 
-void LoopbackHub::join(LoopbackRtcEngine* engine, const RtcConnection& connection, const ChannelMediaOptions& options)
-{
+void LoopbackHub::join(LoopbackRtcEngine* engine, const RtcConnection& connection,
+                       const ChannelMediaOptions& options) {
     Presence joining;
     joining.engine = engine;
     joining.connection = connection;
@@ -230,16 +206,18 @@ void LoopbackHub::join(LoopbackRtcEngine* engine, const RtcConnection& connectio
     engine->post([connection](IRtcEventHandler& handler) { handler.onJoinChannelSuccess(connection, 0); });
     for (const Presence& other : present) {
         const qint64 uid = other.connection.localUid;
-        engine->post([connection, uid](IRtcEventHandler& handler) { handler.onUserJoined(connection, uid, 0); });
+        engine->post(
+            [connection, uid](IRtcEventHandler& handler) { handler.onUserJoined(connection, uid, 0); });
         if (other.audioMuted) {
-            engine->post([connection, uid](IRtcEventHandler& handler) { handler.onUserMuteAudio(connection, uid, true); });
+            engine->post([connection, uid](IRtcEventHandler& handler) {
+                handler.onUserMuteAudio(connection, uid, true);
+            });
         }
     }
     for (const Presence& other : present) {
         if (other.engine) {
-            other.engine->post([theirs = other.connection, uid = connection.localUid](IRtcEventHandler& handler) {
-                handler.onUserJoined(theirs, uid, 0);
-            });
+            other.engine->post([theirs = other.connection, uid = connection.localUid](
+                                   IRtcEventHandler& handler) { handler.onUserJoined(theirs, uid, 0); });
         }
     }
     if (joining.subscribesVideo) {
@@ -260,8 +238,7 @@ void LoopbackHub::join(LoopbackRtcEngine* engine, const RtcConnection& connectio
     updateStatsTimer();
 }
 
-void LoopbackHub::leave(const RtcConnection& connection, UserOfflineReasonType reason)
-{
+void LoopbackHub::leave(const RtcConnection& connection, UserOfflineReasonType reason) {
     auto channel = m_channels.find(connection.channelId);
     if (channel == m_channels.end()) {
         return;
@@ -270,9 +247,10 @@ void LoopbackHub::leave(const RtcConnection& connection, UserOfflineReasonType r
     std::erase_if(presences, [&](const Presence& presence) { return presence.connection == connection; });
     for (const Presence& other : presences) {
         if (other.engine) {
-            other.engine->post([theirs = other.connection, uid = connection.localUid, reason](IRtcEventHandler& handler) {
-                handler.onUserOffline(theirs, uid, reason);
-            });
+            other.engine->post(
+                [theirs = other.connection, uid = connection.localUid, reason](IRtcEventHandler& handler) {
+                    handler.onUserOffline(theirs, uid, reason);
+                });
         }
     }
     if (presences.empty()) {
@@ -281,8 +259,7 @@ void LoopbackHub::leave(const RtcConnection& connection, UserOfflineReasonType r
     updateStatsTimer();
 }
 
-void LoopbackHub::muteAudio(const RtcConnection& connection, bool muted)
-{
+void LoopbackHub::muteAudio(const RtcConnection& connection, bool muted) {
     auto channel = m_channels.find(connection.channelId);
     if (channel == m_channels.end()) {
         return;
@@ -294,15 +271,15 @@ void LoopbackHub::muteAudio(const RtcConnection& connection, bool muted)
     }
     for (const Presence& other : channel.value()) {
         if (other.engine && other.connection != connection) {
-            other.engine->post([theirs = other.connection, uid = connection.localUid, muted](IRtcEventHandler& handler) {
-                handler.onUserMuteAudio(theirs, uid, muted);
-            });
+            other.engine->post(
+                [theirs = other.connection, uid = connection.localUid, muted](IRtcEventHandler& handler) {
+                    handler.onUserMuteAudio(theirs, uid, muted);
+                });
         }
     }
 }
 
-void LoopbackHub::captureChanged(LoopbackRtcEngine* engine)
-{
+void LoopbackHub::captureChanged(LoopbackRtcEngine* engine) {
     QList<Presence> sharers;
     for (const auto& [channel, presences] : m_channels.asKeyValueRange()) {
         for (const Presence& presence : presences) {
@@ -318,16 +295,16 @@ void LoopbackHub::captureChanged(LoopbackRtcEngine* engine)
         }
         for (const Presence& other : m_channels.value(sharer.connection.channelId)) {
             if (other.engine && other.subscribesVideo && other.connection != sharer.connection) {
-                other.engine->post([theirs = other.connection, uid = sharer.connection.localUid](IRtcEventHandler& handler) {
-                    handler.onUserMuteVideo(theirs, uid, true);
-                });
+                other.engine->post(
+                    [theirs = other.connection, uid = sharer.connection.localUid](IRtcEventHandler& handler) {
+                        handler.onUserMuteVideo(theirs, uid, true);
+                    });
             }
         }
     }
 }
 
-void LoopbackHub::announceShare(const QString& channelId, const Presence& sharer)
-{
+void LoopbackHub::announceShare(const QString& channelId, const Presence& sharer) {
     const qint64 uid = sharer.connection.localUid;
     const QSize size = patternFor(uid).size();
     for (const Presence& other : m_channels.value(channelId)) {
@@ -341,26 +318,28 @@ void LoopbackHub::announceShare(const QString& channelId, const Presence& sharer
     }
 }
 
-int LoopbackHub::userCount(const QString& channelId) const
-{
-    return static_cast<int>(m_channels.value(channelId).size());
+int LoopbackHub::userCount(const RtcConnection& connection, const LoopbackRtcEngine* engine) const {
+    // The local user, and every other user of the channel: a share connection is the second connection of a
+    // user counted already, as are the engine's own other connections.
+    const std::vector<Presence> present = m_channels.value(connection.channelId);
+    return 1 + static_cast<int>(std::count_if(present.begin(), present.end(), [&](const Presence& presence) {
+               return presence.connection != connection && !presence.publishingScreen &&
+                      (presence.engine == nullptr || presence.engine != engine);
+           }));
 }
 
-bool LoopbackHub::consumeCaptureFailure()
-{
+bool LoopbackHub::consumeCaptureFailure() {
     return std::exchange(m_failNextCapture, false);
 }
 
-bool LoopbackHub::isSharing(const Presence& presence) const
-{
+bool LoopbackHub::isSharing(const Presence& presence) const {
     if (!presence.publishingScreen) {
         return false;
     }
     return presence.engine == nullptr || presence.engine->isCapturing();
 }
 
-void LoopbackHub::updateStatsTimer()
-{
+void LoopbackHub::updateStatsTimer() {
     bool anyEngineJoined = false;
     for (const LoopbackRtcEngine* engine : m_engines) {
         anyEngineJoined = anyEngineJoined || !engine->m_joined.empty();

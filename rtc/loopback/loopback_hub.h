@@ -100,7 +100,7 @@ private:
     void muteAudio(const RtcConnection& connection, bool muted);
     // The engine's capture started or stopped: its screen-publishing connections start or stop sharing.
     void captureChanged(LoopbackRtcEngine* engine);
-    [[nodiscard]] int userCount(const QString& channelId) const;
+    [[nodiscard]] int userCount(const RtcConnection& connection, const LoopbackRtcEngine* engine) const;
     [[nodiscard]] int volumeOf(qint64 uid) const { return m_volumes.value(uid, 0); }
     [[nodiscard]] bool consumeCaptureFailure();
     [[nodiscard]] bool isSharing(const Presence& presence) const;

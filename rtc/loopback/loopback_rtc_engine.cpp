@@ -9,19 +9,17 @@ namespace rtc {
 
 namespace {
 
-QString connectionText(const RtcConnection& connection)
-{
+QString connectionText(const RtcConnection& connection) {
     return connection.channelId + QLatin1Char(':') + QString::number(connection.localUid);
 }
 
-QString flagText(bool flag)
-{
+QString flagText(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The options given, in declaration order ("publishCameraTrack=false clientRoleType=1"); unset ones are left out.
-QString optionsText(const ChannelMediaOptions& options)
-{
+// The options given, in declaration order ("publishCameraTrack=false clientRoleType=1"); unset ones are left
+// out.
+QString optionsText(const ChannelMediaOptions& options) {
     QStringList parts;
     const auto flag = [&parts](const char* name, const std::optional<bool>& value) {
         if (value) {
@@ -37,16 +35,17 @@ QString optionsText(const ChannelMediaOptions& options)
     flag("autoSubscribeAudio", options.autoSubscribeAudio);
     flag("autoSubscribeVideo", options.autoSubscribeVideo);
     if (options.clientRoleType) {
-        parts << QStringLiteral("clientRoleType=") + QString::number(static_cast<int>(*options.clientRoleType));
+        parts << QStringLiteral("clientRoleType=") +
+                     QString::number(static_cast<int>(*options.clientRoleType));
     }
     if (options.channelProfile) {
-        parts << QStringLiteral("channelProfile=") + QString::number(static_cast<int>(*options.channelProfile));
+        parts << QStringLiteral("channelProfile=") +
+                     QString::number(static_cast<int>(*options.channelProfile));
     }
     return parts.join(QLatin1Char(' '));
 }
 
-bool isWellFormedAppId(const QString& appId)
-{
+bool isWellFormedAppId(const QString& appId) {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
     return form.match(appId).hasMatch();
 }
@@ -55,24 +54,20 @@ bool isWellFormedAppId(const QString& appId)
 
 LoopbackRtcEngine::LoopbackRtcEngine(LoopbackHub& hub)
     : m_hub(hub)
-    , m_context(std::make_unique<QObject>())
-{
+    , m_context(std::make_unique<QObject>()) {
     m_hub.attach(this);
 }
 
-LoopbackRtcEngine::~LoopbackRtcEngine()
-{
+LoopbackRtcEngine::~LoopbackRtcEngine() {
     m_joined.clear();
     m_hub.detach(this);
 }
 
-void LoopbackRtcEngine::installFactory()
-{
+void LoopbackRtcEngine::installFactory() {
     setRtcEngineFactory([] { return std::make_unique<LoopbackRtcEngine>(LoopbackHub::instance()); });
 }
 
-QStringList LoopbackRtcEngine::callNames() const
-{
+QStringList LoopbackRtcEngine::callNames() const {
     QStringList names;
     for (const LoopbackCall& call : m_calls) {
         names.append(call.name);
@@ -80,8 +75,7 @@ QStringList LoopbackRtcEngine::callNames() const
     return names;
 }
 
-QList<RtcConnection> LoopbackRtcEngine::connections() const
-{
+QList<RtcConnection> LoopbackRtcEngine::connections() const {
     QList<RtcConnection> all;
     for (const auto& [channel, byUid] : m_joined) {
         for (const auto& [uid, joined] : byUid) {
@@ -91,31 +85,28 @@ QList<RtcConnection> LoopbackRtcEngine::connections() const
     return all;
 }
 
-std::optional<ChannelMediaOptions> LoopbackRtcEngine::optionsOf(const RtcConnection& connection) const
-{
+std::optional<ChannelMediaOptions> LoopbackRtcEngine::optionsOf(const RtcConnection& connection) const {
     const auto channel = m_joined.find(connection.channelId);
     if (channel == m_joined.end()) {
         return std::nullopt;
     }
     const auto found = channel->second.find(connection.localUid);
-    return found == channel->second.end() ? std::nullopt : std::optional<ChannelMediaOptions>(found->second.options);
+    return found == channel->second.end() ? std::nullopt
+                                          : std::optional<ChannelMediaOptions>(found->second.options);
 }
 
-void LoopbackRtcEngine::record(const QString& name, const QString& arguments)
-{
+void LoopbackRtcEngine::record(const QString& name, const QString& arguments) {
     m_calls.append({name, arguments});
 }
 
-std::optional<int> LoopbackRtcEngine::refusal() const
-{
+std::optional<int> LoopbackRtcEngine::refusal() const {
     if (m_released || !m_initialized) {
         return code(ErrorCode::notInitialized);
     }
     return std::nullopt;
 }
 
-void LoopbackRtcEngine::queue(std::function<void()> action)
-{
+void LoopbackRtcEngine::queue(std::function<void()> action) {
     QMetaObject::invokeMethod(
         m_context.get(),
         [this, action = std::move(action)] {
@@ -126,8 +117,7 @@ void LoopbackRtcEngine::queue(std::function<void()> action)
         Qt::QueuedConnection);
 }
 
-void LoopbackRtcEngine::post(std::function<void(IRtcEventHandler&)> event)
-{
+void LoopbackRtcEngine::post(std::function<void(IRtcEventHandler&)> event) {
     // The handlers are read at delivery: one unregistered meanwhile gets nothing, not even what was queued
     // before.
     queue([this, event = std::move(event)] {
@@ -140,8 +130,7 @@ void LoopbackRtcEngine::post(std::function<void(IRtcEventHandler&)> event)
     });
 }
 
-LoopbackRtcEngine::Joined* LoopbackRtcEngine::joined(const RtcConnection& connection)
-{
+LoopbackRtcEngine::Joined* LoopbackRtcEngine::joined(const RtcConnection& connection) {
     const auto channel = m_joined.find(connection.channelId);
     if (channel == m_joined.end()) {
         return nullptr;
@@ -150,16 +139,14 @@ LoopbackRtcEngine::Joined* LoopbackRtcEngine::joined(const RtcConnection& connec
     return found == channel->second.end() ? nullptr : &found->second;
 }
 
-RtcStats LoopbackRtcEngine::statsOf(const Joined& joined) const
-{
+RtcStats LoopbackRtcEngine::statsOf(const Joined& joined) const {
     RtcStats stats;
     stats.duration = static_cast<int>((m_hub.scheduler().nowMs() - joined.joinedAtMs) / 1000);
-    stats.userCount = m_hub.userCount(joined.connection.channelId);
+    stats.userCount = m_hub.userCount(joined.connection, this);
     return stats;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::initialize(RtcEngineContext context)
-{
+QCoro::Task<int> LoopbackRtcEngine::initialize(RtcEngineContext context) {
     record(QStringLiteral("initialize"));
     if (m_released) {
         co_return code(ErrorCode::notInitialized);
@@ -171,8 +158,7 @@ QCoro::Task<int> LoopbackRtcEngine::initialize(RtcEngineContext context)
     co_return 0;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::release(bool sync)
-{
+QCoro::Task<int> LoopbackRtcEngine::release(bool sync) {
     record(QStringLiteral("release"), flagText(sync));
     if (m_released) {
         co_return code(ErrorCode::notInitialized);
@@ -192,33 +178,28 @@ QCoro::Task<int> LoopbackRtcEngine::release(bool sync)
     co_return 0;
 }
 
-int LoopbackRtcEngine::setAudioScenario(AudioScenarioType scenario)
-{
+int LoopbackRtcEngine::setAudioScenario(AudioScenarioType scenario) {
     record(QStringLiteral("setAudioScenario"), QString::number(static_cast<int>(scenario)));
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int LoopbackRtcEngine::setAudioProfile(AudioProfileType profile, AudioScenarioType scenario)
-{
+int LoopbackRtcEngine::setAudioProfile(AudioProfileType profile, AudioScenarioType scenario) {
     record(QStringLiteral("setAudioProfile"),
            QStringLiteral("%1 %2").arg(static_cast<int>(profile)).arg(static_cast<int>(scenario)));
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int LoopbackRtcEngine::setChannelProfile(ChannelProfileType profile)
-{
+int LoopbackRtcEngine::setChannelProfile(ChannelProfileType profile) {
     record(QStringLiteral("setChannelProfile"), QString::number(static_cast<int>(profile)));
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int LoopbackRtcEngine::setLogLevel(LogLevel level)
-{
+int LoopbackRtcEngine::setLogLevel(LogLevel level) {
     record(QStringLiteral("setLogLevel"), QString::number(static_cast<int>(level)));
     return m_released ? code(ErrorCode::notInitialized) : 0;
 }
 
-int LoopbackRtcEngine::registerEventHandler(IRtcEventHandler* handler)
-{
+int LoopbackRtcEngine::registerEventHandler(IRtcEventHandler* handler) {
     record(QStringLiteral("registerEventHandler"));
     if (m_released) {
         return code(ErrorCode::notInitialized);
@@ -232,8 +213,7 @@ int LoopbackRtcEngine::registerEventHandler(IRtcEventHandler* handler)
     return 0;
 }
 
-int LoopbackRtcEngine::unregisterEventHandler(IRtcEventHandler* handler)
-{
+int LoopbackRtcEngine::unregisterEventHandler(IRtcEventHandler* handler) {
     record(QStringLiteral("unregisterEventHandler"));
     if (m_released) {
         return code(ErrorCode::notInitialized);
@@ -242,21 +222,19 @@ int LoopbackRtcEngine::unregisterEventHandler(IRtcEventHandler* handler)
     return 0;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::enableAudio()
-{
+QCoro::Task<int> LoopbackRtcEngine::enableAudio() {
     record(QStringLiteral("enableAudio"));
     co_return refusal().value_or(0);
 }
 
-QCoro::Task<int> LoopbackRtcEngine::setClientRole(ClientRoleType role)
-{
+QCoro::Task<int> LoopbackRtcEngine::setClientRole(ClientRoleType role) {
     record(QStringLiteral("setClientRole"), QString::number(static_cast<int>(role)));
     co_return refusal().value_or(0);
 }
 
-int LoopbackRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode)
-{
-    record(QStringLiteral("setAINSMode"), QStringLiteral("%1 %2").arg(flagText(enabled)).arg(static_cast<int>(mode)));
+int LoopbackRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode) {
+    record(QStringLiteral("setAINSMode"),
+           QStringLiteral("%1 %2").arg(flagText(enabled)).arg(static_cast<int>(mode)));
     if (m_released) {
         return code(ErrorCode::notInitialized);
     }
@@ -264,8 +242,7 @@ int LoopbackRtcEngine::setAINSMode(bool enabled, AudioAinsMode mode)
     return 0;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::setEnableSpeakerphone(bool speakerOn)
-{
+QCoro::Task<int> LoopbackRtcEngine::setEnableSpeakerphone(bool speakerOn) {
     record(QStringLiteral("setEnableSpeakerphone"), flagText(speakerOn));
     if (const auto refused = refusal()) {
         co_return *refused;
@@ -275,8 +252,7 @@ QCoro::Task<int> LoopbackRtcEngine::setEnableSpeakerphone(bool speakerOn)
 }
 
 int LoopbackRtcEngine::joinOn(const QString& operation, const QString& token, const RtcConnection& connection,
-                              const ChannelMediaOptions& options)
-{
+                              const ChannelMediaOptions& options) {
     // The token stays out of the record: tests have no need of it and it is a credential.
     record(operation, connectionText(connection));
     if (const auto refused = refusal()) {
@@ -285,8 +261,16 @@ int LoopbackRtcEngine::joinOn(const QString& operation, const QString& token, co
     if (connection.channelId.isEmpty()) {
         return code(ErrorCode::invalidChannelName);
     }
-    if (token.isEmpty() || !m_hub.admits(connection.channelId, token)) {
+    if (token.isEmpty()) {
         return code(ErrorCode::invalidToken);
+    }
+    if (!m_hub.admits(connection.channelId, token)) {
+        // The room's refusal is the user's business too, as the media server's is.
+        const int refused = code(ErrorCode::invalidToken);
+        post([refused](IRtcEventHandler& handler) {
+            handler.onError(refused, QStringLiteral("the room does not let this token in"));
+        });
+        return refused;
     }
     if (joined(connection) || m_hub.isJoined(connection)) {
         return code(ErrorCode::joinRejected);
@@ -301,18 +285,16 @@ int LoopbackRtcEngine::joinOn(const QString& operation, const QString& token, co
 }
 
 QCoro::Task<int> LoopbackRtcEngine::joinChannel(QString token, QString channelId, qint64 uid,
-                                                ChannelMediaOptions options)
-{
+                                                ChannelMediaOptions options) {
     co_return joinOn(QStringLiteral("joinChannel"), token, RtcConnection{channelId, uid}, options);
 }
 
-QCoro::Task<int> LoopbackRtcEngine::joinChannelEx(QString token, RtcConnection connection, ChannelMediaOptions options)
-{
+QCoro::Task<int> LoopbackRtcEngine::joinChannelEx(QString token, RtcConnection connection,
+                                                  ChannelMediaOptions options) {
     co_return joinOn(QStringLiteral("joinChannelEx"), token, connection, options);
 }
 
-void LoopbackRtcEngine::leaveOne(const RtcConnection& connection, bool tellHandlers)
-{
+void LoopbackRtcEngine::leaveOne(const RtcConnection& connection, bool tellHandlers) {
     const auto channel = m_joined.find(connection.channelId);
     if (channel == m_joined.end()) {
         return;
@@ -325,7 +307,8 @@ void LoopbackRtcEngine::leaveOne(const RtcConnection& connection, bool tellHandl
     channel->second.erase(found);
     if (channel->second.empty()) {
         m_joined.erase(channel);
-        std::erase_if(m_remoteViews, [&](const auto& entry) { return entry.first.first == connection.channelId; });
+        std::erase_if(m_remoteViews,
+                      [&](const auto& entry) { return entry.first.first == connection.channelId; });
     }
     if (tellHandlers) {
         post([connection, stats](IRtcEventHandler& handler) { handler.onLeaveChannel(connection, stats); });
@@ -344,8 +327,7 @@ void LoopbackRtcEngine::leaveOne(const RtcConnection& connection, bool tellHandl
     }
 }
 
-QCoro::Task<int> LoopbackRtcEngine::leaveChannelEx(RtcConnection connection)
-{
+QCoro::Task<int> LoopbackRtcEngine::leaveChannelEx(RtcConnection connection) {
     record(QStringLiteral("leaveChannelEx"), connectionText(connection));
     if (const auto refused = refusal()) {
         co_return *refused;
@@ -358,9 +340,10 @@ QCoro::Task<int> LoopbackRtcEngine::leaveChannelEx(RtcConnection connection)
 }
 
 // A join here completes inside its call, so an update asked after it always finds the connection joined.
-QCoro::Task<int> LoopbackRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options, RtcConnection connection)
-{
-    record(QStringLiteral("updateChannelMediaOptionsEx"), connectionText(connection) + QLatin1Char(' ') + optionsText(options));
+QCoro::Task<int> LoopbackRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOptions options,
+                                                                RtcConnection connection) {
+    record(QStringLiteral("updateChannelMediaOptionsEx"),
+           connectionText(connection) + QLatin1Char(' ') + optionsText(options));
     if (const auto refused = refusal()) {
         co_return *refused;
     }
@@ -373,8 +356,7 @@ QCoro::Task<int> LoopbackRtcEngine::updateChannelMediaOptionsEx(ChannelMediaOpti
     co_return 0;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::leaveChannel()
-{
+QCoro::Task<int> LoopbackRtcEngine::leaveChannel() {
     record(QStringLiteral("leaveChannel"));
     if (const auto refused = refusal()) {
         co_return *refused;
@@ -385,9 +367,9 @@ QCoro::Task<int> LoopbackRtcEngine::leaveChannel()
     co_return 0;
 }
 
-QCoro::Task<int> LoopbackRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnection connection)
-{
-    record(QStringLiteral("muteLocalAudioStreamEx"), flagText(mute) + QLatin1Char(' ') + connectionText(connection));
+QCoro::Task<int> LoopbackRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnection connection) {
+    record(QStringLiteral("muteLocalAudioStreamEx"),
+           flagText(mute) + QLatin1Char(' ') + connectionText(connection));
     if (const auto refused = refusal()) {
         co_return *refused;
     }
@@ -399,12 +381,12 @@ QCoro::Task<int> LoopbackRtcEngine::muteLocalAudioStreamEx(bool mute, RtcConnect
 }
 
 QCoro::Task<int> LoopbackRtcEngine::enableAudioVolumeIndicationEx(int interval, int smooth, bool reportVad,
-                                                                  RtcConnection connection)
-{
-    record(QStringLiteral("enableAudioVolumeIndicationEx"), QStringLiteral("%1 %2 %3 %4")
-                                                                .arg(interval)
-                                                                .arg(smooth)
-                                                                .arg(flagText(reportVad), connectionText(connection)));
+                                                                  RtcConnection connection) {
+    record(QStringLiteral("enableAudioVolumeIndicationEx"),
+           QStringLiteral("%1 %2 %3 %4")
+               .arg(interval)
+               .arg(smooth)
+               .arg(flagText(reportVad), connectionText(connection)));
     if (const auto refused = refusal()) {
         co_return *refused;
     }
@@ -421,8 +403,7 @@ QCoro::Task<int> LoopbackRtcEngine::enableAudioVolumeIndicationEx(int interval, 
     co_return 0;
 }
 
-void LoopbackRtcEngine::reportVolumes(const RtcConnection& connection)
-{
+void LoopbackRtcEngine::reportVolumes(const RtcConnection& connection) {
     const Joined* entry = joined(connection);
     if (!entry) {
         return;
@@ -443,9 +424,8 @@ void LoopbackRtcEngine::reportVolumes(const RtcConnection& connection)
     });
 }
 
-QCoro::Task<QList<ScreenCaptureSourceInfo>> LoopbackRtcEngine::getScreenCaptureSources(QSize thumbSize, QSize iconSize,
-                                                                                       bool includeScreen)
-{
+QCoro::Task<QList<ScreenCaptureSourceInfo>>
+LoopbackRtcEngine::getScreenCaptureSources(QSize thumbSize, QSize iconSize, bool includeScreen) {
     record(QStringLiteral("getScreenCaptureSources"), QStringLiteral("%1x%2 %3x%4 %5")
                                                           .arg(thumbSize.width())
                                                           .arg(thumbSize.height())
@@ -459,23 +439,22 @@ QCoro::Task<QList<ScreenCaptureSourceInfo>> LoopbackRtcEngine::getScreenCaptureS
 }
 
 QCoro::Task<int> LoopbackRtcEngine::startScreenCaptureByDisplayId(qint64 displayId, Rectangle regionRect,
-                                                                  ScreenCaptureParameters captureParams)
-{
+                                                                  ScreenCaptureParameters captureParams) {
     Q_UNUSED(regionRect);
     Q_UNUSED(captureParams);
-    co_return startCapture(ScreenCaptureSourceType::screen, displayId, QStringLiteral("startScreenCaptureByDisplayId"));
+    co_return startCapture(ScreenCaptureSourceType::screen, displayId,
+                           QStringLiteral("startScreenCaptureByDisplayId"));
 }
 
 QCoro::Task<int> LoopbackRtcEngine::startScreenCaptureByWindowId(qint64 windowId, Rectangle regionRect,
-                                                                 ScreenCaptureParameters captureParams)
-{
+                                                                 ScreenCaptureParameters captureParams) {
     Q_UNUSED(regionRect);
     Q_UNUSED(captureParams);
-    co_return startCapture(ScreenCaptureSourceType::window, windowId, QStringLiteral("startScreenCaptureByWindowId"));
+    co_return startCapture(ScreenCaptureSourceType::window, windowId,
+                           QStringLiteral("startScreenCaptureByWindowId"));
 }
 
-int LoopbackRtcEngine::startCapture(ScreenCaptureSourceType type, qint64 sourceId, const QString& operation)
-{
+int LoopbackRtcEngine::startCapture(ScreenCaptureSourceType type, qint64 sourceId, const QString& operation) {
     record(operation, QString::number(sourceId));
     if (const auto refused = refusal()) {
         return *refused;
@@ -506,8 +485,7 @@ int LoopbackRtcEngine::startCapture(ScreenCaptureSourceType type, qint64 sourceI
     return 0;
 }
 
-void LoopbackRtcEngine::updateEncoding()
-{
+void LoopbackRtcEngine::updateEncoding() {
     if (!m_capture || m_capture->encoding) {
         return;
     }
@@ -527,8 +505,7 @@ void LoopbackRtcEngine::updateEncoding()
     }
 }
 
-QCoro::Task<int> LoopbackRtcEngine::stopScreenCapture()
-{
+QCoro::Task<int> LoopbackRtcEngine::stopScreenCapture() {
     record(QStringLiteral("stopScreenCapture"));
     if (const auto refused = refusal()) {
         co_return *refused;
@@ -551,9 +528,9 @@ QCoro::Task<int> LoopbackRtcEngine::stopScreenCapture()
     co_return 0;
 }
 
-int LoopbackRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection connection)
-{
-    record(QStringLiteral("setupRemoteVideoEx"), QString::number(canvas.uid) + QLatin1Char(' ') + connectionText(connection));
+int LoopbackRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection connection) {
+    record(QStringLiteral("setupRemoteVideoEx"),
+           QString::number(canvas.uid) + QLatin1Char(' ') + connectionText(connection));
     if (m_released) {
         return code(ErrorCode::notInitialized);
     }
@@ -564,14 +541,14 @@ int LoopbackRtcEngine::setupRemoteVideoEx(VideoCanvas canvas, RtcConnection conn
     }
     canvas.view->setRenderMode(canvas.renderMode);
     m_remoteViews[key] = canvas.view;
-    if (const auto sharer = m_hub.presenceOf({connection.channelId, canvas.uid}); sharer && m_hub.isSharing(*sharer)) {
+    if (const auto sharer = m_hub.presenceOf({connection.channelId, canvas.uid});
+        sharer && m_hub.isSharing(*sharer)) {
         showRemoteFrame(connection.channelId, canvas.uid);
     }
     return 0;
 }
 
-int LoopbackRtcEngine::setupLocalVideo(VideoCanvas canvas)
-{
+int LoopbackRtcEngine::setupLocalVideo(VideoCanvas canvas) {
     record(QStringLiteral("setupLocalVideo"), QString::number(static_cast<int>(canvas.sourceType)));
     if (m_released) {
         return code(ErrorCode::notInitialized);
@@ -584,8 +561,7 @@ int LoopbackRtcEngine::setupLocalVideo(VideoCanvas canvas)
     return 0;
 }
 
-void LoopbackRtcEngine::showRemoteFrame(const QString& channelId, qint64 uid)
-{
+void LoopbackRtcEngine::showRemoteFrame(const QString& channelId, qint64 uid) {
     const auto found = m_remoteViews.find({channelId, uid});
     if (found == m_remoteViews.end() || found->second.isNull()) {
         return;
@@ -597,8 +573,7 @@ void LoopbackRtcEngine::showRemoteFrame(const QString& channelId, qint64 uid)
     });
 }
 
-void LoopbackRtcEngine::showLocalPreview()
-{
+void LoopbackRtcEngine::showLocalPreview() {
     if (!m_localView || !m_capture) {
         return;
     }

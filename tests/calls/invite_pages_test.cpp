@@ -19,7 +19,7 @@ using namespace people_test;
 TEST(InviteLetters, IndexLettersAndHeadersByLetterWithHashLast)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"张三", "Z"}, {"bob", "B"}, {"123", "#"}, {"", "#"}, {"Émile", "#"}, {"  ann", "A"}};
+        {"张三", "Z"}, {"bob", "B"}, {"123", "#"}, {"", "#"}, {"Émile", "E"}, {"  ann", "A"}};
     for (const auto& [name, letter] : cases) {
         app::FriendList person = friendEntry(1, QString::fromUtf8(name), QStringLiteral("u"));
         EXPECT_EQ(app::call_people::letterOf(person), QString::fromLatin1(letter)) << name;

@@ -205,7 +205,7 @@ TEST(ContactRecordNames, IndexLettersNamesAndPinyin) {
         {"remark b...", Json{{"userId", 1}, {"nickName", "张三"}, {"friendRemark", "bob"}}, "B", "bob"},
         {"digit", Json{{"userId", 1}, {"nickName", "1st"}}, "#", "1st"},
         {"underscore", Json{{"userId", 1}, {"nickName", "_x"}}, "#", "_x"},
-        {"accented letter", Json{{"userId", 1}, {"nickName", "Émile"}}, "#", "Émile"},
+        {"accented letter", Json{{"userId", 1}, {"nickName", "Émile"}}, "E", "Émile"},
         {"no name", Json{{"userId", 1}}, "#", ""},
         {"no user id", Json{{"nickName", "Ann"}}, "", "Ann"},
     };

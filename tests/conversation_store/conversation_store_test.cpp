@@ -101,6 +101,17 @@ TEST_F(ConversationStore, ConversationsAreFoundByChannelWhateverChangedTheList) 
     EXPECT_EQ(store->messageBodyList.size(), 1u);
 }
 
+TEST_F(ConversationStore, AChannelLeftAndListedAgainIsSubscribedAgain) {
+    startRealtime();
+    addFriend(1, QStringLiteral("chfriend1"));
+    ASSERT_TRUE(pub->subscribedChannels().contains(QStringLiteral("chfriend1")));
+    await(store->deleteFriend(1));
+    ASSERT_FALSE(pub->subscribedChannels().contains(QStringLiteral("chfriend1")));
+    addFriend(1, QStringLiteral("chfriend1"));
+    EXPECT_TRUE(pub->subscribedChannels().contains(QStringLiteral("chfriend1")));
+    EXPECT_EQ(pub->subscribedChannels().count(QStringLiteral("chfriend1")), 1);
+}
+
 TEST_F(ConversationStore, TheSortPutsPinnedFirstThenTheLatestActivityKeepingEqualsInOrder) {
     struct Entry {
         const char* name;

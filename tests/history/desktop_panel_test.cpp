@@ -7,6 +7,7 @@
 #include "app/messaging/message_controller.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/file_store.h"
+#include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
 #include "tests/fakes/https_server.h"
@@ -497,6 +498,29 @@ TEST_F(DesktopPanelTest, TileBlocksAndMenus) {
     EXPECT_EQ(app::historyTileMenu(false, false).size(), 5);
     EXPECT_TRUE(app::historyTileMenu(false, false).contains(app::ChatMenu::multiple));
     EXPECT_TRUE(app::historyTileMenu(false, true).isEmpty());
+}
+
+TEST_F(DesktopPanelTest, AnEmptyPictureOrVideoListShowsItsEmptyStateInTheMiddle) {
+    app::PictureListHistoryController pictures(peer);
+    app::VideoListHistoryController videos(peer);
+    app::PCImageListHistoryView pictureView(&pictures);
+    app::PCVideoListHistoryView videoView(&videos);
+    for (app::PCMediaListHistoryView* view : {static_cast<app::PCMediaListHistoryView*>(&pictureView),
+                                              static_cast<app::PCMediaListHistoryView*>(&videoView)}) {
+        view->resize(700, 600);
+        view->show();
+        drain();
+        ASSERT_TRUE(view->showsEmptyState());
+        auto* empty = view->findChild<app::NoDataView*>();
+        ASSERT_NE(empty, nullptr);
+        // What the user sees of it: its text.
+        QWidget* shown = empty->label();
+        const QPoint centre = shown->mapTo(view, shown->rect().center());
+        // Centred across, and the picture above the text keeps the block in the middle.
+        EXPECT_NEAR(centre.x(), 350, 2);
+        EXPECT_NEAR(empty->mapTo(view, empty->rect().center()).y(), 300, 2);
+        EXPECT_LT(empty->height(), 300);
+    }
 }
 
 TEST_F(DesktopPanelTest, PicturesInSelectionModeShowTheBottomBar) {

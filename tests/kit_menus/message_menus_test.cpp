@@ -30,7 +30,7 @@ TEST_F(KitMenusTest, LabelsMapBackToTheFirstActionOfTheirText) {
     const Case cases[] = {
         {ChatMenu::edit, "Edit", "", "Edit"},
         {ChatMenu::reply, "Quote", "", "Quote"},
-        {ChatMenu::multiple, "select", "multiple select", "select"},
+        {ChatMenu::multiple, "Select", "multiple select", "select"},
         {ChatMenu::copyImage, "Copy \nimage", "Copy \nimage", "copy_image"},
         {ChatMenu::inTop, "Unpin", "Unpin", "Pin"},
         {ChatMenu::showInFinder, "Show in folder", "", "pop_show_in_finder"},

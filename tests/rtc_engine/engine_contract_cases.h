@@ -9,8 +9,7 @@ namespace rtc_contract {
 
 inline const QString kToken = QStringLiteral("room-token");
 
-TEST_P(RtcEngineContract, TwoEnginesInOneChannelSeeEachOtherJoinAndLeave)
-{
+TEST_P(RtcEngineContract, TwoEnginesInOneChannelSeeEachOtherJoinAndLeave) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     Party& b = party();
@@ -28,12 +27,11 @@ TEST_P(RtcEngineContract, TwoEnginesInOneChannelSeeEachOtherJoinAndLeave)
 
     EXPECT_EQ(testing_support::await(b.engine->leaveChannelEx(atB)), 0);
     EXPECT_TRUE(waitForEvent(b, {QStringLiteral("left"), atB, 202, 0}));
-    EXPECT_TRUE(waitForEvent(a, {QStringLiteral("userOffline"), atA, 202,
-                                 static_cast<int>(rtc::UserOfflineReasonType::quit)}));
+    EXPECT_TRUE(waitForEvent(
+        a, {QStringLiteral("userOffline"), atA, 202, static_cast<int>(rtc::UserOfflineReasonType::quit)}));
 }
 
-TEST_P(RtcEngineContract, ASecondConnectionOfOneEngineAppearsAsAUserOnItsFirst)
-{
+TEST_P(RtcEngineContract, ASecondConnectionOfOneEngineAppearsAsAUserOnItsFirst) {
     const QString channel = backend->createChannel({kToken, QStringLiteral("share-token")});
     Party& a = party();
     const rtc::RtcConnection main{channel, 101};
@@ -53,8 +51,7 @@ TEST_P(RtcEngineContract, ASecondConnectionOfOneEngineAppearsAsAUserOnItsFirst)
 
 // An update started right behind its join (neither awaited first) is taken once the join is done; one for a
 // connection that is neither joined nor being joined is refused, and no event follows either.
-TEST_P(RtcEngineContract, AnOptionsUpdateTakesEffectAfterItsJoinAndOnlyOnAJoinedConnection)
-{
+TEST_P(RtcEngineContract, AnOptionsUpdateTakesEffectAfterItsJoinAndOnlyOnAJoinedConnection) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     const rtc::RtcConnection atA{channel, 101};
@@ -72,12 +69,12 @@ TEST_P(RtcEngineContract, AnOptionsUpdateTakesEffectAfterItsJoinAndOnlyOnAJoined
     EXPECT_LT(testing_support::await(a.engine->updateChannelMediaOptionsEx(update, {channel, 999})), 0);
     backend->letTimePass(backend->quietSpan());
     for (std::size_t index = before; index < a.handler->events.size(); ++index) {
-        EXPECT_NE(a.handler->events[index].name, QStringLiteral("error")) << "a refused update reports nothing";
+        EXPECT_NE(a.handler->events[index].name, QStringLiteral("error"))
+            << "a refused update reports nothing";
     }
 }
 
-TEST_P(RtcEngineContract, StatisticsCountTheLocalUser)
-{
+TEST_P(RtcEngineContract, StatisticsCountTheLocalUser) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     const rtc::RtcConnection atA{channel, 101};
@@ -87,13 +84,30 @@ TEST_P(RtcEngineContract, StatisticsCountTheLocalUser)
         << "alone in the channel, the count is 1";
 
     Party& b = party();
-    joined(b, kToken, {channel, 202}, voiceOptions());
+    const rtc::RtcConnection atB{channel, 202};
+    joined(b, kToken, atB, voiceOptions());
     ASSERT_TRUE(waitForEvent(a, {QStringLiteral("userJoined"), atA, 202, 0}));
     EXPECT_TRUE(waitForEvent(a, {QStringLiteral("stats"), atA, 101, 2}));
+
+    // A's share connection is A's second connection, not a third user: neither side counts it.
+    const rtc::RtcConnection share{channel, 10000101};
+    joined(a, kToken, share, shareOptions());
+    ASSERT_TRUE(waitForEvent(b, {QStringLiteral("userJoined"), atB, share.localUid, 0}));
+    backend->letTimePass(3 * backend->statsInterval());
+    auto lastCount = [](const Party& who, const rtc::RtcConnection& connection) {
+        int count = 0;
+        for (const Event& event : who.handler->named(QStringLiteral("stats"))) {
+            if (event.connection == connection) {
+                count = event.value;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(lastCount(a, atA), 2);
+    EXPECT_EQ(lastCount(b, atB), 2);
 }
 
-TEST_P(RtcEngineContract, AfterUnregisteringALeaveDeliversNothing)
-{
+TEST_P(RtcEngineContract, AfterUnregisteringALeaveDeliversNothing) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     Party& b = party();
@@ -109,14 +123,15 @@ TEST_P(RtcEngineContract, AfterUnregisteringALeaveDeliversNothing)
     EXPECT_EQ(testing_support::await(a.engine->leaveChannel()), 0);
 
     // The leave happened: the peer sees a go.
-    EXPECT_TRUE(waitForEvent(b, {QStringLiteral("userOffline"), {channel, 202}, 101,
+    EXPECT_TRUE(waitForEvent(b, {QStringLiteral("userOffline"),
+                                 {channel, 202},
+                                 101,
                                  static_cast<int>(rtc::UserOfflineReasonType::quit)}));
     backend->letTimePass(std::max(backend->quietSpan(), backend->statsInterval()));
     EXPECT_EQ(a.handler->events.size(), before);
 }
 
-TEST_P(RtcEngineContract, NoEventArrivesInsideTheCallThatCausedIt)
-{
+TEST_P(RtcEngineContract, NoEventArrivesInsideTheCallThatCausedIt) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     const rtc::RtcConnection atA{channel, 101};
@@ -141,8 +156,7 @@ TEST_P(RtcEngineContract, NoEventArrivesInsideTheCallThatCausedIt)
     }
 }
 
-TEST_P(RtcEngineContract, CaptureStatesFollowStartPublishAndStop)
-{
+TEST_P(RtcEngineContract, CaptureStatesFollowStartPublishAndStop) {
     const QString channel = backend->createChannel({QStringLiteral("share-token")});
     Party& a = party();
     const auto state = [](rtc::LocalVideoStreamState s) {
@@ -151,11 +165,12 @@ TEST_P(RtcEngineContract, CaptureStatesFollowStartPublishAndStop)
 
     const rtc::Rectangle whole;
     const rtc::ScreenCaptureParameters parameters;
-    ASSERT_EQ(testing_support::await(a.engine->startScreenCaptureByDisplayId(backend->captureDisplayId(), whole,
-                                                                            parameters)),
+    ASSERT_EQ(testing_support::await(
+                  a.engine->startScreenCaptureByDisplayId(backend->captureDisplayId(), whole, parameters)),
               0);
     ASSERT_TRUE(waitForEvent(a, state(rtc::LocalVideoStreamState::capturing)));
-    EXPECT_FALSE(a.handler->has(state(rtc::LocalVideoStreamState::encoding))) << "encoding before anything publishes";
+    EXPECT_FALSE(a.handler->has(state(rtc::LocalVideoStreamState::encoding)))
+        << "encoding before anything publishes";
 
     joined(a, QStringLiteral("share-token"), {channel, 10000101}, shareOptions());
     ASSERT_TRUE(waitForEvent(a, state(rtc::LocalVideoStreamState::encoding)));
@@ -170,28 +185,26 @@ TEST_P(RtcEngineContract, CaptureStatesFollowStartPublishAndStop)
     EXPECT_EQ(states, expected);
 }
 
-TEST_P(RtcEngineContract, AnInjectedCaptureFailureGivesFailed)
-{
+TEST_P(RtcEngineContract, AnInjectedCaptureFailureGivesFailed) {
     Party& a = party();
     backend->failNextCapture();
 
     const rtc::Rectangle whole;
     const rtc::ScreenCaptureParameters parameters;
-    EXPECT_EQ(testing_support::await(a.engine->startScreenCaptureByDisplayId(backend->captureDisplayId(), whole,
-                                                                            parameters)),
+    EXPECT_EQ(testing_support::await(
+                  a.engine->startScreenCaptureByDisplayId(backend->captureDisplayId(), whole, parameters)),
               0);
-    ASSERT_TRUE(waitForEvent(a, {QStringLiteral("localVideo"), {}, 0,
-                                 static_cast<int>(rtc::LocalVideoStreamState::failed)}));
-    EXPECT_FALSE(a.handler->has({QStringLiteral("localVideo"), {}, 0,
-                                 static_cast<int>(rtc::LocalVideoStreamState::capturing)}));
+    ASSERT_TRUE(waitForEvent(
+        a, {QStringLiteral("localVideo"), {}, 0, static_cast<int>(rtc::LocalVideoStreamState::failed)}));
+    EXPECT_FALSE(a.handler->has(
+        {QStringLiteral("localVideo"), {}, 0, static_cast<int>(rtc::LocalVideoStreamState::capturing)}));
 }
 
-TEST_P(RtcEngineContract, AMalformedAppIdIsRefusedWithoutAnEvent)
-{
+TEST_P(RtcEngineContract, AMalformedAppIdIsRefusedWithoutAnEvent) {
     const QString ids[] = {
         QString(),
-        QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), // upper case
-        QStringLiteral("0123456789abcdef0123456789abcde"),  // 31 characters
+        QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),  // upper case
+        QStringLiteral("0123456789abcdef0123456789abcde"),   // 31 characters
         QStringLiteral("0123456789abcdef0123456789abcdef0"), // 33 characters
         QStringLiteral("0123456789abcdef0123456789abcdeg"),
         QStringLiteral(" 123456789abcdef0123456789abcdef"),
@@ -210,8 +223,9 @@ TEST_P(RtcEngineContract, AMalformedAppIdIsRefusedWithoutAnEvent)
     }
 }
 
-TEST_P(RtcEngineContract, AJoinWithoutTokenOrChannelIsRefusedWithoutAnEvent)
-{
+// A join without a token or channel is the caller's mistake: refused, nothing told. A token the room does not
+// let in is refused by the room: the handlers hear of it once, with the same code.
+TEST_P(RtcEngineContract, ARefusedJoinIsReportedOnlyWhenTheRoomRefusedIt) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     Party& b = party();
@@ -221,26 +235,37 @@ TEST_P(RtcEngineContract, AJoinWithoutTokenOrChannelIsRefusedWithoutAnEvent)
         const char* what;
         QString token;
         rtc::RtcConnection connection;
+        bool reported;
     };
     const Case cases[] = {
-        {"empty token", QString(), {channel, 101}},
-        {"empty channel", kToken, {QString(), 101}},
-        {"token the room does not allow", QStringLiteral("other-token"), {channel, 101}},
+        {"empty token", QString(), {channel, 101}, false},
+        {"empty channel", kToken, {QString(), 101}, false},
+        {"token the room does not allow", QStringLiteral("other-token"), {channel, 101}, true},
     };
     for (const Case& c : cases) {
-        EXPECT_LT(join(a, c.token, c.connection, voiceOptions()), 0) << c.what;
+        const std::size_t before = a.handler->events.size();
+        const int result = join(a, c.token, c.connection, voiceOptions());
+        EXPECT_LT(result, 0) << c.what;
+        backend->letTimePass(backend->quietSpan());
+        std::vector<Event> after(a.handler->events.begin() + static_cast<std::ptrdiff_t>(before),
+                                 a.handler->events.end());
+        if (c.reported) {
+            ASSERT_EQ(after.size(), 1u) << c.what;
+            EXPECT_EQ(after.front().name, QStringLiteral("error")) << c.what;
+            EXPECT_EQ(after.front().value, result) << c.what;
+        } else {
+            EXPECT_TRUE(after.empty()) << c.what;
+        }
     }
-    backend->letTimePass(backend->quietSpan());
-    EXPECT_TRUE(a.handler->events.empty());
-    EXPECT_FALSE(b.handler->has({QStringLiteral("userJoined"), {channel, 202}, 101, 0})) << "the peer saw a refused join";
+    EXPECT_FALSE(b.handler->has({QStringLiteral("userJoined"), {channel, 202}, 101, 0}))
+        << "the peer saw a refused join";
 
     // The room still takes its own token from the same engine.
     joined(a, kToken, {channel, 101}, voiceOptions());
     EXPECT_TRUE(waitForEvent(b, {QStringLiteral("userJoined"), {channel, 202}, 101, 0}));
 }
 
-TEST_P(RtcEngineContract, EveryCallAfterReleaseIsRefusedWithoutAnEvent)
-{
+TEST_P(RtcEngineContract, EveryCallAfterReleaseIsRefusedWithoutAnEvent) {
     const QString channel = backend->createChannel({kToken});
     Party& a = party();
     Party& b = party();
@@ -263,26 +288,34 @@ TEST_P(RtcEngineContract, EveryCallAfterReleaseIsRefusedWithoutAnEvent)
         {"release", [&] { return testing_support::await(engine.release(true)); }},
         {"registerEventHandler", [&] { return engine.registerEventHandler(a.handler.get()); }},
         {"setAudioScenario", [&] { return engine.setAudioScenario(rtc::AudioScenarioType::chatRoom); }},
-        {"setAudioProfile", [&] {
-             return engine.setAudioProfile(rtc::AudioProfileType::speechStandard, rtc::AudioScenarioType::defaultScenario);
+        {"setAudioProfile",
+         [&] {
+             return engine.setAudioProfile(rtc::AudioProfileType::speechStandard,
+                                           rtc::AudioScenarioType::defaultScenario);
          }},
-        {"setChannelProfile", [&] { return engine.setChannelProfile(rtc::ChannelProfileType::liveBroadcasting); }},
+        {"setChannelProfile",
+         [&] { return engine.setChannelProfile(rtc::ChannelProfileType::liveBroadcasting); }},
         {"setLogLevel", [&] { return engine.setLogLevel(rtc::LogLevel::error); }},
         {"enableAudio", [&] { return testing_support::await(engine.enableAudio()); }},
-        {"setClientRole", [&] { return testing_support::await(engine.setClientRole(rtc::ClientRoleType::broadcaster)); }},
+        {"setClientRole",
+         [&] { return testing_support::await(engine.setClientRole(rtc::ClientRoleType::broadcaster)); }},
         {"setAINSMode", [&] { return engine.setAINSMode(true, rtc::AudioAinsMode::aggressive); }},
         {"setEnableSpeakerphone", [&] { return testing_support::await(engine.setEnableSpeakerphone(true)); }},
-        {"joinChannel", [&] { return testing_support::await(engine.joinChannel(kToken, channel, 303, options)); }},
+        {"joinChannel",
+         [&] { return testing_support::await(engine.joinChannel(kToken, channel, 303, options)); }},
         {"joinChannelEx", [&] { return testing_support::await(engine.joinChannelEx(kToken, atA, options)); }},
         {"leaveChannelEx", [&] { return testing_support::await(engine.leaveChannelEx(atA)); }},
         {"leaveChannel", [&] { return testing_support::await(engine.leaveChannel()); }},
         {"updateChannelMediaOptionsEx",
          [&] { return testing_support::await(engine.updateChannelMediaOptionsEx(options, atA)); }},
-        {"muteLocalAudioStreamEx", [&] { return testing_support::await(engine.muteLocalAudioStreamEx(false, atA)); }},
+        {"muteLocalAudioStreamEx",
+         [&] { return testing_support::await(engine.muteLocalAudioStreamEx(false, atA)); }},
         {"enableAudioVolumeIndicationEx",
          [&] { return testing_support::await(engine.enableAudioVolumeIndicationEx(255, 10, true, atA)); }},
-        {"startScreenCaptureByDisplayId", [&] {
-             return testing_support::await(engine.startScreenCaptureByDisplayId(backend->captureDisplayId(), whole, parameters));
+        {"startScreenCaptureByDisplayId",
+         [&] {
+             return testing_support::await(
+                 engine.startScreenCaptureByDisplayId(backend->captureDisplayId(), whole, parameters));
          }},
         {"startScreenCaptureByWindowId",
          [&] { return testing_support::await(engine.startScreenCaptureByWindowId(1, whole, parameters)); }},
@@ -299,7 +332,9 @@ TEST_P(RtcEngineContract, EveryCallAfterReleaseIsRefusedWithoutAnEvent)
     backend->letTimePass(std::max(backend->quietSpan(), backend->statsInterval()));
     EXPECT_EQ(a.handler->events.size(), before);
     // The released engine left: the peer saw it go, and nobody saw it come back.
-    EXPECT_TRUE(waitForEvent(b, {QStringLiteral("userOffline"), {channel, 202}, 101,
+    EXPECT_TRUE(waitForEvent(b, {QStringLiteral("userOffline"),
+                                 {channel, 202},
+                                 101,
                                  static_cast<int>(rtc::UserOfflineReasonType::quit)}));
     EXPECT_FALSE(b.handler->has({QStringLiteral("userJoined"), {channel, 202}, 303, 0}));
     a.engine.reset();

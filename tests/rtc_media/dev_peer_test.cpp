@@ -39,7 +39,8 @@ constexpr qint64 kPeerShare = 10010002; // her 8-digit random id, the uid of her
 // The signed-in account's calls to the development server's API, as the client sends them.
 class ApiCaller {
 public:
-    ApiCaller(QString baseUrl, const QString& certificateFile) : m_baseUrl(std::move(baseUrl))
+    ApiCaller(QString baseUrl, const QString& certificateFile, qint64 account = kAda)
+        : m_baseUrl(std::move(baseUrl)), m_authorization("dev-token-" + QByteArray::number(account))
     {
         m_tls = QSslConfiguration::defaultConfiguration();
         m_tls.setCaCertificates(QSslCertificate::fromPath(certificateFile, QSsl::Pem));
@@ -51,7 +52,7 @@ public:
         QNetworkRequest request(QUrl(m_baseUrl + path));
         request.setSslConfiguration(m_tls);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "dev-token-10001");
+        request.setRawHeader("Authorization", m_authorization);
         QNetworkReply* reply = m_network.post(request, QByteArray::fromStdString(body.dump()));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -78,6 +79,7 @@ public:
 
 private:
     QString m_baseUrl;
+    QByteArray m_authorization;
     QSslConfiguration m_tls;
     QNetworkAccessManager m_network;
 };
@@ -198,6 +200,42 @@ TEST(DevPeerTest, ThePeerJoinsAfterItsDelaySpeaksSharesAndLeavesWithTheLastMembe
     EXPECT_TRUE(api.members(channel).empty());
     EXPECT_TRUE(waitUntil([&] { return Events::has(events.offline, kPeer); }, kMediaLimit));
     (void)await(engine.release(true));
+}
+
+// A one-to-one room as the service keeps it: who leaves is no longer listed, and once one of the two has left
+// the room is closed, so the other's list is empty (her client ends the call on it) until a call makes it
+// again.
+TEST(DevCallRoomsTest, AOneToOneRoomClosesWhenOneOfTheTwoLeaves) {
+    program_runs::Profile profile;
+    ASSERT_TRUE(profile.isValid());
+    program_runs::DevServerProcess server(profile);
+    const QString deployment = profile.path(QStringLiteral("server/deployment.json"));
+    ASSERT_TRUE(server.start(deployment, {})) << server.errors().toStdString();
+    QFile file(deployment);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ApiJson settings = ApiJson::parse(file.readAll().toStdString());
+    const QString base = server.apiLine().section(QLatin1Char(' '), 1);
+    const QString certificate =
+        QString::fromStdString(settings.value("trusted_certificate_file", std::string()));
+    ApiCaller ada(base, certificate, kAda);
+    ApiCaller grace(base, certificate, kPeer);
+
+    const std::string channel = QStringLiteral("dev_call_chdev_%1_%2").arg(kAda).arg(kPeer).toStdString();
+    ASSERT_FALSE(
+        ada.call(QStringLiteral("agora/v1/channel/create/room"), {{"channel_name", channel}}).is_null());
+    ASSERT_FALSE(
+        grace.call(QStringLiteral("agora/v1/channel/join/room"), {{"channel_name", channel}}).is_null());
+    const std::map<qint64, int> bothIn{{kAda, 5}, {kPeer, 5}};
+    ASSERT_EQ(grace.members(QString::fromStdString(channel)), bothIn);
+
+    ASSERT_FALSE(
+        ada.call(QStringLiteral("agora/v1/channel/leave/room"), {{"channel_name", channel}}).is_null());
+    EXPECT_TRUE(grace.members(QString::fromStdString(channel)).empty()) << "the room closed with Ada's leave";
+
+    // The next call makes the room again.
+    ASSERT_FALSE(
+        ada.call(QStringLiteral("agora/v1/channel/create/room"), {{"channel_name", channel}}).is_null());
+    EXPECT_EQ(grace.members(QString::fromStdString(channel)).count(kAda), 1u);
 }
 
 } // namespace dev_peer_tests

@@ -4,6 +4,7 @@
 #include "app/messaging/messaging_events.h"
 #include "app/service/preference_keys.h"
 #include "app/settings/pc_settings_view.h"
+#include "app/ui_kit/common_button.h"
 
 #include <QLineEdit>
 
@@ -107,6 +108,17 @@ TEST_F(SettingsFrameTest, TheVersionEntryShowsTheVersionAndDoesNothingWhenTapped
     EXPECT_EQ(view.leftView()->entryValue(QStringLiteral("setting_version")), QStringLiteral("9.9.9"));
     EXPECT_EQ(view.pane(7)->objectName(), QStringLiteral("PCVersionBuildView"));
     EXPECT_EQ(view.pane(8)->objectName(), QStringLiteral("PcCancelOutView"));
+
+    // The deletion pane says what deleting means and leads to the deletion page.
+    usePlainNavigator({"/pcmain", "/signOutPage"});
+    me->settingsPageIndex.setValue(8);
+    auto* warning = view.pane(8)->findChild<QLabel*>(QStringLiteral("deleteAccountWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), framework::translate(QStringLiteral("delete_account_alert")));
+    auto* remove = view.pane(8)->findChild<app::MyButton*>(QStringLiteral("deleteAccountButton"));
+    ASSERT_NE(remove, nullptr);
+    tap(remove);
+    EXPECT_EQ(plain->currentName(), QStringLiteral("/signOutPage"));
 }
 
 TEST_F(SettingsFrameTest, PanesAreMadeOnceAndKeepWhatWasTypedWhileHidden)

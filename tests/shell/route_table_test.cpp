@@ -1,4 +1,5 @@
 #include "app/shell/app_pages.h"
+#include "app/ui_kit/page_sources.h"
 #include "tests/support/test_support.h"
 
 #include <QLabel>
@@ -79,16 +80,17 @@ TEST(RouteTable, TransitionsOfTheRoutesThatDifferFromTheSlide)
 
 TEST(RouteTable, RoutesWithoutTheirPageYetShowAPlaceholderWithTheirName)
 {
-    // The page alone, without the route's binding (which wants the signed-in services).
+    // The page alone, without the route's binding (which wants the signed-in services): a route whose page
+    // has not come yet, else the placeholder a route would get.
     const auto& all = AppPages::allRouters();
     const auto found = std::find_if(all.begin(), all.end(), [](const framework::RoutePage& route) {
-        return route.name == QStringLiteral("/bill_details");
+        return !app::PageSources::find(route.name).page;
     });
-    ASSERT_NE(found, all.end());
-    std::unique_ptr<QWidget> built(found->page());
+    const QString name = found != all.end() ? found->name : QStringLiteral("/later-page");
+    std::unique_ptr<QWidget> built(found != all.end() ? found->page() : AppPages::placeholderPage(name));
     auto* page = qobject_cast<QLabel*>(built.get());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->text(), QStringLiteral("/bill_details"));
+    EXPECT_EQ(page->text(), name);
     EXPECT_EQ(page->objectName(), QStringLiteral("placeholderPage"));
 
     framework::Navigator navigator(all);

@@ -1,8 +1,8 @@
 // Folders are layers and includes point down only: the base layers, then app/core, app/service,
 // app/ui_kit, the messaging core, the subsystem folders, and app/shell on top. A subsystem includes the
 // subsystems it is built on, and reaches any other only through the headers that one exposes for it
-// (DEVELOPING.md lists them). This test reads every tracked source file and names each include that
-// breaks the rule.
+// (each room's README.md lists them under "Exposed to others"). This test reads every tracked source file
+// and names each include that breaks the rule.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

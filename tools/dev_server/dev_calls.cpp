@@ -113,7 +113,8 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
         // The room of a development group call: its caller and the next member in it, the asking account
         // invited.
         for (const Group* group : groupsOf(asking.userId)) {
-            if (callEngineChannel(QString::fromStdString(text(group->record, "groupChannelName"))) != channel) {
+            if (callEngineChannel(QString::fromStdString(text(group->record, "groupChannelName"))) !=
+                channel) {
                 continue;
             }
             const std::vector<const Account*> inRoom = groupCallMembers(*this, *group, asking.userId);
@@ -121,15 +122,19 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                 room.members[member->userId] = {true, false, {}};
             }
             if (!inRoom.empty()) {
-                room.members[asking.userId] = {false, true, text(loginRecord(*inRoom.front(), origin), "channelName")};
+                room.members[asking.userId] = {false, true,
+                                               text(loginRecord(*inRoom.front(), origin), "channelName")};
             }
         }
         return room;
     };
     onSignedIn(server, QStringLiteral("agora/v1/channel/room/user/list"),
-               [this, origin, roomOf](const Account& caller, const ApiRequest& request) {
+               [this, origin, roomOf, calls](const Account& caller, const ApiRequest& request) {
                    Json list = Json::array();
                    const QString channel = channelOf(request);
+                   if (calls->closed.count(channel)) {
+                       return ApiAnswer::success(Json{{"list", list}, {"pageNum", 0}, {"pageSize", 100}});
+                   }
                    // Those in the room first. "status" 5 is a member in the room, "voice_status" 1 a muted
                    // one, "is_stranger" 2 one who is no group member.
                    const DevCallRoom& room = roomOf(caller, channel);
@@ -174,6 +179,7 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
         onSignedIn(server, QString::fromLatin1(path),
                    [roomOf, calls](const Account& caller, const ApiRequest& request) {
                        const QString channel = channelOf(request);
+                       calls->closed.erase(channel);
                        roomOf(caller, channel).members[caller.userId].joined = true;
                        if (calls->membersChanged) {
                            calls->membersChanged(channel, caller.userId, true);
@@ -183,6 +189,7 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
     }
     onSignedIn(server, QStringLiteral("agora/v1/channel/invite/users"),
                [this, origin, roomOf, calls](const Account& caller, const ApiRequest& request) {
+                   calls->closed.erase(channelOf(request));
                    DevCallRoom& room = roomOf(caller, channelOf(request));
                    const Json& invited = request.json().contains("invite_user_list")
                                              ? request.json().at("invite_user_list")
@@ -211,8 +218,9 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                    }
                    return ApiAnswer::success();
                });
-    // A refusal tells the inviter; a leave or a refusal takes the member out, and a room nobody is left in is
-    // closed: those still invited stop ringing.
+    // A refusal tells the inviter; a leave or a refusal takes the member out, no longer listed. A room nobody
+    // is left in closes, and so does a one-to-one room once one of the two has gone: everyone still in it or
+    // invited to it gets its "close", and its member list is empty from then on.
     for (const char* path : {"agora/v1/channel/cancel/join/room", "agora/v1/channel/leave/room"}) {
         const bool refusal = QLatin1String(path).contains(QLatin1String("cancel"));
         onSignedIn(server, QString::fromLatin1(path),
@@ -242,7 +250,12 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                        const bool anyoneJoined =
                            std::any_of(members.begin(), members.end(),
                                        [](const auto& entry) { return entry.second.joined; });
-                       if (anyoneJoined) {
+                       const auto groups = groupsOf(caller.userId);
+                       const bool group = std::any_of(groups.begin(), groups.end(), [&](const Group* entry) {
+                           return callEngineChannel(QString::fromStdString(
+                                      text(entry->record, "groupChannelName"))) == channel;
+                       });
+                       if (anyoneJoined && group) {
                            return ApiAnswer::success();
                        }
                        for (const auto& [userId, member] : members) {
@@ -255,6 +268,7 @@ void DevWorld::installCallRoutes(fakes::FakeApiServer& server, const QString& or
                            }
                        }
                        calls->rooms.erase(room);
+                       calls->closed.insert(channel);
                        return ApiAnswer::success();
                    });
     }
@@ -324,8 +338,9 @@ const DevWorld::Account* DevSpeaker::groupCaller(const DevWorld& world, const De
     return members.empty() ? nullptr : members.front();
 }
 
-Json DevSpeaker::groupCallInvite(const DevWorld& world, const DevWorld::Group& group, const DevWorld::Account& caller,
-                                 const DevWorld::Account& callee, const QString& origin) {
+Json DevSpeaker::groupCallInvite(const DevWorld& world, const DevWorld::Group& group,
+                                 const DevWorld::Account& caller, const DevWorld::Account& callee,
+                                 const QString& origin) {
     const QString chat = QString::fromStdString(text(group.record, "groupChannelName"));
     Json message = roomSignal(world, caller, origin, "invite", callEngineChannel(chat),
                               text(world.loginRecord(callee, origin), "channelName"));

@@ -126,7 +126,10 @@ QCoro::Task<bool> DevPeer::ensureEngine()
     rtc::GstEngineSettings settings;
     settings.server = m_settings.mediaServer;
     settings.localAddress = m_settings.localAddress;
-    settings.ends.audioSource = QString::fromLatin1(kVoice);
+    if (m_settings.soundServer.isEmpty()) {
+        settings.ends.audioSource = QString::fromLatin1(kVoice);
+    }
+    settings.ends.soundServer = m_settings.soundServer;
     // What the others say is received and dropped: the server has no speaker.
     settings.ends.audioRecorder = [](const rtc::RtcConnection&, qint64, const QByteArray&) {};
     settings.ends.captureSource = [](const QString&) { return QString::fromLatin1(kPicture); };
@@ -139,6 +142,10 @@ QCoro::Task<bool> DevPeer::ensureEngine()
         co_return false;
     }
     m_engineReady = initialized == 0;
+    if (!m_settings.soundServer.isEmpty()) {
+        // A microphone is taken as the voice room takes it (the tone made in the pipeline needs no cleaning).
+        (void)m_engine->setAINSMode(true, rtc::AudioAinsMode::aggressive);
+    }
     if (!m_engineReady) {
         say(QStringLiteral("the engine does not start (%1)").arg(initialized));
     }

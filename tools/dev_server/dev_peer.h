@@ -41,6 +41,9 @@ public:
         // The media server's WebSocket address and the one local address the media may use.
         QUrl mediaServer;
         QString localAddress;
+        // A sound server whose microphone is the peer's voice, taken the way the client takes its own (the
+        // engine's device path, noise suppression on); empty speaks a tone made in the engine's pipeline.
+        QString soundServer;
     };
 
     // Follows the rooms through their membersChanged hook; rooms outlives the peer.

@@ -53,6 +53,8 @@ struct DevCallRoom {
 };
 struct DevCallRooms {
     std::map<QString, DevCallRoom> rooms;
+    // Rooms that closed: their member list is empty until a call makes the room again.
+    std::set<QString> closed;
     // Lets tokens into the media server's room of a channel, done when the server has them; empty without a
     // media server.
     std::function<QCoro::Task<>(const QString& channel, const QStringList& tokens)> allowTokens;

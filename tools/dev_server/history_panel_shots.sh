@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shots of the desktop history panel in the running client: Grace Hopper's conversation opened from the list,
 # the header's button at its right end opening the friend pane, the pane's history row opening the panel with
-# its list of every message, its search and its date category. Needs xvfb-run and xdotool; the screen is
+# its list of every message, its search, its date category and a file located in the chat. Needs xvfb-run and xdotool; the screen is
 # grabbed by the gallery program.
 #   tools/dev_server/history_panel_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -55,6 +55,17 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     xdotool mousemove --window "$window" $((left + 240)) 103 click 1
     sleep 3
     grab history_panel_date_client.png
+    # The file category, third on the bar: the first file'"'"'s menu at the pointer, then its "locate".
+    xdotool mousemove --window "$window" $((left + 383)) 103 click 1
+    sleep 3
+    xdotool mousemove --window "$window" $((left + 200)) 240 click 3
+    sleep 2
+    grab history_panel_file_menu_client.png
+    # "Locate to chat", first in the menu, which opens beside the pointer: the panel goes and the chat shows
+    # the file marked.
+    xdotool mousemove --window "$window" $((left + 253)) 264 click 1
+    sleep 3
+    grab history_panel_file_located_client.png
     kill "$run_pid"
     wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out"
 echo "wrote the history panel shots to $out"

@@ -101,6 +101,22 @@ void whenListening(const fakes::FakeRealtimeServer& realtime, const QString& cha
     QTimer::singleShot(first, waiting, [waiting] { waiting->start(); });
 }
 
+// Publishes one text as the sender into the channel. Like every published message, the text joins the
+// server's history under its service time token (as the sender's client saves its copy), so the server's
+// unread count of the conversation counts it too.
+QCoro::Task<> sayText(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
+                      const devserver::DevWorld::Account& from, QString origin, QString channel, QString text) {
+    const qint64 sendToken = QDateTime::currentMSecsSinceEpoch() * 10000;
+    auto publishing =
+        speaker.publishForTimeToken(channel, devserver::DevSpeaker::textMessage(world, from, origin, text, sendToken));
+    const std::optional<qint64> timeToken = co_await publishing;
+    if (timeToken) {
+        world.addToHistory(channel.toStdString(), from.userId, *timeToken, text.toStdString());
+    }
+    std::fprintf(stderr, "murvel_dev_server: %s said a text on %s: %s\n", qPrintable(from.nickName()),
+                 qPrintable(channel), timeToken ? "sent" : "FAILED");
+}
+
 // Publishes the texts as the sender into the one-to-one channel of the sender and the seed's signed-in
 // account: the first once that much time has passed and a client listens on the channel, the others one a
 // second after it.
@@ -114,10 +130,7 @@ void sayLater(const devserver::DevWorld& world, devserver::DevSpeaker& speaker,
     }
     const QString channel = devserver::oneToOneChannel(from.userId, to->userId);
     const auto say = [&world, &speaker, &from, origin, channel](const QString& text) {
-        const qint64 timeToken = QDateTime::currentMSecsSinceEpoch() * 10000;
-        const devserver::Json message =
-            devserver::DevSpeaker::textMessage(world, from, origin, text, timeToken);
-        (void)publishAndReport(&speaker, channel, message, from.nickName() + QStringLiteral(" said a text"));
+        (void)sayText(world, speaker, from, origin, channel, text);
     };
     whenListening(realtime, channel, first, [say, texts] {
         for (qsizetype index = 0; index < texts.size(); ++index) {
@@ -315,7 +328,12 @@ int main(int argc, char** argv)
     const QCommandLineOption peerSharesOption(
         QStringLiteral("peer-shares"),
         QStringLiteral("The development peer also shares a moving test picture under his share uid."));
-    parser.addOptions({mediaServerOption, callNetworkOption, peerOption, peerAfterOption, peerSharesOption});
+    const QCommandLineOption peerSoundOption(
+        QStringLiteral("peer-sound"),
+        QStringLiteral("A sound server (PULSE_SERVER form) whose microphone is the development peer's voice."),
+        QStringLiteral("address"));
+    parser.addOptions(
+        {mediaServerOption, callNetworkOption, peerOption, peerAfterOption, peerSharesOption, peerSoundOption});
     parser.process(application);
     if (!parser.isSet(certificateOption)) {
         std::fputs("murvel_dev_server: --certificate-file is required\n", stderr);
@@ -477,6 +495,7 @@ int main(int argc, char** argv)
             settings.userId = account->userId;
             settings.after = std::chrono::seconds(qMax(0, parser.value(peerAfterOption).toInt()));
             settings.shares = parser.isSet(peerSharesOption);
+            settings.soundServer = parser.value(peerSoundOption);
             settings.mediaServer = media.address();
             if (fakes::CallNetwork::isReady()) {
                 settings.localAddress = QString::fromLatin1(fakes::CallNetwork::clientAddress);

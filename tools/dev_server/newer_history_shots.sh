@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shots of the newer layout's history pages in the running client, opened with Ada's conversation with Grace
 # Hopper: the search home with its shortcuts and with results, the date page and the file page from its
-# shortcuts, the image-and-video page with its toolbar, and the picture page in selection mode with its bar.
+# shortcuts, the image-and-video page with its toolbar, the picture page in selection mode with its bar, and
+# a file row swiped to its actions.
 # Needs xvfb-run and xdotool; the screen is grabbed by the gallery program.
 #   tools/dev_server/newer_history_shots.sh [output folder]   (MURVEL_SCREENSHOT_WAIT: seconds before the clicks)
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -75,6 +76,28 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
     xdotool mousemove --window "$window" $((width / 4 + 100)) 150 click 1
     sleep 2
     grab newer_picture_select_client.png
+    kill "$run_pid"
+    wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out" "$conversation"
+sleep 5
+# The file page from the search home on a display of its own: the first row dragged aside to its three
+# actions. ("location" goes to the chat of the open conversation; opened by route, the page has none.)
+xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
+    root="$1" wait_seconds="$2" out="$3" conversation="$4"
+    grab() { QT_QPA_PLATFORM=xcb "$root/build/tools/murvel_gallery" --grab-screen "$out/$1"; }
+    bash "$root/scripts/run" --open /search-histroy-message --open-argument "$conversation" &
+    run_pid=$!
+    sleep "$wait_seconds"
+    window=$(xdotool search --onlyvisible --name "." | tail -1)
+    width=$(xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: \([0-9]*\)x.*/\1/p")
+    xdotool mousemove --window "$window" 80 192 click 1
+    sleep 4
+    # The first file row, under the title bar and the first month header.
+    row=156
+    xdotool mousemove --window "$window" $((width - 60)) $row mousedown 1
+    for step in $(seq 10); do xdotool mousemove --window "$window" $((width - 60 - step * 20)) $row; sleep 0.05; done
+    xdotool mouseup 1
+    sleep 1.5
+    grab newer_file_row_actions_client.png
     kill "$run_pid"
     wait "$run_pid" || true' _ "$ROOT" "$wait_seconds" "$out" "$conversation"
 echo "wrote the newer history shots to $out"

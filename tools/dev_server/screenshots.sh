@@ -148,8 +148,7 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/bill_details_route_client.png" --open /bill
     --open-argument '{"billId": 10001601, "sourceType": 6, "transactionType": "2"}'
 shoot "$out/change_log_page_client.png" --open /change_log
 # The newer layout's history pages over Ada's conversation with Grace Hopper: the search home, its results,
-# the date page, the file page with a row swiped to its actions and one located in the chat, the
-# image-and-video and picture pages.
+# the date page, the file page and a row of it swiped to its actions, the image-and-video and picture pages.
 bash "$ROOT/tools/dev_server/newer_history_shots.sh" "$out"
 # The newer group settings page of the seeded group as its owner, and the friend picker sharing a card.
 shoot "$out/group_settings_owner_client.png" --open /group-chat-manager --open-argument 501
@@ -183,6 +182,8 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/payment_management_client.png" --open /paym
 shoot "$out/mine_setting_client.png" --open /mine_setting
 # The desktop settings frame's line pane, the line in use marked.
 shoot "$out/settings_line_pane_client.png" --open settings:4
+# The desktop settings frame's account deletion pane.
+shoot "$out/settings_delete_account_client.png" --open settings:8
 shoot "$out/other_page_client.png" --open /other_page
 shoot "$out/me_page_client.png" --open /me
 shoot "$out/my_qr_code_client.png" --open /user-me-myqrcode
