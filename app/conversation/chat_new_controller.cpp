@@ -573,9 +573,12 @@ ChatMessagePtr ChatNewController::unreadLineFor(const std::vector<ChatMessagePtr
         }
     }
     // The mark is not behind any received message: the unread ones are the newest received, as many as the
-    // conversation counted at the opening.
-    if (unreadAtOpen <= 0 || static_cast<int>(received.size()) < unreadAtOpen) {
+    // conversation counted at the opening; all of them when the history ends before the count does.
+    if (unreadAtOpen <= 0 || received.empty()) {
         return nullptr;
+    }
+    if (static_cast<int>(received.size()) < unreadAtOpen) {
+        return isHistoryEnd ? createUnReadMessage(*received.rbegin()->second) : nullptr;
     }
     auto firstUnread = received.begin();
     std::advance(firstUnread, unreadAtOpen - 1);
