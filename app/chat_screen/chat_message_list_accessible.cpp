@@ -103,13 +103,25 @@ public:
         return row < 0 ? nullptr : list()->layoutOfRow(row);
     }
 
+    // Where the row shows on screen: its bubble (or picture, or centred pill), where a person points at it;
+    // the whole row for a row without one.
     [[nodiscard]] QRect globalRect(const ChatMessage& message) const {
         const int row = rowOf(message);
         if (row < 0) {
             return {};
         }
-        const QRect inViewport = list()->itemRect(list()->model()->indexOfRow(row)).toAlignedRect();
-        return QRect(list()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+        const QRectF inViewport = list()->itemRect(list()->model()->indexOfRow(row));
+        QRectF shown = inViewport;
+        if (const std::shared_ptr<const RowLayout> layout = list()->layoutOfRow(row)) {
+            for (const QRectF& part : {layout->bubble, layout->media, layout->pill}) {
+                if (!part.isEmpty()) {
+                    shown = part.translated(inViewport.topLeft());
+                    break;
+                }
+            }
+        }
+        const QRect box = shown.toAlignedRect();
+        return QRect(list()->viewport()->mapToGlobal(box.topLeft()), box.size());
     }
 
 private:

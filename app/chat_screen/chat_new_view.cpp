@@ -117,6 +117,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
         },
         new MoreIcon, header);
     m_settings->setObjectName(QStringLiteral("chatSettingsButton"));
+    m_settings->setAccessibleName(framework::translate(QStringLiteral("setting")));
     headerRow->addWidget(m_settings);
     column->addWidget(header);
 

@@ -49,6 +49,7 @@ PcChatSearchWidget::PcChatSearchWidget(QWidget* parent)
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
     m_field->setPlaceholderText(framework::translate(QStringLiteral("search")));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:#312B3E;}"));
     m_field->installEventFilter(this);
     row->addWidget(m_field);

@@ -133,6 +133,7 @@ HomePageWidget::HomePageWidget(QWidget* parent)
     auto* avatarButton = new ThrottleButton([this] { openOwnProfileCard(); }, m_avatar, rail,
                                             std::chrono::milliseconds(300));
     avatarButton->setObjectName(QStringLiteral("railAvatarButton"));
+    avatarButton->setAccessibleName(m_userName);
     railLayout->addWidget(avatarButton, 0, Qt::AlignHCenter);
     railLayout->addSpacing(8);
     showAvatar(m_main->avatarUrl.value());

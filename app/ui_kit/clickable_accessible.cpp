@@ -1,7 +1,8 @@
-// How the kit's clickable widgets (ThrottleButton, TapArea, the keypads' keys) show on the desktop's
-// accessibility bus: push buttons named by what they show, so that a screen reader (and a test that drives
-// the program through the bus) finds them as people see them.
+// How the kit's clickable widgets (ThrottleButton, TapArea, CommonButton, the keypads' keys) show on the
+// desktop's accessibility bus: push buttons named by what they show, so that a screen reader (and a test that
+// drives the program through the bus) finds them as people see them.
 
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/lock_keypad.h"
 #include "app/ui_kit/throttle_button.h"
@@ -38,6 +39,9 @@ QAccessibleInterface* clickableAccessible(const QString& className, QObject* obj
         return new ClickableAccessible(static_cast<QWidget*>(object));
     }
     if (className == QLatin1String("app::TapArea") && qobject_cast<TapArea*>(object)) {
+        return new ClickableAccessible(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("app::CommonButton") && qobject_cast<CommonButton*>(object)) {
         return new ClickableAccessible(static_cast<QWidget*>(object));
     }
     if (className == QLatin1String("app::KeypadKey") && qobject_cast<KeypadKey*>(object)) {

@@ -56,6 +56,8 @@ CommonButton::CommonButton(std::function<void()> onPressed, QString text, qreal 
     , m_options(std::move(options))
 {
     setAttribute(Qt::WA_Hover);
+    // The text is painted: the accessibility bus reads it here.
+    setAccessibleName(m_text);
     const int height = qRound(m_options.height.value_or(kCommonHeight));
     if (m_width >= kFillWidth) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

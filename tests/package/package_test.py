@@ -266,6 +266,27 @@ CONFIGURATION = re.compile(r"^/etc/|^/usr/share/fontconfig/|^/usr/share/locale/l
 SCANNED = re.compile(r"/qt6/plugins/")
 
 
+def linked_libraries(root):
+    """The libraries that the package's programs and libraries link, as the loader finds them from the
+    installed tree: the libraries the app code loads later (browser, PDF, media) and their own. A library the
+    loader does not find is a failure."""
+    found = set()
+    folder = os.path.join(root, "usr/lib/murvel")
+    for directory, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(directory, name)
+            if not (name.endswith(".so") or name == "Murvel"):
+                continue
+            listing = run(["ldd", path]).stdout
+            for line in listing.splitlines():
+                if "not found" in line:
+                    fail(f"{path[len(root):]} links {line.split()[0]}, which the loader does not find")
+                resolved = re.search(r"=> (/\S+)", line)
+                if resolved:
+                    found.add(os.path.realpath(resolved.group(1)))
+    return found
+
+
 def check_loaded_files(mapped, opened, root, home, depends):
     """Each file that the program mapped or opened is the package's own (inside root), the profile's, the
     system's configuration, or a file of a Debian package that the dependencies bring."""
@@ -288,7 +309,7 @@ def check_loaded_files(mapped, opened, root, home, depends):
                 fail(f"{path} of {', '.join(owned[path])} is loaded, and no dependency of the package brings it")
         elif not GENERATED.search(path):
             fail(f"{path} is loaded, and neither the package nor any Debian package holds it")
-    print(f"files mapped or opened: {len(mapped | opened)}; of Debian packages: {len(outside)}", flush=True)
+    print(f"files mapped, opened or linked: {len(mapped | opened)}; of Debian packages: {len(outside)}", flush=True)
 
 
 def start_program(root, environment, display, trace_file):
@@ -381,7 +402,7 @@ def run_installed_program(root, work, depends, output_dir):
 
     opened, missing = opens_of_trace(trace_file) if traced else (set(), set())
     # The trace holds the first start and whatever it started; the second start ran outside it.
-    check_loaded_files(mapped, opened, root, home, depends)
+    check_loaded_files(mapped | linked_libraries(root), opened, root, home, depends)
     for path in sorted(missing):
         if path.startswith(os.path.join(root, "usr/lib/murvel/data/assets") + "/"):
             fail(f"the program looked for {path[len(root):]}, which the package lacks")

@@ -4,6 +4,8 @@ The desktop client locks itself only when its window comes back after being hidd
 delay (a minute at least); the scenario opens the lock pages the development run's way ("--open <route>"):
 the lock offer at the start, and the lock screen after a restart."""
 
+import ui
+
 TITLE = "The app lock: set a code, lock, wrong codes and their back-off, the right code"
 
 CLIENT_ARGUMENTS = {"Ada": ["--open", "/passwordLockOpen"]}
@@ -43,5 +45,7 @@ def run(s):
     ada.sees("label", "Unlock to use IM", timeout=30)
     s.step("the block ends")
     enter(ada, CODE)
+    ada.sees_no("label", "Unlock to use IM")
     ada.conversation_row("Grace Hopper")
     s.step("the right code opens the main page")
+    s.check(not ui.find_all(ada.app, "label", "not signed in"), "no toast says she is not signed in")

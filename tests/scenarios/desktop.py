@@ -71,16 +71,31 @@ class Desktop:
         self.processes = Processes()
         self.env = {}
 
-    def start(self):
-        os.makedirs(self.folder, exist_ok=True)
+    def _start_display(self):
+        """Starts Xvfb and answers its display once a client can speak to it (None when it cannot)."""
         xvfb = self.processes.start(
             "Xvfb", ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
                      f"{self.WIDTH}x{self.HEIGHT}x24"], stdout=subprocess.PIPE)
         # "-displayfd": the server picks a free display and writes its number once it listens.
         number = xvfb.stdout.readline().strip().decode()
-        if not number.isdigit():
+        display = f":{number}"
+        answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
+                                capture_output=True, timeout=30)
+        if number.isdigit() and answer.returncode == 0:
+            return display
+        self.processes.stop(xvfb)
+        return None
+
+    def start(self):
+        os.makedirs(self.folder, exist_ok=True)
+        # Other programs on the machine start displays too: a display lost to one of them is made again.
+        for _ in range(3):
+            display = self._start_display()
+            if display:
+                break
+        else:
             raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = f":{number}"
+        self.env["DISPLAY"] = display
 
         bus = self.processes.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                    stdout=subprocess.PIPE)

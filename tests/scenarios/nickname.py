@@ -14,7 +14,7 @@ def run(s):
 
     ada.says("opens the settings, her personal information and the nickname")
     ada.click("check box", "Settings")
-    ada.click("push button", contains="Ada Lovelace")
+    ada.click("push button", contains="IM: ")
     ada.click("push button", contains="Nickname")
     ada.sees("label", "Change nickname")
     ada.says(f"clears the field, types {NEW_NAME!r} and presses Complete")

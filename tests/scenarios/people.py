@@ -94,6 +94,29 @@ class Person:
             return None
         return wait_until(found, timeout, f"a message {contains!r} in {self.first_name}'s conversation")
 
+    def sees_no_message(self, contains, timeout=ui.TIMEOUT):
+        wait_until(lambda: not any(contains in ui.name(row) for row in ui.children(self._message_list())),
+                   timeout, f"the message {contains!r} to go from {self.first_name}'s conversation")
+
+    def use_message(self, contains, action):
+        """Opens the message's menu (a right click on it) and picks the action."""
+        row = self.sees_message(contains)
+        self.focus()
+        ui.click(row, button=3)
+        self.click("push button", action)
+
+    def delete_for_both(self):
+        """Confirms the deletion the message menu asked about."""
+        self.sees("label", contains="Delete the messages with")
+        self.click("push button", "Delete")
+
+    def forward_to(self, name):
+        """Ticks the conversation in the forward dialog and sends."""
+        self.sees("label", "Send to ")
+        self.click("push button", name)
+        self.click("push button", contains="Send")
+        self.sees_no("label", "Send to ")
+
     def sees_message_marked(self, contains, description, timeout=ui.TIMEOUT):
         """Waits until the message row holding the text is described so (its send mark: "Sent", "Read")."""
         return wait_until(lambda: (self.sees_message(contains, 2).description or "") == description, timeout,

@@ -13,6 +13,7 @@ import argparse
 import importlib
 import os
 import shutil
+import signal
 import sys
 import time
 import traceback
@@ -118,6 +119,9 @@ def main():
     parser.add_argument("scenarios", nargs="+")
     arguments = parser.parse_args()
 
+    # Stopped from outside (CTest's timeout, Ctrl+C): the cleanup still runs, so no display, bus, server or
+    # client outlives the run.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     missing = missing_tools()
     if missing:
         print("scenarios skipped, missing: " + ", ".join(missing) + " (scripts/packages.txt lists them)")

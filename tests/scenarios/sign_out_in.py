@@ -20,7 +20,7 @@ def run(s):
 
     ada.says("opens the settings and her personal information, and presses Log out")
     ada.click("check box", "Settings")
-    ada.click("push button", contains="Ada Lovelace")
+    ada.click("push button", contains="IM: ")
     ada.click("push button", "Log out")
     ada.sees("label", "Are you sure you want to sign out?")
     ada.says("confirms")
