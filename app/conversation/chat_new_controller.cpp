@@ -561,8 +561,10 @@ ChatMessagePtr ChatNewController::unreadLineFor(const std::vector<ChatMessagePtr
     }
     if (lastReadTimeToken) {
         const qint64 lastRead = *lastReadTimeToken;
-        const bool newerReceived = !received.empty() && received.begin()->first > lastRead;
-        if (newerReceived) {
+        // The server's mark may be its newest message when it counted (messages arrived since): then fewer
+        // follow it than were counted unread, and the count reaches further back.
+        const auto newer = static_cast<int>(std::distance(received.begin(), received.lower_bound(lastRead)));
+        if (newer > 0 && (unreadAtOpen <= 0 || newer >= unreadAtOpen)) {
             const bool holdsLastRead =
                 followsLastRead || std::any_of(page.begin(), page.end(), [lastRead](const ChatMessagePtr& m) {
                     return m && m->timetoken == lastRead;
@@ -571,9 +573,12 @@ ChatMessagePtr ChatNewController::unreadLineFor(const std::vector<ChatMessagePtr
         }
     }
     // The mark is not behind any received message: the unread ones are the newest received, as many as the
-    // conversation counted at the opening.
-    if (unreadAtOpen <= 0 || static_cast<int>(received.size()) < unreadAtOpen) {
+    // conversation counted at the opening; all of them when the history ends before the count does.
+    if (unreadAtOpen <= 0 || received.empty()) {
         return nullptr;
+    }
+    if (static_cast<int>(received.size()) < unreadAtOpen) {
+        return isHistoryEnd ? createUnReadMessage(*received.rbegin()->second) : nullptr;
     }
     auto firstUnread = received.begin();
     std::advance(firstUnread, unreadAtOpen - 1);

@@ -105,7 +105,10 @@ QCoro::Task<> ExtensionMessage::handleNotificationMessage(ChatMessagePtr message
         auto finding = parts.store->getOrCreateMessageBody(channel);
         const MessageBodyPtr conversation = co_await finding;
         if (conversation) {
-            conversation->setUpdateTime(message->timetoken);
+            // A deletion lists nothing: the row keeps the time of its newest message.
+            if (message_values::textAt(*message->map, "mType") != QLatin1String("delete")) {
+                conversation->setUpdateTime(message->timetoken);
+            }
             auto looking = MessageModelExt::containsMessageOrLocal(conversation, message->timetoken);
             if (co_await looking) {
                 // A deletion of everything is executed once, also when history brings it again.

@@ -110,6 +110,19 @@ void MessageBody::setUpdateTime(std::optional<qint64> value) {
     }
 }
 
+bool MessageBody::followNewestLeft() {
+    const std::optional<ChatMessagePtr> newest = newestRealEntry(*this);
+    if (!newest || !m_updateTime || (*newest)->timetoken >= *m_updateTime) {
+        return false;
+    }
+    m_updateTime = (*newest)->timetoken;
+    ContactStoreLink* contacts = messagingParts().contacts;
+    if (MessageBodyPtr self = weak_from_this().lock(); contacts && self) {
+        contacts->updateModelLastTime(self);
+    }
+    return true;
+}
+
 QString MessageBody::lastMessage() const {
     const std::optional<ChatMessagePtr> newest = newestRealEntry(*this);
     MessageNoticesLink* notices = messagingParts().notices;

@@ -98,6 +98,9 @@ public:
     [[nodiscard]] std::optional<qint64> updateTime();
     // Never lowered; a new value is also recorded on the contact.
     void setUpdateTime(std::optional<qint64> value);
+    // After the newest message was removed: the last activity falls back to the newest message left (also
+    // on the contact). True when it fell.
+    bool followNewestLeft();
 
     // The preview text of the newest entry; empty without one.
     [[nodiscard]] QString lastMessage() const;

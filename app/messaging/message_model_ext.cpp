@@ -2,6 +2,7 @@
 
 #include "app/core/file_utils.h"
 #include "app/messaging/local_entries.h"
+#include "app/messaging/messaging_events.h"
 #include "app/service/database/database_tool.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/time_labels.h"
@@ -304,6 +305,8 @@ ChatMessagePtr updateTimeToken(const MessageBodyPtr& conversation, qint64 oldTim
 
 void removeMessageByTimeToken(const MessageBodyPtr& conversation, qint64 timeToken) {
     IMList<qint64, ChatMessagePtr>& messages = conversation->messages;
+    const ChatMessagePtr newest = firstChatMessage(*conversation);
+    const bool removesNewest = newest && newest->timetoken == timeToken;
     const int position = messages.indexOf(timeToken);
     if (position >= 0) {
         const QString day = getMessageTimeCheckDay(timeToken);
@@ -335,6 +338,10 @@ void removeMessageByTimeToken(const MessageBodyPtr& conversation, qint64 timeTok
             QStringLiteral("virtualDeleteOnlyMessage"));
     }
     list_window::forget(conversation, timeToken);
+    // The row's time is its last message's: it follows the newest one left, and the row moves down.
+    if (removesNewest && conversation->followNewestLeft()) {
+        refreshChatList();
+    }
 }
 
 void removeMessageWhere(MessageBody& conversation, const Test& test) {

@@ -418,6 +418,35 @@ TEST_F(ReceivedChangesTest, DeletionsTakeOnlyThePublishersMessagesUnlessAGroupMa
     }
 }
 
+// A deletion notice lists nothing: the row keeps the time of the newest message left, whether the notice
+// does the deletion (the partner's) or comes back after this client did it (the user's own).
+TEST_F(ReceivedChangesTest, ADeletionNoticeLeavesTheRowAtTheTimeOfTheNewestMessageLeft) {
+    struct Case {
+        const char* name;
+        From from;
+        bool deletedHere;
+    };
+    qint64 base = kBaseToken;
+    for (const Case& c :
+         {Case{"the partner's", From::partner, false}, Case{"the user's own", From::ownClient, true}}) {
+        SCOPED_TRACE(c.name);
+        base += 1000;
+        const QString uuid = c.from == From::ownClient ? kOwnUuid : kPeerUuid;
+        listed(conversation, base + 1,
+               Json{{"mType", "text"}, {"text", "kept"}, {"uuid", uuid.toStdString()}});
+        listed(conversation, base + 2,
+               Json{{"mType", "text"}, {"text", "gone"}, {"uuid", uuid.toStdString()}});
+        conversation->setUpdateTime(base + 2);
+        if (c.deletedHere) {
+            changes->deleteSingleMessageOperation({base + 2}, kPeerChannel);
+        }
+        command(base + 500,
+                Json{{"mType", "delete"}, {"text", "delete_only"}, {"ts", Json::array({base + 2})}}, c.from);
+        EXPECT_FALSE(conversation->messages.containsKey(base + 2));
+        EXPECT_EQ(conversation->updateTime(), base + 1);
+    }
+}
+
 TEST_F(ReceivedChangesTest, DeletingInTheOpenChatReloadsItsPinsTwoSecondsLater) {
     for (const bool open : {false, true}) {
         pinReloads = 0;

@@ -310,6 +310,37 @@ TEST_F(NamesTest, LastActivityOnlyRisesAndADraftCanBeNewer) {
     EXPECT_EQ(conversation->selfMessageIsRead(), true);
 }
 
+TEST_F(NamesTest, RemovingTheNewestMessageTakesTheTimeBackToTheNewestLeft) {
+    const qint64 early = at(2024, 3, 7, 18);
+    const qint64 middle = early + 60 * 10'000'000LL;
+    const qint64 late = early + 46 * 60 * 10'000'000LL;
+    for (const qint64 token : {early, middle, late}) {
+        insert(text(token));
+    }
+    settle();
+    conversation->setUpdateTime(late);
+    contacts.lastTimeUpdates.clear();
+    std::vector<MessageBodyPtr> refreshed;
+    auto subscription = app::IMEventBus::instance().on<app::ChatListEvent>(
+        [&](const app::ChatListEvent& event) { refreshed.push_back(event.messageBody); });
+
+    ext::removeMessageByTimeToken(conversation, middle);
+    EXPECT_EQ(conversation->updateTime(), late) << "an older message leaves the time alone";
+
+    ext::removeMessageByTimeToken(conversation, late);
+    EXPECT_EQ(conversation->updateTime(), early);
+    EXPECT_EQ(conversation->lastTime(), app::getMessageTimeStamp(early));
+    ASSERT_EQ(contacts.lastTimeUpdates.size(), 1u) << "the contact's time follows";
+    EXPECT_EQ(contacts.lastTimeUpdates[0], conversation);
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; })) << "the list sorts and shows it anew";
+
+    // A last activity later than every listed message (told by the server) stays while older ones go.
+    insert(text(middle));
+    conversation->setUpdateTime(late + 10);
+    ext::removeMessageByTimeToken(conversation, early);
+    EXPECT_EQ(conversation->updateTime(), late + 10);
+}
+
 static_assert(static_cast<int>(app::ChatListEventType::updateView) == 0);
 static_assert(static_cast<int>(app::ChatListEventType::toNextUnreadItem) == 2);
 static_assert(static_cast<int>(app::ChatListEventType::goChatView) == 3);

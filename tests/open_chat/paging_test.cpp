@@ -203,27 +203,32 @@ TEST_F(PagingTest, TheUnreadLineFollowsExactlyTheLastReadMessage) {
 }
 
 // Where the unread line of an opening goes: right after the last read message, or, when the server's mark
-// names a message no received one follows (its newest), above the received message that the unread count
-// reaches from the newest; nowhere while that message is not loaded, and once per opening.
+// names a message fewer received ones follow than were counted (its newest), above the received message that
+// the unread count reaches from the newest, or above the oldest received one when the history ends first;
+// nowhere while that message is not loaded, and once per opening.
 TEST_F(PagingTest, TheUnreadLineStandsAboveTheFirstUnreadMessage) {
-    server.on(kHistoryPath, ApiAnswer::success(serverPage(20)));
     const qint64 ownNewest = kBase + 6000;
     struct Case {
         const char* name;
         std::optional<qint64> lastRead;
         int unread;
         std::optional<qint64> line; // the line's time token; none when no line is placed
+        int served = 20;            // the server's page: shorter than a page ends the history
     };
     const Case cases[] = {
         {"the mark is in the page", kBase + 5000 - 30, 3, kBase + 5000 - 30 + 1},
         {"the mark names the newest message, the user's own", ownNewest, 3, kBase + 5000 - 20 - 1},
         {"one unread", ownNewest, 1, kBase + 5000 - 1},
+        {"the mark names the newest message when counted, one arrived since", kBase + 5000 - 10, 5,
+         kBase + 5000 - 40 - 1},
         {"no mark", std::nullopt, 2, kBase + 5000 - 10 - 1},
         {"more unread than loaded", ownNewest, 25, std::nullopt},
+        {"more unread than the whole history", ownNewest, 25, kBase + 5000 - 60 - 1, 7},
         {"the mark lies before the page", kBase + 5000 - 500, 30, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        server.on(kHistoryPath, ApiAnswer::success(serverPage(c.served)));
         controller->openConversation(peer);
         peer->messages.clear();
         auto own = std::make_shared<ChatMessage>(
