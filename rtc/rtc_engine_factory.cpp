@@ -12,6 +12,12 @@ RtcEngineFactory& installedFactory()
     return factory;
 }
 
+RtcEngineFactory& programFactory()
+{
+    static RtcEngineFactory factory;
+    return factory;
+}
+
 } // namespace
 
 std::unique_ptr<IRtcEngine> createRtcEngine()
@@ -19,12 +25,20 @@ std::unique_ptr<IRtcEngine> createRtcEngine()
     if (const RtcEngineFactory& factory = installedFactory()) {
         return factory();
     }
-    return createProgramRtcEngine();
+    if (const RtcEngineFactory& factory = programFactory()) {
+        return factory();
+    }
+    return nullptr;
 }
 
 void setRtcEngineFactory(RtcEngineFactory factory)
 {
     installedFactory() = std::move(factory);
+}
+
+void setProgramRtcEngineFactory(RtcEngineFactory factory)
+{
+    programFactory() = std::move(factory);
 }
 
 } // namespace rtc

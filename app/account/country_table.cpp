@@ -1,5 +1,8 @@
 #include "app/account/country_table.h"
 
+#include "app/account/phone_library.h"
+#include "app/core/app_libraries.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -8,11 +11,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
-#include <phonenumbers/phonenumberutil.h>
-
 #include <algorithm>
-#include <set>
-#include <string>
 
 namespace app {
 
@@ -59,10 +58,11 @@ QString nativeName(const QString& iso2, const QHash<QString, QString>& fallback)
 
 QList<CountryCode> readTable()
 {
-    using i18n::phonenumbers::PhoneNumberUtil;
-    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-    std::set<std::string> regions;
-    util->GetSupportedRegions(&regions);
+    const auto* phone = AppLibraries::table<PhoneLibraryTable>(QString::fromLatin1(kPhoneLibraryName),
+                                                               kPhoneLibraryEntry);
+    if (!phone) {
+        return {};
+    }
     const QHash<QString, QString> fallback = isoCodesNames();
 
     struct Row {
@@ -71,21 +71,14 @@ QList<CountryCode> readTable()
         CountryCode entry;
     };
     std::vector<Row> rows;
-    for (const std::string& region : regions) {
-        const int dial = util->GetCountryCodeForRegion(region);
-        if (dial <= 0) {
-            continue;
-        }
-        std::string mainRegion;
-        util->GetRegionCodeForCountryCode(dial, &mainRegion);
-        const QString iso2 = QString::fromStdString(region);
+    for (const PhoneRegion& region : phone->regions()) {
         CountryCode entry;
-        entry.name = nativeName(iso2, fallback);
-        entry.code = iso2;
-        entry.dialCode = QLatin1Char('+') + QString::number(dial);
-        const QString flag = QString::fromLatin1(kFlagFolder) + iso2.toLower() + QStringLiteral(".png");
+        entry.name = nativeName(region.code, fallback);
+        entry.code = region.code;
+        entry.dialCode = QLatin1Char('+') + QString::number(region.dialCode);
+        const QString flag = QString::fromLatin1(kFlagFolder) + region.code.toLower() + QStringLiteral(".png");
         entry.flagPath = QFileInfo::exists(flag) ? flag : QString();
-        rows.push_back({dial, mainRegion == region, std::move(entry)});
+        rows.push_back({region.dialCode, region.mainOfDialCode, std::move(entry)});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         if (a.dial != b.dial) {

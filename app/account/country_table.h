@@ -17,8 +17,8 @@ struct CountryCode {
 };
 
 // The whole table, read once per process from the system's data: the regions and their dial codes from
-// libphonenumber, the native names from Qt's locale data (the iso-codes English names where Qt has none),
-// the flags from the iso-flags package. Ordered by dial code, the main region of a shared code first, then
+// libphonenumber (through app_phone, phone_library.h), the native names from Qt's locale data (the
+// iso-codes English names where Qt has none), the flags from the iso-flags package. Ordered by dial code, the main region of a shared code first, then
 // by ISO code, so a code's first entry is always the same one.
 [[nodiscard]] const QList<CountryCode>& countryTable();
 

@@ -1,10 +1,8 @@
-#define ZX_USE_UTF8 1
 #include "app/account/qr_image_decoder.h"
 
-#include <QImage>
-#include <QImageReader>
+#include "app/core/app_libraries.h"
 
-#include <ZXing/ReadBarcode.h>
+#include <QImageReader>
 
 namespace app {
 
@@ -15,17 +13,11 @@ QrDecodeResult decodeQrImageFile(const QString& path)
     if (picture.isNull()) {
         return {false, QString(), reader.errorString()};
     }
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) {
-        return {true, QString(), QString()};
+    const auto* qr = AppLibraries::table<QrLibraryTable>(QString::fromLatin1(kQrLibraryName), kQrLibraryEntry);
+    if (!qr) {
+        return {false, QString(), QStringLiteral("the QR code reader is missing")};
     }
-    return {true, QString::fromStdString(result.text()), QString()};
+    return {true, qr->readCode(picture.convertToFormat(QImage::Format_Grayscale8)), QString()};
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace app {
@@ -13,5 +14,15 @@ struct QrDecodeResult {
 };
 
 [[nodiscard]] QrDecodeResult decodeQrImageFile(const QString& path);
+
+// The codes are found by ZXing, which a library of its own, "app_qr", holds beside the app code: it is
+// loaded with the first picture read.
+struct QrLibraryTable {
+    // The text of the QR code in the grey picture (Format_Grayscale8); empty when it holds none.
+    QString (*readCode)(const QImage& grey);
+};
+
+inline constexpr char kQrLibraryName[] = "app_qr";
+inline constexpr char kQrLibraryEntry[] = "murvelQrLibrary";
 
 } // namespace app

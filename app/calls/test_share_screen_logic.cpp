@@ -207,6 +207,10 @@ QCoro::Task<> TestShareScreenLogic::_initEngine()
     }
     engine = rtc::createRtcEngine();
     rtc::IRtcEngine* made = engine.get();
+    if (!made) {
+        (void)succeeded(rtc::code(rtc::ErrorCode::notSupported), "createRtcEngine");
+        co_return;
+    }
     rtc::RtcEngineContext context;
     context.appId = DeploymentSettings::current().rtcAppId;
     context.channelProfile = rtc::ChannelProfileType::liveBroadcasting;

@@ -297,6 +297,11 @@ QCoro::Task<> VideoRoomLogic::initEngine()
     const framework::LifeGuard alive = guard();
     state.engine = rtc::createRtcEngine();
     rtc::IRtcEngine* engine = state.engine.get();
+    if (!engine) {
+        // The media engine's library is missing from this installation (said on the console).
+        engineFailed(rtc::code(rtc::ErrorCode::notSupported));
+        co_return;
+    }
     engine->setAudioScenario(rtc::AudioScenarioType::chatRoom);
     rtc::RtcEngineContext context;
     context.appId = DeploymentSettings::current().rtcAppId;

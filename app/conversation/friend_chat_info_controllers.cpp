@@ -7,6 +7,7 @@
 #include "app/core/user_notices.h"
 #include "app/messaging/im_common_util.h"
 #include "app/messaging/message_management_service.h"
+#include "app/messaging/message_notices.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/messaging/pub_service.h"
@@ -276,16 +277,10 @@ void FriendChatInfoController::onReady() {
 }
 
 QString FriendChatInfoController::timeLimitedTextFor(qint64 seconds) {
-    switch (seconds) {
-    case 86400:
-        return framework::translateArgs(QStringLiteral("hours_later"), {QStringLiteral("24")});
-    case 604800:
-        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("7")});
-    case 7776000:
-        return framework::translateArgs(QStringLiteral("days_later"), {QStringLiteral("90")});
-    default:
-        return framework::translate(QStringLiteral("closed"));
-    }
+    // The settings page offers only the three long periods; any other reads as off here, though a notice
+    // still names the short test period.
+    const QString label = seconds == 180 ? QString() : timeLimitedPeriodLabel(seconds);
+    return label.isEmpty() ? framework::translate(QStringLiteral("closed")) : label;
 }
 
 QCoro::Task<> FriendChatInfoController::getFriend() {

@@ -9,6 +9,7 @@
 #include "app/service/language_preferences.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
+#include "app/shell/call_engine.h"
 #include "app/shell/call_window_wiring.h"
 #include "app/shell/development_opener.h"
 #include "app/shell/start_mode.h"
@@ -19,7 +20,6 @@
 #include "framework/translations.h"
 #include "platform/single_instance.h"
 #include "realtime/log.h"
-#include "rtc/gst_rtc_engine.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -140,8 +140,8 @@ std::vector<StartupStep> mainStartupSteps()
                              throw std::runtime_error("the preferences cannot be read");
                          }
                          UserData::setDefaultPubnubOrigin(DeploymentSettings::current().realtimeOrigin);
-                         rtc::setProgramMediaServer(QUrl(DeploymentSettings::current().mediaServer),
-                                                    DeploymentSettings::current().mediaLocalAddress);
+                         useProgramCallEngine(QUrl(DeploymentSettings::current().mediaServer),
+                                              DeploymentSettings::current().mediaLocalAddress);
                      })});
     steps.push_back({QStringLiteral("theme controller"), now(hooks.registerThemeController)});
     steps.push_back({QStringLiteral("device id"), now([] { (void)UserData::instance().deviceId(); })});

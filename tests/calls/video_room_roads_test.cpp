@@ -208,5 +208,15 @@ TEST_F(RoomRoads, AnEngineThatRefusesTheAppIdEndsTheCall)
     EXPECT_FALSE(engine()->callNames().contains(QStringLiteral("joinChannelEx")));
 }
 
+// Without the media engine's library there is no engine: the call ends as a failed one, nothing crashes.
+TEST_F(RoomRoads, NoEngineEndsTheCall)
+{
+    rtc::setRtcEngineFactory([]() -> std::unique_ptr<rtc::IRtcEngine> { return nullptr; });
+    openPlacedCall();
+    ASSERT_TRUE(waitUntil([&] { return !framework::Registry::instance().isRegistered<app::VideoRoomLogic>(); }));
+    EXPECT_TRUE(toasts.contains(framework::translate(QStringLiteral("Call Failed"))));
+    EXPECT_EQ(server.requestsTo(kLeavePath).size(), 1);
+}
+
 } // namespace
 } // namespace calls_test

@@ -223,10 +223,13 @@ TEST(ProgramRun, TheDevelopmentOpenerReachesThePasswordLogin)
     EXPECT_TRUE(program.isRunning());
 }
 
-// What the start-up leaves unmapped until a page needs it: the browser with Qt Quick, Qt PDF, Qt Multimedia
-// and the OpenGL driver (with a software renderer, its compiler).
+// What the start-up leaves unmapped until a page needs it: the browser with Qt Quick, Qt PDF, Qt Multimedia,
+// the OpenGL driver (with a software renderer, its compiler), the HEIF decoder, the phone-number rules, the
+// QR code reader and the calls' media engine with GStreamer.
 const char* const kHeavyLibraries[] = {"libQt6WebEngineCore.so", "libQt6Quick.so", "libQt6Pdf.so",
-                                       "libQt6Multimedia.so", "libGLX_mesa.so", "swrast_dri.so", "libLLVM"};
+                                       "libQt6Multimedia.so", "libGLX_mesa.so", "swrast_dri.so", "libLLVM",
+                                       "libheif.so", "libphonenumber.so", "libZXing.so", "app_rtc.so",
+                                       "libgstreamer-1.0.so"};
 
 // The heavy libraries that the process has mapped; empty when none (or when its mappings cannot be read).
 QStringList heavyLibrariesOf(qint64 pid)

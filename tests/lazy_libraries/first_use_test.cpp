@@ -1,20 +1,28 @@
-// The app code maps Qt PDF, Qt Multimedia and Qt WebEngine (with Qt Quick) only when a PDF preview, a video
-// thumbnail or a web page first needs them. This binary links the app code alone, as the program loads it;
+// The app code maps Qt PDF, Qt Multimedia and Qt WebEngine (with Qt Quick), libheif, libphonenumber, ZXing and
+// GStreamer only when a PDF preview, a video thumbnail, a web page, a HEIF picture, the dial codes, a QR code to
+// read or the first call's engine first needs them. This binary links the app code alone, as the program loads it;
 // each case looks at the process's own mappings before and after that first use.
+#include "app/account/country_table.h"
+#include "app/account/qr_image_decoder.h"
 #include "app/core/app_libraries.h"
+#include "app/messaging/pub_service.h"
+#include "app/shell/call_engine.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/preferences_store.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/file_preview.h"
+#include "app/ui_kit/qr_card.h"
 #include "app/web/web_profiles.h"
 #include "app/web/web_view_util.h"
 #include "platform/shared_gl_context.h"
+#include "rtc/rtc_engine_factory.h"
 #include "tests/fakes/https_server.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QLibrary>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -88,7 +97,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 struct LibraryCase {
     const char* name;
     const char* appLibrary;                             // the app's own library of that part
-    std::vector<const char*> qtModules;                 // what it brings along
+    std::vector<const char*> libraries;                 // the libraries it brings along
     std::function<void(const QTemporaryDir&)> firstUse; // uses the part; checks that it worked
 };
 
@@ -99,12 +108,12 @@ TEST_P(FirstUse, LoadsThePartsLibraryThenAndNotBefore) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(app::AppLibraries::isLoaded(QString::fromLatin1(c.appLibrary)));
-    for (const char* module : c.qtModules) {
+    for (const char* module : c.libraries) {
         EXPECT_FALSE(mapped(module)) << module << " is mapped before the first use";
     }
     c.firstUse(dir);
     EXPECT_TRUE(app::AppLibraries::isLoaded(QString::fromLatin1(c.appLibrary)));
-    for (const char* module : c.qtModules) {
+    for (const char* module : c.libraries) {
         EXPECT_TRUE(mapped(module)) << module << " is not mapped after the first use";
     }
 }
@@ -167,12 +176,55 @@ void openWebPage(const QTemporaryDir& dir) {
     app::setTrustedWebCertificates({});
 }
 
+// Made by the test's own library of libheif (loaded here, so that libheif is unmapped before), read back
+// as the conversion of a picture to send reads it.
+void convertHeicPicture(const QTemporaryDir& dir) {
+    QLibrary writer(QCoreApplication::applicationDirPath() + QStringLiteral("/test_heic_writer"));
+    using Write = bool (*)(const char*, int, int);
+    const auto write = reinterpret_cast<Write>(writer.resolve("murvelTestWriteHeic"));
+    ASSERT_NE(write, nullptr) << writer.errorString().toStdString();
+    const QString heic = dir.filePath(QStringLiteral("camera.heic"));
+    ASSERT_TRUE(write(QFile::encodeName(heic).constData(), 48, 32));
+    const std::optional<QString> png = app::PubService::pngCopyOf(heic);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage(*png).size(), QSize(48, 32));
+}
+
+void lookUpDialCodes(const QTemporaryDir&) {
+    const QList<app::CountryCode>& table = app::countryTable();
+    const auto brazil = std::find_if(table.begin(), table.end(),
+                                     [](const app::CountryCode& row) { return row.code == QLatin1String("BR"); });
+    ASSERT_NE(brazil, table.end());
+    EXPECT_EQ(brazil->dialCode, QStringLiteral("+55"));
+}
+
+void readQrCode(const QTemporaryDir& dir) {
+    const QString picture = dir.filePath(QStringLiteral("card.png"));
+    ASSERT_TRUE(app::qrCodeImage(QStringLiteral("murvel:first-scan")).save(picture));
+    const app::QrDecodeResult decoded = app::decodeQrImageFile(picture);
+    EXPECT_TRUE(decoded.ok) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.text, QStringLiteral("murvel:first-scan"));
+}
+
+// As the start-up sets it, then as a call makes its engine.
+void makeCallEngine(const QTemporaryDir&) {
+    app::useProgramCallEngine(QUrl(QStringLiteral("ws://127.0.0.1:9")), QStringLiteral("127.0.0.1"));
+    std::unique_ptr<rtc::IRtcEngine> engine = rtc::createRtcEngine();
+    EXPECT_NE(engine, nullptr);
+    app::useProgramCallEngine({}, {});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Parts, FirstUse,
     testing::Values(LibraryCase{"PdfPreview", "app_pdf", {"libQt6Pdf.so"}, previewPdf},
                     LibraryCase{"VideoThumbnail", "app_media", {"libQt6Multimedia.so"}, thumbnailOfVideo},
                     LibraryCase{
-                        "WebPage", "app_web", {"libQt6WebEngineCore.so", "libQt6Quick.so"}, openWebPage}),
+                        "WebPage", "app_web", {"libQt6WebEngineCore.so", "libQt6Quick.so"}, openWebPage},
+                    LibraryCase{"HeifPicture", "app_heif", {"libheif.so"}, convertHeicPicture},
+                    LibraryCase{"DialCodes", "app_phone", {"libphonenumber.so"}, lookUpDialCodes},
+                    LibraryCase{"QrCodeInAPicture", "app_qr", {"libZXing.so"}, readQrCode},
+                    LibraryCase{"CallEngine", "app_rtc", {"libgstreamer-1.0.so", "libgstwebrtc-1.0.so"},
+                                makeCallEngine}),
     [](const testing::TestParamInfo<LibraryCase>& param) { return std::string(param.param.name); });
 
 } // namespace
