@@ -26,6 +26,7 @@
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/ui_assets.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -160,19 +161,27 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
     {
         auto* row = new QHBoxLayout(m_multiSelectBar);
         row->setContentsMargins(26, 0, 26, 0);
-        const auto textButton = [this](const char* key, const char* name, std::function<void()> tap) {
-            auto* label = new QLabel(text(key));
-            label->setTextFormat(Qt::PlainText);
-            auto* button = new ThrottleButton(std::move(tap), label, m_multiSelectBar);
+        // Icons, not words: two labels side by side read as one phrase ("Cancel Delete"). The words stay
+        // as the buttons' names and tips.
+        row->setSpacing(28);
+        m_multiSelectBar->setFixedHeight(64);
+        const auto iconButton = [this](const char* asset, std::optional<QColor> tint, const char* key,
+                                       const char* name, std::function<void()> tap) {
+            auto* picture = new QLabel;
+            picture->setPixmap(uiAssetPixmap(QString::fromLatin1(asset), QSize(24, 24), tint));
+            picture->setFixedSize(24, 24);
+            auto* button = new ThrottleButton(std::move(tap), picture, m_multiSelectBar);
             button->setObjectName(QString::fromLatin1(name));
+            button->setAccessibleName(text(key));
+            button->setToolTip(text(key));
             return button;
         };
-        row->addWidget(textButton("cancel", "multiSelectClose", [this] {
+        row->addWidget(iconButton("ic_close", std::nullopt, "cancel", "multiSelectClose", [this] {
             if (ChatNewController* owner = controller()) {
                 ChatTopController::cancelMultipleSelect(*owner);
             }
         }));
-        row->addWidget(textButton("delete", "multiSelectDelete", [this] {
+        row->addWidget(iconButton("Delete", QColor(0xFFF9003C), "delete", "multiSelectDelete", [this] {
             if (ChatNewController* owner = controller()) {
                 // The page's own confirmation.
                 ChatTopController::deleteMoreMessage(*owner, [](std::function<void()> confirm) {
@@ -192,7 +201,7 @@ ChatNewView::ChatNewView(std::optional<QString> controllerTag, QWidget* parent)
             }
         }));
         row->addStretch(1);
-        row->addWidget(textButton("forward", "multiSelectForward", [this] {
+        row->addWidget(iconButton("ic_forward", std::nullopt, "forward", "multiSelectForward", [this] {
             if (ChatNewController* owner = controller()) {
                 ChatTopController::transmitMoreMessage(*owner);
             }

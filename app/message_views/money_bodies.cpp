@@ -286,7 +286,14 @@ TopUpBodyLayout layout(ChatMessage& message, const MoneyBodyPlace& place) {
                              Item::kAvatarSide);
         item.avatarAddress = member.avatar;
         item.mark = single ? TopUpMark{} : topUpMark(member, actionable, out.topup);
-        const double markWidth = item.mark.kind == TopUpMark::Kind::none ? 0 : Item::kButtonWidth;
+        // A button is 70 wide; a status text takes the width its words need, or it is cut short.
+        const double markWidth =
+            item.mark.kind == TopUpMark::Kind::none ? 0
+            : item.mark.kind == TopUpMark::Kind::text
+                ? std::min(innerWidth / 2,
+                           std::max(Item::kButtonWidth,
+                                    std::ceil(QFontMetricsF(cardFont(12)).horizontalAdvance(item.mark.text))))
+                : Item::kButtonWidth;
         item.markBox = QRectF(out.costBox.right() - markWidth, y + (Item::kRowHeight - Item::kButtonHeight) / 2,
                               markWidth, Item::kButtonHeight);
         const double textLeft = item.avatar.right() + 8;

@@ -415,6 +415,11 @@ SendFileDialog::Mode SendFileDialog::mode() const
     return Mode::singleFile;
 }
 
+QString receiverCaption()
+{
+    return keyText("send_user").trimmed() + QStringLiteral(":");
+}
+
 QString SendFileDialog::sendButtonText() const
 {
     const bool single = !m_params.files && m_params.fileName && !m_params.fileName->isEmpty();
@@ -444,7 +449,7 @@ void SendFileDialog::rebuild()
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(10);
 
-    column->addWidget(makePlainLabel(keyText("send_user") + QStringLiteral(":"), uiFont(16, 600), Qt::black,
+    column->addWidget(makePlainLabel(receiverCaption(), uiFont(16, 600), Qt::black,
                                      Qt::AlignLeft | Qt::AlignVCenter, m_body));
     column->addWidget(new ReceiverAvatar(m_params.conversation, m_body), 0, Qt::AlignLeft);
     auto* name = makePlainLabel(QString(), uiFont(14), Qt::black, Qt::AlignLeft | Qt::AlignVCenter, m_body);

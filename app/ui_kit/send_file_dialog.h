@@ -72,6 +72,10 @@ struct SendFileDialogParams {
 // fit its own text.
 void takeOverInput(AtTextSpanController& description, const AtTextSpanController& input);
 
+// The caption over the receiver: "send_user" and a colon, without the space the text keeps for a name
+// that follows it.
+[[nodiscard]] QString receiverCaption();
+
 // The extension written over a row's file picture: the text after the last "." of the lower-cased name,
 // empty when the name holds no dot.
 [[nodiscard]] QString fileRowExtension(const QString& fileName);

@@ -79,7 +79,7 @@ SendImageDialog::SendImageDialog(SendFileConversation conversation, QString pict
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(10);
-    column->addWidget(makePlainLabel(keyText("send_user") + QStringLiteral(":"), uiFont(16, 700), Qt::black,
+    column->addWidget(makePlainLabel(receiverCaption(), uiFont(16, 700), Qt::black,
                                      Qt::AlignLeft | Qt::AlignVCenter, this));
 
     auto* receiver = new QHBoxLayout;

@@ -160,6 +160,25 @@ TEST_F(InvitePages, TheFriendPageListsTicksAndReturnsThePickedInOrder)
     }
 }
 
+TEST_F(InvitePages, ARowShowsTheNameItIsFiledUnder)
+{
+    app::ContactManageSevice::instance().friends.add(
+        50, friendEntry(50, QStringLiteral("Grace Hopper"), QStringLiteral("f-grace"), QStringLiteral("Amazing Grace")));
+    QVariantMap arguments{{QStringLiteral("isGroup"), false},
+                          {QStringLiteral("engineChannel"), QStringLiteral("chpeer0777")},
+                          {QStringLiteral("userList"), app::participantArgument({})}};
+    openForResult(QStringLiteral("/invite_friends"), arguments);
+    ASSERT_NE(top<app::FriendListPage>(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return rows().size() == 8; }));
+    QStringList names;
+    for (QWidget* row : rows()) {
+        names << nameOf(row);
+    }
+    // Filed under A by its remark, so the row reads the remark too, beside "Ann".
+    EXPECT_TRUE(names.mid(0, 2).contains(QStringLiteral("Amazing Grace"))) << qPrintable(names.join(", "));
+    EXPECT_FALSE(names.contains(QStringLiteral("Grace Hopper")));
+}
+
 TEST_F(InvitePages, TheLetterBarJumpsToALetterAndShowsItInTheHintBubble)
 {
     openForResult(QStringLiteral("/invite_friends"), {});

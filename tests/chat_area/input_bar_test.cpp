@@ -235,6 +235,32 @@ TEST_F(InputBarTest, TheCallOfAConversationNamesTheChannelsFriendAsThePartner) {
     EXPECT_EQ(call.partnerRandomId, std::optional<qint64>(10000077));
 }
 
+TEST_F(InputBarTest, TheMultiSelectBarKeepsItsButtonsApartAndNamed) {
+    chat->isMultiSelect.setValue(true);
+    QCoreApplication::processEvents();
+    auto* bar = page->findChild<QWidget*>(QStringLiteral("multiSelectBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 64);
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    QList<QRect> places;
+    for (const Case& c : {Case{"multiSelectClose", "cancel"}, Case{"multiSelectDelete", "delete"},
+                          Case{"multiSelectForward", "forward"}}) {
+        SCOPED_TRACE(c.name);
+        auto* button = bar->findChild<app::ThrottleButton*>(QString::fromLatin1(c.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->accessibleName(), framework::translate(QString::fromLatin1(c.key)));
+        places << button->geometry();
+    }
+    // Close and delete stand at the left with a clear gap between them, forward at the right.
+    EXPECT_GE(places[1].left() - places[0].right(), 16);
+    EXPECT_GT(places[2].left(), bar->width() / 2);
+    chat->isMultiSelect.setValue(false);
+}
+
 TEST_F(InputBarTest, AServiceMenuOfThreeEntriesShowsTheFirstAndTheLast) {
     chat->serviceModel = Json{{"id", 5},
                               {"menu_list", Json::array({Json{{"menu_name", "News"}, {"menu_code", "n1"}},

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "app/core/translation_service.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/photo_crop.h"
 #include "app/ui_kit/send_file_dialog.h"
@@ -9,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
@@ -172,6 +174,35 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{"ManyDots", "a.b.docx", "docx", false, "icon_file_type_word"},
                     RowCase{"Heic", "shot.heic", "heic", true, "icon_file_type_jpeg"}),
     [](const testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
+
+TEST_F(SendFileDialogTest, TheReceiverCaptionEndsInAColonRightAfterItsWord)
+{
+    // In English the word carries a trailing space for a name to follow; the table is put back afterwards.
+    framework::Translations& translations = framework::Translations::instance();
+    const QStringList tablesBefore = translations.tableKeys();
+    const QString language = translations.language();
+    const QString country = translations.country();
+    app::TranslationService::installBuiltInTables();
+    translations.setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    const auto restore = qScopeGuard([&] {
+        if (tablesBefore.isEmpty()) {
+            translations.clear();
+        }
+        translations.setLocale(language, country);
+    });
+    ASSERT_TRUE(framework::translate("send_user").endsWith(QLatin1Char(' ')));
+    conversation.files.assign({writeFile("two.pdf", QByteArray(2048, 'x'))});
+    SendFileDialog* dialog = open(conversation.params());
+    const QString word = framework::translate("send_user").trimmed();
+    ASSERT_NE(word, QStringLiteral("send_user")) << "the caption's word is read from the language table";
+    QStringList captions;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().startsWith(word)) {
+            captions << label->text();
+        }
+    }
+    EXPECT_EQ(captions, QStringList{word + QStringLiteral(":")});
+}
 
 TEST_F(SendFileDialogTest, EmptyFileSizeReadsUnknown)
 {

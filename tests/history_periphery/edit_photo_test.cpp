@@ -6,12 +6,15 @@
 #include "app/history/photo/edit_photo_view.h"
 #include "app/service/local_files.h"
 #include "app/ui_kit/app_bars.h"
+#include "app/ui_kit/common_button.h"
 #include "app/ui_kit/photo_crop.h"
 #include "framework/navigator.h"
 #include "framework/task.h"
 #include "tests/support/registered_routes.h"
 
 #include <QImageReader>
+
+#include <cmath>
 
 namespace {
 
@@ -155,6 +158,32 @@ TEST_F(EditPhotoTest, TheModesFollowTheButtonsAndTheBackArrow) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return closed; }));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(usage.last(), QStringLiteral("afb***002"));
+}
+
+// WCAG's contrast ratio of two colours: 1 for equal ones, 21 for black on white.
+double contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+TEST_F(EditPhotoTest, TheOkLabelStaysReadableUnderTheMouse) {
+    EditPhotoView* page = open(app::photoAssetOfFile(photo));
+    auto* ok = qobject_cast<app::CommonButton*>(page->okButton());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_GE(contrast(ok->backgroundColor(), ok->labelColor()), 3.0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), ok->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(ok, &enter);
+    ASSERT_TRUE(ok->isHovered());
+    const QColor shown = ok->highlightColor().value_or(ok->backgroundColor());
+    EXPECT_GE(contrast(shown, ok->labelColor()), 3.0) << qPrintable(shown.name()) << " under "
+                                                      << qPrintable(ok->labelColor().name());
 }
 
 TEST_F(EditPhotoTest, StrokesAreDrawnOnlyInDrawModeAndNeverJoined) {

@@ -11,6 +11,7 @@
 #include "app/ui_kit/maintenance_gate.h"
 #include "framework/translations.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace views_test {
@@ -207,6 +208,26 @@ TEST(TopUpCard, OneAndTwoMembers) {
     for (const app::ChatTopUpItem& item : card.items) {
         EXPECT_TRUE(item.wideButton.isEmpty());
     }
+}
+
+// A status read on the sender's own card keeps its words whole: "Not processed yet" is wider than a button.
+TEST(TopUpCard, AStatusTextIsNotCutToTheButtonsWidth) {
+    const Json two = Json::array({member("Ann", 0), member("Bob", 1)});
+    auto own = moneyMessage({{"mType", "topUpWithdraw"}, {"isIncrease", 2}, {"trade_status", 1},
+                             {"text", membersText(two)}},
+                            true);
+    const app::TopUpBodyLayout card = app::ChatGameTopUpBody::layout(*own, {60, 700, 6, true});
+    ASSERT_EQ(card.items.size(), 2u);
+    QFont font;
+    font.setPixelSize(12);
+    for (const app::ChatTopUpItem& item : card.items) {
+        SCOPED_TRACE(item.mark.text.toStdString());
+        ASSERT_EQ(item.mark.kind, TopUpMark::Kind::text);
+        EXPECT_GE(item.markBox.width(), QFontMetricsF(font).horizontalAdvance(item.mark.text));
+        EXPECT_LE(item.name.right(), item.markBox.left());
+        EXPECT_GE(item.markBox.left(), card.card.left());
+    }
+    EXPECT_EQ(card.items[0].mark.text, app::text("not_yet_processed"));
 }
 
 // A text that is absent, no JSON object or without a members array gives the card without items; the

@@ -57,7 +57,7 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The check mark, the avatar, the nickname and a divider.
+// The check mark, the avatar, the name the row is filed under (remark, else nickname) and a divider.
 QWidget* inviteRow(bool picked, qreal opacity, const QString& avatar, const QString& name, std::function<void()> onTap)
 {
     auto* row = new InviteRow(std::move(onTap), nullptr);
@@ -336,7 +336,7 @@ void FriendListPage::rebuild()
             }
         }
         QWidget* row = inviteRow(current.isSelected.value_or(false), m_logic->getOpacity(current),
-                                 current.avatar.value_or(QString()), current.nickName.value_or(QString()), [logic, current] {
+                                 current.avatar.value_or(QString()), current.name(), [logic, current] {
                                      if (logic) {
                                          logic->selectFriend(current);
                                      }
@@ -439,7 +439,7 @@ void GroupListPage::rebuild()
             }
         }
         QWidget* row = inviteRow(current.isSelected.value_or(false), 1.0, current.avatar.value_or(QString()),
-                                 current.nickName.value_or(QString()), [logic, current] {
+                                 current.name(), [logic, current] {
                                      if (logic) {
                                          logic->selectFriend(current);
                                      }

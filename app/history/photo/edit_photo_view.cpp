@@ -325,6 +325,8 @@ void EditPhotoView::buildControls() {
     row->addStretch(1);
     CommonButtonOptions look;
     look.height = 30;
+    // The kit's pale default highlight would leave the white label unreadable under the mouse.
+    look.hoverColor = CommonButton::primaryColor().darker(120);
     // The label is the same in every language.
     auto* ok = new CommonButton(
         [this] {
