@@ -5,6 +5,8 @@ namespace {
 const app::TextRowsRegistration roomPageTexts{
     {"room_invite", "Invited", "邀請中", "Приглашён(а)", "Đang mời"},
     {"resend_tips", "Invite again", "重新邀請", "Пригласить снова", "Mời lại"},
+    // The invite pages' title: "invitation" holds the notice's verb ("invited").
+    {"invite_page_title", "Invite", "邀請", "Пригласить", "Mời"},
     {"mute_microphone", "Mute", "關閉麥克風", "Выкл. микрофон", "Tắt micro"},
     {"await_accept", "Waiting", "等待接聽", "Ожидание", "Đang chờ"},
     {"Screen sharing is temporarily unavailable, please try again later.",

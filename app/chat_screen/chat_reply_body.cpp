@@ -5,6 +5,7 @@
 
 #include "app/chat_screen/chat_row_layout.h"
 #include "app/chat_screen/messaging_colours.h"
+#include "app/core/emoji_text.h"
 #include "app/core/file_utils.h"
 #include "app/messaging/bracketed_text.h"
 #include "app/messaging/message_fields.h"
@@ -297,7 +298,7 @@ ReplyBodyParts layoutReplyBody(const ChatMessage& reply, const QString& channel,
             parts.contentText = caption + QLatin1Char('\n') + parts.contentText;
         }
     }
-    parts.contentPixel = isEmojis(parts.contentText) ? ChatFontSize::chatEmojiSize : 15;
+    parts.contentPixel = isEmojiOnly(parts.contentText) ? ChatFontSize::chatEmojiSize : 15;
 
     const std::shared_ptr<const ReplyQuote> quote = ReplyQuotes::instance().quoteFor(channel, reply);
     const bool answeredImage =

@@ -2,6 +2,7 @@
 #include "app/core/translation_service.h"
 
 #include "app/chat_screen/media_row_layout.h"
+#include "app/core/emoji_text.h"
 #include "app/core/text_utils.h"
 #include "app/messaging/bracketed_text.h"
 #include "app/messaging/message_fields.h"
@@ -633,7 +634,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
             text == QLatin1String("/bind_tribe")) {
             text = MessageNotices::getTextByServiceKey(text);
         }
-        const double pixel = isEmojis(text) ? 22 : 15;
+        const double pixel = isEmojiOnly(text) ? 22 : 15;
         innerMax = std::min(innerMax, kTextBodyMax);
         if (!out.own) {
             QSizeF nameSize;
@@ -650,7 +651,7 @@ RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& con
     }
     case BodyKind::mention: {
         const MentionBody mention = buildMentionBody(message);
-        const double pixel = isEmojis(shownText(message)) ? 17 : 15;
+        const double pixel = isEmojiOnly(shownText(message)) ? 17 : 15;
         if (!out.own) {
             QSizeF nameSize;
             out.name = makeBlock(message.nickName, font(12), QColor(kOwnFill), innerMax, &nameSize);

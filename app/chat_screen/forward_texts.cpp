@@ -5,6 +5,9 @@ namespace {
 const app::TextRowsRegistration forwardTexts{
     {"recent_chat", "Recent chats", "最近聊天", "Недавние чаты", "Trò chuyện gần đây"},
     {"my_friends", "My friends", "我的好友", "Мои друзья", "Bạn bè của tôi"},
+    {"my_group_chats", "My group chats", "我的群聊", "Мои группы", "Nhóm của tôi"},
+    {"my_service_accounts", "My service accounts", "我的服務號", "Мои сервисные аккаунты",
+     "Tài khoản dịch vụ của tôi"},
     {"From:", "From: ", "來自：", "От: ", "Từ: "},
     {"clause", " ", "條", " ", " "},
     {"transpond_select", "Choose a chat", "選擇聊天", "Выберите чат", "Chọn cuộc trò chuyện"},

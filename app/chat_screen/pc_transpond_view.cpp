@@ -7,8 +7,8 @@
 #include "app/conversation/chat_show_events.h"
 #include "app/conversation/transpond_controller.h"
 #include "app/core/common_dialog.h"
+#include "app/core/emoji_text.h"
 #include "app/core/im_event_bus.h"
-#include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/messaging/messaging_events.h"
@@ -472,7 +472,7 @@ TranspondWidget::TranspondWidget(QStringList avatars, ChatMessagePtr message,
             } else if (const MessageNoticesLink* notices = messagingParts().notices) {
                 preview = notices->getMessageToText(*message);
             }
-            auto* body = paneLabel(preview, isEmojis(preview) ? 25 : 16, 0xDE000000, this);
+            auto* body = paneLabel(preview, isEmojiOnly(preview) ? 25 : 16, 0xDE000000, this);
             body->setWordWrap(true);
             body->setMinimumHeight(38);
             body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3 + 4);

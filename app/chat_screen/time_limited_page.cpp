@@ -171,7 +171,8 @@ void ZavezozorTimeLimitedMessageView::buildOptions() {
                 }),
                                      QStringLiteral("changeLimitedTimes"));
             },
-            option.title, option.index == selected, 52, std::nullopt, std::nullopt, m_optionBox);
+            // The row's own 9 px title is for a phone's scaled pixels: unreadable on the desktop.
+            option.title, option.index == selected, 52, std::nullopt, uiFont(15, 500), m_optionBox);
         row->setObjectName(QStringLiteral("retentionOption%1").arg(option.index));
         m_optionLayout->addWidget(row);
         m_options.append(row);

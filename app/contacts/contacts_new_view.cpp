@@ -544,8 +544,8 @@ void SearchResultWidget::rebuild() {
         int kind;
     } sections[] = {
         {text("my_friends"), 0, friends, 0},
-        {text("My") + text("group_chat"), friends, groups, 1},
-        {text("My") + text("service_number"), friends + groups, services, 2},
+        {text("my_group_chats"), friends, groups, 1},
+        {text("my_service_accounts"), friends + groups, services, 2},
     };
     for (const auto& section : sections) {
         if (section.count == 0) {

@@ -100,8 +100,9 @@ public:
         }
         if (event->type() == QEvent::KeyRelease) {
             m_phrases->removeLogicalKey(*logical);
-            // A modifier's release means nothing to the box; a letter's goes on as usual.
-            return logical->isModifier();
+            // Every release goes on: the box's own key handler tells Enter from Ctrl+Enter by a Control key it
+            // saw go down and must see come up.
+            return false;
         }
         return m_phrases->addLogicalKey(*logical) && !logical->isModifier();
     }

@@ -1,5 +1,7 @@
 #include "app/core/text_utils.h"
 
+#include "app/core/emoji_text.h"
+
 #include <QRegularExpression>
 
 #include <tuple>
@@ -21,6 +23,25 @@ bool isEmojis(const QString& text)
         }
     }
     return false;
+}
+
+bool isEmojiOnly(const QString& text)
+{
+    bool emoji = false;
+    for (const char32_t point : text.toUcs4()) {
+        if (QChar::isSpace(point) || point == 0x200D || point == 0x20E3 || point == 0xFE0E || point == 0xFE0F) {
+            continue;
+        }
+        // The pictographs of U+1F000 on, the symbol blocks of U+2100 to U+2BFF (arrows, stars, dingbats)
+        // without the general punctuation before them, the few emoji among the CJK marks, "©" and "®".
+        if (point >= 0x1F000 || (point >= 0x2100 && point <= 0x2BFF) || point == 0x3030 || point == 0x303D ||
+            point == 0x3297 || point == 0x3299 || point == 0x00A9 || point == 0x00AE) {
+            emoji = true;
+            continue;
+        }
+        return false;
+    }
+    return emoji;
 }
 
 bool isUrl(const QString& text)

@@ -570,8 +570,8 @@ void ChatSearchListWidget::rebuild() {
     const int services = int(bodies.size()) - friends - groups;
     const std::pair<QString, std::pair<int, int>> sections[] = {
         {text("my_friends"), {0, friends}},
-        {text("My") + text("group_chat"), {friends, groups}},
-        {text("My") + text("service_number"), {friends + groups, services}}};
+        {text("my_group_chats"), {friends, groups}},
+        {text("my_service_accounts"), {friends + groups, services}}};
     for (const auto& [title, range] : sections) {
         if (range.second <= 0) {
             continue;

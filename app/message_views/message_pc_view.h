@@ -147,8 +147,8 @@ private:
     QWidget* m_emptyBox = nullptr;
 };
 
-// The search results of the conversation list: "my_friends", the "My"+"group_chat" and
-// "My"+"service_number" sections and "message", each only when it has results; "search_members" when
+// The search results of the conversation list: the "my_friends", "my_group_chats" and
+// "my_service_accounts" sections and "message", each only when it has results; "search_members" when
 // there are none. Rebuilt when the results, the hits or the keyword change.
 class ChatSearchListWidget final : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/message_views/newer_reply_bodies.h"
 #include "app/core/translation_service.h"
 
+#include "app/core/emoji_text.h"
 #include "app/core/text_utils.h"
 #include "app/message_views/kind_placeholders.h"
 #include "app/message_views/newer_row_friends.h"
@@ -185,7 +186,7 @@ std::optional<double> bodyWidth(const ChatMessage& reply, bool quoteFound, doubl
     }
     const QString text = measuredText(reply);
     QFont font(QStringLiteral("PingFang SC"));
-    font.setPixelSize(static_cast<int>(SizeExtension::sp(isEmojis(text) ? 25 : 16)));
+    font.setPixelSize(static_cast<int>(SizeExtension::sp(isEmojiOnly(text) ? 25 : 16)));
     const QFontMetricsF metrics(font);
     const double measured = std::ceil(
         metrics.boundingRect(QRectF(0, 0, full, metrics.lineSpacing() * 200), Qt::TextWordWrap, text)

@@ -1,6 +1,6 @@
 #include "app/message_views/newer_row_layout.h"
 
-#include "app/core/text_utils.h"
+#include "app/core/emoji_text.h"
 #include "app/message_views/newer_fonts.h"
 #include "app/message_views/newer_reply_bodies.h"
 #include "app/service/preference_keys.h"
@@ -512,7 +512,7 @@ RowLayout layoutRow(const ChatMessage* message, int width, const RowContext& con
         size = card->box.size();
     } else if (out.hiddenBurning) {
         // The hidden text is not laid out at all: only the icon and the label.
-        const int labelPixel = isEmojis(newer::rowBodyText(m)) ? 19 : 15;
+        const int labelPixel = isEmojiOnly(newer::rowBodyText(m)) ? 19 : 15;
         out.text = block(QString::fromUtf8(kHiddenBurningLabel), pingFangFont(labelPixel), QColor(kGrey),
                          bodyMax, &size);
         out.hiddenIcon = QRectF(kPadX, cy + (size.height() - 16) / 2, 16, 16);

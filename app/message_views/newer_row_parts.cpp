@@ -1,6 +1,7 @@
 #include "app/message_views/newer_row_parts.h"
 #include "app/core/translation_service.h"
 
+#include "app/core/emoji_text.h"
 #include "app/core/text_utils.h"
 #include "app/message_views/money_bodies.h"
 #include "app/message_views/newer_row_friends.h"
@@ -339,7 +340,7 @@ bool isHiddenBurning(const ChatMessage& message) {
 }
 
 int textPixelSize(const QString& value) {
-    return isEmojis(value) ? 17 : 15;
+    return isEmojiOnly(value) ? 17 : 15;
 }
 
 QString ChatTextBody::text(const ChatMessage& message) {

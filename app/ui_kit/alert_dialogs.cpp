@@ -313,7 +313,9 @@ ZavezozorCommonSingleChooseItem::ZavezozorCommonSingleChooseItem(std::function<v
     if (selected) {
         row->addWidget(new AssetPicture(QStringLiteral("checked"), QSizeF(18.67, 18.67), std::nullopt, content));
     }
-    auto* button = new CommonDownColorButton(295, height, QColor(Qt::transparent), std::move(onTap), content,
+    // The row spans its list: at a fixed 295 the hover colour and the check mark stopped a third of the way
+    // across the desktop's wider settings pages.
+    auto* button = new CommonDownColorButton(std::nullopt, height, QColor(Qt::transparent), std::move(onTap), content,
                                              QColor(0xFFF1EDFD), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

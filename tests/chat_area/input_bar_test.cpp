@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace chat_area_test;
@@ -60,6 +63,51 @@ TEST_F(InputBarTest, CtrlEnterKeepsTheLineBreakAndSendsNothing) {
     drain();
     EXPECT_EQ(box()->toPlainText(), QStringLiteral("first\n"));
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty());
+}
+
+TEST_F(InputBarTest, AControlKeyLetGoBeforeTheEnterLeavesTheEnterSending) {
+    // A modifier press with its side, as X11 reports it.
+    const auto sided = [](QWidget* box, QEvent::Type type, quint32 keySymbol) {
+        QKeyEvent event(type, Qt::Key_Control, type == QEvent::KeyRelease ? Qt::ControlModifier : Qt::NoModifier,
+                        0, keySymbol, 0);
+        QApplication::sendEvent(box, &event);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> before;
+        Qt::KeyboardModifiers enter;
+        const char* sent; // nullptr: nothing goes out
+        const char* kept;
+    };
+    const std::vector<Case> cases = {
+        {"Control alone", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Control); }, Qt::NoModifier, "hello", ""},
+        {"Ctrl+A", [](QWidget* box) { QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier); }, Qt::NoModifier,
+         "hello", ""},
+        {"right Control alone",
+         [&](QWidget* box) {
+             sided(box, QEvent::KeyPress, 0xffe4);
+             sided(box, QEvent::KeyRelease, 0xffe4);
+         },
+         Qt::NoModifier, "hello", ""},
+        {"Ctrl+Enter, then Enter", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier); },
+         Qt::NoModifier, "hello", ""},
+        {"Control held through the Enter", [](QWidget*) {}, Qt::ControlModifier, nullptr, "hello\n"},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        typeText(QStringLiteral("hello"));
+        c.before(box());
+        QTest::keyClick(box(), Qt::Key_Return, c.enter);
+        box()->redrawNow();
+        drain();
+        if (c.sent) {
+            expected << QString::fromUtf8(c.sent);
+            published(kPeerChannel, std::size_t(expected.size()));
+        }
+        EXPECT_EQ(sentTexts(), expected) << c.name;
+        EXPECT_EQ(box()->toPlainText(), QString::fromUtf8(c.kept)) << c.name;
+        EXPECT_FALSE(chat->iController().isCtrlDown) << c.name << ": every Control key is up";
+    }
 }
 
 TEST_F(InputBarTest, CtrlVHandsCopiedFilesInTheirOrderAndIgnoresASecondPasteMeanwhile) {

@@ -112,8 +112,7 @@ TEST_F(ContactsViewsTest, SearchModeShowsTheResultsInSectionsUntilCancelled) {
     EXPECT_EQ(page->results()->rowTexts(), QStringList{});
     page->head()->field()->setText(QStringLiteral("H"));
     timers.advance(int(app::ContactsSearchController::kSearchDelay.count()));
-    EXPECT_EQ(page->results()->rowTexts(),
-              (QStringList{title(app::text("My") + app::text("service_number")), "Help"}));
+    EXPECT_EQ(page->results()->rowTexts(), (QStringList{title(app::text("my_service_accounts")), "Help"}));
     page->head()->field()->setText(QStringLiteral("a"));
     timers.advance(int(app::ContactsSearchController::kSearchDelay.count()));
     EXPECT_EQ(page->results()->rowTexts(), (QStringList{title(app::text("my_friends")), "Amy", "Anna"}));

@@ -108,10 +108,11 @@ TEST_F(AlertDialogsTest, ChoiceRowsCallBackAndKeepNoStateOfTheirOwn)
 
     auto* newer = new ZavezozorCommonSingleChooseItem([&taps] { ++taps; }, QStringLiteral("24 hours"), false, 23.33,
                                                       QMargins(13, 0, 13, 0), std::nullopt, window.get());
-    newer->move(0, 200);
+    newer->setGeometry(0, 200, 400, newer->sizeHint().height());
     newer->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(newer->titleColor(), ColorUtils::secondTextColor());
+    EXPECT_EQ(newer->findChild<CommonDownColorButton*>()->width(), 400) << "the row spans its list";
     ASSERT_NE(newer->findChild<CommonDownColorButton*>(), nullptr);
     sendClick(newer->findChild<CommonDownColorButton*>());
     EXPECT_EQ(taps, 4);

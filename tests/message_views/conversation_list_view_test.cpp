@@ -227,7 +227,7 @@ TEST_F(ConversationListViewTest, SearchResultsTakeTheListsPlaceWhileThereAreAny)
                            QStringLiteral("#") + app::text("message"), QStringLiteral("Grace: hello there"),
                            QStringLiteral("Grace: the end")}));
 
-    // A group section's header joins its two words without a blank.
+    // A group section's header is one phrase ("My group chats"), not two words glued together.
     const MessageBodyPtr group = listed(QStringLiteral("chgp000042"), 0, {QStringLiteral("x")}, true);
     group->nickName = QStringLiteral("Team");
     found.friendResultCount = 0;
@@ -235,8 +235,7 @@ TEST_F(ConversationListViewTest, SearchResultsTakeTheListsPlaceWhileThereAreAny)
     found.messageResults.assign({});
     found.resultBodies.assign({group});
     EXPECT_EQ(view->searchResults()->rowTexts(),
-              (QStringList{QStringLiteral("#") + app::text("My") + app::text("group_chat"),
-                           QStringLiteral("Team")}));
+              (QStringList{QStringLiteral("#") + app::text("my_group_chats"), QStringLiteral("Team")}));
 
     found.resultBodies.assign({});
     QCoreApplication::processEvents();

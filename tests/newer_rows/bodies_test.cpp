@@ -250,10 +250,11 @@ TEST_F(NewerRowsTest, ServiceCommandsEditsAndSizesOfTheTextBody) {
             std::make_shared<ChatMessage>(1, std::make_shared<Json>(c.map), QString(), QString(), 0);
         EXPECT_EQ(newer::ChatTextBody::text(*message), c.shown) << c.map.dump();
     }
-    // The emoji test counts U+2000 to U+3300, so Chinese punctuation enlarges the text too.
+    // Emoji alone enlarge the text; an emoji among words or Chinese punctuation does not.
     EXPECT_EQ(newer::textPixelSize(QStringLiteral("plain")), 15);
-    EXPECT_EQ(newer::textPixelSize(QStringLiteral("好、")), 17);
-    EXPECT_EQ(newer::textPixelSize(QStringLiteral("ok 😀")), 17);
+    EXPECT_EQ(newer::textPixelSize(QStringLiteral("好、")), 15);
+    EXPECT_EQ(newer::textPixelSize(QStringLiteral("ok 😀")), 15);
+    EXPECT_EQ(newer::textPixelSize(QStringLiteral("😀")), 17);
     const ChatMessagePtr longText = add(Json{{"mType", "text"}, {"text", std::string(400, 'w')}});
     const ChatMessagePtr shortText = add(Json{{"mType", "text"}, {"text", "k"}});
     show();

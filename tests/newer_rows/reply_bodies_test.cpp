@@ -164,8 +164,8 @@ TEST_F(NewerReplyTest, FoundAndMissingQuotesSetTheWidthAndTheBar) {
     const ChatMessagePtr found = replyTo(question, Json{{"replyType", "text"}, {"text", "ok"}});
     const ChatMessagePtr missing = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "ok"}});
     const ChatMessagePtr missingOwn = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "ok"}}, true);
-    // "。" passes the emoji test: the text is measured at the larger size.
-    const ChatMessagePtr emoji = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "好。"}});
+    // A text of emoji alone is measured at the larger size.
+    const ChatMessagePtr emoji = replyTo(nullptr, Json{{"replyType", "text"}, {"text", "★★"}});
     const ChatMessagePtr badToken =
         add(Json{{"mType", "reply"}, {"replyType", "text"}, {"text", "ok"}, {"replyTimeToken", "12x"}});
     showRead();
@@ -190,7 +190,7 @@ TEST_F(NewerReplyTest, FoundAndMissingQuotesSetTheWidthAndTheBar) {
     large.setPixelSize(static_cast<int>(app::SizeExtension::sp(25)));
     const double emojiWidth =
         std::ceil(QFontMetricsF(large)
-                      .boundingRect(QRectF(0, 0, 400, 1e6), Qt::TextWordWrap, QStringLiteral("好。"))
+                      .boundingRect(QRectF(0, 0, 400, 1e6), Qt::TextWordWrap, QStringLiteral("★★"))
                       .width());
     EXPECT_NEAR(layoutOf(emoji)->bubble.width(), emojiWidth + 60, 1);
     // The quote was read once for each row.

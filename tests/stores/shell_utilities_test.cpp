@@ -1,4 +1,5 @@
 #include "app/core/console_log.h"
+#include "app/core/emoji_text.h"
 #include "app/core/lifecycle_timer.h"
 #include "app/core/text_utils.h"
 #include "tests/fakes/manual_scheduler.h"
@@ -117,6 +118,28 @@ TEST(ConsoleLogTest, DevelopmentLoggerIsSilentInProductionAndNeverPrintsSecrets)
         EXPECT_FALSE(line.contains(QLatin1String("hunter2"))) << line.toStdString();
     }
     EXPECT_TRUE(console.lines.first().contains(QLatin1String("page=2")));
+}
+
+// The emoji size is for emoji alone: an emoji among words or a typographic mark keeps the text size.
+TEST(TextUtilsTest, OnlyEmojiTextsDrawAtTheEmojiSize)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QString::fromUcs4(U"\U0001F600\U0001F389"), true},
+        {QString::fromUcs4(U" \U0001F44D\U0001F3FD "), true},
+        {QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB"), true},
+        {QString::fromUcs4(U"\u2764\uFE0F"), true},
+        {QStringLiteral("★"), true},
+        {QString::fromUcs4(U"\U0001F600 ok"), false},
+        {QStringLiteral("Sending now…"), false},
+        {QStringLiteral("I’m here"), false},
+        {QStringLiteral("…"), false},
+        {QStringLiteral("© 2024"), false},
+        {QStringLiteral("   "), false},
+        {QString(), false},
+    };
+    for (const auto& [text, emojiOnly] : cases) {
+        EXPECT_EQ(app::isEmojiOnly(text), emojiOnly) << text.toStdString();
+    }
 }
 
 TEST(TextUtilsTest, EmojiAndUrlTests)

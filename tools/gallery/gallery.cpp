@@ -293,6 +293,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, Scene> alone[] = {
         {"media", captureMediaBodies},
         {"chat_page", captureChatPage},
+        {"chat_settings", captureChatSettings},
         {"chat_area", captureChatArea},
         {"newer_rows", captureNewerRows},
         {"newer_bodies", captureNewerBodies},

@@ -279,7 +279,7 @@ FriendListPage::FriendListPage(QWidget* parent)
     m_select->setObjectName(QStringLiteral("inviteSelect"));
     m_select->setFixedSize(96, 40);
     IMAppBarOptions bar;
-    bar.title = makePlainLabel(invitePageText("invitation"), uiFont(17, 700), QColor(0x262626), Qt::AlignCenter, nullptr);
+    bar.title = makePlainLabel(invitePageText("invite_page_title"), uiFont(17, 700), QColor(0x262626), Qt::AlignCenter, nullptr);
     bar.leading = m_back;
     bar.actions = {m_select};
     setBar(new IMAppBar(bar, this));
@@ -369,7 +369,7 @@ GroupListPage::GroupListPage(QWidget* parent)
     ImAppBarOptions bar;
     bar.list = {m_selectBox};
     bar.onBack = [] { closeInvitePage(std::nullopt); };
-    setBar(imAppBar(invitePageText("invitation"), this, bar));
+    setBar(imAppBar(invitePageText("invite_page_title"), this, bar));
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_logic) {
