@@ -451,6 +451,7 @@ QWidget* VideoRoomPage::makeShareView(const ScreenShareModel& share, bool fullSc
         const QString icon = m_room ? m_room->imagePath() : QString();
         auto* button = new ThrottleButton(flip, roomPictureLabel(icon, QSize(32, 32), nullptr), view);
         button->setObjectName(fullScreen ? QStringLiteral("shareReduce") : QStringLiteral("shareEnlarge"));
+        button->setAccessibleName(fullScreen ? QStringLiteral("Leave full screen") : QStringLiteral("Full screen"));
         button->setFixedSize(32, 32);
     }
     return view;
@@ -574,12 +575,14 @@ void VideoRoomPage::layoutBlocks()
     m_scrollContent->resize(qRound(available), qRound(y));
 }
 
-ThrottleButton* VideoRoomPage::controlButton(const QString& icon, const char* name, std::function<void()> onTap,
-                                             QWidget* parent) const
+ThrottleButton* VideoRoomPage::controlButton(const QString& icon, const char* name, const QString& purpose,
+                                             std::function<void()> onTap, QWidget* parent) const
 {
     auto* button = new ThrottleButton(std::move(onTap),
                                       roomPictureLabel(icon, QSize(kControlSize, kControlSize), nullptr), parent);
     button->setObjectName(QString::fromLatin1(name));
+    // A picture only: screen readers (and the scenario tests) know the button by what it does.
+    button->setAccessibleName(purpose);
     button->setFixedSize(kControlSize, kControlSize);
     return button;
 }
@@ -608,8 +611,10 @@ void VideoRoomPage::rebuildControlBar()
         row->setSpacing(90);
         row->addStretch(1);
         row->addWidget(controlButton(QStringLiteral("assets/images/chat/disinvite.png"), "ringReject",
+                                     QStringLiteral("Decline"),
                                      act(&VideoRoomLogic::onRejectRequest, "reject"), m_controlBar));
         row->addWidget(controlButton(QStringLiteral("assets/images/chat/answer.png"), "ringAnswer",
+                                     QStringLiteral("Answer"),
                                      act(&VideoRoomLogic::requestJoinRoom, "answer"), m_controlBar));
         row->addStretch(1);
         column->addLayout(row);
@@ -628,28 +633,33 @@ void VideoRoomPage::rebuildControlBar()
         row->addWidget(button);
         row->addStretch(1);
     };
-    cell(controlButton(state.isMicMuted.value() ? QStringLiteral("assets/images/chat/microphone_off-v4.png")
-                                                : QStringLiteral("assets/images/chat/microphone_on-v4.png"),
-                       "roomMicrophone",
-                       [room] {
-                           if (room) {
-                               framework::startTask(room->onMicrophoneTap(), QStringLiteral("microphone"));
-                           }
-                       },
-                       m_controlBar));
-    cell(controlButton(state.isSharingScreen.value() ? QStringLiteral("assets/images/chat/projection_on.png")
-                                                     : QStringLiteral("assets/images/chat/projection_off-v4.png"),
-                       "roomScreenShare", [this] { screenShareJudgment(); }, m_controlBar));
+    cell(controlButton(
+        state.isMicMuted.value() ? QStringLiteral("assets/images/chat/microphone_off-v4.png")
+                                 : QStringLiteral("assets/images/chat/microphone_on-v4.png"),
+        "roomMicrophone", state.isMicMuted.value() ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+        [room] {
+            if (room) {
+                framework::startTask(room->onMicrophoneTap(), QStringLiteral("microphone"));
+            }
+        },
+        m_controlBar));
+    cell(controlButton(
+        state.isSharingScreen.value() ? QStringLiteral("assets/images/chat/projection_on.png")
+                                      : QStringLiteral("assets/images/chat/projection_off-v4.png"),
+        "roomScreenShare",
+        state.isSharingScreen.value() ? QStringLiteral("Stop sharing") : QStringLiteral("Share screen"),
+        [this] { screenShareJudgment(); }, m_controlBar));
     cell(controlButton(QStringLiteral("assets/images/chat/invite-v4.png"), "roomInvite",
-                       act(&VideoRoomLogic::onInviteTap, "invite"), m_controlBar));
+                       QStringLiteral("Invite"), act(&VideoRoomLogic::onInviteTap, "invite"), m_controlBar));
     column->addLayout(row);
-    auto* hangUp = controlButton(QStringLiteral("assets/images/chat/hangup-v4.png"), "roomHangUp",
-                                 [room] {
-                                     if (room) {
-                                         framework::startTask(room->requestLeaveRoom(), QStringLiteral("hang up"));
-                                     }
-                                 },
-                                 m_controlBar);
+    auto* hangUp = controlButton(
+        QStringLiteral("assets/images/chat/hangup-v4.png"), "roomHangUp", QStringLiteral("Hang up"),
+        [room] {
+            if (room) {
+                framework::startTask(room->requestLeaveRoom(), QStringLiteral("hang up"));
+            }
+        },
+        m_controlBar);
     column->addWidget(hangUp, 0, Qt::AlignHCenter);
     showBuiltChildren(m_controlBar);
 }

@@ -61,8 +61,8 @@ private:
     [[nodiscard]] QWidget* makeShareView(const ScreenShareModel& share, bool fullScreen, QWidget* parent);
     [[nodiscard]] QWidget* makeTile(int index, qreal side, QWidget* parent);
     void bindVideo(rtc::RtcVideoView* view, qint64 uid) const;
-    [[nodiscard]] ThrottleButton* controlButton(const QString& icon, const char* name, std::function<void()> onTap,
-                                                QWidget* parent) const;
+    [[nodiscard]] ThrottleButton* controlButton(const QString& icon, const char* name, const QString& purpose,
+                                                std::function<void()> onTap, QWidget* parent) const;
 
     QPointer<VideoRoomLogic> m_room;
     QWidget* m_titleBar = nullptr;

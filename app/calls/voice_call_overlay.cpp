@@ -35,7 +35,8 @@ constexpr int kBannerCardHeight = 110;
 // The card keeps clear of the window's top edge.
 constexpr int kBannerCardTop = 8;
 
-QWidget* pictureButton(const QString& asset, const char* name, std::function<void()> onTap, QWidget* parent)
+QWidget* pictureButton(const QString& asset, const char* name, const QString& purpose,
+                       std::function<void()> onTap, QWidget* parent)
 {
     auto* picture = new QLabel;
     const QPixmap drawn(ImageUtils::assetFile(asset));
@@ -45,6 +46,8 @@ QWidget* pictureButton(const QString& asset, const char* name, std::function<voi
     picture->setFixedSize(kBannerButtonSide, kBannerButtonSide);
     auto* button = new ThrottleButton(std::move(onTap), picture, parent);
     button->setObjectName(QString::fromLatin1(name));
+    // A picture only: screen readers (and the scenario tests) know the button by what it does.
+    button->setAccessibleName(purpose);
     button->setFixedSize(kBannerButtonSide, kBannerButtonSide);
     return button;
 }
@@ -152,10 +155,12 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     texts->addWidget(name);
     texts->addWidget(hint);
     row->addLayout(texts, 1);
-    row->addWidget(pictureButton(QStringLiteral("assets/images/chat/disinvite.png"), "bannerDecline",
-                                 [this] { act(m_setup.onReject); }, card));
-    row->addWidget(pictureButton(QStringLiteral("assets/images/chat/answer.png"), "bannerAnswer",
-                                 [this] { act(m_setup.onAccept); }, card));
+    row->addWidget(pictureButton(
+        QStringLiteral("assets/images/chat/disinvite.png"), "bannerDecline", QStringLiteral("Decline"),
+        [this] { act(m_setup.onReject); }, card));
+    row->addWidget(pictureButton(
+        QStringLiteral("assets/images/chat/answer.png"), "bannerAnswer", QStringLiteral("Answer"),
+        [this] { act(m_setup.onAccept); }, card));
     // The card's rows sit in its middle whatever the group part holds.
     column->addStretch(1);
     column->addLayout(row);

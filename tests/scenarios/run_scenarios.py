@@ -79,13 +79,14 @@ class Session:
 
 
 def run_one(name, desktop, bin_dir, out_dir):
-    from world import World
+    from world import World, Skipped
     import ui
 
     scenario = importlib.import_module(name)
     print(f"scenario {name}: {scenario.TITLE}", flush=True)
     started = time.monotonic()
-    world = World(desktop, bin_dir, os.path.join(out_dir, name), getattr(scenario, "SERVER_ARGUMENTS", ()))
+    world = World(desktop, bin_dir, os.path.join(out_dir, name), getattr(scenario, "SERVER_ARGUMENTS", ()),
+                  getattr(scenario, "SOUNDS", None))
     session = Session(world, started)
     try:
         session.step("the development server and both clients start, each signed in")
@@ -93,6 +94,9 @@ def run_one(name, desktop, bin_dir, out_dir):
         scenario.run(session)
         print(f"scenario {name}: passed in {time.monotonic() - started:.1f} s", flush=True)
         return True
+    except Skipped as why:
+        print(f"scenario {name}: skipped: {why}", flush=True)
+        return None
     except Exception:
         print(f"scenario {name}: FAILED after {time.monotonic() - started:.1f} s", flush=True)
         traceback.print_exc(file=sys.stdout)
@@ -132,17 +136,24 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     desktop = Desktop(os.path.join(out_dir, "desktop"))
     started = time.monotonic()
-    failed = []
+    failed, skipped = [], []
     try:
         desktop.start()
         for name in arguments.scenarios:
-            if not run_one(name, desktop, os.path.abspath(arguments.bin), out_dir):
+            outcome = run_one(name, desktop, os.path.abspath(arguments.bin), out_dir)
+            if outcome is None:
+                skipped.append(name)
+            elif not outcome:
                 failed.append(name)
     finally:
         desktop.stop()
-    print(f"scenarios: {len(arguments.scenarios) - len(failed)} of {len(arguments.scenarios)} passed in "
-          f"{time.monotonic() - started:.1f} s" + (f"; failed: {', '.join(failed)}" if failed else ""))
-    return 1 if failed else 0
+    passed = len(arguments.scenarios) - len(failed) - len(skipped)
+    print(f"scenarios: {passed} of {len(arguments.scenarios)} passed in {time.monotonic() - started:.1f} s"
+          + (f"; skipped: {', '.join(skipped)}" if skipped else "") + (f"; failed: {', '.join(failed)}" if failed else ""))
+    # Skipped alone (nothing failed, nothing passed): the machine lacks what they need.
+    if failed:
+        return 1
+    return 77 if skipped and not passed else 0
 
 
 if __name__ == "__main__":

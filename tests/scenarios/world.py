@@ -10,6 +10,14 @@ import time
 import ui
 from desktop import Processes, wait_until
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOUND_SCRIPT = os.path.join(HERE, "..", "..", "scripts", "dev_sound.sh")
+
+
+class Skipped(Exception):
+    """The machine cannot give the scenario what it needs (a network namespace): it is skipped, saying why."""
+
+
 # The seeded accounts (tools/dev_server/seed.json) the scenarios sign in as.
 ACCOUNTS = {
     "Ada Lovelace": {"id": 10001, "login": "ada", "password": "dev-password-ada"},
@@ -38,6 +46,8 @@ class DevServer:
 
         def listening():
             if self.process.poll() is not None:
+                if "no call network" in self.log():
+                    raise Skipped(self.log().strip().splitlines()[-1])
                 raise RuntimeError("the development server stopped: " + self.log()[-2000:])
             with open(ready) as lines:
                 return any(line.startswith("api ") for line in lines)
@@ -73,6 +83,7 @@ class Client:
         self.folder = os.path.join(world.folder, self.first_name.lower())
         self.process = None
         self.run_count = 0
+        self.sound_server = None
         self._make_profile()
 
     def _make_profile(self):
@@ -96,7 +107,37 @@ class Client:
                     "XDG_STATE_HOME": os.path.join(self.folder, "state"),
                     "XDG_RUNTIME_DIR": os.path.join(self.folder, "runtime"),
                     "QT_QPA_PLATFORM": "xcb"})
+        if self.sound_server:
+            env["PULSE_SERVER"] = self.sound_server
         return env
+
+    # A sound server of her own (scripts/dev_sound.sh): its microphone carries a tone, its speaker is recorded.
+    @property
+    def sound_folder(self):
+        return os.path.join(self.folder, "sound")
+
+    def start_sound(self, frequency):
+        # Off the desktop's session bus: two daemons on one bus would both claim the sound server's name there.
+        env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+        answer = subprocess.run(["bash", SOUND_SCRIPT, "start", self.sound_folder, str(frequency)], env=env,
+                                capture_output=True, text=True, timeout=60)
+        if answer.returncode != 0:
+            raise RuntimeError(f"{self.first_name}'s sound server did not start: {answer.stderr.strip()}")
+        self.sound_server = answer.stdout.strip()
+
+    def stop_sound(self):
+        if self.sound_server:
+            subprocess.run(["bash", SOUND_SCRIPT, "stop", self.sound_folder], check=False, timeout=60)
+            self.sound_server = None
+
+    def heard_frequency(self, seconds=1):
+        """The dominant frequency (Hz) her speaker played over the next seconds, or None when it was silent."""
+        recording = os.path.join(self.sound_folder, "heard.raw")
+        subprocess.run(["bash", SOUND_SCRIPT, "record", self.sound_folder, str(seconds), recording], check=True,
+                       timeout=seconds + 30)
+        answer = subprocess.run(["bash", SOUND_SCRIPT, "frequency", recording], capture_output=True, text=True,
+                                check=True, timeout=60).stdout.strip()
+        return None if answer == "silent" else int(answer)
 
     def sign_in(self):
         """Writes the seeded account's login record into the profile, as the development run does."""
@@ -113,8 +154,8 @@ class Client:
         with open(os.path.join(self.folder, name + ".out"), "wb") as out, \
                 open(os.path.join(self.folder, name + ".err"), "wb") as err:
             self.process = self.world.processes.start(
-                self.first_name, [os.path.join(self.world.bin_dir, "Murvel"), *arguments], env=env, stdout=out,
-                stderr=err)
+                self.first_name, self.world.in_call_network([os.path.join(self.world.bin_dir, "Murvel"), *arguments]),
+                env=env, stdout=out, stderr=err)
         self.app = wait_until(lambda: self._alive() and ui.application(self.process.pid), 60,
                               f"{self.first_name}'s client on the accessibility bus")
         window = wait_until(lambda: self._alive() and self.windows(), 60, f"{self.first_name}'s window")[0]
@@ -174,7 +215,7 @@ class Client:
 class World:
     """A scenario's server and two clients: Ada Lovelace (left) and Grace Hopper (right)."""
 
-    def __init__(self, desktop, bin_dir, folder, server_arguments=()):
+    def __init__(self, desktop, bin_dir, folder, server_arguments=(), sounds=None):
         self.desktop = desktop
         self.bin_dir = bin_dir
         self.folder = folder
@@ -185,6 +226,18 @@ class World:
         self.ada = Client(self, "Ada Lovelace", 0)
         self.grace = Client(self, "Grace Hopper", 1)
         self.clients = [self.ada, self.grace]
+        # First name -> the tone of her microphone: those clients get a sound server of their own.
+        self.sounds = sounds or {}
+        self.call_network = "--call-network" in self.server.extra_arguments
+
+    def in_call_network(self, argv):
+        """The command run in the server's network namespace when it made one (its call network), else as it is."""
+        if not self.call_network:
+            return argv
+        target = ["nsenter", "--target", str(self.server.process.pid)]
+        # As root the namespace is entered alone; otherwise with the server's user namespace too.
+        target += ["--net"] if os.getuid() == 0 else ["--user", "--net", "--preserve-credentials"]
+        return target + ["--", *argv]
 
     def start(self, arguments=None):
         """Starts the server and both clients signed in; arguments maps a client to its program arguments."""
@@ -194,6 +247,9 @@ class World:
             shutil.copy(self.ada.deployment_file, client.deployment_file)
         for client in self.clients:
             client.sign_in()
+        for client in self.clients:
+            if client.first_name in self.sounds:
+                client.start_sound(self.sounds[client.first_name])
         for client in self.clients:
             client.start(arguments.get(client.first_name, ()))
 
@@ -207,3 +263,5 @@ class World:
 
     def stop(self):
         self.processes.stop_all()
+        for client in self.clients:
+            client.stop_sound()
