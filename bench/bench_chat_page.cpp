@@ -15,6 +15,7 @@
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "bench/bench_messages.h"
+#include "bench/resident_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,18 +38,7 @@ using app::Direction;
 using app::MessageBodyPtr;
 using app::MessageMap;
 
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
+using bench_memory::residentMiB;
 
 // One minute apart, so the history spans many days and gets its day separators.
 constexpr qint64 kStep = 600'000'000LL;

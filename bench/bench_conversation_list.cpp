@@ -28,6 +28,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "framework/registry.h"
+#include "bench/resident_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,18 +51,7 @@ using app::MessageBodyPtr;
 constexpr qint64 kBase = 17000000000000000;
 const QString kSearchName = QStringLiteral("Friend 1");
 
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
+using bench_memory::residentMiB;
 
 // Lets the loop run until everything posted so far, and what that posted, was delivered.
 void settle() {

@@ -12,6 +12,7 @@
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "bench/bench_messages.h"
+#include "bench/resident_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,18 +34,7 @@ using app::MessageMap;
 
 const QString kTable = QStringLiteral("chgpbench0002");
 
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
+using bench_memory::residentMiB;
 
 // The history merge as the conversation controller needs it here: stored rows become listed messages.
 struct RowsMerge final : app::HistoryMergeLink {
