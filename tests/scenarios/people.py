@@ -1,6 +1,7 @@
 """What a person does with her client, in the words of the scenarios: open a conversation, write, read."""
 
 import subprocess
+import time
 
 import ui
 from desktop import wait_until
@@ -32,10 +33,20 @@ class Person:
                    f"{role or 'a widget'} {text or contains!r} to go in {self.first_name}'s window")
 
     def click(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
-        node = self.find(role, text, contains, timeout)
-        self.focus()
-        ui.click(node)
-        return node
+        # A list rebuilt between finding a row and clicking it leaves the found node without a place on the
+        # screen: find it again.
+        for attempt in range(3):
+            node = self.find(role, text, contains, timeout)
+            try:
+                point = ui.centre(node)
+            except Exception:
+                if attempt == 2:
+                    raise
+                time.sleep(0.3)
+                continue
+            self.focus()
+            ui.click_at(*point)
+            return node
 
     def focus(self):
         """Gives the client's main window the keyboard (there is no window manager to do it on a click)."""
