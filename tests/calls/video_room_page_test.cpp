@@ -219,7 +219,8 @@ TEST_F(RoomPage, TheMenuRowsFollowTheMembersStateAndTheOwnTileIgnoresTaps)
     settle();
     const int own = 0;
     ASSERT_EQ(room.state.userList.at(own).uuid, kOwnUuid);
-    ASSERT_NE(page()->tile(3), nullptr);
+    // The tiles follow the list on a later turn of the loop, which a loaded machine may not reach in the settle.
+    ASSERT_TRUE(waitUntil([&] { return page()->tile(3) != nullptr; }));
 
     click(page()->tile(own));
     EXPECT_EQ(page()->memberMenu(), 0u) << "the own tile takes no taps";

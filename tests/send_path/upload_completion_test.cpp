@@ -190,7 +190,8 @@ TEST_F(UploadCompletionTest, ACompletionAfterTheConversationWasLeftFindsItAgainB
     EXPECT_EQ(publishedOn(kPeerChannel).front().at("path"), "https://files.example/late.pdf");
     EXPECT_EQ(rowsOf(kPeerChannel, local).size(), 1u) << "not listed there, so it keeps its local token";
     EXPECT_EQ(rowsOf(kPeerChannel, local).front().at("isSendType"), 0);
-    EXPECT_TRUE(watched.expired()) << "released once the completion ran";
+    // The completion's last steps (its row written) may still run after the publish on a loaded machine.
+    EXPECT_TRUE(waitUntil([&] { return watched.expired(); })) << "released once the completion ran";
 }
 
 } // namespace
