@@ -169,13 +169,16 @@ TEST_F(LockPagesTest, AFailedRequestKeepsTheDigitsAndStoresNothing)
     typeOnKeypad(QStringLiteral("1111"));
     typeOnKeypad(QStringLiteral("1111"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !server.requestsTo(kCreate).isEmpty(); }));
+    // The refusal is handled a while after the request went out, later still on a loaded machine.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return visibleToast().contains(QStringLiteral("lock code refused")); }))
+        << visibleToast().toStdString();
     settle();
     EXPECT_EQ(navigator->currentName(), QStringLiteral("/passwordLockInput?tag=openSecond"));
     EXPECT_EQ(app::UserData::instance().screenLockTime(), 0);
     EXPECT_TRUE(app::UserData::instance().screenLockCode().isEmpty());
     EXPECT_EQ(events, 0);
     EXPECT_EQ(page<app::PasswordLockInputPage>()->controller()->input()->firstPassword(), QStringLiteral("1111"));
-    EXPECT_TRUE(visibleToast().contains(QStringLiteral("lock code refused"))) << visibleToast().toStdString();
 }
 
 TEST_F(LockPagesTest, AResetFromTheLockScreenClosesItAndEverythingAboveIt)
