@@ -8,10 +8,10 @@
 #include "app/core/file_utils.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
+#include "app/service/call_settings.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
-#include "app/settings/settings_controllers.h"
 #include "app/ui_kit/open_arguments.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -159,7 +159,6 @@ VideoRoomLogic::VideoRoomLogic(QString chatChannel, bool isCallOut)
 {
     state.chatChannel = std::move(chatChannel);
     state.isCallOut = isCallOut;
-    meController = framework::Registry::instance().tryFind<MeController>();
 }
 
 VideoRoomLogic::VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, bool isCallOut)
@@ -167,7 +166,6 @@ VideoRoomLogic::VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, 
 {
     state.chatChannel = std::move(chatChannel);
     state.isCallOut = isCallOut;
-    meController = framework::Registry::instance().tryFind<MeController>();
 }
 
 VideoRoomLogic::~VideoRoomLogic()
@@ -334,8 +332,7 @@ void VideoRoomLogic::updateAINSMode()
     if (!state.engine) {
         return;
     }
-    const QString setting = meController ? meController->ainsMode() : QStringLiteral("ainsModeAggressive");
-    state.engine->setAINSMode(true, ainsModeOf(setting));
+    state.engine->setAINSMode(true, ainsModeOf(storedAinsMode()));
 }
 
 QCoro::Task<> VideoRoomLogic::_joinChannel()

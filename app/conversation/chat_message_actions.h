@@ -46,6 +46,9 @@ struct MessageActionServices {
         showPreview;
     // A local video with the desktop's rules (an executable kind is only shown in the file manager).
     std::function<bool(const QString& path)> openVideoFile;
+    // What closing the forward page does to the contacts' search, which it shares (the shell installs the
+    // contacts' endForwardSearch); nothing when empty.
+    std::function<void()> endForwardSearch;
 };
 [[nodiscard]] const MessageActionServices& messageActionServices();
 void setMessageActionServices(MessageActionServices services);
