@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/calls/video_room_state.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/call_models.h"
 #include "app/service/files/audio_player.h"
 #include "app/service/http/api_response.h"
 #include "app/ui_kit/base_controller.h"
@@ -25,8 +25,6 @@
 #include <vector>
 
 namespace app {
-
-class MeController;
 
 // The controller of the one voice call the user takes part in, shown as the room page or as the floating
 // bubble: the call's state, the RTC engine's life (start, events, microphone, speaker, leave and release),
@@ -66,9 +64,6 @@ public:
     [[nodiscard]] static std::unique_ptr<VideoRoomLogic> forInvitation(QString chatChannel);
 
     VideoRoomState state;
-    // The settings controller, looked up at creation, for the noise-suppression setting; null when none is
-    // registered (the setting's default then holds).
-    QPointer<MeController> meController;
     bool isLoadingUsers = false;
     std::unique_ptr<LifecycleTimer> userListTimer;
 

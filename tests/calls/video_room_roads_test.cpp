@@ -162,7 +162,7 @@ TEST_F(RoomRoads, ARoomRemovedWithItsEngineRunningLeavesTheChannel)
               (QStringList{"unregisterEventHandler", "leaveChannel", "release"}));
 }
 
-// The settings home reads the mode when it is made; the room takes it from there.
+// The room reads the stored mode when its engine starts, whether or not the settings home was ever made.
 TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
 {
     struct Case {
@@ -181,11 +181,8 @@ TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
         if (c.setting) {
             app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kAinsMode), *c.setting);
         }
-        framework::Registry::instance().remove<app::MeController>({}, true);
-        framework::Registry::instance().put(std::make_unique<app::MeController>());
         engines.clear();
         app::VideoRoomLogic logic(*repository, kEngineChannel, true);
-        ASSERT_NE(logic.meController, nullptr);
         logic.state.engineChannel = kEngineChannel;
         logic.state.token = QStringLiteral("rtc-token");
         await(logic.initEngine());
