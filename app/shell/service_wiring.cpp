@@ -420,14 +420,7 @@ void installMessagingHooks()
         framework::startTask(MessageManagementService::instance().requestUserInfo(),
                              QStringLiteral("requestUserInfo"));
     };
-    link.loadChatData = []() -> QCoro::Task<> {
-        MessageManagementService& conversations = MessageManagementService::instance();
-        conversations.reset();
-        auto pins = conversations.getTopMessageListMethod();
-        co_await pins;
-        framework::startTask(conversations.requestPushConfig(), QStringLiteral("requestPushConfig"));
-        framework::startTask(conversations.contacts().getAllContacts(), QStringLiteral("getAllContacts"));
-    };
+    link.loadChatData = [] { return MessageManagementService::instance().loadForMainPage(); };
     // The badge follows the store's total.
     static QObject badgeContext;
     link.unreadTotal.setValue(store.allUnReadNumber.value());
@@ -475,7 +468,7 @@ void installSignInHooks()
         conversations.isLoggingOut = false;
         conversations.reset();
     };
-    steps.getAllContacts = [] { return MessageManagementService::instance().contacts().getAllContacts(); };
+    steps.getAllContacts = [] { return MessageManagementService::instance().loadForSignIn(); };
     steps.getTopMessageList = [] { return MessageManagementService::instance().getTopMessageListMethod(); };
     steps.singleLoginMessage = [] { return MessagingLink::instance().singleLoginMessage(); };
     steps.languageLabelChanged = [] {

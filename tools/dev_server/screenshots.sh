@@ -196,3 +196,9 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_detail_client.png" --open /TopUp
 # The web wallet page of the web-service origin in a web-view window over the main page, with its bind and pay
 # links and the local storage the app writes.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/web_wallet_page_client.png" --open web:/
+# A busy account, 300 more friends with a few texts each, as the server's summaries fill the list. Last, and its
+# profile removed after: the conversations it stored would show in the shots of the signed-in profile after it.
+busy_seed="$(mktemp)"
+python3 "$ROOT/tools/dev_server/busy_seed.py" 300 "$busy_seed"
+wait_seconds=50 MURVEL_DEV_SEED="$busy_seed" shoot "$out/pcmain_busy.png"
+rm -rf "$busy_seed" "$BUILD_DIR/dev-profile/signed-in"
