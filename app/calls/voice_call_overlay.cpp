@@ -28,12 +28,11 @@ constexpr int kBannerCardRadius = 12;
 constexpr int kBannerAvatarSide = 44;
 constexpr int kBannerButtonSide = 36;
 constexpr int kBannerRoomAvatarSide = 16;
-// The list reaches this far below the card, so that it can be pulled up and lets go.
+// The list reaches this far below the box, so that it can be pulled up and lets go.
 constexpr int kBannerPullRoom = 60;
-// The card leaves a gap below it in the box.
-constexpr int kBannerCardHeight = 110;
 // The card keeps clear of the window's top edge.
 constexpr int kBannerCardTop = 8;
+constexpr int kBannerCardPadding = 14;
 
 QWidget* pictureButton(const QString& asset, const char* name, const QString& purpose,
                        std::function<void()> onTap, QWidget* parent)
@@ -85,9 +84,11 @@ VoiceCallOverlay::VoiceCallOverlay(Setup setup, QWidget* parent)
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, kBannerCardTop, 0, kBannerPullRoom);
+    column->setContentsMargins(0, kBannerCardTop, 0, 0);
     m_card = buildVoiceCall();
     column->addWidget(m_card);
+    column->addStretch(1);
+    content->setMinimumHeight(qRound(kBannerHeight) + kBannerPullRoom);
     m_list->setWidget(content);
     m_list->setWidgetResizable(true);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &VoiceCallOverlay::onScrolled);
@@ -128,12 +129,17 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     card->setObjectName(QStringLiteral("voiceCallCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#voiceCallCard { background: black; border-radius: %1px; }").arg(kBannerCardRadius));
-    card->setFixedSize(kCardWidth, kBannerCardHeight);
+    // As high as what it holds.
+    card->setFixedWidth(kCardWidth);
+    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     card->setCursor(Qt::PointingHandCursor);
     card->installEventFilter(this);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 12);
-    column->setSpacing(8);
+    // A one-to-one call's group part is the empty gap under the row: the row gets as much above it, so that
+    // it sits in the card's middle.
+    const int top = m_setup.isGroup ? kBannerCardPadding : kGroupRowHeight;
+    column->setContentsMargins(16, top, 16, m_setup.isGroup ? kBannerCardPadding : 0);
+    column->setSpacing(m_setup.isGroup ? 8 : 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     ImageLoadOptions avatar;
@@ -161,11 +167,8 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     row->addWidget(pictureButton(
         QStringLiteral("assets/images/chat/answer.png"), "bannerAnswer", QStringLiteral("Answer"),
         [this] { act(m_setup.onAccept); }, card));
-    // The card's rows sit in its middle whatever the group part holds.
-    column->addStretch(1);
     column->addLayout(row);
     column->addWidget(buildOtherVoiceCall(card));
-    column->addStretch(1);
     return card;
 }
 

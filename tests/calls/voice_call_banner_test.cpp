@@ -177,6 +177,39 @@ TEST_F(CallBanner, AOneToOneCallerWithoutANameShowsAnEmptyNameAndNoGroupPart)
               app::VoiceCallOverlay::kGroupRowHeight);
 }
 
+// The card is as high as what it shows: as much free above its first line as below its last, whether the
+// group part holds the room's people or, in a one-to-one call, is the empty gap under the row.
+TEST_F(CallBanner, TheCardLeavesNoEmptyBottom)
+{
+    app::ChatUserModel ann;
+    ann.nickName = QStringLiteral("Ann");
+    roomUsers.assign({ann, ann});
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "one-to-one");
+        show(group);
+        testing_support::spin();
+        QWidget* card = overlay()->findChild<QWidget*>(QStringLiteral("voiceCallCard"));
+        ASSERT_NE(card, nullptr);
+        QRect drawn;
+        for (QWidget* part : card->findChildren<QWidget*>()) {
+            const bool shows = qobject_cast<QLabel*>(part) ||
+                               part->objectName() == QLatin1String("bannerAvatar") ||
+                               part->objectName() == QLatin1String("bannerRoomAvatar") ||
+                               part->objectName() == QLatin1String("bannerAnswer");
+            if (shows && part->isVisibleTo(card)) {
+                drawn |= QRect(part->mapTo(card, QPoint(0, 0)), part->size());
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty());
+        const int above = drawn.top();
+        const int below = card->height() - 1 - drawn.bottom();
+        EXPECT_LE(std::abs(above - below), 4) << above << " above, " << below << " below";
+        EXPECT_LE(below, 20);
+        VoiceCallNotificationScreen::handleClose();
+        testing_support::spin();
+    }
+}
+
 TEST_F(CallBanner, TheBoxSlidesInAndItsHeightFollowsTheListsOffset)
 {
     show();
