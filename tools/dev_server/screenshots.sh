@@ -137,6 +137,9 @@ bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its list of every message, its text search
 # and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# A conversation's texts of two lines and the floating button by its scroll bar; a group call answered over the
+# history panel (the room in front), minimised to its bubble clear of the input's call button.
+bash "$ROOT/tools/dev_server/chat_call_shots.sh" "$out"
 # The desktop wallet's bill history and change log panes, and the bill history and change log pages by route.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
