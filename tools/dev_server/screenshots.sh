@@ -101,6 +101,10 @@ shoot "$out/newer_chat_client.png" --open /chat-new --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine", "groupId": "501"}'
 shoot "$out/newer_chat_pin_list_client.png" --open /chat-pin-list --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine"}'
+# The newer page of Grace Hopper's conversation with her text of two lines just arrived.
+MURVEL_DEV_SAY=$'line one\nline two' MURVEL_DEV_SAY_AFTER=$((wait_seconds - 6)) \
+    shoot "$out/newer_chat_line_breaks_client.png" --open /chat-new --open-argument \
+    '{"channel": "chdev_10001_10002", "name": "Grace Hopper"}'
 # The group panel of the seeded large group on the newer page, opened by its "more" button.
 bash "$ROOT/tools/dev_server/group_panel_shots.sh" "$out"
 # The bottom slot's tools panel (every cell: the login allows videos and the wallet) and phrases panel under a
