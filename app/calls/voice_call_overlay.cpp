@@ -274,9 +274,11 @@ void VoiceCallOverlay::placeBox()
     const int y = qRound(-kBannerHeight * (1 - m_slide));
     m_box->setGeometry((this->width() - width) / 2, y, width, height);
     m_list->setGeometry(0, 0, width, height);
-    // Only the box takes the pointer: the rest of the window stays usable under the banner.
-    if (QWidget* layer = parentWidget()) {
-        layer->setMask(QRegion(m_box->geometry().translated(pos())));
+    // Only the card, as far as the box shows it, takes the pointer: the rest of the window, the box's
+    // transparent part under the card too, stays usable under the banner.
+    if (QWidget* layer = parentWidget(); layer && m_card) {
+        const QRect card(m_card->mapTo(this, QPoint(0, 0)), m_card->size());
+        layer->setMask(QRegion(m_box->geometry().intersected(card).translated(pos())));
     }
     update();
 }
@@ -298,6 +300,11 @@ bool VoiceCallOverlay::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_card) {
         switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The list laid the card out or scrolled it: the part that takes the pointer follows.
+            placeBox();
+            break;
         case QEvent::MouseButtonPress: {
             const auto* press = static_cast<QMouseEvent*>(event);
             m_pressed = press->button() == Qt::LeftButton;

@@ -210,6 +210,25 @@ TEST_F(CallBanner, TheCardLeavesNoEmptyBottom)
     }
 }
 
+// Only the card takes the pointer: a press beside it, or in the box's transparent part under it, reaches the
+// page under the banner.
+TEST_F(CallBanner, OnlyTheCardTakesThePointer)
+{
+    show();
+    app::VoiceCallOverlay* banner = overlay();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return banner->slide() == 1.0; }));
+    testing_support::spin();
+    QWidget* layer = banner->parentWidget();
+    const QRect card(banner->card()->mapTo(layer, QPoint(0, 0)), banner->card()->size());
+    const QRect box(banner->box()->mapTo(layer, QPoint(0, 0)), banner->box()->size());
+    ASSERT_LT(card.bottom(), box.bottom()) << "the one-to-one card is lower than the box";
+    const QRegion taking = layer->mask();
+    EXPECT_TRUE(taking.contains(card.center()));
+    EXPECT_TRUE(taking.contains(card.bottomRight()));
+    EXPECT_FALSE(taking.contains(QPoint(card.center().x(), card.bottom() + 3))) << "under the card";
+    EXPECT_FALSE(taking.contains(QPoint(card.left() - 3, card.center().y()))) << "beside it";
+}
+
 TEST_F(CallBanner, TheBoxSlidesInAndItsHeightFollowsTheListsOffset)
 {
     show();
