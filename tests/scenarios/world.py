@@ -42,7 +42,8 @@ class DevServer:
                 "--certificate-file", os.path.join(self.folder, "certificate.pem"),
                 "--deployment-file", deployment_file, "--request-log", self.request_log] + self.extra_arguments
         with open(ready, "wb") as out, open(os.path.join(self.folder, "server.log"), "wb") as err:
-            self.process = self.world.processes.start("server", argv, stdout=out, stderr=err)
+            self.process = self.world.processes.start("server", argv, env=dict(os.environ, **self.world.environment),
+                                                      stdout=out, stderr=err)
 
         def listening():
             if self.process.poll() is not None:
@@ -109,6 +110,7 @@ class Client:
                     "QT_QPA_PLATFORM": "xcb"})
         if self.sound_server:
             env["PULSE_SERVER"] = self.sound_server
+        env.update(self.world.environment)
         return env
 
     # A sound server of her own (scripts/dev_sound.sh): its microphone carries a tone, its speaker is recorded.
@@ -215,8 +217,10 @@ class Client:
 class World:
     """A scenario's server and two clients: Ada Lovelace (left) and Grace Hopper (right)."""
 
-    def __init__(self, desktop, bin_dir, folder, server_arguments=(), sounds=None):
+    def __init__(self, desktop, bin_dir, folder, server_arguments=(), sounds=None, environment=None):
         self.desktop = desktop
+        # Variables of the development run for the server, the profile helper and the clients.
+        self.environment = dict(environment or {})
         self.bin_dir = bin_dir
         self.folder = folder
         shutil.rmtree(folder, ignore_errors=True)
