@@ -5,6 +5,7 @@
 #include "app/conversation/chat_side_controllers.h"
 #include "app/core/console_log.h"
 #include "app/messaging/message_management_service.h"
+#include "app/service/json_readers.h"
 #include "app/settings/pc_settings_view.h"
 #include "app/shell/call_window_wiring.h"
 #include "app/shell/sub_window.h"
@@ -18,8 +19,6 @@
 #include "framework/registry.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 #include <memory>
@@ -65,8 +64,8 @@ bool isFramePaneTarget(const QString& target)
 // is waited for until the store has read it, for at most a minute.
 void openConversationTransfer(const QString& channel, const QString& argument)
 {
-    const int type =
-        QJsonDocument::fromJson(argument.toUtf8()).object().value(QStringLiteral("type")).toInt(1);
+    const auto object = nlohmann::ordered_json::parse(argument.toStdString(), nullptr, false);
+    const int type = static_cast<int>(jsonIntegerAt(object, "type").value_or(1));
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(100);
     auto tries = std::make_shared<int>(0);

@@ -86,8 +86,7 @@ const bool kTransferPagesRegistered = [] {
         if (!conversation && !channel.isEmpty()) {
             // A run opened before the store read its conversations: the channel, and the partner's uuid when
             // given (the page asks for the partner by it).
-            conversation =
-                MessageBody::create(0, channel, QString(), object.value(QStringLiteral("uuid")).toString());
+            conversation = MessageBody::create(0, channel, QString(), jsonTextAt(object, "uuid").value_or(QString()));
         }
         if (conversation) {
             arguments.insert(QStringLiteral("msgBody"), QVariant::fromValue(conversation));
