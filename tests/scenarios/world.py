@@ -162,17 +162,17 @@ class Client:
                     self.first_name,
                     self.world.in_call_network([os.path.join(self.world.bin_dir, "Murvel"), *arguments]),
                     env=env, stdout=out, stderr=err)
-            try:
-                self.app = wait_until(lambda: self._alive() and ui.application(self.process.pid), 60,
-                                      f"{self.first_name}'s client on the accessibility bus")
+            found = wait_until(
+                lambda: "stopped" if self.process.poll() is not None else ui.application(self.process.pid), 60,
+                f"{self.first_name}'s client on the accessibility bus")
+            if found != "stopped":
+                self.app = found
                 break
-            except TimeoutError:
-                with open(err_path, errors="replace") as log:
-                    refused = "could not connect to display" in log.read()
-                if not refused or attempt == 2:
-                    raise
-                print(f"  ({self.first_name}'s client could not connect to the display; started again)",
-                      flush=True)
+            with open(err_path, errors="replace") as log:
+                refused = "could not connect to display" in log.read()
+            if not refused or attempt == 2:
+                self._alive()
+            print(f"  ({self.first_name}'s client could not connect to the display; started again)", flush=True)
         window = wait_until(lambda: self._alive() and self.windows(), 60, f"{self.first_name}'s window")[0]
         # No window manager: each client's window is placed in a column of its own, so a click lands on its
         # own window.
