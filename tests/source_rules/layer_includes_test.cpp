@@ -97,6 +97,8 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/wallet/transfer_success.h"),
     // The wallet's desktop title bar, which the chat area's collection pane shows as the transfer panes do.
     QStringLiteral("app/wallet/wallet_form_controls.h"),
+    // The payment-password sheet and the ticket of its check, which the collection shares with the transfer.
+    QStringLiteral("app/wallet/wallet_pin_sheet.h"),
     // The settings controllers: the voice room reads the profile controller's noise-suppression setting.
     QStringLiteral("app/settings/settings_controllers.h"),
     // The language choosers of the settings, which the account pages show in their language dialogs.
