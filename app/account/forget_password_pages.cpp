@@ -226,19 +226,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     hintColor.setAlphaF(0.6f);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
         questionColumn->addWidget(sidePadded(keyText(caption, uiFont(12, 700), hintColor, questionPane), 16));
-        QuestionSlotSource source;
-        source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
-        source.chosen = [target, index] {
-            if (!target) {
-                return ListElementQuestion();
-            }
-            return index == 1 ? target->firstQuestion.value() : target->secondQuestion.value();
-        };
-        source.onSelect = [target, index](const ListElementQuestion& question, CustomPopupMenuController* menu) {
-            if (target) {
-                target->selectQuestion(question, index, menu);
-            }
-        };
+        QuestionSlotSource source = questionSlotSource(target, index);
         auto* view = new QuestionSlotView(std::move(source), questionPane);
         view->setObjectName(QStringLiteral("questionSlot%1").arg(index));
         questionColumn->addWidget(view);
@@ -255,12 +243,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     m_second = slot(2, controller.secondAnswer, "account_hint2");
     questionColumn->addStretch(1);
     m_pane->addWidget(questionPane);
-    controller.menuChangeCount.listen(this, [this](const int&) {
-        m_first->refresh();
-        m_second->refresh();
-    });
-    controller.firstQuestion.listen(this, [this](const ListElementQuestion&) { m_first->refresh(); });
-    controller.secondQuestion.listen(this, [this](const ListElementQuestion&) { m_second->refresh(); });
+    refreshQuestionSlots(controller, this, m_first, m_second);
 
     column->addSpacing(10);
     auto* footerSlot = new QWidget(content);
