@@ -33,6 +33,16 @@ namespace {
 
 constexpr int kAccountTypingLimit = 15;
 
+// The title bar of the recovery pages, whose arrow goes back to where the page was opened from.
+WalletAppbarPc* recoveryBar(const char* titleKey)
+{
+    return new WalletAppbarPc(text(titleKey), nullptr, [] {
+        if (framework::Navigator* navigator = framework::Navigator::instance()) {
+            navigator->maybeBack();
+        }
+    });
+}
+
 // The controller of the route: the registered one, else a new one registered now.
 ForgetPasswordController& pageController()
 {
@@ -112,12 +122,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // The page's way back to where it was opened from.
-    auto* bar = new WalletAppbarPc(text("forget_password"), nullptr, [] {
-        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-    });
+    auto* bar = recoveryBar("forget_password");
     m_back = bar->backButton();
     outer->addWidget(bar);
 
@@ -303,11 +308,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new WalletAppbarPc(text("reset_password"), nullptr, [] {
-        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-    });
+    auto* bar = recoveryBar("reset_password");
     m_back = bar->backButton();
     outer->addWidget(bar);
     auto* holder = new QHBoxLayout;
