@@ -33,6 +33,16 @@ namespace {
 
 constexpr int kAccountTypingLimit = 15;
 
+// The title bar of the recovery pages, whose arrow goes back to where the page was opened from.
+WalletAppbarPc* recoveryBar(const char* titleKey)
+{
+    return new WalletAppbarPc(text(titleKey), nullptr, [] {
+        if (framework::Navigator* navigator = framework::Navigator::instance()) {
+            navigator->maybeBack();
+        }
+    });
+}
+
 // The controller of the route: the registered one, else a new one registered now.
 ForgetPasswordController& pageController()
 {
@@ -112,12 +122,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // The page's way back to where it was opened from.
-    auto* bar = new WalletAppbarPc(text("forget_password"), nullptr, [] {
-        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-    });
+    auto* bar = recoveryBar("forget_password");
     m_back = bar->backButton();
     outer->addWidget(bar);
 
@@ -226,19 +231,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     hintColor.setAlphaF(0.6f);
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
         questionColumn->addWidget(sidePadded(keyText(caption, uiFont(12, 700), hintColor, questionPane), 16));
-        QuestionSlotSource source;
-        source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
-        source.chosen = [target, index] {
-            if (!target) {
-                return ListElementQuestion();
-            }
-            return index == 1 ? target->firstQuestion.value() : target->secondQuestion.value();
-        };
-        source.onSelect = [target, index](const ListElementQuestion& question, CustomPopupMenuController* menu) {
-            if (target) {
-                target->selectQuestion(question, index, menu);
-            }
-        };
+        QuestionSlotSource source = questionSlotSource(target, index);
         auto* view = new QuestionSlotView(std::move(source), questionPane);
         view->setObjectName(QStringLiteral("questionSlot%1").arg(index));
         questionColumn->addWidget(view);
@@ -255,12 +248,7 @@ ForgetPasswordView::ForgetPasswordView(QWidget* parent)
     m_second = slot(2, controller.secondAnswer, "account_hint2");
     questionColumn->addStretch(1);
     m_pane->addWidget(questionPane);
-    controller.menuChangeCount.listen(this, [this](const int&) {
-        m_first->refresh();
-        m_second->refresh();
-    });
-    controller.firstQuestion.listen(this, [this](const ListElementQuestion&) { m_first->refresh(); });
-    controller.secondQuestion.listen(this, [this](const ListElementQuestion&) { m_second->refresh(); });
+    refreshQuestionSlots(controller, this, m_first, m_second);
 
     column->addSpacing(10);
     auto* footerSlot = new QWidget(content);
@@ -320,11 +308,7 @@ ResetPasswordQuestion::ResetPasswordQuestion(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new WalletAppbarPc(text("reset_password"), nullptr, [] {
-        if (framework::Navigator* navigator = framework::Navigator::instance()) {
-            navigator->maybeBack();
-        }
-    });
+    auto* bar = recoveryBar("reset_password");
     m_back = bar->backButton();
     outer->addWidget(bar);
     auto* holder = new QHBoxLayout;

@@ -68,4 +68,36 @@ private:
     QPointer<QuestionMenuPanel> m_panel;
 };
 
+// The source of question slot 1 or 2 over a form with two question slots (the registration's and the
+// forgotten password's controller), which may be gone by the time the menu asks.
+template <typename Form> QuestionSlotSource questionSlotSource(QPointer<Form> form, int index)
+{
+    QuestionSlotSource source;
+    source.questions = [form] { return form ? form->questions() : QList<ListElementQuestion>(); };
+    source.chosen = [form, index] {
+        if (!form) {
+            return ListElementQuestion();
+        }
+        return index == 1 ? form->firstQuestion.value() : form->secondQuestion.value();
+    };
+    source.onSelect = [form, index](const ListElementQuestion& question, CustomPopupMenuController* menu) {
+        if (form) {
+            form->selectQuestion(question, index, menu);
+        }
+    };
+    return source;
+}
+
+// Shows both slots again when the form's menu or either chosen question changes, while context lives.
+template <typename Form>
+void refreshQuestionSlots(Form& form, QObject* context, QuestionSlotView* first, QuestionSlotView* second)
+{
+    form.menuChangeCount.listen(context, [first, second](const int&) {
+        first->refresh();
+        second->refresh();
+    });
+    form.firstQuestion.listen(context, [first](const ListElementQuestion&) { first->refresh(); });
+    form.secondQuestion.listen(context, [second](const ListElementQuestion&) { second->refresh(); });
+}
+
 } // namespace app

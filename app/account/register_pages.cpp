@@ -203,19 +203,7 @@ RegisterView::RegisterView(QWidget* parent)
     const auto slot = [&, target](int index, TextInput& answer, const char* caption) {
         questionColumn->addWidget(
             sidePadded(keyText(caption, uiFont(12, 700), accountFormTheme().dividerColor, questionPane), 16));
-        QuestionSlotSource source;
-        source.questions = [target] { return target ? target->questions() : QList<ListElementQuestion>(); };
-        source.chosen = [target, index] {
-            if (!target) {
-                return ListElementQuestion();
-            }
-            return index == 1 ? target->firstQuestion.value() : target->secondQuestion.value();
-        };
-        source.onSelect = [target, index](const ListElementQuestion& question, CustomPopupMenuController* menu) {
-            if (target) {
-                target->selectQuestion(question, index, menu);
-            }
-        };
+        QuestionSlotSource source = questionSlotSource(target, index);
         source.onOpening = [target] {
             if (target) {
                 target->menuOpening();
@@ -236,12 +224,7 @@ RegisterView::RegisterView(QWidget* parent)
     m_second = slot(2, controller.secondAnswer, "account_hint2");
     questionColumn->addStretch(1);
     m_pane->addWidget(questionPane);
-    controller.menuChangeCount.listen(this, [this](const int&) {
-        m_first->refresh();
-        m_second->refresh();
-    });
-    controller.firstQuestion.listen(this, [this](const ListElementQuestion&) { m_first->refresh(); });
-    controller.secondQuestion.listen(this, [this](const ListElementQuestion&) { m_second->refresh(); });
+    refreshQuestionSlots(controller, this, m_first, m_second);
 
     // Footer: back to the sign-in, then the register button.
     auto* footerLine = new QWidget(content);

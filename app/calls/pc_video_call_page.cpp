@@ -1,6 +1,7 @@
 #include "app/calls/pc_video_call_page.h"
 
 #include "app/calls/call_invite_pickers.h"
+#include "app/calls/call_menu_row.h"
 #include "app/calls/call_pickers.h"
 #include "app/calls/call_window_layout.h"
 #include "app/calls/share/share_dialogs.h"
@@ -125,16 +126,14 @@ protected:
 
 // One row of the member menu: its pressed flag in the call state is set on press and cleared on release or
 // cancel; a release inside runs onTap. A disabled row is grey and takes nothing.
-class CallMenuRow final : public QWidget {
+class CallMenuRow final : public CallMenuRowBase {
 public:
     using PressedField = framework::Rx<bool> PcVideoCallState::*;
 
     CallMenuRow(const QString& icon, const QString& text, bool enabled, QPointer<PcVideoCallLogic> logic,
                 PressedField pressed, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_logic(std::move(logic))
-        , m_pressed(pressed)
-        , m_onTap(std::move(onTap))
+        : CallMenuRowBase(logic.data(), logic ? &(logic->state.*pressed) : nullptr, OnLeave::clearsPressed,
+                          std::move(onTap), parent)
     {
         setEnabled(enabled);
         setFixedHeight(qRound(cw::kMenuRowHeight));
@@ -148,42 +147,7 @@ public:
         words->setObjectName(QStringLiteral("text"));
         row->addWidget(words);
         row->addStretch();
-        if (m_logic) {
-            (m_logic->state.*m_pressed).listen(this, [this](bool) { update(); });
-        }
     }
-    ~CallMenuRow() override { setPressed(false); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (isEnabled() && m_logic && (m_logic->state.*m_pressed).value()) {
-            QPainter painter(this);
-            painter.fillRect(rect(), QColor(0xEF, 0xE8, 0xFF));
-        }
-    }
-    void mousePressEvent(QMouseEvent*) override { setPressed(true); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        setPressed(false);
-        if (rect().contains(event->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
-    void leaveEvent(QEvent*) override { setPressed(false); }
-
-private:
-    void setPressed(bool pressed)
-    {
-        if (m_logic) {
-            (m_logic->state.*m_pressed).setValue(pressed);
-        }
-    }
-
-    QPointer<PcVideoCallLogic> m_logic;
-    PressedField m_pressed;
-    std::function<void()> m_onTap;
 };
 
 // A widget that places its children itself when it is resized.

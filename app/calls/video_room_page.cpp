@@ -1,6 +1,7 @@
 #include "app/calls/video_room_page.h"
 
 #include "app/calls/agora_video_ui.h"
+#include "app/calls/call_menu_row.h"
 
 #include "app/calls/call_preferences.h"
 #include "app/calls/video_room_layout.h"
@@ -135,16 +136,14 @@ protected:
 
 // One row of the member menu. Pressing sets its pressed field of the room's state, a release or a cancel
 // clears it; a release inside runs onTap. A disabled row is grey and takes nothing.
-class RoomMenuRow final : public QWidget {
+class RoomMenuRow final : public CallMenuRowBase {
 public:
     using PressedField = framework::Rx<bool> VideoRoomState::*;
 
     RoomMenuRow(const QString& icon, const QString& text, bool enabled, QPointer<VideoRoomLogic> room,
                 PressedField pressed, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_room(std::move(room))
-        , m_pressed(pressed)
-        , m_onTap(std::move(onTap))
+        : CallMenuRowBase(room.data(), room ? &(room->state.*pressed) : nullptr, OnLeave::keepsPressed,
+                          std::move(onTap), parent)
     {
         setEnabled(enabled);
         setFixedHeight(48);
@@ -156,41 +155,7 @@ public:
         auto* words = makePlainLabel(text, uiFont(13), colour, Qt::AlignLeft | Qt::AlignVCenter, this);
         words->setObjectName(QStringLiteral("text"));
         row->addWidget(words, 1);
-        if (m_room) {
-            (m_room->state.*m_pressed).listen(this, [this](bool) { update(); });
-        }
     }
-    ~RoomMenuRow() override { setPressed(false); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (isEnabled() && m_room && (m_room->state.*m_pressed).value()) {
-            QPainter painter(this);
-            painter.fillRect(rect(), QColor(0xEF, 0xE8, 0xFF));
-        }
-    }
-    void mousePressEvent(QMouseEvent*) override { setPressed(true); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        setPressed(false);
-        if (rect().contains(event->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
-
-private:
-    void setPressed(bool pressed)
-    {
-        if (m_room) {
-            (m_room->state.*m_pressed).setValue(pressed);
-        }
-    }
-
-    QPointer<VideoRoomLogic> m_room;
-    PressedField m_pressed;
-    std::function<void()> m_onTap;
 };
 
 // The share in full-screen mode: the frame of the share's video drawn in a box of the window's width and

@@ -348,40 +348,45 @@ void ChatNewController::fileEditLogic(MessageBodyPtr conversation, QString path,
     if (!conversation || !edited) {
         return;
     }
+    Json extras{{"phonePath", utf8Text(path)},
+                {"fileName", utf8Text(name)},
+                {"descriptionText", utf8Text(description)}};
+    putEditedUpload(conversation, edited, path, name, 3, std::move(extras),
+                    &ChatNewController::uploadFileEditComplete, QStringLiteral("uploadFileEditComplete"));
+}
+
+void ChatNewController::putEditedUpload(const MessageBodyPtr& conversation, const ChatMessagePtr& edited,
+                                        const QString& path, const QString& fileName, int fileType,
+                                        Json extras, EditedUploadEnd end, const QString& endName) {
     isEdit.setValue(false);
     iController().isEditing.setValue(false);
     fireUpdateView(conversation);
     iController().contentController.text.setValue(QString());
     // The pool uploads the newly chosen file, carried by a record of its own; the completion goes to the
     // edited message queued with it, whatever is being edited by then.
-    Json carried{{"path", utf8Text(path)}, {"fileName", utf8Text(name)}};
+    Json carried{{"path", utf8Text(path)}, {"fileName", utf8Text(fileName)}};
     ChatMessage::Options options;
     options.position = true;
     auto carrier = std::make_shared<ChatMessage>(
         edited->timetoken, std::make_shared<Json>(std::move(carried)), selfAvatar, selfNickName,
         static_cast<int>(SendType::uploading), options);
-    Json extras{{"phonePath", utf8Text(path)},
-                {"fileName", utf8Text(name)},
-                {"descriptionText", utf8Text(description)}};
     QPointer<ChatNewController> self(this);
     std::weak_ptr<ChatMessage> target = edited;
     framework::startTask(chatUploadPool().putUploadFiles(
-                             conversation->sendChannel, 3, carrier, std::move(extras),
-                             [self, target](const QString& channel, const ChatMessagePtr&,
-                                            const UpFileData& result, const Json& extMap) {
+                             conversation->sendChannel, fileType, carrier, std::move(extras),
+                             [self, target, end, endName](const QString& channel, const ChatMessagePtr&,
+                                                          const UpFileData& result, const Json& extMap) {
                                  const ChatMessagePtr queued = target.lock();
                                  if (self && queued) {
-                                     framework::startTask(
-                                         self->uploadFileEditComplete(channel, queued, result, extMap),
-                                         QStringLiteral("uploadFileEditComplete"));
+                                     framework::startTask(((*self).*end)(channel, queued, result, extMap),
+                                                          endName);
                                  }
                              }),
                          QStringLiteral("putUploadFiles"));
 }
 
-QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMessagePtr edited,
-                                                        UpFileData result, Json extMap) {
-    using message_values::textAt;
+QCoro::Task<MessageBodyPtr> ChatNewController::editedUploadTarget(QString channel, ChatMessagePtr edited,
+                                                                  bool failed) {
     const framework::LifeGuard alive = guard();
     MessageBodyPtr conversation;
     if (ConversationStoreLink* store = messagingParts().store) {
@@ -389,17 +394,29 @@ QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMes
         conversation = co_await finding;
     }
     if (!alive) {
-        co_return;
+        co_return MessageBodyPtr();
     }
-    if (result.isError()) {
+    if (failed) {
         UserNotices::toastTextCenter(framework::translate(QStringLiteral("send_fail_net_error")));
         if (editingMessage == edited) {
             editingMessage.reset();
         }
-        co_return;
+        co_return MessageBodyPtr();
     }
     // A message deleted while its file went up takes nothing.
     if (!conversation || !stillListed(conversation, edited)) {
+        co_return MessageBodyPtr();
+    }
+    co_return conversation;
+}
+
+QCoro::Task<> ChatNewController::uploadFileEditComplete(QString channel, ChatMessagePtr edited,
+                                                        UpFileData result, Json extMap) {
+    using message_values::textAt;
+    const framework::LifeGuard alive = guard();
+    auto landing = editedUploadTarget(channel, edited, result.isError());
+    MessageBodyPtr conversation = co_await landing;
+    if (!alive || !conversation) {
         co_return;
     }
     const QString description = textAt(extMap, "descriptionText").value_or(QString());

@@ -396,6 +396,16 @@ public:
     void fileEditLogic(MessageBodyPtr conversation, QString path, QString name, QString description);
     QCoro::Task<> uploadFileEditComplete(QString channel, ChatMessagePtr edited, UpFileData result,
                                          Json extMap);
+    // How a replacement's upload ends, given the channel, the edited message, the upload and its extras.
+    using EditedUploadEnd = QCoro::Task<> (ChatNewController::*)(QString, ChatMessagePtr, UpFileData, Json);
+    // Ends edit mode and puts the newly chosen file of the edited message to the upload pool (fileType
+    // as the pool takes it); end runs once it is up, for the message it was queued for.
+    void putEditedUpload(const MessageBodyPtr& conversation, const ChatMessagePtr& edited,
+                         const QString& path, const QString& fileName, int fileType, Json extras,
+                         EditedUploadEnd end, const QString& endName);
+    // The conversation a finished replacement upload lands in, or null: a failed upload says so and ends
+    // the edit; a message deleted meanwhile takes nothing.
+    QCoro::Task<MessageBodyPtr> editedUploadTarget(QString channel, ChatMessagePtr edited, bool failed);
     // The end of a replacement whose upload succeeded: the edit goes out and edit mode ends for that message.
     QCoro::Task<> publishReplacement(MessageBodyPtr conversation, Json edit, ChatMessagePtr edited);
     std::shared_ptr<ChatActionsState> actionsState = makeChatActionsState(*this);

@@ -164,58 +164,23 @@ void ChatNewController::videoEditLogic(MessageBodyPtr conversation, QString path
     if (!conversation || !edited) {
         return;
     }
-    isEdit.setValue(false);
-    iController().isEditing.setValue(false);
-    fireUpdateView(conversation);
-    iController().contentController.text.setValue(QString());
-    // The new video goes up carried by a record of its own, its caption and sizes beside it: the edited
-    // message changes only once the upload succeeded, so a failed one leaves it as its peers have it.
-    Json carried{{"path", utf8Text(path)}, {"fileName", utf8Text(fileName)}};
-    ChatMessage::Options options;
-    options.position = true;
-    auto carrier = std::make_shared<ChatMessage>(
-        edited->timetoken, std::make_shared<Json>(std::move(carried)), selfAvatar, selfNickName,
-        static_cast<int>(SendType::uploading), options);
     Json extras{{"phonePath", utf8Text(path)},
                 {"originFileName", utf8Text(fileName)},
                 {"localSize", Json{{"width", width}, {"height", height}}},
                 {"descriptionText", utf8Text(descriptionText)}};
-    QPointer<ChatNewController> self(this);
-    std::weak_ptr<ChatMessage> target = edited;
-    framework::startTask(chatUploadPool().putUploadFiles(
-                             conversation->sendChannel, 4, carrier, std::move(extras),
-                             [self, target](const QString& channel, const ChatMessagePtr&,
-                                            const UpFileData& result, const Json& extMap) {
-                                 const ChatMessagePtr queued = target.lock();
-                                 if (self && queued) {
-                                     framework::startTask(
-                                         self->uploadVideoEditComplete(channel, queued, result, extMap),
-                                         QStringLiteral("uploadVideoEditComplete"));
-                                 }
-                             }),
-                         QStringLiteral("putUploadFiles"));
+    // The edited message changes only once the upload succeeded, so a failed one leaves it as its peers
+    // have it.
+    putEditedUpload(conversation, edited, path, fileName, 4, std::move(extras),
+                    &ChatNewController::uploadVideoEditComplete, QStringLiteral("uploadVideoEditComplete"));
 }
 
 QCoro::Task<> ChatNewController::uploadVideoEditComplete(QString channel, ChatMessagePtr edited,
                                                          UpFileData result, Json extMap) {
     using message_values::textAt;
     const framework::LifeGuard alive = guard();
-    MessageBodyPtr conversation;
-    if (ConversationStoreLink* store = messagingParts().store) {
-        auto finding = store->getOrCreateMessageBody(channel);
-        conversation = co_await finding;
-    }
-    if (!alive) {
-        co_return;
-    }
-    if (result.isError() || !result.fileUrl) {
-        toastCentred("send_fail_net_error");
-        if (editingMessage == edited) {
-            editingMessage.reset();
-        }
-        co_return;
-    }
-    if (!conversation || !stillListed(conversation, edited)) {
+    auto landing = editedUploadTarget(channel, edited, result.isError() || !result.fileUrl);
+    MessageBodyPtr conversation = co_await landing;
+    if (!alive || !conversation) {
         co_return;
     }
     const QString description = textAt(extMap, "descriptionText").value_or(QString());

@@ -51,25 +51,12 @@ std::optional<QString> textOrDigits(const MessageMap& map, std::string_view key)
     return std::nullopt;
 }
 
-constexpr int kCollectPinLength = 6;
 constexpr int kCollectPaneWidth = 500;
 constexpr QRgb kCollectIncoming = 0xFF29B76A;
 constexpr QRgb kCollectOutgoing = 0xFFF9003C;
 constexpr QRgb kCollectText = 0xFF312B3E;
 
 void collectToast(const char* key) { UserNotices::toastTextCenter(text(key)); }
-
-std::optional<QString> collectVerified(const ApiResponse& reply) {
-    const auto& data = reply.data;
-    if (!data.is_object()) {
-        return std::nullopt;
-    }
-    const auto verified = data.find("is_verify");
-    if (verified == data.end() || !verified->is_boolean() || !verified->get<bool>()) {
-        return std::nullopt;
-    }
-    return message_values::textAt(data, "check_random").value_or(QString());
-}
 
 std::optional<PreTrade> collectTradeOf(const std::optional<MessageMap>& map) {
     if (!map || !map->is_object()) {
@@ -297,7 +284,6 @@ void CollectionDetailsController::securityCheck() {
     if (!trade || !actionOffered() || !host || !host->window()) {
         return;
     }
-    closeSheet();
     PasswordInputBottomSheetOptions options;
     options.amountText = trade->tradeAmount.value_or(Money()).toShortText();
     const bool feesOfMine = trade->feeUserId && QString::number(*trade->feeUserId) == preferredUserId();
@@ -305,52 +291,21 @@ void CollectionDetailsController::securityCheck() {
     options.feeModel = feeCharge.value();
     options.totalText = trade->finalAmount.value_or(Money()).toText();
     options.kind = 1;
-    QPointer<CollectionDetailsController> self(this);
-    options.onChanged = [self](const QString& typed) {
-        if (self) {
-            self->pinChanged(typed);
-        }
-    };
-    options.onConfirm = [self] {
-        if (self && self->pinComplete.value()) {
-            framework::startTask(self->verifyCurrentPassword(), QStringLiteral("collection payment password"));
-        }
-    };
     const bool details = options.showDetails;
-    auto* content = new PasswordInputSheetContent(std::move(options));
-    m_sheetContent = content;
-    auto* sheet = new PasswordInputBottomSheet(content, details);
     // However the sheet closes, the typed PIN goes with it.
-    m_sheet = host->showDialog(sheet, true, [self] {
-        if (self) {
-            self->m_sheet = 0;
-            self->m_sheetContent = nullptr;
-            self->pinText.setValue(QString());
-            self->pinComplete.setValue(false);
-        }
+    m_sheet.openFor(*this, {pinText, pinComplete}, std::move(options), details, [this] {
+        framework::startTask(verifyCurrentPassword(), QStringLiteral("collection payment password"));
     });
 }
 
-void CollectionDetailsController::pinChanged(const QString& typed) {
-    pinText.setValue(typed);
-    pinComplete.setValue(typed.size() == kCollectPinLength);
-    if (m_sheetContent && m_sheetContent->okButton()) {
-        m_sheetContent->okButton()->setEnabledLook(pinComplete.value());
-    }
-}
-
 bool CollectionDetailsController::sheetOpen() const {
-    OverlayHost* host = OverlayHost::current();
-    return m_sheet != 0 && host && host->isOpen(m_sheet);
+    return m_sheet.isOpen();
 }
 
 void CollectionDetailsController::closeSheet() {
-    const std::uint64_t sheet = m_sheet;
-    m_sheet = 0;
-    m_sheetContent = nullptr;
+    m_sheet.close();
     pinText.setValue(QString());
     pinComplete.setValue(false);
-    closeWalletOverlay(sheet);
 }
 
 QCoro::Task<> CollectionDetailsController::verifyCurrentPassword() {
@@ -360,8 +315,8 @@ QCoro::Task<> CollectionDetailsController::verifyCurrentPassword() {
     CallOptions<ApiResponse> options;
     // A wrong PIN empties the field; the sheet stays for another try.
     options.onError = [self, box](const BaseException&) {
-        if (self && self->m_sheetContent && self->m_sheetContent->pinInput()) {
-            self->m_sheetContent->pinInput()->field()->clear();
+        if (self && self->m_sheet.content() && self->m_sheet.content()->pinInput()) {
+            self->m_sheet.content()->pinInput()->field()->clear();
         }
         if (self) {
             self->pinText.setValue(QString());
@@ -378,7 +333,7 @@ QCoro::Task<> CollectionDetailsController::verifyCurrentPassword() {
         co_return;
     }
     closeSheet();
-    if (collectVerified(*reply)) {
+    if (verifiedPinTicket(*reply)) {
         auto confirming = collectGold();
         co_await std::move(confirming);
     }

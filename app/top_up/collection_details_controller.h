@@ -6,6 +6,7 @@
 #include "app/ui_kit/base_controller.h"
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/text_inputs.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -77,7 +78,7 @@ public:
     QCoro::Task<> refreshCollectionOrderDetails();
 
     [[nodiscard]] bool sheetOpen() const;
-    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheet.content(); }
 
     // How long after the confirming edit the notification message goes out.
     static constexpr int kNotificationDelayMs = 1000;
@@ -87,13 +88,11 @@ protected:
     void onClose() override;
 
 private:
-    void pinChanged(const QString& typed);
     void closeSheet();
     void takeOrder(const MessageMap& trade);
     QCoro::Task<> goSetting();
 
-    std::uint64_t m_sheet = 0;
-    QPointer<PasswordInputSheetContent> m_sheetContent;
+    WalletPinSheet m_sheet;
 };
 
 // The collection pane, 500 wide: the status picture, the headline, the amount with its label, the times and

@@ -154,57 +154,10 @@ void openBillEntry(const TransactionData& entry)
 
 // ---- Rows ----
 
-BillCard::BillCard(TransactionData entry, QWidget* parent)
-    : QWidget(parent)
-    , m_entry(std::move(entry))
+BillCard::BillCard(const TransactionData& entry, QWidget* parent)
+    : HistoryCard(entry, HistoryRowTexts::ofBill(entry, billRowsUseDarkTheme()), &openBillEntry, parent)
 {
     setObjectName(QStringLiteral("billCard"));
-    setCursor(Qt::PointingHandCursor);
-    const HistoryRowTexts row = HistoryRowTexts::ofBill(m_entry, billRowsUseDarkTheme());
-    m_colour = row.statusColour;
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(16, 12, 16, 12);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-    m_status = walletLabel(row.statusKey.isEmpty() ? QString() : text(row.statusKey.toUtf8().constData()), 11, 600,
-                           row.statusColour, this);
-    m_status->setObjectName(QStringLiteral("rowStatus"));
-    QColor chip = row.statusColour;
-    chip.setAlphaF(0.12);
-    m_status->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;")
-                                .arg(chip.name(QColor::HexArgb)));
-    m_status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    column->addWidget(m_status);
-    const OrderFacts o(m_entry);
-    column->addWidget(walletLabel(text("order_no") + QLatin1Char(' ') + o.textOf("transaction_no"), 12, 400,
-                                  QColor(0xFF333333), this));
-    column->addWidget(walletLabel(text("time") + QLatin1Char(':') + row.time, 12, 400, QColor(0xFF8E8E93), this));
-    line->addLayout(column, 1);
-    auto* amount = walletLabel(row.amount, 16, 700, QColor(kBillText), this, Qt::AlignRight | Qt::AlignVCenter);
-    amount->setObjectName(QStringLiteral("rowAmount"));
-    line->addWidget(amount);
-    line->addWidget(new WalletChevron(WalletChevron::Direction::right, QColor(0xFF8E8E93), this));
-}
-
-QString BillCard::statusText() const
-{
-    return m_status->text();
-}
-
-void BillCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (rect().contains(event->position().toPoint())) {
-        openBillEntry(m_entry);
-    }
-}
-
-void BillCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 10, 10);
 }
 
 // ---- The type bar ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/service/records/wallet_records.h"
+#include "app/wallet/transaction_history.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,7 +20,6 @@ class BillFilterButton;
 class BillFilterItem;
 class BillHistoryController;
 class MyButton;
-class PcRefreshButton;
 class PickerWheel;
 class ThrottleButton;
 class TransactionsHistoryController;
@@ -31,22 +31,10 @@ class TransactionsHistoryController;
 void openBillEntry(const TransactionData& entry);
 
 // One bill of the bill history, laid out as the transaction row.
-class BillCard final : public QWidget {
+class BillCard final : public HistoryCard {
     Q_OBJECT
 public:
-    explicit BillCard(TransactionData entry, QWidget* parent = nullptr);
-    [[nodiscard]] const TransactionData& entry() const { return m_entry; }
-    [[nodiscard]] QString statusText() const;
-    [[nodiscard]] QColor statusColour() const { return m_colour; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TransactionData m_entry;
-    QLabel* m_status = nullptr;
-    QColor m_colour;
+    explicit BillCard(const TransactionData& entry, QWidget* parent = nullptr);
 };
 
 // The bill type bar: "all", "private_transfer", "private_receive" above "sell", "buy", "platform_inc",

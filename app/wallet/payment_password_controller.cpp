@@ -10,24 +10,12 @@
 #include "app/ui_kit/ui_timers.h"
 #include "app/wallet/payment_password_views.h"
 #include "app/wallet/wallet_controller.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/task.h"
 
 namespace app {
 
 namespace {
-
-// "is_verify" true in a check's answer, and its "check_random" then.
-std::optional<QString> paymentVerifiedToken(const ApiResponse& reply) {
-    const auto& data = reply.data;
-    if (!data.is_object()) {
-        return std::nullopt;
-    }
-    const auto verified = data.find("is_verify");
-    if (verified == data.end() || !verified->is_boolean() || !verified->get<bool>()) {
-        return std::nullopt;
-    }
-    return message_values::textAt(data, "check_random").value_or(QString());
-}
 
 void paymentPasswordToast(const char* key) { UserNotices::toastTextCenter(text(key)); }
 
@@ -94,7 +82,7 @@ QCoro::Task<> PaymentPasswordController::checkLoginPassword() {
     if (!reply->data.is_object()) {
         co_return;
     }
-    if (const std::optional<QString> token = paymentVerifiedToken(*reply)) {
+    if (const std::optional<QString> token = verifiedPinTicket(*reply)) {
         m_checkToken = *token;
         QPointer<PaymentPasswordController> self(this);
         uiTimers().start(kFirstStepDelayMs, [self] {
@@ -131,7 +119,7 @@ QCoro::Task<> PaymentPasswordController::verifyCurrentPassword() {
         co_return;
     }
     currentPin.setValue(QString());
-    if (const std::optional<QString> token = paymentVerifiedToken(*reply)) {
+    if (const std::optional<QString> token = verifiedPinTicket(*reply)) {
         m_checkToken = *token;
         step.setValue(1);
     }

@@ -141,7 +141,7 @@ WalletPanePlaceholder::WalletPanePlaceholder(const QString& className, QWidget* 
 // ---- The balance card ----
 
 CardPackage::CardPackage(QWidget* parent)
-    : QWidget(parent)
+    : WalletBalanceCard(QColor(kCardColour), QColor(0xFF6715FF), parent)
 {
     setObjectName(QStringLiteral("cardPackage"));
     setFixedHeight(kHeight);
@@ -212,35 +212,6 @@ void CardPackage::setAmounts(Money available, Money frozen)
     m_frozen->setText(frozen.toShortText());
     // Added as hundredths: no rounding between the parts and their sum.
     m_total->setText(Money::fromHundredths(available.hundredths() + frozen.hundredths()).toShortText());
-}
-
-QString CardPackage::availableText() const { return m_available->text(); }
-QString CardPackage::frozenText() const { return m_frozen->text(); }
-QString CardPackage::totalText() const { return m_total->text(); }
-
-QWidget* CardPackage::button(const QString& key) const
-{
-    const auto found = m_buttons.find(key);
-    return found == m_buttons.end() ? nullptr : found->second;
-}
-
-void CardPackage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.setClipPath(shape);
-    const QPixmap picture = uiAssetPixmap(QStringLiteral("wallet_background"), size());
-    if (!picture.isNull()) {
-        painter.drawPixmap(rect(), picture);
-        return;
-    }
-    // Without the picture: its colours.
-    QLinearGradient fill(0, 0, width(), height());
-    fill.setColorAt(0, QColor(kCardColour));
-    fill.setColorAt(1, QColor(0xFF6715FF));
-    painter.fillPath(shape, fill);
 }
 
 PcBankCardsView::PcBankCardsView(QWidget* parent)

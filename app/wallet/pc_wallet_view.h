@@ -2,6 +2,7 @@
 
 #include "app/service/money.h"
 #include "app/service/records/wallet_records.h"
+#include "app/wallet/wallet_pane_parts.h"
 
 #include <QPointer>
 #include <QString>
@@ -55,27 +56,13 @@ public:
 // buttons "change_list", "record" and "bills" leading to the change log, the transaction history and the
 // bill history. It does not depend on the account kind. (The newer layout's card of the same name is in
 // app/wallet/wallet_home_pages.h.)
-class CardPackage final : public QWidget {
+class CardPackage final : public WalletBalanceCard {
     Q_OBJECT
 public:
     static constexpr int kHeight = 150;
     explicit CardPackage(QWidget* parent = nullptr);
 
     void setAmounts(Money available, Money frozen);
-    [[nodiscard]] QString availableText() const;
-    [[nodiscard]] QString frozenText() const;
-    [[nodiscard]] QString totalText() const;
-    // The button of a label key, or null.
-    [[nodiscard]] QWidget* button(const QString& key) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_available = nullptr;
-    QLabel* m_frozen = nullptr;
-    QLabel* m_total = nullptr;
-    std::map<QString, QWidget*> m_buttons;
 };
 
 // Pane 0: the wallet title bar "wallet" (no back arrow, the title after the empty leading place) and the

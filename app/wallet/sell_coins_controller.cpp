@@ -247,26 +247,13 @@ QCoro::Task<> SellCoinsController::getPayments()
 
 void SellCoinsController::takeAccounts(const Json& data)
 {
-    if (!data.is_object()) {
+    std::optional<PaymentData> read = paymentMethodsInUse(data);
+    if (!read) {
         return;
     }
-    PaymentData read;
-    try {
-        read = PaymentData::fromJson(data);
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("sell accounts: %1").arg(QString::fromUtf8(error.what())));
-        return;
-    }
-    std::vector<PaymentListElement> inUse;
-    for (const PaymentListElement& account : read.list.value_or(std::vector<PaymentListElement>())) {
-        if (account.status.value_or(0) == 1) {
-            inUse.push_back(account);
-        }
-    }
-    read.list = std::move(inUse);
     // The stored copy and the server's answer land here alike; the second one is final.
-    activePaymentAccounts.setValue(read);
-    paymentAccounts.setValue(std::move(read));
+    activePaymentAccounts.setValue(*read);
+    paymentAccounts.setValue(std::move(*read));
 }
 
 QCoro::Task<> SellCoinsController::fetchPaymentMethods()
@@ -430,23 +417,9 @@ void SellCoinsController::securityCheck()
         kinds.append(kind);
     }
     options.paymentTypes = kinds;
-    QPointer<SellCoinsController> self(this);
-    options.onChanged = [self](const QString& typedPin) {
-        if (self) {
-            self->pinChanged(typedPin);
-        }
-    };
-    options.onConfirm = [self] {
-        if (self && self->pinComplete.value()) {
-            framework::startTask(self->verifyCurrentPassword(), QStringLiteral("sell payment password"));
-        }
-    };
-    // However the sheet closes, the typed password goes with it.
-    m_sheet.open(std::move(options), false, [self] {
-        if (self) {
-            self->pinText.setValue(QString());
-            self->pinComplete.setValue(false);
-        }
+    // However the sheet closes, the typed PIN goes with it.
+    m_sheet.openFor(*this, {pinText, pinComplete}, std::move(options), false, [this] {
+        framework::startTask(verifyCurrentPassword(), QStringLiteral("sell payment password"));
     });
 }
 
@@ -461,12 +434,6 @@ bool SellCoinsController::sellCoinsValidation(Money typed)
         return false;
     }
     return true;
-}
-
-void SellCoinsController::pinChanged(const QString& typed)
-{
-    pinText.setValue(typed);
-    pinComplete.setValue(m_sheet.typed(typed));
 }
 
 bool SellCoinsController::sheetOpen() const { return m_sheet.isOpen(); }

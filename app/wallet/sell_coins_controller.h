@@ -102,7 +102,6 @@ public:
     // method; then the payment-password sheet, or the prompt to set a password.
     void securityCheck();
     [[nodiscard]] bool sellCoinsValidation(Money typed);
-    void pinChanged(const QString& typed);
     // Sends the typed password; the sheet is closed first, so no password waits in a closed sheet.
     QCoro::Task<> verifyCurrentPassword();
     [[nodiscard]] bool sheetOpen() const;

@@ -456,26 +456,13 @@ QCoro::Task<> TransactionController::getPayments()
 
 void TransactionController::takeAccounts(const Json& data)
 {
-    if (!data.is_object()) {
+    std::optional<PaymentData> read = paymentMethodsInUse(data);
+    if (!read) {
         return;
     }
-    PaymentData read;
-    try {
-        read = PaymentData::fromJson(data);
-    } catch (const std::exception& error) {
-        FileUtils::writeToLogFile(QStringLiteral("trading accounts: %1").arg(QString::fromUtf8(error.what())));
-        return;
-    }
-    std::vector<PaymentListElement> inUse;
-    for (const PaymentListElement& account : read.list.value_or(std::vector<PaymentListElement>())) {
-        if (account.status.value_or(0) == 1) {
-            inUse.push_back(account);
-        }
-    }
-    read.list = std::move(inUse);
     // The stored copy and the server's answer land here alike; the second one is final.
     selectedPaymentTypes.setValue({});
-    paymentAccounts.setValue(std::move(read));
+    paymentAccounts.setValue(std::move(*read));
     accountsRefresh.setValue(accountsRefresh.value() + 1);
 }
 

@@ -461,21 +461,19 @@ void PcRefreshButton::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-TransactionCard::TransactionCard(TransactionData entry, QWidget* parent)
+HistoryCard::HistoryCard(TransactionData entry, const HistoryRowTexts& row, Open open, QWidget* parent)
     : QWidget(parent)
     , m_entry(std::move(entry))
+    , m_open(open)
+    , m_colour(row.statusColour)
 {
-    setObjectName(QStringLiteral("transactionCard"));
     setCursor(Qt::PointingHandCursor);
-    const HistoryRowTexts row = HistoryRowTexts::of(m_entry);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(16, 12, 16, 12);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    m_status = walletLabel(text(row.statusKey.toUtf8().constData()), 11, 600, row.statusColour, this);
-    if (row.statusKey.isEmpty()) {
-        m_status->setText(QString());
-    }
+    const QString status = row.statusKey.isEmpty() ? QString() : text(row.statusKey.toUtf8().constData());
+    m_status = walletLabel(status, 11, 600, row.statusColour, this);
     m_status->setObjectName(QStringLiteral("rowStatus"));
     QColor chip = row.statusColour;
     chip.setAlphaF(0.12);
@@ -494,25 +492,31 @@ TransactionCard::TransactionCard(TransactionData entry, QWidget* parent)
     line->addWidget(new WalletChevron(WalletChevron::Direction::right, QColor(0xFF8E8E93), this));
 }
 
-QString TransactionCard::statusText() const
+QString HistoryCard::statusText() const
 {
     return m_status->text();
 }
 
-void TransactionCard::mouseReleaseEvent(QMouseEvent* event)
+void HistoryCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (rect().contains(event->position().toPoint())) {
-        openHistoryEntry(m_entry);
+    if (rect().contains(event->position().toPoint()) && m_open) {
+        m_open(m_entry);
     }
 }
 
-void TransactionCard::paintEvent(QPaintEvent*)
+void HistoryCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 10, 10);
+}
+
+TransactionCard::TransactionCard(const TransactionData& entry, QWidget* parent)
+    : HistoryCard(entry, HistoryRowTexts::of(entry), &openHistoryEntry, parent)
+{
+    setObjectName(QStringLiteral("transactionCard"));
 }
 
 // ---- The page ----

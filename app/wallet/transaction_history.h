@@ -169,13 +169,16 @@ private:
     std::function<void()> m_action;
 };
 
-// One order of the history.
-class TransactionCard final : public QWidget {
+// A row of the transaction and the bill histories: the status chip above the order number and the time,
+// the amount and a chevron on a white rounded card; a click hands the entry to open.
+class HistoryCard : public QWidget {
     Q_OBJECT
 public:
-    explicit TransactionCard(TransactionData entry, QWidget* parent = nullptr);
+    using Open = void (*)(const TransactionData&);
+    HistoryCard(TransactionData entry, const HistoryRowTexts& row, Open open, QWidget* parent);
     [[nodiscard]] const TransactionData& entry() const { return m_entry; }
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] QColor statusColour() const { return m_colour; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -183,7 +186,16 @@ protected:
 
 private:
     TransactionData m_entry;
+    Open m_open;
     QLabel* m_status = nullptr;
+    QColor m_colour;
+};
+
+// One order of the history.
+class TransactionCard final : public HistoryCard {
+    Q_OBJECT
+public:
+    explicit TransactionCard(const TransactionData& entry, QWidget* parent = nullptr);
 };
 
 // Pane 10 and the page of the transaction history: the bar with its refresh, the buy and sell tabs, the

@@ -32,7 +32,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kTransferPaymentPasswordRoute[] = "/payment_password";
-constexpr int kTransferPinLength = 6;
 
 void transferToast(const char* key) { UserNotices::toastTextCenter(text(key)); }
 
@@ -40,19 +39,6 @@ void transferClearFocus() {
     if (QWidget* focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }
-}
-
-// "is_verify" true in the PIN check's answer, and its "check_random" then.
-std::optional<QString> transferVerifiedToken(const ApiResponse& reply) {
-    const auto& data = reply.data;
-    if (!data.is_object()) {
-        return std::nullopt;
-    }
-    const auto verified = data.find("is_verify");
-    if (verified == data.end() || !verified->is_boolean() || !verified->get<bool>()) {
-        return std::nullopt;
-    }
-    return message_values::textAt(data, "check_random").value_or(QString());
 }
 
 // The partner's record from a cached answer: the envelope's data, or the map itself.
@@ -278,7 +264,6 @@ void TransferDetailsController::securityCheck() {
     if (!host || !host->window()) {
         return;
     }
-    closeSheet();
     PasswordInputBottomSheetOptions options;
     options.amountText = amountText.value();
     options.kind = direction;
@@ -286,51 +271,20 @@ void TransferDetailsController::securityCheck() {
     options.feeModel = PaymentFeeModel{fee->feeAmount.hundredths(), fee->serviceRatePerMille};
     options.totalText = totalText();
     options.confirmLook = false;
-    QPointer<TransferDetailsController> self(this);
-    options.onChanged = [self](const QString& typed) {
-        if (self) {
-            self->pinChanged(typed);
-        }
-    };
-    options.onConfirm = [self] {
-        if (self && self->pinComplete.value()) {
-            framework::startTask(self->verifyCurrentPassword(), QStringLiteral("transfer payment password"));
-        }
-    };
-    auto* content = new PasswordInputSheetContent(std::move(options));
-    m_sheetContent = content;
-    auto* sheet = new PasswordInputBottomSheet(content, true);
     // However the sheet closes, the typed PIN goes with it.
-    m_sheet = host->showDialog(sheet, true, [self] {
-        if (self) {
-            self->m_sheet = 0;
-            self->m_sheetContent = nullptr;
-            self->pinText.setValue(QString());
-            self->pinComplete.setValue(false);
-        }
+    m_sheet.openFor(*this, {pinText, pinComplete}, std::move(options), true, [this] {
+        framework::startTask(verifyCurrentPassword(), QStringLiteral("transfer payment password"));
     });
 }
 
-void TransferDetailsController::pinChanged(const QString& typed) {
-    pinText.setValue(typed);
-    pinComplete.setValue(typed.size() == kTransferPinLength);
-    if (m_sheetContent && m_sheetContent->okButton()) {
-        m_sheetContent->okButton()->setEnabledLook(pinComplete.value());
-    }
-}
-
 bool TransferDetailsController::sheetOpen() const {
-    OverlayHost* host = OverlayHost::current();
-    return m_sheet != 0 && host && host->isOpen(m_sheet);
+    return m_sheet.isOpen();
 }
 
 void TransferDetailsController::closeSheet() {
-    const std::uint64_t sheet = m_sheet;
-    m_sheet = 0;
-    m_sheetContent = nullptr;
+    m_sheet.close();
     pinText.setValue(QString());
     pinComplete.setValue(false);
-    closeWalletOverlay(sheet);
 }
 
 QCoro::Task<> TransferDetailsController::verifyCurrentPassword() {
@@ -350,7 +304,7 @@ QCoro::Task<> TransferDetailsController::verifyCurrentPassword() {
         co_return;
     }
     closeSheet();
-    const std::optional<QString> token = transferVerifiedToken(*reply);
+    const std::optional<QString> token = verifiedPinTicket(*reply);
     if (!token) {
         co_return;
     }

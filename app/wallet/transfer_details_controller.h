@@ -7,6 +7,7 @@
 #include "app/ui_kit/payment_sheet.h"
 #include "app/ui_kit/text_inputs.h"
 #include "app/wallet/trading_records.h"
+#include "app/wallet/wallet_pin_sheet.h"
 #include "framework/rx.h"
 
 #include <QCoroTask>
@@ -87,19 +88,17 @@ public:
     QCoro::Task<> transferGold();
 
     [[nodiscard]] bool sheetOpen() const;
-    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheetContent; }
+    [[nodiscard]] PasswordInputSheetContent* sheetContent() const { return m_sheet.content(); }
 
 protected:
     void onInit() override;
     void onClose() override;
 
 private:
-    void pinChanged(const QString& typed);
     void closeSheet();
     QCoro::Task<> goSetting();
 
-    std::uint64_t m_sheet = 0;
-    QPointer<PasswordInputSheetContent> m_sheetContent;
+    WalletPinSheet m_sheet;
 };
 
 } // namespace app

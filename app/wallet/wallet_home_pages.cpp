@@ -121,7 +121,7 @@ namespace wallet::newer {
 // ---- The balance card ----
 
 CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidget* parent)
-    : QWidget(parent)
+    : WalletBalanceCard(QColor(0xFF376BF5), QColor(kHomeAccent), parent)
     , m_wallet(wallet)
     , m_strip(accountKind != QLatin1String("2"))
 {
@@ -214,35 +214,6 @@ CardPackage::CardPackage(const Wallet& wallet, const QString& accountKind, QWidg
         }
         column->addLayout(strip);
     }
-}
-
-QString CardPackage::availableText() const { return m_available->text(); }
-QString CardPackage::frozenText() const { return m_frozen->text(); }
-QString CardPackage::totalText() const { return m_total->text(); }
-
-QWidget* CardPackage::button(const QString& key) const
-{
-    const auto found = m_buttons.find(key);
-    return found == m_buttons.end() ? nullptr : found->second;
-}
-
-void CardPackage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.setClipPath(shape);
-    const QPixmap picture = uiAssetPixmap(QStringLiteral("wallet_background"), size());
-    if (!picture.isNull()) {
-        painter.drawPixmap(rect(), picture);
-        return;
-    }
-    // Without the picture: its colours.
-    QLinearGradient fill(0, 0, width(), height());
-    fill.setColorAt(0, QColor(0xFF376BF5));
-    fill.setColorAt(1, QColor(kHomeAccent));
-    painter.fillPath(shape, fill);
 }
 
 // ---- The notice card ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/service/records/wallet_records.h"
+#include "app/wallet/wallet_pane_parts.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,7 +27,7 @@ namespace wallet::newer {
 // The balance card: "available_balance", "frozen_amount" (red) and "total_balance" (their sum, green) on the
 // wallet picture, labels at 70 %; the buttons "change_list" and "bills"; unless the account kind is "2",
 // the strip "sell", "buy" and "orders". "sell" and "buy" ask the balance again once their page closes.
-class CardPackage final : public QWidget {
+class CardPackage final : public WalletBalanceCard {
     Q_OBJECT
 public:
     static constexpr int kHeightWithStrip = 233;
@@ -34,23 +35,11 @@ public:
 
     CardPackage(const Wallet& wallet, const QString& accountKind, QWidget* parent = nullptr);
 
-    [[nodiscard]] QString availableText() const;
-    [[nodiscard]] QString frozenText() const;
-    [[nodiscard]] QString totalText() const;
     [[nodiscard]] bool showsStrip() const { return m_strip; }
-    // The button of a label key ("change_list", "bills", "sell", "buy", "orders"), or null.
-    [[nodiscard]] QWidget* button(const QString& key) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Wallet m_wallet;
     bool m_strip = false;
-    QLabel* m_available = nullptr;
-    QLabel* m_frozen = nullptr;
-    QLabel* m_total = nullptr;
-    std::map<QString, QWidget*> m_buttons;
 };
 
 // One wallet notice: "recharge" or "withdraw", a check mark and "seen" when read, the title, the content in

@@ -1,8 +1,10 @@
 #include "app/wallet/wallet_pane_parts.h"
 
+#include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,6 +32,42 @@ QLabel* walletLabel(const QString& text, qreal size, int weight, QColor colour, 
     QLabel* label = makePlainLabel(text, uiFont(size, weight), colour, alignment, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+WalletBalanceCard::WalletBalanceCard(QColor fillFrom, QColor fillTo, QWidget* parent)
+    : QWidget(parent)
+    , m_fillFrom(fillFrom)
+    , m_fillTo(fillTo)
+{
+}
+
+QString WalletBalanceCard::availableText() const { return m_available->text(); }
+QString WalletBalanceCard::frozenText() const { return m_frozen->text(); }
+QString WalletBalanceCard::totalText() const { return m_total->text(); }
+
+QWidget* WalletBalanceCard::button(const QString& key) const
+{
+    const auto found = m_buttons.find(key);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+void WalletBalanceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    painter.setClipPath(shape);
+    const QPixmap picture = uiAssetPixmap(QStringLiteral("wallet_background"), size());
+    if (!picture.isNull()) {
+        painter.drawPixmap(rect(), picture);
+        return;
+    }
+    // Without the picture: its colours.
+    QLinearGradient fill(0, 0, width(), height());
+    fill.setColorAt(0, m_fillFrom);
+    fill.setColorAt(1, m_fillTo);
+    painter.fillPath(shape, fill);
 }
 
 WalletCheckMark::WalletCheckMark(int side, QColor colour, QWidget* parent)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
+
 class QLabel;
 
 namespace app {
@@ -13,6 +15,32 @@ namespace app {
 // A plain label that lets clicks through to what lies under it.
 QLabel* walletLabel(const QString& text, qreal size, int weight, QColor colour, QWidget* parent,
                     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// The balance card of both wallet layouts: the three amount labels and the buttons by their label key, drawn
+// on the wallet picture or, without it, on a gradient of the layout's two colours. Each layout lays out its
+// own amounts and buttons.
+class WalletBalanceCard : public QWidget {
+    Q_OBJECT
+public:
+    [[nodiscard]] QString availableText() const;
+    [[nodiscard]] QString frozenText() const;
+    [[nodiscard]] QString totalText() const;
+    // The button of a label key, or null.
+    [[nodiscard]] QWidget* button(const QString& key) const;
+
+protected:
+    WalletBalanceCard(QColor fillFrom, QColor fillTo, QWidget* parent);
+    void paintEvent(QPaintEvent* event) override;
+
+    QLabel* m_available = nullptr;
+    QLabel* m_frozen = nullptr;
+    QLabel* m_total = nullptr;
+    std::map<QString, QWidget*> m_buttons;
+
+private:
+    QColor m_fillFrom;
+    QColor m_fillTo;
+};
 
 // A check mark in a square of the given side.
 class WalletCheckMark final : public QWidget {

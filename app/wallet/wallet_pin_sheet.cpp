@@ -1,13 +1,30 @@
 #include "app/wallet/wallet_pin_sheet.h"
 
+#include "app/service/http/api_response.h"
+#include "app/service/records/message_values.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/overlay_host.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/wallet/wallet_controller.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace app {
+
+std::optional<QString> verifiedPinTicket(const ApiResponse& reply)
+{
+    const auto& data = reply.data;
+    if (!data.is_object()) {
+        return std::nullopt;
+    }
+    const auto verified = data.find("is_verify");
+    if (verified == data.end() || !verified->is_boolean() || !verified->get<bool>()) {
+        return std::nullopt;
+    }
+    return message_values::textAt(data, "check_random").value_or(QString());
+}
 
 WalletPinSheet::~WalletPinSheet()
 {
@@ -44,6 +61,32 @@ bool WalletPinSheet::open(PasswordInputBottomSheetOptions options, bool showsAmo
     });
     m_sheet = *shown;
     return true;
+}
+
+bool WalletPinSheet::openFor(QObject& owner, Pin pin, PasswordInputBottomSheetOptions options, bool showsAmounts,
+                             std::function<void()> confirm)
+{
+    const QPointer<QObject> alive(&owner);
+    TextInput* text = &pin.text;
+    framework::Rx<bool>* whole = &pin.whole;
+    // The sheet belongs to its owner: while the owner lives, so does this.
+    options.onChanged = [this, alive, text, whole](const QString& typedPin) {
+        if (alive) {
+            text->setValue(typedPin);
+            whole->setValue(typed(typedPin));
+        }
+    };
+    options.onConfirm = [alive, whole, confirm = std::move(confirm)] {
+        if (alive && whole->value() && confirm) {
+            confirm();
+        }
+    };
+    return open(std::move(options), showsAmounts, [alive, text, whole] {
+        if (alive) {
+            text->setValue(QString());
+            whole->setValue(false);
+        }
+    });
 }
 
 bool WalletPinSheet::typed(const QString& pin)

@@ -12,6 +12,7 @@
 #include "rtc/rtc_video_view.h"
 #include "framework/task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -322,6 +323,12 @@ TEST_F(CallWindowPageTest, ThePressedFlagLastsFromPressToRelease)
     rebuilt();
     page->openMemberMenu(1, tile(1)->findChild<QWidget*>(QStringLiteral("memberMenuButton")));
     QWidget* reinvite = page->memberMenu()->content()->findChild<QWidget*>(QStringLiteral("menuReInvite"));
+    // The flag is a hover look: the pointer leaving the row ends it.
+    QTest::mousePress(reinvite, Qt::LeftButton);
+    EXPECT_TRUE(logic->state.reinviteMenuHover.value());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(reinvite, &leave);
+    EXPECT_FALSE(logic->state.reinviteMenuHover.value());
     QTest::mousePress(reinvite, Qt::LeftButton);
     EXPECT_TRUE(logic->state.reinviteMenuHover.value());
     QTest::mouseRelease(reinvite, Qt::LeftButton);

@@ -260,6 +260,10 @@ TEST_F(RoomPage, TheMenuRowsFollowTheMembersStateAndTheOwnTileIgnoresTaps)
     QWidget* reinvite = menuRow("menuReInvite");
     QTest::mousePress(reinvite, Qt::LeftButton, {}, reinvite->rect().center());
     EXPECT_TRUE(room.state.reinvitePressed.value());
+    // A press lasts to its release, wherever the pointer goes meanwhile.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(reinvite, &leave);
+    EXPECT_TRUE(room.state.reinvitePressed.value());
     QTest::mouseRelease(reinvite, Qt::LeftButton, {}, reinvite->rect().center());
     EXPECT_FALSE(room.state.reinvitePressed.value());
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kInvitePath).size() == 1; }));

@@ -200,6 +200,25 @@ TEST_F(FileSendingTest, AReplacementWhoseUploadFailsKeepsTheOldMessageAndSaysSo)
     EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty()) << "no edit goes out";
 }
 
+TEST_F(FileSendingTest, AFileReplacementWhoseUploadFailsKeepsTheOldMessageAndSaysSo) {
+    server.on(kBigFileUpload, ApiAnswer::failure(1001, QStringLiteral("refused")));
+    const ChatMessagePtr edited = listedMessage(peer, Json{{"mType", "text"}, {"text", "before"}});
+    const Json before = *edited->map;
+    controller->editingMessage = edited;
+    controller->isEdit.setValue(true);
+
+    controller->sendFileToPubnub(peer, localFile(QStringLiteral("r.pdf")), QStringLiteral("r.pdf"), 0,
+                                 QStringLiteral("new words"));
+    EXPECT_FALSE(controller->isEdit.value());
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    drain();
+
+    EXPECT_EQ(*edited->map, before);
+    EXPECT_EQ(toasts, QStringList{framework::translate(QStringLiteral("send_fail_net_error"))});
+    EXPECT_EQ(controller->editingMessage, nullptr);
+    EXPECT_TRUE(realtimeServer->published(kPeerChannel).empty()) << "no edit goes out";
+}
+
 TEST_F(FileSendingTest, AFileReplacementLandsOnTheMessageItWasQueuedFor) {
     server.on(kBigFileUpload, ApiAnswer::success(Json{{"fileUrl", "https://files.example/f/new-report.pdf"},
                                                       {"fileSize", 23}}));

@@ -153,6 +153,29 @@ TEST_F(CollectionPaneTest, AWrongPinOrARefusedConfirmationChangesNothing) {
     EXPECT_NE(app::ChatAreaPanes::mode(), app::kChatAreaTransferResult);
 }
 
+// OK asks for the check only with all six digits; however the sheet closes, the typed PIN goes with it.
+TEST_F(CollectionPaneTest, AShortPinAsksNothingAndAClosedSheetForgetsThePin) {
+    auto card =
+        transferCard({{"is_increase", 2}, {"transaction_id", "883"}, {"amount_trensfered", 1250}}, false);
+    app::CollectionDetailsController& details = tapWith(card, chatOrder(883, 2, 1));
+    press(pane->actionButton());
+    typePin(QStringLiteral("12345"));
+    EXPECT_EQ(details.pinText.value(), QStringLiteral("12345"));
+    EXPECT_FALSE(details.pinComplete.value());
+    press(sheet()->okButton());
+    drain();
+    EXPECT_TRUE(server.requestsTo(kPinCheckRoute).isEmpty());
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(details.sheetOpen());
+
+    app::OverlayHost::current()->dismissAll();
+    drain();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_FALSE(details.sheetOpen());
+    EXPECT_TRUE(details.pinText.value().isEmpty());
+    EXPECT_FALSE(details.pinComplete.value());
+}
+
 // The card is a claim: the pane shows the server's amount and direction, and no button for an order of
 // another conversation.
 TEST_F(CollectionPaneTest, TheOrderNotTheCardDecidesWhatShows) {

@@ -97,6 +97,8 @@ const std::set<QString> kExposedHeaders{
     // The desktop wallet's title bar: the collection pane and the top-up handle-success page, also panes of
     // the chat area, wear it as the transfer panes do.
     QStringLiteral("app/wallet/wallet_form_controls.h"),
+    // The payment-password sheet and the ticket of its check, which the collection shares with the transfer.
+    QStringLiteral("app/wallet/wallet_pin_sheet.h"),
     // The customer-service contact (the agent dialog and the chat with the chosen agent), which the order
     // pages of the club top-ups offer as the wallet's trading pages do.
     QStringLiteral("app/wallet/customer_service_contact.h"),

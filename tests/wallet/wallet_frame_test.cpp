@@ -211,6 +211,33 @@ TEST_F(WalletFrameTest, BillsAndOrdersKeepTheirOwnRowsAndABillGoesBackWhereItCam
     EXPECT_EQ(app::OrderFacts(bills->cards().first()->entry()).integer("id"), 501);
 }
 
+// A tapped order row opens what its click handler picks: the order itself, or the bill of a chat transfer.
+TEST_F(WalletFrameTest, ATappedOrderRowOpensItsOrderOrTheBillBehindIt) {
+    const QString listRoute = QStringLiteral("payment/exchange/transaction_list");
+    const Json times{{"create_time", "2026-11-14T22:00:00Z"}, {"update_time", "2026-11-14T22:00:00Z"}};
+    Json plain{{"id", 22}, {"transaction_type", 1}};
+    Json transfer{{"id", 23}, {"transaction_type", 1}, {"source_type", 6}, {"pre_trade_id", 230}};
+    plain.update(times);
+    transfer.update(times);
+    server.on(listRoute, ApiAnswer::success(Json{{"list", Json::array({plain, transfer})}}));
+    showFrame();
+    struct Case {
+        int row;
+        app::WalletPane pane;
+    };
+    const Case cases[] = {{0, app::WalletPane::orderDetails}, {1, app::WalletPane::billDetails}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        wallet->goToHistory();
+        auto* orders = shownPane<app::TransactionHistory>();
+        ASSERT_NE(orders, nullptr);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return orders->cards().size() == 2; }));
+        tap(orders->cards().at(c.row));
+        EXPECT_EQ(wallet->paneIndex.value(), static_cast<int>(c.pane));
+        settle();
+    }
+}
+
 TEST_F(WalletFrameTest, TheNoticesPaneShowsACardPerNoticeOrItsEmptyText)
 {
     app::TranslationService::installBuiltInTables();

@@ -72,6 +72,10 @@ TEST(TradeRecords, EachReaderFailsOnWhatItsKeysForbid) {
          readsOrFails<ListElementMarketTrading>(with(kTradeOrder, {{"send_money_pay_type_array", Json::array({1, "2"})}})), true},
         {"receive kinds with a number",
          readsOrFails<ListElementMarketTrading>(with(kTradeOrder, {{"receive_money_pay_type_array", Json::array({1})}})), false},
+        {"market order with a text rate",
+         readsOrFails<ListElementMarketTrading>(with(kTradeOrder, {{"channel_fee_rate", "5"}})), false},
+        {"market order with a text amount",
+         readsOrFails<ListElementMarketTrading>(with(kTradeOrder, {{"service_amount", "100"}})), false},
         {"market page without list", readsOrFails<MarketTradingData>(Json{{"total", 0}}), true},
         {"market page with a bad order", readsOrFails<MarketTradingData>(Json{{"list", Json::array({Json::object()})}}),
          false},
@@ -129,7 +133,18 @@ TEST(TradeRecords, MarketPagesAndOrdersReadBackEqual) {
     EXPECT_EQ(read.originalAmount, Money::fromHundredths(50000));
     EXPECT_EQ(read.receiveMoneyPayTypeArray, std::vector<QString>{QStringLiteral("2")});
     EXPECT_EQ(app::MarketTradingModel::fromJson(model.toJson()).toJson().dump(), model.toJson().dump());
-    EXPECT_EQ(keysOf(read.toJson()).size(), 29u);
+    EXPECT_EQ(keysOf(read.toJson()),
+              (std::vector<std::string>{"id", "order_no", "transaction_type", "channel_type",
+                                        "channel_fee_rate", "channel_service_rate", "original_amount",
+                                        "transaction_amount", "fee_amount", "service_amount",
+                                        "send_money_user_id", "send_money_pay_type",
+                                        "send_money_pay_type_array", "create_time", "update_time",
+                                        "transaction_time", "status", "receive_money_user_id",
+                                        "receive_money_pay_type", "receive_money_pay_type_array",
+                                        "matching_expire_time", "is_splite", "send_money_user_random_id",
+                                        "send_money_user_nikename", "send_money_user_avatar",
+                                        "receive_money_user_random_id", "receive_money_user_nikename",
+                                        "receive_money_user_avatar", "receive_money_bank_address"}));
     EXPECT_EQ(keysOf(model.data.toJson()), (std::vector<std::string>{"list", "pageNum", "pageSize", "total"}));
     // Missing lists are empty; a market answer needs data; the text must be a JSON object.
     EXPECT_TRUE(app::ListElementMarketTrading::fromJson(kTradeOrder).receiveMoneyPayTypeArray.empty());

@@ -6,6 +6,32 @@ namespace app {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+// The channel's rates and the four amounts, which a market transaction and a sell order carry alike and
+// in the same order.
+template <typename Record> void readChannelTerms(const Json& map, Record& record) {
+    record.channelType = records::intAt(map, "channel_type");
+    record.channelFeeRate = records::intAt(map, "channel_fee_rate");
+    record.channelServiceRate = records::intAt(map, "channel_service_rate");
+    record.originalAmount = records::amountAt(map, "original_amount");
+    record.transactionAmount = records::amountAt(map, "transaction_amount");
+    record.feeAmount = records::amountAt(map, "fee_amount");
+    record.serviceAmount = records::amountAt(map, "service_amount");
+}
+
+template <typename Record> void writeChannelTerms(const Record& record, Json& map) {
+    map["channel_type"] = records::valueOf(record.channelType);
+    map["channel_fee_rate"] = records::valueOf(record.channelFeeRate);
+    map["channel_service_rate"] = records::valueOf(record.channelServiceRate);
+    map["original_amount"] = records::valueOf(record.originalAmount);
+    map["transaction_amount"] = records::valueOf(record.transactionAmount);
+    map["fee_amount"] = records::valueOf(record.feeAmount);
+    map["service_amount"] = records::valueOf(record.serviceAmount);
+}
+
+} // namespace
+
 const std::vector<const char*>& TransactionData::keys() {
     static const std::vector<const char*> names{"id", "transaction_no", "transaction_type", "channel_id", "channel_type", "channel_fee_rate", "channel_service_rate", "original_amount", "transaction_amount", "fee_amount", "service_amount", "send_money_pay_type", "send_money_user_id", "send_money_user_random_id", "send_money_bank_id", "send_money_bank_number", "send_money_bank_code", "send_money_bank_type", "send_money_real_name", "update_time", "create_time", "pay_time", "send_money_status", "status", "receive_money_status", "receive_money_pay_type", "receive_money_user_id", "receive_money_bank_id", "receive_money_user_random_id", "receive_money_bank_number", "receive_money_bank_type", "receive_money_bank_code", "receive_money_real_name", "matching_expire_time", "transaction_picture_list", "transaction_pic_remark", "send_money_bank_address", "receive_money_bank_address", "source_type", "gold_type", "pre_trade_id", "qrcode_info_id", "receive_money_pay_number", "receive_money_bank_name", "receive_money_image_url", "send_money_pay_number", "send_money_bank_name", "send_money_image_url", "trade_type", "trade_status", "receive_expire_time", "review_amount", "review_fee_amount", "review_service_amount"};
     return names;
@@ -18,13 +44,7 @@ TransactionData TransactionData::fromJson(const Json& map) {
     transaction.transactionNo = records::textAt(map, "transaction_no");
     transaction.transactionType = records::intAt(map, "transaction_type");
     transaction.channelId = records::intAt(map, "channel_id");
-    transaction.channelType = records::intAt(map, "channel_type");
-    transaction.channelFeeRate = records::intAt(map, "channel_fee_rate");
-    transaction.channelServiceRate = records::intAt(map, "channel_service_rate");
-    transaction.originalAmount = records::amountAt(map, "original_amount");
-    transaction.transactionAmount = records::amountAt(map, "transaction_amount");
-    transaction.feeAmount = records::amountAt(map, "fee_amount");
-    transaction.serviceAmount = records::amountAt(map, "service_amount");
+    readChannelTerms(map, transaction);
     transaction.sendMoneyPayType = records::intAt(map, "send_money_pay_type");
     transaction.sendMoneyUserId = records::intAt(map, "send_money_user_id");
     transaction.sendMoneyUserRandomId = records::textAt(map, "send_money_user_random_id");
@@ -81,13 +101,7 @@ Json TransactionData::toJson() const {
     map["transaction_no"] = records::valueOf(transactionNo);
     map["transaction_type"] = records::valueOf(transactionType);
     map["channel_id"] = records::valueOf(channelId);
-    map["channel_type"] = records::valueOf(channelType);
-    map["channel_fee_rate"] = records::valueOf(channelFeeRate);
-    map["channel_service_rate"] = records::valueOf(channelServiceRate);
-    map["original_amount"] = records::valueOf(originalAmount);
-    map["transaction_amount"] = records::valueOf(transactionAmount);
-    map["fee_amount"] = records::valueOf(feeAmount);
-    map["service_amount"] = records::valueOf(serviceAmount);
+    writeChannelTerms(*this, map);
     map["send_money_pay_type"] = records::valueOf(sendMoneyPayType);
     map["send_money_user_id"] = records::valueOf(sendMoneyUserId);
     map["send_money_user_random_id"] = records::valueOf(sendMoneyUserRandomId);
@@ -171,13 +185,7 @@ ListElementMarketTrading ListElementMarketTrading::fromJson(const Json& map) {
     order.id = records::intAt(map, "id");
     order.orderNo = records::textAt(map, "order_no");
     order.transactionType = records::intAt(map, "transaction_type");
-    order.channelType = records::intAt(map, "channel_type");
-    order.channelFeeRate = records::intAt(map, "channel_fee_rate");
-    order.channelServiceRate = records::intAt(map, "channel_service_rate");
-    order.originalAmount = records::amountAt(map, "original_amount");
-    order.transactionAmount = records::amountAt(map, "transaction_amount");
-    order.feeAmount = records::amountAt(map, "fee_amount");
-    order.serviceAmount = records::amountAt(map, "service_amount");
+    readChannelTerms(map, order);
     order.sendMoneyUserId = records::intAt(map, "send_money_user_id");
     order.sendMoneyPayType = records::textAt(map, "send_money_pay_type");
     order.sendMoneyPayTypeArray = records::rawAt(map, "send_money_pay_type_array");
@@ -205,13 +213,7 @@ Json ListElementMarketTrading::toJson() const {
     map["id"] = records::valueOf(id);
     map["order_no"] = records::valueOf(orderNo);
     map["transaction_type"] = records::valueOf(transactionType);
-    map["channel_type"] = records::valueOf(channelType);
-    map["channel_fee_rate"] = records::valueOf(channelFeeRate);
-    map["channel_service_rate"] = records::valueOf(channelServiceRate);
-    map["original_amount"] = records::valueOf(originalAmount);
-    map["transaction_amount"] = records::valueOf(transactionAmount);
-    map["fee_amount"] = records::valueOf(feeAmount);
-    map["service_amount"] = records::valueOf(serviceAmount);
+    writeChannelTerms(*this, map);
     map["send_money_user_id"] = records::valueOf(sendMoneyUserId);
     map["send_money_pay_type"] = records::valueOf(sendMoneyPayType);
     map["send_money_pay_type_array"] = sendMoneyPayTypeArray;
