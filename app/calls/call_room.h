@@ -209,11 +209,10 @@ private:
 class MoveView;
 
 // The floating bubble of a minimised call (the card is MoveView), with the process-wide place it is shown
-// at: the window's size less kRestInset until a drag puts it elsewhere, and again after close.
+// at: the window's size less room_layout::kCardRestInset until a drag puts it elsewhere, and again after
+// close.
 class FloatChatDialog final {
 public:
-    static constexpr QPoint kRestInset{71, 162};
-
     static bool isShowing();
     // Shows the card in the window's top overlay, once: a second call while it shows does nothing. Without a
     // window there is nothing to show it on: a console line says so. A tap on the card runs onTap (restoring

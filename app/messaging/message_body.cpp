@@ -5,6 +5,7 @@
 #include "app/ui_kit/time_labels.h"
 #include "framework/task.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace app {
@@ -161,7 +162,9 @@ QString MessageBody::lastTime() {
     const qint64 activity = updateTime().value_or(0);
     // The draft time is in milliseconds; time tokens count 100 ns.
     const qint64 drafted = draft.isEmpty() ? 0 : draftTime * 10000;
-    return getMessageTimeStamp(drafted > activity ? drafted : activity);
+    const qint64 shown = std::max(drafted, activity);
+    // A conversation known only by its unread count has no time yet: the epoch would read "1/1/1970".
+    return shown > 0 ? getMessageTimeStamp(shown) : QString();
 }
 
 std::optional<bool> MessageBody::selfMessageIsRead() const {

@@ -279,6 +279,7 @@ TEST_F(NamesTest, LastActivityOnlyRisesAndADraftCanBeNewer) {
     EXPECT_FALSE(conversation->updateTime());
     EXPECT_FALSE(conversation->selfMessageIsRead());
     EXPECT_EQ(conversation->lastMessage(), QString());
+    EXPECT_EQ(conversation->lastTime(), QString()) << "no activity yet has no time (not 1/1/1970)";
     const qint64 token = at(2024, 3, 7, 10);
     insert(text(token, "mine", true));
     EXPECT_EQ(conversation->updateTime(), token) << "the newest entry when none was set";

@@ -23,6 +23,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
@@ -91,6 +92,27 @@ QImage readImage(const QString& file)
 {
     QFile source(file);
     return source.open(QIODevice::ReadOnly) ? decodeUprightPicture(source.readAll()) : QImage();
+}
+
+// The app's own pictures do not change while it runs, and a list draws the same one (the default avatar) at
+// one size on every row: each is read, decoded and scaled once per look.
+QPixmap assetPixmap(const QString& file, const ImageUtils::Look& look)
+{
+    const QString key = QStringLiteral("asset|%1|%2|%3|%4|%5")
+                            .arg(file)
+                            .arg(static_cast<int>(look.fit))
+                            .arg(look.width.value_or(-1))
+                            .arg(look.height.value_or(-1))
+                            .arg(look.color ? QString::number(quint64(look.color->rgba64())) : QStringLiteral("-"));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    pixmap = fitted(readImage(file), look);
+    if (!pixmap.isNull()) {
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 ImageUtils::ThumbnailMaker& thumbnailMaker();
@@ -205,7 +227,7 @@ QString ImageUtils::assetFile(const QString& relative)
 
 QLabel* ImageUtils::assetsImage(const QString& name, const Look& look, QWidget* parent)
 {
-    return pictureLabel(fitted(readImage(assetFile(imageResStr(name))), look), parent);
+    return pictureLabel(assetPixmap(assetFile(imageResStr(name)), look), parent);
 }
 
 QLabel* ImageUtils::defaultIcon(int height, int width, bool isGroup, QWidget* parent)
@@ -222,9 +244,9 @@ QLabel* ImageUtils::defaultIcon(int height, int width, bool isGroup, QWidget* pa
 
 QLabel* ImageUtils::assetsImagePng(const QString& name, const Look& look, QWidget* parent)
 {
-    const QImage image = readImage(assetFile(imagePngResStr(name)));
-    if (!image.isNull()) {
-        return pictureLabel(fitted(image, look), parent);
+    const QPixmap picture = assetPixmap(assetFile(imagePngResStr(name)), look);
+    if (!picture.isNull()) {
+        return pictureLabel(picture, parent);
     }
     const int side = std::max(1, look.width.value_or(24));
     QPixmap sign(side, side);
