@@ -35,6 +35,10 @@ QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
     }
     if (row.text) {
         add(row.text->text);
+    } else if (row.transfer) {
+        // A transfer card names itself by what it shows: its caption and amount.
+        add(row.transfer->facts.caption);
+        add(row.transfer->facts.amount);
     } else if (row.pillText.isEmpty() && row.noticeLines.empty()) {
         // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it.
         const MessageNoticesLink* notices = messagingParts().notices;

@@ -202,6 +202,7 @@ GroupPCManagerView::GroupPCManagerView(QWidget* parent)
                           },
                           muteRow);
     m_mute->setObjectName(QStringLiteral("groupMuteSwitch"));
+    m_mute->setAccessibleName(text("group_chat_mute"));
     muteLayout->addWidget(m_mute);
     column->addWidget(muteRow);
     column->addWidget(panelLine(content));

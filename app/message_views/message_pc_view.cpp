@@ -185,10 +185,12 @@ QVariant ConversationListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::UserRole) {
         return conversation->sendChannel;
     }
-    // What the row shows beside its name, for the accessibility bus: the badge, the draft or preview, the time.
+    // What the row shows beside its name, for the accessibility bus: the badge, the draft or preview, the time,
+    // and the mute mark.
     if (role == Qt::AccessibleDescriptionRole) {
         const ConversationRowFacts facts = conversationRowFacts(*conversation, QString());
-        QStringList shown{facts.badge, facts.draftLabel + facts.text, facts.time};
+        QStringList shown{facts.badge, facts.draftLabel + facts.text, facts.time,
+                          facts.muted ? framework::translate(QStringLiteral("row_muted")) : QString()};
         shown.removeAll(QString());
         return shown.join(QStringLiteral(", "));
     }

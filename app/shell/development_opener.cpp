@@ -1,6 +1,11 @@
 #include "app/shell/development_opener.h"
 
+#include "app/conversation/chat_message_actions.h"
+#include "app/conversation/chat_new_controller.h"
+#include "app/conversation/chat_side_controllers.h"
 #include "app/core/console_log.h"
+#include "app/messaging/message_management_service.h"
+#include "app/service/json_readers.h"
 #include "app/settings/pc_settings_view.h"
 #include "app/shell/call_window_wiring.h"
 #include "app/shell/sub_window.h"
@@ -52,6 +57,45 @@ std::optional<FramePane> framePaneOf(const QString& target)
 bool isFramePaneTarget(const QString& target)
 {
     return target.startsWith(QLatin1String("settings:")) || target.startsWith(QLatin1String("wallet:"));
+}
+
+// "transfer:<channel>": the conversation of the channel opened in the chat area, then its transfer page, as
+// the conversation's money cell opens it (the argument "type" 2 asks the partner to pay). The conversation
+// is waited for until the store has read it, for at most a minute.
+void openConversationTransfer(const QString& channel, const QString& argument)
+{
+    const auto object = nlohmann::ordered_json::parse(argument.toStdString(), nullptr, false);
+    const int type = static_cast<int>(jsonIntegerAt(object, "type").value_or(1));
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(100);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, channel, type, tries] {
+        MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
+        if (!conversation) {
+            if (++*tries > 600) {
+                LogUtil::e(QStringLiteral("--open: no conversation ") + channel);
+                poll->deleteLater();
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        framework::Registry& registry = framework::Registry::instance();
+        PcMainChatController* area = registry.tryFind<PcMainChatController>();
+        if (!area) {
+            area = &registry.put(std::make_unique<PcMainChatController>());
+        }
+        area->updateChat(conversation, {});
+        if (ChatNewController* chat = registry.tryFind<ChatNewController>()) {
+            LogUtil::d(QStringLiteral("--open: the transfer page of ") + channel);
+            if (type == 2) {
+                ChatMessageActions::jumpToReceive(*chat);
+            } else {
+                ChatMessageActions::jumpToTransfer(*chat);
+            }
+        }
+    });
+    poll->start();
 }
 
 void openFramePane(const FramePane& target)
@@ -107,6 +151,10 @@ void openRouteOnStartPage(const QString& route, const QString& argument)
             LogUtil::d(QStringLiteral("--open: web page"));
             WebViewUtil& web = WebViewUtil::instance();
             web.openWebView(QStringLiteral("https://") + web.webServiceHost() + route.mid(4));
+            return;
+        }
+        if (route.startsWith(QLatin1String("transfer:"))) {
+            openConversationTransfer(route.mid(9), argument);
             return;
         }
         if (isFramePaneTarget(route)) {

@@ -4,6 +4,7 @@
 #include "app/ui_kit/ui_assets.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/navigator.h"
+#include "framework/translations.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -88,6 +89,8 @@ IMAppBar::IMAppBar(IMAppBarOptions options, QWidget* parent)
         auto onBack = options.onBack ? options.onBack : std::function<void()>(navigateBack);
         m_back = new ThrottleButton(std::move(onBack), new BackArrowIcon(QSizeF(18.67, 18.67), Qt::white, 22),
                                     nullptr, kThrottleInterval, HitBehavior::Opaque);
+        // It shows an arrow only: named on the accessibility bus by what it does.
+        m_back->setAccessibleName(framework::translate(QStringLiteral("back_arrow")));
         m_leading = m_back;
     }
     m_leading->setParent(this);

@@ -1,10 +1,11 @@
-// How the kit's clickable widgets (ThrottleButton, TapArea, CommonButton, the keypads' keys) show on the
-// desktop's accessibility bus: push buttons named by what they show, so that a screen reader (and a test that
-// drives the program through the bus) finds them as people see them.
+// How the kit's clickable widgets (ThrottleButton, TapArea, CommonButton, the keypads' keys, UiSwitch) show on
+// the desktop's accessibility bus: push buttons named by what they show and check boxes, so that a screen
+// reader (and a test that drives the program through the bus) finds them as people see them.
 
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/kit_buttons.h"
 #include "app/ui_kit/lock_keypad.h"
+#include "app/ui_kit/settings_rows.h"
 #include "app/ui_kit/throttle_button.h"
 
 #include <QAccessibleWidget>
@@ -34,7 +35,24 @@ public:
     }
 };
 
+// A switch is a check box, checked while on; its name is the one its row sets on it.
+class SwitchAccessible final : public QAccessibleWidget {
+public:
+    explicit SwitchAccessible(UiSwitch* toggle)
+        : QAccessibleWidget(toggle, QAccessible::CheckBox) {}
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.checkable = true;
+        shown.checked = static_cast<const UiSwitch*>(widget())->value();
+        return shown;
+    }
+};
+
 QAccessibleInterface* clickableAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("app::UiSwitch") && qobject_cast<UiSwitch*>(object)) {
+        return new SwitchAccessible(static_cast<UiSwitch*>(object));
+    }
     if (className == QLatin1String("app::ThrottleButton") && qobject_cast<ThrottleButton*>(object)) {
         return new ClickableAccessible(static_cast<QWidget*>(object));
     }

@@ -6,6 +6,7 @@ const app::TextRowsRegistration kitControlsTexts{
     {"refused", "Refuse request", "拒絕請求", "Отклонить запрос", "Từ chối yêu cầu"},
     {"agree", "Agree", "同意", "Согласен", "Đồng ý"},
     {"sure", "Confirm", "確認", "Подтвердить", "Xác nhận"},
+    {"back_arrow", "Back", "返回", "Назад", "Quay lại"},
     {"group_chat_only_owner_edit_group_name", "Only group owners and administrators can edit",
      "只有群主和管理員可以編輯", "Редактировать могут только владелец и администраторы группы",
      "Chỉ chủ nhóm và quản trị viên mới có thể chỉnh sửa"},

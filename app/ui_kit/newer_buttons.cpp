@@ -142,8 +142,11 @@ ActionButton::ActionButton(QString textKey, std::function<void()> onTap, QWidget
     , m_margin(10)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // It paints its label: the accessibility bus gets it as the name.
+    setAccessibleName(framework::translate(m_key));
     connect(&framework::Translations::instance(), &framework::Translations::localeChanged, this,
             [this] {
+                setAccessibleName(framework::translate(m_key));
                 updateGeometry();
                 update();
             });

@@ -5,6 +5,7 @@
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/ui_kit/ui_text.h"
+#include "framework/translations.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -40,6 +41,8 @@ ImAppBar::ImAppBar(const QString& title, ImAppBarOptions options, QWidget* paren
             }
         },
         icon, this, std::chrono::milliseconds(0), HitBehavior::Opaque);
+    // It shows an arrow only: named on the accessibility bus by what it does.
+    m_back->setAccessibleName(framework::translate(QStringLiteral("back_arrow")));
     m_title = makePlainLabel(title, uiFont(19, 700), dividerColor(), Qt::AlignCenter, this);
     for (QWidget* action : m_options.list) {
         action->setParent(this);

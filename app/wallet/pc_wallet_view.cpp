@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -519,6 +520,14 @@ QWidget* PCWalletView::shownPane() const
 QString PCWalletView::paneClassName(int index)
 {
     return isWalletPane(index) ? QString::fromLatin1(kWalletPaneClasses[index]) : QString();
+}
+
+void PCWalletView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_controller && !event->spontaneous()) {
+        framework::startTask(m_controller->fetchWallet(), QStringLiteral("desktop wallet balance"));
+    }
 }
 
 void PCWalletView::showPane(int index)

@@ -180,6 +180,11 @@ public:
     // The class name of each pane, in index order.
     [[nodiscard]] static QString paneClassName(int index);
 
+protected:
+    // Each time the settings show the wallet, its balance is asked again: money may have come or gone in a
+    // chat meanwhile, and the panes keep everything else as they were left.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showPane(int index);
 

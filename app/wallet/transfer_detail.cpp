@@ -84,8 +84,9 @@ const bool kTransferPagesRegistered = [] {
         QVariantMap arguments;
         MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
         if (!conversation && !channel.isEmpty()) {
-            // A run opened before the store read its conversations: the channel alone.
-            conversation = MessageBody::create(0, channel);
+            // A run opened before the store read its conversations: the channel, and the partner's uuid when
+            // given (the page asks for the partner by it).
+            conversation = MessageBody::create(0, channel, QString(), jsonTextAt(object, "uuid").value_or(QString()));
         }
         if (conversation) {
             arguments.insert(QStringLiteral("msgBody"), QVariant::fromValue(conversation));
@@ -204,8 +205,13 @@ void TransferDetail::refreshPartner() {
     if (!m_bound) {
         return;
     }
-    const QString nickname =
+    // The conversation's name, else the partner's as the server tells it (a conversation known only by its
+    // channel carries none).
+    QString nickname =
         m_bound->conversation ? m_bound->conversation->nickName.value_or(QString()) : QString();
+    if (nickname.isEmpty()) {
+        nickname = m_bound->partner.value().nickName.value_or(QString());
+    }
     m_heading->setText(text(m_bound->headingKey()) + QLatin1Char(' ') + nickname);
     m_im->setText(QStringLiteral("IM: ") + m_bound->partner.value().randomNo.value_or(QString()));
 }

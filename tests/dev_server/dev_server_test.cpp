@@ -887,3 +887,74 @@ TEST_F(DevServerTest, TheLargeGroupsMemberPagesStartAtTheOffsetAndFilterBySearch
 }
 
 } // namespace
+
+// A chat transfer moves its amount from the sender's balance at the order and into the partner's at the
+// collection, and both list it first among their bills.
+TEST_F(DevServerTest, AChatTransferMovesTheBalancesAndJoinsBothBills)
+{
+    const QString grace = QStringLiteral("dev-token-10002");
+    const auto ask = [&](const QString& caller, const char* path, Json body) {
+        token = caller;
+        app::RepositoryImpl::Call request{QString::fromLatin1(path)};
+        request.body = std::move(body);
+        return run(repository->call(std::move(request)));
+    };
+    const auto balanceOf = [&](const QString& caller) {
+        return ask(caller, "payment/wallet/wallet_info", Json::object()).data.value("gold", qint64(0));
+    };
+    const auto newestBill = [&](const QString& caller) {
+        const Json list = ask(caller, "payment/exchange/transaction_list", Json::object()).data["list"];
+        return list.empty() ? Json() : list.front();
+    };
+    const qint64 adasBefore = balanceOf(kSeededToken);
+    const qint64 gracesBefore = balanceOf(grace);
+
+    // Grace pays with her payment password; Ada collects.
+    const Json checked = ask(grace, "payment/wallet/check/password", Json{{"wallet_password", "123456"}}).data;
+    const app::ApiResponse created = ask(grace, "payment/trade/chat/create/order",
+                                         Json{{"chat_channel_name", "chdev_10001_10002"}, {"trade_amount", 2500},
+                                              {"receive_user_id", 10001},
+                                              {"check_random", checked.value("check_random", Json())}});
+    ASSERT_TRUE(created.isSuccess());
+    const qint64 order = created.data.value("transaction_id", qint64(0));
+    EXPECT_EQ(balanceOf(grace), gracesBefore - 2500);
+    EXPECT_EQ(balanceOf(kSeededToken), adasBefore) << "nothing arrives before the collection";
+    EXPECT_EQ(newestBill(grace).value("pre_trade_id", qint64(0)), order);
+    EXPECT_EQ(newestBill(grace).value("transaction_type", 0), 2) << "sent";
+
+    ASSERT_TRUE(ask(kSeededToken, "payment/trade/chat/confirm/order",
+                    Json{{"pre_trade_id", order}, {"chat_channel_name", "chdev_10001_10002"}, {"status", 2}})
+                    .isSuccess());
+    EXPECT_EQ(balanceOf(kSeededToken), adasBefore + 2500);
+    EXPECT_EQ(balanceOf(grace), gracesBefore - 2500);
+    for (const auto& [caller, direction] : {std::pair{kSeededToken, 1}, std::pair{grace, 2}}) {
+        const Json bill = newestBill(caller);
+        EXPECT_EQ(bill.value("pre_trade_id", qint64(0)), order) << caller.toStdString();
+        EXPECT_EQ(bill.value("transaction_type", 0), direction) << caller.toStdString();
+        EXPECT_EQ(bill.value("status", 0), 2) << caller.toStdString() << ": collected";
+        EXPECT_EQ(bill.value("original_amount", qint64(0)), 2500) << caller.toStdString();
+    }
+}
+
+// A copy whose fields came as null (a money card's edit carries a null text) is taken without its text, and
+// the server goes on answering.
+TEST_F(DevServerTest, ACopyWithNullFieldsIsTakenAndTheServerGoesOn)
+{
+    const std::optional<realtime::Keyset> keys =
+        realtime::Keyset(settings.realtimeSubscribeKey, settings.realtimePublishKey, QStringLiteral("test"))
+            .withCipherKey(settings.realtimeCipherKey);
+    ASSERT_TRUE(keys && keys->cryptor());
+    token = kSeededToken;
+    for (const Json& copy : {Json{{"mType", "collectGold"}, {"text", nullptr}, {"timeToken", 17974656990000000},
+                                  {"chatChannelName", "chdev_10001_10002"}},
+                             Json{{"mType", nullptr}, {"text", "x"}, {"timeToken", 17974656990000001},
+                                  {"chatChannelName", nullptr}}}) {
+        const QString sealed = keys->cryptor()->encryptText(QString::fromStdString(copy.dump()));
+        EXPECT_TRUE(run(repository->asyncMessageSave(Json{{"text", sealed.toStdString()}})).isSuccess())
+            << copy.dump();
+    }
+    EXPECT_TRUE(run(repository->asyncMessageSave(Json{{"text", nullptr}})).isSuccess());
+    app::RepositoryImpl::Call request{QStringLiteral("payment/wallet/wallet_info")};
+    request.body = Json::object();
+    EXPECT_TRUE(run(repository->call(std::move(request))).isSuccess()) << "the server still answers";
+}

@@ -71,17 +71,35 @@ class Desktop:
         self.processes = Processes()
         self.env = {}
 
+    @staticmethod
+    def _free_display_number():
+        """A display number no X server holds: neither its lock file nor its socket file exists."""
+        # Far from the low numbers that "-displayfd" servers and xvfb-run take on a shared machine. A
+        # "-displayfd" server writes no lock file, so another server started for that number would take
+        # over its socket file on the way and remove it on leaving: the clients of a call network's
+        # namespace, which reach the display through that file only, would lose it.
+        start = 300 + os.getpid() % 400
+        for number in list(range(start, 700)) + list(range(300, start)):
+            if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                return number
+        raise RuntimeError("no free display number")
+
     def _start_display(self):
         """Starts Xvfb and answers its display once a client can speak to it (None when it cannot)."""
-        xvfb = self.processes.start(
-            "Xvfb", ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                     f"{self.WIDTH}x{self.HEIGHT}x24"], stdout=subprocess.PIPE)
-        # "-displayfd": the server picks a free display and writes its number once it listens.
-        number = xvfb.stdout.readline().strip().decode()
-        display = f":{number}"
+        display = f":{self._free_display_number()}"
+        # A numbered server keeps a lock file for its display, which other servers respect.
+        with open(os.path.join(self.folder, "xvfb.log"), "ab") as log:
+            xvfb = self.processes.start(
+                "Xvfb", ["Xvfb", display, "-nolisten", "tcp", "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24"],
+                stdout=log, stderr=log)
+        try:
+            wait_until(lambda: xvfb.poll() is not None or os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"), 30,
+                       "the display's socket")
+        except TimeoutError:
+            pass
         answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
                                 capture_output=True, timeout=30)
-        if number.isdigit() and answer.returncode == 0:
+        if xvfb.poll() is None and answer.returncode == 0:
             return display
         self.processes.stop(xvfb)
         return None

@@ -1,8 +1,10 @@
-"""Ada makes a group with Grace and Alan and renames it; Grace sees it under its new name and leaves it."""
+"""Ada makes a group with Grace and Alan, renames and mutes it; Grace sees it under its new name and leaves it."""
 
 import ui
+from desktop import wait_until
 
-TITLE = "Ada creates a group with Grace and Alan and renames it; Grace sees its name and leaves; both lists follow"
+TITLE = ("Ada creates a group with Grace and Alan, renames and mutes it; Grace sees its name and leaves; both "
+         "lists follow")
 
 DEFAULT_NAME = "Grace Hopper,Alan Turing,Ada Lovelace"
 NEW_NAME = "Loom Club"
@@ -42,6 +44,16 @@ def run(s):
     grace.conversation_row(NEW_NAME)
     s.step("both lists show the new name")
     s.check(s.server.requests("group"), "the server was asked about the group")
+
+    ada.says("switches Mute notifications on in the group's settings")
+    switch = ada.find("check box", "Mute notifications")
+    s.check(not ui.has_state(switch, "checked"), "the switch starts off")
+    ada.click("check box", "Mute notifications")
+    wait_until(lambda: ui.has_state(ada.find("check box", "Mute notifications"), "checked"), ui.TIMEOUT,
+               "the switch to turn on")
+    ada.conversation_shows(NEW_NAME, "Muted")
+    s.step(f"Ada's row of the group is marked muted: {ada.conversation_description(NEW_NAME)!r}")
+    s.check("Muted" not in grace.conversation_description(NEW_NAME), "Grace's row is not: the mute is Ada's own")
 
     grace.open_conversation(NEW_NAME)
     grace.says("opens the group's settings, presses Leave the group and confirms")

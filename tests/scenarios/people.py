@@ -34,11 +34,12 @@ class Person:
 
     def click(self, role=None, text=None, contains=None, timeout=ui.TIMEOUT):
         # A list rebuilt between finding a row and clicking it leaves the found node without a place on the
-        # screen: find it again.
+        # screen: find it again. A page still sliding in moves its buttons: the click waits until the node
+        # stands still.
         for attempt in range(3):
             node = self.find(role, text, contains, timeout)
             try:
-                point = ui.centre(node)
+                point = wait_until(lambda: self._standing(node), 10, "the widget to stand still")
             except Exception:
                 if attempt == 2:
                     raise
@@ -47,6 +48,23 @@ class Person:
             self.focus()
             ui.click_at(*point)
             return node
+
+    def click_for(self, result, role=None, text=None, contains=None):
+        """Clicks until result() answers (a click that lands while an overlay is still leaving is lost)."""
+        for attempt in range(3):
+            self.click(role, text, contains)
+            try:
+                return wait_until(result, 5 if attempt < 2 else ui.TIMEOUT, f"what {text or contains!r} brings")
+            except TimeoutError:
+                if attempt == 2 or not ui.find_all(self.app, role, text, contains):
+                    raise
+
+    @staticmethod
+    def _standing(node):
+        """The node's centre once two looks a moment apart find it in the same place."""
+        first = ui.centre(node)
+        time.sleep(0.1)
+        return first if ui.centre(node) == first else None
 
     def focus(self):
         """Gives the client's main window the keyboard (there is no window manager to do it on a click)."""

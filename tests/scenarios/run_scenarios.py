@@ -86,7 +86,7 @@ def run_one(name, desktop, bin_dir, out_dir):
     print(f"scenario {name}: {scenario.TITLE}", flush=True)
     started = time.monotonic()
     world = World(desktop, bin_dir, os.path.join(out_dir, name), getattr(scenario, "SERVER_ARGUMENTS", ()),
-                  getattr(scenario, "SOUNDS", None))
+                  getattr(scenario, "SOUNDS", None), getattr(scenario, "ENVIRONMENT", None))
     session = Session(world, started)
     try:
         session.step("the development server and both clients start, each signed in")

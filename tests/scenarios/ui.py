@@ -53,6 +53,14 @@ def showing(node):
         return False
 
 
+def has_state(node, state_name):
+    """Whether the node is in the named state ("checked", "focused", ...)."""
+    try:
+        return node.getState().contains(getattr(pyatspi, "STATE_" + state_name.upper()))
+    except Exception:
+        return False
+
+
 def children(node):
     try:
         count = node.childCount

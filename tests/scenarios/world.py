@@ -42,7 +42,8 @@ class DevServer:
                 "--certificate-file", os.path.join(self.folder, "certificate.pem"),
                 "--deployment-file", deployment_file, "--request-log", self.request_log] + self.extra_arguments
         with open(ready, "wb") as out, open(os.path.join(self.folder, "server.log"), "wb") as err:
-            self.process = self.world.processes.start("server", argv, stdout=out, stderr=err)
+            self.process = self.world.processes.start("server", argv, env=dict(os.environ, **self.world.environment),
+                                                      stdout=out, stderr=err)
 
         def listening():
             if self.process.poll() is not None:
@@ -109,6 +110,7 @@ class Client:
                     "QT_QPA_PLATFORM": "xcb"})
         if self.sound_server:
             env["PULSE_SERVER"] = self.sound_server
+        env.update(self.world.environment)
         return env
 
     # A sound server of her own (scripts/dev_sound.sh): its microphone carries a tone, its speaker is recorded.
@@ -151,13 +153,26 @@ class Client:
         env = self.env()
         if "--open" in arguments:
             env["MURVEL_DEVELOPMENT"] = "1"
-        with open(os.path.join(self.folder, name + ".out"), "wb") as out, \
-                open(os.path.join(self.folder, name + ".err"), "wb") as err:
-            self.process = self.world.processes.start(
-                self.first_name, self.world.in_call_network([os.path.join(self.world.bin_dir, "Murvel"), *arguments]),
-                env=env, stdout=out, stderr=err)
-        self.app = wait_until(lambda: self._alive() and ui.application(self.process.pid), 60,
-                              f"{self.first_name}'s client on the accessibility bus")
+        # On a loaded machine a client now and then finds the display refusing its connection while the
+        # display answers others: that start is made again (its log stays beside the next one's).
+        for attempt in range(3):
+            err_path = os.path.join(self.folder, name + (f".{attempt}" if attempt else "") + ".err")
+            with open(os.path.join(self.folder, name + ".out"), "wb") as out, open(err_path, "wb") as err:
+                self.process = self.world.processes.start(
+                    self.first_name,
+                    self.world.in_call_network([os.path.join(self.world.bin_dir, "Murvel"), *arguments]),
+                    env=env, stdout=out, stderr=err)
+            found = wait_until(
+                lambda: "stopped" if self.process.poll() is not None else ui.application(self.process.pid), 60,
+                f"{self.first_name}'s client on the accessibility bus")
+            if found != "stopped":
+                self.app = found
+                break
+            with open(err_path, errors="replace") as log:
+                refused = "could not connect to display" in log.read()
+            if not refused or attempt == 2:
+                self._alive()
+            print(f"  ({self.first_name}'s client could not connect to the display; started again)", flush=True)
         window = wait_until(lambda: self._alive() and self.windows(), 60, f"{self.first_name}'s window")[0]
         # No window manager: each client's window is placed in a column of its own, so a click lands on its
         # own window.
@@ -170,7 +185,9 @@ class Client:
 
     def _alive(self):
         if self.process.poll() is not None:
-            raise RuntimeError(f"{self.first_name}'s client stopped (exit {self.process.returncode})")
+            display = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True)
+            raise RuntimeError(f"{self.first_name}'s client stopped (exit {self.process.returncode}; the display "
+                               f"answers {display.returncode}: {display.stdout.strip()}{display.stderr.strip()})")
         return True
 
     def stop(self):
@@ -215,8 +232,10 @@ class Client:
 class World:
     """A scenario's server and two clients: Ada Lovelace (left) and Grace Hopper (right)."""
 
-    def __init__(self, desktop, bin_dir, folder, server_arguments=(), sounds=None):
+    def __init__(self, desktop, bin_dir, folder, server_arguments=(), sounds=None, environment=None):
         self.desktop = desktop
+        # Variables of the development run for the server, the profile helper and the clients.
+        self.environment = dict(environment or {})
         self.bin_dir = bin_dir
         self.folder = folder
         shutil.rmtree(folder, ignore_errors=True)

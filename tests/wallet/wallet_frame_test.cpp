@@ -87,6 +87,26 @@ TEST_F(WalletFrameTest, TheHomePaneShowsTheBalanceAndItsButtonsLeadToTheirPanes)
     }
 }
 
+// Money may come or go in a chat while the wallet is out of sight: each time it shows again it asks for its
+// balance and shows the new one, on the pane it was left on.
+TEST_F(WalletFrameTest, ShowingTheFrameAgainAsksForTheBalanceAndShowsIt)
+{
+    server.on(kWalletRoute, ApiAnswer::success(walletData(12345, 50)));
+    app::PCWalletView& view = showFrame();
+    auto* home = shownPane<app::PcBankCardsView>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return home->card()->availableText() == QStringLiteral("123.45"); }));
+    wallet->paneIndex.setValue(11);
+    view.hide();
+    server.on(kWalletRoute, ApiAnswer::success(walletData(14845, 50)));
+    const qsizetype asked = server.requestsTo(kWalletRoute).size();
+    view.show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.requestsTo(kWalletRoute).size() == asked + 1; }));
+    EXPECT_EQ(wallet->paneIndex.value(), 11) << "the pane it was left on";
+    wallet->paneIndex.setValue(0);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return home->card()->availableText() == QStringLiteral("148.45"); }));
+}
+
 TEST_F(WalletFrameTest, OrderAndBillDetailsAreBuiltOnEveryVisitAndOtherPanesAreKept)
 {
     app::PCWalletView& view = showFrame();

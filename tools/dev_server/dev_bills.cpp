@@ -103,6 +103,13 @@ Json DevWorld::billRows(qint64 userId, const Json& body, const Json& marketOrder
             rows.push_back(billRow(userId, bill));
         }
     }
+    if (tradeType == 0 || tradeType == 2) {
+        for (const Json& bill : m_chatWallet->bills) {
+            if (bill.value("user_id", qint64(0)) == userId) {
+                rows.push_back(bill);
+            }
+        }
+    }
     Json list = Json::array();
     for (Json& row : rows) {
         const qint64 at = secondsOf(row);

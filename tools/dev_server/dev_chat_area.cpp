@@ -78,6 +78,27 @@ qint64 chatOrderInteger(const Json& body, const char* key) {
     return found->is_string() ? QString::fromStdString(found->get<std::string>()).toLongLong() : 0;
 }
 
+// A chat transfer as the account's bill history lists it (the shape of dev_bills.cpp's rows): direction 1
+// received, 2 sent; status 1 open, 2 collected.
+Json chatTransferBill(qint64 userId, qint64 orderId, int direction, qint64 amount) {
+    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    return Json{{"id", orderId * 10 + direction},
+                {"user_id", userId},
+                {"transaction_no", "BL" + std::to_string(orderId * 10 + direction)},
+                {"transaction_type", direction},
+                {"channel_type", 1},
+                {"original_amount", amount},
+                {"status", 1},
+                {"send_money_status", 4},
+                {"receive_money_status", 5},
+                {"trade_status", 4},
+                {"review_amount", 0},
+                {"create_time", now},
+                {"update_time", now},
+                {"source_type", 6},
+                {"pre_trade_id", orderId}};
+}
+
 } // namespace
 
 Json DevWorld::chatAreaHistory() {
@@ -155,7 +176,7 @@ void DevWorld::installChatAreaRoutes(fakes::FakeApiServer& server) const {
     // A chat order after a checked payment password; the service does not tell a transfer from a request in
     // this body, so every order made here is a transfer (trade type 1).
     onSignedIn(server, QStringLiteral("payment/trade/chat/create/order"),
-               [orders, nextId](const Account& caller, const ApiRequest& request) {
+               [orders, nextId, wallet = m_chatWallet](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
                    const qint64 amount = chatOrderInteger(body, "trade_amount");
                    if (body.value("check_random", Json()) != Json("dev-pin-check") || amount <= 0) {
@@ -174,11 +195,14 @@ void DevWorld::installChatAreaRoutes(fakes::FakeApiServer& server) const {
                                         {"chat_channel_name", body.value("chat_channel_name", Json(""))},
                                         {"chat_type", 1},
                                         {"create_time", chatOrderNow()}};
+                   // The amount leaves the sender's balance now and waits for the partner.
+                   wallet->balanceChange[caller.userId] -= amount;
+                   wallet->bills.push_back(chatTransferBill(caller.userId, id, 2, amount));
                    return ApiAnswer::success(Json{{"transaction_id", id}});
                });
     // The partner confirms an open order: it is settled with its time of collection.
     onSignedIn(server, QStringLiteral("payment/trade/chat/confirm/order"),
-               [orders](const Account& caller, const ApiRequest& request) {
+               [orders, wallet = m_chatWallet](const Account& caller, const ApiRequest& request) {
                    const auto kept = orders->find(chatOrderInteger(request.json(), "pre_trade_id"));
                    if (kept == orders->end() || kept->second.value("status", 0) != 1 ||
                        kept->second.value("user_id", qint64(0)) == caller.userId) {
@@ -186,6 +210,16 @@ void DevWorld::installChatAreaRoutes(fakes::FakeApiServer& server) const {
                    }
                    kept->second["status"] = 2;
                    kept->second["transfer_time"] = chatOrderNow();
+                   const qint64 id = kept->first;
+                   const qint64 amount = kept->second.value("trade_amount", qint64(0));
+                   wallet->balanceChange[caller.userId] += amount;
+                   for (Json& bill : wallet->bills) {
+                       if (bill.value("pre_trade_id", qint64(0)) == id) {
+                           bill["status"] = 2;
+                       }
+                   }
+                   wallet->bills.push_back(chatTransferBill(caller.userId, id, 1, amount));
+                   wallet->bills.back()["status"] = 2;
                    return ApiAnswer::success();
                });
 }

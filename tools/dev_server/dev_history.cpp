@@ -245,20 +245,27 @@ void DevWorld::installHistoryRoutes(fakes::FakeApiServer& server, const QString&
     onSignedIn(server, QStringLiteral("manage/chatfile/save/message"),
                [messages, readUpTo, reader = m_copyReader](const Account& caller, const ApiRequest& request) {
                    const Json body = request.json();
-                   const std::string text = body.value("text", std::string());
+                   // A field the client sent as null or as another kind (a money card's edit has a null
+                   // "text") reads as none: value() would throw on it and end the server.
+                   const auto textOf = [](const Json& object, const char* key, const char* absent = "") {
+                       const auto found = object.find(key);
+                       return found != object.end() && found->is_string() ? found->get<std::string>()
+                                                                          : std::string(absent);
+                   };
+                   const std::string text = body.is_object() ? textOf(body, "text") : std::string();
                    const std::optional<Json> copy = *reader && !text.empty() ? (*reader)(text) : std::nullopt;
                    if (!copy || !copy->is_object()) {
                        return ApiAnswer::success();
                    }
                    SeededMessage message;
-                   message.channel = copy->value("chatChannelName", std::string());
+                   message.channel = textOf(*copy, "chatChannelName");
                    message.from = caller.userId;
                    const Json token = copy->value("timeToken", Json());
                    message.timeToken = token.is_string()
                                            ? QByteArray::fromStdString(token.get<std::string>()).toLongLong()
                                            : number(token);
-                   message.text = copy->value("text", std::string());
-                   message.kind = copy->value("mType", std::string("text"));
+                   message.text = textOf(*copy, "text");
+                   message.kind = textOf(*copy, "mType", "text");
                    for (auto it = copy->begin(); it != copy->end(); ++it) {
                        if (it.key() != "chatChannelName" && it.key() != "timeToken" && it.key() != "text" &&
                            it.key() != "mType") {

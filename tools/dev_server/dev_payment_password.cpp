@@ -1,7 +1,8 @@
 // The payment password of the development accounts: whether one exists, setting it after the login check and
 // checking it before a payment. Every account but the first seeded one starts with "123456"; the first one
-// (the signed-in account of a development run) starts without, so the prompt and the set flow show. A wrong
-// PIN answers 90001 as the service does. The PINs are fixtures of this server on 127.0.0.1 only.
+// (the signed-in account of a development run) starts without, so the prompt and the set flow show, unless
+// the server runs with --payment-passwords. A wrong PIN answers 90001 as the service does. The PINs are
+// fixtures of this server on 127.0.0.1 only.
 #include "tools/dev_server/ada_grace_history.h"
 #include "tools/dev_server/dev_world.h"
 
@@ -25,7 +26,7 @@ std::string pinField(const Json& body, const char* key) {
 void DevWorld::installPaymentPasswordRoutes(fakes::FakeApiServer& server) const {
     auto pins = std::make_shared<std::map<qint64, std::string>>();
     for (const Account& account : m_accounts) {
-        if (account.userId != kAdaUserId) {
+        if (account.userId != kAdaUserId || *m_firstAccountHasPaymentPassword) {
             (*pins)[account.userId] = kDevSeededPaymentPassword;
         }
     }

@@ -55,9 +55,10 @@ void DevWorld::installWalletRoutes(fakes::FakeApiServer& server) const
         }
         return found->second;
     };
-    onSignedIn(server, QStringLiteral("payment/wallet/wallet_info"), [](const Account& caller, const ApiRequest&) {
-        // 12,345.50 available and 200.00 frozen, in hundredths.
-        return ApiAnswer::success(Json{{"gold", 1234550},
+    onSignedIn(server, QStringLiteral("payment/wallet/wallet_info"),
+               [wallet = m_chatWallet](const Account& caller, const ApiRequest&) {
+        // 12,345.50 available and 200.00 frozen, in hundredths, and what the run's chat transfers moved.
+        return ApiAnswer::success(Json{{"gold", 1234550 + wallet->balanceChange[caller.userId]},
                                        {"gold_lock", 20000},
                                        {"withdraw_limit", 500000},
                                        {"gold_type", 0},

@@ -135,6 +135,9 @@ public:
     // Whether a read receipt's copy lowers its reader's unread count and marks the messages read (as the
     // real server does; on unless set off, for a run against a server that never takes the reads in).
     void setReadsLowerUnread(bool lower) const { *m_readsLowerUnread = lower; }
+    // Whether the first seeded account starts with a payment password like the others (off: its set flow
+    // shows); nothing after install().
+    void setFirstAccountHasPaymentPassword(bool has) const { *m_firstAccountHasPaymentPassword = has; }
     // Adds a text to the server's history of a conversation, as the sender's client saves its copy after
     // the publish (under the service's time token); nothing before install().
     void addToHistory(const std::string& channel, qint64 fromUserId, qint64 timeToken, const std::string& text) const {
@@ -209,6 +212,13 @@ private:
     void installWalletRoutes(fakes::FakeApiServer& server) const;
     std::shared_ptr<std::map<qint64, std::vector<Json>>> m_walletNotices =
         std::make_shared<std::map<qint64, std::vector<Json>>>();
+    // What the run's chat transfers moved: each account's balance change in hundredths, and their bills as
+    // the bill history lists them (made by dev_chat_area.cpp, read by the balance and the bill history).
+    struct ChatWallet {
+        std::map<qint64, qint64> balanceChange;
+        std::vector<Json> bills;
+    };
+    std::shared_ptr<ChatWallet> m_chatWallet = std::make_shared<ChatWallet>();
     // The market orders of the seeded accounts and their decisions (dev_orders.cpp).
     void installOrderRoutes(fakes::FakeApiServer& server) const;
     // The bills beside the market orders, their details and the balance change log (dev_bills.cpp).
@@ -270,6 +280,7 @@ private:
     std::shared_ptr<std::function<std::optional<Json>(const std::string&)>> m_copyReader =
         std::make_shared<std::function<std::optional<Json>(const std::string&)>>();
     std::shared_ptr<bool> m_readsLowerUnread = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_firstAccountHasPaymentPassword = std::make_shared<bool>(false);
     using HistoryWriter = std::function<void(const std::string&, qint64, qint64, const std::string&)>;
     std::shared_ptr<HistoryWriter> m_historyWriter = std::make_shared<HistoryWriter>();
     // A conversation's stored message by its time token, seeded or saved during the run, in the form the

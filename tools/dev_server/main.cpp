@@ -290,6 +290,9 @@ int main(int argc, char** argv)
     const QCommandLineOption unreadStaysOption(
         QStringLiteral("unread-stays"),
         QStringLiteral("Read receipts lower no unread count: a server that never takes the reads in."));
+    const QCommandLineOption paymentPasswordsOption(
+        QStringLiteral("payment-passwords"),
+        QStringLiteral("Every seeded account starts with its payment password set, the first one too."));
     const QCommandLineOption burstOption(
         QStringLiteral("burst"),
         QStringLiteral("The number of texts that the --say-from account (else the signed-in account's first friend) "
@@ -311,7 +314,7 @@ int main(int argc, char** argv)
     parser.addOptions({seedOption, certificateOption, deploymentOption, approveOption, maintenanceOption,
                        newerVersionOption, forcedUpdateOption, sayOption, sayAfterOption, sayFromOption,
                        callAfterOption, groupCallAfterOption, serviceBodiesOption, requestLogOption,
-                       unreadStaysOption});
+                       unreadStaysOption, paymentPasswordsOption});
     const QCommandLineOption callNetworkOption(
         QStringLiteral("call-network"),
         QStringLiteral("Run in a network namespace of its own holding the call network (a veth pair in "
@@ -420,6 +423,7 @@ int main(int argc, char** argv)
             return copy.is_discarded() ? std::nullopt : std::optional<devserver::Json>(std::move(copy));
         });
         world.setReadsLowerUnread(!parser.isSet(unreadStaysOption));
+        world.setFirstAccountHasPaymentPassword(parser.isSet(paymentPasswordsOption));
         world.setRealtimeOrigin(realtime.origin());
         world.install(
             api,
