@@ -13,7 +13,6 @@
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/avatar_views.h"
-#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/text_views.h"
 #include "app/ui_kit/throttle.h"
@@ -524,6 +523,7 @@ ChatSearchListWidget::ChatSearchListWidget(QWidget* parent)
     m_rows = new QVBoxLayout(box);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
+    m_rows->addStretch(1);
     scroll->setWidget(box);
     outer->addWidget(scroll);
     attach();
@@ -554,33 +554,87 @@ bool ChatSearchListWidget::hasResults(const MessageSearchController* search) {
 }
 
 void ChatSearchListWidget::rebuild() {
-    clearLayout(m_rows);
+    // The kinds of row: the four headers by their place, then conversations, found messages and the "none"
+    // text.
+    enum RowKind {
+        friendsHeader,
+        groupsHeader,
+        servicesHeader,
+        messagesHeader,
+        conversationRow,
+        hitRow,
+        noneRow
+    };
     QWidget* box = m_rows->parentWidget();
     auto* search = framework::Registry::instance().tryFind<MessageSearchController>();
     const QList<MessageBodyPtr> bodies = search ? search->resultBodies.value() : QList<MessageBodyPtr>();
-    const QList<SearchChatMessage> hits = search ? search->messageResults.value() : QList<SearchChatMessage>();
+    const QList<SearchChatMessage> hits =
+        search ? search->messageResults.value() : QList<SearchChatMessage>();
     const QString key = search ? search->searchKey.value() : QString();
-    const auto header = [&](const QString& text) {
-        auto* label = new QLabel(text, box);
-        label->setObjectName(QStringLiteral("sectionTitle"));
-        label->setContentsMargins(16, 10, 0, 4);
-        label->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:12px;"));
-        m_rows->addWidget(label);
+    if (key != m_shownKey) {
+        for (const ShownRow& row : m_shown) {
+            m_rows->removeWidget(row.widget);
+            row.widget->hide();
+            row.widget->deleteLater();
+        }
+        m_shown.clear();
+        m_shownKey = key;
+    }
+
+    // The rows are planned in order; each takes the row made for it before when there is one. While the
+    // plan matches the rows shown so far (hits are appended), no look-up is needed.
+    std::vector<ShownRow> previous = std::move(m_shown);
+    m_shown.clear();
+    m_shown.reserve(previous.size());
+    std::size_t unchanged = 0;
+    bool diverged = false;
+    QMultiHash<RowKey, QWidget*> spare;
+    const auto place = [&](const RowKey& rowKey, const auto& make) {
+        QWidget* widget = nullptr;
+        if (!diverged && unchanged < previous.size() && previous[unchanged].key == rowKey) {
+            widget = previous[unchanged++].widget;
+        } else {
+            if (!diverged) {
+                diverged = true;
+                for (std::size_t i = unchanged; i < previous.size(); ++i) {
+                    spare.insert(previous[i].key, previous[i].widget);
+                }
+            }
+            const auto found = spare.find(rowKey);
+            if (found != spare.end()) {
+                widget = found.value();
+                spare.erase(found);
+            } else {
+                widget = make();
+            }
+        }
+        m_shown.push_back({rowKey, widget});
+    };
+    const auto header = [&](RowKind kind, const QString& text) {
+        place({kind, nullptr, nullptr}, [&] {
+            auto* label = new QLabel(text, box);
+            label->setObjectName(QStringLiteral("sectionTitle"));
+            label->setContentsMargins(16, 10, 0, 4);
+            label->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:12px;"));
+            return label;
+        });
     };
     const int friends = std::clamp(search ? search->friendResultCount : 0, 0, int(bodies.size()));
     const int groups = std::clamp(search ? search->groupResultCount : 0, 0, int(bodies.size()) - friends);
     const int services = int(bodies.size()) - friends - groups;
-    const std::pair<QString, std::pair<int, int>> sections[] = {
-        {text("my_friends"), {0, friends}},
-        {text("my_group_chats"), {friends, groups}},
-        {text("my_service_accounts"), {friends + groups, services}}};
-    for (const auto& [title, range] : sections) {
-        if (range.second <= 0) {
+    const std::tuple<RowKind, QString, int, int> sections[] = {
+        {friendsHeader, text("my_friends"), 0, friends},
+        {groupsHeader, text("my_group_chats"), friends, groups},
+        {servicesHeader, text("my_service_accounts"), friends + groups, services}};
+    for (const auto& [kind, title, from, count] : sections) {
+        if (count <= 0) {
             continue;
         }
-        header(title);
-        for (int i = range.first; i < range.first + range.second; ++i) {
-            m_rows->addWidget(new ChatSearchListCell(bodies.at(i), key, {}, box));
+        header(kind, title);
+        for (int i = from; i < from + count; ++i) {
+            const MessageBodyPtr& body = bodies.at(i);
+            place({conversationRow, body.get(), nullptr},
+                  [&] { return new ChatSearchListCell(body, key, {}, box); });
         }
     }
     bool hitHeader = false;
@@ -589,19 +643,48 @@ void ChatSearchListWidget::rebuild() {
             continue;
         }
         if (!hitHeader) {
-            header(text("message"));
+            header(messagesHeader, text("message"));
             hitHeader = true;
         }
-        m_rows->addWidget(messageWidget(hit, key, {}, box));
+        place({hitRow, hit.body.get(), hit.message.get()}, [&] { return messageWidget(hit, key, {}, box); });
     }
     if (bodies.isEmpty() && hits.isEmpty()) {
-        auto* none = new QLabel(text("search_members"), box);
-        none->setObjectName(QStringLiteral("searchMembers"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:24px;"));
-        m_rows->addWidget(none);
+        place({noneRow, nullptr, nullptr}, [&] {
+            auto* none = new QLabel(text("search_members"), box);
+            none->setObjectName(QStringLiteral("searchMembers"));
+            none->setAlignment(Qt::AlignCenter);
+            none->setStyleSheet(QStringLiteral("color:#8E8E93;padding:24px;"));
+            return none;
+        });
     }
-    m_rows->addStretch(1);
+
+    // The rows no longer planned go; the layout then takes the plan's order, which moves only rows out of
+    // place and inserts the new ones before the stretch.
+    const auto drop = [this](QWidget* widget) {
+        m_rows->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+    };
+    if (diverged) {
+        for (QWidget* widget : std::as_const(spare)) {
+            drop(widget);
+        }
+    } else {
+        for (std::size_t i = unchanged; i < previous.size(); ++i) {
+            drop(previous[i].widget);
+        }
+    }
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        QWidget* widget = m_shown[std::size_t(i)].widget;
+        QLayoutItem* item = m_rows->itemAt(i);
+        if (item && item->widget() == widget) {
+            continue;
+        }
+        if (m_rows->indexOf(widget) >= 0) {
+            m_rows->removeWidget(widget);
+        }
+        m_rows->insertWidget(i, widget);
+    }
     emit resultsChanged();
 }
 
@@ -615,7 +698,8 @@ QStringList ChatSearchListWidget::rowTexts() const {
         } else if (auto* hit = qobject_cast<SearchMessageRow*>(widget)) {
             texts << hit->rowText();
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            texts << (label->objectName() == QLatin1String("sectionTitle") ? QStringLiteral("#") : QString()) +
+            texts << (label->objectName() == QLatin1String("sectionTitle") ? QStringLiteral("#")
+                                                                           : QString()) +
                          label->text();
         }
     }

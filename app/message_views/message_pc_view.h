@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -149,7 +150,9 @@ private:
 
 // The search results of the conversation list: the "my_friends", "my_group_chats" and
 // "my_service_accounts" sections and "message", each only when it has results; "search_members" when
-// there are none. Rebuilt when the results, the hits or the keyword change.
+// there are none. The hits arrive in batches while the search runs: each change keeps the rows that stay
+// (and with them the scroll position and the hovered row) and makes only the new ones; a new keyword
+// starts from an empty list.
 class ChatSearchListWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -169,10 +172,29 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a row shows, which tells whether a row already made can stay: a section's header (by its
+    // place), a conversation, a found message, or the "none" text.
+    struct RowKey {
+        int kind = 0;
+        const void* first = nullptr;
+        const void* second = nullptr;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+        friend size_t qHash(const RowKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.kind, key.first, key.second);
+        }
+    };
+    struct ShownRow {
+        RowKey key;
+        QWidget* widget = nullptr;
+    };
+
     void rebuild();
 
     QPointer<MessageSearchController> m_attached;
     QVBoxLayout* m_rows = nullptr;
+    // The rows in the layout's order (the stretch after them is not one), and the keyword they were made for.
+    std::vector<ShownRow> m_shown;
+    QString m_shownKey;
 };
 
 // The desktop conversation list ("/pc_message", and the chat area's left pane): the title, the search box

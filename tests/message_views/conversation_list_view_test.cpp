@@ -1,6 +1,7 @@
 #include "app/core/translation_service.h"
 #include "views_fixture.h"
 
+#include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/message_views/conversation_menu.h"
 #include "app/ui_kit/message_menus.h"
@@ -8,6 +9,8 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace views_test {
 namespace {
@@ -241,6 +244,98 @@ TEST_F(ConversationListViewTest, SearchResultsTakeTheListsPlaceWhileThereAreAny)
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->showsResults());
     EXPECT_EQ(view->searchResults()->rowTexts(), (QStringList{app::text("search_members")}));
+}
+
+// Hits arrive in batches while the user reads further down: the rows made for the first batch stay (the
+// same widgets, so the hovered row too), the scroll position holds, and the new hits join in the search's
+// order. A new keyword starts again from an empty list at the top.
+TEST_F(ConversationListViewTest, SearchHitsArrivingInBatchesKeepTheRowsAndTheScroll) {
+    QList<MessageBodyPtr> friendHits;
+    for (int i = 0; i < 40; ++i) {
+        const MessageBodyPtr body = listed(QStringLiteral("chfriend%1").arg(i, 2, 10, QLatin1Char('0')), 0,
+                                           {QStringLiteral("hello")});
+        body->nickName = QStringLiteral("Friend %1").arg(i);
+        friendHits.append(body);
+    }
+    auto* view = show(new app::MessagePcView);
+    app::ChatSearchListWidget* results = view->searchResults();
+    auto* scroll = results->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto shownCells = [&] {
+        QList<QWidget*> cells;
+        for (auto* cell : results->findChildren<app::ChatSearchListCell*>()) {
+            if (cell->isVisible()) {
+                cells.append(cell);
+            }
+        }
+        return cells;
+    };
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    const auto hit = [&](int conversation, const QString& text) {
+        Json map{{"mType", "text"}, {"text", text.toStdString()}};
+        return app::SearchChatMessage{
+            friendHits.at(conversation),
+            std::make_shared<ChatMessage>(1, std::make_shared<Json>(map), QString(), QString(), 0)};
+    };
+
+    app::MessageSearchController& found = search();
+    found.searchKey.setValue(QStringLiteral("Friend"));
+    found.friendResultCount = int(friendHits.size());
+    found.resultBodies.assign(friendHits);
+    settle();
+    ASSERT_TRUE(view->showsResults());
+    const QList<QWidget*> firstCells = shownCells();
+    ASSERT_EQ(firstCells.size(), friendHits.size());
+    QList<QPointer<QWidget>> kept;
+    for (QWidget* cell : firstCells) {
+        kept.append(cell);
+    }
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 500);
+    scroll->verticalScrollBar()->setValue(500);
+
+    QStringList expected{QStringLiteral("#") + app::text("my_friends")};
+    for (const MessageBodyPtr& body : friendHits) {
+        expected << *body->nickName;
+    }
+    expected << QStringLiteral("#") + app::text("message");
+    QList<app::SearchChatMessage> batch;
+    for (int i = 0; i < 15; ++i) {
+        batch.append(hit(i, QStringLiteral("first hello %1").arg(i)));
+        expected << QStringLiteral("Friend %1: first hello %1").arg(i);
+    }
+    found.messageResults.update([&](QList<app::SearchChatMessage>& shown) { shown.append(batch); });
+    settle();
+    batch.clear();
+    for (int i = 0; i < 15; ++i) {
+        batch.append(hit(39 - i, QStringLiteral("then hello %1").arg(i)));
+        expected << QStringLiteral("Friend %1: then hello %2").arg(39 - i).arg(i);
+    }
+    found.messageResults.update([&](QList<app::SearchChatMessage>& shown) { shown.append(batch); });
+    settle();
+
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 500);
+    const QList<QWidget*> cellsAfter = shownCells();
+    for (int i = 0; i < kept.size(); ++i) {
+        ASSERT_FALSE(kept[i].isNull()) << "row " << i << " was made again";
+        EXPECT_EQ(cellsAfter.indexOf(kept[i].data()), i);
+    }
+    EXPECT_EQ(results->rowTexts(), expected);
+
+    // Another keyword: none of the old rows stay, and the list is read from the top.
+    found.resultBodies.assign({});
+    found.messageResults.assign({});
+    found.searchKey.setValue(QStringLiteral("Friend 1"));
+    found.friendResultCount = 1;
+    found.resultBodies.assign({friendHits.at(1)});
+    settle();
+    EXPECT_TRUE(kept[1].isNull());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(results->rowTexts(),
+              (QStringList{QStringLiteral("#") + app::text("my_friends"), QStringLiteral("Friend 1")}));
 }
 
 } // namespace
