@@ -5,7 +5,6 @@
 #include "app/ui_kit/time_labels.h"
 #include "framework/task.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace app {
@@ -162,9 +161,11 @@ QString MessageBody::lastTime() {
     const qint64 activity = updateTime().value_or(0);
     // The draft time is in milliseconds; time tokens count 100 ns.
     const qint64 drafted = draft.isEmpty() ? 0 : draftTime * 10000;
-    const qint64 shown = std::max(drafted, activity);
     // A conversation known only by its unread count has no time yet: the epoch would read "1/1/1970".
-    return shown > 0 ? getMessageTimeStamp(shown) : QString();
+    if (activity == 0 && drafted == 0) {
+        return QString();
+    }
+    return getMessageTimeStamp(drafted > activity ? drafted : activity);
 }
 
 std::optional<bool> MessageBody::selfMessageIsRead() const {
