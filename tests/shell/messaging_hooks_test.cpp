@@ -1,7 +1,8 @@
+#include "app/conversation/chat_message_actions.h"
+#include "app/core/console_log.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/usage_tracking.h"
-#include "app/core/console_log.h"
 #include "app/shell/messaging_link.h"
 #include "app/shell/service_wiring.h"
 #include "framework/registry.h"
@@ -67,6 +68,16 @@ TEST_F(MessagingHooks, StartUpWiringInstallsEveryHookWhoseServiceExists)
     }
     EXPECT_EQ(installed, kProvided);
     EXPECT_EQ(missing, kNotYetProvided);
+}
+
+// The chat's rows reach the media viewer and a transfer card's collection only through the actions the
+// start-up fills; without them a tap on a picture or a transfer card does nothing.
+TEST_F(MessagingHooks, StartUpWiringFillsTheChatsOutsideActions) {
+    app::setMessageActionServices({});
+    app::wireServices();
+    EXPECT_TRUE(app::messageActionServices().showPreview);
+    EXPECT_TRUE(app::messageActionServices().showTransferCollection);
+    app::setMessageActionServices({});
 }
 
 // The installed hooks reach the real services: the version check through the registered repository, the

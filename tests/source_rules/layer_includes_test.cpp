@@ -56,11 +56,6 @@ const std::set<QString> kExposedHeaders{
     // the settings home forwards the own QR card's picture through a new one.
     QStringLiteral("app/conversation/chat_new_controller.h"),
     QStringLiteral("app/conversation/chat_show_events.h"),
-    // The group steps of the friend picker: the group's channel and the messages of creating a group and of
-    // removing members.
-    QStringLiteral("app/groups/group_picker_steps.h"),
-    // The group list page's search, which the contacts' search head above the group sub-lists works on.
-    QStringLiteral("app/groups/contact_group_chat_search_list_controller.h"),
     // The group member card's controller (blacklist, friend request, chat, card sharing): the user card.
     QStringLiteral("app/groups/group_pc_manager_controller.h"),
     // The group panel's records of the grid's taps, and the member picker's and administrators' controllers
@@ -78,18 +73,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/groups/pc_group_chat_managers_view.h"),
     // Where a conversation's channel is registered for push notifications: the newer group settings' mute.
     QStringLiteral("app/conversation/friend_chat_info_controllers.h"),
-    // What the desktop chat screen takes from the newer layout: the wallet, page and service bodies its rows
-    // draw, the emoji panel of the input bar and the forward page, the conversation list of the chat area,
-    // and the text selection's toolbar that the message menu hides.
-    QStringLiteral("app/message_views/money_bodies.h"),
-    QStringLiteral("app/message_views/newer_card_bodies.h"),
-    QStringLiteral("app/message_views/newer_service_bodies.h"),
-    QStringLiteral("app/message_views/emoji_widget.h"),
-    QStringLiteral("app/message_views/message_pc_view.h"),
-    QStringLiteral("app/message_views/chat_text_selection.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
-    // The collection of a transfer: the transfer card's tap loads its order, the chat area shows the pane.
+    // The collection of a transfer: the wallet's routes register its controller and its bill details show
+    // its refusals and order states.
     QStringLiteral("app/top_up/collection_details_controller.h"),
     // The shared balance, whose coin type the collection's fee request reads, and the transfer result,
     // which the collection fills after a confirmed order.
@@ -112,11 +99,13 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/contacts/friends_list_view.h"),
     // The desktop group-member picker that the input bar's call button opens before a group call.
     QStringLiteral("app/calls/window/pc_select_member_page.h"),
-    // The group list page's controller, whose rows the contacts draw and which the new-friends page registers;
-    // the rows and the search head above them, which the group list page shows.
+    // The group list page's controller, from which the service-number page drops a service it stops
+    // following.
     QStringLiteral("app/groups/contact_group_chat_list_controller.h"),
-    QStringLiteral("app/contacts/group_chat_rows.h"),
-    QStringLiteral("app/contacts/sub_group_search_head.h"),
+    // The new-friends page's binding, to which the group list adds its controllers, and the contacts' search
+    // glyph, which the group list's search head wears.
+    QStringLiteral("app/contacts/new_friends_list_controller.h"),
+    QStringLiteral("app/contacts/contact_glyph.h"),
     // The friend picker's outcome, which the newer member list waits on after adding or removing members.
     QStringLiteral("app/contacts/friends_list_controller.h"),
     // The customer-service contact (the agent dialog and the chat with the chosen agent), which the order
