@@ -73,6 +73,10 @@ const std::set<QString> kExposedHeaders{
     QStringLiteral("app/groups/pc_group_chat_managers_view.h"),
     // Where a conversation's channel is registered for push notifications: the newer group settings' mute.
     QStringLiteral("app/conversation/friend_chat_info_controllers.h"),
+    // The chat's outside actions and the desktop chat area's controller: the transfer card's collection
+    // installs itself as the card's tap and moves the area's pane to it.
+    QStringLiteral("app/conversation/chat_message_actions.h"),
+    QStringLiteral("app/conversation/chat_side_controllers.h"),
     // The wallet's labelled field, used by the login-password check of the app lock.
     QStringLiteral("app/wallet/commen_text_filed.h"),
     // The collection of a transfer: the wallet's routes register its controller and its bill details show
