@@ -2,13 +2,11 @@
 
 #include "app/account/phone_library.h"
 #include "app/core/app_libraries.h"
+#include "app/service/json_readers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 
 #include <algorithm>
@@ -28,10 +26,16 @@ QHash<QString, QString> isoCodesNames()
     if (!file.open(QIODevice::ReadOnly)) {
         return names;
     }
-    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("3166-1")).toArray();
-    for (const QJsonValue& entry : entries) {
-        const QJsonObject row = entry.toObject();
-        names.insert(row.value(QStringLiteral("alpha_2")).toString(), row.value(QStringLiteral("name")).toString());
+    const auto table = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto entries = table.find("3166-1");
+    if (entries == table.end() || !entries->is_array()) {
+        return names;
+    }
+    for (const auto& row : *entries) {
+        if (row.is_object()) {
+            names.insert(jsonTextAt(row, "alpha_2").value_or(QString()),
+                         jsonTextAt(row, "name").value_or(QString()));
+        }
     }
     return names;
 }

@@ -1,4 +1,5 @@
 #include "app/account/scan_qr_code.h"
+#include "app/core/json_variant.h"
 #include "app/core/translation_service.h"
 
 #include "app/account/login_controller.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,11 +50,6 @@ ScanQRCodeController::ResultHandler& resultHandler()
 
 constexpr char kUserCardPrefix[] = "Torlim";
 constexpr int kCutOut = 250;
-
-QVariantMap variantMapOf(const nlohmann::ordered_json& map)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(map.dump())).toVariant().toMap();
-}
 
 // The dimmed frame: black at 81 % around a 250 by 250 cut-out with a white border of 3 and corner lines 40
 // long, radius 14.
@@ -230,7 +225,7 @@ QCoro::Task<> ScanQRCodeController::lookUpUserCard(QString number)
     }
     const FriendList record = FriendList::fromJson(reply->data);
     const QString route = record.isFriend ? QStringLiteral("/contacts-deatils") : QStringLiteral("/add-channel");
-    const QVariantMap argument = variantMapOf(reply->data);
+    const QVariantMap argument = variantOfJson(reply->data).toMap();
     closePage();
     if (framework::Navigator* nav = framework::Navigator::instance()) {
         nav->open(route, argument);

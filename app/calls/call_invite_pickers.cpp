@@ -3,6 +3,7 @@
 #include "app/calls/call_preferences.h"
 #include "app/calls/window/select_chips.h"
 #include "app/core/console_log.h"
+#include "app/core/json_variant.h"
 #include "app/core/text_utils.h"
 #include "app/messaging/contact_manage_service.h"
 #include "app/service/http/repository_impl.h"
@@ -21,7 +22,6 @@
 #include "app/service/files/image_utils.h"
 
 #include <QCoroFuture>
-#include <QJsonDocument>
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -208,9 +208,7 @@ QList<ChatUserModel> pickerParticipantsOf(const QVariant& value)
             people.append(entry.value<ChatUserModel>());
         } else if (entry.typeId() == QMetaType::QVariantMap) {
             try {
-                const auto json = nlohmann::ordered_json::parse(
-                    QJsonDocument::fromVariant(entry).toJson(QJsonDocument::Compact).toStdString());
-                people.append(ChatUserModel::fromJson(json));
+                people.append(ChatUserModel::fromJson(jsonOfVariant(entry)));
             } catch (const std::exception& error) {
                 ConsoleLog::write(QStringLiteral("a participant of the picker's arguments is unreadable: ") +
                                       QString::fromUtf8(error.what()),

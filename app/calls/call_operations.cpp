@@ -4,6 +4,7 @@
 #include "app/calls/call_signals.h"
 #include "app/core/common_dialog.h"
 #include "app/core/file_utils.h"
+#include "app/core/json_variant.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/service/http/app_exception.h"
@@ -13,8 +14,6 @@
 #include "framework/navigator.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
-
-#include <QJsonDocument>
 
 #include <exception>
 
@@ -217,7 +216,7 @@ QVariantList participantArgument(const QList<ChatUserModel>& users)
 {
     QVariantList list;
     for (const ChatUserModel& user : users) {
-        list.append(QJsonDocument::fromJson(QByteArray::fromStdString(user.toJson().dump())).toVariant());
+        list.append(variantOfJson(user.toJson()));
     }
     return list;
 }

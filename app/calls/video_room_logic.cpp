@@ -6,6 +6,7 @@
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
+#include "app/core/json_variant.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
 #include "app/service/http/app_exception.h"
@@ -18,8 +19,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 #include "rtc/rtc_engine_factory.h"
-
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <exception>
@@ -39,8 +38,7 @@ QList<ChatUserModel> participantsArgument(const QVariantList& entries)
 {
     QList<ChatUserModel> users;
     for (const QVariant& entry : entries) {
-        const QByteArray text = QJsonDocument::fromVariant(entry).toJson(QJsonDocument::Compact);
-        const Json map = Json::parse(text.toStdString(), nullptr, false);
+        const Json map = jsonOfVariant(entry);
         if (!map.is_object()) {
             continue;
         }
@@ -964,7 +962,7 @@ namespace {
 // A development run opens the room with its arguments as a JSON object ("--open-argument").
 const bool kVideoRoomOpenArgument = registerOpenArgument(QStringLiteral("/video_room"), [](const QString& json) {
     OpenArguments opened;
-    opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+    opened.arguments = variantOfJsonText(json);
     return opened;
 });
 

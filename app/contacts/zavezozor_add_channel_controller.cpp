@@ -3,6 +3,7 @@
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/service_conversation.h"
 #include "app/core/file_utils.h"
+#include "app/core/json_variant.h"
 #include "app/core/text_utils.h"
 #include "app/messaging/contact_conversations.h"
 #include "app/messaging/message_body.h"
@@ -13,8 +14,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace app {
@@ -33,9 +32,7 @@ bool looksLikeRecord(const QVariantMap& map) {
 }
 
 FriendList recordOfMap(const QVariantMap& map) {
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
-    const auto parsed = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
-    return FriendList::fromJson(parsed.is_object() ? parsed : nlohmann::ordered_json::object());
+    return FriendList::fromJson(jsonOfVariant(map));
 }
 
 } // namespace

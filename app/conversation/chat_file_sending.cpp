@@ -23,7 +23,6 @@
 #include "framework/translations.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 
 namespace app {
 

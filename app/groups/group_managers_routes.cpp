@@ -1,3 +1,4 @@
+#include "app/core/json_variant.h"
 #include "app/groups/br_group_chat_manager_view.h"
 #include "app/groups/group_chat_manager_controller.h"
 #include "app/groups/group_chat_managers_controller.h"
@@ -5,8 +6,6 @@
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "framework/registry.h"
-
-#include <QJsonDocument>
 
 namespace app {
 
@@ -26,7 +25,7 @@ public:
 
 // A development run names the group by its id: a number or a text.
 OpenArguments groupIdArgument(const QString& json) {
-    const QVariant value = QJsonDocument::fromJson(QByteArray("[") + json.toUtf8() + "]").toVariant().toList().value(0);
+    const QVariant value = variantOfJsonText(json);
     return {value.isValid() ? QVariant(value.toString()) : QVariant(json), {}};
 }
 

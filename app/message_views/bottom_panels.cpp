@@ -4,7 +4,6 @@
 #include "app/message_views/new_input_more_view.h"
 #include "app/message_views/zavezozor_useful_expressions_view.h"
 
-#include <QJsonObject>
 #include <QWidget>
 
 namespace app {
@@ -23,8 +22,8 @@ QWidget* makePhrasesPanel(ChatNewController& controller, QWidget* parent) {
     return panel;
 }
 
-bool applyOpenPanel(ChatNewController& controller, const QJsonObject& arguments) {
-    const QString panel = arguments.value(QStringLiteral("panel")).toString();
+bool applyOpenPanel(ChatNewController& controller, const QMap<QString, QString>& parameters) {
+    const QString panel = parameters.value(QStringLiteral("panel"));
     if (panel == QLatin1String("tools")) {
         controller.panelController.setValue(PanelType::tool);
         return true;

@@ -1,6 +1,8 @@
 #pragma once
 
-class QJsonObject;
+#include <QMap>
+#include <QString>
+
 class QWidget;
 
 namespace app {
@@ -17,8 +19,8 @@ QWidget* makePhrasesPanel(ChatNewController& controller, QWidget* parent);
 inline constexpr int kBottomPanelHeight = 300;
 
 // No control of the page selects these panels; a development run names the one to show first in the page's
-// open arguments ("panel": "tools" or "phrases"). Sets the controller's panel and answers whether the
-// arguments named one.
-bool applyOpenPanel(ChatNewController& controller, const QJsonObject& arguments);
+// open parameters ("panel": "tools" or "phrases"). Sets the controller's panel and answers whether the
+// parameters named one.
+bool applyOpenPanel(ChatNewController& controller, const QMap<QString, QString>& parameters);
 
 } // namespace app

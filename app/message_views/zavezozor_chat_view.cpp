@@ -38,7 +38,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -201,8 +200,7 @@ ZavezozorChatView::ZavezozorChatView(std::optional<QString> controllerTag, QWidg
     // No control of the page opens the tools or phrases panel: a development run names the one to show first.
     const framework::Navigator* navigator = framework::Navigator::instance();
     if (chat && navigator && ConsoleLog::isDevelopmentBuild()) {
-        const QString panel = navigator->parameters().value(QStringLiteral("panel"));
-        applyOpenPanel(*chat, QJsonObject{{QStringLiteral("panel"), panel}});
+        applyOpenPanel(*chat, navigator->parameters());
     }
     m_banner = new ZavezozorTopMessageWidget(chat, m_content);
     m_atList = new PcAtListWidget(m_tag, m_content);

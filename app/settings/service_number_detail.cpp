@@ -2,6 +2,7 @@
 
 #include "app/contacts/contacts_new_controller.h"
 #include "app/contacts/service_conversation.h"
+#include "app/core/json_variant.h"
 #include "app/groups/contact_group_chat_list_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
@@ -16,7 +17,6 @@
 #include "framework/task.h"
 #include "framework/translations.h"
 
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -162,7 +162,7 @@ const bool kServiceNumberPageRegistered = PageSources::registerPage(
 const bool kServiceNumberArgumentRegistered =
     registerOpenArgument(QStringLiteral("/service-number-manager"), [](const QString& json) {
         OpenArguments opened;
-        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+        opened.arguments = variantOfJsonText(json).toMap();
         return opened;
     });
 

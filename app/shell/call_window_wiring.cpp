@@ -7,6 +7,7 @@
 #include "app/core/deployment_settings.h"
 #include "app/core/file_utils.h"
 #include "app/core/im_event_bus.h"
+#include "app/core/json_variant.h"
 #include "app/history/preview/pc_preview_development.h"
 #include "app/history/preview/pc_preview_view.h"
 #include "app/messaging/contact_manage_service.h"
@@ -18,7 +19,6 @@
 #include "framework/task.h"
 #include "platform/multi_window.h"
 
-#include <QJsonDocument>
 #include <QTimer>
 
 #include <map>
@@ -39,7 +39,7 @@ QCoro::Task<QVariant> answerForDevelopment(QString method, QVariant arguments, q
     const QVariantMap map = arguments.toMap();
     LogUtil::d(QStringLiteral("window %1 asks the main window: %2 %3")
                    .arg(fromWindowId)
-                   .arg(method, QString::fromUtf8(QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact))));
+                   .arg(method, QString::fromStdString(jsonOfVariant(map).dump())));
     static const QStringList kBoolAnswers{QStringLiteral("accept"), QStringLiteral("startShareScreen"),
                                           QStringLiteral("closeMute"), QStringLiteral("openMute")};
     if (kBoolAnswers.contains(method)) {
@@ -137,8 +137,7 @@ void forwardCallSignals()
         if (method.isEmpty()) {
             return;
         }
-        const QVariant payload =
-            QJsonDocument::fromJson(QByteArray::fromStdString(event.model.toJson().dump())).toVariant();
+        const QVariant payload = variantOfJson(event.model.toJson());
         platform::MultiWindow& family = platform::MultiWindow::instance();
         for (const auto& [windowId, channel] : developmentCallWindows()) {
             if (channel == event.model.engineChannel && family.hasMethodHandler(windowId)) {

@@ -1,5 +1,6 @@
 #include "app/top_up/top_up_order_pages.h"
 
+#include "app/core/json_variant.h"
 #include "app/core/translation_service.h"
 #include "app/service/files/image_utils.h"
 #include "app/top_up/top_up_order_detail_controller.h"
@@ -19,7 +20,6 @@
 #include "framework/task.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -587,7 +587,7 @@ const bool kClubOrderPagesRegistered = [] {
                                std::make_shared<TopUpRouteBinding<TopUpOrderListController>>()});
     registerOpenArgument(QString::fromLatin1(topup_routes::kOrderDetail), [](const QString& json) {
         OpenArguments opened;
-        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+        opened.arguments = variantOfJsonText(json);
         return opened;
     });
     return true;

@@ -1,5 +1,6 @@
 #include "app/top_up/top_up_routes.h"
 
+#include "app/core/json_variant.h"
 #include "app/service/records/contact_records.h"
 #include "app/service/records/top_up_members.h"
 #include "app/top_up/top_up_input_cost_controller.h"
@@ -14,9 +15,6 @@
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/toasts.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app {
 
@@ -68,9 +66,7 @@ std::optional<records::Json> topUpJsonArgument(const QVariant& value)
     if (value.typeId() != QMetaType::QVariantMap) {
         return std::nullopt;
     }
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact);
-    records::Json map = records::Json::parse(json.toStdString(), nullptr, false);
-    return map.is_object() ? std::optional<records::Json>(std::move(map)) : std::nullopt;
+    return jsonOfVariant(value);
 }
 } // namespace
 
@@ -155,9 +151,8 @@ namespace {
 OpenArguments topUpOpenArguments(const QString& json)
 {
     OpenArguments opened;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (document.isObject()) {
-        opened.arguments = document.object().toVariantMap();
+    if (QVariant document = variantOfJsonText(json); document.typeId() == QMetaType::QVariantMap) {
+        opened.arguments = std::move(document);
     }
     return opened;
 }

@@ -1,8 +1,8 @@
 #include "app/ui_kit/open_arguments.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+
+#include <nlohmann/json.hpp>
 
 namespace app {
 
@@ -31,10 +31,14 @@ OpenArguments openArgumentsOf(const QString& route, const QString& json) {
         return builder(json);
     }
     OpenArguments opened;
-    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.value().isString()) {
-            opened.parameters.insert(it.key(), it.value().toString());
+    const auto object = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
+    if (!object.is_object()) {
+        return opened;
+    }
+    for (const auto& [key, value] : object.items()) {
+        if (value.is_string()) {
+            opened.parameters.insert(QString::fromStdString(key),
+                                     QString::fromStdString(value.get<std::string>()));
         }
     }
     return opened;

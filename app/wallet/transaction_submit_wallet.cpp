@@ -1,5 +1,6 @@
 #include "app/wallet/transaction_submit_wallet.h"
 
+#include "app/core/json_variant.h"
 #include "app/core/translation_service.h"
 #include "app/core/user_notices.h"
 #include "app/settings/settings_controllers.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -670,7 +670,7 @@ const bool kBuyPageRegistered = [] {
                                                                 std::make_shared<TransactionWalletSubmitBinding>()});
     registerOpenArgument(QString::fromLatin1(kBuyRoute), [](const QString& json) {
         OpenArguments opened;
-        opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+        opened.arguments = variantOfJsonText(json);
         return opened;
     });
     return true;

@@ -2,6 +2,7 @@
 
 #include "app/core/translation_service.h"
 #include "app/messaging/message_management_service.h"
+#include "app/service/json_readers.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/chat_area_panes.h"
 #include "app/ui_kit/common_button.h"
@@ -18,8 +19,6 @@
 #include "framework/registry.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,8 +79,8 @@ const bool kTransferPagesRegistered = [] {
     // A development run opens the page with a conversation named by its channel and a direction.
     registerOpenArgument(QStringLiteral("/transfer_money"), [](const QString& json) {
         OpenArguments opened;
-        const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
-        const QString channel = object.value(QStringLiteral("channel")).toString();
+        const auto object = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
+        const QString channel = jsonTextAt(object, "channel").value_or(QString());
         QVariantMap arguments;
         MessageBodyPtr conversation = MessageManagementService::instance().conversationOf(channel);
         if (!conversation && !channel.isEmpty()) {
@@ -91,7 +90,7 @@ const bool kTransferPagesRegistered = [] {
         if (conversation) {
             arguments.insert(QStringLiteral("msgBody"), QVariant::fromValue(conversation));
         }
-        arguments.insert(QStringLiteral("type"), object.value(QStringLiteral("type")).toInt(1));
+        arguments.insert(QStringLiteral("type"), static_cast<int>(jsonIntegerAt(object, "type").value_or(1)));
         opened.arguments = arguments;
         return opened;
     });

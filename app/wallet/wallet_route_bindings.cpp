@@ -1,5 +1,6 @@
 #include "app/wallet/wallet_route_bindings.h"
 
+#include "app/core/json_variant.h"
 #include "app/top_up/collection_details_controller.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
@@ -18,7 +19,6 @@
 #include "app/wallet/wallet_controller.h"
 
 #include <QHash>
-#include <QJsonDocument>
 
 namespace app {
 
@@ -113,7 +113,7 @@ const BindingMap& walletBindings()
 // that numbers stay numbers: the pages read order ids, amounts and types from it.
 OpenArguments walletJsonArguments(const QString& json) {
     OpenArguments opened;
-    opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant();
+    opened.arguments = variantOfJsonText(json);
     return opened;
 }
 

@@ -3,7 +3,8 @@
 #include "app/message_views/new_input_more_view.h"
 #include "app/ui_kit/kit_buttons.h"
 
-#include <QJsonObject>
+#include <QMap>
+#include <QString>
 
 namespace {
 
@@ -321,19 +322,19 @@ TEST_F(ToolsPanelTest, TheSlotMakesThePanelOnlyForAnOpenConversation) {
 TEST_F(ToolsPanelTest, TheOpenArgumentsNameThePanelToShowFirst) {
     struct Case {
         const char* name;
-        QJsonObject arguments;
+        QMap<QString, QString> parameters;
         bool named;
         app::PanelType panel;
     };
     const std::vector<Case> cases = {
-        {"tools", QJsonObject{{"channel", "chpeer0001"}, {"panel", "tools"}}, true, app::PanelType::tool},
-        {"phrases", QJsonObject{{"panel", "phrases"}}, true, app::PanelType::commonPhrases},
-        {"no panel", QJsonObject{{"channel", "chpeer0001"}}, false, app::PanelType::none},
-        {"an unknown panel", QJsonObject{{"panel", "wallet"}}, false, app::PanelType::none},
+        {"tools", {{"channel", "chpeer0001"}, {"panel", "tools"}}, true, app::PanelType::tool},
+        {"phrases", {{"panel", "phrases"}}, true, app::PanelType::commonPhrases},
+        {"no panel", {{"channel", "chpeer0001"}}, false, app::PanelType::none},
+        {"an unknown panel", {{"panel", "wallet"}}, false, app::PanelType::none},
     };
     for (const Case& c : cases) {
         chat->panelController.setValue(app::PanelType::none);
-        EXPECT_EQ(app::applyOpenPanel(*chat, c.arguments), c.named) << c.name;
+        EXPECT_EQ(app::applyOpenPanel(*chat, c.parameters), c.named) << c.name;
         EXPECT_EQ(chat->panelController.value(), c.panel) << c.name;
     }
 }

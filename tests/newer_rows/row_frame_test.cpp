@@ -385,6 +385,8 @@ class NewerResendTest : public NewerRowsTest {
 protected:
     app::CommonConfirmBox* confirmation() { return qobject_cast<app::CommonConfirmBox*>(host->topContent()); }
     void tapFailMark(const ChatMessagePtr& message) {
+        // A reply of the opening that fails closes the top dialog, so it must come before the question.
+        ASSERT_TRUE(openingAnswered());
         const auto layout = layoutOf(message);
         ASSERT_EQ(layout->sendMark, SendMark::failed);
         click(message, layout->sendMarkRect.center());

@@ -1,5 +1,6 @@
 #include "app/calls/room/invite_pages.h"
 
+#include "app/core/json_variant.h"
 #include "app/ui_kit/app_bars.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_dialog_strategy.h"
@@ -18,7 +19,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -454,7 +454,7 @@ namespace {
 OpenArguments groupListOpenArguments(const QString& json)
 {
     OpenArguments opened;
-    opened.arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+    opened.arguments = variantOfJsonText(json).toMap();
     return opened;
 }
 

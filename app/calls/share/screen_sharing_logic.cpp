@@ -1,10 +1,9 @@
 #include "app/calls/share/screen_sharing_logic.h"
 
 #include "app/core/console_log.h"
+#include "app/core/json_variant.h"
 #include "app/core/redaction.h"
 #include "framework/navigator.h"
-
-#include <QJsonDocument>
 
 namespace app {
 
@@ -16,9 +15,8 @@ QString ScreenSharingLogic::debugLine(const QVariant& arguments)
     if (!arguments.isValid() || arguments.isNull()) {
         return QStringLiteral("ScreenSharingLogic");
     }
-    const QByteArray json = QJsonDocument::fromVariant(arguments).toJson(QJsonDocument::Compact);
-    const auto parsed = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
-    if (parsed.is_discarded() || json.isEmpty()) {
+    const nlohmann::ordered_json parsed = jsonOfVariant(arguments);
+    if (!parsed.is_object() && !parsed.is_array()) {
         // Not a map or a list: a plain value names no key, and the console's own redaction still applies.
         return QStringLiteral("ScreenSharingLogic ") + redactText(arguments.toString());
     }

@@ -5,6 +5,7 @@
 #include "app/calls/share/screen_sharing_logic.h"
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
+#include "app/core/json_variant.h"
 #include "app/core/user_notices.h"
 #include "framework/registry.h"
 #include "framework/task.h"
@@ -14,7 +15,6 @@
 #include "rtc/rtc_engine_factory.h"
 
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -582,7 +582,7 @@ QCoro::Task<> PcVideoCallLogic::_handleMethodCallback(QString method, QVariant a
     }
     ChatMessageModel payload;
     try {
-        Json map = Json::parse(QJsonDocument::fromVariant(arguments).toJson(QJsonDocument::Compact).toStdString());
+        Json map = jsonOfVariant(arguments);
         Json frame = map;
         frame["extraInfo"] = map;
         payload = ChatMessageModel::fromJson(frame);

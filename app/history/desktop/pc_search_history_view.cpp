@@ -11,6 +11,7 @@
 #include "app/messaging/message_model_ext.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/file_manager.h"
+#include "app/service/json_readers.h"
 #include "app/service/local_files.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
@@ -31,8 +32,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -548,12 +547,10 @@ QString historySenderName(const ChatMessage& message) {
 }
 
 QString historyPictureThumbnail(const ChatMessage& message) {
-    const QJsonDocument parsed = QJsonDocument::fromJson(messageTextAt(message, "text").toUtf8());
-    if (parsed.isObject()) {
-        const QString small = parsed.object().value(QStringLiteral("smallUrl")).toString();
-        if (!small.isEmpty()) {
-            return small;
-        }
+    const auto parsed =
+        nlohmann::ordered_json::parse(messageTextAt(message, "text").toStdString(), nullptr, false);
+    if (const QString small = jsonTextAt(parsed, "smallUrl").value_or(QString()); !small.isEmpty()) {
+        return small;
     }
     return messageTextAt(message, "path");
 }

@@ -1,11 +1,10 @@
 #include "app/core/deployment_settings.h"
+#include "app/core/json_variant.h"
 #include "app/history/logic/down_file_controller.h"
 #include "app/history/logic/down_file_view.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "framework/registry.h"
-
-#include <QJsonDocument>
 
 namespace app {
 
@@ -23,7 +22,7 @@ const bool kHistoryRoutesRegistered = [] {
     // A development run opens the download page with its argument map as a JSON object; a "filePath" that
     // starts with "/" names a file of the API host (the development server's "/dev/files/...").
     registerOpenArgument(QStringLiteral("/down-file"), [](const QString& json) {
-        QVariantMap arguments = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+        QVariantMap arguments = variantOfJsonText(json).toMap();
         const QString path = arguments.value(QStringLiteral("filePath")).toString();
         if (path.startsWith(QLatin1Char('/'))) {
             arguments.insert(QStringLiteral("filePath"),

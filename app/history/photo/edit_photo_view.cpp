@@ -1,5 +1,6 @@
 #include "app/history/photo/edit_photo_view.h"
 
+#include "app/core/json_variant.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/usage_tracking.h"
 #include "app/ui_kit/app_bars.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,7 +104,7 @@ const bool kEditPhotoRouteRegistered = [] {
     PageSources::registerPage(QStringLiteral("/edit_photo_page"), {editPhotoPage, std::make_shared<EditPhotoBinding>()});
     // A development run opens the editor on a local picture: {"file": "<path>"}.
     registerOpenArgument(QStringLiteral("/edit_photo_page"), [](const QString& json) {
-        const QVariantMap map = QJsonDocument::fromJson(json.toUtf8()).toVariant().toMap();
+        const QVariantMap map = variantOfJsonText(json).toMap();
         OpenArguments opened;
         const QString file = map.value(QStringLiteral("file")).toString();
         if (!file.isEmpty()) {

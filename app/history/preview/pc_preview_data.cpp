@@ -1,6 +1,6 @@
 #include "app/history/preview/pc_preview_data.h"
 
-#include <QJsonDocument>
+#include "app/core/json_variant.h"
 
 #include <cmath>
 
@@ -80,7 +80,7 @@ PcPreviewData PcPreviewData::forJson(const nlohmann::ordered_json& map) {
     if (!map.is_object()) {
         return forMap({});
     }
-    return forMap(QJsonDocument::fromJson(QByteArray::fromStdString(map.dump())).toVariant().toMap());
+    return forMap(variantOfJson(map).toMap());
 }
 
 QVariantMap PcPreviewData::toMap() const {
