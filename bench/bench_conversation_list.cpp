@@ -1,8 +1,8 @@
 // The conversation list of a busy account at 100, 1,000 and 10,000 conversations, with the real store, list
 // controller, list widget and search: one table per conversation holding 1-4 messages, 70 % one-to-one and
 // 30 % groups, some unread, pinned and muted. For each size it measures
-//   - sign-in to a full list: the sign-in page's contact load, then the main page's reset and reload, until
-//     every list event is delivered and the list shows every conversation;
+//   - sign-in to a full list: the sign-in page's contact load, then the main page's load, until every list
+//     event is delivered and the list shows every conversation;
 //   - the list widget built and its first screen painted;
 //   - one live arrival in the conversation at the bottom of the list, until it is the top row and painted
 //     (the refresh's gathering pause itself is not counted);
@@ -10,10 +10,13 @@
 //     was held during the pass;
 //   - the memory the list added (resident, after sign-in and the widget).
 // Each size runs in a process of its own (the memory figure would carry the sizes before it otherwise); the
-// table sets the sizes side by side with the growth from 1,000 to 10,000 and the median of the rounds.
+// table sets the sizes side by side with the growth from 1,000 to 10,000 and the median of the rounds. The
+// stored account of a size is written once, by a process of its own, and each round starts from a copy.
 // Run by hand:
 //   bench/bench_conversation_list [--rounds 3] [--sizes 100,1000,10000] [--search-limit-s 60]
 // A search pass that outruns the limit stops there and its whole time is projected from the share done.
+// One round of one size, for a profiler: --fill <size> <folder> writes the account (and prints the hits the
+// search should find), --one <size> --account <folder> --hits <n> measures it.
 #include "app/message_views/message_pc_view.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
@@ -31,6 +34,7 @@
 #include "bench/resident_memory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
@@ -145,15 +149,25 @@ int fill(app::DataBaseTool& db, int size) {
     return hits;
 }
 
-Figures runOnce(int size, double searchLimitS) {
+// Writes the stored account of a size into the folder; gives the hits the search should find.
+int fillAccount(int size, const QString& folder) {
+    app::UserData::instance().setUuid(QStringLiteral("uuid-own"));
+    auto db = std::make_unique<app::DataBaseTool>(folder, [](const QString&) {});
+    QCoro::waitFor(db->openDataBase(QStringLiteral("chbenchown"), QStringLiteral("1")));
+    const int hits = fill(*db, size);
+    QCoro::waitFor(db->closeDataBase());
+    return hits;
+}
+
+Figures runOnce(int size, const QString& account, int expectedHits, double searchLimitS) {
     Figures figures;
     QTemporaryDir dir;
+    // The sign-in opens a copy of the stored account on a fresh connection, as a start of the app does.
+    for (const QString& name : QDir(account).entryList(QDir::Files)) {
+        QFile::copy(account + QLatin1Char('/') + name, dir.path() + QLatin1Char('/') + name);
+    }
     app::UserData::instance().setUuid(QStringLiteral("uuid-own"));
     auto db = std::make_unique<app::DataBaseTool>(dir.path(), [](const QString&) {});
-    QCoro::waitFor(db->openDataBase(QStringLiteral("chbenchown"), QStringLiteral("1")));
-    const int expectedHits = fill(*db, size);
-    // The next sign-in opens the file on a fresh connection, as a start of the app does.
-    QCoro::waitFor(db->closeDataBase());
     auto client = std::make_unique<app::ApiClientProvider>();
     client->init(QStringLiteral("http://127.0.0.1:9"));
     auto repository = std::make_unique<app::RepositoryImpl>(*client);
@@ -183,14 +197,14 @@ Figures runOnce(int size, double searchLimitS) {
     // The server summaries' own listener of the list events, as the app has it.
     app::NetMessage summaries(*store);
 
-    // Sign-in: the sign-in page loads the contacts, the main page resets the store and loads them again.
+    // Sign-in: the sign-in page resets the store and loads the contacts, the main page takes the load over.
     QElapsedTimer timer;
     timer.start();
     QCoro::waitFor(db->openDataBase(QStringLiteral("chbenchown"), QStringLiteral("1")));
-    QCoro::waitFor(store->contacts().getAllContacts());
-    settle();
     store->reset();
-    QCoro::waitFor(store->contacts().getAllContacts());
+    QCoro::waitFor(store->loadForSignIn());
+    settle();
+    QCoro::waitFor(store->loadForMainPage());
     settle();
     figures.signInMs = msSince(timer);
     const std::size_t listed = controller.getShowChatRoomList().size();
@@ -331,14 +345,21 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// One size in a process of its own: the figures on one line.
-Figures runChild(const QString& program, int size, double searchLimitS) {
+// The last line a child process printed, split at its spaces.
+QList<QByteArray> runProcess(const QString& program, const QStringList& arguments) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--one"), QString::number(size), QStringLiteral("--search-limit-s"),
-                          QString::number(searchLimitS)});
+    child.start(program, arguments);
     child.waitForFinished(-1);
-    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+}
+
+// One size in a process of its own: the figures on one line.
+Figures runChild(const QString& program, int size, const QString& account, int hits, double searchLimitS) {
+    const QList<QByteArray> values =
+        runProcess(program, {QStringLiteral("--one"), QString::number(size), QStringLiteral("--account"),
+                             account, QStringLiteral("--hits"), QString::number(hits),
+                             QStringLiteral("--search-limit-s"), QString::number(searchLimitS)});
     Figures figures;
     if (values.size() < 9 || values[0] != "figures") {
         std::fprintf(stderr, "size %d gave no figures\n", size);
@@ -379,9 +400,21 @@ int main(int argc, char** argv) {
         return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : fallback;
     };
     const double searchLimitS = option(QStringLiteral("--search-limit-s"), QStringLiteral("60")).toDouble();
+    if (arguments.contains(QStringLiteral("--fill"))) {
+        const int at = int(arguments.indexOf(QStringLiteral("--fill")));
+        if (at + 2 >= arguments.size()) {
+            std::fprintf(stderr, "--fill <size> <folder>\n");
+            return 2;
+        }
+        std::printf("hits %d\n", fillAccount(arguments[at + 1].toInt(), arguments[at + 2]));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     if (arguments.contains(QStringLiteral("--one"))) {
         const Figures f =
-            runOnce(option(QStringLiteral("--one"), QStringLiteral("100")).toInt(), searchLimitS);
+            runOnce(option(QStringLiteral("--one"), QStringLiteral("100")).toInt(),
+                    option(QStringLiteral("--account"), QString()),
+                    option(QStringLiteral("--hits"), QStringLiteral("0")).toInt(), searchLimitS);
         std::printf("figures %.3f %.3f %.3f %.3f %.3f %.3f %.2f %d\n", f.signInMs, f.paintMs, f.arrivalMs,
                     f.firstHitsMs, f.searchMs, f.blockedMs, f.addedMiB, f.projected ? 1 : 0);
         std::fflush(stdout);
@@ -394,10 +427,22 @@ int main(int argc, char** argv) {
          option(QStringLiteral("--sizes"), QStringLiteral("100,1000,10000")).split(',')) {
         sizes.push_back(size.toInt());
     }
+    // Each size's account, written once.
+    QTemporaryDir accounts;
+    std::map<int, int> hits;
+    for (const int size : sizes) {
+        const QString folder = accounts.path() + QStringLiteral("/%1").arg(size);
+        QDir().mkpath(folder);
+        const QList<QByteArray> filled =
+            runProcess(arguments.first(), {QStringLiteral("--fill"), QString::number(size), folder});
+        hits[size] = filled.size() == 2 && filled[0] == "hits" ? filled[1].toInt() : 0;
+    }
     std::map<int, std::vector<Figures>> measured;
     for (int round = 0; round < rounds; ++round) {
         for (const int size : sizes) {
-            measured[size].push_back(runChild(arguments.first(), size, searchLimitS));
+            measured[size].push_back(runChild(arguments.first(), size,
+                                              accounts.path() + QStringLiteral("/%1").arg(size), hits[size],
+                                              searchLimitS));
             const Figures& f = measured[size].back();
             std::printf(
                 "round %d, %6d conversations: sign-in %.1f ms, paint %.1f ms, arrival %.2f ms, first hits "

@@ -138,12 +138,13 @@ function(murvel_program_part)
     set_property(GLOBAL APPEND PROPERTY MURVEL_PROGRAM_PARTS ${ARGN})
 endfunction()
 
-# murvel_layer(<target> DIR <folder> [OUTPUT_DIR <dir>] [EXCLUDE <files...>] [PCH <kind>] LIBS <libs...>): a
-# shared library made of every source file of one folder (subfolders included), so that parallel work on a
-# layer only ever adds files. EXCLUDE names files (relative to the folder) that another library of the build
-# is made of. A layer with no code yet is an interface library, so its users need not wait for it.
+# murvel_layer(<target> DIR <folder> [OUTPUT_DIR <dir>] [EXCLUDE <files...>] [PCH <kind>] [NOT_INSTALLED]
+# LIBS <libs...>): a shared library made of every source file of one folder (subfolders included), so that
+# parallel work on a layer only ever adds files. EXCLUDE names files (relative to the folder) that another
+# library of the build is made of. NOT_INSTALLED: the program has another library made of the same objects.
+# A layer with no code yet is an interface library, so its users need not wait for it.
 function(murvel_layer target)
-    cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR;PCH" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "NOT_INSTALLED" "DIR;OUTPUT_DIR;PCH" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources "${ARG_DIR}/${excluded}")
@@ -168,7 +169,9 @@ function(murvel_layer target)
     if(ARG_OUTPUT_DIR)
         set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
     endif()
-    murvel_program_part(${target})
+    if(NOT ARG_NOT_INSTALLED)
+        murvel_program_part(${target})
+    endif()
 endfunction()
 
 # murvel_test(<name> DIR <folder> LIBS <libs...>): one GoogleTest binary of every .cpp in a tests folder,

@@ -44,6 +44,9 @@ std::unique_ptr<Engine> Engine::create(const Project& project, QString* error)
         return nullptr;
     }
     auto holder = std::make_unique<LibraryHolder>(project.appLibraryPath);
+    // Its symbols are made global: a library it loads later that uses the app code (the browser pages)
+    // finds them there.
+    holder->library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     if (!holder->library.load()) {
         if (error) {
             *error = QStringLiteral("the app code cannot be loaded: %1").arg(holder->library.errorString());

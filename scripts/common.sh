@@ -63,6 +63,8 @@ start_dev_server() {
     # MURVEL_DEV_SHOW_FLOATING=1 (read by the profile helper): the floating message button is shown.
     # MURVEL_DEV_REFUSE_PUSH_SAVE=1: the server refuses every change of the push option.
     local extra=()
+    # MURVEL_DEV_SEED=<file>: the server's seed file (tools/dev_server/busy_seed.py writes a busy account's).
+    [ -z "${MURVEL_DEV_SEED:-}" ] || extra+=(--seed "$MURVEL_DEV_SEED")
     [ -z "${MURVEL_DEV_NEWER_VERSION:-}" ] || extra+=(--newer-version "$MURVEL_DEV_NEWER_VERSION")
     [ "${MURVEL_DEV_FORCED_UPDATE:-0}" != 1 ] || extra+=(--forced-update)
     # MURVEL_DEV_SAY=<text>: the signed-in account's first friend sends that text into their conversation,

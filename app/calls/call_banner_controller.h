@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/calls/call_room.h"
+#include "app/messaging/call_models.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/calls/pc_video_call_logic.h"
+#include "app/messaging/call_models.h"
 #include "app/service/records/contact_records.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/calls/call_models.h"
+#include "app/messaging/call_models.h"
 #include "app/service/records/agora_token.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/calls/call_models.h"
+#include "app/messaging/call_models.h"
 #include "rtc/rtc_engine.h"
 
 #include <QCoroTask>

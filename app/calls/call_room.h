@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/calls/video_room_state.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/call_models.h"
 #include "app/service/files/audio_player.h"
 #include "app/service/http/api_response.h"
 #include "app/ui_kit/base_controller.h"
@@ -25,8 +25,6 @@
 #include <vector>
 
 namespace app {
-
-class MeController;
 
 // The controller of the one voice call the user takes part in, shown as the room page or as the floating
 // bubble: the call's state, the RTC engine's life (start, events, microphone, speaker, leave and release),
@@ -66,9 +64,6 @@ public:
     [[nodiscard]] static std::unique_ptr<VideoRoomLogic> forInvitation(QString chatChannel);
 
     VideoRoomState state;
-    // The settings controller, looked up at creation, for the noise-suppression setting; null when none is
-    // registered (the setting's default then holds).
-    QPointer<MeController> meController;
     bool isLoadingUsers = false;
     std::unique_ptr<LifecycleTimer> userListTimer;
 
@@ -214,11 +209,10 @@ private:
 class MoveView;
 
 // The floating bubble of a minimised call (the card is MoveView), with the process-wide place it is shown
-// at: the window's size less kRestInset until a drag puts it elsewhere, and again after close.
+// at: the window's size less room_layout::kCardRestInset until a drag puts it elsewhere, and again after
+// close.
 class FloatChatDialog final {
 public:
-    static constexpr QPoint kRestInset{71, 162};
-
     static bool isShowing();
     // Shows the card in the window's top overlay, once: a second call while it shows does nothing. Without a
     // window there is nothing to show it on: a console line says so. A tap on the card runs onTap (restoring

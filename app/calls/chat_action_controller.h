@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/call_models.h"
 #include "app/service/records/agora_token.h"
 #include "app/ui_kit/base_controller.h"
 #include "framework/rx.h"

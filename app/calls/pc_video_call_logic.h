@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/call_models.h"
 #include "framework/controller.h"
 #include "framework/rx.h"
 #include "rtc/rtc_engine.h"

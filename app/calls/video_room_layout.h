@@ -45,8 +45,10 @@ inline constexpr qreal kCardWideWidth = 176;
 inline constexpr qreal kCardNarrowWidth = 62;
 inline constexpr qreal kCardCallHeight = 88;
 inline constexpr qreal kCardWaitingHeight = 68;
-// Its default place: this far in from the window's right and bottom edges.
-inline constexpr QPointF kCardRestInset{71, 162};
+// Its default place: this far in from the window's right and bottom edges. The card rests just under the
+// conversation input's toolbar (the top 44 of its 175) rather than 162 up, where it covered the call button
+// at the toolbar's right end.
+inline constexpr QPointF kCardRestInset{71, 128};
 
 // In a call the card is wide with more than one member and 88 high; before the call connects it is
 // 62 by 68.

@@ -9,10 +9,10 @@
 #include "app/core/json_variant.h"
 #include "app/core/text_utils.h"
 #include "app/core/user_notices.h"
+#include "app/service/call_settings.h"
 #include "app/service/http/app_exception.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
-#include "app/settings/settings_controllers.h"
 #include "app/ui_kit/open_arguments.h"
 #include "framework/navigator.h"
 #include "framework/registry.h"
@@ -157,7 +157,6 @@ VideoRoomLogic::VideoRoomLogic(QString chatChannel, bool isCallOut)
 {
     state.chatChannel = std::move(chatChannel);
     state.isCallOut = isCallOut;
-    meController = framework::Registry::instance().tryFind<MeController>();
 }
 
 VideoRoomLogic::VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, bool isCallOut)
@@ -165,7 +164,6 @@ VideoRoomLogic::VideoRoomLogic(RepositoryImpl& repository, QString chatChannel, 
 {
     state.chatChannel = std::move(chatChannel);
     state.isCallOut = isCallOut;
-    meController = framework::Registry::instance().tryFind<MeController>();
 }
 
 VideoRoomLogic::~VideoRoomLogic()
@@ -332,8 +330,7 @@ void VideoRoomLogic::updateAINSMode()
     if (!state.engine) {
         return;
     }
-    const QString setting = meController ? meController->ainsMode() : QStringLiteral("ainsModeAggressive");
-    state.engine->setAINSMode(true, ainsModeOf(setting));
+    state.engine->setAINSMode(true, ainsModeOf(storedAinsMode()));
 }
 
 QCoro::Task<> VideoRoomLogic::_joinChannel()

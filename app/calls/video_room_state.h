@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/lifecycle_timer.h"
+#include "app/messaging/call_models.h"
 #include "framework/rx.h"
 #include "platform/proximity_sensor.h"
 #include "rtc/rtc_engine.h"

@@ -28,12 +28,11 @@ constexpr int kBannerCardRadius = 12;
 constexpr int kBannerAvatarSide = 44;
 constexpr int kBannerButtonSide = 36;
 constexpr int kBannerRoomAvatarSide = 16;
-// The list reaches this far below the card, so that it can be pulled up and lets go.
+// The list reaches this far below the box, so that it can be pulled up and lets go.
 constexpr int kBannerPullRoom = 60;
-// The card leaves a gap below it in the box.
-constexpr int kBannerCardHeight = 110;
 // The card keeps clear of the window's top edge.
 constexpr int kBannerCardTop = 8;
+constexpr int kBannerCardPadding = 14;
 
 QWidget* pictureButton(const QString& asset, const char* name, const QString& purpose,
                        std::function<void()> onTap, QWidget* parent)
@@ -85,9 +84,11 @@ VoiceCallOverlay::VoiceCallOverlay(Setup setup, QWidget* parent)
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, kBannerCardTop, 0, kBannerPullRoom);
+    column->setContentsMargins(0, kBannerCardTop, 0, 0);
     m_card = buildVoiceCall();
     column->addWidget(m_card);
+    column->addStretch(1);
+    content->setMinimumHeight(qRound(kBannerHeight) + kBannerPullRoom);
     m_list->setWidget(content);
     m_list->setWidgetResizable(true);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &VoiceCallOverlay::onScrolled);
@@ -128,12 +129,17 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     card->setObjectName(QStringLiteral("voiceCallCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#voiceCallCard { background: black; border-radius: %1px; }").arg(kBannerCardRadius));
-    card->setFixedSize(kCardWidth, kBannerCardHeight);
+    // As high as what it holds.
+    card->setFixedWidth(kCardWidth);
+    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     card->setCursor(Qt::PointingHandCursor);
     card->installEventFilter(this);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 12);
-    column->setSpacing(8);
+    // A one-to-one call's group part is the empty gap under the row: the row gets as much above it, so that
+    // it sits in the card's middle.
+    const int top = m_setup.isGroup ? kBannerCardPadding : kGroupRowHeight;
+    column->setContentsMargins(16, top, 16, m_setup.isGroup ? kBannerCardPadding : 0);
+    column->setSpacing(m_setup.isGroup ? 8 : 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     ImageLoadOptions avatar;
@@ -161,11 +167,8 @@ QWidget* VoiceCallOverlay::buildVoiceCall()
     row->addWidget(pictureButton(
         QStringLiteral("assets/images/chat/answer.png"), "bannerAnswer", QStringLiteral("Answer"),
         [this] { act(m_setup.onAccept); }, card));
-    // The card's rows sit in its middle whatever the group part holds.
-    column->addStretch(1);
     column->addLayout(row);
     column->addWidget(buildOtherVoiceCall(card));
-    column->addStretch(1);
     return card;
 }
 
@@ -271,9 +274,11 @@ void VoiceCallOverlay::placeBox()
     const int y = qRound(-kBannerHeight * (1 - m_slide));
     m_box->setGeometry((this->width() - width) / 2, y, width, height);
     m_list->setGeometry(0, 0, width, height);
-    // Only the box takes the pointer: the rest of the window stays usable under the banner.
-    if (QWidget* layer = parentWidget()) {
-        layer->setMask(QRegion(m_box->geometry().translated(pos())));
+    // Only the card, as far as the box shows it, takes the pointer: the rest of the window, the box's
+    // transparent part under the card too, stays usable under the banner.
+    if (QWidget* layer = parentWidget(); layer && m_card) {
+        const QRect card(m_card->mapTo(this, QPoint(0, 0)), m_card->size());
+        layer->setMask(QRegion(m_box->geometry().intersected(card).translated(pos())));
     }
     update();
 }
@@ -295,6 +300,11 @@ bool VoiceCallOverlay::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_card) {
         switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The list laid the card out or scrolled it: the part that takes the pointer follows.
+            placeBox();
+            break;
         case QEvent::MouseButtonPress: {
             const auto* press = static_cast<QMouseEvent*>(event);
             m_pressed = press->button() == Qt::LeftButton;

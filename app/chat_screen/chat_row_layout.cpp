@@ -81,10 +81,13 @@ QString contactName(const FriendList& contact) {
     return contact.nickName.value_or(QString());
 }
 
-// Lays out text in a width; the layout's lines stack from y 0.
+// Lays out text in a width; the layout's lines stack from y 0. A text layout breaks lines only at a line
+// separator, so the typed line breaks become those; the length stays, and with it every index into the text.
 std::shared_ptr<QTextLayout> layoutText(const QString& text, const QFont& font, double maxWidth,
                                         double* usedWidth, double* usedHeight, double* lastLineWidth) {
-    auto layout = std::make_shared<QTextLayout>(text, font);
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(lines, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);

@@ -41,6 +41,9 @@ struct MessageActionServices {
     std::function<std::optional<QString>()> pickImage;
     // The contact picker ("/friends-list") with its parameters; the picked contact, none when closed.
     std::function<QCoro::Task<std::optional<FriendList>>(QVariantMap parameters)> pickContact;
+    // What closing the forward page does to the contacts' search, which it shares (the shell installs the
+    // contacts' endForwardSearch); nothing when empty.
+    std::function<void()> endForwardSearch;
     // The media preview of a message.
     std::function<void(ChatMessagePtr message, ImPreviewFromType from, MessageBodyPtr conversation)>
         showPreview;

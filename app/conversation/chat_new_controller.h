@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/conversation/chat_actions.h"
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/chat_list_view.h"
 #include "app/core/im_event_bus.h"
+#include "app/messaging/call_models.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/download_strategies.h"

@@ -1,6 +1,6 @@
 #include "app/conversation/transpond_controller.h"
 
-#include "app/contacts/contacts_search_controller.h"
+#include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/user_notices.h"
@@ -236,7 +236,9 @@ void TranspondController::onReady() {
 }
 
 void TranspondController::onClose() {
-    endForwardSearch();
+    if (const auto& endSearch = messageActionServices().endForwardSearch) {
+        endSearch();
+    }
 }
 
 bool TranspondController::getCheckStatus(const QString& channel) const {

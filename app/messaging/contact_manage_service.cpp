@@ -33,6 +33,44 @@ void fireChatListChanged() {
     IMEventBus::instance().fire(ChatListEvent{});
 }
 
+// The newest pages of a load's conversations, a batch a database visit, read one batch ahead: the database
+// thread reads the next batch while the UI thread builds the conversations of this one.
+class PagesAhead {
+public:
+    PagesAhead(MessageManagementService& store, QStringList channels)
+        : m_store(store)
+        , m_channels(std::move(channels)) {}
+
+    // Before the conversation at index is built: at the start of a batch, its pages are waited for and the
+    // next batch's read is started.
+    QCoro::Task<> before(std::size_t index) {
+        constexpr std::size_t batch = ContactManageSevice::kPrefetchedConversations;
+        if (index % batch != 0) {
+            co_return;
+        }
+        if (!m_ahead) {
+            m_ahead.emplace(read(index));
+        }
+        QCoro::Task<> current = std::move(*m_ahead);
+        m_ahead.reset();
+        if (index + batch < std::size_t(m_channels.size())) {
+            m_ahead.emplace(read(index + batch));
+        }
+        co_await current;
+    }
+
+private:
+    QCoro::Task<> read(std::size_t from) {
+        return m_store.prefetchNewestPages(
+            m_channels.mid(qsizetype(from), ContactManageSevice::kPrefetchedConversations));
+    }
+
+    MessageManagementService& m_store;
+    QStringList m_channels;
+    // The next batch's read, on its way; a read dropped unfinished still ends on its own.
+    std::optional<QCoro::Task<>> m_ahead;
+};
+
 } // namespace
 
 bool ContactLoaded::allLoaded() const {
@@ -109,11 +147,19 @@ QCoro::Task<> ContactManageSevice::getAllContacts() {
 
 void ContactManageSevice::showContactsLoading(qint64 friendSyncTime) {
     if (nowSeconds() - kSyncAge >= friendSyncTime && m_services.showContactsLoading) {
+        m_loadingShown = true;
+        m_services.showContactsLoading();
+    }
+}
+
+void ContactManageSevice::showLoadingWhileFriendsLoad() {
+    if (m_loadingShown && m_services.showContactsLoading) {
         m_services.showContactsLoading();
     }
 }
 
 void ContactManageSevice::dismissLoading() {
+    m_loadingShown = false;
     if (m_services.dismissContactsLoading) {
         m_services.dismissContactsLoading();
     }
@@ -171,15 +217,13 @@ QCoro::Task<> ContactManageSevice::loopGetLocalFriends() {
         read.push_back(FriendList::fromJson(row));
         channels.append(read.back().chatChannelName.value_or(QString()));
     }
+    PagesAhead pages(m_conversations, std::move(channels));
     for (std::size_t index = 0; index < read.size(); ++index) {
         if (!*generation) {
             co_return;
         }
-        if (index % kPrefetchedConversations == 0) {
-            auto prefetching =
-                m_conversations.prefetchNewestPages(channels.mid(qsizetype(index), kPrefetchedConversations));
-            co_await prefetching;
-        }
+        auto paging = pages.before(index);
+        co_await paging;
         auto adding = addFriend(std::move(read[index]), false);
         co_await adding;
     }
@@ -202,15 +246,13 @@ QCoro::Task<> ContactManageSevice::loopGetLocalGroups() {
         }
         channels.append(read.back().groupChannelName.value_or(QString()));
     }
+    PagesAhead pages(m_conversations, std::move(channels));
     for (std::size_t index = 0; index < read.size(); ++index) {
         if (!*generation) {
             co_return;
         }
-        if (index % kPrefetchedConversations == 0) {
-            auto prefetching =
-                m_conversations.prefetchNewestPages(channels.mid(qsizetype(index), kPrefetchedConversations));
-            co_await prefetching;
-        }
+        auto paging = pages.before(index);
+        co_await paging;
         auto adding = addGroup(std::move(read[index]), false);
         co_await adding;
     }
@@ -529,6 +571,7 @@ void ContactManageSevice::reset() {
     services.clear();
     friendCount = 0;
     loaded = ContactLoaded();
+    m_loadingShown = false;
 }
 
 std::optional<FriendList> ContactManageSevice::friendByChannel(const QString& channel) const {

@@ -170,6 +170,8 @@ public:
     QCoro::Task<> loopGetLocalGroups();
     QCoro::Task<> getFriendsCount();
     void showContactsLoading(qint64 friendSyncTime);
+    // Shows the loading indicator again (on the page now shown) while the friend load that showed it runs.
+    void showLoadingWhileFriendsLoad();
     void requestContacts(qint64 friendSyncTime);
     QCoro::Task<> getFriendContacts(qint64 pageNum = 0);
     QCoro::Task<> getGroupsContacts(qint64 pageNum = 0,
@@ -213,6 +215,8 @@ private:
     void setFriendLoaded();
     void setGroupLoaded();
     void dismissLoading();
+    // The loading indicator was shown and the friend load has not ended.
+    bool m_loadingShown = false;
     [[nodiscard]] qint64 nowSeconds() const;
     [[nodiscard]] const RepositoryImpl& repository() const;
     [[nodiscard]] DataBaseTool& database() const;

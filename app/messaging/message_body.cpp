@@ -5,7 +5,19 @@
 #include "app/ui_kit/time_labels.h"
 #include "framework/task.h"
 
+#include <unordered_set>
+
 namespace app {
+
+namespace {
+
+// The conversations whose unread count is not 0; each takes itself out when it is destroyed.
+std::unordered_set<MessageBody*>& unreadConversations() {
+    static std::unordered_set<MessageBody*> conversations;
+    return conversations;
+}
+
+} // namespace
 
 MessageBody::MessageBody(std::optional<qint64> randomUid_, QString sendChannel_, QString userId_,
                          QString uuid_)
@@ -13,6 +25,22 @@ MessageBody::MessageBody(std::optional<qint64> randomUid_, QString sendChannel_,
     , randomUid(randomUid_)
     , uuid(std::move(uuid_))
     , sendChannel(std::move(sendChannel_)) {}
+
+MessageBody::~MessageBody() {
+    unreadConversations().erase(this);
+}
+
+void MessageBody::noteUnread(int value) {
+    if (value != 0) {
+        unreadConversations().insert(this);
+    } else {
+        unreadConversations().erase(this);
+    }
+}
+
+std::vector<MessageBody*> MessageBody::withUnread() {
+    return {unreadConversations().begin(), unreadConversations().end()};
+}
 
 MessageBodyPtr MessageBody::create(std::optional<qint64> randomUid_, const QString& sendChannel_,
                                    const QString& userId_, const QString& uuid_) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -28,6 +29,7 @@ public:
     MessageBody(std::optional<qint64> randomUid, QString sendChannel, QString userId = {}, QString uuid = {});
     MessageBody(const MessageBody&) = delete;
     MessageBody& operator=(const MessageBody&) = delete;
+    ~MessageBody();
 
     // A conversation's channel names its table and comes from the API and from other users' messages; a
     // conversation exists only for a channel that can name one. Any other gets none, with one log line.
@@ -58,7 +60,10 @@ public:
     // The key of the unread-line marker in messages.
     std::optional<qint64> unReadLineTimeToken;
     // Unread messages as the server counts them, and messages received while open and not yet read.
-    AsyRxInt unReadNumber{[](int) { return true; }};
+    AsyRxInt unReadNumber{[this](int value) {
+        noteUnread(value);
+        return true;
+    }};
     AsyRxInt newMsgCount{[](int) { return true; }};
     std::map<qint64, ChatMessagePtr> unReadChatList;
     // Loaded messages, day separators and the unread line, newest first.
@@ -124,7 +129,13 @@ public:
         return isServiceNumber || sendChannel.startsWith(QLatin1String("chsn"));
     }
 
+    // Every conversation alive whose unReadNumber is not 0, so that the unread total walks these rather
+    // than the whole list.
+    [[nodiscard]] static std::vector<MessageBody*> withUnread();
+
 private:
+    void noteUnread(int value);
+
     std::optional<qint64> m_updateTime;
     std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
 };

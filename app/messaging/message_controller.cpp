@@ -157,17 +157,9 @@ const std::vector<MessageBodyPtr>& MessageController::getShowChatRoomList()
 
 void MessageController::updateUnReadNumber()
 {
-    int total = 0;
-    for (const MessageBodyPtr& conversation : getShowChatRoomList()) {
-        // A conversation whose newest entry previews as nothing (a cleared history) adds nothing. The
-        // preview is built only for a conversation that has something to add.
-        const int unread = conversation->unReadNumber.value();
-        if (unread != 0 && conversation->messages.isNotEmpty() && !conversation->lastMessage().isEmpty()) {
-            total += unread;
-        }
-    }
-    store().allUnReadNumber.setValue(total);
-    if (shownConversations.size() == 1) {
+    // The total walks the conversations with something unread only, no preview built for the others.
+    store().allUnReadNumber.setValue(store().unreadTotal());
+    if (getShowChatRoomList().size() == 1) {
         refreshCount += 1;
     }
 }

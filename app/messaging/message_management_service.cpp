@@ -123,6 +123,7 @@ qint64 MessageManagementService::nowMs() const {
 void MessageManagementService::reset() {
     m_contacts.reset();
     m_prefetched.clear();
+    m_signInLoadWaiting = false;
     for (const MessageBodyPtr& conversation : messageBodyList) {
         conversation->close();
     }
@@ -139,6 +140,31 @@ void MessageManagementService::reset() {
     const std::vector<std::function<void()>> listeners = resetListeners;
     for (const std::function<void()>& listener : listeners) {
         listener();
+    }
+}
+
+QCoro::Task<> MessageManagementService::loadForSignIn() {
+    m_signInLoadWaiting = false;
+    const CancelTokenPtr signedIn = cancelToken;
+    auto loading = m_contacts.getAllContacts();
+    co_await loading;
+    m_signInLoadWaiting = !signedIn->isCancelled();
+}
+
+QCoro::Task<> MessageManagementService::loadForMainPage() {
+    const bool takenOver = std::exchange(m_signInLoadWaiting, false);
+    if (!takenOver) {
+        reset();
+    }
+    auto pins = getTopMessageListMethod();
+    co_await pins;
+    framework::startTask(requestPushConfig(), QStringLiteral("requestPushConfig"));
+    if (takenOver) {
+        // The contact load goes on from the sign-in; its indicator shows on the main page as a load's would.
+        m_contacts.showLoadingWhileFriendsLoad();
+        refreshChatList();
+    } else {
+        framework::startTask(m_contacts.getAllContacts(), QStringLiteral("getAllContacts"));
     }
 }
 
@@ -428,6 +454,21 @@ void MessageManagementService::updateChatListSort() {
         messageBodyList[index] = std::move(keyed[index].conversation);
     }
     reindexConversations();
+}
+
+int MessageManagementService::unreadTotal() const {
+    int total = 0;
+    for (MessageBody* conversation : MessageBody::withUnread()) {
+        const int unread = conversation->unReadNumber.value();
+        if (unread == 0 || !conversation->messages.isNotEmpty() ||
+            conversationOf(conversation->sendChannel).get() != conversation) {
+            continue;
+        }
+        if (!conversation->lastMessage().isEmpty()) {
+            total += unread;
+        }
+    }
+    return total;
 }
 
 QCoro::Task<> MessageManagementService::topMessageListOperation(MessageBodyPtr conversation) {

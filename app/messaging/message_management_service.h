@@ -66,6 +66,14 @@ public:
     void reset();
     QCoro::Task<> logout(QString device = {}, bool offLogin = false);
 
+    // The password sign-in's load of the contacts and their conversations (getAllContacts), which the main
+    // page opened next takes over instead of building every conversation again.
+    QCoro::Task<> loadForSignIn();
+    // The main page's load: the store is reset and the contacts loaded (started, not awaited), unless the
+    // sign-in's load is waiting to be taken over; the pins are loaded and awaited and the push configuration
+    // requested either way. A main page opened later, or at a start already signed in, loads anew.
+    QCoro::Task<> loadForMainPage();
+
     // The conversation of a channel, built when a contact owns it; none otherwise. temp: look among the
     // temporary contacts (true) or among the friends only (false); absent looks among both.
     QCoro::Task<MessageBodyPtr> getOrCreateMessageBody(QString channel,
@@ -84,6 +92,10 @@ public:
     [[nodiscard]] MessageBodyPtr conversationOf(const QString& channel) const;
 
     void updateChatListSort();
+    // The unread total the badge shows: the unread counts of the listed conversations that have messages and
+    // whose newest message previews as something (a cleared history adds nothing). It walks only the
+    // conversations whose count is not 0.
+    [[nodiscard]] int unreadTotal() const;
 
     QCoro::Task<> topMessageListOperation(MessageBodyPtr conversation);
     void operationTopMessageMethod(const MessageBodyPtr& conversation);
@@ -195,6 +207,8 @@ private:
     mutable QHash<QString, std::size_t> m_positions;
     mutable std::size_t m_indexedLength = 0;
     QHash<QString, Rows> m_prefetched;
+    // A sign-in's load not yet taken over by the main page; a reset voids it.
+    bool m_signInLoadWaiting = false;
 
     StoreServices m_services;
     ContactManageSevice m_contacts;

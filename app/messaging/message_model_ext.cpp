@@ -226,6 +226,14 @@ QCoro::Task<> insertMessage(MessageBodyPtr conversation, ChatMessagePtr message,
     if (message->isTimeMessage) {
         co_return;
     }
+    // The user's own new message is the conversation's latest activity (nothing else raises a stored time
+    // before the server's summary), so that the list puts the conversation where the message's time says,
+    // also when it was sent from another conversation (a forward). Without a stored time the newest entry
+    // is the time already.
+    if (message->position && !kindAmong(kind, {"extension", "delete", "edit", "handleTransaction"}) &&
+        conversation->updateTime().value_or(0) < message->timetoken) {
+        conversation->setUpdateTime(message->timetoken);
+    }
     if (isSave) {
         writeRowSoon(conversation, message);
     }

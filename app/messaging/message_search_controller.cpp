@@ -70,20 +70,20 @@ QCoro::Task<> MessageSearchController::search() {
     MessageManagementService& conversations = store();
     const ContactManageSevice& contacts = conversations.contacts();
     QPointer<MessageSearchController> self(this);
-    // The friends as they are now, once for the whole pass: the names are matched and the rows that name
-    // the mentioned members are made from them on a worker, not on the UI thread.
-    auto matching =
-        QtConcurrent::run([friends = contacts.friends.toList(), folded = text.toCaseFolded()]() mutable {
-            return FriendsSnapshot::make(std::move(friends), folded);
-        });
-    const FriendsSnapshot snapshot = co_await matching;
+    // The friends as they are now, once for the whole pass: the names are matched, and the rows that name
+    // the mentioned members are made, on workers, not on the UI thread; the friend hits wait for the match
+    // only.
+    const auto friends = std::make_shared<const std::vector<FriendList>>(contacts.friends.toList());
+    const QString folded = text.toCaseFolded();
+    auto matching = QtConcurrent::run([friends, folded] { return matchedFriends(*friends, folded); });
+    auto rowing = QtConcurrent::run([friends] { return friendRows(*friends); });
+    const std::vector<std::size_t> matched = co_await matching;
     if (!self || generation != m_generation) {
         co_return;
     }
-    const QString folded = text.toCaseFolded();
     QList<MessageBodyPtr> friendHits;
-    for (const std::size_t index : snapshot.matched) {
-        const FriendList& contact = snapshot.friends[index];
+    for (const std::size_t index : matched) {
+        const FriendList& contact = (*friends)[index];
         MessageBodyPtr hit =
             MessageBody::create(contact.randomUid, contact.chatChannelName.value_or(QString()),
                                 contact.userId ? QString::number(*contact.userId) : QString(),
@@ -128,6 +128,10 @@ QCoro::Task<> MessageSearchController::search() {
     // once a newer pass started. The tables are searched a batch at a time on the database thread, and the
     // hits of each batch are shown at once, in the list's order.
     const std::vector<MessageBodyPtr> walked = conversations.messageBodyList;
+    const std::shared_ptr<const Rows> friendsAsRows = co_await rowing;
+    if (!self || generation != m_generation) {
+        co_return;
+    }
     for (std::size_t from = 0; from < walked.size(); from += kTablesPerVisit) {
         std::vector<MessageBodyPtr> batch;
         QStringList tables;
@@ -139,7 +143,7 @@ QCoro::Task<> MessageSearchController::search() {
         }
         std::vector<Rows> found;
         try {
-            auto finding = database().selectTextMessages(tables, text, snapshot.rows);
+            auto finding = database().selectTextMessages(tables, text, friendsAsRows);
             found = co_await finding;
         } catch (const std::exception& error) {
             FileUtils::writeToLogFile(QStringLiteral("searchHistoryMessages: ") +
@@ -168,21 +172,25 @@ QCoro::Task<> MessageSearchController::search() {
     }
 }
 
-MessageSearchController::FriendsSnapshot
-MessageSearchController::FriendsSnapshot::make(std::vector<FriendList> friends, const QString& folded) {
-    FriendsSnapshot snapshot;
-    auto rows = std::make_shared<Rows>();
-    rows->reserve(friends.size());
+std::vector<std::size_t> MessageSearchController::matchedFriends(const std::vector<FriendList>& friends,
+                                                                 const QString& folded) {
+    std::vector<std::size_t> matched;
     for (std::size_t index = 0; index < friends.size(); ++index) {
         const FriendList& contact = friends[index];
         if (nameContains(contact.friendRemark, folded) || nameContains(contact.nickName, folded)) {
-            snapshot.matched.push_back(index);
+            matched.push_back(index);
         }
+    }
+    return matched;
+}
+
+std::shared_ptr<const Rows> MessageSearchController::friendRows(const std::vector<FriendList>& friends) {
+    auto rows = std::make_shared<Rows>();
+    rows->reserve(friends.size());
+    for (const FriendList& contact : friends) {
         rows->push_back(contact.toJson());
     }
-    snapshot.rows = std::move(rows);
-    snapshot.friends = std::move(friends);
-    return snapshot;
+    return rows;
 }
 
 QCoro::Task<> MessageSearchController::pcChatSearchGoChat(MessageBodyPtr hit) {

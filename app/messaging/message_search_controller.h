@@ -63,14 +63,12 @@ private:
     // The conversations whose tables one visit of the database thread searches.
     static constexpr std::size_t kTablesPerVisit = 200;
 
-    // The friends a pass began with: those whose remark or nickname holds the folded text (by index), and
-    // all of them as rows, which name the mentioned members of the text search.
-    struct FriendsSnapshot {
-        std::vector<FriendList> friends;
-        std::vector<std::size_t> matched;
-        std::shared_ptr<const Rows> rows;
-        static FriendsSnapshot make(std::vector<FriendList> friends, const QString& folded);
-    };
+    // Of the friends a pass began with: those whose remark or nickname holds the folded text (by index), and
+    // all of them as rows, which name the mentioned members of the text search. Each is made on a worker of
+    // its own, so that the friend hits show before the rows are ready.
+    [[nodiscard]] static std::vector<std::size_t> matchedFriends(const std::vector<FriendList>& friends,
+                                                                 const QString& folded);
+    [[nodiscard]] static std::shared_ptr<const Rows> friendRows(const std::vector<FriendList>& friends);
 
     MessageManagementService& store() const;
     DataBaseTool& database() const;

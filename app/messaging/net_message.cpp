@@ -326,20 +326,7 @@ void NetMessage::updateUnReadCount(int n) {
 }
 
 void NetMessage::updateUnReadNumber() {
-    const MessageNoticesLink* notices = messagingParts().notices;
-    int total = 0;
-    for (const MessageBodyPtr& conversation : m_store.messageBodyList) {
-        // The preview is built only for a conversation that has something to add.
-        if (conversation->unReadNumber.value() <= 0) {
-            continue;
-        }
-        const ChatMessagePtr newest = MessageModelExt::firstChatMessage(*conversation);
-        if (!newest || (notices && notices->getMessageToText(*newest).isEmpty())) {
-            continue;
-        }
-        total += std::max(0, conversation->unReadNumber.value());
-    }
-    m_store.allUnReadNumber.setValue(total);
+    m_store.allUnReadNumber.setValue(m_store.unreadTotal());
 }
 
 // ---- Shared steps ----

@@ -64,8 +64,8 @@ public:
     QCoro::Task<> refreshUnread(QStringList channels);
     // Lowers the store's unread total by n (not below 0).
     void updateUnReadCount(int n);
-    // The badge total: the unread counts of the conversations whose newest entry has a preview. Run on
-    // every list event.
+    // The badge total, as the conversation list counts it (MessageManagementService::unreadTotal). Run after
+    // the list events of a turn of the loop.
     void updateUnReadNumber();
 
     [[nodiscard]] bool isUnreadPolling() const { return m_pollStartedMs.has_value(); }

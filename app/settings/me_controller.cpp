@@ -7,6 +7,7 @@
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/messaging/pub_service.h"
+#include "app/service/call_settings.h"
 #include "app/service/files/file_manager.h"
 #include "app/service/files/network_tool.h"
 #include "app/service/http/repository_impl.h"
@@ -43,7 +44,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr char kAinsAggressive[] = "ainsModeAggressive";
 // The line change waits this long after the reset before it reports.
 constexpr int kLineSettleMs = 2000;
 // The pane id of the desktop personal information pane's own navigator.
@@ -56,13 +56,6 @@ MeController::Services& installedMeServices()
 }
 
 QString preference(const char* key) { return PreferencesStore::instance().getString(QString::fromLatin1(key)); }
-
-QString knownAinsMode(const QString& stored)
-{
-    static const QStringList known{QStringLiteral("ainsModeBalanced"), QString::fromLatin1(kAinsAggressive),
-                                   QStringLiteral("ainsModeUltralowlatency")};
-    return known.contains(stored) ? stored : QString::fromLatin1(kAinsAggressive);
-}
 
 void openLater(QObject* context, const QString& route)
 {
@@ -107,14 +100,14 @@ private:
 MeController::MeController()
     : m_openWallet(preference(prefs::kOpenWallet))
 {
-    m_ainsMode.setValue(knownAinsMode(preference(prefs::kAinsMode)));
+    m_ainsMode.setValue(storedAinsMode());
 }
 
 MeController::MeController(RepositoryImpl& repository)
     : BaseController(repository)
     , m_openWallet(preference(prefs::kOpenWallet))
 {
-    m_ainsMode.setValue(knownAinsMode(preference(prefs::kAinsMode)));
+    m_ainsMode.setValue(storedAinsMode());
 }
 
 MeController::~MeController() = default;
@@ -151,7 +144,7 @@ void MeController::onInit()
             navigator->tryOpen(QStringLiteral("/payment_password"));
         }
     });
-    m_ainsMode.setValue(knownAinsMode(preference(prefs::kAinsMode)));
+    m_ainsMode.setValue(storedAinsMode());
     m_changeLanguageSubscription =
         IMEventBus::instance().on<ChangeLanguageEvent>([this](const ChangeLanguageEvent&) { changeLocal(); }, this);
     m_changeUserDataSubscription = IMEventBus::instance().on<ChangeUserDataEvent>(

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -119,7 +120,7 @@ MessageFloatingWidget::MessageFloatingWidget(MessageFloatingController* controll
     , m_controller(controller) {
     setObjectName(QStringLiteral("messageFloatingWidget"));
     setCursor(Qt::PointingHandCursor);
-    m_x = screenWidth() - kRightInset;
+    m_x = screenWidth() - rightInset();
     if (m_controller) {
         m_controller->unreadCount.listen(this, [this](const int&) {
             place();
@@ -132,6 +133,11 @@ MessageFloatingWidget::MessageFloatingWidget(MessageFloatingController* controll
 qreal MessageFloatingWidget::screenWidth() const { return parentWidget() ? parentWidget()->width() : 0; }
 
 qreal MessageFloatingWidget::screenHeight() const { return parentWidget() ? parentWidget()->height() : 0; }
+
+qreal MessageFloatingWidget::rightInset() const {
+    const qreal scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(kRightInset, scrollBar + kSquare + kBadgeOverhang + 1);
+}
 
 QRectF MessageFloatingWidget::shape() const {
     if (!m_collapsed) {
@@ -154,7 +160,7 @@ QRectF MessageFloatingWidget::mark() const {
     const QFontMetricsF metrics(badgeFont());
     const qreal width = std::max<qreal>(8, metrics.horizontalAdvance(QString::number(count)) + 4);
     const qreal height = std::max<qreal>(8, metrics.height());
-    return {button.right() + 4 - width, button.top() - 4, width, height};
+    return {button.right() + kBadgeOverhang - width, button.top() - kBadgeOverhang, width, height};
 }
 
 void MessageFloatingWidget::place() {
@@ -185,7 +191,7 @@ void MessageFloatingWidget::tapTab() {
         return;
     }
     m_lastTabTap = now;
-    m_x = m_x >= 0 ? screenWidth() - kRightInset : kLeftInset;
+    m_x = m_x >= 0 ? screenWidth() - rightInset() : kLeftInset;
     m_collapsed = false;
     place();
     update();

@@ -57,12 +57,17 @@ public:
     static constexpr qreal kStartY = 146.67;
     static constexpr qreal kRightInset = 30.67;
     static constexpr qreal kLeftInset = 6.67;
+    // How far the unread badge reaches past the square's right edge.
+    static constexpr qreal kBadgeOverhang = 4;
 
     MessageFloatingWidget(MessageFloatingController* controller, QWidget* window);
 
     [[nodiscard]] bool collapsed() const { return m_collapsed; }
     [[nodiscard]] qreal x() const { return m_x; }
     [[nodiscard]] qreal y() const { return m_y; }
+    // How far in from the right edge the square rests: kRightInset, or further where a list's scroll bar runs
+    // along the window's right edge (the conversation's), so that the square and its badge keep clear of it.
+    [[nodiscard]] qreal rightInset() const;
     // The square (expanded) or the tab (collapsed), in window coordinates.
     [[nodiscard]] QRectF shape() const;
     // The badge's or the dot's rectangle in window coordinates; empty without unread messages.

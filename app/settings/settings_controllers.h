@@ -63,8 +63,8 @@ public:
     framework::Rx<int> paymentPasswordPaneIndex{0};
     framework::Rx<int> paymentPasswordResetStep{0};
 
-    // The noise-suppression mode of voice calls: the stored "ainsMode" when it is one the call room knows,
-    // else "ainsModeAggressive".
+    // The noise-suppression mode of voice calls as read when the controller was made or initialised
+    // (storedAinsMode, app/service/call_settings.h).
     [[nodiscard]] QString ainsMode() const;
     [[nodiscard]] const framework::Rx<QString>& ainsModeValue() const { return m_ainsMode; }
     // The account's wallet switch ("open_wallet"), read once when the controller was made.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/calls/call_models.h"
 #include "app/core/im_event_bus.h"
+#include "app/messaging/call_models.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -46,6 +46,15 @@ namespace {
 
 constexpr int kBadgeSize = 16;
 
+// The destinations' pages, by stack index. The settings frame with its panes is some 3 MB of widgets that
+// most starts never show: it is built when it is first selected, and kept from then on.
+struct Destination {
+    const char* page;
+    bool builtAtStart;
+};
+constexpr Destination kDestinations[] = {
+    {"pcMainChatPage", true}, {"pcMainContactPage", true}, {"pcSettingsView", false}};
+
 QWidget* destinationPage(const char* objectName)
 {
     // The destination pages belong to their own subsystems, which hand them in by name; until they are
@@ -177,9 +186,10 @@ HomePageWidget::HomePageWidget(QWidget* parent)
 
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("homeContent"));
-    m_content->addWidget(destinationPage("pcMainChatPage"));
-    m_content->addWidget(destinationPage("pcMainContactPage"));
-    m_content->addWidget(destinationPage("pcSettingsView"));
+    for (const Destination& destination : kDestinations) {
+        m_content->addWidget(destination.builtAtStart ? destinationPage(destination.page) : new QWidget);
+        m_built.push_back(destination.builtAtStart);
+    }
     layout->addWidget(m_content, 1);
 
     showSelected(m_main->selectedIndex.value());
@@ -246,6 +256,13 @@ void HomePageWidget::openOwnProfileCard()
 void HomePageWidget::showSelected(int index)
 {
     if (index >= 0 && index < m_content->count()) {
+        if (!m_built[static_cast<size_t>(index)]) {
+            QWidget* placeholder = m_content->widget(index);
+            m_content->insertWidget(index, destinationPage(kDestinations[index].page));
+            m_content->removeWidget(placeholder);
+            delete placeholder;
+            m_built[static_cast<size_t>(index)] = true;
+        }
         m_content->setCurrentIndex(index);
     }
     if (QAbstractButton* button = m_destinations->button(index)) {

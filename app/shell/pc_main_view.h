@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QMenu;
@@ -33,7 +34,8 @@ public:
 };
 
 // The desktop main page's body: the navigation rail (logo, own avatar, three destinations with badges) and
-// the three destination pages, all kept built in one stack that shows the selected one. It also owns the
+// the three destination pages in one stack that shows the selected one; a page built on its first selection
+// (the settings) is kept built from then on. It also owns the
 // window and tray behaviour: closing the window only minimises it, and the tray menu's item is the only way
 // to quit.
 class HomePageWidget final : public QWidget {
@@ -79,6 +81,7 @@ private:
     QString m_autoId;
     QString m_userName;
     QStackedWidget* m_content = nullptr;
+    std::vector<bool> m_built; // by stack index: the page is there, not its placeholder
     QButtonGroup* m_destinations = nullptr;
     RailBadge* m_conversationsBadge = nullptr;
     RailBadge* m_contactsBadge = nullptr;

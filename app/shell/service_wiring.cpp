@@ -8,6 +8,7 @@
 #include "app/chat_screen/clear_history_dialog.h"
 #include "app/chat_screen/pc_transpond_view.h"
 #include "app/contacts/contacts_new_controller.h"
+#include "app/contacts/contacts_search_controller.h"
 #include "app/contacts/friends_list_controller.h"
 #include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
@@ -386,6 +387,8 @@ void installMessagingHooks()
     // The chat's business card is picked on the friend picker.
     MessageActionServices actions = messageActionServices();
     actions.pickContact = [](QVariantMap parameters) { return pickFriendCard(std::move(parameters)); };
+    // Closing the forward page ends the contacts' search it shared.
+    actions.endForwardSearch = [] { endForwardSearch(); };
     setMessageActionServices(std::move(actions));
     // A tapped picture opens the media viewer, a tapped transfer card its collection.
     installMediaPreview();
@@ -419,14 +422,7 @@ void installMessagingHooks()
         framework::startTask(MessageManagementService::instance().requestUserInfo(),
                              QStringLiteral("requestUserInfo"));
     };
-    link.loadChatData = []() -> QCoro::Task<> {
-        MessageManagementService& conversations = MessageManagementService::instance();
-        conversations.reset();
-        auto pins = conversations.getTopMessageListMethod();
-        co_await pins;
-        framework::startTask(conversations.requestPushConfig(), QStringLiteral("requestPushConfig"));
-        framework::startTask(conversations.contacts().getAllContacts(), QStringLiteral("getAllContacts"));
-    };
+    link.loadChatData = [] { return MessageManagementService::instance().loadForMainPage(); };
     // The badge follows the store's total.
     static QObject badgeContext;
     link.unreadTotal.setValue(store.allUnReadNumber.value());
@@ -474,7 +470,7 @@ void installSignInHooks()
         conversations.isLoggingOut = false;
         conversations.reset();
     };
-    steps.getAllContacts = [] { return MessageManagementService::instance().contacts().getAllContacts(); };
+    steps.getAllContacts = [] { return MessageManagementService::instance().loadForSignIn(); };
     steps.getTopMessageList = [] { return MessageManagementService::instance().getTopMessageListMethod(); };
     steps.singleLoginMessage = [] { return MessagingLink::instance().singleLoginMessage(); };
     steps.languageLabelChanged = [] {

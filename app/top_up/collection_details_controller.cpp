@@ -14,6 +14,7 @@
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/kit_notices.h"
 #include "app/ui_kit/overlay_host.h"
+#include "app/ui_kit/page_sources.h"
 #include "app/ui_kit/password_inputs.h"
 #include "app/ui_kit/route_pane.h"
 #include "app/ui_kit/ui_assets.h"
@@ -50,8 +51,6 @@ std::optional<QString> textOrDigits(const MessageMap& map, std::string_view key)
     return std::nullopt;
 }
 
-constexpr qint64 kBalanceTooLow = 20004;
-constexpr qint64 kNoPermission = 90006;
 constexpr int kCollectPinLength = 6;
 constexpr int kCollectPaneWidth = 500;
 constexpr QRgb kCollectIncoming = 0xFF29B76A;
@@ -94,32 +93,21 @@ const bool kCollectionPaneRegistered = ChatAreaPanes::registerPane(
     kChatAreaCollection, {[](QWidget* parent) { return new CollectMoneyDetails(parent); },
                           [] { return framework::Registry::instance().isRegistered<CollectionDetailsController>(); }});
 
+// The collection pane as a route of its own: nothing opens it with an order. It shows the registered
+// collection, else one made for it.
+const bool kCollectionRouteRegistered = [] {
+    PageSources::registerPage(
+        QStringLiteral("/collection_details"),
+        {[] { return new CollectMoneyDetails; }, std::make_shared<framework::BindingFn>([] {
+             framework::Registry::instance().findOrPut<CollectionDetailsController>(
+                 [] { return std::make_unique<CollectionDetailsController>(); });
+         })});
+    return true;
+}();
+
 } // namespace
 
 // ---- The order behind a transfer ----
-
-QString CollectionDetailsController::statusText(std::optional<qint64> status) {
-    switch (status.value_or(0)) {
-    case 1:
-        return text("wait_receive");
-    case 2:
-        return text("received");
-    case 3:
-        return text("return_after_24H");
-    case 4:
-        return text("rejected");
-    default:
-        return QString();
-    }
-}
-
-void CollectionDetailsController::showDetailRefusal(std::optional<qint64> status) {
-    if (status == kBalanceTooLow) {
-        collectToast("wallet_balance_is_not_enough");
-    } else if (status == kNoPermission) {
-        collectToast("user_no_have_permission");
-    }
-}
 
 CollectionDetailsController::CollectionDetailsController() { setClosesLoadingFirst(true); }
 
@@ -240,7 +228,9 @@ QCoro::Task<> CollectionDetailsController::getCollectionOrderDetails() {
     options.showError = false;
     options.onError = [](const BaseException& error) {
         if (const auto* refused = dynamic_cast<const AppException*>(&error)) {
-            showDetailRefusal(refused->status());
+            if (const char* key = orderDetailRefusalKey(refused->status())) {
+                collectToast(key);
+            }
         }
     };
     const std::function<void(const ApiResponse&)> none;

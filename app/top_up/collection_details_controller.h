@@ -82,12 +82,6 @@ public:
     // How long after the confirming edit the notification message goes out.
     static constexpr int kNotificationDelayMs = 1000;
 
-    // The text of an order state: "wait_receive", "received", "return_after_24H", "rejected", else "".
-    [[nodiscard]] static QString statusText(std::optional<qint64> status);
-    // What a refused order detail tells the user, here and in the bill details: "wallet_balance_is_not_enough"
-    // for status 20004, "user_no_have_permission" for 90006, nothing for any other status.
-    static void showDetailRefusal(std::optional<qint64> status);
-
 protected:
     void onInit() override;
     void onClose() override;

@@ -2,6 +2,7 @@
 
 #include "app/ui_kit/ui_timers.h"
 #include "engine/engine.h"
+#include "framework/navigator.h"
 #include "framework/task.h"
 
 #include <QEvent>
@@ -316,7 +317,8 @@ OverlayHost::Id OverlayHost::push(QWidget* content, bool dialog, OverlayOptions 
     const bool permanent = options.permanent;
     auto* layer = new OverlayLayer(m_window, content, std::move(options));
     connect(layer, &OverlayLayer::maskClicked, this, [this, id] { dismissId(id); });
-    m_stack.push_back(Entry{id, dialog, tag, layer, std::move(onDismiss), permanent});
+    const int routeDepth = dialog ? followedRouteDepth() : -1;
+    m_stack.push_back(Entry{id, dialog, tag, layer, std::move(onDismiss), permanent, routeDepth});
     layer->show();
     layer->raise();
     if (m_toastLayer) {
@@ -326,6 +328,35 @@ OverlayHost::Id OverlayHost::push(QWidget* content, bool dialog, OverlayOptions 
         content->setFocus();
     }
     return id;
+}
+
+int OverlayHost::followedRouteDepth()
+{
+    framework::Navigator* navigator = framework::Navigator::instance();
+    if (!navigator || !navigator->view() || !m_window || !m_window->isAncestorOf(navigator->view())) {
+        return -1;
+    }
+    if (m_followedNavigator != navigator) {
+        if (m_followedNavigator) {
+            disconnect(m_followedNavigator, nullptr, this, nullptr);
+        }
+        m_followedNavigator = navigator;
+        connect(navigator, &framework::Navigator::routeChanged, this, &OverlayHost::coverDialogs);
+    }
+    return navigator->depth();
+}
+
+void OverlayHost::coverDialogs()
+{
+    if (!m_followedNavigator) {
+        return;
+    }
+    const int depth = m_followedNavigator->depth();
+    for (const Entry& entry : m_stack) {
+        if (entry.dialog && entry.routeDepth >= 0 && entry.layer) {
+            entry.layer->setVisible(depth <= entry.routeDepth);
+        }
+    }
 }
 
 OverlayHost::Id OverlayHost::showLoading(QWidget* content, std::function<void()> onDismiss)

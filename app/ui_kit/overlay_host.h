@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace framework {
+class Navigator;
+}
+
 namespace app {
 
 class OverlayLayer;
@@ -59,6 +63,9 @@ struct ToastRequest {
 // Overlays and dialog routes share one stack, newest on top. dismiss() closes the top-most overlay;
 // backFromDialog() closes the top-most dialog route (the "back" of a dialog route); a closed entry's
 // widgets are deleted on a later turn, so a button may close its own box from its click.
+//
+// A dialog route stands on the page it was opened over: a page that the window's navigator pushes later
+// covers it (the dialog hides) until the navigator is back at that page. Overlays stay above every page.
 //
 // Toasts never take input. One is visible at a time: it fades in, stays for its whole seconds, fades
 // out for kToastFadeMs, and then the next request in first-in, first-out order is shown. Times run on
@@ -143,15 +150,22 @@ private:
         QPointer<OverlayLayer> layer;
         std::function<void()> onDismiss;
         bool permanent = false;
+        // A dialog's count of the navigator's routes when it opened; -1 without a navigator in the window.
+        int routeDepth = -1;
     };
 
     Id push(QWidget* content, bool dialog, OverlayOptions options);
+    // The route count of the navigator whose pages this window shows (-1 when none does), followed since.
+    int followedRouteDepth();
+    // Hides the dialogs that pages pushed after them cover, and shows those uncovered again.
+    void coverDialogs();
     bool close(std::vector<Entry>::iterator entry);
     void layoutAll();
     void showNextToast();
     void endToast();
 
     QPointer<QWidget> m_window;
+    QPointer<framework::Navigator> m_followedNavigator;
     std::vector<Entry> m_stack;
     Id m_nextId = 1;
     Id m_loadingId = 0;

@@ -7,7 +7,6 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
-#include "app/top_up/collection_details_controller.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/newer_app_bars.h"
 #include "app/ui_kit/overlay_host.h"
@@ -352,7 +351,9 @@ QCoro::Task<> BillDetailsController::loadDetail(bool chatTransfer)
                 return;
             }
             if (!reply.isSuccess()) {
-                CollectionDetailsController::showDetailRefusal(reply.status);
+                if (const char* key = orderDetailRefusalKey(reply.status)) {
+                    UserNotices::toastTextCenter(text(key));
+                }
                 return;
             }
             // Read completely before anything changes: a reader that fails leaves the detail as it was.
@@ -377,7 +378,18 @@ QCoro::Task<> BillDetailsController::loadDetail(bool chatTransfer)
 
 QString BillDetailsController::getStatus(std::optional<qint64> status)
 {
-    return CollectionDetailsController::statusText(status);
+    switch (status.value_or(0)) {
+    case 1:
+        return text("wait_receive");
+    case 2:
+        return text("received");
+    case 3:
+        return text("return_after_24H");
+    case 4:
+        return text("rejected");
+    default:
+        return QString();
+    }
 }
 
 } // namespace app

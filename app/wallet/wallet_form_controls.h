@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/ui_kit/commen_text_filed.h"
 #include "app/ui_kit/text_inputs.h"
-#include "app/wallet/commen_text_filed.h"
 
 #include <QMargins>
 #include <QString>

@@ -1,7 +1,6 @@
 #include "app/wallet/wallet_route_bindings.h"
 
 #include "app/core/json_variant.h"
-#include "app/top_up/collection_details_controller.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/page_sources.h"
 #include "app/wallet/bank_cards.h"
@@ -98,8 +97,6 @@ const BindingMap& walletBindings()
         {QStringLiteral("/change_log"), std::make_shared<WalletRouteBinding<ChangeLogController>>()},
         {QStringLiteral("/transfer_money"),
          std::make_shared<WalletRouteBinding<TransferDetailsController>>()},
-        {QStringLiteral("/collection_details"),
-         std::make_shared<WalletRouteBinding<CollectionDetailsController>>()},
         {QStringLiteral("/success_transfer"),
          std::make_shared<WalletRouteBinding<SuccessTransferController>>()},
         {QStringLiteral("/sell_coins"), std::make_shared<WalletRouteBinding<SellCoinsController>>()},
@@ -121,9 +118,6 @@ const bool kWalletBindingsRegistered = [] {
     PageSources::registerPage(
         QStringLiteral("/bill_details"),
         {[] { return new BillDetailsView; }, walletRouteBinding(QStringLiteral("/bill_details"))});
-    // The collection pane as a route of its own: nothing opens it with an order.
-    PageSources::registerPage(QStringLiteral("/collection_details"),
-                              {[] { return new CollectMoneyDetails; }, walletRouteBinding(QStringLiteral("/collection_details"))});
     PageSources::registerPage(QStringLiteral("/sell_coins"),
                               {[] { return new SellCoinsView; }, walletRouteBinding(QStringLiteral("/sell_coins"))});
     PageSources::registerPage(QStringLiteral("/withdraw_page"),

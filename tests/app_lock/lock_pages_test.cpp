@@ -4,11 +4,11 @@
 #include "app/account/password_lock_pages.h"
 #include "app/account/screen_lock_page.h"
 #include "app/shell/screen_lock_opener.h"
+#include "app/ui_kit/commen_text_filed.h"
 #include "app/ui_kit/common_button.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/picker_sheet.h"
 #include "app/ui_kit/settings_rows.h"
-#include "app/wallet/commen_text_filed.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -13,7 +13,6 @@
 #include "app/service/files/audio_player.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
-#include "app/settings/settings_controllers.h"
 #include "app/shell/app_pages.h"
 #include "app/ui_kit/overlay_host.h"
 #include "engine/engine.h"

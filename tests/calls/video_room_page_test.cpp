@@ -377,7 +377,7 @@ TEST_F(Bubble, ShowTwiceInsertsOneCardAtTheDefaultCorner)
     app::FloatChatDialog::show([] {});
     EXPECT_EQ(cards(), 1);
     ASSERT_NE(card(), nullptr);
-    EXPECT_EQ(card()->position(), QPointF(390 - 71, 844 - 162));
+    EXPECT_EQ(card()->position(), QPointF(390 - 71, 844 - 128));
     EXPECT_EQ(card()->size(), QSize(176, 88)) << "in a call of two";
 }
 
@@ -425,7 +425,7 @@ TEST_F(Bubble, HideKeepsThePlaceAndCloseResetsIt)
     EXPECT_EQ(card()->position(), QPointF(15, 300)) << "after hide, the last place";
     app::FloatChatDialog::close();
     app::FloatChatDialog::show([] {});
-    EXPECT_EQ(card()->position(), QPointF(390 - 71, 844 - 162)) << "after close, the default corner";
+    EXPECT_EQ(card()->position(), QPointF(390 - 71, 844 - 128)) << "after close, the default corner";
 }
 
 TEST_F(Bubble, ADraggedCardSnapsAndOneMemberSitsFlushOnTheRight)
@@ -443,7 +443,7 @@ TEST_F(Bubble, ADraggedCardSnapsAndOneMemberSitsFlushOnTheRight)
     QApplication::sendEvent(moved, &drag);
     QTest::mouseRelease(moved, Qt::LeftButton, {}, start);
     EXPECT_EQ(moved->x(), 390 - 62 - 15) << "flush with the right edge, by the card's own width";
-    EXPECT_EQ(moved->position().y(), 844 - 162 - 200);
+    EXPECT_EQ(moved->position().y(), 844 - 128 - 200);
     EXPECT_EQ(app::FloatChatDialog::lastPosition(QSizeF(390, 844)), moved->position());
 }
 

@@ -129,6 +129,56 @@ TEST_F(RoomRoads, ARingingInvitationWaitsForTheAnswerAndThenJoinsOnce)
     EXPECT_EQ(signalsOn(kOwnChannel), QStringList{QStringLiteral("acceptOther")});
 }
 
+// A dialog open on the page under the call (the conversation's history, say) stays where it was: the room's
+// page covers it, and it shows again once the call has ended and its page left.
+TEST_F(RoomRoads, TheRoomComesInFrontOfAnOpenDialogWhichReturnsAfterTheCall)
+{
+    struct Case {
+        const char* road;
+        std::function<void()> enter;
+    };
+    const Case cases[] = {
+        {"answered on the banner",
+         [this] {
+             tokensAnswer();
+             ringing();
+             await(app::callOperations().onSingleTapJoin(true, invitation()));
+         }},
+        {"placed from the conversation", [this] { handOff(true); }},
+    };
+    window->resize(900, 700);
+    window->show();
+    app::OverlayHost* host = app::OverlayHost::install(window.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        auto* history = new QWidget;
+        history->setFixedSize(400, 400);
+        const app::OverlayHost::Id dialog = host->showDialog(history, true);
+        ASSERT_TRUE(history->isVisible());
+        listUserAndAnn();
+        c.enter();
+        ASSERT_TRUE(joinedOnce());
+        ASSERT_EQ(navigator->currentName(), QStringLiteral("/video_room"));
+        QWidget* roomPage = navigator->view()->currentWidget();
+        EXPECT_TRUE(roomPage->isVisible());
+        EXPECT_FALSE(history->isVisible()) << "the room's page covers the dialog";
+        // Once the page's transition has played, the room takes the pointer.
+        EXPECT_TRUE(waitUntil([&] {
+            QWidget* onTop = window->childAt(window->rect().center());
+            return onTop == roomPage || roomPage->isAncestorOf(onTop);
+        }));
+        EXPECT_TRUE(host->isOpen(dialog)) << "the dialog is only covered";
+
+        await(room()->requestLeaveRoom());
+        ASSERT_TRUE(waitUntil([&] { return navigator->currentName() == QStringLiteral("/home"); }));
+        EXPECT_TRUE(history->isVisible()) << "back on its page, the dialog shows again";
+        host->dismissId(dialog);
+        settle();
+        engines.clear();
+        caller.reset();
+    }
+}
+
 // The hang-up unregisters the handler before it leaves, so the leave's own event brings no second hang-up;
 // the room is gone and its page closed.
 TEST_F(RoomRoads, TheHangUpLeavesAndReleasesAfterUnregisteringAndEndsOnce)
@@ -162,7 +212,7 @@ TEST_F(RoomRoads, ARoomRemovedWithItsEngineRunningLeavesTheChannel)
               (QStringList{"unregisterEventHandler", "leaveChannel", "release"}));
 }
 
-// The settings home reads the mode when it is made; the room takes it from there.
+// The room reads the stored mode when its engine starts, whether or not the settings home was ever made.
 TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
 {
     struct Case {
@@ -181,11 +231,8 @@ TEST_F(RoomRoads, TheNoiseSuppressionFollowsTheSetting)
         if (c.setting) {
             app::PreferencesStore::instance().setString(QString::fromLatin1(app::prefs::kAinsMode), *c.setting);
         }
-        framework::Registry::instance().remove<app::MeController>({}, true);
-        framework::Registry::instance().put(std::make_unique<app::MeController>());
         engines.clear();
         app::VideoRoomLogic logic(*repository, kEngineChannel, true);
-        ASSERT_NE(logic.meController, nullptr);
         logic.state.engineChannel = kEngineChannel;
         logic.state.token = QStringLiteral("rtc-token");
         await(logic.initEngine());

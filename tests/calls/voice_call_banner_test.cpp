@@ -177,6 +177,58 @@ TEST_F(CallBanner, AOneToOneCallerWithoutANameShowsAnEmptyNameAndNoGroupPart)
               app::VoiceCallOverlay::kGroupRowHeight);
 }
 
+// The card is as high as what it shows: as much free above its first line as below its last, whether the
+// group part holds the room's people or, in a one-to-one call, is the empty gap under the row.
+TEST_F(CallBanner, TheCardLeavesNoEmptyBottom)
+{
+    app::ChatUserModel ann;
+    ann.nickName = QStringLiteral("Ann");
+    roomUsers.assign({ann, ann});
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "one-to-one");
+        show(group);
+        testing_support::spin();
+        QWidget* card = overlay()->findChild<QWidget*>(QStringLiteral("voiceCallCard"));
+        ASSERT_NE(card, nullptr);
+        QRect drawn;
+        for (QWidget* part : card->findChildren<QWidget*>()) {
+            const bool shows = qobject_cast<QLabel*>(part) ||
+                               part->objectName() == QLatin1String("bannerAvatar") ||
+                               part->objectName() == QLatin1String("bannerRoomAvatar") ||
+                               part->objectName() == QLatin1String("bannerAnswer");
+            if (shows && part->isVisibleTo(card)) {
+                drawn |= QRect(part->mapTo(card, QPoint(0, 0)), part->size());
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty());
+        const int above = drawn.top();
+        const int below = card->height() - 1 - drawn.bottom();
+        EXPECT_LE(std::abs(above - below), 4) << above << " above, " << below << " below";
+        EXPECT_LE(below, 20);
+        VoiceCallNotificationScreen::handleClose();
+        testing_support::spin();
+    }
+}
+
+// Only the card takes the pointer: a press beside it, or in the box's transparent part under it, reaches the
+// page under the banner.
+TEST_F(CallBanner, OnlyTheCardTakesThePointer)
+{
+    show();
+    app::VoiceCallOverlay* banner = overlay();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return banner->slide() == 1.0; }));
+    testing_support::spin();
+    QWidget* layer = banner->parentWidget();
+    const QRect card(banner->card()->mapTo(layer, QPoint(0, 0)), banner->card()->size());
+    const QRect box(banner->box()->mapTo(layer, QPoint(0, 0)), banner->box()->size());
+    ASSERT_LT(card.bottom(), box.bottom()) << "the one-to-one card is lower than the box";
+    const QRegion taking = layer->mask();
+    EXPECT_TRUE(taking.contains(card.center()));
+    EXPECT_TRUE(taking.contains(card.bottomRight()));
+    EXPECT_FALSE(taking.contains(QPoint(card.center().x(), card.bottom() + 3))) << "under the card";
+    EXPECT_FALSE(taking.contains(QPoint(card.left() - 3, card.center().y()))) << "beside it";
+}
+
 TEST_F(CallBanner, TheBoxSlidesInAndItsHeightFollowsTheListsOffset)
 {
     show();

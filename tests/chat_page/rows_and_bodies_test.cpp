@@ -302,6 +302,66 @@ TEST_F(RowsTest, OwnMessagesStandRightWithoutAvatarOthersLeftWithIt) {
     EXPECT_LE(wide.bubble.width(), 350.0);
 }
 
+// A typed line break starts a new line in the bubble: the layout holds one line per typed line, each drawn,
+// and the row is taller than the same text on one line.
+TEST_F(RowsTest, TypedLineBreaksStartNewLinesInTheBubble) {
+    struct Case {
+        const char* name;
+        Json broken;
+        Json joined;
+        bool own;
+    };
+    const Case cases[] = {
+        {"own text",
+         {{"mType", "text"}, {"text", "line one\nline two"}},
+         {{"mType", "text"}, {"text", "line one"}},
+         true},
+        {"peer text",
+         {{"mType", "text"}, {"text", "line one\nline two"}},
+         {{"mType", "text"}, {"text", "line one"}},
+         false},
+        {"mention",
+         {{"mType", "@"}, {"text", "line one\nline two"}, {"userList", ""}},
+         {{"mType", "@"}, {"text", "line one"}, {"userList", ""}},
+         false},
+    };
+    app::ChatRowDelegate delegate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto message = makeMessage(baseToken(), c.broken, c.own);
+        const auto row = delegate.layout(*message, 600, context);
+        ASSERT_TRUE(row->text);
+        const QTextLayout& text = *row->text->layout;
+        ASSERT_EQ(text.lineCount(), 2);
+        // The copied text keeps the break the sender typed.
+        EXPECT_EQ(row->text->text, QStringLiteral("line one\nline two"));
+        EXPECT_EQ(row->text->text.mid(text.lineAt(1).textStart(), text.lineAt(1).textLength()),
+                  QStringLiteral("line two"));
+        const app::RowLayout oneLine = layout(makeMessage(baseToken(), c.joined, c.own));
+        EXPECT_GE(row->height - oneLine.height, static_cast<int>(text.lineAt(1).height()) - 1);
+        EXPECT_EQ(delegate.height(*message, 600, context), row->height) << "the list reserves the taller row";
+
+        QImage image(600, row->height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            delegate.paint(painter, *message, *row, {});
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QRectF box = text.lineAt(i).naturalTextRect().translated(row->text->origin);
+            const QColor fill = image.pixelColor(
+                QPoint(static_cast<int>(box.left()) - 3, static_cast<int>(box.center().y())));
+            int ink = 0;
+            for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y) {
+                for (int x = static_cast<int>(box.left()); x < static_cast<int>(box.right()); ++x) {
+                    ink += image.pixelColor(x, y) != fill ? 1 : 0;
+                }
+            }
+            EXPECT_GT(ink, 20) << "line " << i << " is drawn";
+        }
+    }
+}
+
 // What the send mark paints: the pixels of the mark's box that differ from the own bubble's fill.
 int markPixels(app::ChatRowDelegate& delegate, const app::ChatMessagePtr& message,
                const app::RowContext& context) {

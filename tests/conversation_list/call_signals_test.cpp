@@ -1,12 +1,12 @@
 #include "list_fixture.h"
 
-#include "app/calls/call_models.h"
 #include "app/calls/call_room.h"
 #include "app/calls/call_signals.h"
 #include "app/core/console_log.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/translation_service.h"
+#include "app/messaging/call_models.h"
 #include "app/messaging/message_router.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"

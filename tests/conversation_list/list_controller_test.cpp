@@ -40,6 +40,65 @@ TEST_F(ListTest, ShownConversationsAndTheirUnreadCounts) {
     EXPECT_EQ(conversations->allUnReadNumber.value(), 3);
 }
 
+// The total walks only the conversations with something unread: after each kind of change it is what a walk
+// of the whole list gives.
+TEST_F(ListTest, TheUnreadTotalFollowsEachChange) {
+    MessageBodyPtr first = listed(QStringLiteral("chsum00001"), 3, {"hello"});
+    MessageBodyPtr second = listed(QStringLiteral("chsum00002"), 2, {"hi"});
+    MessageBodyPtr third = listed(QStringLiteral("chsum00003"), 0, {"seen"});
+    MessageBodyPtr unlisted = MessageBody::create(0, QStringLiteral("chsum00004"));
+    const auto wholeWalk = [this] {
+        int total = 0;
+        for (const MessageBodyPtr& conversation : conversations->messageBodyList) {
+            if (conversation->messages.isNotEmpty() && !conversation->lastMessage().isEmpty()) {
+                total += conversation->unReadNumber.value();
+            }
+        }
+        return total;
+    };
+    // The list's first entry is its newest; each one put there goes before the ones before it.
+    qint64 frontKey = -2000000;
+    const auto newestText = [&frontKey](const MessageBodyPtr& conversation, const std::string& kind) {
+        Json map = Json::object();
+        map["mType"] = kind;
+        map["text"] = "newest";
+        --frontKey;
+        auto message = std::make_shared<ChatMessage>(frontKey, std::make_shared<Json>(map), QString(),
+                                                     QString(), int(SendType::sendSuccess));
+        conversation->messages.add(frontKey, message);
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int total;
+    };
+    const std::vector<Step> steps = {
+        {"as listed", [] {}, 5},
+        {"a count read", [&] { second->unReadNumber.setValue(0); }, 3},
+        {"a read conversation gets unread", [&] { third->unReadNumber.setValue(4); }, 7},
+        {"a count lowered", [&] { third->minusUnReadNumber(1); }, 6},
+        {"a history cleared", [&] { first->messages.clear(); }, 3},
+        {"the newest previews as nothing", [&] { newestText(third, "clear"); }, 0},
+        {"it previews again", [&] { newestText(third, "text"); }, 3},
+        {"a conversation of no list gets unread", [&] { unlisted->unReadNumber.setValue(9); }, 3},
+        {"a conversation leaves the list",
+         [&] {
+             auto& list = conversations->messageBodyList;
+             list.erase(std::find(list.begin(), list.end(), third));
+         },
+         0},
+        {"a conversation with unread is destroyed", [&] { unlisted.reset(); }, 0},
+        {"a count read again rises", [&] { second->unReadNumber.setValue(5); }, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        controller->updateUnReadNumber();
+        EXPECT_EQ(conversations->allUnReadNumber.value(), step.total);
+        EXPECT_EQ(conversations->allUnReadNumber.value(), wholeWalk());
+    }
+}
+
 // The first request of a burst is applied once the delay ends; the others within it change nothing.
 TEST_F(ListTest, RefreshRequestsOfABurstReachTheViewsOnce) {
     app::ManualUiTimers timers;

@@ -69,6 +69,47 @@ TEST_F(ContactStore, TheTablesAreReadBeforeTheServerIsAsked) {
     EXPECT_EQ(contacts().friendCount, 3);
 }
 
+// The main page opened after a password sign-in takes the sign-in's load over: the same conversations, none
+// built again. A main page opened later, or after a reset, loads anew.
+TEST_F(ContactStore, TheMainPageTakesTheSignInsLoadOverOnce) {
+    for (qint64 id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(await(database->insertData(
+            QStringLiteral("friend_contacts"),
+            app::FriendList::fromJson(friendMap(id, QStringLiteral("chf%1").arg(id))).toJson())));
+    }
+    answerFriends([](qint64) { return page(Json::array()); });
+    const auto loaded = [this] { return waitUntil([this] { return store->messageBodyList.size() == 3; }); };
+    struct Case {
+        const char* name;
+        bool signIn;
+        bool resetBetween;
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"after a sign-in", true, false, true},
+        {"a second main page", false, false, false},
+        {"a reset between", true, true, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.signIn) {
+            store->reset();
+            await(store->loadForSignIn());
+        }
+        ASSERT_TRUE(loaded());
+        const std::vector<app::MessageBodyPtr> before = store->messageBodyList;
+        if (item.resetBetween) {
+            store->reset();
+        }
+        await(store->loadForMainPage());
+        ASSERT_TRUE(loaded());
+        for (const app::MessageBodyPtr& conversation : before) {
+            EXPECT_EQ(store->conversationOf(conversation->sendChannel) == conversation, item.takenOver)
+                << conversation->sendChannel.toStdString();
+        }
+    }
+}
+
 TEST_F(ContactStore, AFullFriendPageAsksForTheNextAsTheServerCountsPages) {
     answerFriends([](qint64 pageNum) {
         // The reply's own numbers decide the next request: 1 + 200 - 1.

@@ -153,6 +153,26 @@ TEST_F(ForwardControllersTest, EveryMessageGoesToEveryTargetInTickOrderThenTheTe
     EXPECT_EQ(realtimeServer->published(kGroupChannel).size(), 0u) << "unticked";
 }
 
+// A forward is the target's latest activity: its row goes above rows of older times at the list's next sort,
+// not only once a later list update brings the server's time.
+TEST_F(ForwardControllersTest, TheTargetTakesTheTimeOfTheForwardAndLeadsTheList) {
+    app::MessageManagementService& store = app::MessageManagementService::instance();
+    peer->setUpdateTime(17000000000000300);
+    group->setUpdateTime(17000000000000200);
+    second->setUpdateTime(17000000000000100);
+    store.updateChatListSort();
+    ASSERT_EQ(store.messageBodyList.back(), second);
+    app::PcForwardController& dialog = forwardDialog();
+    dialog.closeDialog = [] {};
+    dialog.addCheckValue(kSecondChannel, true);
+    dialog.sendMessage({text("one", 1)});
+    EXPECT_GT(second->updateTime().value_or(0), 17000000000000300);
+    store.updateChatListSort();
+    EXPECT_EQ(store.messageBodyList.front(), second);
+    drain();
+    removeBoth();
+}
+
 TEST_F(ForwardControllersTest, ASendWithoutTargetsOnlyToasts) {
     app::PcForwardController& dialog = forwardDialog();
     int closed = 0;

@@ -168,6 +168,31 @@ TEST_F(DesktopPanelTest, TheTextCategoryShowsAllMessagesOldestFirstThenTheSearch
     EXPECT_EQ(tokensOf(text->shown()), (std::vector<qint64>{first, second, third}));
 }
 
+// A search result's row holds one line: a typed line break shows as the space between the lines, so the row of
+// a text of two lines draws as that of the same words joined by a space.
+TEST_F(DesktopPanelTest, ATextOfTwoLinesShowsOnItsRowAsOneLine) {
+    const qint64 at = tokenOn(2024, 1, 5);
+    row({{"mType", "text"}, {"text", "line one\nline two"}}, at);
+    row({{"mType", "text"}, {"text", "line one line two"}}, at + 1);
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return text->shown().size() == 2; }));
+    // The search results are the one-line rows.
+    QTest::keyClicks(panel->searchField(), QStringLiteral("two"));
+    QListView* list = text->list();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+    QCoreApplication::processEvents();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QRect broken = list->visualRect(list->model()->index(0, 0));
+    const QRect joined = list->visualRect(list->model()->index(1, 0));
+    ASSERT_FALSE(broken.isEmpty());
+    // The text line, 38 down in the row, left of the "view context" link's place.
+    const QRect strip(0, 38, broken.width() - 120, 24);
+    EXPECT_EQ(shot.copy(strip.translated(broken.topLeft())), shot.copy(strip.translated(joined.topLeft())));
+}
+
 TEST_F(DesktopPanelTest, ViewContextLeavesThePanelOnlyFromItsLink) {
     row({{"mType", "text"}, {"text", "hello"}}, tokenOn(2024, 1, 5));
     registerConversationList();

@@ -263,6 +263,36 @@ TEST_F(NewerRowsTest, ServiceCommandsEditsAndSizesOfTheTextBody) {
     EXPECT_GE(layoutOf(shortText)->bubble.width(), newer::ChatTextBody::kMinWidth);
 }
 
+// A typed line break starts a new line in the bubble, which grows by that line and shows it.
+TEST_F(NewerRowsTest, ATypedLineBreakStartsANewLineInTheBubble) {
+    const ChatMessagePtr broken = add(Json{{"mType", "text"}, {"text", "line one\nline two"}}, true);
+    const ChatMessagePtr joined = add(Json{{"mType", "text"}, {"text", "line one"}}, true);
+    show();
+    const auto row = layoutOf(broken);
+    ASSERT_TRUE(row && row->text);
+    const QTextLayout& text = *row->text->layout;
+    ASSERT_EQ(text.lineCount(), 2);
+    EXPECT_EQ(row->text->text.mid(text.lineAt(1).textStart(), text.lineAt(1).textLength()),
+              QStringLiteral("line two"));
+    EXPECT_GE(row->bubble.height() - layoutOf(joined)->bubble.height(), text.lineAt(1).height() - 1);
+
+    const int index = view->rowOf(broken->timetoken);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() +
+                                        static_cast<int>(view->rowRect(index).top()) - 10);
+    QCoreApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRectF box = text.lineAt(1).naturalTextRect().translated(row->text->origin);
+    const QPoint topLeft = view->toViewport(index, box.topLeft());
+    const QColor fill = shot.pixelColor(topLeft + QPoint(-3, static_cast<int>(box.height() / 2)));
+    int ink = 0;
+    for (int y = 0; y < static_cast<int>(box.height()); ++y) {
+        for (int x = 0; x < static_cast<int>(box.width()); ++x) {
+            ink += shot.pixelColor(topLeft + QPoint(x, y)) != fill ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 20) << "the second line is drawn";
+}
+
 TEST_F(NewerRowsTest, APrimaryPressRevealsAHiddenBurningText) {
     for (const char* inner : {"text", "@", "link"}) {
         const ChatMessagePtr hidden =

@@ -70,14 +70,15 @@ def check_contents(deb, build_dir):
                    "/usr/share/metainfo/app.murvel.Murvel.metainfo.xml"]:
         if needed not in files:
             fail(f"the package lacks {needed}")
-    # Every library of the app code's folder is one the app code may load: the package holds them all.
+    # Every library of the app code's folder is one the app code may load: the package holds them all, but
+    # app_dev.so, the app code with every symbol exported that the tests and tools link.
     data_dir = os.path.join(build_dir, "bin", "data")
     for name in sorted(os.listdir(data_dir)):
-        if name.endswith(".so") and f"/usr/lib/murvel/data/{name}" not in files:
+        if name.endswith(".so") and name != "app_dev.so" and f"/usr/lib/murvel/data/{name}" not in files:
             fail(f"the package lacks the app code's library {name} (made with murvel_app_library or "
                  "murvel_program_part? or a stale file of an older build?)")
     for name in (name for name in files if "/data/assets/" not in name):
-        if re.search(r"dev_server|dev_profile|murvel_dev|gallery|test|bench|fake|loopback|probe", name,
+        if re.search(r"dev_server|dev_profile|murvel_dev|app_dev|gallery|test|bench|fake|loopback|probe", name,
                      re.IGNORECASE):
             fail(f"the package holds {name}, which is no part of the program")
     return files

@@ -4,10 +4,10 @@
 #include "app/messaging/messaging_events.h"
 #include "app/service/language_preferences.h"
 #include "app/service/records/language_records.h"
-#include "app/settings/language_choosers.h"
 #include "app/settings/language_controller.h"
 #include "app/settings/language_views.h"
 #include "app/ui_kit/alert_dialogs.h"
+#include "app/ui_kit/language_choosers.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "tests/fakes/manual_scheduler.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include <deque>
@@ -147,11 +148,15 @@ TEST_F(MessageFloatingTest, TheButtonIsDraggedCollapsedAtAnEdgeAndPutBackByItsTa
     MessageFloatingWidget* button = floating->button();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->collapsed());
-    EXPECT_NEAR(button->x(), 400 - 30.67, 1e-9);
+    // At least 30.67 in from the right edge, and clear of a scroll bar along it.
+    const qreal right = 400 - button->rightInset();
+    EXPECT_LE(right, 400 - 30.67);
+    EXPECT_LE(right + 24 + 4, 400 - button->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_NEAR(button->x(), right, 1e-9);
     EXPECT_NEAR(button->y(), 146.67, 1e-9);
-    EXPECT_EQ(button->shape(), QRectF(400 - 30.67, 146.67, 24, 24));
+    EXPECT_EQ(button->shape(), QRectF(right, 146.67, 24, 24));
     // The badge sits on the square's top-right corner, 4 outside it.
-    EXPECT_NEAR(button->mark().right(), 400 - 30.67 + 24 + 4, 1e-9);
+    EXPECT_NEAR(button->mark().right(), right + 24 + 4, 1e-9);
     EXPECT_NEAR(button->mark().top(), 146.67 - 4, 1e-9);
 
     struct Step {
@@ -162,11 +167,11 @@ TEST_F(MessageFloatingTest, TheButtonIsDraggedCollapsedAtAnEdgeAndPutBackByItsTa
         QRectF shape;
     };
     const Step steps[] = {
-        {"past the top stops at the top", {0, -500}, false, false, {400 - 30.67, 0, 24, 24}},
-        {"past the bottom stops 24 above it", {0, 900}, false, false, {400 - 30.67, 276, 24, 24}},
-        {"inside the window stays expanded", {-100, -100}, false, false, {400 - 130.67, 176, 24, 24}},
+        {"past the top stops at the top", {0, -500}, false, false, {right, 0, 24, 24}},
+        {"past the bottom stops 24 above it", {0, 900}, false, false, {right, 276, 24, 24}},
+        {"inside the window stays expanded", {-100, -100}, false, false, {right - 100, 176, 24, 24}},
         {"past the right edge collapses there", {150, 0}, false, true, {388, 176, 12, 26.67}},
-        {"the tab puts it back at the right", {}, true, false, {400 - 30.67, 176, 24, 24}},
+        {"the tab puts it back at the right", {}, true, false, {right, 176, 24, 24}},
         {"past the left edge collapses there", {-400, 0}, false, true, {0, 176, 12, 26.67}},
         {"the tab puts it back at the left", {}, true, false, {6.67, 176, 24, 24}},
     };

@@ -1,7 +1,7 @@
-#include "app/calls/call_models.h"
 #include "app/calls/pc_video_call_logic.h"
 #include "app/core/console_log.h"
 #include "app/core/im_event_bus.h"
+#include "app/messaging/call_models.h"
 #include "app/shell/call_window_wiring.h"
 #include "framework/registry.h"
 #include "platform/multi_window.h"

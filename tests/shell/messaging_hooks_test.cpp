@@ -1,4 +1,6 @@
+#include "app/contacts/contacts_search_controller.h"
 #include "app/conversation/chat_message_actions.h"
+#include "app/conversation/transpond_controller.h"
 #include "app/core/console_log.h"
 #include "app/service/http/api_client_provider.h"
 #include "app/service/http/repository_impl.h"
@@ -38,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        // The wiring installs the message actions' hooks, which outlive a test.
+        app::setMessageActionServices({});
         link().reset();
         framework::Registry::instance().clear();
         app::ConsoleLog::setSink({});
@@ -143,6 +147,20 @@ TEST_F(MessagingHooks, MissingHookIsNamedOnceInTheAppLog)
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(after.filter(QStringLiteral("requestUserInfo")).isEmpty());
     EXPECT_EQ(after.filter(QStringLiteral("nothing provides checkAppVersion yet")).size(), 1);
+}
+
+// Closing the forward page ends the contacts' search that it shared, through the hook the wiring installs:
+// the text emptied and a fresh focus node for the next forward screen.
+TEST_F(MessagingHooks, ClosingTheForwardPageEndsTheSharedContactsSearch) {
+    app::installMessagingHooks();
+    framework::Registry& registry = framework::Registry::instance();
+    auto& search = registry.put(std::make_unique<app::ContactsSearchController>());
+    search.textController.setValue(QStringLiteral("ann"));
+    const std::shared_ptr<app::FocusNode> before = search.focusNode.value();
+    registry.put(std::make_unique<app::TranspondController>());
+    ASSERT_TRUE(registry.remove<app::TranspondController>({}, true));
+    EXPECT_TRUE(search.textController.value().isEmpty());
+    EXPECT_NE(search.focusNode.value(), before);
 }
 
 } // namespace

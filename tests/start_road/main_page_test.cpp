@@ -183,14 +183,23 @@ TEST_F(PcMainViewTest, DestinationsSwitchTheStackAndKeepThePagesAlive)
     auto& main = framework::find<app::MainController>();
     QPointer<QWidget> chatPage = home->content()->widget(0);
     const int pagesBefore = home->content()->count();
+    // The settings frame waits for its first selection.
+    EXPECT_EQ(home->findChild<QWidget*>(QStringLiteral("pcSettingsView")), nullptr);
 
     QTest::mouseClick(home->destinationButton(2), Qt::LeftButton);
     EXPECT_EQ(main.selectedIndex.value(), 2);
     EXPECT_EQ(home->content()->currentIndex(), 2);
+    QPointer<QWidget> settingsPage = home->content()->currentWidget();
+    ASSERT_NE(settingsPage, nullptr);
+    EXPECT_EQ(settingsPage->objectName(), QStringLiteral("pcSettingsView"));
+    EXPECT_TRUE(settingsPage->isVisible());
     QTest::mouseClick(home->destinationButton(0), Qt::LeftButton);
     EXPECT_EQ(home->content()->currentIndex(), 0);
     EXPECT_EQ(home->content()->widget(0), chatPage.data());
     EXPECT_EQ(home->content()->count(), pagesBefore);
+    QTest::mouseClick(home->destinationButton(2), Qt::LeftButton);
+    EXPECT_EQ(home->content()->currentWidget(), settingsPage.data()) << "built once, then kept";
+    QTest::mouseClick(home->destinationButton(0), Qt::LeftButton);
 
     // A writer elsewhere (opening a conversation from contacts) moves the page too.
     main.selectedIndex.setValue(1);

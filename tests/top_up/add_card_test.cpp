@@ -9,8 +9,8 @@
 #include "app/top_up/top_up_add_card_controller.h"
 #include "app/top_up/top_up_add_card_page.h"
 #include "app/top_up/top_up_select_card_page.h"
+#include "app/ui_kit/commen_text_filed.h"
 #include "app/ui_kit/common_button.h"
-#include "app/wallet/commen_text_filed.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,6 +5,7 @@
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/dialogs.h"
 #include "app/ui_kit/throttle_button.h"
+#include "framework/navigator.h"
 #include "framework/translations.h"
 
 #include <QLabel>
@@ -84,6 +85,45 @@ TEST_F(OverlayTest, OverlaysFollowTheWindowSize)
     QCoreApplication::processEvents();
     EXPECT_EQ(host->layerOf(id)->size(), QSize(600, 500));
     EXPECT_EQ(content->geometry().center(), QRect(0, 0, 600, 500).center());
+}
+
+// A dialog route stands on its page: a page pushed after it covers it until the navigator is back, while
+// overlays and dialogs opened over the new page stay in front. A navigator shown in another window
+// covers nothing here.
+TEST_F(OverlayTest, APagePushedAfterADialogCoversItUntilItLeaves)
+{
+    QList<framework::RoutePage> pages;
+    for (const char* name : {"/under", "/over"}) {
+        framework::RoutePage page;
+        page.name = QString::fromLatin1(name);
+        page.page = [] { return new QWidget; };
+        pages.append(page);
+    }
+    for (const bool inThisWindow : {true, false}) {
+        SCOPED_TRACE(inThisWindow ? "the window shows the navigator" : "another window shows it");
+        framework::Navigator navigator(pages);
+        framework::Navigator::setInstance(&navigator);
+        const auto forget = qScopeGuard([] { framework::Navigator::setInstance(nullptr); });
+        QWidget elsewhere;
+        navigator.view()->setParent(inThisWindow ? window.get() : &elsewhere);
+        navigator.view()->setGeometry(window->rect());
+        navigator.view()->show();
+        navigator.open(QStringLiteral("/under"));
+        const OverlayHost::Id dialog = host->showDialog(box());
+        const OverlayHost::Id overlay = host->showOverlay(box());
+        navigator.open(QStringLiteral("/over"));
+        EXPECT_EQ(host->layerOf(dialog)->isVisible(), !inThisWindow);
+        EXPECT_TRUE(host->layerOf(overlay)->isVisible()) << "overlays stand above every page";
+        const OverlayHost::Id onTheNewPage = host->showDialog(box());
+        EXPECT_TRUE(host->layerOf(onTheNewPage)->isVisible());
+        host->dismissId(onTheNewPage);
+        navigator.back();
+        EXPECT_TRUE(host->layerOf(dialog)->isVisible()) << "back on its page";
+        EXPECT_TRUE(host->isOpen(dialog));
+        host->dismissAll();
+        navigator.view()->setParent(nullptr);
+        flushDeletes();
+    }
 }
 
 // The close without a tag of the wallet's pages, against the stack it finds: each case opens entries in

@@ -1,7 +1,7 @@
 #include "wallet_fixture.h"
 
+#include "app/ui_kit/commen_text_filed.h"
 #include "app/ui_kit/text_inputs.h"
-#include "app/wallet/commen_text_filed.h"
 #include "app/wallet/wallet_form_controls.h"
 
 #include <QLabel>

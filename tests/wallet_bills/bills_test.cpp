@@ -521,7 +521,6 @@ TEST_F(BillsTest, AnOrderKindBillHoldsOneOrderInBothPlacesAndAChatTransferOnlyIn
         SCOPED_TRACE(c.status.value_or(-99));
         const QString words = app::BillDetailsController::getStatus(c.status);
         EXPECT_EQ(words, c.key ? shown(c.key) : QString());
-        EXPECT_EQ(words, app::CollectionDetailsController::statusText(c.status)) << "the order states have one table";
     }
 }
 

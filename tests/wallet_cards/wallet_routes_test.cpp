@@ -2,12 +2,12 @@
 
 #include "app/shell/app_pages.h"
 #include "app/top_up/collection_details_controller.h"
+#include "app/ui_kit/commen_text_filed.h"
 #include "app/ui_kit/open_arguments.h"
 #include "app/ui_kit/throttle_button.h"
 #include "app/wallet/bank_cards.h"
 #include "app/wallet/bill_details_view.h"
 #include "app/wallet/change_log.h"
-#include "app/wallet/commen_text_filed.h"
 #include "app/wallet/payment_management_controller.h"
 #include "app/wallet/sell_coins_controller.h"
 #include "app/wallet/transaction_controller.h"

@@ -101,6 +101,10 @@ shoot "$out/newer_chat_client.png" --open /chat-new --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine", "groupId": "501"}'
 shoot "$out/newer_chat_pin_list_client.png" --open /chat-pin-list --open-argument \
     '{"channel": "chgpdev501", "name": "Analytical Engine"}'
+# The newer page of Grace Hopper's conversation with her text of two lines just arrived.
+MURVEL_DEV_SAY=$'line one\nline two' MURVEL_DEV_SAY_AFTER=$((wait_seconds - 6)) \
+    shoot "$out/newer_chat_line_breaks_client.png" --open /chat-new --open-argument \
+    '{"channel": "chdev_10001_10002", "name": "Grace Hopper"}'
 # The group panel of the seeded large group on the newer page, opened by its "more" button.
 bash "$ROOT/tools/dev_server/group_panel_shots.sh" "$out"
 # The bottom slot's tools panel (every cell: the login allows videos and the wallet) and phrases panel under a
@@ -137,6 +141,9 @@ bash "$ROOT/tools/dev_server/call_shots.sh" "$out"
 # The desktop history panel opened from Grace Hopper's friend pane: its list of every message, its text search
 # and its calendar.
 bash "$ROOT/tools/dev_server/history_panel_shots.sh" "$out"
+# A conversation's texts of two lines and the floating button by its scroll bar; a group call answered over the
+# history panel (the room in front), minimised to its bubble clear of the input's call button.
+bash "$ROOT/tools/dev_server/chat_call_shots.sh" "$out"
 # The desktop wallet's bill history and change log panes, and the bill history and change log pages by route.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_bill_history_client.png" --open wallet:11
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/wallet_change_log_client.png" --open wallet:9
@@ -196,3 +203,9 @@ MURVEL_DEV_OPEN_WALLET=1 shoot "$out/club_order_detail_client.png" --open /TopUp
 # The web wallet page of the web-service origin in a web-view window over the main page, with its bind and pay
 # links and the local storage the app writes.
 MURVEL_DEV_OPEN_WALLET=1 shoot "$out/web_wallet_page_client.png" --open web:/
+# A busy account, 300 more friends with a few texts each, as the server's summaries fill the list. Last, and its
+# profile removed after: the conversations it stored would show in the shots of the signed-in profile after it.
+busy_seed="$(mktemp)"
+python3 "$ROOT/tools/dev_server/busy_seed.py" 300 "$busy_seed"
+wait_seconds=50 MURVEL_DEV_SEED="$busy_seed" shoot "$out/pcmain_busy.png"
+rm -rf "$busy_seed" "$BUILD_DIR/dev-profile/signed-in"

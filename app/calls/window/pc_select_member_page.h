@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/calls/call_invite_pickers.h"
-#include "app/calls/call_models.h"
+#include "app/messaging/call_models.h"
 
 #include <QCoroTask>
 #include <QList>

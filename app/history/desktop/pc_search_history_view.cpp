@@ -117,10 +117,13 @@ void paintHistoryAvatar(QPainter& painter, const QRectF& box, const QString& nam
     painter.drawText(box, Qt::AlignCenter, name.left(1).toUpper());
 }
 
-// Draws text with every occurrence of word highlighted.
+// Draws text on one line with every occurrence of word highlighted. A typed line break shows as a space, as
+// in the conversation list's preview: drawn at a point it would draw as nothing and join the lines.
 void paintHistoryHighlighted(QPainter& painter, const QRectF& box, const QString& text, const QString& word) {
     const QFontMetricsF metrics(painter.font());
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = metrics.elidedText(line, Qt::ElideRight, box.width());
     qreal x = box.left();
     const qreal baseline = box.top() + (box.height() + metrics.ascent() - metrics.descent()) / 2;
     qsizetype from = 0;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace app {
 
@@ -248,12 +249,13 @@ std::vector<Rows> DatabaseSession::selectNewestPages(const QStringList& tables, 
             continue;
         }
         try {
-            auto query = statement(*db, table,
-                                   "SELECT * FROM " + quoteIdentifier(table) + " WHERE timeToken < ? AND " +
-                                       kVisible + " AND " + kNotControl + " ORDER BY timeToken DESC LIMIT ?");
-            query->bind(1, tokenText(anchor));
-            query->bind(2, std::int64_t{limit});
-            pages.back() = readRows(*query);
+            // Used once per sign-in: not kept among the statements of the cache, which it would push out.
+            PreparedStatement query(*db, "SELECT * FROM " + quoteIdentifier(table) +
+                                             " WHERE timeToken < ? AND " + kVisible + " AND " + kNotControl +
+                                             " ORDER BY timeToken DESC LIMIT ?");
+            query.bind(1, tokenText(anchor));
+            query.bind(2, std::int64_t{limit});
+            pages.back() = readRows(query);
         } catch (const std::exception& error) {
             log(databaseErrorText(error));
         }
@@ -385,39 +387,55 @@ Rows DatabaseSession::selectTextMessage(const QString& table, const QString& sea
     }
     // The plain kinds are matched by SQLite already (instr is the same exact, case-sensitive test), so
     // that a search of a long conversation does not load every row; mention rows need the shown text
-    // and are all read. The rules below still decide, in the stored order.
+    // and are all read. The rules below still decide, in the stored order. The candidates are read with the
+    // columns the rules look at only: a statement over every column costs several times as much to prepare,
+    // and a search prepares one per table. Only a table with hits is read again, whole.
     auto& db = requireOpen();
+    const std::string condition = " WHERE mType IN ('text', 'link', 'reply', '@') AND " +
+                                  std::string(kVisible) +
+                                  " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
+                                  " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
+                                  " AND (?1 = '' OR instr(text, ?1) > 0)))";
+    // A search prepares one statement per table: they are not kept among those of the cache.
     Rows candidates;
     {
-        auto query = statement(db, table,
-                               "SELECT * FROM " + quoteIdentifier(table) +
-                                   " WHERE mType IN ('text', 'link', 'reply', '@') AND " + kVisible +
-                                   " AND (mType = '@' OR (mType = 'reply' AND replyType = '@') OR"
-                                   " ((mType = 'text' OR (mType = 'reply' AND replyType IN ('text', 'link')))"
-                                   " AND (?1 = '' OR instr(text, ?1) > 0)))");
-        query->bind(1, searchText.toStdString());
-        candidates = readRows(*query);
+        PreparedStatement query(db, "SELECT timeToken, mType, replyType, text, userList FROM " +
+                                        quoteIdentifier(table) + condition);
+        query.bind(1, searchText.toStdString());
+        candidates = readRows(query);
     }
     qCDebug(lcDatabase).noquote() << "list--------" << candidates.size();
-    Rows kept;
-    for (auto& row : candidates) {
+    std::unordered_set<std::string> kept;
+    for (const Row& row : candidates) {
         const QString mType = columnText(row, "mType");
         const QString replyType = columnText(row, "replyType");
         const bool isReply = mType == QStringLiteral("reply");
+        bool keep = false;
         if (isReply && (replyType == QStringLiteral("text") || replyType == QStringLiteral("link"))) {
-            if (columnText(row, "text").contains(searchText)) {
-                qCDebug(lcDatabase).noquote() << "dict == " << QString::fromStdString(row.dump());
-                kept.push_back(std::move(row));
-            }
+            keep = columnText(row, "text").contains(searchText);
         } else if (mType != QStringLiteral("@") && !(isReply && replyType == QStringLiteral("@"))) {
-            if (mType == QStringLiteral("text") && columnText(row, "text").contains(searchText)) {
-                kept.push_back(std::move(row));
-            }
-        } else if (shownMentionText(row, friends).contains(searchText)) {
-            kept.push_back(std::move(row));
+            keep = mType == QStringLiteral("text") && columnText(row, "text").contains(searchText);
+        } else {
+            keep = shownMentionText(row, friends).contains(searchText);
+        }
+        if (keep) {
+            kept.insert(columnText(row, "timeToken").toStdString());
         }
     }
-    return kept;
+    if (kept.empty()) {
+        return {};
+    }
+    // The same query over every column gives the rows in the same order.
+    PreparedStatement query(db, "SELECT * FROM " + quoteIdentifier(table) + condition);
+    query.bind(1, searchText.toStdString());
+    Rows found;
+    for (Row& row : readRows(query)) {
+        if (kept.count(columnText(row, "timeToken").toStdString()) != 0) {
+            qCDebug(lcDatabase).noquote() << "dict == " << QString::fromStdString(row.dump());
+            found.push_back(std::move(row));
+        }
+    }
+    return found;
 }
 
 std::vector<Rows> DatabaseSession::selectTextMessages(const QStringList& tables, const QString& searchText,

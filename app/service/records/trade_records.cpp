@@ -362,4 +362,16 @@ const std::optional<PreTrade>& CollectionDetails::preTrade() const {
     return data ? data->preTrade : none;
 }
 
+const char* orderDetailRefusalKey(std::optional<qint64> status) {
+    constexpr qint64 balanceTooLow = 20004;
+    constexpr qint64 noPermission = 90006;
+    if (status == balanceTooLow) {
+        return "wallet_balance_is_not_enough";
+    }
+    if (status == noPermission) {
+        return "user_no_have_permission";
+    }
+    return nullptr;
+}
+
 } // namespace app

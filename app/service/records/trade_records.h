@@ -208,4 +208,9 @@ struct CollectionDetails {
     friend bool operator==(const CollectionDetails&, const CollectionDetails&) = default;
 };
 
+// The text key of what a refused chat order detail tells the user, in the collection pane and in the bill
+// details alike: "wallet_balance_is_not_enough" for status 20004, "user_no_have_permission" for 90006, null
+// for any other status.
+[[nodiscard]] const char* orderDetailRefusalKey(std::optional<qint64> status);
+
 } // namespace app

@@ -1,4 +1,4 @@
-#include "app/calls/call_models.h"
+#include "app/messaging/call_models.h"
 
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"

@@ -1,4 +1,4 @@
-#include "app/wallet/commen_text_filed.h"
+#include "app/ui_kit/commen_text_filed.h"
 
 #include "app/ui_kit/focus_node.h"
 #include "app/ui_kit/text_inputs.h"

@@ -1,4 +1,4 @@
-#include "app/settings/language_choosers.h"
+#include "app/ui_kit/language_choosers.h"
 
 #include "app/core/translation_service.h"
 #include "app/service/language_preferences.h"
