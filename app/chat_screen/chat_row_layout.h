@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/chat_screen/chat_reply_body.h"
+#include "app/chat_screen/money_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
+#include "app/chat_screen/newer_service_bodies.h"
 #include "app/conversation/chat_text_links.h"
-#include "app/message_views/money_bodies.h"
-#include "app/message_views/newer_card_bodies.h"
-#include "app/message_views/newer_service_bodies.h"
 #include "app/service/records/chat_message.h"
 
 #include <QColor>
@@ -42,7 +42,7 @@ enum class RowKind {
 };
 
 // Which body the bubble holds.
-// "money": the bare transfer and top-up cards (message_views/money_bodies.h).
+// "money": the bare transfer and top-up cards (money_bodies.h).
 enum class BodyKind { text, mention, link, placeholder, unknown, framed, image, video, voice, file, card, reply, money };
 
 // One laid-out text of a row, at its place in the row.
@@ -122,11 +122,11 @@ struct RowLayout {
     // The bare money cards: one of them for BodyKind::money.
     std::shared_ptr<const TransferBodyLayout> transfer;
     std::shared_ptr<const TopUpBodyLayout> topUp;
-    // A service account's page card (message_views/newer_card_bodies.h), in row coordinates.
+    // A service account's page card (newer_card_bodies.h), in row coordinates.
     std::shared_ptr<const newer::CardBodyLayout> page;
     // A service message of a kind without a body: its tap names the kind.
     bool serviceFallback = false;
-    // The finance cards of a standalone row (message_views/newer_service_bodies.h).
+    // The finance cards of a standalone row (newer_service_bodies.h).
     std::shared_ptr<const newer::FinanceCardLayout> finance;
     // Status line: edited pill, time, the send mark.
     QRectF status;

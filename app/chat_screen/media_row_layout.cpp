@@ -1,7 +1,7 @@
 #include "app/chat_screen/media_row_layout.h"
 
 #include "app/chat_screen/media_bodies.h"
-#include "app/message_views/newer_card_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
 #include "app/messaging/message_fields.h"
 #include "app/service/records/message_values.h"
 

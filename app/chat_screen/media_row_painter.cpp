@@ -1,9 +1,9 @@
 #include "app/chat_screen/media_row_painter.h"
 
 #include "app/chat_screen/media_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
 #include "app/conversation/chat_media_download.h"
 #include "app/conversation/media_progress.h"
-#include "app/message_views/newer_card_bodies.h"
 #include "app/messaging/message_fields.h"
 #include "app/service/files/image_utils.h"
 #include "app/service/local_files.h"

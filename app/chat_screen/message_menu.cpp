@@ -3,10 +3,10 @@
 #include "app/chat_screen/message_menu.h"
 #include "app/core/translation_service.h"
 
+#include "app/chat_screen/chat_text_selection.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
-#include "app/message_views/chat_text_selection.h"
 #include "app/messaging/message_fields.h"
 #include "app/messaging/messaging_parts.h"
 #include "app/service/files/image_utils.h"

@@ -5,7 +5,6 @@
 #include "app/conversation/chat_new_controller.h"
 #include "app/conversation/chat_side_controllers.h"
 #include "app/conversation/chat_top_pins.h"
-#include "app/message_views/message_pc_view.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/message_model_ext.h"
@@ -239,8 +238,12 @@ PcMainChatPage::PcMainChatPage(QWidget* parent)
     m_listBox->setObjectName(QStringLiteral("conversationListBox"));
     auto* listColumn = new QVBoxLayout(m_listBox);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    m_list = new MessagePcView(m_listBox);
-    listColumn->addWidget(m_list);
+    // The conversation list is the desktop list's own page, taken from the page registrations: the room that
+    // draws it is built on this one.
+    if (const PageSources::PageSource list = PageSources::find(QStringLiteral("/pc_message")); list.page) {
+        m_list = list.page();
+        listColumn->addWidget(m_list);
+    }
     row->addWidget(m_listBox);
 
     m_divider = new ChatAreaDivider(this);

@@ -18,7 +18,6 @@ class WindowManager;
 namespace app {
 
 class ChatNewView;
-class MessagePcView;
 class PcMainChatController;
 
 // The divider between the conversation list and the right pane: the resize cursor while the pointer is
@@ -56,7 +55,8 @@ public:
 
     [[nodiscard]] PcMainChatController& controller() const { return *m_controller; }
     [[nodiscard]] QWidget* listBox() const { return m_listBox; }
-    [[nodiscard]] MessagePcView* conversationList() const { return m_list; }
+    // The desktop conversation list ("/pc_message"); null when no page is registered under that route.
+    [[nodiscard]] QWidget* conversationList() const { return m_list; }
     [[nodiscard]] ChatAreaDivider* divider() const { return m_divider; }
     [[nodiscard]] QStackedWidget* rightPane() const { return m_right; }
     [[nodiscard]] ChatNewView* conversationPage() const { return m_chat; }
@@ -73,7 +73,7 @@ private:
 
     PcMainChatController* m_controller = nullptr;
     QWidget* m_listBox = nullptr;
-    MessagePcView* m_list = nullptr;
+    QWidget* m_list = nullptr;
     ChatAreaDivider* m_divider = nullptr;
     QStackedWidget* m_right = nullptr;
     QWidget* m_default = nullptr;

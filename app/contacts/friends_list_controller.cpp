@@ -8,7 +8,7 @@
 #include "app/core/console_log.h"
 #include "app/core/file_utils.h"
 #include "app/core/user_notices.h"
-#include "app/groups/group_picker_steps.h"
+#include "app/messaging/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
 #include "app/messaging/messaging_events.h"
 #include "app/service/http/repository_impl.h"

@@ -3,14 +3,14 @@
 #include "app/contacts/contacts_new_controller.h"
 #include "app/core/console_log.h"
 #include "app/core/im_event_bus.h"
-#include "app/groups/contact_group_chat_list_controller.h"
-#include "app/groups/contact_group_chat_search_list_controller.h"
 #include "app/service/http/repository_impl.h"
 #include "app/service/user_data.h"
 #include "framework/registry.h"
 #include "framework/task.h"
 
 #include <QPointer>
+
+#include <vector>
 
 namespace app {
 
@@ -214,16 +214,23 @@ QCoro::Task<> NewFriendsSearchListController::search(QString text) {
     groupResults.assign(groups);
 }
 
+namespace {
+std::vector<std::function<void()>>& addedDependencies() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+} // namespace
+
+bool NewFriendsListBinding::addDependencies(std::function<void()> step) {
+    addedDependencies().push_back(std::move(step));
+    return true;
+}
+
 void NewFriendsListBinding::dependencies() {
     framework::Registry& registry = framework::Registry::instance();
     registry.put(std::make_unique<NewFriendsSearchListController>());
-    // The group list's controllers come along: the list when none is registered, then its search, which
-    // finds that list.
-    if (!registry.isRegistered<ContactGroupChatListController>()) {
-        registry.put(std::make_unique<ContactGroupChatListController>());
-    }
-    if (!registry.isRegistered<ContactGroupChatSearchListController>()) {
-        registry.put(std::make_unique<ContactGroupChatSearchListController>());
+    for (const std::function<void()>& step : addedDependencies()) {
+        step();
     }
     registry.lazyPut<NewFriendsListController>([] { return std::make_unique<NewFriendsListController>(); });
 }

@@ -90,10 +90,15 @@ private:
     std::vector<QMetaObject::Connection> m_listeners;
 };
 
-// "/new_friends_list": the header's search, the group list's search and, lazily, the request list.
+// "/new_friends_list": the header's search, what other subsystems add to the page (the group list and its
+// search, from app/groups) and, lazily, the request list.
 class NewFriendsListBinding final : public framework::Binding {
 public:
     void dependencies() override;
+
+    // Adds a step to every binding, run in the order added after the header's search is registered; called
+    // from a static registration of the subsystem whose controllers the step registers.
+    static bool addDependencies(std::function<void()> step);
 };
 
 } // namespace app

@@ -49,6 +49,11 @@ struct MessageActionServices {
         showPreview;
     // A local video with the desktop's rules (an executable kind is only shown in the file manager).
     std::function<bool(const QString& path)> openVideoFile;
+    // The collection of a tapped transfer card: the order behind orderId loaded for the conversation the card
+    // was tapped in and shown in the chat area's pane. The shell installs the wallet side's
+    // (installTransferCollection); while empty the tap does nothing.
+    std::function<void(ChatMessagePtr message, QString orderId, MessageBodyPtr conversation)>
+        showTransferCollection;
 };
 [[nodiscard]] const MessageActionServices& messageActionServices();
 void setMessageActionServices(MessageActionServices services);

@@ -1,5 +1,6 @@
 #include "app/groups/contact_group_chat_list_controller.h"
 
+#include "app/contacts/new_friends_list_controller.h"
 #include "app/core/common_dialog.h"
 #include "app/core/console_log.h"
 #include "app/core/im_event_bus.h"
@@ -336,6 +337,18 @@ OpenArguments groupChatListArguments(const QString& json) {
 
 const bool kGroupChatListOpenArgumentRegistered =
     registerOpenArgument(QStringLiteral("/group_chat_list"), groupChatListArguments);
+
+// The new-friends page brings the group list's controllers along: the list when none is registered, then its
+// search, which finds that list.
+const bool kNewFriendsGroupListRegistered = NewFriendsListBinding::addDependencies([] {
+    framework::Registry& registry = framework::Registry::instance();
+    if (!registry.isRegistered<ContactGroupChatListController>()) {
+        registry.put(std::make_unique<ContactGroupChatListController>());
+    }
+    if (!registry.isRegistered<ContactGroupChatSearchListController>()) {
+        registry.put(std::make_unique<ContactGroupChatSearchListController>());
+    }
+});
 
 } // namespace
 

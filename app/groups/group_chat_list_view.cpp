@@ -1,11 +1,11 @@
 #include "app/groups/group_chat_list_view.h"
 
-#include "app/contacts/group_chat_rows.h"
-#include "app/contacts/sub_group_search_head.h"
 #include "app/core/console_log.h"
 #include "app/core/translation_service.h"
 #include "app/groups/contact_group_chat_list_controller.h"
 #include "app/groups/contact_group_chat_search_list_controller.h"
+#include "app/groups/group_chat_rows.h"
+#include "app/groups/sub_group_search_head.h"
 #include "app/ui_kit/connection_banner.h"
 #include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/older_app_bar.h"

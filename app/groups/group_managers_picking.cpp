@@ -3,7 +3,7 @@
 #include "app/contacts/contacts_grouping.h"
 #include "app/core/file_utils.h"
 #include "app/core/translation_service.h"
-#include "app/groups/group_picker_steps.h"
+#include "app/messaging/group_picker_steps.h"
 #include "app/messaging/message_management_service.h"
 #include "app/service/http/repository_impl.h"
 

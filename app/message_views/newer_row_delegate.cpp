@@ -1,6 +1,6 @@
 #include "app/message_views/newer_row_delegate.h"
 
-#include "app/message_views/newer_fonts.h"
+#include "app/chat_screen/newer_fonts.h"
 #include "app/message_views/newer_reply_bodies.h"
 #include "app/service/files/image_utils.h"
 

@@ -1,7 +1,7 @@
 #include "app/message_views/newer_row_layout.h"
 
+#include "app/chat_screen/newer_fonts.h"
 #include "app/core/emoji_text.h"
-#include "app/message_views/newer_fonts.h"
 #include "app/message_views/newer_reply_bodies.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"

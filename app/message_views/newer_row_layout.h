@@ -2,11 +2,11 @@
 
 #include "app/chat_screen/chat_reply_body.h"
 #include "app/chat_screen/chat_row_layout.h"
-#include "app/message_views/newer_card_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
+#include "app/chat_screen/newer_service_bodies.h"
 #include "app/message_views/newer_media_bodies.h"
 #include "app/message_views/newer_notification_body.h"
 #include "app/message_views/newer_row_parts.h"
-#include "app/message_views/newer_service_bodies.h"
 
 #include <QRectF>
 #include <QString>

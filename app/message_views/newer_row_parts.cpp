@@ -1,11 +1,10 @@
 #include "app/message_views/newer_row_parts.h"
 #include "app/core/translation_service.h"
 
-#include "app/core/emoji_text.h"
+#include "app/chat_screen/money_bodies.h"
+#include "app/chat_screen/newer_service_bodies.h"
 #include "app/core/text_utils.h"
-#include "app/message_views/money_bodies.h"
 #include "app/message_views/newer_row_friends.h"
-#include "app/message_views/newer_service_bodies.h"
 #include "app/messaging/bracketed_text.h"
 #include "app/messaging/message_notices.h"
 #include "app/service/records/message_kinds.h"
@@ -333,14 +332,6 @@ QString ZavezozorNotifyMessage::text(const ChatMessage& message) {
 
 QString rowBodyText(const ChatMessage& message) {
     return editMarkOf(message) == 1 ? textOf(message, "descriptionText") : textOf(message, "text");
-}
-
-bool isHiddenBurning(const ChatMessage& message) {
-    return kindOf(message) == QLatin1String("burning") && !message.position && !message.isBurningOpen.value();
-}
-
-int textPixelSize(const QString& value) {
-    return isEmojiOnly(value) ? 17 : 15;
 }
 
 QString ChatTextBody::text(const ChatMessage& message) {

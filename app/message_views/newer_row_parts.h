@@ -156,13 +156,10 @@ namespace ZavezozorNotifyMessage {
 
 // "descriptionText" of an edited message, else "text".
 [[nodiscard]] QString rowBodyText(const ChatMessage& message);
-// Another user's burn-after-reading message not opened yet.
-[[nodiscard]] bool isHiddenBurning(const ChatMessage& message);
+// What another user's burn-after-reading message shows until it is opened (isHiddenBurning,
+// newer_card_bodies.h).
 inline constexpr char kHiddenBurningAsset[] = "assets/images/read_text_unread.webp";
 inline constexpr char kHiddenBurningLabel[] = "点击查看";
-
-// The pixel size of a text body's font: 17 for a text that passes the emoji test, else 15.
-[[nodiscard]] int textPixelSize(const QString& text);
 
 namespace ChatTextBody {
 inline constexpr double kMinWidth = 40;

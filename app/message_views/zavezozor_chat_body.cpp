@@ -1,12 +1,12 @@
 #include "app/message_views/zavezozor_chat_body.h"
 
 #include "app/chat_screen/chat_bars.h"
+#include "app/chat_screen/emoji_widget.h"
 #include "app/chat_screen/pc_input_view.h"
 #include "app/chat_screen/pc_transpond_view.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/conversation/chat_top_pins.h"
 #include "app/message_views/bottom_panels.h"
-#include "app/message_views/emoji_widget.h"
 #include "app/message_views/newer_rows_view.h"
 #include "app/message_views/zavezozor_chat_icons.h"
 #include "app/message_views/zavezozor_select_at_user_view.h"

@@ -51,6 +51,7 @@
 #include "app/shell/messaging_link.h"
 #include "app/shell/scan_login_wiring.h"
 #include "app/shell/startup.h"
+#include "app/top_up/transfer_collection_entry.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/theme_controller.h"
 #include "app/wallet/web_wallet_dialogs.h"
@@ -389,8 +390,9 @@ void installMessagingHooks()
     // Closing the forward page ends the contacts' search it shared.
     actions.endForwardSearch = [] { endForwardSearch(); };
     setMessageActionServices(std::move(actions));
-    // A tapped picture opens the media viewer.
+    // A tapped picture opens the media viewer, a tapped transfer card its collection.
     installMediaPreview();
+    installTransferCollection();
     // The conversation on screen tells the start road and the main page which chat is open.
     ChatNewController::setOpenChannelSink(
         [](const QString& channel) { MessagingLink::instance().openChatChannel = channel; });

@@ -1,7 +1,9 @@
 #include "tests/chat_transfer/chat_transfer_fixture.h"
 
-#include "app/message_views/money_bodies.h"
+#include "app/chat_screen/money_bodies.h"
+#include "app/conversation/chat_message_actions.h"
 #include "app/top_up/collection_details_controller.h"
+#include "app/top_up/transfer_collection_entry.h"
 
 namespace {
 
@@ -31,10 +33,16 @@ Json chatOrder(qint64 id, qint64 tradeType, qint64 status, Json more = Json::obj
 
 class CollectionPaneTest : public ChatTransferTest {
 protected:
+    // The card's tap reaches the collection as the app wires it.
+    void SetUp() override {
+        ChatTransferTest::SetUp();
+        app::installTransferCollection();
+    }
 
     void TearDown() override {
         delete pane;
         framework::Registry::instance().remove<app::CollectionDetailsController>({}, true);
+        app::setMessageActionServices(before);
         ChatTransferTest::TearDown();
     }
 
@@ -56,6 +64,7 @@ protected:
     }
 
     app::CollectMoneyDetails* pane = nullptr;
+    const app::MessageActionServices before = app::messageActionServices();
 };
 
 // The headline and button of each look follow the server's order: a received transfer, a received request,

@@ -2,14 +2,14 @@
 // service numbers, the footer, the conversations the rows open and a second opening of the page.
 #include "group_panel_fixture.h"
 
-#include "app/contacts/group_chat_rows.h"
-#include "app/contacts/sub_group_search_head.h"
 #include "app/core/common_dialog.h"
 #include "app/core/im_event_bus.h"
 #include "app/core/translation_service.h"
 #include "app/groups/contact_group_chat_list_controller.h"
 #include "app/groups/contact_group_chat_search_list_controller.h"
 #include "app/groups/group_chat_list_view.h"
+#include "app/groups/group_chat_rows.h"
+#include "app/groups/sub_group_search_head.h"
 #include "app/messaging/messaging_events.h"
 #include "app/ui_kit/main_destination.h"
 #include "app/ui_kit/ui_timers.h"

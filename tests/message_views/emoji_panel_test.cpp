@@ -1,8 +1,8 @@
 #include "views_fixture.h"
 
+#include "app/chat_screen/emoji_widget.h"
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/transpond_controller.h"
-#include "app/message_views/emoji_widget.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/small_views.h"

@@ -3,10 +3,12 @@
 
 #include "app/chat_screen/chat_row_delegate.h"
 #include "app/chat_screen/chat_row_layout.h"
+#include "app/chat_screen/money_bodies.h"
+#include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_side_controllers.h"
-#include "app/message_views/money_bodies.h"
 #include "app/service/user_data.h"
 #include "app/top_up/collection_details_controller.h"
+#include "app/top_up/transfer_collection_entry.h"
 #include "app/ui_kit/common_dialog_strategy.h"
 #include "app/ui_kit/maintenance_gate.h"
 #include "framework/translations.h"
@@ -318,6 +320,8 @@ TEST_F(MoneyRowsTest, ATransferTapLoadsTheOrderFromTheServer) {
     server.on(QStringLiteral("payment/trade/chat/order_detail"),
               fakes::ApiAnswer::success(Json{{"pre_trade", {{"id", 881}, {"info_no", "T-881"}, {"status", 4}}}}));
     app::installUiKitStrategies();
+    const app::MessageActionServices before = app::messageActionServices();
+    app::installTransferCollection();
     framework::Registry& registry = framework::Registry::instance();
     auto& area = registry.put(std::make_unique<app::PcMainChatController>());
     server.clearRequests();
@@ -347,6 +351,7 @@ TEST_F(MoneyRowsTest, ATransferTapLoadsTheOrderFromTheServer) {
     EXPECT_FALSE(details->order.value().has_value());
     registry.remove<app::CollectionDetailsController>({}, true);
     registry.remove<app::PcMainChatController>({}, true);
+    app::setMessageActionServices(before);
 }
 
 // The member buttons check the maintenance state again only while the stored state is 1.

@@ -93,7 +93,9 @@ protected:
         ViewsTest::TearDown();
     }
 
-    BuildMessageWidget& list() const { return *page_->conversationList()->conversations(); }
+    BuildMessageWidget& list() const {
+        return *qobject_cast<app::MessagePcView*>(page_->conversationList())->conversations();
+    }
 
     // Lets the opening run: its first read 50 ms later, the page from the server and its merge.
     void letTheOpeningRun() {

@@ -2,8 +2,9 @@
 #include "app/core/translation_service.h"
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/chat_text_selection.h"
+#include "app/chat_screen/newer_fonts.h"
 #include "app/conversation/chat_show_events.h"
-#include "app/message_views/chat_text_selection.h"
 #include "app/ui_kit/time_labels.h"
 #include "framework/navigator.h"
 

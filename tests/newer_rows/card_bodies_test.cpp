@@ -1,10 +1,11 @@
 // The contact card, the page card with its login-token rule and the burn-after-reading frame.
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/newer_card_bodies.h"
+#include "app/chat_screen/newer_fonts.h"
 #include "app/conversation/chat_show_events.h"
 #include "app/core/deployment_settings.h"
 #include "app/core/translation_service.h"
-#include "app/message_views/newer_card_bodies.h"
 #include "app/service/preference_keys.h"
 #include "app/service/preferences_store.h"
 #include "app/ui_kit/ui_constants.h"

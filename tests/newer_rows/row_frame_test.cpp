@@ -2,10 +2,10 @@
 // edit type and the caption, the send marks, the avatar guard and the resend from the fail mark.
 #include "newer_rows_fixture.h"
 
+#include "app/chat_screen/newer_service_bodies.h"
 #include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_show_events.h"
 #include "app/conversation/chat_top_pins.h"
-#include "app/message_views/newer_service_bodies.h"
 #include "app/messaging/messaging_events.h"
 #include "app/ui_kit/alert_dialogs.h"
 #include "app/ui_kit/dialogs.h"

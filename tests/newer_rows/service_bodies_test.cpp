@@ -3,8 +3,8 @@
 #include "newer_rows_fixture.h"
 
 #include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/newer_service_bodies.h"
 #include "app/core/translation_service.h"
-#include "app/message_views/newer_service_bodies.h"
 
 #include <QTimeZone>
 

@@ -74,6 +74,16 @@ TEST_F(MessagingHooks, StartUpWiringInstallsEveryHookWhoseServiceExists)
     EXPECT_EQ(missing, kNotYetProvided);
 }
 
+// The chat's rows reach the media viewer and a transfer card's collection only through the actions the
+// start-up fills; without them a tap on a picture or a transfer card does nothing.
+TEST_F(MessagingHooks, StartUpWiringFillsTheChatsOutsideActions) {
+    app::setMessageActionServices({});
+    app::wireServices();
+    EXPECT_TRUE(app::messageActionServices().showPreview);
+    EXPECT_TRUE(app::messageActionServices().showTransferCollection);
+    app::setMessageActionServices({});
+}
+
 // The installed hooks reach the real services: the version check through the registered repository, the
 // usage code through the registered remote data source, both over HTTP to the fake API.
 TEST_F(MessagingHooks, InstalledHooksSendTheirRequests)

@@ -56,15 +56,20 @@ const std::set<QString> kExposedHeaders{
     // The candidates of the desktop member picker, grouped by letter as the desktop contacts page does.
     QStringLiteral("app/contacts/contacts_grouping.h"),
     QStringLiteral("app/contacts/pc_contacts_grouping_view.h"),
-    // The rows of the group list and the search head above them, which the group list page shows.
-    QStringLiteral("app/contacts/group_chat_rows.h"),
-    QStringLiteral("app/contacts/sub_group_search_head.h"),
+    // The new-friends page's binding, to which the group list adds its controllers, and the contacts' search
+    // glyph, which the group list's search head wears.
+    QStringLiteral("app/contacts/new_friends_list_controller.h"),
+    QStringLiteral("app/contacts/contact_glyph.h"),
     // The open conversation and its show-events: the group member card opens a chat and shares a card, and
     // the settings home forwards the own QR card's picture through a new one.
     QStringLiteral("app/conversation/chat_new_controller.h"),
     QStringLiteral("app/conversation/chat_show_events.h"),
     // Where a conversation's channel is registered for push notifications: the newer group settings' mute.
     QStringLiteral("app/conversation/friend_chat_info_controllers.h"),
+    // The chat's outside actions and the desktop chat area's controller: the transfer card's collection
+    // installs itself as the card's tap and moves the area's pane to it.
+    QStringLiteral("app/conversation/chat_message_actions.h"),
+    QStringLiteral("app/conversation/chat_side_controllers.h"),
     // The group member card's controller (blacklist, friend request, chat, card sharing): the user card.
     QStringLiteral("app/groups/group_pc_manager_controller.h"),
     // The group panel's records of the grid's taps, and the member picker's and administrators' controllers

@@ -157,7 +157,8 @@ bool captureChatAreaViews(const QDir& out, const Capture& capture) {
         ok &= capture(&window, out.filePath(QStringLiteral("chat_area_list.png")), 600);
 
         // A right press on a row: its border and the menu.
-        if (auto* list = page->conversationList()->conversations()) {
+        auto* pcList = qobject_cast<app::MessagePcView*>(page->conversationList());
+        if (auto* list = pcList ? pcList->conversations() : nullptr) {
             list->pressRowMenu(2, list->listView()->viewport()->mapToGlobal(list->rowRect(2).center()));
         }
         ok &= capture(&window, out.filePath(QStringLiteral("chat_area_list_menu.png")), 300);

@@ -24,6 +24,7 @@
 #include "app/ui_kit/ui_timers.h"
 #include "framework/app_refresh.h"
 #include "framework/registry.h"
+#include "framework/task.h"
 #include "framework/translations.h"
 
 #include <QHBoxLayout>

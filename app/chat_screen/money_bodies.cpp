@@ -1,13 +1,12 @@
-#include "app/message_views/money_bodies.h"
+#include "app/chat_screen/money_bodies.h"
 #include "app/core/translation_service.h"
 
+#include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
-#include "app/conversation/chat_side_controllers.h"
 #include "app/core/text_utils.h"
 #include "app/service/money.h"
 #include "app/service/records/message_values.h"
 #include "app/service/user_data.h"
-#include "app/top_up/collection_details_controller.h"
 #include "app/ui_kit/format_utils.h"
 #include "app/ui_kit/maintenance_gate.h"
 #include "app/ui_kit/ui_assets.h"
@@ -185,23 +184,12 @@ void paint(QPainter& painter, const TransferBodyLayout& layout) {
 }
 
 void tap(const ChatMessagePtr& message) {
-    if (!message) {
+    const auto& showCollection = messageActionServices().showTransferCollection;
+    if (!message || !showCollection) {
         return;
     }
-    framework::Registry& registry = framework::Registry::instance();
-    auto* details = registry.tryFind<CollectionDetailsController>();
-    if (!details) {
-        details = &registry.put(std::make_unique<CollectionDetailsController>());
-    }
-    if (auto* area = registry.tryFind<PcMainChatController>()) {
-        area->rightPaneMode.setValue(3);
-    }
-    details->orderId = transferFacts(*message).orderId;
-    const auto* chat = registry.tryFind<ChatNewController>();
-    details->conversationChannel = chat && chat->messageBody ? chat->messageBody->sendChannel : QString();
-    details->conversation = chat ? chat->messageBody : nullptr;
-    details->message = message;
-    framework::startTask(details->getCollectionOrderDetails(), QStringLiteral("getCollectionOrderDetails"));
+    const auto* chat = framework::Registry::instance().tryFind<ChatNewController>();
+    showCollection(message, transferFacts(*message).orderId, chat ? chat->messageBody : nullptr);
 }
 
 } // namespace TransferBody

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/emoji_text.h"
+
 #include <QFont>
 #include <QString>
 
@@ -13,6 +15,11 @@ namespace app::newer {
     font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
+}
+
+// The pixel size of a text body's font: 17 for a text that passes the emoji test, else 15.
+[[nodiscard]] inline int textPixelSize(const QString& text) {
+    return isEmojiOnly(text) ? 17 : 15;
 }
 
 } // namespace app::newer

@@ -1,9 +1,9 @@
-#include "app/message_views/newer_service_bodies.h"
+#include "app/chat_screen/newer_service_bodies.h"
 
+#include "app/chat_screen/newer_fonts.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/user_notices.h"
-#include "app/message_views/newer_fonts.h"
-#include "app/message_views/newer_row_parts.h"
+#include "app/messaging/message_fields.h"
 #include "app/service/money.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/format_utils.h"
@@ -337,7 +337,7 @@ FinanceCard ServiceNotificationBodyFn::card(const ChatMessage& message) {
 }
 
 std::optional<FinanceCard> financeCardOf(const ChatMessage& message) {
-    const QString kind = kindOf(message);
+    const QString kind = messageKind(message);
     if (kind == QLatin1String("financeOrder")) {
         return ServiceNotificationBody::card(message);
     }

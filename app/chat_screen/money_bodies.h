@@ -67,7 +67,8 @@ namespace TransferBody {
 [[nodiscard]] TransferBodyLayout layout(const ChatMessage& message, const MoneyBodyPlace& place);
 void paint(QPainter& painter, const TransferBodyLayout& layout);
 // The tap on a card, own or not, open or closed: the collection pane of the chat area for the order of
-// the message, asked of the server.
+// the message, asked of the server (MessageActionServices::showTransferCollection, for the open
+// conversation).
 void tap(const ChatMessagePtr& message);
 } // namespace TransferBody
 

@@ -1,4 +1,4 @@
-#include "app/message_views/chat_text_selection.h"
+#include "app/chat_screen/chat_text_selection.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #include "app/core/translation_service.h"
 
-// Texts of the newer rows' card, page, service-account and finance bodies, and of the previews of finance and
-// other notices.
+// Texts of the card, page, service-account and finance bodies that the rows of both layouts draw, and of the
+// previews of finance and other notices.
 namespace {
 const app::TextRowsRegistration newerBodiesTexts{
     {"contact_card", "Contact card", "名片", "Контакт", "Danh thiếp"},

@@ -1,10 +1,11 @@
-#include "app/message_views/newer_card_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
 #include "app/core/translation_service.h"
 
 #include "app/chat_screen/chat_reply_body.h"
+#include "app/chat_screen/newer_fonts.h"
 #include "app/core/deployment_settings.h"
-#include "app/message_views/newer_fonts.h"
-#include "app/message_views/newer_row_parts.h"
+#include "app/messaging/bracketed_text.h"
+#include "app/messaging/message_fields.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_constants.h"
 #include "framework/navigator.h"
@@ -88,6 +89,10 @@ void ZavezozorChatHtmlBody::open(const ChatMessage& message, const MessageBodyPt
 
 // ---- Burn-after-reading frame ----
 
+bool isHiddenBurning(const ChatMessage& message) {
+    return isBurningMessage(message) && !message.position && !message.isBurningOpen.value();
+}
+
 ChatBurningBody::Inner ChatBurningBody::innerOf(const ChatMessage& message) {
     const QString kind = field(message, "replyType");
     const std::pair<const char*, Inner> kinds[] = {
@@ -104,7 +109,7 @@ ChatBurningBody::Inner ChatBurningBody::innerOf(const ChatMessage& message) {
 QString ChatBurningBody::measuredText(const ChatMessage& message) {
     switch (innerOf(message)) {
     case Inner::fallback:
-        return ChatBodyItem::fallbackText();
+        return unknownMessageText();
     case Inner::mention:
         if (field(message, "burningType") == QLatin1String("@")) {
             return mentionTextWithNames(field(message, "text"), field(message, "userList"));

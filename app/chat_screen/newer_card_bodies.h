@@ -49,6 +49,9 @@ void open(const ChatMessage& message, const MessageBodyPtr& conversation);
 } // namespace ZavezozorChatHtmlBody
 
 // ---- Burn-after-reading frame ----
+// Another user's burn-after-reading message not opened yet.
+[[nodiscard]] bool isHiddenBurning(const ChatMessage& message);
+
 namespace ChatBurningBody {
 enum class Inner { text, mention, image, file, link, video, voice, fallback };
 [[nodiscard]] Inner innerOf(const ChatMessage& message);

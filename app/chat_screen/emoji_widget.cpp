@@ -1,4 +1,4 @@
-#include "app/message_views/emoji_widget.h"
+#include "app/chat_screen/emoji_widget.h"
 
 #include "app/conversation/chat_input_controller.h"
 #include "app/conversation/transpond_controller.h"

@@ -1,4 +1,4 @@
-#include "app/contacts/sub_group_search_head.h"
+#include "app/groups/sub_group_search_head.h"
 
 #include "app/contacts/contact_glyph.h"
 #include "app/core/translation_service.h"

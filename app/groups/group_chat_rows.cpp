@@ -1,4 +1,4 @@
-#include "app/contacts/group_chat_rows.h"
+#include "app/groups/group_chat_rows.h"
 
 #include "app/groups/contact_group_chat_list_controller.h"
 #include "app/ui_kit/avatar_views.h"

@@ -1,4 +1,4 @@
-#include "app/groups/group_picker_steps.h"
+#include "app/messaging/group_picker_steps.h"
 
 #include "app/core/file_utils.h"
 #include "app/messaging/control_messages.h"
