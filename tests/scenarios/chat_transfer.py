@@ -57,8 +57,7 @@ def run(s):
 
     ada.sees("label", "Transfer to Grace Hopper")
     ada.says(f"types {AMOUNT} on the transfer page of her conversation with Grace and presses Confirm")
-    ada.click("text", "")
-    ada.type(AMOUNT)
+    ada.fill(AMOUNT)
     ada.sees("label", "26.13")
     ada.click("push button", "Confirm")
     ada.sees("label", "Enter security password")

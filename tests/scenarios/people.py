@@ -76,6 +76,20 @@ class Person:
     def type(self, text):
         ui.type_text(text)
 
+    def fill(self, typed, role="text", text=""):
+        """Clicks an input and types into it until it holds the text: keys sent while a page still slides in
+        reach the page going away, so the input is found and filled again (all of it replaced)."""
+        for attempt in range(3):
+            node = self.click(role, text)
+            if attempt:
+                self.press("ctrl+a")
+            self.type(typed)
+            try:
+                return wait_until(lambda: typed in ui.text_of(node), 5, f"the input to hold {typed!r}")
+            except Exception:
+                if attempt == 2:
+                    raise
+
     def press(self, *keys):
         ui.key(*keys)
 

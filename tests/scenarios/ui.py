@@ -61,6 +61,14 @@ def has_state(node, state_name):
         return False
 
 
+def text_of(node):
+    """The text an input holds ('' when it offers none)."""
+    try:
+        return node.queryText().getText(0, -1) or ""
+    except Exception:
+        return ""
+
+
 def children(node):
     try:
         count = node.childCount
