@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace app {
@@ -49,7 +50,18 @@ QPixmap uiAssetPixmap(const QString& name, QSize size, std::optional<QColor> tin
         return {};
     }
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(size * ratio);
+    // The app's own pictures do not change while it runs; painters ask for the same one on every paint.
+    const QString key = QStringLiteral("ui-asset|%1|%2x%3|%4|%5")
+                            .arg(file)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(tint ? QString::number(quint64(tint->rgba64())) : QStringLiteral("-"));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    pixmap = QPixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     {
@@ -68,6 +80,7 @@ QPixmap uiAssetPixmap(const QString& name, QSize size, std::optional<QColor> tin
             painter.fillRect(target, *tint);
         }
     }
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
