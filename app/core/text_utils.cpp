@@ -260,4 +260,10 @@ bool isEnglishText(const QString& text)
     return expression.match(text).hasMatch();
 }
 
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 } // namespace app

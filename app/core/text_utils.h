@@ -82,4 +82,7 @@ namespace StringExt {
 // Only ASCII letters, digits, white space and the usual punctuation; an empty text is English.
 [[nodiscard]] bool isEnglishText(const QString& text);
 
+// The text for a place of one line: its typed line breaks become blanks, so the lines do not run together.
+[[nodiscard]] QString oneLine(QString text);
+
 } // namespace app

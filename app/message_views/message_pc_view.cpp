@@ -4,6 +4,7 @@
 #include "app/chat_screen/pc_chat_search_widget.h"
 #include "app/contacts/pc_main_contact_controller.h"
 #include "app/contacts/search_message_row.h"
+#include "app/core/text_utils.h"
 #include "app/groups/group_members_view.h"
 #include "app/message_views/chat_list_colours.h"
 #include "app/message_views/conversation_menu.h"
@@ -330,9 +331,7 @@ void BuildMessageItemWidget::paint(QPainter* painter, const QStyleOptionViewItem
         p.drawText(QRectF(x, lineTop, labelWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, facts.draftLabel);
         x += labelWidth;
     }
-    // One line: the text's line breaks become blanks.
-    QString line = facts.text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = oneLine(facts.text);
     p.setPen(facts.draftLabel.isEmpty() ? QColor::fromRgba(kChatListGrey)
                                         : QColor::fromRgba(kChatListNameColour));
     const double width = std::max(0.0, marksLeft - 4 - x);

@@ -229,9 +229,8 @@ ReplyBodyLayout layoutQuoteBar(const std::shared_ptr<const ReplyQuote>& quote, b
     bar.headingAt = QPointF(x, 10 + metrics.ascent());
     bar.previewAt = QPointF(x, 30 + metrics.ascent());
     // One line, cut with an ellipsis; a multi-line text shows its lines joined.
-    QString line = quoteText(*quote->quoted);
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    bar.preview = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, width - x - 8));
+    bar.preview =
+        metrics.elidedText(oneLine(quoteText(*quote->quoted)), Qt::ElideRight, std::max(0.0, width - x - 8));
     bar.translate(topLeft);
     return bar;
 }

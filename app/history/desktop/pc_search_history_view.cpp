@@ -3,6 +3,7 @@
 #include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/config.h"
+#include "app/core/text_utils.h"
 #include "app/core/file_utils.h"
 #include "app/history/desktop/history_calendar.h"
 #include "app/messaging/message_controller.h"
@@ -121,9 +122,7 @@ void paintHistoryAvatar(QPainter& painter, const QRectF& box, const QString& nam
 // in the conversation list's preview: drawn at a point it would draw as nothing and join the lines.
 void paintHistoryHighlighted(QPainter& painter, const QRectF& box, const QString& text, const QString& word) {
     const QFontMetricsF metrics(painter.font());
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString shown = metrics.elidedText(line, Qt::ElideRight, box.width());
+    const QString shown = metrics.elidedText(oneLine(text), Qt::ElideRight, box.width());
     qreal x = box.left();
     const qreal baseline = box.top() + (box.height() + metrics.ascent() - metrics.descent()) / 2;
     qsizetype from = 0;
