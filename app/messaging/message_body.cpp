@@ -157,6 +157,26 @@ QString MessageBody::lastMessage() const {
     return newest && notices ? notices->getMessageToText(**newest) : QString();
 }
 
+bool MessageBody::lastMessageIsEmpty() const {
+    const std::optional<ChatMessagePtr> newest = newestRealEntry(*this);
+    if (!newest || !*newest) {
+        return true;
+    }
+    const ChatMessage& entry = **newest;
+    PreviewCheck& check = m_previewCheck;
+    if (check.entry.lock().get() != &entry || check.map != entry.map.get() ||
+        check.editTime != entry.editTime || check.notice != entry.isNotifyMessage ||
+        check.cancelledAccount != entry.isCancelAccountMessage) {
+        check = PreviewCheck{*newest,
+                             entry.map.get(),
+                             entry.editTime,
+                             entry.isNotifyMessage,
+                             entry.isCancelAccountMessage,
+                             lastMessage().isEmpty()};
+    }
+    return check.empty;
+}
+
 QString MessageBody::lastTime() {
     const qint64 activity = updateTime().value_or(0);
     // The draft time is in milliseconds; time tokens count 100 ns.

@@ -109,6 +109,10 @@ public:
 
     // The preview text of the newest entry; empty without one.
     [[nodiscard]] QString lastMessage() const;
+    // Whether lastMessage() is empty. Worked out once for each newest entry and kept while that entry, its
+    // fields and its edits stay the same: the unread total asks it of every conversation with unread
+    // messages on every change of the list.
+    [[nodiscard]] bool lastMessageIsEmpty() const;
     // The display time: of the draft when a draft is newer than the last activity.
     [[nodiscard]] QString lastTime();
     // The read state shown for the newest entry: true for a notice, separator or unread line, the entry's
@@ -137,6 +141,16 @@ private:
     void noteUnread(int value);
 
     std::optional<qint64> m_updateTime;
+    // What lastMessageIsEmpty() last worked out, and for which state of which entry.
+    struct PreviewCheck {
+        std::weak_ptr<const ChatMessage> entry;
+        const MessageMap* map = nullptr;
+        qint64 editTime = 0;
+        bool notice = false;
+        bool cancelledAccount = false;
+        bool empty = true;
+    };
+    mutable PreviewCheck m_previewCheck;
     std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
 };
 

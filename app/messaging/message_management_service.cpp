@@ -172,40 +172,70 @@ MessageBodyPtr MessageManagementService::conversationOf(const QString& channel) 
     if (messageBodyList.size() != m_indexedLength) {
         reindexConversations();
     }
-    auto found = m_positions.constFind(channel);
-    if (found == m_positions.constEnd()) {
+    auto found = m_positions.find(channel);
+    if (found == m_positions.end()) {
         return nullptr;
     }
-    if (*found >= messageBodyList.size() || messageBodyList[*found]->sendChannel != channel) {
-        // The list was changed from outside: read it again.
-        reindexConversations();
-        found = m_positions.constFind(channel);
-        if (found == m_positions.constEnd()) {
-            return nullptr;
+    // The place known, followed through the moves made since it was written.
+    std::size_t at = found->position;
+    for (std::size_t move = found->moves - m_movesBefore; move < m_moves.size(); ++move) {
+        const Move& made = m_moves[move];
+        if (at == made.from) {
+            at = made.to;
+        } else if (at >= made.to && at < made.from) {
+            ++at;
         }
     }
-    return messageBodyList[*found];
+    if (at >= messageBodyList.size() || messageBodyList[at]->sendChannel != channel) {
+        // The list was changed from outside: read it again.
+        reindexConversations();
+        const auto again = m_positions.constFind(channel);
+        return again == m_positions.constEnd() ? nullptr : messageBodyList[again->position];
+    }
+    *found = Place{at, m_movesBefore + m_moves.size()};
+    return messageBodyList[at];
 }
 
 void MessageManagementService::reindexConversations() const {
+    m_movesBefore += m_moves.size();
+    m_moves.clear();
     m_positions.clear();
     m_positions.reserve(qsizetype(messageBodyList.size()));
     for (std::size_t index = 0; index < messageBodyList.size(); ++index) {
         // The first of two conversations of one channel is the one found.
         const QString& channel = messageBodyList[index]->sendChannel;
         if (!m_positions.contains(channel)) {
-            m_positions.insert(channel, index);
+            m_positions.insert(channel, Place{index, m_movesBefore});
         }
     }
     m_indexedLength = messageBodyList.size();
 }
 
+void MessageManagementService::moveConversationUp(std::size_t from, std::size_t to) {
+    const MessageBodyPtr moving = messageBodyList[from];
+    // The one found for its channel: else a second conversation of the channel moves, and the one found
+    // may change.
+    const bool indexed = conversationOf(moving->sendChannel) == moving;
+    const auto first = messageBodyList.begin();
+    std::rotate(first + std::ptrdiff_t(to), first + std::ptrdiff_t(from), first + std::ptrdiff_t(from) + 1);
+    if (indexed && m_moves.size() < kMovesKept) {
+        m_moves.push_back(Move{from, to});
+    } else {
+        reindexConversations();
+    }
+}
+
 void MessageManagementService::addMessageBodyList(const MessageBodyPtr& conversation) {
     if (messageBodyList.size() == m_indexedLength) {
         if (!m_positions.contains(conversation->sendChannel)) {
-            m_positions.insert(conversation->sendChannel, messageBodyList.size());
+            m_positions.insert(conversation->sendChannel,
+                               Place{messageBodyList.size(), m_movesBefore + m_moves.size()});
         }
         ++m_indexedLength;
+    } else {
+        // The list was changed from outside: with this one it may have its old length again, and the next
+        // look-up must still read it anew.
+        m_indexedLength = kStaleIndex;
     }
     messageBodyList.push_back(conversation);
     ChatListEvent event;
@@ -418,41 +448,49 @@ QCoro::Task<MessageBodyPtr> MessageManagementService::createServiceMessageBody(Q
 void MessageManagementService::updateChatListSort() {
     // Pinned first, then the latest activity (a draft counts from its time) first; equal keys keep their
     // order. The keys are read once, and a list already in order, or with one conversation out of place (a
-    // new message), is put right without a sort.
-    struct Keyed {
+    // new message), is put right without a sort: that one moves to its place.
+    struct Key {
         bool pinned;
         qint64 activity;
-        MessageBodyPtr conversation;
     };
-    const auto before = [](const Keyed& left, const Keyed& right) {
+    const auto before = [](const Key& left, const Key& right) {
         if (left.pinned != right.pinned) {
             return left.pinned;
         }
         return left.activity > right.activity;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(messageBodyList.size());
-    for (MessageBodyPtr& conversation : messageBodyList) {
+    std::vector<Key> keys;
+    keys.reserve(messageBodyList.size());
+    for (const MessageBodyPtr& conversation : messageBodyList) {
         const qint64 updated = conversation->updateTime().value_or(0);
         const qint64 drafted = conversation->draft.isEmpty() ? 0 : conversation->draftTime * 10000;
-        keyed.push_back(Keyed{conversation->isTop, std::max(updated, drafted), std::move(conversation)});
+        keys.push_back(Key{conversation->isTop, std::max(updated, drafted)});
     }
-    const auto out = std::is_sorted_until(keyed.begin(), keyed.end(), before);
-    if (out != keyed.end()) {
-        // One conversation that moved up: it is the first out of order, and the rest are in order without it.
-        const auto rest = std::next(out);
-        const bool oneMovedUp = std::is_sorted(rest, keyed.end(), before) &&
-                                (rest == keyed.end() || !before(*rest, *std::prev(out)));
-        if (oneMovedUp) {
-            const auto place = std::upper_bound(keyed.begin(), out, *out, before);
-            std::rotate(place, out, rest);
-        } else {
-            std::stable_sort(keyed.begin(), keyed.end(), before);
-        }
+    const auto out = std::is_sorted_until(keys.begin(), keys.end(), before);
+    if (out == keys.end()) {
+        return;
     }
-    for (std::size_t index = 0; index < keyed.size(); ++index) {
-        messageBodyList[index] = std::move(keyed[index].conversation);
+    // One conversation that moved up: it is the first out of order, and the rest are in order without it.
+    const auto rest = std::next(out);
+    const bool oneMovedUp =
+        std::is_sorted(rest, keys.end(), before) && (rest == keys.end() || !before(*rest, *std::prev(out)));
+    if (oneMovedUp) {
+        const auto place = std::upper_bound(keys.begin(), out, *out, before);
+        moveConversationUp(std::size_t(out - keys.begin()), std::size_t(place - keys.begin()));
+        return;
     }
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        order[index] = index;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t left, std::size_t right) { return before(keys[left], keys[right]); });
+    std::vector<MessageBodyPtr> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(messageBodyList[index]));
+    }
+    messageBodyList = std::move(sorted);
     reindexConversations();
 }
 
@@ -464,7 +502,7 @@ int MessageManagementService::unreadTotal() const {
             conversationOf(conversation->sendChannel).get() != conversation) {
             continue;
         }
-        if (!conversation->lastMessage().isEmpty()) {
+        if (!conversation->lastMessageIsEmpty()) {
             total += unread;
         }
     }

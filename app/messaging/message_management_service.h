@@ -202,9 +202,29 @@ private:
     [[nodiscard]] qint64 nowMs() const;
 
     // Where each channel's conversation stands in messageBodyList. Kept by the store's own changes; a list
-    // of another length, or a conversation not where it was, is read again.
+    // of another length, or a conversation not where it was, is read again. A conversation moved up (a new
+    // message) shifts the ones it passed one place down: the index keeps the moves since it was read, and
+    // a look-up follows its place through the moves made since that place was written, so that a move
+    // costs no walk over the list. After kMovesKept moves the next one reads the index again.
+    struct Place {
+        std::size_t position = 0;
+        // How many moves had been made when the position was written.
+        std::size_t moves = 0;
+    };
+    struct Move {
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    static constexpr std::size_t kMovesKept = 64;
+    // The indexed length of an index to be read again, whatever the list's length.
+    static constexpr std::size_t kStaleIndex = std::size_t(-1);
     void reindexConversations() const;
-    mutable QHash<QString, std::size_t> m_positions;
+    // Moves the conversation at from up to to (to < from), the ones between one place down.
+    void moveConversationUp(std::size_t from, std::size_t to);
+    mutable QHash<QString, Place> m_positions;
+    mutable std::vector<Move> m_moves;
+    // The moves made before the first one m_moves holds.
+    mutable std::size_t m_movesBefore = 0;
     mutable std::size_t m_indexedLength = 0;
     QHash<QString, Rows> m_prefetched;
     // A sign-in's load not yet taken over by the main page; a reset voids it.

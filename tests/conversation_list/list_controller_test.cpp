@@ -89,6 +89,19 @@ TEST_F(ListTest, TheUnreadTotalFollowsEachChange) {
          0},
         {"a conversation with unread is destroyed", [&] { unlisted.reset(); }, 0},
         {"a count read again rises", [&] { second->unReadNumber.setValue(5); }, 5},
+        {"its newest edited to preview nothing",
+         [&] {
+             const app::ChatMessagePtr newest = *second->messages.first();
+             (*newest->map)["mType"] = "clear";
+             newest->editTime += 1;
+         },
+         0},
+        {"its newest given other fields",
+         [&] {
+             const app::ChatMessagePtr newest = *second->messages.first();
+             newest->map = std::make_shared<Json>(Json{{"mType", "text"}, {"text", "again"}});
+         },
+         5},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);

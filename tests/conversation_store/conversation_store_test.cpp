@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <random>
 
 namespace store_test {
 namespace {
@@ -158,6 +159,69 @@ TEST_F(ConversationStore, TheSortPutsPinnedFirstThenTheLatestActivityKeepingEqua
             EXPECT_EQ(store->conversationOf(conversation->sendChannel), conversation);
         }
         EXPECT_EQ(order, c.after);
+    }
+}
+
+// The index of conversations by channel follows the moves of new messages without reading the list again;
+// every look-up must still give the first listed conversation of the channel, through long runs of moves
+// with few look-ups between them, second conversations of a channel and changes made from outside.
+TEST_F(ConversationStore, TheChannelIndexFollowsMovesAndChangesFromOutside) {
+    std::vector<app::MessageBodyPtr>& list = store->messageBodyList;
+    list.clear();
+    qint64 newest = 1000;
+    for (int index = 0; index < 120; ++index) {
+        const app::MessageBodyPtr conversation =
+            app::MessageBody::create(0, QStringLiteral("chindex%1").arg(index));
+        conversation->setUpdateTime(newest - index);
+        store->addMessageBodyList(conversation);
+    }
+    const auto firstListed = [&](const QString& channel) {
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const app::MessageBodyPtr& conversation) {
+                return conversation->sendChannel == channel;
+            });
+        return found == list.end() ? app::MessageBodyPtr() : *found;
+    };
+    std::mt19937 pick(7);
+    const auto any = [&] { return std::size_t(pick() % list.size()); };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const unsigned kind = pick() % 20;
+        if (kind < 14) {
+            // A new message: the conversation moves to the top, the ones it passed one place down.
+            list[any()]->setUpdateTime(++newest);
+            store->updateChatListSort();
+        } else if (kind < 16) {
+            // One look-up only, so that the other places grow old over the moves.
+            const app::MessageBodyPtr wanted = list[any()];
+            EXPECT_EQ(store->conversationOf(wanted->sendChannel), firstListed(wanted->sendChannel));
+            continue;
+        } else if (kind == 16) {
+            // A second conversation of a listed channel, newer than the first.
+            const app::MessageBodyPtr second = app::MessageBody::create(0, list[any()]->sendChannel);
+            second->setUpdateTime(++newest);
+            store->addMessageBodyList(second);
+            store->updateChatListSort();
+        } else if (kind == 17) {
+            list.erase(list.begin() + std::ptrdiff_t(any()));
+        } else if (kind == 18) {
+            std::swap(list[any()], list[any()]);
+        } else {
+            // Removed from outside and another listed by the store: the length is the same again.
+            list.erase(list.begin() + std::ptrdiff_t(any()));
+            const app::MessageBodyPtr added =
+                app::MessageBody::create(0, QStringLiteral("chadded%1").arg(step));
+            added->setUpdateTime(0);
+            store->addMessageBodyList(added);
+        }
+        if (step % 25 != 0) {
+            continue;
+        }
+        for (const app::MessageBodyPtr& conversation : std::vector<app::MessageBodyPtr>(list)) {
+            EXPECT_EQ(store->conversationOf(conversation->sendChannel),
+                      firstListed(conversation->sendChannel))
+                << conversation->sendChannel.toStdString();
+        }
     }
 }
 
