@@ -253,10 +253,7 @@ class World:
         """The command run in the server's network namespace when it made one (its call network), else as it is."""
         if not self.call_network:
             return argv
-        target = ["nsenter", "--target", str(self.server.process.pid)]
-        # As root the namespace is entered alone; otherwise with the server's user namespace too.
-        target += ["--net"] if os.getuid() == 0 else ["--user", "--net", "--preserve-credentials"]
-        return target + ["--", *argv]
+        return self.desktop.in_network_of(self.server.process.pid, argv)
 
     def start(self, arguments=None):
         """Starts the server and both clients signed in; arguments maps a client to its program arguments."""
