@@ -146,8 +146,8 @@ class Desktop:
 
         A program there reaches the display only through its socket file in /tmp/.X11-unix: the display's
         abstract socket belongs to the machine's own network namespace. An X server started in another network
-        namespace (a "-displayfd" one there finds every abstract name free) removes the socket file of the
-        number it tries, lock file or not, and a program of ours started after that, or opening a second
+        namespace, where every abstract name is free, takes over the socket file of the number it picks, lock
+        file or not, and removes it when it goes: a program of ours started after that, or opening a second
         connection then (a screen share's capture), could not connect. So the program runs in a mount namespace
         of its own whose /tmp/.X11-unix is the run's folder holding the display's socket under its name.
         """
