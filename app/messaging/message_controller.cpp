@@ -159,15 +159,7 @@ void MessageController::updateUnReadNumber()
 {
     // The total walks the conversations with something unread only, no preview built for the others.
     store().allUnReadNumber.setValue(store().unreadTotal());
-    // Whether exactly one is shown: the walk stops at the second, with no list made.
-    int shown = 0;
-    for (const MessageBodyPtr& conversation : store().messageBodyList) {
-        if (conversation && (conversation->messages.isNotEmpty() || conversation->unReadNumber.value() > 0) &&
-            ++shown == 2) {
-            break;
-        }
-    }
-    if (shown == 1) {
+    if (getShowChatRoomList().size() == 1) {
         refreshCount += 1;
     }
 }
