@@ -844,6 +844,28 @@ void PcSelectMemberLogic::finish()
 
 // The desktop friend picker's page.
 
+namespace {
+PeoplePickerLook friendPickerLook()
+{
+    PeoplePickerLook look;
+    look.listPanelName = QStringLiteral("candidatePanel");
+    look.listMargins = QMargins(16, 16, 8, 16);
+    look.listName = QStringLiteral("candidates");
+    look.chosenPanelName = QStringLiteral("chosenPanel");
+    look.chosenMargins = QMargins(12, 16, 16, 16);
+    look.chosenSpacing = 10;
+    look.titleFont = uiFont(14, 500);
+    look.countFont = uiFont(12);
+    look.row.name = QStringLiteral("candidateRow");
+    look.row.height = 44;
+    look.row.avatarSide = 32;
+    look.row.avatarRadius = 8;
+    look.row.nameSize = 13;
+    look.chipsPerRow = 4;
+    return look;
+}
+} // namespace
+
 const QString PcFriendListPage::kLogicTag = QStringLiteral("callWindowInvite");
 
 PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optional<QList<FriendList>> candidates,
@@ -870,16 +892,7 @@ PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optiona
         framework::startTask(m_logic->getCombinedFriendAndGroupMembers(), QStringLiteral("call window candidates"));
     }
 
-    PeoplePickerLook look;
-    look.listPanelName = QStringLiteral("candidatePanel");
-    look.listMargins = QMargins(16, 16, 8, 16);
-    look.listName = QStringLiteral("candidates");
-    look.chosenPanelName = QStringLiteral("chosenPanel");
-    look.chosenMargins = QMargins(12, 16, 16, 16);
-    look.chosenSpacing = 10;
-    look.titleFont = uiFont(14, 500);
-    look.countFont = uiFont(12);
-    const PeoplePickerPanels panels = buildPeoplePickerPanels(this, look, [this](QWidget* panel) {
+    const PeoplePickerPanels panels = buildPeoplePickerPanels(this, friendPickerLook(), [this](QWidget* panel) {
         m_search = new QLineEdit(panel);
         m_search->setObjectName(QStringLiteral("friendSearch"));
         m_search->setPlaceholderText(pickerText("search"));
@@ -946,17 +959,12 @@ void PcFriendListPage::rebuildCandidates()
     const PcFriendListState& state = m_logic->state;
     const bool searching = !state.searchText.value().isEmpty();
     if (searching && state.searchResults.isEmpty()) {
-        showNoSearchResult(column, 0, m_candidates);
+        showNoSearchResult(friendPickerLook(), column, m_candidates);
         return;
     }
     const QList<FriendList> shown = searching ? state.searchResults.value() : state.friends.value();
     const QPointer<PcFriendListLogic> logic = m_logic;
-    PeopleRowLook look;
-    look.name = QStringLiteral("candidateRow");
-    look.height = 44;
-    look.avatarSide = 32;
-    look.avatarRadius = 8;
-    look.nameSize = 13;
+    const PeoplePickerLook look = friendPickerLook();
     for (const FriendList& candidate : shown) {
         FriendList current = candidate;
         for (const FriendList& entry : state.friends.value()) {
@@ -972,7 +980,7 @@ void PcFriendListPage::rebuildCandidates()
         tick->setGraphicsEffect(faded);
         tick->setProperty("opacity", m_logic->getOpacity(current));
         column->addWidget(peopleRow(
-            look, tick, current.avatar.value_or(QString()), pickerDisplayName(current),
+            look.row, tick, current.avatar.value_or(QString()), pickerDisplayName(current),
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
@@ -1002,7 +1010,7 @@ void PcFriendListPage::rebuildChosen()
         tile->setObjectName(QStringLiteral("chosenFriend"));
         tiles.append(tile);
     }
-    fillChosenGrid(grid, tiles, 4);
+    fillChosenGrid(friendPickerLook(), grid, tiles);
     m_count->setText(chosenCountText(chosen.size()));
     const bool any = !chosen.isEmpty();
     m_finish->setProperty("enabledLook", any);

@@ -118,19 +118,20 @@ TapArea* peopleRow(const PeopleRowLook& look, QWidget* tick, const QString& avat
     return row;
 }
 
-void showNoSearchResult(QVBoxLayout* column, int topSpace, QWidget* list) {
+void showNoSearchResult(const PeoplePickerLook& look, QVBoxLayout* column, QWidget* list) {
     auto* none = makePlainLabel(peoplePickerText("no_search_result"), uiFont(13), QColor(0x8C8C99),
                                 Qt::AlignCenter, list);
     none->setObjectName(QStringLiteral("noSearchResult"));
     // A space of nothing would still take the layout's spacing.
-    if (topSpace > 0) {
-        column->addSpacing(topSpace);
+    if (look.noResultSpace > 0) {
+        column->addSpacing(look.noResultSpace);
     }
     column->addWidget(none);
     column->addStretch();
 }
 
-void fillChosenGrid(QGridLayout* grid, const QList<QWidget*>& chips, int columns) {
+void fillChosenGrid(const PeoplePickerLook& look, QGridLayout* grid, const QList<QWidget*>& chips) {
+    const int columns = look.chipsPerRow;
     for (int index = 0; index < chips.size(); ++index) {
         grid->addWidget(chips.at(index), index / columns, index % columns, Qt::AlignTop | Qt::AlignLeft);
     }

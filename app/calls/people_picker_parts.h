@@ -23,6 +23,15 @@ class TapArea;
 // card: the people and their search on the left, a hairline, then the title with the count of the chosen,
 // the chosen chips in a grid and the buttons on the right. Each keeps its own sizes here; the searches,
 // the buttons and the ticks differ in kind and stay with their pages.
+// A row of the people's list.
+struct PeopleRowLook {
+    QString name;
+    int height = 44;
+    int avatarSide = 32;
+    qreal avatarRadius = 8;
+    qreal nameSize = 13;
+};
+
 struct PeoplePickerLook {
     // The left panel: its object name (none when empty), a fixed width (0 shares the card with the right).
     QString listPanelName;
@@ -38,6 +47,10 @@ struct PeoplePickerLook {
     int chosenSpacing = 10;
     QFont titleFont;
     QFont countFont;
+    PeopleRowLook row;
+    // The space above "no_search_result" in the list.
+    int noResultSpace = 0;
+    int chipsPerRow = 4;
 };
 
 // What the page fills: its buttons go below the grid, in chosenColumn.
@@ -57,22 +70,15 @@ PeoplePickerPanels buildPeoplePickerPanels(QWidget* card, const PeoplePickerLook
                                            const std::function<QWidget*(QWidget* panel)>& makeSearch);
 
 // One person of the list: the tick, the avatar and the name, a tap anywhere picking or unpicking.
-struct PeopleRowLook {
-    QString name;
-    int height = 44;
-    int avatarSide = 32;
-    qreal avatarRadius = 8;
-    qreal nameSize = 13;
-};
 TapArea* peopleRow(const PeopleRowLook& look, QWidget* tick, const QString& avatar, const QString& name,
                    std::function<void()> onTap, QWidget* parent);
 
-// "no_search_result" in the list, topSpace below its top, the rest of the list empty.
-void showNoSearchResult(QVBoxLayout* column, int topSpace, QWidget* list);
+// "no_search_result" in the list, the look's space below its top, the rest of the list empty.
+void showNoSearchResult(const PeoplePickerLook& look, QVBoxLayout* column, QWidget* list);
 
-// The chips row by row, columns to a row, each at the top left of its cell; the grid's spare room stays
-// below and right of them.
-void fillChosenGrid(QGridLayout* grid, const QList<QWidget*>& chips, int columns);
+// The chips row by row, the look's number to a row, each at the top left of its cell; the grid's spare room
+// stays below and right of them.
+void fillChosenGrid(const PeoplePickerLook& look, QGridLayout* grid, const QList<QWidget*>& chips);
 
 // The count right of the title: "3 contacts".
 QString chosenCountText(qsizetype count);

@@ -45,6 +45,27 @@ protected:
     }
 };
 
+PeoplePickerLook memberPickerLook()
+{
+    PeoplePickerLook look;
+    look.listWidth = PcSelectMemberPage::kListWidth;
+    look.listMargins = QMargins(16, 20, 8, 16);
+    look.listName = QStringLiteral("memberList");
+    look.chipSpacing = QSize(14, 10);
+    look.chosenMargins = QMargins(20, 20, 20, 20);
+    look.chosenSpacing = 12;
+    look.titleFont = uiFont(16, 600);
+    look.countFont = uiFont(13);
+    look.row.name = QStringLiteral("memberRow");
+    look.row.height = 60;
+    look.row.avatarSide = 48;
+    look.row.avatarRadius = 88;
+    look.row.nameSize = 14;
+    look.noResultSpace = 40;
+    look.chipsPerRow = 5;
+    return look;
+}
+
 } // namespace
 
 PcSelectMemberPage::PcSelectMemberPage(std::optional<QVariantMap> arguments, QWidget* parent)
@@ -69,16 +90,7 @@ PcSelectMemberPage::PcSelectMemberPage(std::optional<QVariantMap> arguments, QWi
 
     auto* card = new SelectMemberCard(this);
     card->setGeometry(rect());
-    PeoplePickerLook look;
-    look.listWidth = kListWidth;
-    look.listMargins = QMargins(16, 20, 8, 16);
-    look.listName = QStringLiteral("memberList");
-    look.chipSpacing = QSize(14, 10);
-    look.chosenMargins = QMargins(20, 20, 20, 20);
-    look.chosenSpacing = 12;
-    look.titleFont = uiFont(16, 600);
-    look.countFont = uiFont(13);
-    const PeoplePickerPanels panels = buildPeoplePickerPanels(card, look, [this](QWidget* panel) {
+    const PeoplePickerPanels panels = buildPeoplePickerPanels(card, memberPickerLook(), [this](QWidget* panel) {
         auto* searchBox = new QWidget(panel);
         searchBox->setObjectName(QStringLiteral("memberSearchBox"));
         searchBox->setAttribute(Qt::WA_StyledBackground);
@@ -154,17 +166,12 @@ void PcSelectMemberPage::rebuildMembers()
     const PcSelectMemberState& state = m_logic->state;
     const bool searching = !state.searchText.value().isEmpty();
     if (searching && state.searchResults.isEmpty()) {
-        showNoSearchResult(column, 40, m_members);
+        showNoSearchResult(memberPickerLook(), column, m_members);
         return;
     }
     const QList<Members> shown = state.searchResults.isEmpty() ? state.members.value() : state.searchResults.value();
     const QPointer<PcSelectMemberLogic> logic = m_logic;
-    PeopleRowLook look;
-    look.name = QStringLiteral("memberRow");
-    look.height = 60;
-    look.avatarSide = 48;
-    look.avatarRadius = 88;
-    look.nameSize = 14;
+    const PeoplePickerLook look = memberPickerLook();
     for (const Members& listed : shown) {
         Members current = listed;
         for (const Members& entry : state.members.value()) {
@@ -179,7 +186,7 @@ void PcSelectMemberPage::rebuildMembers()
         tick->setPixmap(uiAssetPixmap(box, QSize(18, 18)));
         tick->setProperty("asset", box);
         column->addWidget(peopleRow(
-            look, tick, current.avatar.value_or(QString()), current.name(),
+            look.row, tick, current.avatar.value_or(QString()), current.name(),
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
@@ -210,7 +217,7 @@ void PcSelectMemberPage::rebuildChosen()
             },
             m_chosen));
     }
-    fillChosenGrid(grid, chips, 5);
+    fillChosenGrid(memberPickerLook(), grid, chips);
     m_count->setText(chosenCountText(chosen.size()));
     m_finish->setEnabledLook(m_logic->canFinish());
 }
