@@ -85,6 +85,24 @@ void toggleChosen(const FriendList& candidate, framework::RxList<FriendList>& fr
     });
 }
 
+// A chip's removal in the desktop pickers: the person leaves the chosen, its tick among the people clears and
+// the search starts again empty. The copy is taken first, as the person may be an entry of either list.
+template <typename Person, typename Same>
+void unpick(const Person& removed, framework::RxList<Person>& people, framework::RxList<Person>& chosen,
+            framework::Rx<QString>& searchText, Same same)
+{
+    const Person person = removed;
+    chosen.update([&](QList<Person>& list) { list.removeIf([&](const Person& entry) { return same(entry, person); }); });
+    people.update([&](QList<Person>& list) {
+        for (Person& entry : list) {
+            if (same(entry, person)) {
+                entry.isSelected = false;
+            }
+        }
+    });
+    searchText.setValue(QString());
+}
+
 QLabel* pickerPicture(const QString& asset, QSize size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -581,17 +599,7 @@ void PcFriendListLogic::selectFriend(const FriendList& tapped)
 
 void PcFriendListLogic::deleteSelectedFriend(const FriendList& removed)
 {
-    const FriendList chosen = removed;
-    state.selected.update(
-        [&](QList<FriendList>& list) { list.removeIf([&](const FriendList& entry) { return sameFriend(entry, chosen); }); });
-    state.friends.update([&](QList<FriendList>& list) {
-        for (FriendList& entry : list) {
-            if (sameFriend(entry, chosen)) {
-                entry.isSelected = false;
-            }
-        }
-    });
-    state.searchText.setValue(QString());
+    unpick(removed, state.friends, state.selected, state.searchText, sameFriend);
 }
 
 qreal PcFriendListLogic::getOpacity(const FriendList& candidate) const
@@ -814,17 +822,7 @@ void PcSelectMemberLogic::selectFriend(const Members& tapped)
 
 void PcSelectMemberLogic::deleteSelectedFriend(const Members& removed)
 {
-    const Members member = removed;
-    state.selected.update(
-        [&](QList<Members>& list) { list.removeIf([&](const Members& entry) { return pickerSameMember(entry, member); }); });
-    state.members.update([&](QList<Members>& list) {
-        for (Members& entry : list) {
-            if (pickerSameMember(entry, member)) {
-                entry.isSelected = false;
-            }
-        }
-    });
-    state.searchText.setValue(QString());
+    unpick(removed, state.members, state.selected, state.searchText, pickerSameMember);
 }
 
 void PcSelectMemberLogic::finish()
