@@ -4,6 +4,7 @@
 // drives the program through the bus) sees an empty box.
 
 #include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/media_bodies.h"
 #include "app/messaging/messaging_parts.h"
 #include "framework/translations.h"
 
@@ -44,6 +45,10 @@ QStringList rowAccessibleParts(const RowLayout& row, const ChatMessage& message)
         // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it.
         const MessageNoticesLink* notices = messagingParts().notices;
         addAccessiblePart(parts, notices ? notices->getMessageToText(message) : QString());
+        // A file card shows the file's name under the kind.
+        if (row.body == BodyKind::file) {
+            addAccessiblePart(parts, FileBody::shownName(message));
+        }
     }
     addAccessiblePart(parts, row.caption ? row.caption->text : QString());
     return parts;

@@ -1,0 +1,152 @@
+"""Ada replies in the group "Analytical Engine" and looks back through its history: the list of every message
+(a picture, a file, her reply), the picture, the file located in the chat and the day with messages opened."""
+
+import datetime
+import os
+import subprocess
+
+import ui
+from desktop import wait_until
+
+TITLE = ("Ada looks back through the group's history: All (a picture, a file, a reply), File (locate in chat), "
+         "Picture, Date (the day with messages)")
+
+GROUP = "Analytical Engine"
+CHANNEL = "chgpdev501"
+QUOTED = "Meeting at four?"
+REPLY = "Four suits me, I will bring the cards."
+# The group's seeded picture (Grace's) and file (Alan's).
+PICTURE = "Grace Hopper, [Picture]"
+FILE = "engine-notes.pdf"
+
+
+def shot(s, person, name):
+    """A screenshot of her window beside the run's logs: what the tab showed."""
+    prefix = os.path.join(person.client.folder, name)
+    for path in person.client.screenshots(prefix):
+        s.step(f"  screenshot {path}")
+
+
+def scroll(node, notches):
+    """Turns the wheel over the node's view (the list's parent: a long list reaches beyond the screen), down for
+    positive notches."""
+    x, y = ui.centre(node.parent)
+    button = "5" if notches > 0 else "4"
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    for _ in range(abs(notches)):
+        subprocess.run(["xdotool", "click", button], check=True)
+
+
+def shown_rows(list_node):
+    """The names of the list's rows in view."""
+    return [ui.name(row) for row in ui.children(list_node) if ui.showing(row)]
+
+
+def month_shown(person):
+    """The number the month stepper shows, between its arrows."""
+    arrow = person.find("push button", "Previous month")
+    return next((ui.name(n) for n in ui.children(arrow.parent) if ui.role(n) == "label"), "")
+
+
+def open_tab(person, name):
+    """Presses a tab of the history panel: found beside its "Date" tab (the input bar has a "File" button too)."""
+    def tab():
+        for date in ui.find_all(person.app, "push button", "Date"):
+            for sibling in ui.children(date.parent):
+                if ui.role(sibling) == "push button" and ui.name(sibling) == name:
+                    return sibling
+        return None
+    node = wait_until(tab, ui.TIMEOUT, f"the history's tab {name!r}")
+    person.focus()
+    ui.click(node)
+
+
+def open_history(s, ada):
+    ada.says("opens the group's settings and presses Search chat history")
+    if not ui.find_all(ada.app, "push button", "Search chat history"):
+        ada.click("push button", "Settings")
+    ada.click_for(lambda: ui.find_all(ada.app, "list", "All"), "push button", "Search chat history")
+
+
+def run(s):
+    ada, grace = s.ada, s.grace
+    ada.open_conversation(GROUP)
+    ada.says(f"quotes {QUOTED!r} and replies")
+    ada.use_message(QUOTED, "Quote")
+    ada.sees("label", contains="Quote")
+    ada.write(REPLY)
+    ada.sees_message(REPLY)
+    grace.conversation_shows(GROUP, "Four suits me")
+    s.step("the reply shows under its quote; Grace's list shows it")
+    stored = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
+                              f'SELECT mType, nickName FROM "{CHANNEL}" WHERE text = ?', (REPLY,))
+    s.expect(stored, [("reply", "Ada Lovelace")], "Ada's database holds her reply")
+
+    open_history(s, ada)
+    ada.says("scrolls the list of every message down to her reply")
+    everything = ada.find("list", "All")
+    seen = []
+
+    def reached_the_reply():
+        seen.extend(name for name in shown_rows(everything) if name not in seen)
+        if any(REPLY in name for name in seen):
+            return True
+        scroll(everything, 3)
+        return False
+    wait_until(reached_the_reply, ui.TIMEOUT, "the reply in the list of every message")
+    for what, part in (("the picture", PICTURE), ("the file", f"[File] {FILE}"), ("the reply", REPLY)):
+        row = next((name for name in seen if part in name), None)
+        s.check(row is not None, f"All shows {what}: {row!r}")
+    reply_row = next(name for name in seen if REPLY in name)
+    s.check(reply_row.startswith("Me, ") and QUOTED in reply_row, "the reply's row names its sender and quote")
+    shot(s, ada, "history-all")
+
+    ada.says("opens the Picture tab")
+    open_tab(ada, "Picture")
+    tile = ada.find("push button", contains=PICTURE)
+    s.step(f"the picture's tile shows: {ui.name(tile)!r}")
+    shot(s, ada, "history-picture")
+    pictures = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
+                                f'SELECT nickName FROM "{CHANNEL}" WHERE mType = ?', ("image",))
+    s.expect(pictures, [("Grace Hopper",)], "the group's pictures in Ada's database")
+
+    ada.says(f"opens the File tab, presses {FILE} with the right button and Locate to chat")
+    open_tab(ada, "File")
+    files = ada.find("list", "File")
+    row = wait_until(lambda: next((r for r in ui.children(files) if FILE in ui.name(r)), None), ui.TIMEOUT,
+                     f"the row of {FILE}")
+    s.step(f"the file's row: {ui.name(row)!r}")
+    shot(s, ada, "history-file")
+    in_view_before = any("[File]" in name and FILE in name for name in ada.messages())
+    ada.focus()
+    ui.click(row, button=3)
+    ada.click("push button", "Locate to chat")
+    ada.sees_no("list", "File")
+    located = ada.sees_message(FILE)
+    s.step(f"the chat shows the file: {ui.name(located)!r}"
+           + ("" if in_view_before else " (it was out of view before)"))
+
+    open_history(s, ada)
+    ada.says("opens the Date tab")
+    open_tab(ada, "Date")
+    today = datetime.date.today()
+    s.expect(ada.find("push button", str(today.day)).description, "Has messages",
+             f"today, the {today.day}th, says it has messages")
+    shot(s, ada, "history-date")
+    # The group's oldest text Ada's client holds, and its day: she steps back to its month and opens it.
+    rows = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
+                            f'SELECT timeToken, text FROM "{CHANNEL}" WHERE mType = ? ORDER BY timeToken', ("text",))
+    token, oldest = rows[0]
+    day = datetime.datetime.fromtimestamp(int(token) / 1e7).date()
+    ada.says(f"steps back to {day.month}/{day.year} and opens the {day.day}th, the day of {oldest!r}")
+    while month_shown(ada) != str(day.month):
+        shown = month_shown(ada)
+        ada.click("push button", "Previous month")
+        wait_until(lambda: month_shown(ada) != shown, ui.TIMEOUT, "the month stepper to move")
+    target = ada.find("push button", str(day.day))
+    s.expect(target.description, "Has messages", f"the {day.day}th says it has messages")
+    shot(s, ada, "history-date-older")
+    ada.click("push button", str(day.day))
+    ada.sees_no("list", "All")
+    ada.sees_message(oldest)
+    s.step(f"the history closed and the chat went back to {oldest!r}")
