@@ -42,30 +42,53 @@ def shown_rows(list_node):
     return [ui.name(row) for row in ui.children(list_node) if ui.showing(row)]
 
 
-def month_shown(person):
-    """The number the month stepper shows, between its arrows."""
-    arrow = person.find("push button", "Previous month")
-    return next((ui.name(n) for n in ui.children(arrow.parent) if ui.role(n) == "label"), "")
+class HistoryPanel:
+    """The history panel on her screen: what she looks for is looked for inside it, stopping at the first match
+    (the client's whole tree is slow to walk, and the input bar behind the panel has a "File" button too)."""
 
+    TABS = ("All", "Date", "File", "Picture", "Video")
 
-def open_tab(person, name):
-    """Presses a tab of the history panel: found beside its "Date" tab (the input bar has a "File" button too)."""
-    def tab():
+    def __init__(self, person, node):
+        self.person = person
+        self.node = node
+
+    @classmethod
+    def look(cls, person):
+        """The panel when it shows: the node holding the five tabs side by side."""
         for date in ui.find_all(person.app, "push button", "Date"):
-            for sibling in ui.children(date.parent):
-                if ui.role(sibling) == "push button" and ui.name(sibling) == name:
-                    return sibling
+            names = {ui.name(n) for n in ui.children(date.parent) if ui.role(n) == "push button"}
+            if names.issuperset(cls.TABS):
+                return cls(person, date.parent)
         return None
-    node = wait_until(tab, ui.TIMEOUT, f"the history's tab {name!r}")
-    person.focus()
-    ui.click(node)
+
+    def find(self, role=None, text=None, contains=None):
+        what = f"{role} {text if text is not None else contains!r} in the history panel"
+        return wait_until(lambda: next((n for n in ui.walk(self.node) if ui.matches(n, role, text, contains)), None),
+                          ui.TIMEOUT, what)
+
+    def press(self, node):
+        """Clicks the node once it stands still."""
+        point = wait_until(lambda: self.person._standing(node), 10, "the widget to stand still")
+        self.person.focus()
+        ui.click_at(*point)
+
+    def open_tab(self, name):
+        self.press(next(n for n in ui.children(self.node) if ui.role(n) == "push button" and ui.name(n) == name))
+
+    def closed(self):
+        return not ui.showing(self.node)
+
+    def month_shown(self):
+        """The number the month stepper shows, between its arrows."""
+        arrow = self.find("push button", "Previous month")
+        return next((ui.name(n) for n in ui.children(arrow.parent) if ui.role(n) == "label"), "")
 
 
 def open_history(s, ada):
     ada.says("opens the group's settings and presses Search chat history")
     if not ui.find_all(ada.app, "push button", "Search chat history"):
         ada.click("push button", "Settings")
-    ada.click_for(lambda: ui.find_all(ada.app, "list", "All"), "push button", "Search chat history")
+    return ada.click_for(lambda: HistoryPanel.look(ada), "push button", "Search chat history")
 
 
 def run(s):
@@ -82,9 +105,9 @@ def run(s):
                               f'SELECT mType, nickName FROM "{CHANNEL}" WHERE text = ?', (REPLY,))
     s.expect(stored, [("reply", "Ada Lovelace")], "Ada's database holds her reply")
 
-    open_history(s, ada)
+    panel = open_history(s, ada)
     ada.says("scrolls the list of every message down to her reply")
-    everything = ada.find("list", "All")
+    everything = panel.find("list", "All")
     seen = []
 
     def reached_the_reply():
@@ -102,8 +125,8 @@ def run(s):
     shot(s, ada, "history-all")
 
     ada.says("opens the Picture tab")
-    open_tab(ada, "Picture")
-    tile = ada.find("push button", contains=PICTURE)
+    panel.open_tab("Picture")
+    tile = panel.find("push button", contains=PICTURE)
     s.step(f"the picture's tile shows: {ui.name(tile)!r}")
     shot(s, ada, "history-picture")
     pictures = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
@@ -111,8 +134,8 @@ def run(s):
     s.expect(pictures, [("Grace Hopper",)], "the group's pictures in Ada's database")
 
     ada.says(f"opens the File tab, presses {FILE} with the right button and Locate to chat")
-    open_tab(ada, "File")
-    files = ada.find("list", "File")
+    panel.open_tab("File")
+    files = panel.find("list", "File")
     row = wait_until(lambda: next((r for r in ui.children(files) if FILE in ui.name(r)), None), ui.TIMEOUT,
                      f"the row of {FILE}")
     s.step(f"the file's row: {ui.name(row)!r}")
@@ -121,32 +144,36 @@ def run(s):
     ada.focus()
     ui.click(row, button=3)
     ada.click("push button", "Locate to chat")
-    ada.sees_no("list", "File")
+    wait_until(panel.closed, ui.TIMEOUT, "the history panel to close")
     located = ada.sees_message(FILE)
     s.step(f"the chat shows the file: {ui.name(located)!r}"
            + ("" if in_view_before else " (it was out of view before)"))
 
-    open_history(s, ada)
+    panel = open_history(s, ada)
     ada.says("opens the Date tab")
-    open_tab(ada, "Date")
+    panel.open_tab("Date")
     today = datetime.date.today()
-    s.expect(ada.find("push button", str(today.day)).description, "Has messages",
+    s.expect(panel.find("push button", str(today.day)).description, "Has messages",
              f"today, the {today.day}th, says it has messages")
     shot(s, ada, "history-date")
-    # The group's oldest text Ada's client holds, and its day: she steps back to its month and opens it.
+    # The last day before this month with a message of words, by Ada's database: she steps back a month and
+    # opens it, and the chat goes to the day's first message.
     rows = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
-                            f'SELECT timeToken, text FROM "{CHANNEL}" WHERE mType = ? ORDER BY timeToken', ("text",))
-    token, oldest = rows[0]
-    day = datetime.datetime.fromtimestamp(int(token) / 1e7).date()
-    ada.says(f"steps back to {day.month}/{day.year} and opens the {day.day}th, the day of {oldest!r}")
-    while month_shown(ada) != str(day.month):
-        shown = month_shown(ada)
-        ada.click("push button", "Previous month")
-        wait_until(lambda: month_shown(ada) != shown, ui.TIMEOUT, "the month stepper to move")
-    target = ada.find("push button", str(day.day))
+                            f'SELECT timeToken, text FROM "{CHANNEL}" WHERE mType IN (?, ?, ?) ORDER BY timeToken',
+                            ("text", "@", "link"))
+    dated = [(datetime.datetime.fromtimestamp(int(token) / 1e7).date(), text) for token, text in rows]
+    day = max(when for when, _ in dated if when < today.replace(day=1))
+    # A mention's text holds a mark where each name goes: the longest piece between them is what shows.
+    first = max(next(text for when, text in dated if when == day).split("~`"), key=len).strip()
+    ada.says(f"steps back to {day.month}/{day.year} and opens the {day.day}th, the day of {first!r}")
+    while panel.month_shown() != str(day.month):
+        shown = panel.month_shown()
+        panel.press(panel.find("push button", "Previous month"))
+        wait_until(lambda: panel.month_shown() != shown, ui.TIMEOUT, "the month stepper to move")
+    target = panel.find("push button", str(day.day))
     s.expect(target.description, "Has messages", f"the {day.day}th says it has messages")
     shot(s, ada, "history-date-older")
-    ada.click("push button", str(day.day))
-    ada.sees_no("list", "All")
-    ada.sees_message(oldest)
-    s.step(f"the history closed and the chat went back to {oldest!r}")
+    panel.press(target)
+    wait_until(panel.closed, ui.TIMEOUT, "the history panel to close")
+    ada.sees_message(first)
+    s.step(f"the history closed and the chat went back to {first!r}")
