@@ -95,12 +95,16 @@ def run(s):
     ada, grace = s.ada, s.grace
     ada.open_conversation(GROUP)
     ada.says(f"quotes {QUOTED!r} and replies")
+    saved_before = len(s.server.requests("chatfile/save/message"))
     ada.use_message(QUOTED, "Quote")
     ada.sees("label", contains="Quote")
     ada.write(REPLY)
     ada.sees_message(REPLY)
     grace.conversation_shows(GROUP, "Four suits me")
     s.step("the reply shows under its quote; Grace's list shows it")
+    wait_until(lambda: len(s.server.requests("chatfile/save/message")) > saved_before, ui.TIMEOUT,
+               "the server to be asked to keep the reply's copy")
+    s.step("  ok: the server was asked to keep the reply's copy")
     stored = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
                               f'SELECT mType, nickName FROM "{CHANNEL}" WHERE text = ?', (REPLY,))
     s.expect(stored, [("reply", "Ada Lovelace")], "Ada's database holds her reply")
@@ -132,6 +136,7 @@ def run(s):
     pictures = ada.client.query(f"dev_user_{ada.client.account['id']}.db",
                                 f'SELECT nickName FROM "{CHANNEL}" WHERE mType = ?', ("image",))
     s.expect(pictures, [("Grace Hopper",)], "the group's pictures in Ada's database")
+    s.check(s.server.requests("harbour.png"), "the picture came from the server")
 
     ada.says(f"opens the File tab, presses {FILE} with the right button and Locate to chat")
     panel.open_tab("File")
