@@ -41,6 +41,7 @@ void setPragmas(SQLite::Database& db) {
         qCWarning(lcDatabase).noquote() << "the database keeps journal mode" << QString::fromStdString(mode);
     }
     db.exec("PRAGMA synchronous = NORMAL");
+    registerRowPacking(db.getHandle());
 }
 
 } // namespace
