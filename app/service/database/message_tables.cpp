@@ -250,14 +250,18 @@ const std::vector<std::string>& messageColumnNames() {
     return names;
 }
 
-// Each column is named with its table: SQLite reads a lone double-quoted name that matches no column as a
-// text, which would fill a column an older table lacks with its own name.
-std::string packedMessageRow(const std::string& quotedTable) {
-    std::string text = std::string(kPackedRowFunction) + "(";
-    for (const std::string& name : messageColumnNames()) {
-        text += (text.back() == '(' ? "" : ",") + quotedTable + "." + quoteIdentifier(name);
-    }
-    return text + ")";
+// The columns are our own names, written in brackets: SQLite reads a double-quoted name that matches no
+// column as a text, which would fill a column an older table lacks with its own name, and naming each with
+// its table costs the statement about half again to prepare.
+const std::string& packedMessageRow() {
+    static const std::string packed = [] {
+        std::string text = std::string(kPackedRowFunction) + "(";
+        for (const std::string& name : messageColumnNames()) {
+            text += (text.back() == '(' ? "[" : ",[") + name + "]";
+        }
+        return text + ")";
+    }();
+    return packed;
 }
 
 } // namespace
@@ -276,13 +280,12 @@ std::vector<Rows> DatabaseSession::selectNewestPages(const QStringList& tables, 
             continue;
         }
         // Used once per sign-in: not kept among the statements of the cache, which it would push out.
-        const std::string quoted = quoteIdentifier(table);
-        const std::string from = " FROM " + quoted + " WHERE timeToken < ? AND " + kVisible + " AND " +
-                                 kNotControl + " ORDER BY timeToken DESC LIMIT ?";
+        const std::string from = " FROM " + quoteIdentifier(table) + " WHERE timeToken < ? AND " + kVisible +
+                                 " AND " + kNotControl + " ORDER BY timeToken DESC LIMIT ?";
         try {
             // Each row as one packed value: a sign-in reads thousands of these pages, and the statement of
             // one costs more to prepare with a result column per message column than its rows cost to read.
-            PreparedStatement query(*db, "SELECT " + packedMessageRow(quoted) + from);
+            PreparedStatement query(*db, "SELECT " + packedMessageRow() + from);
             query.bind(1, tokenText(anchor));
             query.bind(2, std::int64_t{limit});
             Rows rows;
