@@ -64,7 +64,8 @@ void warmUpLastUsersDatabase()
 {
     const QString channel = UserData::instance().userChannel();
     if (!channel.isEmpty()) {
-        framework::startTask(DataBaseTool::instance().warmUp(channel), QStringLiteral("read the stored database ahead"));
+        framework::startTask(DataBaseTool::instance().warmUp(channel),
+                             QStringLiteral("read the stored database ahead"));
     }
 }
 
