@@ -4,6 +4,7 @@
 // drives the program through the bus) sees an empty box.
 
 #include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/media_bodies.h"
 #include "app/messaging/messaging_parts.h"
 #include "framework/translations.h"
 
@@ -16,41 +17,55 @@ namespace app {
 
 namespace {
 
-QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
-    QStringList parts;
-    const auto add = [&parts](const QString& part) {
-        if (!part.trimmed().isEmpty()) {
-            parts << part.trimmed();
-        }
-    };
-    add(row.forward ? row.forward->text : QString());
-    add(row.name ? row.name->text : QString());
-    if (row.reply) {
-        add(row.reply->heading + row.reply->name);
-        add(row.reply->preview);
+void addAccessiblePart(QStringList& parts, const QString& part) {
+    if (!part.trimmed().isEmpty()) {
+        parts << part.trimmed();
     }
-    add(row.pillText);
+}
+
+QStringList rowAccessibleParts(const RowLayout& row, const ChatMessage& message) {
+    QStringList parts;
+    addAccessiblePart(parts, row.forward ? row.forward->text : QString());
+    addAccessiblePart(parts, row.name ? row.name->text : QString());
+    if (row.reply) {
+        addAccessiblePart(parts, row.reply->heading + row.reply->name);
+        addAccessiblePart(parts, row.reply->preview);
+    }
+    addAccessiblePart(parts, row.pillText);
     for (const auto& [box, line] : row.noticeLines) {
-        add(line);
+        addAccessiblePart(parts, line);
     }
     if (row.text) {
-        add(row.text->text);
+        addAccessiblePart(parts, row.text->text);
     } else if (row.transfer) {
         // A transfer card names itself by what it shows: its caption and amount.
-        add(row.transfer->facts.caption);
-        add(row.transfer->facts.amount);
+        addAccessiblePart(parts, row.transfer->facts.caption);
+        addAccessiblePart(parts, row.transfer->facts.amount);
     } else if (row.pillText.isEmpty() && row.noticeLines.empty()) {
         // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it.
         const MessageNoticesLink* notices = messagingParts().notices;
-        add(notices ? notices->getMessageToText(message) : QString());
+        addAccessiblePart(parts, notices ? notices->getMessageToText(message) : QString());
+        // A file card shows the file's name under the kind.
+        if (row.body == BodyKind::file) {
+            addAccessiblePart(parts, FileBody::shownName(message));
+        }
     }
-    add(row.caption ? row.caption->text : QString());
-    add(row.editText);
-    add(row.timeText);
-    return parts.join(QStringLiteral(", "));
+    addAccessiblePart(parts, row.caption ? row.caption->text : QString());
+    return parts;
 }
 
 } // namespace
+
+QString rowAccessibleContent(const RowLayout& row, const ChatMessage& message) {
+    return rowAccessibleParts(row, message).join(QStringLiteral(", "));
+}
+
+QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
+    QStringList parts = rowAccessibleParts(row, message);
+    addAccessiblePart(parts, row.editText);
+    addAccessiblePart(parts, row.timeText);
+    return parts.join(QStringLiteral(", "));
+}
 
 // Reads the list's rows and their layouts; the interfaces of the rows in view are made on demand.
 class ChatMessageListAccessible final : public QAccessibleWidget {
