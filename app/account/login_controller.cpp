@@ -142,6 +142,7 @@ QCoro::Task<> LoginController::leaveSignedInSession()
             co_return;
         }
     }
+    warmUpLastUsersDatabase();
     co_await setLoginInfo();
 }
 

@@ -85,6 +85,9 @@ void ScanloginController::onReady()
         accountRemembered.setValue(false);
         rememberedUserId = 0;
     }
+    if (accountRemembered.value()) {
+        warmUpLastUsersDatabase();
+    }
     framework::startTask(getUserTempChannel([](const QString&) {}), QStringLiteral("QR login apply"));
     uiTimers().start(kWindowDelayMs, [] {
         if (UserData::instance().token().isEmpty()) {

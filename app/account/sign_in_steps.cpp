@@ -1,6 +1,9 @@
 #include "app/account/sign_in_steps.h"
 
 #include "app/core/file_utils.h"
+#include "app/service/database/database_tool.h"
+#include "app/service/user_data.h"
+#include "framework/task.h"
 
 #include <QSet>
 
@@ -54,6 +57,15 @@ QCoro::Task<> awaitSignInStep(std::function<QCoro::Task<>()> step, const char* n
         co_await step();
     } else {
         reportMissing(name);
+    }
+}
+
+void warmUpLastUsersDatabase()
+{
+    const QString channel = UserData::instance().userChannel();
+    if (!channel.isEmpty()) {
+        framework::startTask(DataBaseTool::instance().warmUp(channel),
+                             QStringLiteral("read the stored database ahead"));
     }
 }
 

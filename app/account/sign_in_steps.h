@@ -39,4 +39,8 @@ void installSignInSteps(SignInSteps steps);
 void runSignInStep(const std::function<void()>& step, const char* name);
 QCoro::Task<> awaitSignInStep(std::function<QCoro::Task<>()> step, const char* name);
 
+// While a sign-in page shows: the stored database of the user who signed in last is opened and its schema
+// read, so that his sign-in does not wait for it (DataBaseTool::warmUp).
+void warmUpLastUsersDatabase();
+
 } // namespace app

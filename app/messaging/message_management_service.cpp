@@ -387,7 +387,8 @@ QCoro::Task<> MessageManagementService::prefetchNewestPages(QStringList channels
         co_return; // a reset came meanwhile: the pages are of the user signed out
     }
     for (qsizetype index = 0; index < missing.size() && std::size_t(index) < pages.size(); ++index) {
-        m_prefetched.insert(missing[index], std::move(pages[std::size_t(index)]));
+        // Moved in: QHash::insert has no overload that moves, and would copy every row of the page.
+        m_prefetched.emplace(missing[index], std::move(pages[std::size_t(index)]));
     }
 }
 

@@ -141,6 +141,40 @@ TEST_F(MessageTest, PagesFollowDirectionOrderLimitAndVisibility) {
     }
 }
 
+TEST_F(MessageTest, NewestPagesOfManyTablesHoldEveryValueAPageReadHolds) {
+    // Values of each kind SQLite keeps: an integer past 2^53, text beyond ASCII, a real, a blob, NULLs;
+    // a control row and a deleted one, which no page shows.
+    insertAll({peerMessage(1, {{"size", 9007199254740993}, {"text", "grüße 你好"}}),
+               peerMessage(2, {{"timeLength", 0.1}, {"mType", "voice"}}),
+               peerMessage(3, {{"mType", "extension"}}), peerMessage(4, {{"deleteStatue", 2}}),
+               peerMessage(5)});
+    await(db.closeDataBase());
+    {
+        auto file = rawFile(filePath());
+        file.exec("UPDATE \"chpeer00000001\" SET url = x'00ff10' WHERE timeToken = '" + token(1) + "'");
+        // A table of an older version, without most of today's columns.
+        file.exec("CREATE TABLE \"chold0001\" (\"timeToken\" TEXT PRIMARY KEY, \"text\" TEXT, \"mType\" TEXT, "
+                  "\"deleteStatue\" INT)");
+        file.exec("INSERT INTO \"chold0001\" VALUES ('" + token(7) + "', 'old', 'text', NULL)");
+    }
+    open();
+    const QString oldTable = QStringLiteral("chold0001");
+    const std::vector<Rows> pages =
+        await(db.selectNewestPages({kPeerTable, oldTable, QStringLiteral("chnone0001")}, 2, kNowToken));
+    ASSERT_EQ(pages.size(), 3U);
+    EXPECT_EQ(tokensOf(pages[0]), tokens({5, 2}));
+    EXPECT_EQ(pages[0],
+              await(db.selectLoadMoreMessage(kPeerTable, 2, kNowToken, PageDirection::down, false, true)));
+    EXPECT_EQ(await(db.selectNewestPages({kPeerTable}, 20, kNowToken))[0],
+              await(db.selectLoadMoreMessage(kPeerTable, 20, kNowToken, PageDirection::down, false, true)));
+    EXPECT_EQ(pages[1],
+              await(db.selectLoadMoreMessage(oldTable, 2, kNowToken, PageDirection::down, false, true)));
+    EXPECT_EQ(pages[1].size(), 1U);
+    // A conversation without a table gets one, and no rows.
+    EXPECT_TRUE(pages[2].empty());
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chnone0001"))));
+}
+
 TEST_F(MessageTest, AllAndUnreadListsHideDeletedAndControlRows) {
     insertAll({
         peerMessage(1, {{"isRead", true}}),

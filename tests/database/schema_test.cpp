@@ -220,6 +220,54 @@ TEST_F(SchemaTest, TablesAreKnownOnANewConnectionAndFollowCreatesAndDrops) {
                                                         "group_contacts", "request_cache"}));
 }
 
+TEST_F(SchemaTest, AFileReadAheadShowsNothingUntilItsUserSignsIn) {
+    open();
+    await(db.insertDataToDataBase(QStringLiteral("chpeer0001"), Row{{"timeToken", "17000000000000001"}}));
+    await(db.closeDataBase());
+
+    // A channel never signed in here gets no file; the last user's file is read ahead and still closed.
+    await(db.warmUp(QStringLiteral("chstranger01")));
+    EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("chstranger01"))));
+    await(db.warmUp(QString::fromLatin1(kChannel)));
+    EXPECT_FALSE(db.isDataBaseOpen());
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+    EXPECT_TRUE(
+        await(db.selectLoadMoreMessage(QStringLiteral("chpeer0001"), 20, kNowToken, app::PageDirection::down))
+            .empty());
+
+    // A table another program made meanwhile is known once the user signs in.
+    {
+        auto file = rawFile(filePath());
+        file.exec("CREATE TABLE \"chother0001\" (" + messageColumnsSql(namesOf(MessageRow::tableFields())) +
+                  ")");
+    }
+    open();
+    EXPECT_TRUE(db.isDataBaseOpen());
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chother0001"))));
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chnever0001"))));
+    EXPECT_EQ(
+        await(db.selectLoadMoreMessage(QStringLiteral("chpeer0001"), 20, kNowToken, app::PageDirection::down))
+            .size(),
+        1U);
+}
+
+TEST_F(SchemaTest, ASignInOfAnotherUserOpensHisOwnFile) {
+    open();
+    await(db.insertDataToDataBase(QStringLiteral("chpeer0001"), Row{{"timeToken", "17000000000000001"}}));
+    await(db.closeDataBase());
+    await(db.warmUp(QString::fromLatin1(kChannel)));
+
+    open(QStringLiteral("chuser0002"));
+    EXPECT_TRUE(db.isDataBaseOpen());
+    EXPECT_TRUE(QFile::exists(filePath(QStringLiteral("chuser0002"))));
+    EXPECT_FALSE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+    await(db.closeDataBase());
+    // The first user's file read ahead was let go: his own sign-in still finds his rows.
+    open();
+    EXPECT_TRUE(await(db.isTableExists(QStringLiteral("chpeer0001"))));
+}
+
 TEST_F(SchemaTest, ChannelNameIsTheTableNameExactly) {
     open();
     for (const char* name : {"chgp-group.01", "chsn_service", "CH9"}) {

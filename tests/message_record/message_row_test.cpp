@@ -267,6 +267,29 @@ TEST_F(MessageRowTest, FlagsAreOneAndZeroAndOnlyOneReadsAsTrue) {
     EXPECT_EQ(await(ChatMessage::fromDatabaseJson(texts))->avatar, QStringLiteral("null"));
 }
 
+TEST_F(MessageRowTest, AMessageReadBackHoldsItsMapWithoutSpareRoom) {
+    // A listed conversation keeps each message it read for as long as it is listed: thousands at a sign-in.
+    const struct {
+        const char* kind;
+        Json map;
+    } cases[] = {
+        {"text", Json{{"mType", "text"}, {"text", "hello"}}},
+        {"mention", Json{{"mType", "@"}, {"text", "@you"}, {"userList", "[]"}}},
+        {"reply", Json{{"mType", "reply"}, {"replyType", "card"}, {"text", "a reply"}, {"fName", "Ada"}}},
+    };
+    qint64 token = kToken;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto message = std::make_shared<ChatMessage>(++token, std::make_shared<Json>(c.map),
+                                                     QStringLiteral("a"), QStringLiteral("n"), 0);
+        const ChatMessagePtr back = roundTrip(*message);
+        ASSERT_TRUE(back->map->is_object());
+        const auto& entries = back->map->get_ref<const Json::object_t&>();
+        EXPECT_EQ(entries.capacity(), entries.size());
+        EXPECT_EQ(back->map->value("text", ""), c.map.value("text", ""));
+    }
+}
+
 TEST_F(MessageRowTest, AnOwnMessageStillUnderWayIsOfferedAgainAfterARestart) {
     struct Case {
         int stored;

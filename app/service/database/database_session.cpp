@@ -41,6 +41,7 @@ void setPragmas(SQLite::Database& db) {
         qCWarning(lcDatabase).noquote() << "the database keeps journal mode" << QString::fromStdString(mode);
     }
     db.exec("PRAGMA synchronous = NORMAL");
+    registerRowPacking(db.getHandle());
 }
 
 } // namespace
@@ -132,20 +133,21 @@ void DatabaseSession::openDataBase(const QString& channel, const QString& userId
             QString::fromStdString(Row(channel.toStdString()).dump()));
         return;
     }
-    const QString path = QDir(folder_).filePath(channel + QStringLiteral(".db"));
     try {
-        const std::string file = path.toStdString();
-        if (!isOpen() || db_->getFilename() != QFileInfo(path).absoluteFilePath().toStdString()) {
+        const std::string file = filePath(channel);
+        if (!isOpen() || db_->getFilename() != file) {
             forgetConnection();
             setState(State::absent);
             if (!platform::makePrivateFolder(folder_)) {
                 throw DatabaseError("cannot create the folder " + folder_.toStdString());
             }
-            // Only the database thread ever uses the connection, so SQLite's own lock around every call
-            // is left out.
-            db_ = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                                                               SQLite::OPEN_NOMUTEX);
-            setPragmas(*db_);
+            if (!adoptWarmConnection(file)) {
+                // Only the database thread ever uses the connection, so SQLite's own lock around every
+                // call is left out.
+                db_ = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                                   SQLite::OPEN_NOMUTEX);
+                setPragmas(*db_);
+            }
         }
         SQLite::Transaction transaction(*db_);
         const int oldVersion = db_->execAndGet("PRAGMA user_version").getInt();
@@ -180,10 +182,76 @@ void DatabaseSession::openDataBase(const QString& channel, const QString& userId
 }
 
 void DatabaseSession::closeDataBase() {
+    warm_.reset();
     if (isOpen()) {
         forgetConnection();
         setState(State::closed);
     }
+}
+
+std::string DatabaseSession::filePath(const QString& channel) const {
+    return QFileInfo(QDir(folder_).filePath(channel + QStringLiteral(".db")))
+        .absoluteFilePath()
+        .toStdString();
+}
+
+namespace {
+
+std::int64_t schemaVersion(SQLite::Database& db) {
+    return db.execAndGet("PRAGMA schema_version").getInt64();
+}
+
+} // namespace
+
+void DatabaseSession::warmUp(const QString& channel) {
+    if (isOpen() || !isSafeChannelName(channel)) {
+        return;
+    }
+    const std::string file = filePath(channel);
+    if (warm_ && warm_->getFilename() == file) {
+        return;
+    }
+    warm_.reset();
+    warmTables_.clear();
+    if (!QFileInfo::exists(QString::fromStdString(file))) {
+        return; // a user never signed in here: the sign-in makes the file
+    }
+    try {
+        auto db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+        setPragmas(*db);
+        // The first statement parses the whole schema; the table names come with it.
+        SQLite::Statement query(*db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (query.executeStep()) {
+            warmTables_.insert(query.getColumn(0).getString());
+        }
+        warmSchemaVersion_ = schemaVersion(*db);
+        warm_ = std::move(db);
+    } catch (const std::exception& error) {
+        // The sign-in opens the file itself and reports what fails.
+        warmTables_.clear();
+        qCWarning(lcDatabase).noquote()
+            << "the stored database was not read ahead" << databaseErrorText(error);
+    }
+}
+
+bool DatabaseSession::adoptWarmConnection(const std::string& file) {
+    std::unique_ptr<SQLite::Database> warm = std::move(warm_);
+    std::unordered_set<std::string> names = std::move(warmTables_);
+    warmTables_.clear();
+    if (!warm || warm->getFilename() != file) {
+        return false;
+    }
+    db_ = std::move(warm);
+    try {
+        // Another copy of the program may have changed the tables meanwhile: then they are read again.
+        if (schemaVersion(*db_) == warmSchemaVersion_) {
+            tables_ = std::move(names);
+            tablesRead_ = true;
+        }
+    } catch (const std::exception& error) {
+        log(databaseErrorText(error));
+    }
+    return true;
 }
 
 // ---- Generic tables ----

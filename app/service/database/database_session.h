@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ public:
 
     void openDataBase(const QString& channel, const QString& userId);
     void closeDataBase();
+    // Opens the stored file of channel, when there is one and no database is open, and reads its schema
+    // (what SQLite parses on a connection's first statement, long for thousands of tables), so that the
+    // next openDataBase of that channel takes the connection over ready. Nothing reaches the database's
+    // users before that open: the connection stays apart, and an open of another channel drops it.
+    void warmUp(const QString& channel);
     // Runs work with the open connection; false, without running it, when there is none.
     bool useConnection(const std::function<void(SQLite::Database&)>& work);
 
@@ -106,6 +112,11 @@ private:
     void setState(State state);
     void forgetConnection();
     void ensureOpen();
+    // The path of channel's file, absolute.
+    [[nodiscard]] std::string filePath(const QString& channel) const;
+    // Makes the warmed connection the connection when it is of file (its table names kept when the schema
+    // did not change since); any other warmed connection is closed. False when there was none of file.
+    bool adoptWarmConnection(const std::string& file);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] SQLite::Database* live() const;
     SQLite::Database& requireOpen() const;
@@ -133,6 +144,10 @@ private:
     StatementCache statements_;
     std::unordered_set<std::string> tables_;
     bool tablesRead_ = false;
+    // The connection warmUp made, its table names and the schema's version when they were read.
+    std::unique_ptr<SQLite::Database> warm_;
+    std::unordered_set<std::string> warmTables_;
+    std::int64_t warmSchemaVersion_ = 0;
     // Reused by every message insert rather than allocated for each.
     std::string insertShape_;
     std::vector<const Row*> insertValues_;

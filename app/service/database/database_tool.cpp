@@ -120,6 +120,11 @@ QCoro::Task<> DataBaseTool::closeDataBase() {
     }
 }
 
+QCoro::Task<> DataBaseTool::warmUp(QString channel) {
+    auto done = ask([&](DatabaseSession& session) { session.warmUp(channel); });
+    co_await done;
+}
+
 void DataBaseTool::tellOpenState() const {
     if (openStateListener_) {
         openStateListener_(isDataBaseOpen());

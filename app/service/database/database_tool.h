@@ -75,6 +75,12 @@ public:
     QCoro::Task<> openDataBase(QString channel, QString userId);
     // Closes the connection once the statements queued before it have run.
     QCoro::Task<> closeDataBase();
+    // Opens the stored file of the channel of the user expected to sign in (the last one) and reads its
+    // schema on the database thread, while the sign-in page shows: the open of that channel after the
+    // sign-in then waits for none of it. Nothing of the file is shown or read for the app before that open;
+    // an open of another channel, or a close, drops it. Does nothing when a database is open or the channel
+    // has no file.
+    QCoro::Task<> warmUp(QString channel);
 
     // Told on the asking thread after each open (whether the database is open now) and after each close,
     // so that what lives in the file with its own state (the request cache) opens and closes with it.

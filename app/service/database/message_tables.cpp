@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <QStringList>
 
@@ -235,6 +236,36 @@ void DatabaseSession::selectLoadMoreMessage(ResultRows& into, const QString& tab
     }
 }
 
+namespace {
+
+// The message columns in their table order, and the packed form of a row of them.
+const std::vector<std::string>& messageColumnNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& field : MessageRow::tableFields()) {
+            list.push_back(field.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+// The columns are our own names, written in brackets: SQLite reads a double-quoted name that matches no
+// column as a text, which would fill a column an older table lacks with its own name, and naming each with
+// its table costs the statement about half again to prepare.
+const std::string& packedMessageRow() {
+    static const std::string packed = [] {
+        std::string text = std::string(kPackedRowFunction) + "(";
+        for (const std::string& name : messageColumnNames()) {
+            text += (text.back() == '(' ? "[" : ",[") + name + "]";
+        }
+        return text + ")";
+    }();
+    return packed;
+}
+
+} // namespace
+
 std::vector<Rows> DatabaseSession::selectNewestPages(const QStringList& tables, int limit, qint64 anchor) {
     std::vector<Rows> pages;
     pages.reserve(std::size_t(tables.size()));
@@ -248,11 +279,28 @@ std::vector<Rows> DatabaseSession::selectNewestPages(const QStringList& tables, 
         if (!db) {
             continue;
         }
+        // Used once per sign-in: not kept among the statements of the cache, which it would push out.
+        const std::string from = " FROM " + quoteIdentifier(table) + " WHERE timeToken < ? AND " + kVisible +
+                                 " AND " + kNotControl + " ORDER BY timeToken DESC LIMIT ?";
         try {
-            // Used once per sign-in: not kept among the statements of the cache, which it would push out.
-            PreparedStatement query(*db, "SELECT * FROM " + quoteIdentifier(table) +
-                                             " WHERE timeToken < ? AND " + kVisible + " AND " + kNotControl +
-                                             " ORDER BY timeToken DESC LIMIT ?");
+            // Each row as one packed value: a sign-in reads thousands of these pages, and the statement of
+            // one costs more to prepare with a result column per message column than its rows cost to read.
+            PreparedStatement query(*db, "SELECT " + packedMessageRow() + from);
+            query.bind(1, tokenText(anchor));
+            query.bind(2, std::int64_t{limit});
+            Rows rows;
+            while (query.step()) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(query.handle(), 0));
+                const auto length = static_cast<std::size_t>(sqlite3_column_bytes(query.handle(), 0));
+                rows.push_back(unpackRow(std::string(bytes ? bytes : "", length), messageColumnNames()));
+            }
+            pages.back() = std::move(rows);
+            continue;
+        } catch (const std::exception&) {
+            // A table of an older version lacks some of the columns: it is read as it is.
+        }
+        try {
+            PreparedStatement query(*db, "SELECT *" + from);
             query.bind(1, tokenText(anchor));
             query.bind(2, std::int64_t{limit});
             pages.back() = readRows(query);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 
 namespace app {
 
@@ -100,26 +101,51 @@ std::int64_t readInt64(const std::string& block, std::size_t& at) {
     return number;
 }
 
-// The current row of the statement as one block (see ResultRows).
-void pack(sqlite3_stmt* row, int count, std::string& block) {
+// Values read from the current row of a statement, by index.
+struct StatementValues {
+    sqlite3_stmt* row;
+    [[nodiscard]] int type(int i) const { return sqlite3_column_type(row, i); }
+    [[nodiscard]] std::int64_t integer(int i) const { return sqlite3_column_int64(row, i); }
+    [[nodiscard]] double real(int i) const { return sqlite3_column_double(row, i); }
+    // The pointer first, then its length, as SQLite asks.
+    [[nodiscard]] const char* bytes(int i) const {
+        return static_cast<const char*>(sqlite3_column_blob(row, i));
+    }
+    [[nodiscard]] int length(int i) const { return sqlite3_column_bytes(row, i); }
+};
+
+// Values handed to an SQL function, by index.
+struct ArgumentValues {
+    sqlite3_value** values;
+    [[nodiscard]] int type(int i) const { return sqlite3_value_type(values[i]); }
+    [[nodiscard]] std::int64_t integer(int i) const { return sqlite3_value_int64(values[i]); }
+    [[nodiscard]] double real(int i) const { return sqlite3_value_double(values[i]); }
+    [[nodiscard]] const char* bytes(int i) const {
+        return static_cast<const char*>(sqlite3_value_blob(values[i]));
+    }
+    [[nodiscard]] int length(int i) const { return sqlite3_value_bytes(values[i]); }
+};
+
+// count values as one block (see ResultRows).
+template <typename Values> void pack(const Values& values, int count, std::string& block) {
     block.reserve(static_cast<std::size_t>(count) * 10);
     block.resize(static_cast<std::size_t>(count));
     std::string texts;
     for (int i = 0; i < count; ++i) {
-        const int kind = sqlite3_column_type(row, i);
+        const int kind = values.type(i);
         block[static_cast<std::size_t>(i)] = static_cast<char>(kind);
         switch (kind) {
         case SQLITE_INTEGER:
-            appendNumber(block, sqlite3_column_int64(row, i));
+            appendNumber(block, values.integer(i));
             break;
         case SQLITE_FLOAT:
-            appendNumber(block, std::bit_cast<std::int64_t>(sqlite3_column_double(row, i)));
+            appendNumber(block, std::bit_cast<std::int64_t>(values.real(i)));
             break;
         case SQLITE_NULL:
             break;
         default: {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, i));
-            const int length = sqlite3_column_bytes(row, i);
+            const char* bytes = values.bytes(i);
+            const int length = values.length(i);
             appendNumber(block, length);
             if (bytes) {
                 texts.append(bytes, static_cast<std::size_t>(length));
@@ -129,6 +155,12 @@ void pack(sqlite3_stmt* row, int count, std::string& block) {
         }
     }
     block += texts;
+}
+
+void packArguments(sqlite3_context* context, int count, sqlite3_value** values) {
+    std::string block;
+    pack(ArgumentValues{values}, count, block);
+    sqlite3_result_blob64(context, block.data(), block.size(), SQLITE_TRANSIENT);
 }
 
 Row unpack(const std::string& block, const std::vector<std::string>& names) {
@@ -164,13 +196,28 @@ Row unpack(const std::string& block, const std::vector<std::string>& names) {
 
 } // namespace
 
+void registerRowPacking(sqlite3* connection) {
+    // Direct only: no view or trigger of a file can call it.
+    sqlite3_create_function_v2(connection, kPackedRowFunction, -1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, packArguments,
+                               nullptr, nullptr, nullptr);
+}
+
+Row unpackRow(const std::string& block, const std::vector<std::string>& names) {
+    // A block of another length of columns is not a row of these names.
+    if (block.size() < names.size()) {
+        throw std::runtime_error("a packed row shorter than its columns");
+    }
+    return unpack(block, names);
+}
+
 void ResultRows::read(PreparedStatement& statement) {
     names_ = statement.columnNames();
     const int count = static_cast<int>(names_->size());
     std::size_t read = 0;
     while (statement.step()) {
         if (read < kHandedOver) {
-            pack(statement.handle(), count, handedOver_[read]);
+            pack(StatementValues{statement.handle()}, count, handedOver_[read]);
             count_.store(read + 1, std::memory_order_release);
         } else {
             rest_.push_back(readRow(statement));

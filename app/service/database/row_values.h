@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace app {
 
 class PreparedStatement;
@@ -26,6 +28,15 @@ void bindValue(PreparedStatement& statement, int index, const Row& value);
 [[nodiscard]] Row readRow(PreparedStatement& statement);
 // Steps the statement to its end and collects every row.
 [[nodiscard]] Rows readRows(PreparedStatement& statement);
+
+// The SQL function that packs its arguments into one value in the block form of ResultRows: a wide row
+// read as that one value costs SQLite far less to prepare than as one result column per value (each result
+// column gets its names, declared type and origin). Registered on each connection by registerRowPacking;
+// unpackRow makes the row map again.
+inline constexpr const char* kPackedRowFunction = "murvel_packed_row";
+void registerRowPacking(sqlite3* connection);
+// The row map of a packed row whose values are those of names, in order.
+[[nodiscard]] Row unpackRow(const std::string& block, const std::vector<std::string>& names);
 
 // A result read on the database thread and made into row maps by the thread that asked for it. The first
 // rows are handed over one at a time as their plain values in one block each, and the asking thread, which

@@ -199,6 +199,11 @@ QCoro::Task<ChatMessagePtr> ChatMessage::fromDatabaseJson(Row row) {
         }
         *map = std::move(notice);
     }
+    if (map->is_object()) {
+        // The map lives as long as the message is listed, for every message a sign-in reads: it keeps its
+        // entries without the spare room its growth left (about a third of it).
+        map->get_ref<Json::object_t&>().shrink_to_fit();
+    }
 
     Options options;
     options.position = isOne(valueAt(row, "position"));
