@@ -4,6 +4,8 @@
 // drives the program through the bus) sees an empty box.
 
 #include "app/chat_screen/chat_message_list.h"
+#include "app/chat_screen/media_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
 #include "app/messaging/messaging_parts.h"
 #include "framework/translations.h"
 
@@ -15,6 +17,20 @@
 namespace app {
 
 namespace {
+
+// The texts a file, voice or card body paints: the file's name and size, the note's length, the card's name.
+QStringList mediaBodyTexts(const RowLayout& row, const ChatMessage& message) {
+    switch (row.media.isEmpty() ? BodyKind::text : row.body) {
+    case BodyKind::file:
+        return {FileBody::shownName(message), FileBody::shownSize(message)};
+    case BodyKind::voice:
+        return {VoiceBody::shownLength(message)};
+    case BodyKind::card:
+        return {newer::ChatCardNewBody::content(message).name};
+    default:
+        return {};
+    }
+}
 
 QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
     QStringList parts;
@@ -40,9 +56,13 @@ QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
         add(row.transfer->facts.caption);
         add(row.transfer->facts.amount);
     } else if (row.pillText.isEmpty() && row.noticeLines.empty()) {
-        // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it.
+        // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it,
+        // followed by what its body shows.
         const MessageNoticesLink* notices = messagingParts().notices;
         add(notices ? notices->getMessageToText(message) : QString());
+        for (const QString& shown : mediaBodyTexts(row, message)) {
+            add(shown);
+        }
     }
     add(row.caption ? row.caption->text : QString());
     add(row.editText);
