@@ -103,11 +103,16 @@ start_dev_server() {
 # Runs the command in the development server's network namespace when it made one (MURVEL_DEV_CALL_NETWORK=1),
 # else as it is. As root the namespace is entered alone; otherwise with the server's user namespace too.
 run_in_call_network() {
+    (exec_in_call_network "$@")
+}
+
+# The same, in place of the calling shell: a subshell's pid becomes the client's, so killing it stops the client.
+exec_in_call_network() {
     if [ "${MURVEL_DEV_CALL_NETWORK:-0}" != 1 ]; then
-        "$@"
+        exec "$@"
     elif [ "$(id -u)" = 0 ]; then
-        nsenter --target "$server_pid" --net -- "$@"
+        exec nsenter --target "$server_pid" --net -- "$@"
     else
-        nsenter --target "$server_pid" --user --net --preserve-credentials -- "$@"
+        exec nsenter --target "$server_pid" --user --net --preserve-credentials -- "$@"
     fi
 }
