@@ -130,9 +130,9 @@ class Person:
         return [ui.name(row) for row in ui.children(self._message_list())]
 
     def sees_message(self, contains, timeout=ui.TIMEOUT):
-        """Waits for a message row holding the text; answers the newest such row in view."""
+        """Waits for a message row holding the text; answers the row (the oldest such row in view)."""
         def found():
-            for row in reversed(ui.children(self._message_list())):
+            for row in ui.children(self._message_list()):
                 if contains in ui.name(row):
                     return row
             return None
