@@ -1,8 +1,10 @@
 #include "app/account/account_form_parts.h"
 
 #include "app/core/app_theme.h"
+#include "app/core/translation_service.h"
 #include "app/service/user_data.h"
 #include "app/ui_kit/base_controller.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/ui_text.h"
 #include "framework/translations.h"
 
@@ -212,6 +214,37 @@ void focusOnPress(InputBoxWidget* box)
     }
 }
 
+void addAccountCodeBoxes(QVBoxLayout* column, AccountCodeBoxes boxes, QWidget* form)
+{
+    constexpr qreal kBoxHeight = 53.33;
+    if (boxes.phone) {
+        auto* phone = new PhoneInputBox(*boxes.phoneInput, std::move(boxes.phoneValidator), std::move(boxes.onArea),
+                                        boxes.areaCode, text("login_phone_tips"), kBoxHeight, form);
+        phone->setObjectName(QStringLiteral("phoneBox"));
+        column->addWidget(phone);
+    } else {
+        CommonInputBoxOptions options;
+        options.icon = QStringLiteral("br_login_email");
+        options.hintText = text("login_email_tips");
+        options.showClear = boxes.emailHasText;
+        options.validator = std::move(boxes.emailValidator);
+        options.height = kBoxHeight;
+        auto* email = new ZavezozorCommonInputBox(*boxes.emailInput, options, form);
+        email->setObjectName(QStringLiteral("emailBox"));
+        column->addWidget(email);
+    }
+    column->addSpacing(12);
+
+    boxes.code.hintText = text("register_validator_code");
+    boxes.code.height = kBoxHeight;
+    auto* codeBox = new ZavezozorCodeInputBox(*boxes.codeInput, std::move(boxes.code), form);
+    codeBox->setObjectName(QStringLiteral("codeBox"));
+    column->addWidget(codeBox);
+}
+
+namespace {
+
+// The name of the box ("...Box") holding the focus inside within, empty when none does.
 QString focusedBoxName(const QWidget* within)
 {
     QWidget* focused = within ? within->focusWidget() : nullptr;
@@ -226,6 +259,7 @@ QString focusedBoxName(const QWidget* within)
     return {};
 }
 
+// In the new form, the field of the box of that name takes the focus back with its cursor at the end.
 void refocusBox(QWidget* form, const QString& boxName)
 {
     if (boxName.isEmpty() || !form) {
@@ -237,6 +271,58 @@ void refocusBox(QWidget* form, const QString& boxName)
             field->end(false);
         }
     }
+}
+
+} // namespace
+
+RebuiltForm::RebuiltForm(QString formName, QMargins margins, Builder build, QWidget* parent)
+    : QWidget(parent)
+    , m_formName(std::move(formName))
+    , m_margins(margins)
+    , m_build(std::move(build))
+    , m_slot(new QVBoxLayout(this))
+{
+    m_slot->setContentsMargins(0, 0, 0, 0);
+    m_slot->setSpacing(0);
+}
+
+void RebuiltForm::watch(std::initializer_list<framework::RxNotifier*> notifiers)
+{
+    for (framework::RxNotifier* notifier : notifiers) {
+        connect(notifier, &framework::RxNotifier::changed, this, &RebuiltForm::scheduleBuild);
+    }
+}
+
+QWidget* RebuiltForm::part(const QString& name) const
+{
+    return m_current ? m_current->findChild<QWidget*>(name) : nullptr;
+}
+
+void RebuiltForm::scheduleBuild()
+{
+    if (m_buildPending) {
+        return;
+    }
+    m_buildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_buildPending = false;
+        build();
+    }, Qt::QueuedConnection);
+}
+
+void RebuiltForm::build()
+{
+    const QString focusedName = focusedBoxName(this);
+    clearLayout(m_slot);
+    auto* form = new QWidget(this);
+    form->setObjectName(m_formName);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(m_margins);
+    column->setSpacing(0);
+    m_build(form, column);
+    m_slot->addWidget(form);
+    m_current = form;
+    refocusBox(form, focusedName);
 }
 
 } // namespace app

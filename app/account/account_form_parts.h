@@ -4,10 +4,12 @@
 #include "app/ui_kit/text_inputs.h"
 #include "framework/rx.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 class QVBoxLayout;
@@ -17,7 +19,7 @@ namespace app {
 class BaseController;
 struct ThemeRecord;
 
-// Parts the registration and password-recovery pages share.
+// Parts the registration, password-recovery and cancellation pages share.
 
 // The theme of the user's preference.
 const ThemeRecord& accountFormTheme();
@@ -82,10 +84,47 @@ QWidget* loadingCoverFor(BaseController& controller, QWidget* page);
 // Makes a press on the box of an input box move the keyboard into its field.
 void focusOnPress(InputBoxWidget* box);
 
-// Forms that are built again on every change keep the keyboard in the same field: the name of the box
-// ("...Box") holding the focus inside within, empty when none does; then, in the new form, the field of the
-// box of that name takes the focus back with its cursor at the end.
-QString focusedBoxName(const QWidget* within);
-void refocusBox(QWidget* form, const QString& boxName);
+// The account box and the code box of the recovery and the cancellation forms, both 53.33 high and 12 apart:
+// "phoneBox" (the area, which onArea picks, and the number) when phone is set, else "emailBox", then
+// "codeBox" with the "register_validator_code" hint. The validators may be empty.
+struct AccountCodeBoxes {
+    bool phone = true;
+    TextInput* phoneInput = nullptr;
+    TextValidator phoneValidator;
+    std::function<void()> onArea;
+    QString areaCode;
+    TextInput* emailInput = nullptr;
+    bool emailHasText = false;
+    TextValidator emailValidator;
+    TextInput* codeInput = nullptr;
+    // Its hint and height are set here.
+    CodeInputBoxOptions code;
+};
+void addAccountCodeBoxes(QVBoxLayout* column, AccountCodeBoxes boxes, QWidget* form);
+
+// A form built anew by its builder whenever a watched observable changes, once a turn of the event loop
+// however many change together. The keyboard stays in the same field: the box ("...Box") that held the focus
+// is found by its object name in the new form, whose field takes the focus back with its cursor at the end.
+class RebuiltForm final : public QWidget {
+    Q_OBJECT
+public:
+    // build fills each new form, a widget of the object name whose column has the margins and no spacing.
+    using Builder = std::function<void(QWidget* form, QVBoxLayout* column)>;
+    RebuiltForm(QString formName, QMargins margins, Builder build, QWidget* parent = nullptr);
+
+    void watch(std::initializer_list<framework::RxNotifier*> notifiers);
+    // The current form's widget of the object name ("phoneBox", "codeBox", "sureButton"...).
+    [[nodiscard]] QWidget* part(const QString& name) const;
+    void scheduleBuild();
+    void build();
+
+private:
+    QString m_formName;
+    QMargins m_margins;
+    Builder m_build;
+    QVBoxLayout* m_slot = nullptr;
+    QPointer<QWidget> m_current;
+    bool m_buildPending = false;
+};
 
 } // namespace app

@@ -167,21 +167,12 @@ bool ForgetPasswordController::validateRegister()
 
 bool ForgetPasswordController::validatQ()
 {
-    const char* failure = nullptr;
-    if (!firstQuestion.value().userId) {
-        failure = "please_select_first_question";
-    } else if (firstAnswer.value().isEmpty()) {
-        failure = "the_first_answer_is_empty";
-    } else if (!secondQuestion.value().userId) {
-        failure = "please_select_second_question";
-    } else if (secondAnswer.value().isEmpty()) {
-        failure = "the_second_answer_is_empty";
-    }
+    const char* failure =
+        unansweredQuestionKey(firstQuestion.value(), firstAnswer.value(), secondQuestion.value(), secondAnswer.value());
     if (failure) {
         showPlainToast(text(failure));
-        return false;
     }
-    return true;
+    return !failure;
 }
 
 QCoro::Task<> ForgetPasswordController::verifyQuestions()

@@ -94,64 +94,38 @@ ZavezozorForgotPasswordView::ZavezozorForgotPasswordView(QWidget* parent)
     bar.actions = {language};
     column->addWidget(new IMAppBar(bar, this));
 
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("forgotPanel"));
-    fillBackground(m_panel, QColor::fromRgba(0xFFF7F7F7));
-    auto* panelColumn = new QVBoxLayout(m_panel);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("forgotPanel"));
+    fillBackground(panel, QColor::fromRgba(0xFFF7F7F7));
+    auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);
-    panelColumn->addWidget(new PubnubNetStatusAniView(nullptr, m_panel));
-    m_form = new QVBoxLayout;
-    m_form->setContentsMargins(0, 0, 0, 0);
-    m_form->setSpacing(0);
-    panelColumn->addLayout(m_form);
+    panelColumn->addWidget(new PubnubNetStatusAniView(nullptr, panel));
+    m_form = new RebuiltForm(QStringLiteral("forgotForm"), QMargins(0, 40, 0, 24),
+                             [this](QWidget* form, QVBoxLayout* formColumn) { buildForm(form, formColumn); }, panel);
+    panelColumn->addWidget(m_form);
     panelColumn->addStretch(1);
-    column->addWidget(m_panel, 1);
+    column->addWidget(panel, 1);
 
-    for (framework::RxNotifier* notifier :
-         {controller.mode.notifier(), controller.passwordHidden.notifier(), controller.emailCount.notifier(),
-          controller.phoneCount.notifier(), controller.emailCountText.notifier(),
-          controller.phoneCountText.notifier(), controller.phoneHasText.notifier(),
-          controller.emailHasText.notifier(), controller.codeHasText.notifier(),
-          controller.passwordHasText.notifier(), controller.nextEnabled.notifier(),
-          controller.areaCode.notifier()}) {
-        connect(notifier, &framework::RxNotifier::changed, this, &ZavezozorForgotPasswordView::scheduleBuild);
-    }
-    connect(&framework::Translations::instance(), &framework::Translations::localeChanged, this,
-            &ZavezozorForgotPasswordView::scheduleBuild);
-    build();
+    m_form->watch({controller.mode.notifier(), controller.passwordHidden.notifier(), controller.emailCount.notifier(),
+                   controller.phoneCount.notifier(), controller.emailCountText.notifier(),
+                   controller.phoneCountText.notifier(), controller.phoneHasText.notifier(),
+                   controller.emailHasText.notifier(), controller.codeHasText.notifier(),
+                   controller.passwordHasText.notifier(), controller.nextEnabled.notifier(),
+                   controller.areaCode.notifier()});
+    connect(&framework::Translations::instance(), &framework::Translations::localeChanged, m_form,
+            &RebuiltForm::scheduleBuild);
+    m_form->build();
 }
 
-QWidget* ZavezozorForgotPasswordView::part(const QString& name) const
-{
-    return m_currentForm ? m_currentForm->findChild<QWidget*>(name) : nullptr;
-}
+QWidget* ZavezozorForgotPasswordView::part(const QString& name) const { return m_form->part(name); }
 
-void ZavezozorForgotPasswordView::scheduleBuild()
-{
-    if (m_buildPending) {
-        return;
-    }
-    m_buildPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_buildPending = false;
-        build();
-    }, Qt::QueuedConnection);
-}
-
-void ZavezozorForgotPasswordView::build()
+void ZavezozorForgotPasswordView::buildForm(QWidget* form, QVBoxLayout* column)
 {
     if (!m_controller) {
         return;
     }
     ForgotPasswordController& controller = *m_controller;
-    const QString focusedName = focusedBoxName(m_panel);
-    clearLayout(m_form);
-    auto* form = new QWidget(m_panel);
-    form->setObjectName(QStringLiteral("forgotForm"));
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 40, 0, 24);
-    column->setSpacing(0);
     const auto indented = [](QWidget* widget) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(28, 0, 28, 0);
@@ -194,41 +168,28 @@ void ZavezozorForgotPasswordView::build()
     column->addLayout(tabs);
     column->addSpacing(20);
 
-    if (controller.mode.value() == 0) {
-        auto* phone = new PhoneInputBox(controller.phoneInput, {}, [target] {
-            if (target) {
-                framework::startTask(target->openCountryCodePicker(), QStringLiteral("area choice"));
-            }
-        }, controller.areaCode.value(), text("login_phone_tips"), 53.33, form);
-        phone->setObjectName(QStringLiteral("phoneBox"));
-        column->addWidget(phone);
-    } else {
-        CommonInputBoxOptions options;
-        options.icon = QStringLiteral("br_login_email");
-        options.hintText = text("login_email_tips");
-        options.showClear = controller.emailHasText.value();
-        options.height = 53.33;
-        auto* email = new ZavezozorCommonInputBox(controller.emailInput, options, form);
-        email->setObjectName(QStringLiteral("emailBox"));
-        column->addWidget(email);
-    }
-    column->addSpacing(12);
-
-    CodeInputBoxOptions code;
-    code.hintText = text("register_validator_code");
-    code.codeText = controller.codeCountText();
+    AccountCodeBoxes boxes;
+    boxes.phone = controller.mode.value() == 0;
+    boxes.phoneInput = &controller.phoneInput;
+    boxes.onArea = [target] {
+        if (target) {
+            framework::startTask(target->openCountryCodePicker(), QStringLiteral("area choice"));
+        }
+    };
+    boxes.areaCode = controller.areaCode.value();
+    boxes.emailInput = &controller.emailInput;
+    boxes.emailHasText = controller.emailHasText.value();
+    boxes.codeInput = &controller.codeInput;
+    boxes.code.codeText = controller.codeCountText();
     const int count = controller.mode.value() == 0 ? controller.phoneCount.value() : controller.emailCount.value();
-    code.codeTextColor = QColor::fromRgba(count != 60 ? kUpkeepViolet : kUpkeepGrey);
-    code.showClear = controller.codeHasText.value();
-    code.height = 53.33;
-    code.onCode = [target] {
+    boxes.code.codeTextColor = QColor::fromRgba(count != 60 ? kUpkeepViolet : kUpkeepGrey);
+    boxes.code.showClear = controller.codeHasText.value();
+    boxes.code.onCode = [target] {
         if (target) {
             framework::startTask(target->codeClick(), QStringLiteral("reset code"));
         }
     };
-    auto* codeBox = new ZavezozorCodeInputBox(controller.codeInput, code, form);
-    codeBox->setObjectName(QStringLiteral("codeBox"));
-    column->addWidget(codeBox);
+    addAccountCodeBoxes(column, std::move(boxes), form);
     column->addSpacing(12);
 
     CommonInputBoxOptions password;
@@ -264,10 +225,6 @@ void ZavezozorForgotPasswordView::build()
     sureRow->setContentsMargins(19, 0, 19, 0);
     sureRow->addWidget(sureButton);
     column->addLayout(sureRow);
-    m_form->addWidget(form);
-    m_currentForm = form;
-
-    refocusBox(form, focusedName);
 }
 
 void ZavezozorForgotPasswordView::changeLocal()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/account_form_parts.h"
 #include "app/account/forgot_password_controller.h"
 
 #include <QPointer>
@@ -26,14 +27,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void scheduleBuild();
-    void build();
+    void buildForm(QWidget* form, QVBoxLayout* column);
 
     QPointer<ForgotPasswordController> m_controller;
-    QWidget* m_panel = nullptr;
-    QVBoxLayout* m_form = nullptr;
-    QPointer<QWidget> m_currentForm;
-    bool m_buildPending = false;
+    RebuiltForm* m_form = nullptr;
 };
 
 } // namespace app

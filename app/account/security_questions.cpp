@@ -160,4 +160,22 @@ bool QuestionChoice::apply(QuestionsModel& model, framework::Rx<ListElementQuest
     return outcome == Outcome::chosen;
 }
 
+const char* unansweredQuestionKey(const ListElementQuestion& first, const QString& firstAnswer,
+                                  const ListElementQuestion& second, const QString& secondAnswer)
+{
+    if (!first.userId) {
+        return "please_select_first_question";
+    }
+    if (firstAnswer.isEmpty()) {
+        return "the_first_answer_is_empty";
+    }
+    if (!second.userId) {
+        return "please_select_second_question";
+    }
+    if (secondAnswer.isEmpty()) {
+        return "the_second_answer_is_empty";
+    }
+    return nullptr;
+}
+
 } // namespace app

@@ -30,6 +30,11 @@ struct ListElementQuestion {
     bool operator==(const ListElementQuestion&) const = default;
 };
 
+// The toast key of the first gap in two question slots, slot 1 first: a question not chosen, then its answer
+// left empty; none when both are answered.
+[[nodiscard]] const char* unansweredQuestionKey(const ListElementQuestion& first, const QString& firstAnswer,
+                                                const ListElementQuestion& second, const QString& secondAnswer);
+
 // The question list: "list" in server order (absent gives an empty list), "pageSize", "total".
 struct QuestionData {
     QList<ListElementQuestion> list;

@@ -103,56 +103,32 @@ ZavezozorSignOutView::ZavezozorSignOutView(QWidget* parent)
     bar.list = {language};
     column->addWidget(appBar(text("delete_account"), this, bar));
 
-    m_body = new QWidget(this);
-    auto* bodyColumn = new QVBoxLayout(m_body);
+    auto* body = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(new PubnubNetStatusAniView(nullptr, m_body));
-    m_form = new QVBoxLayout;
-    m_form->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->addLayout(m_form);
+    bodyColumn->addWidget(new PubnubNetStatusAniView(nullptr, body));
+    m_form = new RebuiltForm(QStringLiteral("signOutForm"), QMargins(0, 20, 0, 24),
+                             [this](QWidget* form, QVBoxLayout* formColumn) { buildForm(form, formColumn); }, body);
+    bodyColumn->addWidget(m_form);
     bodyColumn->addStretch(1);
-    column->addWidget(m_body, 1);
+    column->addWidget(body, 1);
 
-    for (framework::RxNotifier* notifier :
-         {controller.areaCode.notifier(), controller.accountKind.notifier(), controller.codeButtonText.notifier(),
-          controller.countDown.notifier(), controller.hasPhone.notifier(), controller.hasEmail.notifier(),
-          controller.hasCode.notifier(), controller.accountValid.notifier(), controller.deleteEnabled.notifier()}) {
-        connect(notifier, &framework::RxNotifier::changed, this, &ZavezozorSignOutView::scheduleBuild);
-    }
-    build();
+    m_form->watch({controller.areaCode.notifier(), controller.accountKind.notifier(),
+                   controller.codeButtonText.notifier(), controller.countDown.notifier(), controller.hasPhone.notifier(),
+                   controller.hasEmail.notifier(), controller.hasCode.notifier(), controller.accountValid.notifier(),
+                   controller.deleteEnabled.notifier()});
+    m_form->build();
 }
 
-QWidget* ZavezozorSignOutView::part(const QString& name) const
-{
-    return m_currentForm ? m_currentForm->findChild<QWidget*>(name) : nullptr;
-}
+QWidget* ZavezozorSignOutView::part(const QString& name) const { return m_form->part(name); }
 
-void ZavezozorSignOutView::scheduleBuild()
-{
-    if (m_buildPending) {
-        return;
-    }
-    m_buildPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_buildPending = false;
-        build();
-    }, Qt::QueuedConnection);
-}
-
-void ZavezozorSignOutView::build()
+void ZavezozorSignOutView::buildForm(QWidget* form, QVBoxLayout* column)
 {
     if (!m_controller) {
         return;
     }
     SignOutController& controller = *m_controller;
-    const QString focusedName = focusedBoxName(m_body);
-    clearLayout(m_form);
-    auto* form = new QWidget(m_body);
-    form->setObjectName(QStringLiteral("signOutForm"));
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 20, 0, 24);
-    column->setSpacing(0);
     auto* warning = makePlainLabel(text("delete_account_alert"), uiFont(16), QColor::fromRgba(kUpkeepGrey),
                                    Qt::AlignLeft | Qt::AlignTop, form);
     warning->setWordWrap(true);
@@ -165,42 +141,27 @@ void ZavezozorSignOutView::build()
 
     const SignOutController* reader = &controller;
     QPointer<SignOutController> target(&controller);
-    if (controller.accountKind.value() == 0) {
-        auto* phone = new PhoneInputBox(controller.phoneText,
-                                        [reader](const QString& value) { return reader->phoneValidtor(value); },
-                                        [this] { pcSelectArea(); }, controller.areaCode.value(),
-                                        text("login_phone_tips"), 53.33, form);
-        phone->setObjectName(QStringLiteral("phoneBox"));
-        column->addWidget(phone);
-    } else {
-        CommonInputBoxOptions options;
-        options.icon = QStringLiteral("br_login_email");
-        options.hintText = text("login_email_tips");
-        options.showClear = controller.hasEmail.value();
-        options.validator = [reader](const QString& value) { return reader->emailVerify(value); };
-        options.height = 53.33;
-        auto* email = new ZavezozorCommonInputBox(controller.emailText, options, form);
-        email->setObjectName(QStringLiteral("emailBox"));
-        column->addWidget(email);
-    }
-    column->addSpacing(12);
-
-    CodeInputBoxOptions code;
-    code.hintText = text("register_validator_code");
-    code.codeText = controller.codeButtonText.value();
+    AccountCodeBoxes boxes;
+    boxes.phone = controller.accountKind.value() == 0;
+    boxes.phoneInput = &controller.phoneText;
+    boxes.phoneValidator = [reader](const QString& value) { return reader->phoneValidtor(value); };
+    boxes.onArea = [this] { pcSelectArea(); };
+    boxes.areaCode = controller.areaCode.value();
+    boxes.emailInput = &controller.emailText;
+    boxes.emailHasText = controller.hasEmail.value();
+    boxes.emailValidator = [reader](const QString& value) { return reader->emailVerify(value); };
+    boxes.codeInput = &controller.codeText;
+    boxes.code.codeText = controller.codeButtonText.value();
     const bool codeActive = controller.accountValid.value() || controller.countingDown();
-    code.codeTextColor = QColor::fromRgba(codeActive ? kUpkeepViolet : kUpkeepGrey);
-    code.showClear = controller.hasCode.value();
-    code.validator = [reader](const QString& value) { return reader->codeVerify(value); };
-    code.height = 53.33;
-    code.onCode = [target] {
+    boxes.code.codeTextColor = QColor::fromRgba(codeActive ? kUpkeepViolet : kUpkeepGrey);
+    boxes.code.showClear = controller.hasCode.value();
+    boxes.code.validator = [reader](const QString& value) { return reader->codeVerify(value); };
+    boxes.code.onCode = [target] {
         if (target) {
             framework::startTask(target->codeClick(), QStringLiteral("cancellation code"));
         }
     };
-    auto* codeBox = new ZavezozorCodeInputBox(controller.codeText, code, form);
-    codeBox->setObjectName(QStringLiteral("codeBox"));
-    column->addWidget(codeBox);
+    addAccountCodeBoxes(column, std::move(boxes), form);
     column->addSpacing(33);
 
     CommonButtonOptions button;
@@ -214,10 +175,6 @@ void ZavezozorSignOutView::build()
     auto* remove = new CommonButton([this] { onDeleteTap(); }, text("complete"), 160, button, form);
     remove->setObjectName(QStringLiteral("deleteButton"));
     column->addWidget(remove, 0, Qt::AlignHCenter);
-    m_form->addWidget(form);
-    m_currentForm = form;
-
-    refocusBox(form, focusedName);
 }
 
 void ZavezozorSignOutView::onDeleteTap()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/account_form_parts.h"
 #include "app/account/sign_out_controller.h"
 #include "app/ui_kit/overlay_host.h"
 
@@ -33,15 +34,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void scheduleBuild();
-    void build();
+    void buildForm(QWidget* form, QVBoxLayout* column);
 
     QPointer<SignOutController> m_controller;
-    QWidget* m_body = nullptr;
-    QVBoxLayout* m_form = nullptr;
-    QPointer<QWidget> m_currentForm;
+    RebuiltForm* m_form = nullptr;
     OverlayHost::Id m_dialog = 0;
-    bool m_buildPending = false;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/calls/call_invite_pickers.h"
 
 #include "app/calls/call_preferences.h"
+#include "app/calls/people_picker_parts.h"
 #include "app/calls/window/select_chips.h"
 #include "app/core/console_log.h"
 #include "app/core/json_variant.h"
@@ -9,6 +10,7 @@
 #include "app/service/http/repository_impl.h"
 #include "app/service/preference_keys.h"
 #include "app/ui_kit/kit_buttons.h"
+#include "app/ui_kit/layout_utils.h"
 #include "app/ui_kit/toasts.h"
 #include "app/ui_kit/avatar_views.h"
 #include "app/ui_kit/common_dialog_strategy.h"
@@ -81,6 +83,24 @@ void toggleChosen(const FriendList& candidate, framework::RxList<FriendList>& fr
             list.append(chosen);
         }
     });
+}
+
+// A chip's removal in the desktop pickers: the person leaves the chosen, its tick among the people clears and
+// the search starts again empty. The copy is taken first, as the person may be an entry of either list.
+template <typename Person, typename Same>
+void unpick(const Person& removed, framework::RxList<Person>& people, framework::RxList<Person>& chosen,
+            framework::Rx<QString>& searchText, Same same)
+{
+    const Person person = removed;
+    chosen.update([&](QList<Person>& list) { list.removeIf([&](const Person& entry) { return same(entry, person); }); });
+    people.update([&](QList<Person>& list) {
+        for (Person& entry : list) {
+            if (same(entry, person)) {
+                entry.isSelected = false;
+            }
+        }
+    });
+    searchText.setValue(QString());
 }
 
 QLabel* pickerPicture(const QString& asset, QSize size, QWidget* parent)
@@ -579,17 +599,7 @@ void PcFriendListLogic::selectFriend(const FriendList& tapped)
 
 void PcFriendListLogic::deleteSelectedFriend(const FriendList& removed)
 {
-    const FriendList chosen = removed;
-    state.selected.update(
-        [&](QList<FriendList>& list) { list.removeIf([&](const FriendList& entry) { return sameFriend(entry, chosen); }); });
-    state.friends.update([&](QList<FriendList>& list) {
-        for (FriendList& entry : list) {
-            if (sameFriend(entry, chosen)) {
-                entry.isSelected = false;
-            }
-        }
-    });
-    state.searchText.setValue(QString());
+    unpick(removed, state.friends, state.selected, state.searchText, sameFriend);
 }
 
 qreal PcFriendListLogic::getOpacity(const FriendList& candidate) const
@@ -812,17 +822,7 @@ void PcSelectMemberLogic::selectFriend(const Members& tapped)
 
 void PcSelectMemberLogic::deleteSelectedFriend(const Members& removed)
 {
-    const Members member = removed;
-    state.selected.update(
-        [&](QList<Members>& list) { list.removeIf([&](const Members& entry) { return pickerSameMember(entry, member); }); });
-    state.members.update([&](QList<Members>& list) {
-        for (Members& entry : list) {
-            if (pickerSameMember(entry, member)) {
-                entry.isSelected = false;
-            }
-        }
-    });
-    state.searchText.setValue(QString());
+    unpick(removed, state.members, state.selected, state.searchText, pickerSameMember);
 }
 
 void PcSelectMemberLogic::finish()
@@ -841,6 +841,28 @@ void PcSelectMemberLogic::finish()
 }
 
 // The desktop friend picker's page.
+
+namespace {
+PeoplePickerLook friendPickerLook()
+{
+    PeoplePickerLook look;
+    look.listPanelName = QStringLiteral("candidatePanel");
+    look.listMargins = QMargins(16, 16, 8, 16);
+    look.listName = QStringLiteral("candidates");
+    look.chosenPanelName = QStringLiteral("chosenPanel");
+    look.chosenMargins = QMargins(12, 16, 16, 16);
+    look.chosenSpacing = 10;
+    look.titleFont = uiFont(14, 500);
+    look.countFont = uiFont(12);
+    look.row.name = QStringLiteral("candidateRow");
+    look.row.height = 44;
+    look.row.avatarSide = 32;
+    look.row.avatarRadius = 8;
+    look.row.nameSize = 13;
+    look.chipsPerRow = 4;
+    return look;
+}
+} // namespace
 
 const QString PcFriendListPage::kLogicTag = QStringLiteral("callWindowInvite");
 
@@ -868,60 +890,18 @@ PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optiona
         framework::startTask(m_logic->getCombinedFriendAndGroupMembers(), QStringLiteral("call window candidates"));
     }
 
-    auto* panels = new QHBoxLayout(this);
-    panels->setContentsMargins(0, 0, 0, 0);
-    panels->setSpacing(0);
-
-    auto* left = new QWidget(this);
-    left->setObjectName(QStringLiteral("candidatePanel"));
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(16, 16, 8, 16);
-    leftColumn->setSpacing(10);
-    m_search = new QLineEdit(left);
-    m_search->setObjectName(QStringLiteral("friendSearch"));
-    m_search->setPlaceholderText(pickerText("search"));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F7; border: none; border-radius: 6px; "
-                                           "padding: 6px 10px; color: #262626; }"));
-    leftColumn->addWidget(m_search);
-    auto* candidateScroll = new QScrollArea(left);
-    candidateScroll->setFrameShape(QFrame::NoFrame);
-    candidateScroll->setStyleSheet(QStringLiteral("QScrollArea, #candidates { background: white; }"));
-    candidateScroll->setWidgetResizable(true);
-    m_candidates = new QWidget;
-    m_candidates->setObjectName(QStringLiteral("candidates"));
-    new QVBoxLayout(m_candidates);
-    candidateScroll->setWidget(m_candidates);
-    leftColumn->addWidget(candidateScroll, 1);
-    panels->addWidget(left, 1);
-
-    auto* line = new QWidget(this);
-    line->setFixedWidth(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #EEEEF2;"));
-    panels->addWidget(line);
-
-    auto* right = new QWidget(this);
-    right->setObjectName(QStringLiteral("chosenPanel"));
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(12, 16, 16, 16);
-    rightColumn->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    header->addWidget(makePlainLabel(pickerText("select_members"), uiFont(14, 500), QColor(0x262626),
-                                     Qt::AlignLeft | Qt::AlignVCenter, right));
-    header->addStretch();
-    m_count = makePlainLabel(QString(), uiFont(12), QColor(0x8C8C99), Qt::AlignRight | Qt::AlignVCenter, right);
-    m_count->setObjectName(QStringLiteral("chosenCount"));
-    header->addWidget(m_count);
-    rightColumn->addLayout(header);
-    auto* chosenScroll = new QScrollArea(right);
-    chosenScroll->setFrameShape(QFrame::NoFrame);
-    chosenScroll->setStyleSheet(QStringLiteral("QScrollArea, #chosenGrid { background: white; }"));
-    chosenScroll->setWidgetResizable(true);
-    m_chosen = new QWidget;
-    m_chosen->setObjectName(QStringLiteral("chosenGrid"));
-    new QGridLayout(m_chosen);
-    chosenScroll->setWidget(m_chosen);
-    rightColumn->addWidget(chosenScroll, 1);
+    const PeoplePickerPanels panels = buildPeoplePickerPanels(this, friendPickerLook(), [this](QWidget* panel) {
+        m_search = new QLineEdit(panel);
+        m_search->setObjectName(QStringLiteral("friendSearch"));
+        m_search->setPlaceholderText(pickerText("search"));
+        m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F7; border: none; border-radius: 6px; "
+                                               "padding: 6px 10px; color: #262626; }"));
+        return m_search;
+    });
+    m_candidates = panels.list;
+    m_chosen = panels.chosen;
+    m_count = panels.count;
+    QWidget* right = panels.chosenPanel;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     auto* cancelWords = makePlainLabel(pickerText("cancel"), uiFont(14), QColor(0x6715FF), Qt::AlignCenter, nullptr);
@@ -938,8 +918,7 @@ PcFriendListPage::PcFriendListPage(PcFriendListArguments arguments, std::optiona
     m_finish->setAttribute(Qt::WA_StyledBackground);
     m_finish->setFixedHeight(36);
     buttons->addWidget(m_finish);
-    rightColumn->addLayout(buttons);
-    panels->addWidget(right, 1);
+    panels.chosenColumn->addLayout(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_logic->state.searchText.setValue(text);
@@ -973,26 +952,17 @@ PcFriendListPage::~PcFriendListPage()
 
 void PcFriendListPage::rebuildCandidates()
 {
-    QLayout* column = m_candidates->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    auto* column = static_cast<QVBoxLayout*>(m_candidates->layout());
+    clearLayout(column);
     const PcFriendListState& state = m_logic->state;
     const bool searching = !state.searchText.value().isEmpty();
     if (searching && state.searchResults.isEmpty()) {
-        auto* none = makePlainLabel(pickerText("no_search_result"), uiFont(13), QColor(0x8C8C99), Qt::AlignCenter,
-                                    m_candidates);
-        none->setObjectName(QStringLiteral("noSearchResult"));
-        column->addWidget(none);
-        static_cast<QVBoxLayout*>(column)->addStretch();
+        showNoSearchResult(friendPickerLook(), column, m_candidates);
         return;
     }
     const QList<FriendList> shown = searching ? state.searchResults.value() : state.friends.value();
     const QPointer<PcFriendListLogic> logic = m_logic;
+    const PeoplePickerLook look = friendPickerLook();
     for (const FriendList& candidate : shown) {
         FriendList current = candidate;
         for (const FriendList& entry : state.friends.value()) {
@@ -1000,60 +970,35 @@ void PcFriendListPage::rebuildCandidates()
                 current = entry;
             }
         }
-        // A tap anywhere on the row picks or unpicks.
-        auto* row = new TapArea(
+        QLabel* tick = pickerPicture(current.isSelected.value_or(false) ? QStringLiteral("assets/images/chat/pitch_on.png")
+                                                                       : QStringLiteral("assets/images/chat/pitch_off.png"),
+                                     QSize(18, 18), nullptr);
+        auto* faded = new QGraphicsOpacityEffect(tick);
+        faded->setOpacity(m_logic->getOpacity(current));
+        tick->setGraphicsEffect(faded);
+        tick->setProperty("opacity", m_logic->getOpacity(current));
+        column->addWidget(peopleRow(
+            look.row, tick, current.avatar.value_or(QString()), pickerDisplayName(current),
             [logic, current] {
                 if (logic) {
                     logic->selectFriend(current);
                 }
             },
-            m_candidates);
-        row->setObjectName(QStringLiteral("candidateRow"));
-        row->setFixedHeight(44);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 0, 4, 0);
-        line->setSpacing(10);
-        QLabel* tick = pickerPicture(current.isSelected.value_or(false) ? QStringLiteral("assets/images/chat/pitch_on.png")
-                                                                       : QStringLiteral("assets/images/chat/pitch_off.png"),
-                                     QSize(18, 18), row);
-        auto* faded = new QGraphicsOpacityEffect(tick);
-        faded->setOpacity(m_logic->getOpacity(current));
-        tick->setGraphicsEffect(faded);
-        tick->setProperty("opacity", m_logic->getOpacity(current));
-        line->addWidget(tick);
-        ImageLoadOptions look;
-        look.width = 32;
-        look.height = 32;
-        look.radius = 8;
-        auto* avatar = new ImageLoad(current.avatar.value_or(QString()), look, row);
-        avatar->setFixedSize(32, 32);
-        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(avatar);
-        auto* name = makePlainLabel(pickerDisplayName(current), uiFont(13), QColor(0x262626), Qt::AlignLeft | Qt::AlignVCenter,
-                                    row);
-        name->setObjectName(QStringLiteral("name"));
-        line->addWidget(name, 1);
-        column->addWidget(row);
+            m_candidates));
     }
-    static_cast<QVBoxLayout*>(column)->addStretch();
+    column->addStretch();
 }
 
 void PcFriendListPage::rebuildChosen()
 {
     auto* grid = static_cast<QGridLayout*>(m_chosen->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(grid);
     const QList<FriendList> chosen = m_logic->state.selected.value();
     const QPointer<PcFriendListLogic> logic = m_logic;
-    constexpr int kColumns = 4;
-    for (int index = 0; index < chosen.size(); ++index) {
+    QList<QWidget*> tiles;
+    for (const FriendList& person : chosen) {
         auto* tile = new FriendSelectWidget(
-            chosen.at(index),
+            person,
             [logic](const FriendList& entry) {
                 if (logic) {
                     logic->deleteSelectedFriend(entry);
@@ -1061,11 +1006,10 @@ void PcFriendListPage::rebuildChosen()
             },
             m_chosen);
         tile->setObjectName(QStringLiteral("chosenFriend"));
-        grid->addWidget(tile, index / kColumns, index % kColumns, Qt::AlignTop | Qt::AlignLeft);
+        tiles.append(tile);
     }
-    grid->setRowStretch(static_cast<int>((chosen.size() + kColumns - 1) / kColumns), 1);
-    grid->setColumnStretch(kColumns, 1);
-    m_count->setText(QString::number(chosen.size()) + QLatin1Char(' ') + pickerText("contacts"));
+    fillChosenGrid(friendPickerLook(), grid, tiles);
+    m_count->setText(chosenCountText(chosen.size()));
     const bool any = !chosen.isEmpty();
     m_finish->setProperty("enabledLook", any);
     m_finish->setStyleSheet(any ? QStringLiteral("#finishButton { background: #6715FF; border-radius: 8px; } "

@@ -18,6 +18,12 @@ namespace app {
 
 namespace {
 
+void addAccessiblePart(QStringList& parts, const QString& part) {
+    if (!part.trimmed().isEmpty()) {
+        parts << part.trimmed();
+    }
+}
+
 // The texts a file, voice or card body paints: the file's name and size, the note's length, the card's name.
 QStringList mediaBodyTexts(const RowLayout& row, const ChatMessage& message) {
     switch (row.media.isEmpty() ? BodyKind::text : row.body) {
@@ -32,45 +38,49 @@ QStringList mediaBodyTexts(const RowLayout& row, const ChatMessage& message) {
     }
 }
 
-QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
+QStringList rowAccessibleParts(const RowLayout& row, const ChatMessage& message) {
     QStringList parts;
-    const auto add = [&parts](const QString& part) {
-        if (!part.trimmed().isEmpty()) {
-            parts << part.trimmed();
-        }
-    };
-    add(row.forward ? row.forward->text : QString());
-    add(row.name ? row.name->text : QString());
+    addAccessiblePart(parts, row.forward ? row.forward->text : QString());
+    addAccessiblePart(parts, row.name ? row.name->text : QString());
     if (row.reply) {
-        add(row.reply->heading + row.reply->name);
-        add(row.reply->preview);
+        addAccessiblePart(parts, row.reply->heading + row.reply->name);
+        addAccessiblePart(parts, row.reply->preview);
     }
-    add(row.pillText);
+    addAccessiblePart(parts, row.pillText);
     for (const auto& [box, line] : row.noticeLines) {
-        add(line);
+        addAccessiblePart(parts, line);
     }
     if (row.text) {
-        add(row.text->text);
+        addAccessiblePart(parts, row.text->text);
     } else if (row.transfer) {
         // A transfer card names itself by what it shows: its caption and amount.
-        add(row.transfer->facts.caption);
-        add(row.transfer->facts.amount);
+        addAccessiblePart(parts, row.transfer->facts.caption);
+        addAccessiblePart(parts, row.transfer->facts.amount);
     } else if (row.pillText.isEmpty() && row.noticeLines.empty()) {
         // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it,
         // followed by what its body shows.
         const MessageNoticesLink* notices = messagingParts().notices;
-        add(notices ? notices->getMessageToText(message) : QString());
+        addAccessiblePart(parts, notices ? notices->getMessageToText(message) : QString());
         for (const QString& shown : mediaBodyTexts(row, message)) {
-            add(shown);
+            addAccessiblePart(parts, shown);
         }
     }
-    add(row.caption ? row.caption->text : QString());
-    add(row.editText);
-    add(row.timeText);
-    return parts.join(QStringLiteral(", "));
+    addAccessiblePart(parts, row.caption ? row.caption->text : QString());
+    return parts;
 }
 
 } // namespace
+
+QString rowAccessibleContent(const RowLayout& row, const ChatMessage& message) {
+    return rowAccessibleParts(row, message).join(QStringLiteral(", "));
+}
+
+QString rowAccessibleName(const RowLayout& row, const ChatMessage& message) {
+    QStringList parts = rowAccessibleParts(row, message);
+    addAccessiblePart(parts, row.editText);
+    addAccessiblePart(parts, row.timeText);
+    return parts.join(QStringLiteral(", "));
+}
 
 // Reads the list's rows and their layouts; the interfaces of the rows in view are made on demand.
 class ChatMessageListAccessible final : public QAccessibleWidget {

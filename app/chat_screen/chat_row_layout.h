@@ -185,6 +185,11 @@ struct MentionBody {
 [[nodiscard]] TextBlock makeRowTextBlock(QString text, const QFont& font, QColor color, double maxWidth,
                                          QSizeF* size);
 
+// What a row shows, as the accessibility bus names it: the forward line, the sender, the quote, the text
+// or the kind's one-line preview, the caption; rowAccessibleName adds the edited mark and the time.
+[[nodiscard]] QString rowAccessibleContent(const RowLayout& row, const ChatMessage& message);
+[[nodiscard]] QString rowAccessibleName(const RowLayout& row, const ChatMessage& message);
+
 // The layout of one row (no caching here; the delegate caches).
 [[nodiscard]] RowLayout layoutRow(const ChatMessage& message, int width, const RowContext& context);
 // What the layout depends on of the message and the context.

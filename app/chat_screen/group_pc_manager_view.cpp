@@ -82,6 +82,8 @@ ThrottleButton* arrowRow(const char* name, const char* key, std::function<void()
     row->addWidget(rowArrow(content));
     auto* button = new ThrottleButton(std::move(tap), content, parent);
     button->setObjectName(QString::fromLatin1(name));
+    // Named by its text alone: the arrow says nothing to a screen reader.
+    button->setAccessibleName(text(key));
     return button;
 }
 

@@ -1,6 +1,7 @@
 // The bodies of the desktop rows in the history panel's list: each one laid out and painted by the rows' own
 // delegate, cut to its bubble, so the history never draws a body of its own.
 #include "app/chat_screen/chat_row_delegate.h"
+#include "app/chat_screen/chat_row_layout.h"
 #include "app/history/desktop/pc_search_history_view.h"
 #include "app/messaging/messaging_parts.h"
 
@@ -62,6 +63,8 @@ private:
         setObjectName(QStringLiteral("historyChatBody"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(int(std::ceil(m_layout->bubble.width())), int(std::ceil(m_layout->bubble.height())));
+        // The history row names itself by its body's text on the accessibility bus: the painted bubble's.
+        setAccessibleName(rowAccessibleContent(*m_layout, *m_message));
         ChatRowDelegate& delegate = historyBodyDelegate();
         connect(&delegate, &ChatRowDelegate::mediaReady, this, [this] { update(); });
         connect(&delegate, &ChatRowDelegate::avatarReady, this, [this] { update(); });

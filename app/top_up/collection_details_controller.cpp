@@ -186,12 +186,11 @@ QCoro::Task<> CollectionDetailsController::checkPasswordPayment() {
     options.onError = [](const BaseException&) { collectToast("something_went_wrong"); };
     auto call = callDataService<ApiResponse>(repository().checkPasswordPayment(), nullptr, std::move(options));
     const std::optional<ApiResponse> reply = co_await std::move(call);
-    if (!alive || !reply || !reply->data.is_object()) {
+    if (!alive || !reply) {
         co_return;
     }
-    const auto exists = reply->data.find("passwd_exist");
-    if (exists != reply->data.end() && exists->is_boolean()) {
-        hasPaymentPassword.setValue(exists->get<bool>());
+    if (const std::optional<bool> exists = RepositoryImpl::paymentPasswordExists(reply->data)) {
+        hasPaymentPassword.setValue(*exists);
     }
 }
 

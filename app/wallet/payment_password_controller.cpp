@@ -60,12 +60,8 @@ QCoro::Task<> PaymentPasswordController::checkPasswordPayment() {
         co_return;
     }
     // An answer without the flag leaves the switch as it was.
-    const auto& data = reply->data;
-    if (data.is_object()) {
-        const auto exists = data.find("passwd_exist");
-        if (exists != data.end() && exists->is_boolean()) {
-            passwordExists.setValue(exists->get<bool>());
-        }
+    if (const std::optional<bool> exists = RepositoryImpl::paymentPasswordExists(reply->data)) {
+        passwordExists.setValue(*exists);
     }
 }
 

@@ -181,9 +181,8 @@ QCoro::Task<> SellCoinsController::checkPasswordPayment()
         sellToast("something_went_wrong");
         co_return;
     }
-    const Json& data = reply->data;
-    if (data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean()) {
-        passwordExists.setValue(data["passwd_exist"].get<bool>());
+    if (const std::optional<bool> exists = RepositoryImpl::paymentPasswordExists(reply->data)) {
+        passwordExists.setValue(*exists);
     }
 }
 

@@ -251,10 +251,7 @@ QCoro::Task<> TransactionController::checkPasswordPayment()
         tradingToast("something_went_wrong");
         co_return;
     }
-    const Json& data = reply->data;
-    const bool exists = data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean() &&
-                        data["passwd_exist"].get<bool>();
-    passwordExists.setValue(exists);
+    passwordExists.setValue(RepositoryImpl::paymentPasswordExists(reply->data).value_or(false));
 }
 
 QCoro::Task<> TransactionController::getChargeFees()

@@ -33,9 +33,7 @@ QCoro::Task<bool> passwordExistFromServer() {
         throw AppException(-1, framework::translate(QStringLiteral("operation_error")));
     }
     const ApiResponse response = co_await repository->passwordExist();
-    const auto& data = response.data;
-    co_return data.is_object() && data.contains("passwd_exist") && data["passwd_exist"].is_boolean() &&
-        data["passwd_exist"].get<bool>();
+    co_return RepositoryImpl::paymentPasswordExists(response.data).value_or(false);
 }
 
 // Shows a wallet dialog at the bottom centre; false when there is nothing to show or nowhere to show it.

@@ -64,6 +64,25 @@ TEST_F(ForgotPasswordTest, SureIsEnabledPerModeByTheAccountWithACodeAndAPassword
     EXPECT_FALSE(controller.nextEnabled.value());
 }
 
+// The form is built anew on every change it watches; the keyboard stays in the box being typed in.
+TEST_F(ForgotPasswordTest, TheKeyboardStaysInItsBoxWhenTheFormIsBuiltAgain)
+{
+    struct Case {
+        int mode;
+        const char* box;
+    };
+    const Case cases[] = {{0, "phoneBox"}, {1, "emailBox"}, {0, "codeBox"}, {1, "passwordBox"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        TearDown();
+        SetUp();
+        app::ForgotPasswordController& controller = open();
+        controller.setMode(c.mode);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return page->part(QString::fromLatin1(c.box)) != nullptr; }));
+        EXPECT_EQ(typeAcrossTheRebuild(page, QString::fromLatin1(c.box), QStringLiteral("5")), "");
+    }
+}
+
 TEST_F(ForgotPasswordTest, TheCodeGoesOnlyToTheCurrentModesOwnField)
 {
     app::ForgotPasswordController& controller = open();

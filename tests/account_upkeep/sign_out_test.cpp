@@ -104,6 +104,30 @@ TEST_F(SignOutTest, TheFormFollowsTheStoredLoginAccount)
     }
 }
 
+// The form is built anew on every change it watches; the keyboard stays in the box being typed in.
+TEST_F(SignOutTest, TheKeyboardStaysInItsBoxWhenTheFormIsBuiltAgain)
+{
+    struct Case {
+        std::optional<QString> stored;
+        const char* box;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {std::nullopt, "phoneBox", "5"},
+        // One more character leaves the address invalid.
+        {QStringLiteral("ada@example.com"), "emailBox", "x"},
+        {std::nullopt, "codeBox", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        TearDown();
+        SetUp();
+        open(c.stored);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return page->part(QString::fromLatin1(c.box)) != nullptr; }));
+        EXPECT_EQ(typeAcrossTheRebuild(page, QString::fromLatin1(c.box), QString::fromLatin1(c.typed)), "");
+    }
+}
+
 TEST_F(SignOutTest, ACodeNeedsMoreThanSixPhoneCharactersAndNoRunningCountDown)
 {
     app::SignOutController& controller = open(QStringLiteral("555010"));

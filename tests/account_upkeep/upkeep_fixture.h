@@ -15,8 +15,11 @@
 #include "tests/support/database_settle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <string>
 
 namespace upkeep_tests {
 
@@ -113,6 +116,31 @@ protected:
         testing_support::spin();
         testing_support::spin();
         return page;
+    }
+
+    // Types into the field of the page's box, so that an observable the form watches changes and the form is
+    // built anew; answers what went wrong, empty when the new box of that name holds the keyboard and the text.
+    template <typename Page> std::string typeAcrossTheRebuild(Page* page, const QString& boxName, const QString& typed)
+    {
+        QWidget* box = page->part(boxName);
+        auto* field = box ? box->template findChild<QLineEdit*>() : nullptr;
+        if (!field) {
+            return "no field in " + boxName.toStdString();
+        }
+        field->setFocus();
+        const QString before = field->text();
+        QTest::keyClicks(field, typed);
+        if (!testing_support::waitUntil([&] { return page->part(boxName) && page->part(boxName) != box; })) {
+            return "the form was not built again";
+        }
+        auto* newField = page->part(boxName)->template findChild<QLineEdit*>();
+        if (!newField || page->focusWidget() != newField) {
+            return "the keyboard left the box";
+        }
+        if (newField->text() != before + typed) {
+            return "the box holds " + newField->text().toStdString();
+        }
+        return {};
     }
 
     app::ManualUiTimers timers;

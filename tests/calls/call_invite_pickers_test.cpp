@@ -2,15 +2,19 @@
 #include "app/calls/window/pc_select_member_page.h"
 #include "tests/calls/call_people_fixture.h"
 #include "app/core/translation_service.h"
+#include "app/ui_kit/avatar_views.h"
 #include "framework/registry.h"
 #include "framework/translations.h"
 #include "tests/support/test_support.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +96,80 @@ TEST_F(InvitePickers, TheBindingsRegisterTheirLogicsOnFirstUse)
     app::PcSelectMemberPage first;
     app::PcSelectMemberPage second;
     EXPECT_EQ(&first.logic(), &second.logic());
+}
+
+// The call window's friend picker and the chat's member picker lay out one card, each with its own sizes: six
+// people picked show in rows of the picker's height with avatars of its side, and their chips fill grid rows
+// of the picker's width.
+TEST_F(InvitePickers, EachDesktopPickerKeepsItsOwnRowsAndChipRows)
+{
+    const auto measure = [](QWidget& page, const QString& rowName, int& rowHeight, int& avatarSide, int& chipsPerRow) {
+        page.show();
+        testing_support::spin();
+        QList<QWidget*> rows;
+        for (QWidget* row : page.findChildren<QWidget*>(rowName)) {
+            if (row->isVisibleTo(&page)) {
+                rows << row;
+            }
+        }
+        ASSERT_EQ(rows.size(), 6);
+        rowHeight = rows.first()->height();
+        avatarSide = rows.first()->findChild<app::ImageLoad*>()->width();
+        auto* grid = static_cast<QGridLayout*>(page.findChild<QWidget*>(QStringLiteral("chosenGrid"))->layout());
+        ASSERT_EQ(grid->count(), 6);
+        chipsPerRow = 0;
+        for (int index = 0; index < grid->count(); ++index) {
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            chipsPerRow = std::max(chipsPerRow, column + 1);
+        }
+    };
+    struct Case {
+        const char* picker;
+        int rowHeight;
+        int avatarSide;
+        int chipsPerRow;
+    };
+    const Case cases[] = {{"friends", 44, 32, 4}, {"members", 60, 48, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picker);
+        int rowHeight = 0;
+        int avatarSide = 0;
+        int chipsPerRow = 0;
+        if (QByteArray(c.picker) == "friends") {
+            QList<app::FriendList> people;
+            for (int id = 1; id <= 6; ++id) {
+                people.append(friendOf(id, QStringLiteral("Friend %1").arg(id)));
+            }
+            app::PcFriendListPage page(app::PcFriendListArguments{}, people);
+            for (int index = 0; index < 6; ++index) {
+                page.logic().selectFriend(page.logic().state.friends.at(index));
+            }
+            measure(page, QStringLiteral("candidateRow"), rowHeight, avatarSide, chipsPerRow);
+        } else {
+            app::PcSelectMemberPage page;
+            QList<app::Members> people;
+            for (int id = 1; id <= 6; ++id) {
+                app::Members member;
+                member.userId = id;
+                member.userUUid = QStringLiteral("member-") + QString::number(id);
+                member.nickName = QStringLiteral("Member %1").arg(id);
+                people.append(member);
+            }
+            page.logic().state.members.assign(people);
+            for (int index = 0; index < 6; ++index) {
+                page.logic().selectFriend(page.logic().state.members.at(index));
+            }
+            measure(page, QStringLiteral("memberRow"), rowHeight, avatarSide, chipsPerRow);
+            framework::Registry::instance().remove<app::PcSelectMemberLogic>();
+        }
+        EXPECT_EQ(rowHeight, c.rowHeight);
+        EXPECT_EQ(avatarSide, c.avatarSide);
+        EXPECT_EQ(chipsPerRow, c.chipsPerRow);
+    }
 }
 
 class DesktopFriendPicker : public InvitePickers {

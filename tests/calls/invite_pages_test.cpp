@@ -217,21 +217,46 @@ TEST_F(InvitePages, NothingPickedReturnsAnEmptyListAndTheBackArrowNothing)
     EXPECT_FALSE(*result);
 }
 
-TEST_F(InvitePages, TheFriendPageSearchesAndAPickClearsTheSearch)
+// Both pages: the field's search reaches the logic, a search finding nobody shows the empty body, and a pick
+// clears the search and joins the strip of picked avatars.
+TEST_F(InvitePages, BothPagesSearchAndAPickClearsTheSearchAndJoinsTheStrip)
 {
-    openForResult(QStringLiteral("/invite_friends"), {});
-    auto* page = top<app::FriendListPage>();
-    ASSERT_TRUE(waitUntil([this] { return rows().size() == 7; }));
-    page->searchField()->setText(QStringLiteral("  "));
-    testing_support::spin();
-    EXPECT_TRUE(page->showsNoResult());
-    page->searchField()->setText(QStringLiteral("DORA"));
-    testing_support::spin();
-    ASSERT_EQ(rows().size(), 1);
-    QTest::mouseClick(rows()[0], Qt::LeftButton);
-    testing_support::spin();
-    EXPECT_TRUE(page->searchField()->text().isEmpty());
-    EXPECT_EQ(rows().size(), 7);
+    struct Case {
+        const char* route;
+        const char* found;
+        int rows;
+        int pickedAfter;
+    };
+    const Case cases[] = {{"/invite_friends", "DORA", 7, 1}, {"/group_member_list", "BEA", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        TearDown();
+        SetUp();
+        membersAre(Json::array({memberEntry(8, QStringLiteral("Ann"), QStringLiteral("ann-uuid")),
+                                memberEntry(7, QStringLiteral("Me"), kOwnUuid),
+                                memberEntry(9, QStringLiteral("Bea"), QStringLiteral("bea-uuid"))}));
+        openForResult(QString::fromLatin1(c.route), {{QStringLiteral("groupId"), QStringLiteral("501")},
+                                                     {QStringLiteral("groupChannel"), kGroupChannel}});
+        auto* page = qobject_cast<app::InvitePageFrame*>(navigator->current()->widget.data());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return rows().size() == c.rows; }));
+        page->searchField()->setText(QStringLiteral("  "));
+        testing_support::spin();
+        EXPECT_TRUE(page->showsNoResult());
+        page->searchField()->setText(QString::fromLatin1(c.found));
+        testing_support::spin();
+        EXPECT_FALSE(page->showsNoResult());
+        ASSERT_EQ(rows().size(), 1);
+        QTest::mouseClick(rows()[0], Qt::LeftButton);
+        testing_support::spin();
+        EXPECT_TRUE(page->searchField()->text().isEmpty());
+        EXPECT_EQ(rows().size(), c.rows);
+        int picked = 0;
+        for (QWidget* avatar : page->strip()->findChildren<QWidget*>(QStringLiteral("pickedAvatar"))) {
+            picked += avatar->isHidden() ? 0 : 1;
+        }
+        EXPECT_EQ(picked, c.pickedAfter);
+    }
 }
 
 TEST_F(InvitePages, AGroupCallAddsTheGroupsMembersFirstAsMembers)

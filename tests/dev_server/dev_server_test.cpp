@@ -203,13 +203,14 @@ TEST_F(DevServerTest, TheSeededHistoryGivesUnreadCountsAndLatestMessagesToItsMem
         EXPECT_FALSE(entry.contains("latest_message"));
     }
     // The seed holds 17 texts and notices of the pair (12 of them Grace's) and 7 of the group (one of them
-    // Ada's), the media messages 19 more of the pair (13 Grace's) and 3 notifications of the group, and the
-    // pinned and quoted messages a picture of Grace's and two replies of Ada's in the pair and three mentions
-    // of the group, the money messages five transfers and top-ups of Grace's and two of Ada's, the newer
-    // bodies' replies, burn frame and finance cards 17 more of the pair (12 Grace's), and the newer page's four
-    // messages of the group (its three pins among them); the older months 11 more of the pair (6 Grace's) and
-    // 4 of the group (one of them Ada's); and Grace's two club requests to Ada (a top-up and a withdraw).
-    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 51}, {"chgpdev501", 19}}))
+    // Ada's), the media messages 19 more of the pair (13 Grace's) and 3 notifications and a picture of the
+    // group, and the pinned and quoted messages a picture of Grace's and two replies of Ada's in the pair and
+    // three mentions of the group, the money messages five transfers and top-ups of Grace's and two of Ada's,
+    // the newer bodies' replies, burn frame and finance cards 17 more of the pair (12 Grace's), and the newer
+    // page's four messages of the group (its three pins among them); the older months 11 more of the pair (6
+    // Grace's) and 4 of the group (one of them Ada's); and Grace's two club requests to Ada (a top-up and a
+    // withdraw).
+    EXPECT_EQ(counts, (std::map<std::string, qint64>{{"chdev_10001_10002", 51}, {"chgpdev501", 20}}))
         << "the caller's own message is not unread, and another pair's conversation is not his";
 
     const app::ApiResponse latest = run(repository->latestOneMessageCurt(asked, nullptr));

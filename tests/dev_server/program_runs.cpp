@@ -129,13 +129,19 @@ bool VirtualDisplay::isAvailable()
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
 }
 
-bool VirtualDisplay::start()
+bool VirtualDisplay::start(Reach reach)
 {
     // "-displayfd 1": the server picks a free display and writes its number to its output once it listens.
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1600x1000x24")});
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")};
+    if (reach == Reach::ownNetwork) {
+        // No socket file: the machine's displays are not seen from another network namespace (their abstract
+        // sockets are the machine's), so a server there finds ":0" free and would take over its socket file
+        // in the shared /tmp/.X11-unix, lock file or not, and remove it when it goes.
+        arguments << QStringLiteral("-nolisten") << QStringLiteral("unix");
+    }
+    arguments << QStringLiteral("-screen") << QStringLiteral("0") << QStringLiteral("1600x1000x24");
+    m_server.start(QStringLiteral("Xvfb"), arguments);
     if (!m_server.waitForStarted(20000)) {
         return false;
     }

@@ -79,9 +79,13 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Who reaches the display: any program of the machine, or only those in this process's network namespace
+    // (a call network of a test's own), through the display's abstract socket.
+    enum class Reach { machine, ownNetwork };
+
     [[nodiscard]] static bool isAvailable();
     // Starts the server and waits until it names its display; false when it does not.
-    bool start();
+    bool start(Reach reach = Reach::machine);
     // ":<number>", for DISPLAY.
     [[nodiscard]] QString name() const { return m_name; }
     // What the server said on its error output.

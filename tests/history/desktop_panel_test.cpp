@@ -7,11 +7,14 @@
 #include "app/messaging/message_controller.h"
 #include "app/service/app_file_utils.h"
 #include "app/service/files/file_store.h"
+#include "app/service/local_files.h"
 #include "app/ui_kit/display_controls.h"
 #include "app/ui_kit/send_file_dialog.h"
 #include "app/ui_kit/throttle_button.h"
+#include "app/ui_kit/time_labels.h"
 #include "tests/fakes/https_server.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,8 +171,8 @@ TEST_F(DesktopPanelTest, TheTextCategoryShowsAllMessagesOldestFirstThenTheSearch
     EXPECT_EQ(tokensOf(text->shown()), (std::vector<qint64>{first, second, third}));
 }
 
-// A search result's row holds one line: a typed line break shows as the space between the lines, so the row of
-// a text of two lines draws as that of the same words joined by a space.
+// A search result's row holds one line: a typed line break shows as the space between the lines, so the row
+// of a text of two lines draws as that of the same words joined by a space.
 TEST_F(DesktopPanelTest, ATextOfTwoLinesShowsOnItsRowAsOneLine) {
     const qint64 at = tokenOn(2024, 1, 5);
     row({{"mType", "text"}, {"text", "line one\nline two"}}, at);
@@ -318,6 +321,109 @@ TEST_F(DesktopPanelTest, TheListOfEveryMessageDrawsEachKindsBody) {
     auto* play = text->cells()[1]->body()->findChild<QLabel*>(QStringLiteral("historyPlayIcon"));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->size(), QSize(37, 37));
+}
+
+// The rows are pictures, cards and painted bubbles: a screen reader (and a test driving the program through
+// the bus) knows them only by the names the lists give them.
+TEST_F(DesktopPanelTest, TheListsNameTheirRowsOnTheAccessibilityBus) {
+    const qint64 day = tokenOn(2024, 1, 5);
+    for (int i = 0; i < 8; ++i) {
+        row({{"mType", "text"}, {"text", "filler " + std::to_string(i)}}, day + i);
+    }
+    const qint64 first = day + 10;
+    row({{"mType", "text"}, {"text", "plain words"}}, first);
+    row(picture("https://cdn.example/p.png"), first + 1);
+    row({{"mType", "file"}, {"fileName", "notes.pdf"}, {"size", 2048}}, first + 2);
+    row({{"mType", "reply"}, {"replyType", "text"}, {"text", "yes, at four"}, {"replyTimeToken", "1"}},
+        first + 3, true);
+    const QString time = app::getMessageTimeStamp(first);
+    registerConversationList();
+    app::PCChatHistoryManageView* panel = open();
+    auto* text = qobject_cast<app::PCTextListHistoryView*>(panel->content());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return text->cells().size() == 12; }));
+
+    QAccessibleInterface* all = QAccessible::queryAccessibleInterface(text->allList()->widget());
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->role(), QAccessible::List);
+    EXPECT_EQ(all->text(QAccessible::Name), framework::translate(QStringLiteral("tab_all")));
+    ASSERT_EQ(all->childCount(), 12);
+    struct Case {
+        int row;
+        QString name;
+    };
+    const QString picture = QStringLiteral("[") + framework::translate(QStringLiteral("picture")) + "]";
+    const QString file = QStringLiteral("[") + framework::translate(QStringLiteral("file")) + "] notes.pdf";
+    const std::vector<Case> cases{
+        {8, "Grace, plain words, " + time},
+        {9, "Grace, " + picture + ", " + time},
+        {10, "Grace, " + file + ", " + time},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QAccessibleInterface* item = all->child(c.row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name), c.name);
+    }
+    // A reply is named by its painted bubble: the quote's heading and the reply's text.
+    const QString reply = all->child(11)->text(QAccessible::Name);
+    EXPECT_TRUE(reply.startsWith(framework::translate(QStringLiteral("me")) + ", ")) << reply.toStdString();
+    EXPECT_TRUE(reply.contains(QStringLiteral("yes, at four"))) << reply.toStdString();
+    // Rows scrolled out of the view are out of sight.
+    text->allList()->verticalScrollBar()->setValue(text->allList()->verticalScrollBar()->maximum());
+    drain();
+    EXPECT_TRUE(all->child(0)->state().invisible);
+    EXPECT_FALSE(all->child(11)->state().invisible);
+
+    tap(panel->categoryButton(MessageBodyType::file));
+    auto* files = qobject_cast<app::PCFileListHistoryView*>(panel->content());
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !files->showsEmptyState(); }));
+    QAccessibleInterface* fileList = QAccessible::queryAccessibleInterface(files->list());
+    ASSERT_NE(fileList, nullptr);
+    EXPECT_EQ(fileList->text(QAccessible::Name), framework::translate(QStringLiteral("file")));
+    ASSERT_EQ(fileList->childCount(), 1);
+    EXPECT_EQ(fileList->child(0)->text(QAccessible::Name), "Grace, notes.pdf, " +
+                                                               app::LocalFiles::formatBytes(2048) + ", " +
+                                                               app::getMessageTimeStamp(first + 2));
+
+    tap(panel->categoryButton(MessageBodyType::image));
+    auto* pictures = qobject_cast<app::PCImageListHistoryView*>(panel->content());
+    ASSERT_NE(pictures, nullptr);
+    // The pictures load a moment after the list opens.
+    drain();
+    timers.advance(app::PictureListHistoryController::kLoadDelayMs);
+    ASSERT_TRUE(waitUntil([&] { return pictures->tiles().size() == 1; }));
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(pictures->tiles().first());
+    EXPECT_EQ(tile->role(), QAccessible::Button);
+    EXPECT_EQ(tile->text(QAccessible::Name),
+              "Grace, " + picture + ", " + app::getMessageTimeStamp(first + 1));
+
+    // The days with messages say so; the others are plain numbers.
+    app::PCDateListHistoryItemViewController dates(peer);
+    testing_support::await(dates.getAllMessage());
+    app::PCDateListHistoryItemView view(&dates, QDate(2024, 5, 17));
+    auto* grid = qobject_cast<app::MonthGridWidget*>(view.calendar());
+    ASSERT_NE(grid, nullptr);
+    QAccessibleInterface* withMessages =
+        QAccessible::queryAccessibleInterface(grid->dayWidget(5)->findChild<app::ThrottleButton*>());
+    QAccessibleInterface* without =
+        QAccessible::queryAccessibleInterface(grid->dayWidget(6)->findChild<app::ThrottleButton*>());
+    EXPECT_EQ(withMessages->text(QAccessible::Name), QStringLiteral("5"));
+    EXPECT_EQ(withMessages->text(QAccessible::Description),
+              framework::translate(QStringLiteral("history_day_has_messages")));
+    EXPECT_EQ(without->text(QAccessible::Name), QStringLiteral("6"));
+    EXPECT_EQ(without->text(QAccessible::Description), QString());
+    // The steppers' arrows say what they step.
+    auto* months = qobject_cast<app::YearPickerButton*>(view.monthStepper());
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(months->backArrow())->text(QAccessible::Name),
+              framework::translate(QStringLiteral("history_previous_month")));
+    auto* years = qobject_cast<app::YearPickerButton*>(view.yearStepper());
+    ASSERT_NE(years, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(years->forwardArrow())->text(QAccessible::Name),
+              framework::translate(QStringLiteral("history_next_year")));
 }
 
 TEST_F(DesktopPanelTest, ARowOfAnUnknownKindWithoutASenderNamesItsKindAndHasNoBody) {

@@ -130,6 +130,29 @@ TEST_F(WalletOperations, DedicatedTextsEmptyDataAndRecords) {
     EXPECT_THROW(run(repository->getVerifyWallet()), app::AppException);
 }
 
+// The flag of the password check's answer, as every page that asks reads it over the wire.
+TEST_F(WalletOperations, ThePasswordCheckAnswersItsFlagOnlyWhenItIsABoolean) {
+    struct Case {
+        const char* name;
+        Json data;
+        std::optional<bool> exists;
+    };
+    const Case cases[] = {
+        {"true", {{"passwd_exist", true}}, true},
+        {"false", {{"passwd_exist", false}}, false},
+        {"a text", {{"passwd_exist", "true"}}, std::nullopt},
+        {"a number", {{"passwd_exist", 1}}, std::nullopt},
+        {"missing", Json::object(), std::nullopt},
+        {"no object", Json::array({true}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(QStringLiteral("payment/wallet/check/passwd_exist"), ApiAnswer::success(c.data));
+        const app::ApiResponse reply = run(repository->checkPasswordPayment());
+        EXPECT_EQ(app::RepositoryImpl::paymentPasswordExists(reply.data), c.exists);
+    }
+}
+
 TEST_F(WalletOperations, ThePaymentPasswordAndCheckTokenReachNoLog) {
     server.on(QStringLiteral("payment/wallet/check/password"), ApiAnswer::failure(90001, "x"));
     server.on(QStringLiteral("payment/wallet/setting/trade/password"), ApiAnswer::http(500, "down"));

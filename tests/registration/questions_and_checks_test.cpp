@@ -176,10 +176,8 @@ TEST_F(RegisterChecksTest, QuestionChecksStopAtTheFirstMissingPartInOrder)
         {"second answer empty", true, "x", true, "", "Please enter second answer"},
         {"complete", true, "x", true, "y", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        toasts.clear();
-        app::RegisterController controller(repository());
+    // The registration's and the recovery's question forms check alike.
+    const auto check = [&](auto& controller, const Case& c) {
         testing_support::await(controller.getQuestions());
         const QList<ListElementQuestion> list = controller.questions();
         if (c.first) {
@@ -193,6 +191,15 @@ TEST_F(RegisterChecksTest, QuestionChecksStopAtTheFirstMissingPartInOrder)
         EXPECT_EQ(controller.validatQ(), c.toast.isEmpty());
         const QStringList shown = shownToasts();
         EXPECT_EQ(shown, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        app::RegisterController registration(repository());
+        check(registration, c);
+        toasts.clear();
+        app::ForgetPasswordController recovery(repository());
+        check(recovery, c);
     }
 }
 

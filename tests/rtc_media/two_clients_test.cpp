@@ -290,7 +290,8 @@ TEST_F(TwoClients, AWindowSharedByItsIdArrivesInThePeersViewOfTheShare)
         GTEST_SKIP() << "Xvfb is not installed";
     }
     program_runs::VirtualDisplay display;
-    ASSERT_TRUE(display.start()) << display.errors().toStdString();
+    ASSERT_TRUE(display.start(program_runs::VirtualDisplay::Reach::ownNetwork))
+        << display.errors().toStdString();
     const QColor colour(0x20, 0xa0, 0x60);
     PaintedWindow window(display.name(), colour.rgb() & 0xffffff, QSize(480, 320));
     ASSERT_TRUE(window.isValid());

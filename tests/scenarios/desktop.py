@@ -5,8 +5,10 @@ newest first, so nothing outlives the run.
 """
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 
@@ -70,6 +72,8 @@ class Desktop:
         self.folder = folder
         self.processes = Processes()
         self.env = {}
+        # The run's own name of the display's socket file (see in_network_of).
+        self._socket_folder = None
 
     @staticmethod
     def _free_display_number():
@@ -87,11 +91,13 @@ class Desktop:
     def _start_display(self):
         """Starts Xvfb and answers its display once a client can speak to it (None when it cannot)."""
         display = f":{self._free_display_number()}"
-        # A numbered server keeps a lock file for its display, which other servers respect.
+        # A numbered server keeps a lock file for its display, which other servers respect. "-noreset": a
+        # server left by its last client starts over, and then makes its socket anew when the file is missing,
+        # which leaves the run's second name of it (see in_network_of) naming a closed socket.
         with open(os.path.join(self.folder, "xvfb.log"), "ab") as log:
             xvfb = self.processes.start(
-                "Xvfb", ["Xvfb", display, "-nolisten", "tcp", "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24"],
-                stdout=log, stderr=log)
+                "Xvfb", ["Xvfb", display, "-noreset", "-nolisten", "tcp", "-screen", "0",
+                         f"{self.WIDTH}x{self.HEIGHT}x24"], stdout=log, stderr=log)
         try:
             wait_until(lambda: xvfb.poll() is not None or os.path.exists(f"/tmp/.X11-unix/X{display[1:]}"), 30,
                        "the display's socket")
@@ -114,10 +120,14 @@ class Desktop:
         else:
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = display
+        # A second name of the socket file, on its file system (a hard link), in a folder of the run's own.
+        self._socket_folder = tempfile.mkdtemp(prefix="murvel-display-", dir="/tmp")
+        os.link(f"/tmp/.X11-unix/X{display[1:]}", os.path.join(self._socket_folder, f"X{display[1:]}"))
 
         bus = self.processes.start("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                    stdout=subprocess.PIPE)
         address = bus.stdout.readline().strip().decode()
+        bus.stdout.close()
         if not address:
             raise RuntimeError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
@@ -130,6 +140,23 @@ class Desktop:
                              env=dict(os.environ))
         # The launcher owns org.a11y.Bus once the accessibility bus runs.
         wait_until(self._accessibility_bus_address, 20, "the accessibility bus")
+
+    def in_network_of(self, pid, argv):
+        """The command run in the network namespace of the process pid, seeing the display as this run does.
+
+        A program there reaches the display only through its socket file in /tmp/.X11-unix: the display's
+        abstract socket belongs to the machine's own network namespace. An X server started in another network
+        namespace, where every abstract name is free, takes over the socket file of the number it picks, lock
+        file or not, and removes it when it goes: a program of ours started after that, or opening a second
+        connection then (a screen share's capture), could not connect. So the program runs in a mount namespace
+        of its own whose /tmp/.X11-unix is the run's folder holding the display's socket under its name.
+        """
+        target = ["nsenter", "--target", str(pid)]
+        # As root the namespace is entered alone; otherwise with the process's user namespace too, which gives
+        # the right to mount in a mount namespace of its own.
+        target += ["--net"] if os.getuid() == 0 else ["--user", "--net", "--preserve-credentials"]
+        return target + ["--", "unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                         'mount --bind "$0" /tmp/.X11-unix && exec "$@"', self._socket_folder, *argv]
 
     def _accessibility_bus_address(self):
         answer = subprocess.run(
@@ -144,3 +171,6 @@ class Desktop:
 
     def stop(self):
         self.processes.stop_all()
+        if self._socket_folder:
+            shutil.rmtree(self._socket_folder, ignore_errors=True)
+            self._socket_folder = None

@@ -48,12 +48,14 @@ class DevServer:
 
         def listening():
             if self.process.poll() is not None:
-                if "no call network" in self.log():
-                    raise Skipped(self.log().strip().splitlines()[-1])
-                raise RuntimeError("the development server stopped: " + self.log()[-2000:])
+                return "stopped"
             with open(ready) as lines:
                 return any(line.startswith("api ") for line in lines)
-        wait_until(listening, 60, "the development server to listen")
+        # Said after the wait: what its condition raises, the wait takes for a passing fault and looks again.
+        if wait_until(listening, 60, "the development server to listen") == "stopped":
+            if "no call network" in self.log():
+                raise Skipped(self.log().strip().splitlines()[-1])
+            raise RuntimeError("the development server stopped: " + self.log()[-2000:])
 
     @property
     def origin(self):
@@ -120,6 +122,9 @@ class Client:
         return os.path.join(self.folder, "sound")
 
     def start_sound(self, frequency):
+        missing = [tool for tool in ("pulseaudio", "pactl", "parec") if not shutil.which(tool)]
+        if missing:
+            raise Skipped(f"the sound tools are not installed: {', '.join(missing)} (scripts/packages.txt lists them)")
         # Off the desktop's session bus: two daemons on one bus would both claim the sound server's name there.
         env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
         answer = subprocess.run(["bash", SOUND_SCRIPT, "start", self.sound_folder, str(frequency)], env=env,
@@ -255,10 +260,7 @@ class World:
         """The command run in the server's network namespace when it made one (its call network), else as it is."""
         if not self.call_network:
             return argv
-        target = ["nsenter", "--target", str(self.server.process.pid)]
-        # As root the namespace is entered alone; otherwise with the server's user namespace too.
-        target += ["--net"] if os.getuid() == 0 else ["--user", "--net", "--preserve-credentials"]
-        return target + ["--", *argv]
+        return self.desktop.in_network_of(self.server.process.pid, argv)
 
     def start(self, arguments=None):
         """Starts the server and both clients signed in; arguments maps a client to its program arguments."""

@@ -124,10 +124,10 @@ QByteArray fileBytes(const char* path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Json inGroup(int minutesAgo, qint64 from, Json fields, std::string text) {
+Json inGroup(int minutesAgo, qint64 from, Json fields, std::string text, std::string kind = "notification") {
     return Json{{"group", "chgpdev501"},     {"from", from},
                 {"minutes_ago", minutesAgo}, {"text", std::move(text)},
-                {"m_type", "notification"},  {"fields", std::move(fields)}};
+                {"m_type", std::move(kind)}, {"fields", std::move(fields)}};
 }
 
 } // namespace
@@ -248,6 +248,8 @@ Json DevWorld::mediaHistory(const QString& origin) const {
                              {"nick_name", "Alan Turing"},
                              {"time_length", 4210}},
                             "leaveRoom"));
+    // The group's one picture, which its history lists under the pictures.
+    media.push_back(inGroup(50, 10002, {{"file_path", photo}}, imageText(photo, 1200, 800), "image"));
     return media;
 }
 

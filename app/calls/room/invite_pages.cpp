@@ -237,6 +237,22 @@ void InvitePageFrame::followLoading(const framework::Rx<bool>& loading)
     });
 }
 
+void InvitePageFrame::followSearch(QObject* owner, framework::Rx<QString>& text, std::function<void()> rebuild)
+{
+    const QPointer<QObject> alive(owner);
+    connect(m_search, &QLineEdit::textChanged, this, [alive, &text](const QString& typed) {
+        if (alive) {
+            text.setValue(typed);
+        }
+    });
+    text.listen(this, [this, rebuild = std::move(rebuild)](const QString& value) {
+        if (m_search->text() != value) {
+            m_search->setText(value);
+        }
+        rebuild();
+    });
+}
+
 void InvitePageFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -284,17 +300,7 @@ FriendListPage::FriendListPage(QWidget* parent)
     bar.actions = {m_select};
     setBar(new IMAppBar(bar, this));
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_logic) {
-            m_logic->state.searchText.setValue(text);
-        }
-    });
-    state.searchText.listen(this, [this](const QString& text) {
-        if (m_search->text() != text) {
-            m_search->setText(text);
-        }
-        rebuild();
-    });
+    followSearch(m_logic, state.searchText, [this] { rebuild(); });
     state.friends.listen(this, [this](const QList<FriendList>&) { rebuild(); });
     followLoading(m_logic->loading);
     state.searchResults.listen(this, [this](const QList<FriendList>&) { rebuild(); });
@@ -315,14 +321,7 @@ void FriendListPage::rebuild()
     }
     const FriendListState& state = m_logic->state;
     m_selectText->setText(selectLabel());
-    QStringList avatars;
-    for (const FriendList& picked : state.selected.value()) {
-        avatars.append(picked.avatar.value_or(QString()));
-    }
-    m_strip->setAvatars(avatars);
-    const bool none = !state.searchText.value().isEmpty() && state.searchResults.isEmpty();
-    showNoResult(none);
-    if (none) {
+    if (showPicked(state.selected.value(), state.searchText.value(), !state.searchResults.isEmpty())) {
         return;
     }
     const QList<FriendList> shown = state.searchResults.isEmpty() ? state.friends.value() : state.searchResults.value();
@@ -371,17 +370,7 @@ GroupListPage::GroupListPage(QWidget* parent)
     bar.onBack = [] { closeInvitePage(std::nullopt); };
     setBar(imAppBar(invitePageText("invite_page_title"), this, bar));
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_logic) {
-            m_logic->state.searchText.setValue(text);
-        }
-    });
-    state.searchText.listen(this, [this](const QString& text) {
-        if (m_search->text() != text) {
-            m_search->setText(text);
-        }
-        rebuild();
-    });
+    followSearch(m_logic, state.searchText, [this] { rebuild(); });
     state.members.listen(this, [this](const QList<Members>&) { rebuild(); });
     followLoading(m_logic->loading);
     state.searchResults.listen(this, [this](const QList<Members>&) { rebuild(); });
@@ -418,14 +407,7 @@ void GroupListPage::rebuild()
         m_select->setProperty("label", label);
         m_selectBox->layout()->addWidget(m_select);
     }
-    QStringList avatars;
-    for (const Members& picked : state.selected.value()) {
-        avatars.append(picked.avatar.value_or(QString()));
-    }
-    m_strip->setAvatars(avatars);
-    const bool none = !state.searchText.value().isEmpty() && state.searchResults.isEmpty();
-    showNoResult(none);
-    if (none) {
+    if (showPicked(state.selected.value(), state.searchText.value(), !state.searchResults.isEmpty())) {
         return;
     }
     const QList<Members> shown = state.searchResults.isEmpty() ? state.members.value() : state.searchResults.value();

@@ -3,7 +3,10 @@
 #include "app/calls/call_invite_pickers.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -52,6 +55,22 @@ protected:
     void showNoResult(bool none);
     // The loading box over the page while the value is true.
     void followLoading(const framework::Rx<bool>& loading);
+    // The search field and the logic's search text follow each other while owner lives; every change of the
+    // text rebuilds the page.
+    void followSearch(QObject* owner, framework::Rx<QString>& text, std::function<void()> rebuild);
+    // The picked people's avatars in the strip, and the "no result" body while a search found nobody; answers
+    // whether that body shows.
+    template <typename Person> bool showPicked(const QList<Person>& picked, const QString& search, bool found)
+    {
+        QStringList avatars;
+        for (const Person& person : picked) {
+            avatars.append(person.avatar.value_or(QString()));
+        }
+        m_strip->setAvatars(avatars);
+        const bool none = !search.isEmpty() && !found;
+        showNoResult(none);
+        return none;
+    }
     void resizeEvent(QResizeEvent* event) override;
 
     QLineEdit* m_search = nullptr;

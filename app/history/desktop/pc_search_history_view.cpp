@@ -3,8 +3,8 @@
 #include "app/conversation/chat_message_actions.h"
 #include "app/conversation/chat_new_controller.h"
 #include "app/core/config.h"
-#include "app/core/text_utils.h"
 #include "app/core/file_utils.h"
+#include "app/core/text_utils.h"
 #include "app/history/desktop/history_calendar.h"
 #include "app/messaging/message_controller.h"
 #include "app/messaging/message_fields.h"
@@ -88,7 +88,10 @@ template <typename T> void removeHistoryController(const T* expected) {
 // The list models: thin views over the shown messages; the delegates lay each row out as it is painted.
 class HistoryMessageModel final : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    // shown: what a row shows of its message, which names the row on the accessibility bus.
+    HistoryMessageModel(std::function<QString(const ChatMessage&)> shown, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_shown(std::move(shown)) {}
     void setMessages(QList<ChatMessagePtr> messages) {
         beginResetModel();
         m_messages = std::move(messages);
@@ -99,13 +102,21 @@ public:
         return parent.isValid() ? 0 : int(m_messages.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::DisplayRole && index.isValid() && index.row() < m_messages.size()) {
+        if (!index.isValid() || index.row() >= m_messages.size()) {
+            return {};
+        }
+        if (role == Qt::DisplayRole) {
             return QVariant::fromValue(index.row());
+        }
+        if (role == Qt::AccessibleTextRole) {
+            const ChatMessage& message = *m_messages.at(index.row());
+            return historyAccessibleName(message, m_shown(message));
         }
         return {};
     }
 
 private:
+    std::function<QString(const ChatMessage&)> m_shown;
     QList<ChatMessagePtr> m_messages;
 };
 
@@ -142,27 +153,6 @@ void paintHistoryHighlighted(QPainter& painter, const QRectF& box, const QString
         x += w;
         from = at + word.size();
     }
-}
-
-QString historyRowText(const ChatMessage& message) {
-    const QString kind = messageKind(message);
-    if (kind == QLatin1String("image")) {
-        return QStringLiteral("[") + historyText("picture") + QStringLiteral("]");
-    }
-    if (kind == QLatin1String("video")) {
-        return QStringLiteral("[") + historyText("video") + QStringLiteral("]");
-    }
-    if (kind == QLatin1String("file")) {
-        return QStringLiteral("[") + historyText("file") + QStringLiteral("] ") +
-               messageTextAt(message, "fileName");
-    }
-    if (kind == QLatin1String("burning")) {
-        return historyText("unknown_msg");
-    }
-    if (MessageNoticesLink* notices = messagingParts().notices) {
-        return notices->getMessageToText(message);
-    }
-    return messageTextAt(message, "text");
 }
 
 // The text rows: the avatar, name and time, the one-line text with the search word marked.
@@ -432,7 +422,7 @@ void PCDateListHistoryItemView::rebuild() {
         months.append(first.month());
     }
     QPointer<PCDateListHistoryItemViewController> controller = m_controller;
-    m_year = new YearPickerButton(
+    auto* year = new YearPickerButton(
         years, position,
         [controller](int wanted) {
             if (controller) {
@@ -440,7 +430,7 @@ void PCDateListHistoryItemView::rebuild() {
             }
         },
         this);
-    m_month = new YearPickerButton(
+    auto* month = new YearPickerButton(
         months, position,
         [controller](int wanted) {
             if (controller) {
@@ -448,6 +438,17 @@ void PCDateListHistoryItemView::rebuild() {
             }
         },
         this);
+    // The arrows show only "‹" and "›": the bus names them by what they step.
+    const auto nameArrows = [](YearPickerButton* stepper, const char* back, const char* forward) {
+        if (stepper->backArrow()) {
+            stepper->backArrow()->setAccessibleName(historyText(back));
+            stepper->forwardArrow()->setAccessibleName(historyText(forward));
+        }
+    };
+    nameArrows(year, "history_previous_year", "history_next_year");
+    nameArrows(month, "history_previous_month", "history_next_month");
+    m_year = year;
+    m_month = month;
     m_steppers->insertWidget(0, m_year);
     m_steppers->insertWidget(1, m_month);
     if (position < 0 || position >= index.size()) {
@@ -481,6 +482,10 @@ void PCDateListHistoryItemView::rebuild() {
             },
             face, cell, std::chrono::milliseconds(300));
         button->setObjectName(QStringLiteral("historyDay%1").arg(number));
+        // The bus tells the days with messages from the others, as their colour does.
+        if (hasMessages) {
+            button->setAccessibleDescription(historyText("history_day_has_messages"));
+        }
         button->setFixedSize(44, 44);
         centre->addWidget(button, 0, Qt::AlignCenter);
         return cell;
@@ -574,6 +579,37 @@ QString historyVideoBadge(const ChatMessage& message) {
     return historySizeText(message);
 }
 
+QString historyRowText(const ChatMessage& message) {
+    const QString kind = messageKind(message);
+    if (kind == QLatin1String("image")) {
+        return QStringLiteral("[") + historyText("picture") + QStringLiteral("]");
+    }
+    if (kind == QLatin1String("video")) {
+        return QStringLiteral("[") + historyText("video") + QStringLiteral("]");
+    }
+    if (kind == QLatin1String("file")) {
+        return QStringLiteral("[") + historyText("file") + QStringLiteral("] ") +
+               messageTextAt(message, "fileName");
+    }
+    if (kind == QLatin1String("burning")) {
+        return historyText("unknown_msg");
+    }
+    if (MessageNoticesLink* notices = messagingParts().notices) {
+        return notices->getMessageToText(message);
+    }
+    return messageTextAt(message, "text");
+}
+
+QString historyAccessibleName(const ChatMessage& message, const QString& shown) {
+    QStringList parts;
+    for (const QString& part : {historySenderName(message), shown, getMessageTimeStamp(message.timetoken)}) {
+        if (!part.trimmed().isEmpty()) {
+            parts << part.trimmed();
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 int historyTileColumns(qreal width) {
     return std::max(1, int(std::ceil(width / kHistoryTileStride)));
 }
@@ -603,7 +639,8 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
     , m_controller(controller) {
     m_stack = new QStackedLayout(this);
     m_list = makeHistoryListView(this);
-    auto* model = new HistoryMessageModel(m_list);
+    m_list->setAccessibleName(historyText("tab_all"));
+    auto* model = new HistoryMessageModel(historyRowText, m_list);
     m_list->setModel(model);
     QPointer<SearchHistoryHomeController> owner = controller;
     m_list->setItemDelegate(new HistoryTextRowDelegate(
@@ -631,8 +668,9 @@ PCTextListHistoryView::PCTextListHistoryView(SearchHistoryHomeController* contro
     m_all->setFrameShape(QFrame::NoFrame);
     m_all->setWidgetResizable(true);
     m_all->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* column = new QWidget;
+    auto* column = new PCTextListHistoryColumn;
     column->setObjectName(QStringLiteral("historyAllColumn"));
+    column->setAccessibleName(historyText("tab_all"));
     m_allColumn = new QVBoxLayout(column);
     m_allColumn->setContentsMargins(0, 0, 16, 0);
     m_allColumn->setSpacing(0);
@@ -726,7 +764,14 @@ PCFileListHistoryView::PCFileListHistoryView(FileListHistoryController* controll
     , m_controller(controller) {
     m_stack = new QStackedLayout(this);
     m_list = makeHistoryListView(this);
-    auto* model = new HistoryMessageModel(m_list);
+    m_list->setAccessibleName(historyText("file"));
+    auto* model = new HistoryMessageModel(
+        [](const ChatMessage& message) {
+            const QString file = messageTextAt(message, "fileName");
+            return (file.isEmpty() ? historyText("unknown") : file) + QStringLiteral(", ") +
+                   historySizeText(message);
+        },
+        m_list);
     m_list->setModel(model);
     m_list->setItemDelegate(new HistoryFileRowDelegate(model, m_list));
     QPointer<FileListHistoryController> files = controller;
@@ -927,6 +972,10 @@ QWidget* PCMediaListHistoryView::makeTile(const ChatMessagePtr& message, QWidget
         },
         face, parent);
     tile->setProperty("historyToken", message->timetoken);
+    // The tile shows only its picture: the bus names it by the kind, sender and time.
+    tile->setAccessibleName(historyAccessibleName(
+        *message, m_videos ? historyRowText(*message) + QStringLiteral(", ") + historyVideoBadge(*message)
+                           : historyRowText(*message)));
     tile->setFixedSize(side, side);
     tile->installEventFilter(this);
     return tile;

@@ -97,6 +97,12 @@ void openHistoryVideo(const ChatMessage& message);
 [[nodiscard]] QString historySizeText(const ChatMessage& message);
 // The tile text of a video: its duration, else its size.
 [[nodiscard]] QString historyVideoBadge(const ChatMessage& message);
+// What a search result shows of a message on its one line: "[Picture]", "[Video]", "[File] name", else its
+// text.
+[[nodiscard]] QString historyRowText(const ChatMessage& message);
+// A history row's name on the accessibility bus: the sender as the row shows it, what it shows of the
+// message, the time.
+[[nodiscard]] QString historyAccessibleName(const ChatMessage& message, const QString& shown);
 // The height of a month's tile block: 91.24 per started group of five, or per row when the columns need more.
 [[nodiscard]] qreal historyTileBlockHeight(int tiles, int columns);
 // The columns of a tile grid of this width.
@@ -154,6 +160,14 @@ private:
     QWidget* m_body = nullptr;
     QWidget* m_link = nullptr;
     bool m_hovered = false;
+};
+
+// The column of rows of the text category's list of every message; on the accessibility bus it is the list
+// of its rows (history_lists_accessible.cpp).
+class PCTextListHistoryColumn final : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
 };
 
 // The text category: the search results (one line each, the word marked), else every message oldest first

@@ -89,6 +89,35 @@ int mediaWindowWidth(const QWidget* widget) {
     return std::max(1, page ? page->width() : widget->width());
 }
 
+// The box of one group's tiles, columns to a row across the window's width; each tile, made by makeTile, is
+// square and a pixel narrower than its cell.
+QWidget* historyTileBox(const HistoryGroup& group, int columns, int width,
+                        const std::function<QWidget*(const ChatMessagePtr& message, int side, QWidget* box)>& makeTile,
+                        QWidget* parent) {
+    const qreal cell = qreal(width) / columns;
+    const int side = std::max(1, int(std::floor(cell)) - 1);
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("mediaGridBox"));
+    box->setFixedHeight(qRound(historyGridBoxHeight(int(group.messages.size()), columns, width)));
+    for (int i = 0; i < group.messages.size(); ++i) {
+        makeTile(group.messages[i], side, box)->move(int(cell * (i % columns)), int(cell * (i / columns)));
+    }
+    return box;
+}
+
+// The tiles ask the page's controller, while the page lives, whether the selection mode is on and which are
+// selected.
+template <typename Page> void askSelection(HistoryTileActions& actions, const QPointer<Page>& self) {
+    actions.isMultiSelect = [self] {
+        auto* owner = self ? self->controller() : nullptr;
+        return owner && owner->isMultiSelect.value();
+    };
+    actions.isSelected = [self](qint64 token) {
+        auto* owner = self ? self->controller() : nullptr;
+        return owner && owner->selectedMap.get(token, false);
+    };
+}
+
 } // namespace
 
 qreal historyGridBoxHeight(int count, int columns, qreal windowWidth) {
@@ -611,22 +640,9 @@ bool ZavezozorMediaListHistoryView::showsNoResult() const {
 }
 
 QWidget* ZavezozorMediaListHistoryView::makeGrid(const HistoryGroup& group, QWidget* parent) {
-    const int width = mediaWindowWidth(this);
-    const qreal cell = qreal(width) / kColumns;
-    const int side = std::max(1, int(std::floor(cell)) - 1);
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("mediaGridBox"));
-    box->setFixedHeight(qRound(historyGridBoxHeight(int(group.messages.size()), kColumns, width)));
     QPointer<ZavezozorMediaListHistoryView> self = this;
     HistoryTileActions actions;
-    actions.isMultiSelect = [self] {
-        MediaListHistoryController* owner = self ? self->controller() : nullptr;
-        return owner && owner->isMultiSelect.value();
-    };
-    actions.isSelected = [self](qint64 token) {
-        MediaListHistoryController* owner = self ? self->controller() : nullptr;
-        return owner && owner->selectedMap.get(token, false);
-    };
+    askSelection(actions, self);
     actions.toggle = [self](qint64 token) {
         if (MediaListHistoryController* owner = self ? self->controller() : nullptr) {
             owner->selectedMap.insert(token, !owner->selectedMap.get(token, false));
@@ -640,14 +656,15 @@ QWidget* ZavezozorMediaListHistoryView::makeGrid(const HistoryGroup& group, QWid
             pictures->cellClick(message);
         }
     };
-    for (int i = 0; i < group.messages.size(); ++i) {
-        HistoryMediaTile* tile =
-            m_videos
-                ? static_cast<HistoryMediaTile*>(new VideoHistoryCell(group.messages[i], side, actions, box))
-                : new PictoryHistoryCell(group.messages[i], side, actions, box);
-        tile->move(int(cell * (i % kColumns)), int(cell * (i / kColumns)));
-    }
-    return box;
+    return historyTileBox(
+        group, kColumns, mediaWindowWidth(this),
+        [this, &actions](const ChatMessagePtr& message, int side, QWidget* box) -> QWidget* {
+            if (m_videos) {
+                return new VideoHistoryCell(message, side, actions, box);
+            }
+            return new PictoryHistoryCell(message, side, actions, box);
+        },
+        parent);
 }
 
 void ZavezozorMediaListHistoryView::rebuild() {
@@ -713,22 +730,9 @@ ZavezozorImageVideoHistoryView::ZavezozorImageVideoHistoryView(QWidget* parent)
     m_list = new PinnedGroupList(
         look,
         [this](const HistoryGroup& group, QWidget* into) {
-            const int width = mediaWindowWidth(this);
-            const qreal cell = qreal(width) / kColumns;
-            const int side = std::max(1, int(std::floor(cell)) - 1);
-            auto* box = new QWidget(into);
-            box->setObjectName(QStringLiteral("mediaGridBox"));
-            box->setFixedHeight(qRound(historyGridBoxHeight(int(group.messages.size()), kColumns, width)));
             QPointer<ZavezozorImageVideoHistoryView> self = this;
             HistoryTileActions actions;
-            actions.isMultiSelect = [self] {
-                ImageVideoHistoryController* owner = self ? self->controller() : nullptr;
-                return owner && owner->isMultiSelect.value();
-            };
-            actions.isSelected = [self](qint64 token) {
-                ImageVideoHistoryController* owner = self ? self->controller() : nullptr;
-                return owner && owner->selectedMap.get(token, false);
-            };
+            askSelection(actions, self);
             actions.toggle = [self](qint64 token) {
                 if (ImageVideoHistoryController* owner = self ? self->controller() : nullptr) {
                     owner->selectedVideo(token);
@@ -739,13 +743,13 @@ ZavezozorImageVideoHistoryView::ZavezozorImageVideoHistoryView(QWidget* parent)
                     owner->cellClick(message);
                 }
             };
-            for (int i = 0; i < group.messages.size(); ++i) {
-                const ChatMessagePtr& message = group.messages[i];
-                auto* tile = new ImageVideoHistoryCell(
-                    message, messageKind(*message) == QLatin1String("video"), side, actions, box);
-                tile->move(int(cell * (i % kColumns)), int(cell * (i / kColumns)));
-            }
-            return box;
+            return historyTileBox(
+                group, kColumns, mediaWindowWidth(this),
+                [&actions](const ChatMessagePtr& message, int side, QWidget* box) -> QWidget* {
+                    return new ImageVideoHistoryCell(message, messageKind(*message) == QLatin1String("video"), side,
+                                                     actions, box);
+                },
+                into);
         },
         holder);
     m_stack->addWidget(m_list);

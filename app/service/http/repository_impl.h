@@ -268,6 +268,8 @@ public:
     QCoro::Task<VerifyData> getVerifyWallet() const;
     QCoro::Task<ApiResponse> checkPasswordPayment() const;
     QCoro::Task<ApiResponse> passwordExist() const;
+    // The "passwd_exist" flag in the data of those two answers; none when the data holds no such boolean.
+    [[nodiscard]] static std::optional<bool> paymentPasswordExists(const nlohmann::ordered_json& data);
     QCoro::Task<ApiResponse> checkCurrentPaymentPassword(QString walletPassword) const;
     QCoro::Task<ApiResponse> createPaymentPassword(QString walletPassword, QString checkRandom) const;
     QCoro::Task<ApiResponse> getPayment(CacheCallback cacheCallback) const;

@@ -136,6 +136,17 @@ QCoro::Task<ApiResponse> RepositoryImpl::passwordExist() const {
     co_return co_await call(std::move(request));
 }
 
+std::optional<bool> RepositoryImpl::paymentPasswordExists(const nlohmann::ordered_json& data) {
+    if (!data.is_object()) {
+        return std::nullopt;
+    }
+    const auto exists = data.find("passwd_exist");
+    if (exists == data.end() || !exists->is_boolean()) {
+        return std::nullopt;
+    }
+    return exists->get<bool>();
+}
+
 QCoro::Task<ApiResponse> RepositoryImpl::checkCurrentPaymentPassword(QString walletPassword) const {
     Call request{QStringLiteral("payment/wallet/check/password")};
     request.body["wallet_password"] = wireText(walletPassword);
