@@ -5,6 +5,7 @@
 
 #include "app/chat_screen/chat_message_list.h"
 #include "app/chat_screen/media_bodies.h"
+#include "app/chat_screen/newer_card_bodies.h"
 #include "app/messaging/messaging_parts.h"
 #include "framework/translations.h"
 
@@ -20,6 +21,20 @@ namespace {
 void addAccessiblePart(QStringList& parts, const QString& part) {
     if (!part.trimmed().isEmpty()) {
         parts << part.trimmed();
+    }
+}
+
+// The texts a file, voice or card body paints: the file's name and size, the note's length, the card's name.
+QStringList mediaBodyTexts(const RowLayout& row, const ChatMessage& message) {
+    switch (row.media.isEmpty() ? BodyKind::text : row.body) {
+    case BodyKind::file:
+        return {FileBody::shownName(message), FileBody::shownSize(message)};
+    case BodyKind::voice:
+        return {VoiceBody::shownLength(message)};
+    case BodyKind::card:
+        return {newer::ChatCardNewBody::content(message).name};
+    default:
+        return {};
     }
 }
 
@@ -42,12 +57,12 @@ QStringList rowAccessibleParts(const RowLayout& row, const ChatMessage& message)
         addAccessiblePart(parts, row.transfer->facts.caption);
         addAccessiblePart(parts, row.transfer->facts.amount);
     } else if (row.pillText.isEmpty() && row.noticeLines.empty()) {
-        // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it.
+        // A picture, file, voice note or card shows no text of its own: the kind's one-line preview names it,
+        // followed by what its body shows.
         const MessageNoticesLink* notices = messagingParts().notices;
         addAccessiblePart(parts, notices ? notices->getMessageToText(message) : QString());
-        // A file card shows the file's name under the kind.
-        if (row.body == BodyKind::file) {
-            addAccessiblePart(parts, FileBody::shownName(message));
+        for (const QString& shown : mediaBodyTexts(row, message)) {
+            addAccessiblePart(parts, shown);
         }
     }
     addAccessiblePart(parts, row.caption ? row.caption->text : QString());

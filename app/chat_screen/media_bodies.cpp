@@ -7,6 +7,7 @@
 #include "app/messaging/message_notices.h"
 #include "app/messaging/notification_name.h"
 #include "app/service/files/image_utils.h"
+#include "app/service/local_files.h"
 #include "app/service/records/message_values.h"
 #include "app/ui_kit/ui_constants.h"
 #include "framework/translations.h"
@@ -180,6 +181,11 @@ QString VoiceBody::secondsToMMSS(qint64 seconds) {
         .arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString VoiceBody::shownLength(const ChatMessage& message) {
+    return secondsToMMSS(static_cast<qint64>(
+        message_values::integerOf(message_values::valueAt(*message.map, "timeLength")).value_or(0)));
+}
+
 // ---- Files ----
 
 QString FileBody::shownName(const ChatMessage& message) {
@@ -188,6 +194,11 @@ QString FileBody::shownName(const ChatMessage& message) {
     }
     const QString name = message_values::textAt(*message.map, "fileName").value_or(QString());
     return name.isEmpty() ? text("unknown") : name;
+}
+
+QString FileBody::shownSize(const ChatMessage& message) {
+    return LocalFiles::formatBytes(
+        message_values::integerOf(message_values::valueAt(*message.map, "size")).value_or(0));
 }
 
 QString FileBody::iconForName(const QString& name) {

@@ -49,12 +49,16 @@ inline constexpr std::array<int, 26> kWaveHeights = {4,  8,  12, 40, 20, 20, 10,
                                                      14, 22, 40, 14, 8,  40, 12, 32, 20, 20, 32, 14, 22};
 // Whole minutes and the remaining seconds, each with at least two digits.
 [[nodiscard]] QString secondsToMMSS(qint64 seconds);
+// The length the note shows ("timeLength"), 00:00 without one.
+[[nodiscard]] QString shownLength(const ChatMessage& message);
 } // namespace VoiceBody
 
 // File messages.
 namespace FileBody {
 // The name shown: "查看文件" for burn-after-reading files, the file name, or the "unknown" text.
 [[nodiscard]] QString shownName(const ChatMessage& message);
+// The size shown under the name ("size" in bytes, formatted).
+[[nodiscard]] QString shownSize(const ChatMessage& message);
 // The icon asset: the burn icons, else the type of the text after the last "." as written.
 [[nodiscard]] QString iconFor(const ChatMessage& message);
 [[nodiscard]] QString iconForName(const QString& name);

@@ -6,8 +6,6 @@
 #include "app/conversation/media_progress.h"
 #include "app/messaging/message_fields.h"
 #include "app/service/files/image_utils.h"
-#include "app/service/local_files.h"
-#include "app/service/records/message_values.h"
 #include "app/ui_kit/avatar_views.h"
 #include "framework/task.h"
 #include "framework/translations.h"
@@ -371,10 +369,8 @@ void MediaRowPainter::paintVoice(QPainter& painter, const ChatMessage& message, 
     }
     painter.setPen(own ? QColor(Qt::white) : QColor(Qt::black));
     painter.setFont(row_style::font(10, QFont::Bold));
-    const qint64 seconds = static_cast<qint64>(
-        message_values::integerOf(message_values::valueAt(*message.map, "timeLength")).value_or(0));
     painter.drawText(QRectF(box.right() - 60, box.top(), 50, box.height()), Qt::AlignRight | Qt::AlignVCenter,
-                     VoiceBody::secondsToMMSS(seconds));
+                     VoiceBody::shownLength(message));
 }
 
 void MediaRowPainter::paintFile(QPainter& painter, const ChatMessage& message, const QRectF& box) {
@@ -409,9 +405,8 @@ void MediaRowPainter::paintFile(QPainter& painter, const ChatMessage& message, c
     painter.drawText(QRectF(column.left(), column.top(), column.width(), 22),
                      Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.setFont(row_style::font(12));
-    const qint64 size = message_values::integerOf(message_values::valueAt(*message.map, "size")).value_or(0);
     painter.drawText(QRectF(column.left(), column.top() + 24, column.width(), 18),
-                     Qt::AlignLeft | Qt::AlignVCenter, LocalFiles::formatBytes(size));
+                     Qt::AlignLeft | Qt::AlignVCenter, FileBody::shownSize(message));
     if (own && message.sendType.value() != SendType::sendSuccess) {
         const QPointF centre = box.center();
         if (message.sendType.value() == SendType::uploading) {

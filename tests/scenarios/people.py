@@ -45,7 +45,7 @@ class Person:
                     raise
                 time.sleep(0.3)
                 continue
-            self.focus()
+            self.focus(ui.window_title(node))
             ui.click_at(*point)
             return node
 
@@ -66,9 +66,10 @@ class Person:
         time.sleep(0.1)
         return first if ui.centre(node) == first else None
 
-    def focus(self):
-        """Gives the client's main window the keyboard (there is no window manager to do it on a click)."""
-        windows = self.client.windows()
+    def focus(self, title=None):
+        """Gives the client's main window, or its window of that title (a dialog of its own, such as the file
+        dialog), the keyboard: there is no window manager to do it on a click."""
+        windows = (title and self.client.windows(title)) or self.client.windows()
         if windows:
             subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=False,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -129,13 +130,35 @@ class Person:
         return [ui.name(row) for row in ui.children(self._message_list())]
 
     def sees_message(self, contains, timeout=ui.TIMEOUT):
-        """Waits for a message row holding the text; answers the row."""
+        """Waits for a message row holding the text; answers the row (the oldest such row in view)."""
         def found():
             for row in ui.children(self._message_list()):
                 if contains in ui.name(row):
                     return row
             return None
         return wait_until(found, timeout, f"a message {contains!r} in {self.first_name}'s conversation")
+
+    def scrolls_to_message(self, contains, timeout=ui.TIMEOUT):
+        """Turns the mouse wheel over the message list, towards older messages, until a row in view holds the
+        text; answers the newest such row."""
+        def found():
+            messages = self._message_list()
+            for row in reversed(ui.children(messages)):
+                if contains in ui.name(row):
+                    return row
+            x, y = ui.centre(messages)
+            self.focus()
+            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "4"], check=True)
+            return None
+        return wait_until(found, timeout, f"a message {contains!r} in {self.first_name}'s conversation",
+                          interval=0.3)
+
+    def sees_newest_message(self, contains, timeout=ui.TIMEOUT):
+        """Waits until the newest message row holds the text (older rows may hold it too); answers the row."""
+        def found():
+            rows = ui.children(self._message_list())
+            return rows[-1] if rows and contains in ui.name(rows[-1]) else None
+        return wait_until(found, timeout, f"the newest message of {self.first_name}'s conversation to hold {contains!r}")
 
     def sees_no_message(self, contains, timeout=ui.TIMEOUT):
         wait_until(lambda: not any(contains in ui.name(row) for row in ui.children(self._message_list())),
@@ -171,6 +194,21 @@ class Person:
         self.click("text", "Write a message")
         self.type(text)
         self.press("Return")
+
+    def sends_file(self, path):
+        """Presses the input bar's File button, types the path into the file dialog, presses Open and then Send
+        in the dialog that lists the file (a picture goes out as a picture)."""
+        self.says(f"presses File, types {path} into the file dialog and presses Open, then Send")
+        self.click("push button", "File")
+        self.fill(path, "text", "File name:")
+        # The file name's completer offers the file in a popup over the dialog, which takes the first click:
+        # Enter takes its offer (or, with no popup yet, opens the file at once).
+        self.press("Return")
+        if ui.find_all(self.app, "dialog", "File"):
+            self.click_for(lambda: not ui.find_all(self.app, "dialog", "File"), "push button", "Open")
+        self.sees("label", "Send to:")
+        self.click("push button", contains="Send(")
+        self.sees_no("label", "Send to:")
 
     def rail_count(self):
         """The count on the rail's Messages destination ('' without a badge)."""

@@ -153,9 +153,34 @@ def dump(root, out=None, max_depth=60):
     return text
 
 
+def window_title(node):
+    """The title of the dialog the node is in (a window of its own), or None for the main window's nodes."""
+    try:
+        while node is not None:
+            parent = node.parent
+            if parent is not None and role(parent) == "application":
+                return name(node) if role(node) == "dialog" else None
+            node = parent
+    except Exception:
+        pass
+    return None
+
+
 def centre(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x + box.width // 2, box.y + box.height // 2
+
+
+def share_of_colour(node, rgb, tolerance=16):
+    """The share (0 to 1) of the node's box on screen that shows the colour: a picture's box shows its own
+    pixels once loaded, and the grey placeholder until then."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pixels = subprocess.run(["import", "-window", "root", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}",
+                             "-depth", "8", "rgb:-"], capture_output=True, check=True, timeout=30).stdout
+    count = len(pixels) // 3
+    near = sum(1 for i in range(0, count * 3, 3)
+               if all(abs(pixels[i + c] - rgb[c]) <= tolerance for c in range(3)))
+    return near / count if count else 0.0
 
 
 def click_at(x, y, button=1):

@@ -2,6 +2,7 @@
 
 import glob
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -200,9 +201,10 @@ class Client:
             self.world.processes.stop(self.process)
             self.process = None
 
-    def windows(self):
-        """The X ids of the client's visible windows, the main window first."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+    def windows(self, title=None):
+        """The X ids of the client's visible windows, the main window first (those of that title when given)."""
+        named = ["--all", "--name", "^" + re.escape(title) + "$"] if title else []
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), *named],
                                capture_output=True, text=True)
         return found.stdout.split()
 
