@@ -201,6 +201,16 @@ std::int64_t schemaVersion(SQLite::Database& db) {
     return db.execAndGet("PRAGMA schema_version").getInt64();
 }
 
+// The names of the file's tables, in one pass over the schema (the first statement parses all of it).
+std::unordered_set<std::string> readTableNames(SQLite::Database& db) {
+    std::unordered_set<std::string> names;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (query.executeStep()) {
+        names.insert(query.getColumn(0).getString());
+    }
+    return names;
+}
+
 } // namespace
 
 void DatabaseSession::warmUp(const QString& channel) {
@@ -219,11 +229,7 @@ void DatabaseSession::warmUp(const QString& channel) {
     try {
         auto db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
         setPragmas(*db);
-        // The first statement parses the whole schema; the table names come with it.
-        SQLite::Statement query(*db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (query.executeStep()) {
-            warmTables_.insert(query.getColumn(0).getString());
-        }
+        warmTables_ = readTableNames(*db);
         warmSchemaVersion_ = schemaVersion(*db);
         warm_ = std::move(db);
     } catch (const std::exception& error) {
@@ -440,10 +446,7 @@ bool DatabaseSession::knownTable(SQLite::Database& db, const QString& name) {
         // The names are read once per connection, in one pass over the schema, rather than the schema
         // searched again for every conversation's table.
         try {
-            SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-            while (query.executeStep()) {
-                tables_.insert(query.getColumn(0).getString());
-            }
+            tables_ = readTableNames(db);
             tablesRead_ = true;
         } catch (const std::exception& error) {
             qCWarning(lcDatabase).noquote() << "Error: " + databaseErrorText(error);
