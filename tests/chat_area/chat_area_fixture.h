@@ -9,6 +9,7 @@
 #include "tests/chat_actions/chat_actions_fixture.h"
 
 #include "app/core/config.h"
+#include "app/messaging/message_model_ext.h"
 #include "app/ui_kit/common_button.h"
 
 #include <QApplication>
@@ -65,6 +66,15 @@ protected:
     }
 
     app::AtTextEdit* box() const { return page->inputView()->form()->textBox(); }
+
+    // A message the peer sent, already read, put into his conversation at the time token.
+    void addReadPeerMessage(qint64 token, Json map) {
+        map["uuid"] = "peer-uuid";
+        auto message = std::make_shared<ChatMessage>(token, std::make_shared<Json>(std::move(map)), QString(),
+                                                     QString(), int(SendType::sendSuccess));
+        message->isRead = true;
+        testing_support::await(app::MessageModelExt::insertMessage(peer, message, false, false));
+    }
 
     // Types the text into the box and leaves the caret at the offset (the end when negative).
     void typeText(const QString& text, int caret = -1) {

@@ -5,7 +5,6 @@
 #include "app/calls/call_room.h"
 #include "app/calls/move_view.h"
 #include "app/chat_screen/chat_message_list.h"
-#include "app/messaging/message_model_ext.h"
 #include "app/service/user_data.h"
 #include "app/settings/message_floating.h"
 
@@ -75,11 +74,7 @@ TEST_F(FloatingCardsTest, TheFloatingMessageButtonStandsClearOfTheListsScrollBar
     qint64 token = 17'000'000'000'000'000;
     for (int i = 0; i < 40; ++i) {
         token += 600'000'000;
-        auto message = std::make_shared<ChatMessage>(
-            token, std::make_shared<Json>(Json{{"mType", "text"}, {"text", "a line"}, {"uuid", "peer-uuid"}}),
-            QString(), QString(), int(SendType::sendSuccess));
-        message->isRead = true;
-        testing_support::await(app::MessageModelExt::insertMessage(peer, message, false, false));
+        addReadPeerMessage(token, Json{{"mType", "text"}, {"text", "a line"}});
     }
     page->bind();
     drain();

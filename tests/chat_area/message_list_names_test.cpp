@@ -4,7 +4,6 @@
 #include "chat_area_fixture.h"
 
 #include "app/chat_screen/chat_message_list.h"
-#include "app/messaging/message_model_ext.h"
 
 #include <QAccessible>
 
@@ -32,12 +31,7 @@ TEST_F(MessageListNamesTest, AFileVoiceOrCardRowNamesWhatItsBodyShows) {
     qint64 token = 17'000'000'000'000'000;
     for (const Case& c : cases) {
         token += 600'000'000;
-        Json map = c.map;
-        map["uuid"] = "peer-uuid";
-        auto message = std::make_shared<ChatMessage>(token, std::make_shared<Json>(std::move(map)), QString(),
-                                                     QString(), int(SendType::sendSuccess));
-        message->isRead = true;
-        testing_support::await(app::MessageModelExt::insertMessage(peer, message, false, false));
+        addReadPeerMessage(token, c.map);
     }
     page->bind();
     drain();

@@ -17,12 +17,7 @@ TEST_F(DesktopSendScrollTest, SendingShowsTheNewMessageWholeAndPutsTheUnreadTabA
     qint64 token = 17'000'000'000'000'000;
     for (int i = 0; i < 40; ++i) {
         token += 600'000'000;
-        auto message = std::make_shared<ChatMessage>(
-            token,
-            std::make_shared<Json>(Json{{"mType", "text"}, {"text", "an older line"}, {"uuid", "peer-uuid"}}),
-            QString(), QString(), int(SendType::sendSuccess));
-        message->isRead = true;
-        testing_support::await(app::MessageModelExt::insertMessage(peer, message, false, false));
+        addReadPeerMessage(token, Json{{"mType", "text"}, {"text", "an older line"}});
     }
     page->bind();
     drain();
